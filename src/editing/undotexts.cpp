@@ -18,6 +18,7 @@ constexpr uint8_t kActions[] = {NoteEntered, RestEntered, MarkInserted, TieAttac
 }  // namespace
 
 std::string UndoActionText(uint8_t action, const std::string& language) {
+  if (action == ContainerSettingsChanged) return CatalogueText(TMessageId::UndoContainerSettings, language);
   for (size_t i = 0; i < std::size(kActions); ++i)
     if (kActions[i] == action) return CatalogueText(static_cast<int>(TMessageId::UndoFirst) + static_cast<int>(i), language);
   return "";

@@ -1,5 +1,6 @@
 #include "score/undo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,7 @@
 #include "score/piece.h"
 #include "score/record.h"
 #include "score/score.h"
+#include "score/transport.h"
 #include "score/undoentries.h"
 
 namespace qs {
@@ -212,6 +214,100 @@ void Text(TQSScore& score, TQSUndoRecord* record, TQSItem& item) {
     item.SaveToStream(s);
   });
   if (done) ++record->EntryCount;
+}
+
+namespace {
+
+enum : uint8_t { kSettingsPart = 1, kSettingsStaff = 2, kSettingsVoice = 3 };
+
+void WriteName(TStream& s, const std::string& name) {
+  const size_t length = std::min<size_t>(name.size(), 0xFFFF);
+  s.WriteU16(static_cast<uint16_t>(length));
+  s.WriteBuffer(name.data(), length);
+}
+
+std::string ReadName(TStream& s) {
+  const std::vector<uint8_t> bytes = s.ReadBytes(s.ReadU16());
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+void Settings(TQSScore& score, TQSUndoRecord* record, TObject& container) {
+  if (!Ready(score, record)) return;
+  TQSCursorPosition cursor = ViewCursor(score);
+  TQSPart* part = nullptr;
+  TQSStaff* staff = dynamic_cast<TQSStaff*>(&container);
+  auto* voice = dynamic_cast<TQSVoice*>(&container);
+  if (voice) staff = voice->Staff();
+  if (staff) part = staff->Part();
+  else part = dynamic_cast<TQSPart*>(&container);
+  if (!part || !part->Piece()) return;
+  cursor.Piece = part->Piece()->Index;
+  cursor.Part = part->Index;
+  if (staff) cursor.Staff = staff->Index;
+  if (voice) cursor.Voice = voice->Index;
+  Tagged(score, record, undotag::Settings, cursor, [&](TStream& s) {
+    if (voice) {
+      const TQSVoice::TFields& f = voice->Fields;
+      s.WriteU8(kSettingsVoice);
+      for (uint8_t b : {f.Instrument, f.Channel, f.Mute, f.Further3}) s.WriteU8(b);
+    } else if (staff) {
+      const TQSStaff::TFields& f = staff->Fields;
+      s.WriteU8(kSettingsStaff);
+      for (uint8_t b : {f.Mute, f.LineCount, f.Tablature, f.FretCount}) s.WriteU8(b);
+      s.WriteU16(f.Group);
+      s.WriteU8(f.Scale);
+      s.WriteU8(f.Stems);
+      s.WriteBuffer(staff->Tuning, sizeof staff->Tuning);
+    } else {
+      const TQSPart::TFields& f = part->Fields;
+      s.WriteU8(kSettingsPart);
+      for (uint8_t b : {f.Instrument, f.Channel, f.Volume, f.Pan, f.Mute, f.Further5[0], f.Further5[1], f.Further5[2]})
+        s.WriteU8(b);
+      WriteName(s, part->Name);
+      WriteName(s, part->ShortName);
+      WriteTransportRecords(s, part->Transports);
+    }
+  });
+}
+
+bool ReadSettings(TStream& s, TObject& container) {
+  const uint8_t kind = s.ReadU8();
+  if (auto* voice = dynamic_cast<TQSVoice*>(&container)) {
+    if (kind != kSettingsVoice) return false;
+    TQSVoice::TFields f;
+    for (uint8_t* b : {&f.Instrument, &f.Channel, &f.Mute, &f.Further3}) *b = s.ReadU8();
+    voice->Fields = f;
+    return true;
+  }
+  if (auto* staff = dynamic_cast<TQSStaff*>(&container)) {
+    if (kind != kSettingsStaff) return false;
+    TQSStaff::TFields f;
+    for (uint8_t* b : {&f.Mute, &f.LineCount, &f.Tablature, &f.FretCount}) *b = s.ReadU8();
+    f.Group = s.ReadU16();
+    f.Scale = s.ReadU8();
+    f.Stems = s.ReadU8();
+    uint8_t tuning[TQSStaff::kMaxLines];
+    s.ReadBuffer(tuning, sizeof tuning);
+    f.LineCount = std::min<uint8_t>(f.LineCount, TQSStaff::kMaxLines);
+    staff->Fields = f;
+    std::copy(std::begin(tuning), std::end(tuning), staff->Tuning);
+    return true;
+  }
+  auto* part = dynamic_cast<TQSPart*>(&container);
+  if (!part || kind != kSettingsPart) return false;
+  TQSPart::TFields f;
+  for (uint8_t* b : {&f.Instrument, &f.Channel, &f.Volume, &f.Pan, &f.Mute, &f.Further5[0], &f.Further5[1],
+                     &f.Further5[2]})
+    *b = s.ReadU8();
+  std::string name = ReadName(s), shortName = ReadName(s);
+  std::vector<TQSTransportRecord> transports = ReadTransportRecords(s);
+  part->Fields = f;
+  part->Name = std::move(name);
+  part->ShortName = std::move(shortName);
+  part->Transports = std::move(transports);
+  return true;
 }
 
 void Structure(TQSUndoRecord* record, uint8_t tag, uint8_t action, int piece, int part, int index) {

@@ -43,6 +43,8 @@ constexpr uint8_t NoteEntered = 1, RestEntered = 2, MarkInserted = 3, TieAttache
                   PieceAdded = 40, PieceDeleted = 41, PartAdded = 50, PartDeleted = 51, StaffAdded = 60,
                   StaffDeleted = 61, VoiceAdded = 70, VoiceDeleted = 71, MeasuresInserted = 80,
                   MeasuresDeleted = 91,
+                  // The playback settings or names of a part, staff or voice.
+                  ContainerSettingsChanged = 38,
                   // In-place text editing; 101 also deletes a text left empty.
                   TextEdit = 100, TextEditDelete = 101, TextEditOther = 102;
 }  // namespace undoaction
@@ -55,7 +57,8 @@ constexpr uint8_t Inserted = undoaction::MeasuresInserted, Deleted = undoaction:
 
 // Tags of the tagged entries.
 namespace undotag {
-constexpr uint8_t Piece = 250, Part = 249, Staff = 248, Voice = 247, Measure = 246, Column = 245, Item = 244;
+constexpr uint8_t Piece = 250, Part = 249, Staff = 248, Voice = 247, Measure = 246, Column = 245, Item = 244,
+                  Settings = 243;
 }
 
 // Gives every item of the part's measures, with the items attached to it,

@@ -23,6 +23,14 @@ void Voice(TQSScore& score, TQSUndoRecord* record, TQSVoice& voice, bool withBod
 void Measure(TQSScore& score, TQSUndoRecord* record, TQSMeasure& measure, int index, bool withBody);
 void Column(TQSScore& score, TQSUndoRecord* record, TQSColumn& column, int index, bool withBody);
 void Item(TQSScore& score, TQSUndoRecord* record, TQSItem& item);
+// The settings of a part, staff or voice without what it holds: a
+// part's fields, names and transposition, a staff's fields and tuning, a
+// voice's fields. Filed with the object's piece, part, staff and voice as
+// the cursor, where the replay finds it again.
+void Settings(TQSScore& score, TQSUndoRecord* record, TObject& container);
+// Reads such a body into the object the entry names; false when it is not
+// of the kind filed.
+bool ReadSettings(TStream& s, TObject& container);
 // A text entry for a lyric, inscription, instrument name or free text.
 void Text(TQSScore& score, TQSUndoRecord* record, TQSItem& item);
 // part is left out for columns (tag undotag::Column).

@@ -175,6 +175,8 @@ class TUndoReplay {
   void Mirror(TQSPart& part);
   void Mirror(TQSStaff& staff);
   void Mirror(TQSVoice& voice);
+  // Settings of the part, staff or voice the entry's cursor names.
+  bool ReplaySettings(TStream& e);
   // The measures that follow a staff's or voice's record, into the cursor's part.
   void ReadPartMeasures(TStream& e);
 
@@ -395,6 +397,8 @@ bool TUndoReplay::ReplayTagged(TStream& e) {
     case undotag::Part:
     case undotag::Piece:
       return ReplayObject(tag, e, hasBody);
+    case undotag::Settings:
+      return ReplaySettings(e);
     default:
       return true;
   }
@@ -503,6 +507,30 @@ bool TUndoReplay::ReplayObject(TStream& e, bool hasBody, uint8_t added, Parent* 
     default:
       return true;
   }
+}
+
+bool TUndoReplay::ReplaySettings(TStream& e) {
+  const TQSCursorPosition& c = view_.CursorPosition;
+  TQSPiece* piece = score_.GetPiece(c.Piece);
+  TQSPart* part = piece ? piece->GetPart(c.Part) : nullptr;
+  if (!part) return false;
+  TObject* target = part;
+  const int64_t at = e.Position();
+  const uint8_t kind = e.ReadU8();
+  e.SetPosition(at);
+  if (kind != 1) {
+    TQSStaff* staff = part->GetStaff(c.Staff);
+    if (!staff) return false;
+    target = staff;
+    if (kind == 3) {
+      target = staff->GetVoice(c.Voice);
+      if (!target) return false;
+    }
+  }
+  undoentry::Settings(score_, mirror_, *target);
+  if (!undoentry::ReadSettings(e, *target)) return false;
+  score_.FireItemChangedQuietly(target);
+  return true;
 }
 
 void TUndoReplay::Mirror(TQSPiece& piece) { undoentry::Piece(score_, mirror_, piece, true); }

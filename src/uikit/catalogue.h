@@ -35,6 +35,8 @@ enum class TMessageId : int {
   // flats 1..7 (30 texts), and of the clefs 0..14 (15 texts).
   KeyNameFirst = 58,
   ClefNameFirst = 88,
+  // The undo text of a changed playback setting of a part, staff or voice.
+  UndoContainerSettings = 103,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);
