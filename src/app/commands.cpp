@@ -86,8 +86,8 @@ const std::vector<TCommand>& CommandTable() {
       {"AMeasureProperties", 0, -1, S::Document, &M::AMeasurePropertiesExecute},
       {"AAddPage", 0, -1, S::Document, &M::AAddPageExecute},
       {"ADeletePage", 0, -1, S::Document, &M::ADeletePageExecute},
-      {"AMoveUp", 0, -1, S::NotBuilt, nullptr},
-      {"AMoveDown", 0, -1, S::NotBuilt, nullptr},
+      {"AMoveUp", 0, -1, S::Document, &M::AMoveUpExecute},
+      {"AMoveDown", 0, -1, S::Document, &M::AMoveDownExecute},
       // Playback
       {"APlay", Ctrl('L'), -1, S::CanPlay, &M::APlayExecute},
       {"AStop", Ctrl('T'), -1, S::CanStop, &M::AStopExecute},

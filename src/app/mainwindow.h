@@ -221,6 +221,8 @@ class TFProgramModule : public TForm, public TPaletteHost {
   void AMeasurePropertiesExecute();
   void AAddPageExecute();
   void ADeletePageExecute();
+  void AMoveUpExecute();
+  void AMoveDownExecute();
   void AGotoBeginExecute();
   void AGotoEndExecute();
   void AFirstExecute();
@@ -313,6 +315,10 @@ class TFProgramModule : public TForm, public TPaletteHost {
   // page objects, and a double click edits the picture under it
   // (viewmouse.cpp).
   void ConnectViewMouse(TQSWindow& view);
+  // The project tree's double clicks, context menu and cursor moves
+  // (projecttreecommands.cpp).
+  void ConnectProjectTree(TFFileEditor& editor);
+  TECContextMenu* CMTracks = nullptr;
   // The menu item of a command (named prefix + the name without its "A"),
   // a submenu of the menu layout, or "-" a separator.
   TECMenuItem* MenuItemFor(const std::string& name, const char* prefix = "MI");

@@ -58,10 +58,11 @@ int ContainerSetting(const TObject& container, TContainerSetting setting) {
   return static_cast<const TQSStaff&>(container).Fields.Mute ? 1 : 0;
 }
 
-bool ChangeContainerSetting(TQSScore& score, TObject& container, TContainerSetting setting, int value) {
+bool ChangeContainerSetting(TQSScore& score, TObject& container, TContainerSetting setting, int value,
+                            bool recordUndo) {
   if (!HasContainerSetting(container, setting) || !InRange(container, setting, value)) return false;
   if (ContainerSetting(container, setting) == value) return false;
-  undoentry::Settings(score, score.BeginUndo(undoaction::ContainerSettingsChanged, ""), container);
+  if (recordUndo) undoentry::Settings(score, score.BeginUndo(undoaction::ContainerSettingsChanged, ""), container);
   const auto byte = static_cast<uint8_t>(value);
   if (auto* part = dynamic_cast<TQSPart*>(&container)) {
     switch (setting) {

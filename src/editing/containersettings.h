@@ -23,7 +23,9 @@ int ContainerSetting(const TObject& container, TContainerSetting setting);
 // when the container has no such setting, the value is out of its range
 // (program 0..127, channel 0..15, volume and pan 0..127; kSettingNotSet
 // for a voice's program and a part's volume and pan; mute 0 or 1) or the
-// same as before.
-bool ChangeContainerSetting(TQSScore& score, TObject& container, TContainerSetting setting, int value);
+// same as before. recordUndo false leaves the undo list alone: for the
+// further changes of one gesture whose first change made the step.
+bool ChangeContainerSetting(TQSScore& score, TObject& container, TContainerSetting setting, int value,
+                            bool recordUndo = true);
 
 }  // namespace qs

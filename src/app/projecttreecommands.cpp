@@ -1,0 +1,43 @@
+// The project tree of each document reaches the main window: a double
+// click opens the properties of its row, a right click the tree's menu of
+// moves and of adding, deleting and the properties of pieces, parts,
+// staves and voices, and a row chosen moves the cursor as the view would.
+#include "app/fileeditor.h"
+#include "app/mainwindow.h"
+#include "app/projecttree.h"
+#include "uikit/menu.h"
+#include "uikit/propertygrid.h"
+
+namespace qs {
+
+void TFProgramModule::ConnectProjectTree(TFFileEditor& editor) {
+  if (!CMTracks) {
+    CMTracks = new TECContextMenu(this);
+    CMTracks->SetName("CMTracks");
+    for (const char* name : {"AMoveUp", "AMoveDown", "-", "AAddPiece", "ADeletePiece", "APieceProperties", "-",
+                             "AAddPart", "ADeletePart", "APartProperties", "-", "AAddStaff", "ADeleteStaff",
+                             "AStaffProperties", "-", "AAddVoice", "ADeleteVoice", "AVoiceProperties"})
+      CMTracks->Item()->Add(MenuItemFor(name, "CMTracks"));
+  }
+  TProjectTree& tree = editor.Tree();
+  tree.OnAction = [this](const std::string& name) { RunCommand(name); };
+  tree.OnContextMenu = [this, &tree](int x, int y) {
+    UpdateActionStates();
+    CMTracks->Popup(x, y, tree.PVTracks);
+  };
+  tree.OnCursorSynced = [this, &editor] {
+    editor.SyncSideEditors();
+    UpdateActionStates();
+    CursorMoved(*editor.QSWindow);
+  };
+}
+
+void TFProgramModule::AMoveUpExecute() {
+  if (TFFileEditor* doc = ActiveEditor()) doc->Tree().MoveSelected(-1);
+}
+
+void TFProgramModule::AMoveDownExecute() {
+  if (TFFileEditor* doc = ActiveEditor()) doc->Tree().MoveSelected(1);
+}
+
+}  // namespace qs
