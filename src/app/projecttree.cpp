@@ -39,7 +39,7 @@ enum TTreeMessage {
 
 constexpr const char* kColumnTitles[] = {"Name", "Prg", "Ch", "M", "Vol", "Pan"};
 constexpr const char* kColumnHints[] = {"Instrument", "MIDI channel", "Mute", "Volume", "Pan"};
-constexpr int kColumnWidths[] = {128, 34, 30, 22, 34, 34};
+constexpr int kColumnWidths[] = {114, 30, 26, 20, 30, 28};
 
 // The setting a value cell shows.
 TContainerSetting SettingOfColumn(int column) {

@@ -137,8 +137,22 @@ struct TControlBridge : QObject {
   }
   // The control under a screen point: the deepest graphic child of the
   // windowed control there.
-  static TControl* ControlAtScreen(QPoint g) {
-    TWinControl* host = FindControl(QApplication::widgetAt(g));
+  static TControl* ControlAtScreen(QPoint g, TControl* source) {
+    // The source's own window first: the window system's idea of which
+    // window lies on top is not known everywhere (a window system without
+    // a screen keeps none).
+    QWidget* w = nullptr;
+    TWinControl* sourceHost = source && source->IsWindowed() ? static_cast<TWinControl*>(source)
+                                                             : source ? source->Parent() : nullptr;
+    if (QWidget* top = sourceHost && sourceHost->Impl().Widget ? sourceHost->Impl().Widget->window() : nullptr) {
+      const QPoint local = top->mapFromGlobal(g);
+      if (top->rect().contains(local)) {
+        w = top->childAt(local);
+        if (!w) w = top;
+      }
+    }
+    if (!w) w = QApplication::widgetAt(g);
+    TWinControl* host = FindControl(w);
     if (!host) return nullptr;
     const TPoint c = host->ScreenToClient({g.x(), g.y()});
     for (auto it = host->controls_.rbegin(); it != host->controls_.rend(); ++it)
@@ -159,7 +173,14 @@ struct TControlBridge : QObject {
   // Asks the control under the pointer whether it takes the drop.
   static void DragTo(QPoint g) {
     gDrag.Last = g;
-    TControl* over = ControlAtScreen(g);
+    // A control that does not hear of drops (an in-place editor over a
+    // grid cell, a label on a panel) leaves them to the parent that does.
+    TControl* over = ControlAtScreen(g, gDrag.Source);
+    for (TControl* c = over; c; c = c->Parent())
+      if (c->OnDragOver) {
+        over = c;
+        break;
+      }
     TControl* source = gDrag.Source;
     if (over != gDrag.Target) {
       if (TControl* old = gDrag.Target) {
