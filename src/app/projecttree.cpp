@@ -128,8 +128,8 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
   PVTracks->AutoExpand = true;
   PVTracks->SetShowButtons(true);
   for (int c = 0; c < 6; ++c) {
-    TECPropertyColumn& column = PVTracks->AddColumn();
-    column.SetWidth(kColumnWidths[c]);
+    PVTracks->AddColumn();
+    PVTracks->SetColWidths(c, kColumnWidths[c]);
   }
   TECPropertyColumn& instrument = PVTracks->Columns(kInstrument);
   instrument.EditType = pv::etString;
