@@ -10,6 +10,7 @@
 #include "chords/guitarpalette.h"
 #include "dialogs/exportdialogs.h"
 #include "dialogs/firstrun.h"
+#include "dialogs/librarydialogs.h"
 #include "dialogs/measureproperties.h"
 #include "dialogs/newcomposition.h"
 #include "dialogs/pausecount.h"
@@ -65,6 +66,7 @@ void RegisterApplicationForms() {
   RegisterPauseCountForms();
   RegisterMeasureNumberForms();
   RegisterMeasurePropertiesForms();
+  RegisterLibraryDialogForms();
   RegisterBarUnionForms();
   RegisterSettingsForms();
   RegisterSideEditorForms();

@@ -234,6 +234,8 @@ class TFProgramModule : public TForm, public TPaletteHost {
   void AActualScaleExecute();
   void AReverceExecute();
   void ADrumMapExecute();
+  void ATransportsExecute();
+  void AInstrumentsExecute();
   void AEnglishExecute();
   void ADeutschExecute();
   void AFrenchExecute();
