@@ -60,12 +60,13 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     // Built, always.
     {"ANew AOpen AExit AAbout AContents AReferences AHelper ANews ASettings AEnglish ADeutsch AFrench AItalian "
      "ARussian "
-     "ANotes ASymbols AExpanded ATerms AChords AIntervals ADesign APiano AGuitar AModify ANavigator ADrumMap",
+     "ANotes ASymbols AExpanded ATerms AChords AIntervals ADesign APiano AGuitar AModify ANavigator ADrumMap "
+     "ATransports AInstruments",
      "+++++"},
     // Built, with a document.
     {"AClose ACloseAll ASaveAs AHide AGotoBegin AGotoEnd AFirst APrev ANext ALast AZoomIn AZoomOut AActualScale "
      "AAddPiece AAddPart AAddStaff AAddVoice AAddMeasure ADeleteMeasure AMeasureUnion AMeasureProperties AAddPage ADeletePage AReverce AExportImage AExportPDF AExportWave "
-     "AMailTo APrint APreview",
+     "AMailTo APrint APreview AMoveUp AMoveDown",
      "-++++"},
     {"ASave", "--+-+"},
     // Play and Record on a view that neither plays nor records nor types;
@@ -84,9 +85,7 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     {"ADeletePiece ADeletePart ADeleteStaff ADeleteVoice", "-----"},
     // Not built yet: present and never enabled, whatever the state.
     {"ASaveSymbol ASaveSymbolAs ASaveChord ASaveChordAs AToggleBookmarks AGotoBookmarks ACompositionProperties APieceProperties APartProperties "
-     "AStaffProperties AVoiceProperties AMoveUp "
-     "AMoveDown ASymbolList ATermList ADynamic ATempo AChordList AGuitars "
-     "ATransports AInstruments AQuickTour",
+     "AStaffProperties AVoiceProperties ASymbolList ATermList ADynamic ATempo AChordList AGuitars AQuickTour",
      "-----"},
 };
 
