@@ -10,18 +10,20 @@
 
 namespace qs {
 
+void TFProgramModule::BuildTreeMenu() {
+  CMTracks = new TECContextMenu(this);
+  CMTracks->SetName("CMTracks");
+  for (const char* name : {"AMoveUp", "AMoveDown", "-", "AAddPiece", "ADeletePiece", "APieceProperties", "-",
+                           "AAddPart", "ADeletePart", "APartProperties", "-", "AAddStaff", "ADeleteStaff",
+                           "AStaffProperties", "-", "AAddVoice", "ADeleteVoice", "AVoiceProperties"})
+    CMTracks->Item()->Add(MenuItemFor(name, "CMTracks"));
+}
+
 void TFProgramModule::ConnectProjectTree(TFFileEditor& editor) {
-  if (!CMTracks) {
-    CMTracks = new TECContextMenu(this);
-    CMTracks->SetName("CMTracks");
-    for (const char* name : {"AMoveUp", "AMoveDown", "-", "AAddPiece", "ADeletePiece", "APieceProperties", "-",
-                             "AAddPart", "ADeletePart", "APartProperties", "-", "AAddStaff", "ADeleteStaff",
-                             "AStaffProperties", "-", "AAddVoice", "ADeleteVoice", "AVoiceProperties"})
-      CMTracks->Item()->Add(MenuItemFor(name, "CMTracks"));
-  }
   TProjectTree& tree = editor.Tree();
   tree.OnAction = [this](const std::string& name) { RunCommand(name); };
   tree.OnContextMenu = [this, &tree](int x, int y) {
+    if (!CMTracks) return;
     UpdateActionStates();
     CMTracks->Popup(x, y, tree.PVTracks);
   };
