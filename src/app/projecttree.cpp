@@ -15,6 +15,7 @@
 #include "uikit/messagebox.h"
 #include "uikit/names.h"
 #include "uikit/propertygrid.h"
+#include "uikit/settings.h"
 #include "view/window.h"
 
 namespace qs {
@@ -157,6 +158,22 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
   SLeft->SetParent(parent);
   SLeft->SetBounds(252, 0, 3, parent->ClientHeight());
   SLeft->SetAlign(alLeft);
+  // The width the user left the tree at; none hides it.
+  TSideEditorSettings settings;
+  if (ProgramSettings()) ProgramSettings()->Load(settings);
+  if (settings.LeftPanel <= 0) {
+    PVTracks->SetVisible(false);
+    SLeft->SetVisible(false);
+  } else {
+    PVTracks->SetBounds(0, 0, settings.LeftPanel, parent->ClientHeight());
+    SLeft->SetLeft(settings.LeftPanel);
+  }
+  SLeft->OnMoved = [this](TObject*) {
+    if (!ProgramSettings() || PVTracks->Width() <= 0) return;
+    TSideEditorSettings s;
+    ProgramSettings()->Load(s);
+    ProgramSettings()->Set(s, &TSideEditorSettings::LeftPanel, PVTracks->Width());
+  };
 
   PVTracks->OnSelectCell = [this](TObject*, int, int row, bool& can) {
     can = true;

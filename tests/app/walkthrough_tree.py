@@ -94,7 +94,11 @@ def cursor_note(fw, pixels, x0, x1, y0, y1):
 def export_wave(s, path):
     before = s.others()
     s.menu("f", "e", "w")
-    chooser = s.save_dialog(before, path)
+    try:
+        chooser = s.save_dialog(before, path)
+    except AssertionError:
+        screenshot(path + ".ppm")
+        raise
     options = s.new_window(before | {chooser.id}, "the WAVE export")
     s.keys.press("Return")
     wait("the WAVE file", lambda: os.path.exists(path) and os.path.getsize(path) > 0, 120)
@@ -106,6 +110,10 @@ def export_wave(s, path):
 
 def run(program, score_source, outdir):
     d = display.Display()
+    # The files of an earlier run would answer the waits at once.
+    for name in ("both.wav", "muted.wav", "saved.xml"):
+        if os.path.exists(os.path.join(outdir, name)):
+            os.remove(os.path.join(outdir, name))
     program = private_program(program, outdir)
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
