@@ -101,8 +101,8 @@ const std::vector<TCommand>& CommandTable() {
       {"AChordList", 0, -1, S::Always, &M::AChordListExecute},
       {"ADrumMap", 0, -1, S::Always, &M::ADrumMapExecute},
       {"AGuitars", 0, -1, S::Always, &M::AGuitarsExecute},
-      {"ATransports", 0, -1, S::NotBuilt, nullptr},
-      {"AInstruments", 0, -1, S::NotBuilt, nullptr},
+      {"ATransports", 0, -1, S::Always, &M::ATransportsExecute},
+      {"AInstruments", 0, -1, S::Always, &M::AInstrumentsExecute},
       // Service
       {"ASettings", 0, -1, S::Always, &M::ASettingsExecute},
       {"AEnglish", 0, -1, S::Always, &M::AEnglishExecute},

@@ -5,6 +5,7 @@
 #include "app/backups.h"
 #include "app/documentscore.h"
 #include "app/pageviewer.h"
+#include "app/projecttree.h"
 #include "base/filemessages.h"
 #include "base/safefile.h"
 #include "base/stream.h"
@@ -129,9 +130,12 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   LFileEditor->FormName = "FFileEditor";
   LFileEditor->SetExLanguage(kDefaultLanguage);
   LFileEditor->Loaded();
+  tree_ = std::make_unique<TProjectTree>(this, PClient, *score_, *QSWindow, *LFileEditor);
 }
 
 TFFileEditor::~TFFileEditor() {
+  // The tree lets go of the score's objects before they go.
+  tree_.reset();
   // The view goes before the score it shows.
   score_->OnUndoChanged = nullptr;
   score_->OnRecalculate = nullptr;
@@ -183,8 +187,11 @@ void TFFileEditor::LoadScore(const std::string& fileName) {
     if (score_->LaidOutPages == 0) score_->Recalculate(0);
   } catch (...) {
     score_->ClearUndo();
+    if (tree_) tree_->Rebuild();
     throw;
   }
+  // Every container is new to the tree, with the settings just read.
+  if (tree_) tree_->Rebuild();
   score_->ClearUndo();
   score_->ClearRedo();
   modified_ = false;

@@ -20,6 +20,7 @@ namespace qs {
 class TECTabSheet;
 class TECMenuItem;
 class TPanel;
+class TProjectTree;
 class TQSScore;
 class TQSWindow;
 class TECFormLanguage;
@@ -95,6 +96,8 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   TPanel* PClient = nullptr;
   TQSWindow* QSWindow = nullptr;
   TECFormLanguage* LFileEditor = nullptr;
+  // The project tree at the view's left.
+  TProjectTree& Tree() { return *tree_; }
 
   // The document's state.
   const std::string& FileName() const { return fileName_; }
@@ -263,6 +266,7 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   void DocumentTimer();
   void FinishPlay();
   std::unique_ptr<TQSScore> score_;
+  std::unique_ptr<TProjectTree> tree_;
   std::unique_ptr<TQSPlayer> player_;
   TQSPlayClock* playClock_ = nullptr;
   // The ports the threads send to, fixed when playing starts.

@@ -11,6 +11,7 @@
 #include "dialogs/exportdialogs.h"
 #include "dialogs/firstrun.h"
 #include "dialogs/compositionproperties.h"
+#include "dialogs/librarydialogs.h"
 #include "dialogs/measureproperties.h"
 #include "dialogs/objectproperties.h"
 #include "dialogs/newcomposition.h"
@@ -75,6 +76,7 @@ void RegisterApplicationForms() {
   RegisterMeasurePropertiesForms();
   RegisterCompositionPropertiesForms();
   RegisterObjectPropertiesForms();
+  RegisterLibraryDialogForms();
   RegisterBarUnionForms();
   RegisterEffectsForms();
   RegisterDynamicsForms();

@@ -337,6 +337,7 @@ void TFProgramModule::AddDocument(TFFileEditor* editor) {
   editor->OnCursorMoved = [this](TQSWindow& view) { CursorMoved(view); };
   ConnectDocumentPlay(editor);
   ConnectViewMouse(*editor->QSWindow);
+  ConnectProjectTree(*editor);
   auto* item = new TECMenuItem(this);
   item->SetCaption(editor->Title());
   item->SetKind(ikCheckBox);

@@ -4,6 +4,8 @@
 // notebook with one tab per open score. It opens, saves and closes the
 // documents, keeps the commands' states in step with the active document
 // and remembers its size and state in the settings.
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +254,8 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void AGuitarsExecute();
   void ASaveChordExecute();
   void ASaveChordAsExecute();
+  void ATransportsExecute();
+  void AInstrumentsExecute();
   void AEnglishExecute();
   void ADeutschExecute();
   void AFrenchExecute();
@@ -336,6 +340,20 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   // palettes are made.
   TFChords* ChordsPalette() const;
 
+  // The view's context menu: the edits of the selected items, Point, the
+  // entry duration, the fret, the clipboard, the bookmarks and the measure
+  // and page commands (viewmouse.cpp).
+  TECContextMenu* CMWindow = nullptr;
+  void BuildViewMenu();
+  void ShowViewMenu(TQSWindow& view, int x, int y);
+  // The dialogs of the selected items by their edit's name ("AEditTempo",
+  // "AEditChord", "AEditVorschlag", "AEditBarre", "AEditFlajolet" ...): a
+  // window that edits such items registers here; an edit without one
+  // does nothing (its menu item is greyed). Texts, pictures and lyrics
+  // have theirs already.
+  std::map<std::string, std::function<void(TQSScore& score)>> ItemEditors;
+  void RunItemEdit(const std::string& action);
+
  private:
   // The selected notes as a new library chord (exportMode: into a chord
   // file of the user's choice instead).
@@ -361,6 +379,11 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   // page objects, and a double click edits the picture under it
   // (viewmouse.cpp).
   void ConnectViewMouse(TQSWindow& view);
+  // The project tree's double clicks, context menu and cursor moves
+  // (projecttreecommands.cpp).
+  void ConnectProjectTree(TFFileEditor& editor);
+  TECContextMenu* CMTracks = nullptr;
+  void BuildTreeMenu();
   // The menu item of a command (named prefix + the name without its "A"),
   // a submenu of the menu layout, or "-" a separator.
   TECMenuItem* MenuItemFor(const std::string& name, const char* prefix = "MI");

@@ -138,6 +138,9 @@ void TFProgramModule::HookNotebooks() {
   files->SetName("CMFiles");
   for (const char* name : {"AClose", "ASave", "ASaveAs", "APrint", "APreview"})
     files->Item()->Add(MenuItemFor(name, "CM"));
+  // The context menus of the documents' trees and views.
+  BuildTreeMenu();
+  BuildViewMenu();
   PCFiles->OnMouseDown = [this, files](TObject*, TMouseButton button, TShiftState, int x, int y) {
     if (button != mbRight || !PCFiles->GetTabAt(x, y)) return;
     const TPoint at = PCFiles->ClientToScreen(TPoint{x, y});

@@ -16,7 +16,7 @@ using namespace undoaction;
 constexpr uint8_t kActions[] = {NoteEntered, RestEntered, MarkInserted, TieAttached, ChordEntered, TextInserted, LyricInserted, SymbolApplied, ImageInserted, ShapeInserted, InstrumentNameInserted, SelectionDeleted, ItemErased, PropertiesChanged, StemDirectionSet, MovedHorizontally, MovedVertically, DurationsChanged, ValuesStepped, BlockPasted, NotesSplit, NotesJoined, BeamMoved, ItemsAligned, MeasureBeamingSet, MeasurePropertiesSet, PieceAdded, PieceDeleted, PartAdded, PartDeleted, StaffAdded, StaffDeleted, VoiceAdded, VoiceDeleted, MeasuresInserted, MeasuresDeleted, TextEdit, TextEditDelete, TextEditOther};
 
 // Actions whose texts came later, from TMessageId::UndoMoreFirst on.
-constexpr uint8_t kMoreActions[] = {PartMoved, StaffMoved};
+constexpr uint8_t kMoreActions[] = {PartMoved, StaffMoved, ContainerSettingsChanged};
 
 }  // namespace
 

@@ -109,6 +109,20 @@ TColor ColorToRGB(TColor color) {
   return RGB(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
 }
 
+// The one drag between controls there can be at a time.
+struct TDragSession {
+  TControl* Source = nullptr;
+  bool Started = false;
+  int Threshold = 0;
+  QPoint Start, Last;  // screen positions
+  TControl* Target = nullptr;
+  bool Accepted = false;
+  bool CursorSet = false;
+};
+TDragSession gDrag;
+// Where the last mouse button went down, on the screen.
+QPoint gLastPress;
+
 // Passes the toolkit's events of a control's widget to the control.
 struct TControlBridge : QObject {
   explicit TControlBridge(TWinControl* control) : Control(control) {}
@@ -122,6 +136,102 @@ struct TControlBridge : QObject {
     }
     return nullptr;
   }
+  // The control under a screen point: the deepest graphic child of the
+  // windowed control there.
+  static TControl* ControlAtScreen(QPoint g, TControl* source) {
+    // The source's own window first: the window system's idea of which
+    // window lies on top is not known everywhere (a window system without
+    // a screen keeps none).
+    QWidget* w = nullptr;
+    TWinControl* sourceHost = source && source->IsWindowed() ? static_cast<TWinControl*>(source)
+                                                             : source ? source->Parent() : nullptr;
+    if (QWidget* top = sourceHost && sourceHost->Impl().Widget ? sourceHost->Impl().Widget->window() : nullptr) {
+      const QPoint local = top->mapFromGlobal(g);
+      if (top->rect().contains(local)) {
+        w = top->childAt(local);
+        if (!w) w = top;
+      }
+    }
+    if (!w) w = QApplication::widgetAt(g);
+    TWinControl* host = FindControl(w);
+    if (!host) return nullptr;
+    const TPoint c = host->ScreenToClient({g.x(), g.y()});
+    for (auto it = host->controls_.rbegin(); it != host->controls_.rend(); ++it)
+      if (!(*it)->IsWindowed() && (*it)->Visible() && (*it)->BoundsRect().Contains(c)) return *it;
+    return host;
+  }
+
+  static void ShowDragCursor(bool accepted) {
+    const QCursor cursor = QtCursor(accepted ? crDrag : crNoDrop);
+    if (gDrag.CursorSet) {
+      QApplication::changeOverrideCursor(cursor);
+    } else {
+      QApplication::setOverrideCursor(cursor);
+      gDrag.CursorSet = true;
+    }
+  }
+
+  // Asks the control under the pointer whether it takes the drop.
+  static void DragTo(QPoint g) {
+    gDrag.Last = g;
+    // A control that does not hear of drops (an in-place editor over a
+    // grid cell, a label on a panel) leaves them to the parent that does.
+    TControl* over = ControlAtScreen(g, gDrag.Source);
+    for (TControl* c = over; c; c = c->Parent())
+      if (c->OnDragOver) {
+        over = c;
+        break;
+      }
+    TControl* source = gDrag.Source;
+    if (over != gDrag.Target) {
+      if (TControl* old = gDrag.Target) {
+        const TPoint p = old->ScreenToClient({g.x(), g.y()});
+        bool ignored = false;
+        gDrag.Target = nullptr;
+        old->DragOver(source, p.X, p.Y, dsDragLeave, ignored);
+      }
+      if (gDrag.Source != source) return;  // the handler ended the drag
+      gDrag.Target = over;
+      gDrag.Accepted = false;
+      if (over) {
+        const TPoint p = over->ScreenToClient({g.x(), g.y()});
+        bool accept = false;
+        over->DragOver(source, p.X, p.Y, dsDragEnter, accept);
+        if (gDrag.Source != source) return;
+        gDrag.Accepted = accept;
+      }
+    } else if (over) {
+      const TPoint p = over->ScreenToClient({g.x(), g.y()});
+      bool accept = false;
+      over->DragOver(source, p.X, p.Y, dsDragMove, accept);
+      if (gDrag.Source != source) return;
+      gDrag.Accepted = accept;
+    }
+    ShowDragCursor(gDrag.Accepted);
+  }
+
+  // The source's mouse input while its drag is armed or under way; false
+  // for a release before the drag started, which goes on as a release.
+  static bool DragMouse(QMouseEvent* e) {
+    const QPoint g = e->globalPosition().toPoint();
+    if (e->type() == QEvent::MouseMove) {
+      if (!gDrag.Started) {
+        if ((g - gDrag.Start).manhattanLength() < gDrag.Threshold) return true;
+        gDrag.Started = true;
+      }
+      DragTo(g);
+      return true;
+    }
+    if (e->type() != QEvent::MouseButtonRelease) return true;
+    if (!gDrag.Started) {
+      gDrag.Source->EndDrag(false);
+      return false;
+    }
+    gDrag.Last = g;
+    gDrag.Source->EndDrag(true);
+    return true;
+  }
+
   static TPoint Local(TControl* target, TWinControl* host, QPoint p) {
     if (target == host) return {p.x(), p.y()};
     return {p.x() - target->Left(), p.y() - target->Top()};
@@ -205,6 +315,12 @@ struct TControlBridge : QObject {
       lp = Local(target, Control, p);
     }
     if (!target->Enabled()) return im.OwnDrawn;
+    if (e->type() == QEvent::MouseButtonPress) gLastPress = e->globalPosition().toPoint();
+    if (gDrag.Source && target == gDrag.Source &&
+        (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonRelease) && DragMouse(e)) {
+      im.Pressed = nullptr;
+      return true;
+    }
     switch (e->type()) {
       case QEvent::MouseButtonPress:
         if (TPopupKeyTarget* popup = ActivePopup()) {
@@ -273,6 +389,10 @@ struct TControlBridge : QObject {
     const TShiftState shift = ShiftFromQt(e->modifiers(), 0);
     TMessage m{static_cast<uint32_t>(down ? WM_KEYDOWN : WM_KEYUP), vk, reinterpret_cast<intptr_t>(Control)};
     if (Application().PreviewMessage(m)) return true;
+    if (down && vk == VK_ESCAPE && gDrag.Source) {
+      gDrag.Source->EndDrag(false);
+      return true;
+    }
     TCustomForm* form = Control->ParentForm();
     if (TPopupKeyTarget* popup = ActivePopup()) {
       if (down ? popup->MenuKeyDown(vk, shift) : popup->MenuKeyUp(vk, shift)) return true;
@@ -453,6 +573,11 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   BeginDestroy();
+  if (gDrag.Source == this) {
+    if (gDrag.CursorSet) QApplication::restoreOverrideCursor();
+    gDrag = {};
+  }
+  if (gDrag.Target == this) gDrag.Target = nullptr;
   TApplication& app = Application();
   if (app.CaptureControl() == this) app.SetCaptureControl(nullptr);
   if (parent_) parent_->RemoveControl(this);
@@ -741,8 +866,54 @@ bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos) 
 }
 void TControl::CancelMode() {
   clickPending_ = false;
+  if (Dragging()) EndDrag(false);
   SetMouseCapture(false);
 }
+
+void TControl::BeginDrag(bool immediate, int threshold) {
+  if (gDrag.Source) gDrag.Source->EndDrag(false);
+  gDrag = {};
+  gDrag.Source = this;
+  gDrag.Threshold = threshold >= 0 ? threshold : QApplication::startDragDistance();
+  gDrag.Start = gDrag.Last = gLastPress;
+  SetMouseCapture(true);
+  if (immediate) {
+    gDrag.Started = true;
+    TControlBridge::DragTo(gDrag.Start);
+  }
+}
+
+bool TControl::Dragging() const { return gDrag.Source == this; }
+
+void TControl::EndDrag(bool drop) {
+  if (gDrag.Source != this) return;
+  const TDragSession session = gDrag;
+  // The capture and the pointer are free again before the handlers run: a
+  // drop may well ask the user first.
+  gDrag = {};
+  if (session.CursorSet) QApplication::restoreOverrideCursor();
+  SetMouseCapture(false);
+  if (!session.Started) return;
+  const QPoint g = session.Last;
+  TControl* target = drop && session.Accepted ? session.Target : nullptr;
+  if (target) {
+    const TPoint p = target->ScreenToClient({g.x(), g.y()});
+    target->DragDrop(this, p.X, p.Y);
+  } else if (session.Target) {
+    const TPoint p = session.Target->ScreenToClient({g.x(), g.y()});
+    bool ignored = false;
+    session.Target->DragOver(this, p.X, p.Y, dsDragLeave, ignored);
+  }
+  const TPoint p = ScreenToClient({g.x(), g.y()});
+  Fire(OnEndDrag, this, target, p.X, p.Y);
+}
+
+void TControl::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
+  accept = static_cast<bool>(OnDragOver);
+  if (OnDragOver) OnDragOver(this, source, x, y, state, accept);
+}
+
+void TControl::DragDrop(TObject* source, int x, int y) { Fire(OnDragDrop, this, source, x, y); }
 void TControl::Resize() { Fire(OnResize, this); }
 
 // --------------------------------------------------------- TGraphicControl

@@ -76,6 +76,17 @@ using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState
 using TKeyPressEvent = std::function<void(TObject* sender, char16_t& key)>;
 using TContextPopupEvent = std::function<void(TObject* sender, TPoint mousePos, bool& handled)>;
 
+// Dragging from one control onto another (or within one): the pointer
+// entered a control, moves over it or left it.
+enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+// Over sender, at its client point: may source be dropped here?
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+// The drag of sender ended: target is the control it was dropped on, null
+// when it was not dropped.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
+
 // The menu a control shows on a right click; the UI kit supplies the menus.
 class TPopupComponent : public TComponent {
  public:
@@ -188,6 +199,27 @@ class TControl : public TComponent {
   TMouseWheelEvent OnMouseWheel;
   TContextPopupEvent OnContextPopup;
   TNotifyEvent OnResize;
+
+  // Drag and drop between controls. BeginDrag, called while a mouse button
+  // is down over the control (from its mouse-down), takes the mouse: with
+  // immediate the drag starts at once, else once the pointer has moved
+  // threshold pixels (the window system's distance when negative); a
+  // release before that is an ordinary release. While dragging, the
+  // control under the pointer is asked through DragOver whether it takes
+  // the drop and the pointer shows the answer; the release drops on it
+  // when it does (DragDrop), and the source hears OnEndDrag either way.
+  // Esc or a lost capture ends the drag without a drop.
+  void BeginDrag(bool immediate, int threshold = -1);
+  // A drag of this control is armed or under way.
+  bool Dragging() const;
+  // Ends the drag of this control: drop on the control the pointer is over
+  // when it accepts (drop true), else nothing is dropped.
+  void EndDrag(bool drop);
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+  TEndDragEvent OnEndDrag;
+  virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+  virtual void DragDrop(TObject* source, int x, int y);
 
   // Input as the window system delivers it; the defaults fire the events.
   // Coordinates are the control's client coordinates.

@@ -16,6 +16,7 @@
 #include "score/piece.h"
 #include "score/record.h"
 #include "score/score.h"
+#include "score/transport.h"
 #include "score/undoentries.h"
 
 namespace qs {
@@ -238,11 +239,7 @@ void Properties(TQSScore& score, TQSUndoRecord* record, TQSPart& part) {
            for (uint8_t v : {part.Fields.Instrument, part.Fields.Channel, part.Fields.Volume, part.Fields.Pan,
                              part.Fields.Mute})
              s.WriteU8(v);
-           WriteCount16(s, part.Transports.size(), "transport list");
-           for (const TQSTransportRecord& t : part.Transports) {
-             s.WriteU16(t.Value);
-             s.WriteI16(t.Shift);
-           }
+           WriteTransportRecords(s, part.Transports);
          });
 }
 
@@ -282,13 +279,7 @@ void ReadProperties(TStream& s, TQSPart& part) {
   std::string name = ReadStreamString(s);
   std::array<uint8_t, 5> bytes{};
   for (uint8_t& b : bytes) b = s.ReadU8();
-  const uint16_t count = s.ReadU16();
-  if (s.Remaining() < int64_t{count} * 4) throw EReadError("Damaged undo record");
-  std::vector<TQSTransportRecord> transports(count);
-  for (TQSTransportRecord& t : transports) {
-    t.Value = s.ReadU16();
-    t.Shift = s.ReadI16();
-  }
+  std::vector<TQSTransportRecord> transports = ReadTransportRecords(s);
   part.Name = std::move(name);
   part.Fields.Instrument = bytes[0];
   part.Fields.Channel = bytes[1];

@@ -47,6 +47,8 @@ constexpr uint8_t NoteEntered = 1, RestEntered = 2, MarkInserted = 3, TieAttache
                   StaffAdded = 60, StaffDeleted = 61, StaffMoved = 62, VoiceAdded = 70, VoiceDeleted = 71,
                   MeasuresInserted = 80,
                   MeasuresDeleted = 91,
+                  // The playback settings or names of a part, staff or voice.
+                  ContainerSettingsChanged = 38,
                   // In-place text editing; 101 also deletes a text left empty.
                   TextEdit = 100, TextEditDelete = 101, TextEditOther = 102;
 }  // namespace undoaction

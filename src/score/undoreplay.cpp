@@ -565,7 +565,9 @@ bool TUndoReplay::ReplayProperties(uint8_t tag, TStream& e) {
 }
 
 bool TUndoReplay::ReplayObject(uint8_t tag, TStream& e, bool hasBody) {
-  if (action_ == undoaction::PropertiesChanged) return hasBody ? ReplayProperties(tag, e) : true;
+  // Changed settings of a container come as its properties.
+  if (action_ == undoaction::PropertiesChanged || action_ == undoaction::ContainerSettingsChanged)
+    return hasBody ? ReplayProperties(tag, e) : true;
   const TQSCursorPosition& c = view_.CursorPosition;
   switch (tag) {
     case undotag::Voice:

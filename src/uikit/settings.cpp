@@ -206,6 +206,7 @@ void TSideEditorSettings::Visit(TSettingsIO& io) {
   io.Key("PlaybackHeight", PlaybackHeight, 200, 20, 4000);
   io.Key("EventHeight", EventHeight, 200, 20, 4000);
   io.Key("SplitHeight", SplitHeight, 200, 20, 4000);
+  io.Key("LeftPanel", LeftPanel, 252, 0, 4000);
 }
 
 void TMusicSettings::Visit(TSettingsIO& io) { io.Key("FlazholetName", FlazholetName, "FL."); }

@@ -274,6 +274,8 @@ struct TSideEditorSettings {
   TSideEditorSettings() { LoadDefaults(*this); }
   bool AttachedEditors;
   int VelocityHeight, PlaybackHeight, EventHeight, SplitHeight;
+  // The project tree's width; 0 hides it.
+  int LeftPanel;
   void Visit(TSettingsIO& io);
 };
 

@@ -61,7 +61,7 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     {"ANew AOpen AExit AAbout AContents AReferences AHelper AQuickTour ANews ASettings AEnglish ADeutsch AFrench AItalian "
      "ARussian "
      "ANotes ASymbols AExpanded ATerms AChords AIntervals ADesign APiano AGuitar AModify ANavigator ADrumMap ADynamic "
-     "ASymbolList ATermList ATempo AChordList AGuitars",
+     "ASymbolList ATermList ATempo AChordList AGuitars ATransports AInstruments",
      "+++++"},
     // Built, with a document.
     {"AClose ACloseAll ASaveAs AHide AGotoBegin AGotoEnd AFirst APrev ANext ALast AZoomIn AZoomOut AActualScale "
@@ -87,9 +87,6 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     // Saving a symbol needs selected page graphics, and saving a chord the
     // notes of a chord selected, which none of these situations has.
     {"ASaveSymbol ASaveSymbolAs ASaveChord ASaveChordAs", "-----"},
-    // Not built yet: present and never enabled, whatever the state.
-    {"ATransports AInstruments",
-     "-----"},
 };
 
 TEST(ActionStates, EachCommandIsEnabledInTheSituationsOfItsRule) {

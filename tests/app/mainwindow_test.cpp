@@ -73,8 +73,7 @@ TEST(CommandTable, EveryCommandHasAHandlerACaptionInEveryLanguageAndAShortcutOfI
   for (const TCommand& c : CommandTable()) {
     SCOPED_TRACE(c.Name);
     EXPECT_TRUE(names.insert(c.Name).second) << "a second command of this name";
-    // A command that runs has the rule of when it may.
-    if (c.Execute) EXPECT_NE(c.State, TCommandState::NotBuilt);
+    EXPECT_NE(c.Execute, nullptr) << "a command without a handler";
     if (c.ShortCut) EXPECT_TRUE(shortCuts.insert(c.ShortCut).second) << "a shortcut used twice";
   }
   for (const char* language : kLanguageCodes) {

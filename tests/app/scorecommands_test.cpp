@@ -54,10 +54,6 @@ namespace td = qs::testdriver;
 namespace {
 
 // The commands whose windows or functions do not exist yet.
-const std::set<std::string> kNotYetBuilt = {
-    "ATransports", "AInstruments",
-};
-
 // An output that sends nothing anywhere.
 class TSilentPort : public TMidiOutput {
  public:
@@ -133,16 +129,6 @@ void EscapeModals(const std::shared_ptr<bool>& on, const std::shared_ptr<int>& a
         EscapeModals(on, answered);
       },
       20);
-}
-
-TEST(CommandTable, TheCommandsNotBuiltYetAreExactlyTheListedOnes) {
-  for (const TCommand& c : CommandTable()) {
-    const bool listed = kNotYetBuilt.count(c.Name) > 0;
-    EXPECT_EQ(c.Execute == nullptr, listed) << c.Name;
-    if (!listed) {
-      EXPECT_NE(c.State, TCommandState::NotBuilt) << c.Name << " has a handler but no rule";
-    }
-  }
 }
 
 // The situations of a document, each made afresh on the sample score; every

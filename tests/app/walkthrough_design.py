@@ -92,7 +92,7 @@ def run(program, source, outdir):
     folder = os.path.join(outdir, "program")
     program = private_program(program, folder)
     with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n")
+        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n")
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     song = os.path.join(outdir, "song.xml")

@@ -52,7 +52,7 @@ class Desktop:
         self.program = private_program(program, os.path.join(outdir, "program"))
         # English whatever the locale, the first start behind it.
         with open(os.path.join(os.path.dirname(self.program), "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-            f.write("[Tools]\nLanguage=ENU\nStartModule=0\n")
+            f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n")
         self.keys = Keys(d)
         self.proc = None
         self.main = None

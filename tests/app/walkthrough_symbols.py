@@ -100,7 +100,7 @@ def run(program, source, outdir):
     with open(ini, "w", encoding="utf-8") as f:
         # A wide window, so that the palette's page shows every tool that
         # stays when the groups are folded.
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nBounds=0,0,1270,1000\n[FSymbols]\n")
+        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nBounds=0,0,1270,1000\n[FFileEditor]\nLeftPanel=0\n[FSymbols]\n")
         for key in GROUP_KEYS:
             f.write("%s=1\n" % key)
     env = dict(os.environ)

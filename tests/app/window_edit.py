@@ -19,6 +19,7 @@ after each step:
 usage: window_edit.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -69,21 +70,34 @@ class Shot:
         return 0 <= x < self.w and 0 <= y < self.h and (ink(self.p, self.at(x, y)) or line(self.p, self.at(x, y)))
 
 
+# In a shot of the main window, the project tree and the vertical ruler
+# stand left of this column; the tree's grid lines are as grey as staff
+# lines.
+VIEW_LEFT = 280
+
+
 class Staff:
     """The first staff of the page: its five line rows and its barlines."""
 
     def __init__(self, shot):
-        rows = []
+        # A long grey row that ends left of VIEW_LEFT is a line of the
+        # project tree's grid; where there are such rows, the tree's upright
+        # lines are no barlines either.
+        edge = VIEW_LEFT if shot.w > VIEW_LEFT + 300 else 0
+        rows, tree_rows = [], 0
         for y in range(shot.h):
             run = 0
             for x in range(shot.w):
                 if shot.drawn(x, y):
                     run += 1
-                    if run >= 200:
+                    if run >= 200 and x >= edge:
                         rows.append(y)
                         break
                 else:
+                    if run >= 200:
+                        tree_rows += 1
                     run = 0
+        left = edge if tree_rows >= 5 else 0
         lines = []
         for y in rows:
             if lines and y - lines[-1][-1] <= 1:
@@ -103,7 +117,7 @@ class Staff:
         self.gap = (sum(self.lines[4]) / len(self.lines[4]) - sum(self.lines[0]) / len(self.lines[0])) / 4
         # Barlines: grey columns from the top line to the bottom line.
         bars = []
-        for x in range(shot.w):
+        for x in range(left, shot.w):
             if all(line(shot.p, shot.at(x, y)) for y in range(self.top, self.bottom + 1)):
                 if bars and x - bars[-1][-1] <= 1:
                     bars[-1].append(x)
@@ -189,6 +203,27 @@ def press_key(d, name, *mods):
     d.sync()
 
 
+def own_program(program, folder):
+    """The program in a folder of this test's own (its copies share it):
+    its settings file beside it hides the project tree, so that the view
+    has the window's width."""
+    target = os.path.join(folder, os.path.basename(program))
+    if os.path.exists(target):
+        return target
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.dirname(os.path.abspath(program))
+    try:
+        os.link(program, target)
+    except OSError:
+        shutil.copy2(program, target)
+    for name in os.listdir(source):
+        if name.endswith(".lrf") or name == "resources":
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
+        f.write("[FFileEditor]\nLeftPanel=0\n")
+    return target
+
+
 class Program:
     others = []
 
@@ -196,6 +231,7 @@ class Program:
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         self.d, self.outdir, self.name = d, outdir, name
+        program = own_program(program, os.path.join(outdir, "program"))
         self.proc = subprocess.Popen([program, score], env=env)
         self.window = None
         deadline = time.time() + 60

@@ -19,7 +19,7 @@ TEST(UndoTexts, EveryActionHasATextInEveryLanguage) {
                              BeamMoved, ItemsAligned, MeasureBeamingSet, MeasurePropertiesSet, PieceAdded,
                              PieceDeleted, PartAdded, PartDeleted, PartMoved, StaffAdded, StaffDeleted, StaffMoved, VoiceAdded,
                              VoiceDeleted, MeasuresInserted, MeasuresDeleted, TextEdit, TextEditDelete,
-                             TextEditOther};
+                             TextEditOther, ContainerSettingsChanged};
   for (const char* language : {"ENU", "DEU", "FRA", "ITA", "RUS"}) {
     std::set<std::string> seen;
     for (uint8_t action : actions) {

@@ -29,14 +29,19 @@ class TProbe : public TCustomControl {
   void MouseDown(TMouseButton b, TShiftState s, int x, int y) override {
     Log.push_back("down " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y) +
                   ((s & ssDouble) ? " double" : ""));
+    TCustomControl::MouseDown(b, s, x, y);
   }
   void MouseMove(TShiftState s, int x, int y) override {
     if (s & ssLeft) Log.push_back("drag " + std::to_string(x) + "," + std::to_string(y));
   }
-  void MouseUp(TMouseButton b, TShiftState, int x, int y) override {
+  void MouseUp(TMouseButton b, TShiftState s, int x, int y) override {
     Log.push_back("up " + std::to_string(b) + " " + std::to_string(x) + "," + std::to_string(y));
+    TCustomControl::MouseUp(b, s, x, y);
   }
-  void Click() override { Log.push_back("click"); }
+  void Click() override {
+    Log.push_back("click");
+    TCustomControl::Click();
+  }
   void DblClick() override { Log.push_back("dblclick"); }
   void MouseEnter() override { Log.push_back("enter " + Name()); }
   void MouseLeave() override { Log.push_back("leave " + Name()); }
@@ -99,6 +104,63 @@ TEST_F(ControlsTest, MouseCaptureHoldsThroughADragOutsideTheControl) {
   EXPECT_EQ(a->Log, (std::vector<std::string>{"enter A", "down 0 5,5", "drag 150,10", "drag 340,30", "drag 150,10",
                                               "up 0 150,10", "leave A"}));
   EXPECT_EQ(b->Log, std::vector<std::string>{"enter B"});
+}
+
+// Dragging from A: A starts the drag from its mouse-down (after 4 pixels);
+// B takes drops only in its left half, C takes none.
+TEST_F(ControlsTest, DragAndDropBetweenControlsAsksTheTargetAndDropsOnlyWhereTaken) {
+  struct TCase {
+    const char* What;
+    int DropX;            // in B, or beyond B's right edge (-1: in A, 2 px from the press)
+    bool Escape;          // Esc before the release
+    const char* Expected; // what B and A heard, in order
+  };
+  const TCase cases[] = {
+      {"dropped in the left half", 10, false, "B enter B move B drop 10,20 A end B"},
+      {"dropped in the right half", 60, false, "B enter B move B leave A end -"},
+      {"left below the threshold", -1, false, "A up A click"},
+      {"cancelled by Esc", 10, true, "B enter B move B leave A end - A up"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TProbe* a = AddProbe("A", 10, 10);
+    TProbe* b = AddProbe("B", 150, 10);
+    std::vector<std::string> heard;
+    a->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { a->BeginDrag(false, 4); };
+    a->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { heard.push_back("A up"); };
+    a->OnClick = [&](TObject*) { heard.push_back("A click"); };
+    a->OnEndDrag = [&](TObject*, TObject* target, int, int) {
+      heard.push_back(std::string("A end ") + (target ? static_cast<TComponent*>(target)->Name() : "-"));
+    };
+    b->OnDragOver = [&](TObject*, TObject* source, int x, int, TDragState state, bool& accept) {
+      EXPECT_EQ(source, a);
+      heard.push_back(state == dsDragEnter ? "B enter" : state == dsDragLeave ? "B leave" : "B move");
+      accept = x < 40;
+    };
+    b->OnDragDrop = [&](TObject*, TObject* source, int x, int y) {
+      EXPECT_EQ(source, a);
+      heard.push_back("B drop " + std::to_string(x) + "," + std::to_string(y));
+    };
+    td::ShowAndWait(*form);
+    td::MouseDown(*a, 5, 5);
+    if (c.DropX < 0) {
+      td::MouseMove(*a, 7, 5);
+      td::MouseUp(*a, 7, 5);
+    } else {
+      td::MouseMove(*b, c.DropX, 15);
+      td::MouseMove(*b, c.DropX, 20);
+      if (c.Escape) td::KeyDown(*a, VK_ESCAPE);
+      td::MouseUp(*b, c.DropX, 20);
+    }
+    std::string joined;
+    for (const std::string& h : heard) joined += (joined.empty() ? "" : " ") + h;
+    EXPECT_EQ(joined, c.Expected);
+    EXPECT_FALSE(a->Dragging());
+    EXPECT_FALSE(a->MouseCapture());
+    form->Hide();
+    delete a;
+    delete b;
+  }
 }
 
 TEST_F(ControlsTest, ClickDoubleClickAndWheelArriveAsTheControlExpects) {

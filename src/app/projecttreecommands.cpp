@@ -1,0 +1,44 @@
+// The project tree of each document reaches the main window: a double
+// click opens the properties of its row, a right click the tree's menu of
+// moves and of adding, deleting and the properties of pieces, parts,
+// staves and voices, and a row chosen moves the cursor as the view would.
+#include "app/fileeditor.h"
+#include "app/mainwindow.h"
+#include "app/projecttree.h"
+#include "uikit/menu.h"
+#include "uikit/propertygrid.h"
+
+namespace qs {
+
+void TFProgramModule::BuildTreeMenu() {
+  CMTracks = new TECContextMenu(this);
+  CMTracks->SetName("CMTracks");
+  for (const char* name : {"AMoveUp", "AMoveDown", "-", "AAddPiece", "ADeletePiece", "APieceProperties", "-",
+                           "AAddPart", "ADeletePart", "APartProperties", "-", "AAddStaff", "ADeleteStaff",
+                           "AStaffProperties", "-", "AAddVoice", "ADeleteVoice", "AVoiceProperties"})
+    CMTracks->Item()->Add(MenuItemFor(name, "CMTracks"));
+  // Here the moves take the row the menu was opened on, where the Edit
+  // menu's take the cursor's staff or part.
+  for (const auto& [name, delta] : {std::pair{"CMTracksMoveUp", -1}, std::pair{"CMTracksMoveDown", 1}})
+    if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(name)))
+      item->OnClick = [this, delta = delta](TObject*) {
+        if (TFFileEditor* doc = ActiveEditor()) doc->Tree().MoveSelected(delta);
+      };
+}
+
+void TFProgramModule::ConnectProjectTree(TFFileEditor& editor) {
+  TProjectTree& tree = editor.Tree();
+  tree.OnAction = [this](const std::string& name) { RunCommand(name); };
+  tree.OnContextMenu = [this, &tree](int x, int y) {
+    if (!CMTracks) return;
+    UpdateActionStates();
+    CMTracks->Popup(x, y, tree.PVTracks);
+  };
+  tree.OnCursorSynced = [this, &editor] {
+    editor.SyncSideEditors();
+    UpdateActionStates();
+    CursorMoved(*editor.QSWindow);
+  };
+}
+
+}  // namespace qs

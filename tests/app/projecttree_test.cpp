@@ -1,0 +1,251 @@
+// The project tree of a document, driven with real mouse presses: it shows
+// the score's pieces, parts, staves and voices and follows their changes;
+// its cells change the score as one undo step each; dragging a part onto
+// another moves it once the user agrees; its rows and the view's cursor
+// follow each other.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/fileeditor.h"
+#include "app/mainwindow.h"
+#include "app/projecttree.h"
+#include "editing/containersettings.h"
+#include "editing/structure.h"
+#include "layout/layout.h"
+#include "platform/testdriver.h"
+#include "score/part.h"
+#include "score/piece.h"
+#include "score/score.h"
+#include "uikit/language.h"
+#include "uikit/propertygrid.h"
+#include "uikit/settings.h"
+#include "view/window.h"
+
+using namespace qs;
+namespace td = qs::testdriver;
+
+namespace {
+
+class ProjectTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallLayout();
+    if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
+    GlobalLanguage()->SetLanguage(kDefaultLanguage);
+    dir_ = ::testing::TempDir() + "qs_projecttree_" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
+    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
+    main_->SetWindowState(TWindowState::wsNormal);
+    main_->SetBounds(0, 0, 1000, 800);
+    doc_ = main_->NewDocument();
+    td::ShowAndWait(*main_);
+  }
+  void TearDown() override {
+    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
+    main_.reset();
+    settings_.reset();
+  }
+
+  TQSScore& Score() { return doc_->Score(); }
+  TProjectTree& Tree() { return doc_->Tree(); }
+  TECPropertyView& Grid() { return *doc_->Tree().PVTracks; }
+  TQSPart* Part(int index) { return Score().GetPiece(0)->GetPart(index); }
+
+  // The rows as "caption|values" lines, one per row shown.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> out;
+    for (int r = 0;; ++r) {
+      TECPropertyNode* node = Grid().GetRowNode(r);
+      if (!node) break;
+      std::string line = std::string(node->Level(), ' ') + node->Caption();
+      for (int c = TProjectTree::kInstrument; c <= TProjectTree::kPan; ++c) {
+        if (!node->GetCellVisible(c)) continue;
+        const TPropValue v = node->GetValue(c - 1);
+        line += "|" + (std::holds_alternative<bool>(v) ? std::string(std::get<bool>(v) ? "x" : "o") : PropValueToText(v));
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+  // The centre of a cell of a node's row, in the grid's client coordinates.
+  TPoint CellCentre(const TObject* container, int column) {
+    TECPropertyNode* node = Tree().NodeOf(container);
+    EXPECT_NE(node, nullptr);
+    const TRect r = Grid().CellRect(column, Grid().FixedRows() + (node ? node->RowIndex() : 0));
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
+  // A value typed into a cell of the row, as its in-place editor leaves it.
+  void TypeInto(const TObject* container, int column, const std::string& text) {
+    // The name first: a column widened by the current cell's button narrows
+    // again, and the cell lies where it is drawn.
+    const TPoint name = CellCentre(container, TProjectTree::kName);
+    td::Click(Grid(), name.X, name.Y);
+    const TPoint p = CellCentre(container, column);
+    td::Click(Grid(), p.X, p.Y);
+    Tree().NodeOf(container)->SetValue(column - 1, text);
+  }
+
+  TComponent languageOwner_{nullptr};
+  std::string dir_;
+  std::unique_ptr<TSettings> settings_;
+  std::unique_ptr<TFProgramModule> main_;
+  TFFileEditor* doc_ = nullptr;
+};
+
+TEST_F(ProjectTreeTest, TheTreeShowsTheScoreAndFollowsItsChanges) {
+  Part(0)->SetName("Flute");
+  TQSPart* second = Score().AddPart();
+  ASSERT_NE(second, nullptr);
+  second->SetChannel(9);
+  const std::string file = dir_ + "drums.sfd";
+  doc_->SaveToFile(file, TDocumentFormat::Native);
+  doc_->LoadScore(file);
+  // A nameless part read on the drums' channel is the drums.
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"Piece 1", " Flute|0|0|o|--|--", "  Staff 1|o", "   Voice 1|--|0|o",
+                                              " Drums|0|9|o|--|--", "  Staff 1|o", "   Voice 1|--|0|o"}));
+  // Its program changed, it is called by its instrument.
+  Part(1)->SetInstrument(40);
+  EXPECT_EQ(Rows()[4], " Violin|40|9|o|--|--");
+  // Staves added and taken back.
+  doc_->QSWindow->SetCursor(0, 0, 1, 0, 0, 0, 0, 60);
+  AddStaff(Score());
+  EXPECT_EQ(Rows().size(), 9u);
+  EXPECT_EQ(Rows()[7], "  Staff 2|o");
+  Score().Undo(1);
+  EXPECT_EQ(Rows().size(), 7u);
+}
+
+TEST_F(ProjectTreeTest, CellsChangeTheScoreAsOneUndoStepEach) {
+  TQSPart* part = Part(0);
+  TQSVoice* voice = part->GetStaff(0)->GetVoice(0);
+  struct TCase {
+    const char* What;
+    bool OnVoice;
+    int Column;
+    const char* Typed;  // nullptr: the mute cell is clicked
+    int Expected;       // the setting afterwards; -2: unchanged
+    const char* Shown;
+  };
+  const TCase cases[] = {
+      {"part muted by a click", false, TProjectTree::kMute, nullptr, 1, "x"},
+      {"volume typed", false, TProjectTree::kVolume, "100", 100, "100"},
+      {"pan typed", false, TProjectTree::kPan, "5", 5, "5"},
+      {"channel chosen", false, TProjectTree::kChannel, "3", 3, "3"},
+      {"not a number", false, TProjectTree::kVolume, "loud", -2, "100"},
+      {"voice left to its part's program", true, TProjectTree::kInstrument, "-", -2, "--"},
+      {"voice given a program", true, TProjectTree::kInstrument, "73", 73, "73"},
+      {"voice muted by a click", true, TProjectTree::kMute, nullptr, 1, "x"},
+  };
+  auto setting = [](int column) {
+    switch (column) {
+      case TProjectTree::kInstrument: return TContainerSetting::Instrument;
+      case TProjectTree::kChannel: return TContainerSetting::Channel;
+      case TProjectTree::kMute: return TContainerSetting::Mute;
+      case TProjectTree::kVolume: return TContainerSetting::Volume;
+      default: return TContainerSetting::Pan;
+    }
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TObject* target = c.OnVoice ? static_cast<TObject*>(voice) : static_cast<TObject*>(part);
+    const int before = ContainerSetting(*target, setting(c.Column));
+    const size_t undo = Score().UndoList.size();
+    if (c.Typed) {
+      TypeInto(target, c.Column, c.Typed);
+    } else {
+      const TPoint p = CellCentre(target, c.Column);
+      td::Click(Grid(), p.X, p.Y);
+    }
+    const int after = ContainerSetting(*target, setting(c.Column));
+    const TPropValue shown = Tree().NodeOf(target)->GetValue(c.Column - 1);
+    EXPECT_EQ(std::holds_alternative<bool>(shown) ? std::string(std::get<bool>(shown) ? "x" : "o")
+                                                   : PropValueToText(shown),
+              c.Shown);
+    if (c.Expected == -2) {
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(Score().UndoList.size(), undo);
+      continue;
+    }
+    EXPECT_EQ(after, c.Expected);
+    ASSERT_EQ(Score().UndoList.size(), undo + 1);
+    Score().Undo(1);
+    EXPECT_EQ(ContainerSetting(*target, setting(c.Column)), before);
+    EXPECT_EQ(Tree().NodeOf(target)->GetValue(c.Column - 1),
+              c.Column == TProjectTree::kMute ? TPropValue(before != 0) : TPropValue(Tree().CellText(target, c.Column)))
+        << "the tree shows what undo brought back";
+    Score().Redo(1);
+    EXPECT_EQ(ContainerSetting(*target, setting(c.Column)), c.Expected);
+  }
+}
+
+// Two parts; the second's name dragged onto the first's row: the question
+// names the first, Yes moves the second above it, No leaves the order.
+TEST_F(ProjectTreeTest, APartDraggedOntoAnotherMovesThereOnceTheUserAgrees) {
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    doc_ = main_->NewDocument();
+    td::ProcessMessages();
+    Part(0)->SetName("Oboe");
+    ASSERT_NE(Score().AddPart(), nullptr);
+    Part(1)->SetName("Horn");
+    std::vector<std::string> asked;
+    Tree().Confirm = [&](const std::string& title, const std::string& question) {
+      asked.push_back(title + ": " + question);
+      return yes;
+    };
+    TQSPart* horn = Part(1);
+    const TPoint from = CellCentre(horn, TProjectTree::kName);
+    const TPoint onto = CellCentre(Part(0), TProjectTree::kName);
+    td::MouseDown(Grid(), from.X, from.Y);
+    td::MouseMove(Grid(), from.X, from.Y - 6);
+    td::MouseMove(Grid(), onto.X, onto.Y);
+    td::MouseUp(Grid(), onto.X, onto.Y);
+    EXPECT_EQ(asked, std::vector<std::string>{"Move: Move the part to \"Oboe\"?"});
+    EXPECT_EQ(Part(0)->Name, yes ? "Horn" : "Oboe");
+    EXPECT_EQ(Part(1)->Name, yes ? "Oboe" : "Horn");
+    EXPECT_EQ(Rows()[1].substr(0, 5), yes ? " Horn" : " Oboe");
+    EXPECT_FALSE(Grid().Dragging());
+  }
+}
+
+TEST_F(ProjectTreeTest, DropsAreTakenOnlyWhereTheContainerMayGo) {
+  ASSERT_NE(Score().AddPart(), nullptr);
+  TQSPiece* piece = Score().GetPiece(0);
+  TQSStaff* onlyStaff = Part(0)->GetStaff(0);
+  TQSVoice* onlyVoice = onlyStaff->GetVoice(0);
+  // The only staff of a part and the only voice of a staff stay; a piece
+  // is never dragged; a part goes onto a piece or a part only.
+  EXPECT_TRUE(Tree().CanDrop(Part(1), Part(0)));
+  EXPECT_TRUE(Tree().CanDrop(Part(1), piece));
+  EXPECT_FALSE(Tree().CanDrop(Part(1), onlyStaff));
+  EXPECT_FALSE(Tree().CanDrop(onlyStaff, Part(1)));
+  EXPECT_FALSE(Tree().CanDrop(onlyVoice, Part(1)->GetStaff(0)));
+  EXPECT_FALSE(Tree().CanDrop(piece, Part(0)));
+  bool asked = false;
+  Tree().Confirm = [&](const std::string&, const std::string&) { return asked = true; };
+  EXPECT_FALSE(Tree().Drop(onlyStaff, Part(1)));
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(ProjectTreeTest, ARowChosenMovesTheCursorAndTheCursorChoosesItsVoiceRow) {
+  ASSERT_NE(Score().AddPart(), nullptr);
+  TQSWindow& view = *doc_->QSWindow;
+  TQSVoice* second = Part(1)->GetStaff(0)->GetVoice(0);
+  const TPoint p = CellCentre(second, TProjectTree::kName);
+  td::Click(Grid(), p.X, p.Y);
+  EXPECT_EQ(view.CursorPosition.Part, 1);
+  EXPECT_EQ(Tree().ObjectOf(Grid().GetSelectedNode()), second);
+  // The cursor moved in the view: the tree selects that voice's row.
+  view.SetCursor(0, 0, 0, 0, 0, 0, 0, view.CursorLine());
+  view.DoActiveChanged(Part(0)->GetStaff(0)->GetVoice(0));
+  EXPECT_EQ(Tree().ObjectOf(Grid().GetSelectedNode()), Part(0)->GetStaff(0)->GetVoice(0));
+}
+
+}  // namespace
+
