@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb1-dev
   libjpeg-dev libgif-dev libcurl4-openssl-dev zlib1g-dev
   librtmidi-dev libfluidsynth-dev timgm6mb-soundfont
-  fonts-liberation fonts-liberation2
+  fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils
   xvfb xauth imagemagick python3-xlib openbox
   python3-mido

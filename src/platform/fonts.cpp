@@ -60,8 +60,18 @@ const TSubstitute kSubstitutes[] = {
 };
 const char* const kDefaultFamily = "Liberation Sans";
 
-std::string FindFontFile(const char* name) {
-  for (const char* dir : kFontDirs) {
+// The face a character missing from a text face is measured and drawn
+// with (a part named "Clarinet in B\u266D" in Liberation Sans): one wide
+// repertoire from fixed files, so that such texts, too, measure the same on
+// every machine.
+const char* const kFallbackDirs[] = {"/usr/share/fonts/truetype/dejavu/"};
+const char* const kFallbackFamily = "DejaVu Sans";
+const char* const kFallbackFiles[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
+
+template <size_t N>
+std::string FindFontFile(const char* const (&dirs)[N], const char* name) {
+  for (const char* dir : dirs) {
     std::string path = std::string(dir) + name;
     if (QFile::exists(QString::fromStdString(path))) return path;
   }
@@ -81,10 +91,19 @@ int RoundDiv(int64_t a, int64_t b) {
   return static_cast<int>(a >= 0 ? (2 * a + b) / (2 * b) : -((-2 * a + b) / (2 * b)));
 }
 
+struct TFace;
+TFace* FallbackFace(bool bold, bool italic);
+
 struct TFace {
   std::string Family;
   std::string File;
   bool SlantItalic = false;
+  // The style of the face's file (a registered face has one file for all
+  // styles), which the fallback face matches.
+  bool Bold = false, Italic = false;
+  // False for the music font: its codes name its own glyphs, which no
+  // other face has.
+  bool MayFallBack = true;
   QRawFont Design;  // at a pixel size of one em in design units
   // The same face as the font database has it (see DocumentRunFont).
   QRawFont Document;
@@ -98,9 +117,10 @@ struct TFace {
   int StrikeOutPos = 250, StrikeOutSize = 50;
   struct TGlyph {
     uint32_t Index = 0;
-    int Advance = 0;
+    int Advance = 0;         // in design units of the face it comes from
+    TFace* From = nullptr;   // the fallback face, or null for this one
   };
-  std::unordered_map<char32_t, TGlyph> Glyphs;
+  std::unordered_map<char32_t, TGlyph> Glyphs;  // this face's own
 
   void Init(const QRawFont& raw) {
     Design = raw;
@@ -130,7 +150,21 @@ struct TFace {
     }
   }
 
+  // The glyph text is measured and drawn with: this face's own, or the
+  // fallback's when this face has none (GDI would draw the box).
   TGlyph Glyph(char32_t ch) {
+    TGlyph g = OwnGlyph(ch);
+    if (g.Index != 0 || !MayFallBack || !Design.isValid()) return g;
+    TFace* fallback = FallbackFace(Bold, Italic);
+    if (!fallback || fallback == this) return g;
+    TGlyph other = fallback->OwnGlyph(ch);
+    if (other.Index == 0) return g;
+    other.From = fallback;
+    return other;
+  }
+
+  // The glyph of this face alone; index 0 when it lacks the character.
+  TGlyph OwnGlyph(char32_t ch) {
     auto it = Glyphs.find(ch);
     if (it != Glyphs.end()) return it->second;
     TGlyph g;
@@ -156,6 +190,8 @@ struct TRegistry {
   std::map<std::string, std::string> Registered;  // lower-case face -> file
   std::map<std::string, std::unique_ptr<TFace>> Faces;  // key -> face
   std::map<std::string, QByteArray> FileData;
+  std::unique_ptr<TFace> Fallbacks[4];  // regular, bold, italic, bold italic
+  bool FallbacksSought[4] = {};
   TFace* Last = nullptr;
   std::string LastName;
   bool LastBold = false, LastItalic = false;
@@ -196,9 +232,12 @@ std::unique_ptr<TFace> FaceFromFile(const std::string& family, const std::string
 std::unique_ptr<TFace> FaceFromFamily(const char* family, bool bold, bool italic) {
   for (const TFamilyFiles& f : kFamilies) {
     if (!SameText(f.Family, family)) continue;
-    std::string file = FindFontFile(f.Files[(bold ? 1 : 0) + (italic ? 2 : 0)]);
+    std::string file = FindFontFile(kFontDirs, f.Files[(bold ? 1 : 0) + (italic ? 2 : 0)]);
     if (file.empty()) return nullptr;
-    return FaceFromFile(f.Family, file);
+    auto face = FaceFromFile(f.Family, file);
+    face->Bold = bold;
+    face->Italic = italic;
+    return face;
   }
   return nullptr;
 }
@@ -218,8 +257,25 @@ std::unique_ptr<TFace> FaceFromSystem(const std::string& name, bool bold, bool i
   if (!raw.isValid()) return nullptr;
   auto face = std::make_unique<TFace>();
   face->Family = raw.familyName().toStdString();
+  face->Bold = bold;
+  face->Italic = italic;
   face->Init(raw);
   return face;
+}
+
+TFace* FallbackFace(bool bold, bool italic) {
+  TRegistry& reg = Registry();
+  const int style = (bold ? 1 : 0) + (italic ? 2 : 0);
+  if (!reg.FallbacksSought[style]) {
+    reg.FallbacksSought[style] = true;
+    const std::string file = FindFontFile(kFallbackDirs, kFallbackFiles[style]);
+    if (!file.empty()) {
+      auto face = FaceFromFile(kFallbackFamily, file);
+      face->MayFallBack = false;
+      if (face->Design.isValid()) reg.Fallbacks[style] = std::move(face);
+    }
+  }
+  return reg.Fallbacks[style].get();
 }
 
 }  // namespace
@@ -267,6 +323,7 @@ TFace& FaceOf(const TFont& font) {
   if (!face) face = FaceFromFamily(kDefaultFamily, bold, italic);
   if (!face) face = FaceFromSystem("", bold, italic);
   if (!face) face = std::make_unique<TFace>();  // nothing at all: fixed made-up metrics
+  if (IsMusicFont(font.Name)) face->MayFallBack = false;
   return remember(*(reg.Faces[key] = std::move(face)));
 }
 
@@ -307,6 +364,13 @@ TTextMetric MetricOf(const TFace& face, const TFont& font, const TScale& s) {
   return m;
 }
 
+// A glyph's advance in pixels. A fallback's glyph is drawn at the same em
+// as the face's own, so its design units are scaled by its own em.
+int AdvancePixels(const TFace& face, const TFace::TGlyph& g, const TScale& s) {
+  if (!g.From) return RoundDiv(g.Advance * s.XNum, s.XDen);
+  return RoundDiv(int64_t{g.Advance} * face.Upem * s.XNum, int64_t{g.From->Upem} * s.XDen);
+}
+
 template <class F>
 void ForEachCodePoint(std::u16string_view text, F f) {
   for (size_t i = 0; i < text.size(); ++i) {
@@ -326,14 +390,14 @@ void ForEachCodePoint(std::u16string_view text, F f) {
 int CharWidth(const TFont& font, char32_t ch) {
   TFace& face = FaceOf(font);
   TScale s = ScaleOf(face, font);
-  return RoundDiv(face.Glyph(ch).Advance * s.XNum, s.XDen);
+  return AdvancePixels(face, face.Glyph(ch), s);
 }
 
 int TextWidth(const TFont& font, std::u16string_view text) {
   TFace& face = FaceOf(font);
   TScale s = ScaleOf(face, font);
   int64_t width = 0;
-  ForEachCodePoint(text, [&](char32_t c) { width += RoundDiv(face.Glyph(c).Advance * s.XNum, s.XDen); });
+  ForEachCodePoint(text, [&](char32_t c) { width += AdvancePixels(face, face.Glyph(c), s); });
   return SaturateInt(width);
 }
 
@@ -346,7 +410,7 @@ TTextRun LayoutText(const TFont& font, std::u16string_view text) {
   TFace& face = FaceOf(font);
   TScale s = ScaleOf(face, font);
   TTextRun run;
-  run.Face = &face;
+  run.Faces[0] = &face;
   run.Metric = MetricOf(face, font, s);
   run.EmPixels = static_cast<double>(face.Upem) * s.Num / s.Den;
   run.XScale = (static_cast<double>(s.XNum) / s.XDen) / (static_cast<double>(s.Num) / s.Den);
@@ -357,9 +421,11 @@ TTextRun LayoutText(const TFont& font, std::u16string_view text) {
   run.StrikeOutThickness = std::max(1, RoundDiv(face.StrikeOutSize * s.Num, s.Den));
   ForEachCodePoint(text, [&](char32_t c) {
     TFace::TGlyph g = face.Glyph(c);
+    if (g.From) run.Faces[1] = g.From;
     run.Glyphs.push_back(g.Index);
+    run.Sources.push_back(g.From ? 1 : 0);
     run.X.push_back(run.Width);
-    run.Width = SaturateInt(int64_t{run.Width} + RoundDiv(g.Advance * s.XNum, s.XDen));
+    run.Width = SaturateInt(int64_t{run.Width} + AdvancePixels(face, g, s));
   });
   return run;
 }
@@ -381,8 +447,8 @@ QRawFont SizedFace(std::unordered_map<double, QRawFont>& sizes, const QRawFont& 
 
 }  // namespace
 
-QRawFont RunFont(const TTextRun& run) {
-  auto& face = *const_cast<TFace*>(static_cast<const TFace*>(run.Face));
+QRawFont RunFont(const TTextRun& run, int source) {
+  auto& face = *const_cast<TFace*>(static_cast<const TFace*>(run.Faces[source]));
   return SizedFace(face.DesignSizes, face.Design, run.EmPixels);
 }
 
@@ -411,13 +477,13 @@ QRawFont DatabaseFace(const TFace& face) {
 
 }  // namespace
 
-QRawFont DocumentRunFont(const TTextRun& run) {
-  auto& face = *const_cast<TFace*>(static_cast<const TFace*>(run.Face));
+QRawFont DocumentRunFont(const TTextRun& run, int source) {
+  auto& face = *const_cast<TFace*>(static_cast<const TFace*>(run.Faces[source]));
   if (!face.DocumentSought) {
     face.DocumentSought = true;
     face.Document = DatabaseFace(face);
   }
-  if (!face.Document.isValid()) return RunFont(run);
+  if (!face.Document.isValid()) return RunFont(run, source);
   return SizedFace(face.DocumentSizes, face.Document, run.EmPixels);
 }
 
@@ -429,13 +495,13 @@ TFontSource ResolveFont(const TFont& font) {
 bool FontHasGlyphs(const TFont& font, std::u16string_view text) {
   TFace& face = FaceOf(font);
   bool all = true;
-  ForEachCodePoint(text, [&](char32_t c) { all = all && face.Glyph(c).Index != 0; });
+  ForEachCodePoint(text, [&](char32_t c) { all = all && face.OwnGlyph(c).Index != 0; });
   return all;
 }
 
 bool GlyphHasOutline(const TFont& font, char32_t ch) {
   TFace& face = FaceOf(font);
-  TFace::TGlyph g = face.Glyph(ch);
+  TFace::TGlyph g = face.OwnGlyph(ch);
   return g.Index != 0 && face.Design.isValid() && !face.Design.pathForGlyph(g.Index).isEmpty();
 }
 

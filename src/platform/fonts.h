@@ -9,7 +9,10 @@
 // a text is as wide as the sum of its characters (no kerning). Ascent and
 // descent are the font's Windows ascent and descent scaled the same way.
 // Text fonts are read from font files named by one substitution table (see
-// fonts.cpp), never from whatever the system would fall back to.
+// fonts.cpp), never from whatever the system would fall back to. A
+// character a text face lacks is measured and drawn, at the same em, with
+// the one fallback face named there that has it, by that face's advance;
+// only when that face lacks it too does the face's own box show.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,7 +46,8 @@ TFontSource ResolveFont(const TFont& font);
 // stands in for ("Arial" ...), its own families and every installed one,
 // unsorted.
 std::vector<std::string> ScreenFontFaces();
-// True when the face has a glyph for every character of text.
+// True when the face has a glyph for every character of text (of its own,
+// not the fallback's).
 bool FontHasGlyphs(const TFont& font, std::u16string_view text);
 // True when the glyph the face draws for ch has an outline.
 bool GlyphHasOutline(const TFont& font, char32_t ch);

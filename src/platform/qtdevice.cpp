@@ -713,28 +713,36 @@ struct TCanvasPainter {
     QColor color = FromColor(Op.Font.Color);
     if (!run.Glyphs.empty()) {
       const bool document = P.paintEngine() && P.paintEngine()->type() == QPaintEngine::Pdf;
-      QRawFont raw = document ? DocumentRunFont(run) : RunFont(run);
-      if (raw.isValid()) {
-        QTransform glyphs;
-        if (run.XScale != 1) glyphs.scale(run.XScale, 1);
-        if (run.SlantItalic) glyphs = QTransform().shear(-0.2, 0) * glyphs;
-        const auto position = [&](size_t i) {
-          return QPointF(o.x() + run.X[i] / run.XScale + (run.SlantItalic ? 0.2 * run.Metric.Ascent : 0),
-                         o.y() + run.Metric.Ascent);
-        };
+      QTransform glyphs;
+      if (run.XScale != 1) glyphs.scale(run.XScale, 1);
+      if (run.SlantItalic) glyphs = QTransform().shear(-0.2, 0) * glyphs;
+      const auto position = [&](size_t i) {
+        return QPointF(o.x() + run.X[i] / run.XScale + (run.SlantItalic ? 0.2 * run.Metric.Ascent : 0),
+                       o.y() + run.Metric.Ascent);
+      };
+      // The glyphs of each face the run uses, the font's own first, each
+      // run of glyphs with its own face's outlines.
+      for (int source = 0; source < 2; ++source) {
+        if (!run.Faces[source]) continue;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        for (size_t i = 0; i < run.X.size(); ++i)
+          if (run.Sources[i] == source) {
+            indexes.append(run.Glyphs[i]);
+            positions.append(position(i));
+          }
+        if (indexes.isEmpty()) continue;
+        QRawFont raw = document ? DocumentRunFont(run, source) : RunFont(run, source);
+        if (!raw.isValid()) continue;
         if (Pending && !own) {
           TPendingRun& r = Pending->Take(P, TPendingRun::Glyphs, color.rgba(), glyphs * t * Base, Base, Op.Clipped,
                                          OpClip(), QPen(color), Qt::NoBrush, &raw);
-          for (size_t i = 0; i < run.X.size(); ++i) {
-            r.Indexes.append(run.Glyphs[i]);
-            r.Positions.append(position(i));
-          }
+          r.Indexes.append(indexes);
+          r.Positions.append(positions);
         } else {
-          QList<QPointF> positions;
-          for (size_t i = 0; i < run.X.size(); ++i) positions.append(position(i));
           QGlyphRun glyphRun;
           glyphRun.setRawFont(raw);
-          glyphRun.setGlyphIndexes(QList<quint32>(run.Glyphs.begin(), run.Glyphs.end()));
+          glyphRun.setGlyphIndexes(indexes);
           glyphRun.setPositions(positions);
           SetTransform(glyphs * t * Base);
           P.setPen(color);
@@ -742,8 +750,8 @@ struct TCanvasPainter {
           SetHint(P, QPainter::TextAntialiasing, true);
           P.drawGlyphRun(QPointF(0, 0), glyphRun);
         }
-        SetTransform(t * Base);
       }
+      SetTransform(t * Base);
     }
     if (Op.Font.Style & (fsUnderline | fsStrikeOut)) FlushPending();
     if (Op.Font.Style & fsUnderline)

@@ -14,6 +14,9 @@ namespace qs {
 
 struct TTextRun {
   std::vector<uint32_t> Glyphs;  // glyph indexes, one per character
+  // Which face each glyph is of: 0 the font's own, 1 the fallback face
+  // that has the characters the font's face lacks.
+  std::vector<uint8_t> Sources;
   std::vector<int> X;            // left edge of each glyph from the text's start
   int Width = 0;
   TTextMetric Metric;
@@ -24,14 +27,14 @@ struct TTextRun {
   int UnderlineThickness = 1;
   int StrikeOutOffset = 0;   // above the baseline
   int StrikeOutThickness = 1;
-  const void* Face = nullptr;
+  const void* Faces[2] = {};  // the font's face and, when used, the fallback
 };
 
 TTextRun LayoutText(const TFont& font, std::u16string_view text);
-// The outlines of the run's face at its em size.
-QRawFont RunFont(const TTextRun& run);
+// The outlines of one of the run's faces (a Sources value) at its em size.
+QRawFont RunFont(const TTextRun& run, int source = 0);
 // The same outlines from the font database, which documents (PDF) can
 // embed; a font made from bytes alone is drawn there as outlines.
-QRawFont DocumentRunFont(const TTextRun& run);
+QRawFont DocumentRunFont(const TTextRun& run, int source = 0);
 
 }  // namespace qs

@@ -365,6 +365,35 @@ TEST_F(CanvasTest, RotatedFontTurnsTheTextCounterClockwise) {
   EXPECT_NEAR(turned.Height(), flat.Width(), 2);
 }
 
+// The bitmap's pixels inside its ink, as a picture.
+std::string InkPicture(const TBitmap& b) {
+  const TRect ink = InkBounds(b);
+  if (ink.Right < 0) return {};
+  TBitmap cut(ink.Width() + 1, ink.Height() + 1);
+  for (int y = ink.Top; y <= ink.Bottom; ++y)
+    for (int x = ink.Left; x <= ink.Right; ++x) cut.SetPixel(x - ink.Left, y - ink.Top, b.Pixel(x, y));
+  return Picture(cut);
+}
+
+// A sign Liberation Sans lacks is drawn as the fallback face draws it, not
+// as the face's box.
+TEST_F(CanvasTest, CharactersTheFaceLacksDrawFromTheFallbackFace) {
+  auto draw = [](const char* face, std::u16string_view text) {
+    TBitmap bmp(80, 60);
+    bmp.Canvas().Font().Name = face;
+    bmp.Canvas().Font().SetSize(24);
+    bmp.Canvas().Brush().Style = bsClear;
+    bmp.Canvas().TextOut(10, 10, text);
+    return InkPicture(bmp);
+  };
+  const std::string box = draw("Arial", u"\uE000");  // neither face has it
+  for (std::u16string_view sign : {u"\u266D", u"\u266E"}) {
+    const std::string drawn = draw("Arial", sign);
+    EXPECT_NE(drawn, box) << drawn;
+    EXPECT_EQ(drawn, draw("DejaVu Sans", sign)) << drawn;
+  }
+}
+
 TEST_F(CanvasTest, SolidBrushMakesTheTextCellOpaque) {
   TBitmap bmp(60, 30);
   TCanvas& c = bmp.Canvas();

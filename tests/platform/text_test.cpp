@@ -87,6 +87,36 @@ TEST_F(TextTest, WidthsAtTheScreenResolutionArePinned) {
   EXPECT_EQ(canvas->TextWidth(u"4"), 54);  // 1024 units x 107 / 2048 = 53.5
 }
 
+// A sign the face lacks (Liberation has no flat or natural) counts
+// the advance of the fallback face's glyph at the same em, not the width of
+// the face's box; the rest of the text keeps its own widths.
+TEST_F(TextTest, CharactersTheFaceLacksMeasureWithTheFallbackFace) {
+  struct {
+    const char* Face;
+    TFontStyles Style;
+    int Size;
+    char16_t Sign;
+  } cases[] = {
+      {"Arial", 0, 10, u'\u266D'},
+      {"Arial", fsBold, 128, u'\u266E'},
+      {"Times New Roman", fsItalic, 80, u'\u266E'},
+  };
+  for (const auto& c : cases) {
+    const TFont face = Font(c.Face, c.Size, c.Style);
+    ASSERT_FALSE(FontHasGlyphs(face, std::u16string(1, c.Sign))) << c.Face;
+    // A private-use character neither face has: the face's own box.
+    const int box = CharWidth(face, U'\uE000');
+    const int withSign = canvas->TextWidth(u"B" + std::u16string(1, c.Sign));
+    const int b = canvas->TextWidth(u"B");
+    const TFont fallback = Font("DejaVu Sans", c.Size, c.Style);
+    ASSERT_EQ(ResolveFont(fallback).Family, "DejaVu Sans");
+    const int sign = CharWidth(fallback, c.Sign);
+    EXPECT_EQ(withSign - b, sign) << c.Face << " " << c.Size;
+    EXPECT_NE(sign, box) << c.Face << " " << c.Size;
+    EXPECT_EQ(CharWidth(face, c.Sign), sign) << c.Face << " " << c.Size;
+  }
+}
+
 TEST_F(TextTest, EightTimesThePointSizeMeasuresTheSameEveryTime) {
   const std::u16string text = u"Allegro ma non troppo, 3/4";
   for (const char* face : {"Arial", "Times New Roman", "Monotype Corsiva"}) {
