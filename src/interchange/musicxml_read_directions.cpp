@@ -37,6 +37,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directionPosition_ = position_;
   directionStaff_ = 0;
   directionWords_ = nullptr;
+  directionTerm_ = nullptr;
   directionIndex_ = index_;
   bracketsRead_.clear();
   return true;
@@ -159,6 +160,7 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
   lyric_->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
   mark_ = nullptr;
   if (above_ && !directionWords_) directionWords_ = lyric_;
+  if (!directionTerm_) directionTerm_ = lyric_;
   return true;
 }
 

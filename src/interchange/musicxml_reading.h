@@ -241,6 +241,12 @@ class TReader {
   int directionPosition_ = 0;
   int directionStaff_ = 0;
   TQSLyric* directionWords_ = nullptr;  // its first words above the staff
+  TQSLyric* directionTerm_ = nullptr;   // its first words anywhere
+  // The quarter-note tempo in force where the first part is being read, as
+  // playback will have it; 0 in the other parts, whose directions come
+  // after the first part's tempos.
+  double tempoInForce_ = 0;
+  int partsRead_ = 0;
   std::string beatUnit_;
   int beatDots_ = 0;
   int perMinute_ = 0;
@@ -851,7 +857,14 @@ class TReader {
       if (beat > kTicksWhole) beat = kTicksWhole;
       PlaceTempo(beat, bpm);
     } else if (measure_ && soundTempo_ > 0) {
-      SoundTempo(soundTempo_, directionPosition_);
+      // Words that are a tempo term play the sound's tempo themselves when
+      // it is the one the term leads to (as this program writes a term);
+      // any other tempo becomes a mark.
+      const double byTerm = TermTempo();
+      if (byTerm > 0 && std::fabs(byTerm - soundTempo_) < 0.5) tempoInForce_ = byTerm;
+      else SoundTempo(soundTempo_, directionPosition_);
+    } else if (measure_) {
+      if (const double byTerm = TermTempo(); byTerm > 0) tempoInForce_ = byTerm;
     }
     if (shiftRead_) ShiftOctaves();
     if (measure_)
@@ -923,9 +936,26 @@ class TReader {
       data_.DirectionStaff.erase(directionWords_);
       data_.Items.erase(directionWords_);
       if (lyric_ == directionWords_) lyric_ = nullptr;
+      if (directionTerm_ == directionWords_) directionTerm_ = nullptr;
       delete directionWords_;
       directionWords_ = nullptr;
     }
+  }
+
+  // The tempo the direction's words leave in force when they are a tempo
+  // term the score knows, changing the tempo in force by a percentage; 0
+  // otherwise, or when no tempo is known here.
+  // Beside a tempo mark the term names the mark's tempo and changes
+  // nothing.
+  double TermTempo() {
+    int percent = 0, unused = 0;
+    if (!directionTerm_ || directionTerm_->Lines.empty() || tempoInForce_ <= 0 ||
+        !score_.GetTerms(2, directionTerm_->Lines, percent, unused) || percent >= 100)
+      return 0;
+    const int at = std::min(directionPosition_, measureLength_ - 1);
+    for (const TQSItem* item : EnsureColumn(measure_->Index)->Items)
+      if (item->ItemType == kind::Tempo && item->TimePosition() == at) return 0;
+    return tempoInForce_ / (1 - percent / 100.0);
   }
 
   void PlaceTempo(int beat, int bpm) {
@@ -933,6 +963,7 @@ class TReader {
     while ((kTicksWhole >> kindValue) > beat && kindValue < 9) ++kindValue;
     TQSMark* mark = PlaceTempoMark(*EnsureColumn(measure_->Index), std::min(directionPosition_, measureLength_ - 1),
                                    static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
+    if (partsRead_ == 1) tempoInForce_ = std::ldexp(1.0, 9 - kindValue) * mark->Fields.Value / 128;
     // Beside the words of the same direction ("Allegro" then the mark).
     if (directionWords_ && !directionWords_->Lines.empty()) {
       const int w = TextWidthOf(directionWords_->Lines[0], directionWords_->Fields.FontSize ? directionWords_->Fields.FontSize : 8);
@@ -951,6 +982,7 @@ class TReader {
     const int bpm = std::clamp(Round(quarters), 1, 999);
     if (measure_->Index == 0 && position == 0) {
       piece_.SetTempo(bpm);
+      if (partsRead_ == 1) tempoInForce_ = piece_.Tempo();
     } else {
       directionPosition_ = position;
       PlaceTempo(kTicksQuarter, bpm);
