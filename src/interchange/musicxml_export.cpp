@@ -348,8 +348,10 @@ class TWriter {
       auto* t = static_cast<TQSMark*>(item);
       const int beat = t->Fields.Kind <= 9 ? 1 << (9 - t->Fields.Kind) : 128;
       const char* unit = TypeName(beat);
+      // A mark that gives no tempo leaves the one in force.
+      const bool sets = MarkQuarters(*t) > 0;
       Open(3, "direction", Attr("placement", "above"));
-      if (TQSLyric* words = WordsOfMark(t->Fields.Time)) {
+      if (TQSLyric* words = sets ? WordsOfMark(t->Fields.Time) : nullptr) {
         wordsWithMark_.insert(words);
         bool above = true;
         const std::string attrs =
@@ -365,8 +367,8 @@ class TWriter {
       Close(5, "metronome");
       Close(4, "direction-type");
       if (t->Fields.Time > 0) Element(4, "offset", Div(std::min<int>(t->Fields.Time, measureLength_)));
-      double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
-      Empty(4, "sound", Attr("tempo", Format("%g", quarters)));
+      const double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
+      if (sets) Empty(4, "sound", Attr("tempo", Format("%g", quarters)));
       Close(3, "direction");
     }
   }

@@ -944,17 +944,17 @@ class TReader {
 
   // The tempo the direction's words leave in force when they are a tempo
   // term the score knows, changing the tempo in force by a percentage; 0
-  // otherwise, or when no tempo is known here.
-  // Beside a tempo mark the term names the mark's tempo and changes
-  // nothing.
+  // otherwise, when no tempo is known here, and beside a tempo mark (the
+  // term names the mark's tempo and changes nothing).
   double TermTempo() {
     int percent = 0, unused = 0;
     if (!directionTerm_ || directionTerm_->Lines.empty() || tempoInForce_ <= 0 ||
         !score_.GetTerms(2, directionTerm_->Lines, percent, unused) || percent >= 100)
       return 0;
     const int at = std::min(directionPosition_, measureLength_ - 1);
-    for (const TQSItem* item : EnsureColumn(measure_->Index)->Items)
-      if (item->ItemType == kind::Tempo && item->TimePosition() == at) return 0;
+    if (const TQSColumn* column = piece_.GetColumn(measure_->Index))
+      for (const TQSItem* item : column->Items)
+        if (item->ItemType == kind::Tempo && item->TimePosition() == at) return 0;
     return tempoInForce_ / (1 - percent / 100.0);
   }
 
