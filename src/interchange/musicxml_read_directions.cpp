@@ -38,6 +38,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directionStaff_ = 0;
   directionWords_ = nullptr;
   directionTerm_ = nullptr;
+  directionItems_.clear();
   directionIndex_ = index_;
   bracketsRead_.clear();
   return true;
@@ -65,7 +66,7 @@ bool TReader::OnBeatUnitDot(const TQSTag&, int parent) {
 
 bool TReader::OnPerMinute(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Metronome) perMinute_ = LeadingNumber(text);
+  if (parent == Metronome) perMinute_ = LeadingDecimal(text);
   return false;
 }
 
@@ -98,6 +99,23 @@ bool TReader::OnBracket(const TQSTag&, int parent) {
   return false;
 }
 
+// A direction placed before or after where it stands in the music: its
+// words, dynamics, tempo and octave shift are where the offset puts them,
+// within the measure.
+bool TReader::OnOffset(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != Direction || !measure_ || divisions_ <= 0) return false;
+  double divisions = 0;
+  if (!TryStrToFloat(Trim(tag.Text), divisions) || !std::isfinite(divisions)) return false;
+  const double ticks = divisions * 128 / divisions_;
+  const int at = static_cast<int>(std::clamp<double>(std::round(directionPosition_ + ticks), 0, measureLength_ - 1));
+  directionPosition_ = at;
+  for (TQSItem* item : directionItems_) {
+    if (auto* words = dynamic_cast<TQSLyric*>(item)) words->Fields.Time = static_cast<uint16_t>(at);
+    else if (auto* mark = dynamic_cast<TQSMark*>(item)) mark->Fields.Time = static_cast<uint16_t>(at);
+  }
+  return false;
+}
+
 bool TReader::OnSize(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == OctaveShift) shiftSize_ = NumberOf(text, 8);
@@ -127,9 +145,27 @@ bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnDynamics(const TQSTag& tag, int parent) {
+  if (parent == Notations && note_ && measure_) {
+    // Dynamics of a note (as some programs write an sfz): a mark at the
+    // note, below its staff unless placed above.
+    const std::string* placement = AttributeOf(index_, mx::Placement);
+    const bool above = placement && SameText(Trim(*placement), "above");
+    above_ = above;
+    mark_ = dynamics_ = MeasureMark(kind::Dynamics, note_->Fields.Time);
+    mark_->Fields.OffsetY = static_cast<int16_t>(above ? kSignAboveOffset : BelowOffset());
+    if (StaffOf(note_->Fields.StaffVoice) == 1) {
+      data_.DirectionStaff[mark_] = 1;
+      mark_->OwnStaff = 1;
+      mark_->Fields.OffsetY = static_cast<int16_t>(ClampInt16(mark_->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
+    }
+    dynamicsDepth_ = tag.Depth;
+    dynamicsKindSet_ = false;
+    return true;
+  }
   if (parent != DirectionType) return false;
   mark_ = dynamics_ = MeasureMark(kind::Dynamics, position_);
   mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
+  directionItems_.push_back(dynamics_);
   dynamicsDepth_ = tag.Depth;
   dynamicsKindSet_ = false;
   return true;
@@ -159,8 +195,10 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
   lyric_->Lines.push_back(text);
   lyric_->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
   mark_ = nullptr;
-  if (above_ && !directionWords_) directionWords_ = lyric_;
+  if (above_) directionWords_ = lyric_;
   if (!directionTerm_) directionTerm_ = lyric_;
+  directionItems_.push_back(lyric_);
+  AfterWordsBefore(*lyric_);
   return true;
 }
 

@@ -90,6 +90,20 @@ inline int LeadingNumber(const std::string& text) {
   return v;
 }
 
+// The same with its decimal fraction, if any ("72.5").
+inline double LeadingDecimal(const std::string& text) {
+  const int whole = LeadingNumber(text);
+  const size_t first = text.find_first_of("0123456789");
+  if (whole == 0 && first == std::string::npos) return 0;
+  size_t at = text.find_first_not_of("0123456789", first);
+  if (at == std::string::npos || text[at] != '.' || at + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+    return whole;
+  double fraction = 0, scale = 0.1;
+  for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && scale > 1e-6; ++at, scale /= 10)
+    fraction += (text[at] - '0') * scale;
+  return whole + fraction;
+}
+
 // The note value of a type name; 0 for a name that is not one.
 inline int TypeToTicks(const std::string& name) {
   static const struct {
@@ -240,8 +254,9 @@ class TReader {
   int directionDepth_ = -1;
   int directionPosition_ = 0;
   int directionStaff_ = 0;
-  TQSLyric* directionWords_ = nullptr;  // its first words above the staff
+  TQSLyric* directionWords_ = nullptr;  // its last words above the staff
   TQSLyric* directionTerm_ = nullptr;   // its first words anywhere
+  std::vector<TQSItem*> directionItems_;  // its words and dynamics
   // The quarter-note tempo in force where the first part is being read, as
   // playback will have it; 0 in the other parts, whose directions come
   // after the first part's tempos.
@@ -249,7 +264,7 @@ class TReader {
   int partsRead_ = 0;
   std::string beatUnit_;
   int beatDots_ = 0;
-  int perMinute_ = 0;
+  double perMinute_ = 0;
   double soundTempo_ = 0;
   std::string shiftType_;
   int shiftSize_ = 8;
@@ -851,18 +866,30 @@ class TReader {
       int beat = TypeToTicks(beatUnit_);
       if (beat <= 0) beat = kTicksQuarter;
       // A dotted beat has no tempo mark of its own: the undotted one with
-      // the tempo it gives.
-      int bpm = perMinute_;
-      for (int d = 1; d <= beatDots_; ++d) bpm += perMinute_ >> d;
-      if (beat > kTicksWhole) beat = kTicksWhole;
-      PlaceTempo(beat, bpm);
+      // the tempo it gives, or a shorter one where that tempo would not be
+      // whole (a dotted quarter at 61 is an eighth at 183); a beat longer
+      // than the whole note as the whole note.
+      double bpm = perMinute_ * (2 - std::ldexp(1.0, -std::min(beatDots_, 4)));
+      for (; beat > kTicksWhole; beat /= 2) bpm *= 2;
+      while (std::fabs(bpm - std::round(bpm)) > 1e-6 && beat > 1 && bpm * 2 <= 999) {
+        beat /= 2;
+        bpm *= 2;
+      }
+      PlaceTempo(beat, Round(bpm));
     } else if (measure_ && soundTempo_ > 0) {
       // Words that are a tempo term play the sound's tempo themselves when
       // it is the one the term leads to (as this program writes a term);
       // any other tempo becomes a mark.
+      // At the start too the tempo of such words is a mark beside them:
+      // as the piece's own tempo the term would change it once more.
       const double byTerm = TermTempo();
-      if (byTerm > 0 && std::fabs(byTerm - soundTempo_) < 0.5) tempoInForce_ = byTerm;
-      else SoundTempo(soundTempo_, directionPosition_);
+      if (byTerm > 0 && std::fabs(byTerm - soundTempo_) < 0.5) {
+        tempoInForce_ = byTerm;
+      } else if (int percent = 0; TempoTermWords(percent)) {
+        PlaceTempo(kTicksQuarter, std::clamp(Round(soundTempo_), 1, 999));
+      } else {
+        SoundTempo(soundTempo_, directionPosition_);
+      }
     } else if (measure_) {
       if (const double byTerm = TermTempo(); byTerm > 0) tempoInForce_ = byTerm;
     }
@@ -871,7 +898,8 @@ class TReader {
       for (const TBracketRead& b : bracketsRead_) LineBracket(b);
     bracketsRead_.clear();
     beatUnit_.clear();
-    beatDots_ = perMinute_ = 0;
+    beatDots_ = 0;
+    perMinute_ = 0;
     soundTempo_ = 0;
     shiftRead_ = false;
   }
@@ -937,8 +965,12 @@ class TReader {
       data_.Items.erase(directionWords_);
       if (lyric_ == directionWords_) lyric_ = nullptr;
       if (directionTerm_ == directionWords_) directionTerm_ = nullptr;
+      std::erase(directionItems_, directionWords_);
       delete directionWords_;
+      // The mark stands beside the words before, if any.
       directionWords_ = nullptr;
+      for (TQSItem* item : directionItems_)
+        if (item->ItemType == kind::Term) directionWords_ = static_cast<TQSLyric*>(item);
     }
   }
 
@@ -947,15 +979,20 @@ class TReader {
   // otherwise, when no tempo is known here, and beside a tempo mark (the
   // term names the mark's tempo and changes nothing).
   double TermTempo() {
-    int percent = 0, unused = 0;
-    if (!directionTerm_ || directionTerm_->Lines.empty() || tempoInForce_ <= 0 ||
-        !score_.GetTerms(2, directionTerm_->Lines, percent, unused) || percent >= 100)
-      return 0;
+    int percent = 0;
+    if (tempoInForce_ <= 0 || !TempoTermWords(percent) || percent >= 100) return 0;
     const int at = std::min(directionPosition_, measureLength_ - 1);
     if (const TQSColumn* column = piece_.GetColumn(measure_->Index))
       for (const TQSItem* item : column->Items)
         if (item->ItemType == kind::Tempo && item->TimePosition() == at) return 0;
     return tempoInForce_ / (1 - percent / 100.0);
+  }
+
+  // Whether the direction's first words are a tempo term the score knows,
+  // with the percentage it changes the tempo by.
+  bool TempoTermWords(int& percent) {
+    int unused = 0;
+    return directionTerm_ && !directionTerm_->Lines.empty() && score_.GetTerms(2, directionTerm_->Lines, percent, unused);
   }
 
   void PlaceTempo(int beat, int bpm) {
@@ -1254,6 +1291,23 @@ class TReader {
     dynamicsKindSet_ = true;
   }
 
+  // Words that follow other words of the same direction stand after them
+  // (a file splits a text where its font changes: "Allegro" bold, then
+  // " con brio" italic); a blank between them unless a text has its own.
+  void AfterWordsBefore(TQSLyric& words) {
+    const TQSLyric* before = nullptr;
+    for (TQSItem* item : directionItems_)
+      if (item != &words && item->ItemType == kind::Term) before = static_cast<TQSLyric*>(item);
+    if (!before || before->Lines.empty() || words.Lines.empty()) return;
+    const int points = before->Fields.FontSize ? before->Fields.FontSize : 8;
+    const std::string& text = before->Lines.back();
+    int width = TextWidthOf(text, points) * ((before->Fields.FontStyle & fsBold) ? 6 : 5) / 5;
+    const bool blank = (!text.empty() && text.back() == ' ') || (!words.Lines[0].empty() && words.Lines[0][0] == ' ');
+    if (!blank) width += TextWidthOf(" ", points);
+    words.Fields.OffsetX = static_cast<int16_t>(ClampInt16(before->Fields.OffsetX + width));
+    words.Fields.OffsetY = before->Fields.OffsetY;
+  }
+
   // Dynamics without a sign of their own become an italic text term where
   // the sign would stand.
   void DynamicsText(const std::string& letters) {
@@ -1266,6 +1320,7 @@ class TReader {
     term->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
     term->Fields.FontStyle |= fsItalic;
     term->Lines.push_back(s);
+    if (directionDepth_ >= 0) directionItems_.push_back(term);
   }
 
   // A dynamics element that named no kind leaves no mark (rather than a
@@ -1273,6 +1328,7 @@ class TReader {
   void FinishDynamics() {
     if (dynamics_ && !dynamicsKindSet_) {
       if (mark_ == dynamics_) mark_ = nullptr;
+      std::erase(directionItems_, static_cast<TQSItem*>(dynamics_));
       delete dynamics_;
     }
     dynamics_ = nullptr;
@@ -1469,6 +1525,7 @@ class TReader {
   bool OnTempo(const TQSTag& tag, int parent);
   bool OnOctaveShift(const TQSTag& tag, int parent);
   bool OnBracket(const TQSTag& tag, int parent);
+  bool OnOffset(const TQSTag& tag, int parent);
   bool OnSize(const TQSTag& tag, int parent);
   bool OnRehearsal(const TQSTag& tag, int parent);
   bool OnJumpSign(const TQSTag& tag, int parent);

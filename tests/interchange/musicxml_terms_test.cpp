@@ -107,7 +107,7 @@ TEST(MusicXmlTerms, RoundTripKeepsTermsAndTempos) {
   int marks = 0;
   for (int m = 0; m < LastPiece(*second)->ColumnCount(); ++m)
     marks += static_cast<int>(ItemsOf<TQSMark>(*LastPiece(*second)->GetColumn(m), kind::Tempo).size());
-  EXPECT_EQ(marks, 2);  // Allegro's and a tempo's
+  EXPECT_EQ(marks, 3);  // Allegro's, a tempo's and the one halfway through the last measure
   LayoutScore(*second, 0);
   EXPECT_EQ(PieceBytes(*LastPiece(*first)), PieceBytes(*LastPiece(*second))) << xml;
   EXPECT_EQ(xml, ExportText(*second, *LastPiece(*second)));
