@@ -17,8 +17,8 @@ void TReader::WedgeType(const std::string& text) {
     wedgeMeasure_ = measure_->Index;
     wedgeInDirection_ = true;
   } else if (SameText(text, "stop") && wedge_) {
-    const int length = WedgeLength();
-    wedge_->Fields.Value = static_cast<uint16_t>(length != 0 ? std::max(0, length - 2) : 0);
+    EndWedge(position_);
+    wedgeStopInDirection_ = true;
   }
 }
 
@@ -32,7 +32,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   above_ = false;
   mark_ = nullptr;
   lyric_ = nullptr;
-  wedgeInDirection_ = false;
+  wedgeInDirection_ = wedgeStopInDirection_ = false;
   directionDepth_ = tag.Depth;
   directionPosition_ = position_;
   directionStaff_ = 0;
@@ -99,20 +99,27 @@ bool TReader::OnBracket(const TQSTag&, int parent) {
   return false;
 }
 
-// A direction placed before or after where it stands in the music: its
-// words, dynamics, tempo and octave shift are where the offset puts them,
-// within the measure.
+// A direction or chord symbol placed before or after where it stands in
+// the music: its words, dynamics, hairpin ends, pedal, tempo and octave
+// shift, or its chord, are where the offset puts them, within the measure.
 bool TReader::OnOffset(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || parent != Direction || !measure_ || divisions_ <= 0) return false;
+  if (tag.IsAttribute || (parent != Direction && parent != Harmony) || !measure_ || divisions_ <= 0) return false;
   double divisions = 0;
   if (!TryStrToFloat(Trim(tag.Text), divisions) || !std::isfinite(divisions)) return false;
   const double ticks = divisions * 128 / divisions_;
-  const int at = static_cast<int>(std::clamp<double>(std::round(directionPosition_ + ticks), 0, measureLength_ - 1));
+  const int from = parent == Direction ? directionPosition_ : position_;
+  const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, measureLength_ - 1));
+  if (parent == Harmony) {
+    if (chordInHarmony_ && chord_) chord_->Fields.Time = static_cast<uint16_t>(at);
+    return false;
+  }
   directionPosition_ = at;
   for (TQSItem* item : directionItems_) {
     if (auto* words = dynamic_cast<TQSLyric*>(item)) words->Fields.Time = static_cast<uint16_t>(at);
     else if (auto* mark = dynamic_cast<TQSMark*>(item)) mark->Fields.Time = static_cast<uint16_t>(at);
   }
+  if (wedge_ && wedgeInDirection_) wedge_->Fields.Time = static_cast<uint16_t>(at);
+  else if (wedge_ && wedgeStopInDirection_) EndWedge(at);
   return false;
 }
 
@@ -218,6 +225,7 @@ bool TReader::OnPedal(const TQSTag&, int parent) {
   if (parent != DirectionType) return false;
   mark_ = MeasureMark(kind::Pedal, std::max(0, std::min(position_, measureLength_ - 1)));
   mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
+  directionItems_.push_back(mark_);
   return true;
 }
 

@@ -230,6 +230,8 @@ class TReader {
   TQSMark* wedge_ = nullptr;
   int wedgeMeasure_ = 0;
   bool wedgeInDirection_ = false;  // the direction being read began the wedge
+  bool wedgeStopInDirection_ = false;  // or ended it
+  bool chordInHarmony_ = false;  // the harmony being read made chord_
   TQSMark* time_ = nullptr;
   TQSMark* key_ = nullptr;
   TQSMark* clef_ = nullptr;
@@ -799,7 +801,11 @@ class TReader {
     return m;
   }
 
-  int WedgeLength() const { return wedge_ ? LengthFrom(wedgeMeasure_, wedge_->Fields.Time, position_) : 0; }
+  // The open hairpin ends at a tick of the current measure.
+  void EndWedge(int tick) {
+    const int length = LengthFrom(wedgeMeasure_, wedge_->Fields.Time, tick);
+    wedge_->Fields.Value = static_cast<uint16_t>(length != 0 ? std::max(0, length - 2) : 0);
+  }
 
   // Ticks from a start (measure index and tick) to a tick of the current
   // measure.

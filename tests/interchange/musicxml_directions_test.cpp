@@ -79,6 +79,25 @@ TEST(MusicXmlDirections, ReadAsTheyPlayAndShow) {
          ASSERT_EQ(Of<TQSLyric>(p, 1, kind::Term).size(), 1u);
          EXPECT_EQ(Of<TQSLyric>(p, 1, kind::Term)[0]->Fields.Time, 256);
        }},
+      {"a hairpin and a chord symbol placed by offsets",
+       R"(<measure number="1">)" + kAttributes +
+           R"(<harmony><root><root-step>F</root-step></root><kind>major</kind><offset>4</offset></harmony>)"
+           R"(<direction placement="below"><direction-type><wedge type="crescendo"/></direction-type>)"
+           R"(<offset>2</offset></direction>)" +
+           kWhole +
+           R"(<direction placement="below"><direction-type><wedge type="stop"/></direction-type>)"
+           R"(<offset>-2</offset></direction></measure><measure number="2">)" +
+           kWhole + "</measure>",
+       {At(60), At(60)},
+       [](TQSPiece& p) {
+         const auto hairpins = Of<TQSMark>(p, 0, kind::Dynamics);
+         ASSERT_EQ(hairpins.size(), 1u);
+         EXPECT_EQ(hairpins[0]->Fields.Time, 128);
+         EXPECT_EQ(hairpins[0]->Fields.Value, 384 - 128 - 2);
+         const auto chords = Of<TQSChord>(p, 0, kind::Chord);
+         ASSERT_EQ(chords.size(), 1u);
+         EXPECT_EQ(chords[0]->Fields.Time, 256);
+       }},
       {"dynamics of a note and letters of no sign",
        Measures(R"(<direction placement="below"><direction-type><dynamics><other-dynamics>sfzp</other-dynamics>)"
                 R"(</dynamics></direction-type></direction>)",
