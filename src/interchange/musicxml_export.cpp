@@ -357,7 +357,7 @@ class TWriter {
         const std::string attrs =
             PlacedAt(words->Fields.OffsetX, words->Fields.OffsetY, mxml::kWordsAboveOffset, above) + FontAttrs(*words);
         Open(4, "direction-type");
-        Element(5, "words", JoinLines(words->Lines), attrs);
+        WordsElement(*words, attrs);
         Close(4, "direction-type");
       }
       Open(4, "direction-type");
@@ -531,7 +531,7 @@ class TWriter {
     if (l.Lines.empty() || wordsWithMark_.count(&l)) return;
     const std::string attrs =
         DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset) + FontAttrs(l);
-    Element(5, "words", JoinLines(l.Lines), attrs);
+    WordsElement(l, attrs);
     Close(4, "direction-type");
     // A dynamics term that sets a level plays it (a sound's dynamics are
     // percent of forte, velocity 90); one that changes the level, as a
@@ -549,6 +549,14 @@ class TWriter {
     std::string s;
     for (const std::string& l : lines) s += (s.empty() ? "" : " ") + l;
     return s;
+  }
+
+  // Words keep their line breaks, as character references: a reader takes
+  // the file's own line ends for layout.
+  void WordsElement(const TQSLyric& l, const std::string& attrs) {
+    std::string text;
+    for (size_t i = 0; i < l.Lines.size(); ++i) text += (i ? "&#10;" : "") + EscapeXmlText(l.Lines[i]);
+    Line(5, "<words" + attrs + ">" + text + "</words>");
   }
 
   void Dynamics(TQSMark& m) {

@@ -166,7 +166,7 @@ bool TReader::OnDynamics(const TQSTag& tag, int parent) {
       mark_->Fields.OffsetY = static_cast<int16_t>(ClampInt16(mark_->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
     }
     dynamicsDepth_ = tag.Depth;
-    dynamicsKindSet_ = false;
+    StartDynamics();
     return true;
   }
   if (parent != DirectionType) return false;
@@ -174,18 +174,18 @@ bool TReader::OnDynamics(const TQSTag& tag, int parent) {
   mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
   directionItems_.push_back(dynamics_);
   dynamicsDepth_ = tag.Depth;
-  dynamicsKindSet_ = false;
+  StartDynamics();
   return true;
 }
 
 bool TReader::OnDynamicsLetters(const TQSTag& tag, int parent) {
-  if (parent == Dynamics && dynamics_) DynamicsLetters(tag.Code);
+  if (parent == Dynamics && dynamics_) DynamicsPart(ElementName(tag.Code), tag.Code);
   return false;
 }
 
 bool TReader::OnOtherDynamics(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Dynamics && dynamics_) DynamicsText(text);
+  if (parent == Dynamics && dynamics_) DynamicsPart(text, 0);
   return false;
 }
 
@@ -199,7 +199,15 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
   CheckItemRoom(measure_);
   lyric_ = Make<TQSLyric>(kind::Term, measure_);
   lyric_->Fields.Time = static_cast<uint16_t>(position_);
-  lyric_->Lines.push_back(text);
+  // A text of several lines ("Allegro", a line break written as a
+  // character reference, "moderato").
+  size_t from = 0;
+  for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string::npos; from = at + 1) {
+    lyric_->Lines.push_back(text.substr(from, at - from));
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  }
+  lyric_->Lines.push_back(text.substr(from));
+  while (lyric_->Lines.size() > 1 && Trim(lyric_->Lines.back()).empty()) lyric_->Lines.pop_back();
   lyric_->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
   mark_ = nullptr;
   if (above_) directionWords_ = lyric_;
@@ -262,7 +270,7 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
-  if (parent == Dynamics && dynamics_ && !tag.IsAttribute) DynamicsText(std::string(tag.Name));
+  if (parent == Dynamics && dynamics_ && !tag.IsAttribute) DynamicsPart(std::string(tag.Name), 0);
   return false;
 }
 

@@ -322,6 +322,11 @@ class TReader {
   TQSMark* dynamics_ = nullptr;  // the dynamics element being read
   int dynamicsDepth_ = -1;
   bool dynamicsKindSet_ = false;
+  // The letters of the dynamics element's parts, and how many parts, the
+  // code of the first when it is a letters element.
+  std::string dynamicsLetters_;
+  int dynamicsParts_ = 0;
+  int dynamicsFirstCode_ = 0;
   int barPosition_ = 0;
   std::unordered_map<int, TTupletState> tuplets_;  // per staff and file voice
   std::vector<TOpenSlur> openSlurs_;
@@ -1290,11 +1295,17 @@ class TReader {
     return -1;
   }
 
-  void DynamicsLetters(int code) {
-    const int k = DynamicsKindOf(code);
-    if (k < 0) return;
-    dynamics_->Fields.Kind = static_cast<uint8_t>(k);
-    dynamicsKindSet_ = true;
+  // A part of a dynamics element: a letters element (code) or letters of
+  // no element of their own (code 0).
+  void DynamicsPart(const std::string& letters, int code) {
+    if (dynamicsParts_++ == 0) dynamicsFirstCode_ = code;
+    dynamicsLetters_ += Trim(letters);
+  }
+
+  void StartDynamics() {
+    dynamicsKindSet_ = false;
+    dynamicsLetters_.clear();
+    dynamicsParts_ = dynamicsFirstCode_ = 0;
   }
 
   // Words that follow other words of the same direction stand after them
@@ -1329,9 +1340,21 @@ class TReader {
     if (directionDepth_ >= 0) directionItems_.push_back(term);
   }
 
-  // A dynamics element that named no kind leaves no mark (rather than a
-  // piano that the file never asked for).
+  // One letters element is its kind; letters of no element, its text.
+  // Several parts are one sign together ("f" and "p" are fp, "s", "f", "z"
+  // sfz), else one text. A dynamics element that named no kind leaves no
+  // mark (rather than a piano that the file never asked for).
   void FinishDynamics() {
+    if (dynamics_) {
+      const int code = dynamicsParts_ == 1 ? dynamicsFirstCode_ : dynamicsParts_ > 1 ? ElementCode(dynamicsLetters_) : 0;
+      const int k = code ? DynamicsKindOf(code) : -1;
+      if (k >= 0) {
+        dynamics_->Fields.Kind = static_cast<uint8_t>(k);
+        dynamicsKindSet_ = true;
+      } else if (dynamicsParts_ > 1 || (dynamicsParts_ == 1 && dynamicsFirstCode_ == 0)) {
+        DynamicsText(dynamicsLetters_);
+      }
+    }
     if (dynamics_ && !dynamicsKindSet_) {
       if (mark_ == dynamics_) mark_ = nullptr;
       std::erase(directionItems_, static_cast<TQSItem*>(dynamics_));

@@ -112,6 +112,34 @@ TEST(MusicXmlDirections, ReadAsTheyPlayAndShow) {
          ASSERT_EQ(terms.size(), 1u);
          EXPECT_EQ(terms[0]->Lines, std::vector<std::string>{"sfzp"});
        }},
+      {"dynamics in several parts",
+       Measures(R"(<direction placement="below"><direction-type><dynamics><f/><p/></dynamics></direction-type>)"
+                R"(</direction>)",
+                R"(<direction placement="below"><direction-type><dynamics><s/><f/><z/></dynamics></direction-type>)"
+                R"(</direction><direction placement="below"><direction-type><dynamics><mf/><p/></dynamics>)"
+                R"(</direction-type></direction>)" +
+                    kWhole),
+       {At(60), At(60)},
+       [](TQSPiece& p) {
+         const auto first = Of<TQSMark>(p, 0, kind::Dynamics), second = Of<TQSMark>(p, 1, kind::Dynamics);
+         ASSERT_EQ(first.size(), 1u);
+         EXPECT_EQ(first[0]->Fields.Kind, dynamic::kFortePiano);
+         ASSERT_EQ(second.size(), 1u);
+         EXPECT_EQ(second[0]->Fields.Kind, dynamic::kSforzando);
+         const auto terms = Of<TQSLyric>(p, 1, kind::Term);  // no sign of its own
+         ASSERT_EQ(terms.size(), 1u);
+         EXPECT_EQ(terms[0]->Lines, std::vector<std::string>{"mfp"});
+       }},
+      {"a text of two lines",
+       Measures(R"(<direction placement="above"><direction-type><words>Allegro&#xd;moderato</words>)"
+                R"(</direction-type></direction>)",
+                kWhole),
+       {At(75), At(75)},
+       [](TQSPiece& p) {
+         const auto terms = Of<TQSLyric>(p, 0, kind::Term);
+         ASSERT_EQ(terms.size(), 1u);
+         EXPECT_EQ(terms[0]->Lines, (std::vector<std::string>{"Allegro", "moderato"}));
+       }},
       {"a text in two fonts",
        Measures(R"(<direction placement="above"><direction-type><words font-weight="bold">Allegro</words>)"
                 R"(<words font-style="italic"> con brio</words></direction-type></direction>)",
