@@ -2,7 +2,10 @@
 // measure from the layout's measure records.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/mathutil.h"
@@ -64,6 +67,17 @@ bool AccidentalAmount(int accidentalKind, int& amount, bool& absolute) {
   }
 }
 
+// The quarter notes a minute of a tempo mark; 0 for a mark that gives none
+// (a note unit beyond the table or a tempo of 0), which leaves the tempo
+// in force as playback has it.
+double MarkQuarters(const TQSMark& mark) {
+  if (mark.Fields.Kind > 9) return 0;
+  return std::ldexp(1.0, 9 - mark.Fields.Kind) * mark.Fields.Value / 128;
+}
+
+// A tempo as the sound's attribute: to a hundredth, without trailing zeros.
+std::string TempoText(double quarters) { return Format("%g", std::round(quarters * 100) / 100); }
+
 struct TOpenSpan {
   TQSItem* Item;
   int EndMeasure;
@@ -96,6 +110,8 @@ class TWriter {
       if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->IsEmpty) break;
       measureCount_ = j + 1;
     }
+    TermTempos();
+    wordsWithMark_.clear();
     for (TQSPart* part : piece_.PartList()) WritePart(*part);
     Line(0, "</score-partwise>");
   }
@@ -116,6 +132,41 @@ class TWriter {
   int key_[7] = {};
   std::vector<std::array<int, 7>> inForce_;  // per staff
   int tick_ = 0;  // where the voice being written stands
+  // The quarter-note tempo each tempo term leaves in force; a term is
+  // missing where no tempo is known.
+  std::unordered_map<const TQSItem*, double> termTempo_;
+  // Words written in the direction of their tempo mark.
+  std::unordered_set<const TQSItem*> wordsWithMark_;
+
+  // Tempo terms change the tempo in force by a percentage. A file tells
+  // the tempo a direction sets, so each term's is worked out as playback
+  // does: the layout's events in order from the piece's own tempo, a mark
+  // setting its tempo, a term shortening or lengthening the tick by its
+  // percentage.
+  void TermTempos() {
+    termTempo_.clear();
+    double tempo = piece_.Fields.Tempo > 0 ? piece_.Tempo() : 0;
+    for (int j = 0; j < measureCount_ && j < static_cast<int>(piece_.Slots.size()); ++j) {
+      const auto* slot = dynamic_cast<const TQSCalcMeasure*>(piece_.Slots[static_cast<size_t>(j)]);
+      if (!slot) continue;
+      const size_t events = std::min<size_t>(slot->EventCount, slot->Events.size());
+      for (size_t e = 0; e < events; ++e) {
+        const TQSItem* item = slot->Events[e] ? slot->Events[e]->Item : nullptr;
+        if (!item) continue;
+        if (item->ItemType == kind::Tempo) {
+          if (const double t = MarkQuarters(*static_cast<const TQSMark*>(item)); t > 0) tempo = t;
+          continue;
+        }
+        const auto* term = item->ItemType == kind::Term ? static_cast<const TQSLyric*>(item) : nullptr;
+        int percent = 0, unused = 0;
+        if (!term || term->Lines.empty() || !score_.GetTerms(2, term->Lines, percent, unused)) continue;
+        // A change of 100 % or more would stop the music: playback keeps
+        // the tempo then.
+        if (tempo > 0 && percent < 100) tempo /= 1 - percent / 100.0;
+        if (tempo > 0) termTempo_[item] = tempo;
+      }
+    }
+  }
 
   // ------------------------------------------------------------ output
 
@@ -192,6 +243,7 @@ class TWriter {
       Empty(3, "print", Attr("new-system", "yes"));
     Barlines(column, true);
     Attributes(j, column);
+    if (part_->Index == 0 && j == 0) PieceTempo(column);
     if (part_->Index == 0) Tempos(column);
     if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->PartCount > 0) {
       size_t p = std::min<size_t>(static_cast<size_t>(part_->Index), rec->PartCount - 1);
@@ -275,6 +327,18 @@ class TWriter {
     add(4, "</clef>");
   }
 
+  // The piece's own tempo, unless a mark at its start gives one: what the
+  // piece is played at until its first tempo mark.
+  void PieceTempo(TQSColumn* column) {
+    if (piece_.Fields.Tempo <= 0) return;
+    if (column)
+      for (TQSItem* item : column->Items)
+        if (item->ItemType == kind::Tempo && item->TimePosition() == 0 &&
+            MarkQuarters(*static_cast<TQSMark*>(item)) > 0)
+          return;
+    Empty(3, "sound", Attr("tempo", piece_.Tempo()));
+  }
+
   // A tempo mark's beat is 2^(9 - Kind) ticks; the sound's tempo counts
   // quarter notes.
   void Tempos(TQSColumn* column) {
@@ -284,7 +348,18 @@ class TWriter {
       auto* t = static_cast<TQSMark*>(item);
       const int beat = t->Fields.Kind <= 9 ? 1 << (9 - t->Fields.Kind) : 128;
       const char* unit = TypeName(beat);
+      // A mark that gives no tempo leaves the one in force.
+      const bool sets = MarkQuarters(*t) > 0;
       Open(3, "direction", Attr("placement", "above"));
+      if (TQSLyric* words = sets ? WordsOfMark(t->Fields.Time) : nullptr) {
+        wordsWithMark_.insert(words);
+        bool above = true;
+        const std::string attrs =
+            PlacedAt(words->Fields.OffsetX, words->Fields.OffsetY, mxml::kWordsAboveOffset, above) + FontAttrs(*words);
+        Open(4, "direction-type");
+        WordsElement(*words, attrs);
+        Close(4, "direction-type");
+      }
       Open(4, "direction-type");
       Open(5, "metronome");
       Element(6, "beat-unit", unit ? unit : "quarter");
@@ -292,8 +367,8 @@ class TWriter {
       Close(5, "metronome");
       Close(4, "direction-type");
       if (t->Fields.Time > 0) Element(4, "offset", Div(std::min<int>(t->Fields.Time, measureLength_)));
-      double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
-      Empty(4, "sound", Attr("tempo", Format("%g", quarters)));
+      const double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
+      if (sets) Empty(4, "sound", Attr("tempo", Format("%g", quarters)));
       Close(3, "direction");
     }
   }
@@ -407,11 +482,19 @@ class TWriter {
   // staff by the item's offset; the offsets from that placement's own
   // position become relative-y and relative-x in tenths of a staff space.
   std::string DirectionAt(int tick, int x, int y, int aboveOffset) {
-    const int below = mxml::BelowOffset(score_);
-    const bool above = y < (aboveOffset + below) / 2;
+    bool above = false;
+    const std::string a = PlacedAt(x, y, aboveOffset, above);
     MoveTo(std::min(tick, measureLength_));
     Open(3, "direction", Attr("placement", above ? "above" : "below"));
     Open(4, "direction-type");
+    return a;
+  }
+
+  // The offsets of a direction's content placed at x, y: whether above,
+  // and relative-y and relative-x from that placement's own position.
+  std::string PlacedAt(int x, int y, int aboveOffset, bool& above) const {
+    const int below = mxml::BelowOffset(score_);
+    above = y < (aboveOffset + below) / 2;
     const int dy = y - (above ? aboveOffset : below);
     std::string a;
     auto tenths = [](int units) { return Round(units * double(mxml::kUnitsPerTenthDen) / mxml::kUnitsPerTenthNum); };
@@ -420,17 +503,44 @@ class TWriter {
     return a;
   }
 
-  void Words(TQSLyric& l) {
-    if (l.Lines.empty()) return;
-    std::string attrs = DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset);
-    if (l.Fields.FontStyle & 2) attrs += Attr("font-style", "italic");
-    if (l.Fields.FontStyle & 1) attrs += Attr("font-weight", "bold");
-    Element(5, "words", JoinLines(l.Lines), attrs);
-    Close(4, "direction-type");
+  static std::string FontAttrs(const TQSLyric& l) {
+    std::string a;
+    if (l.Fields.FontStyle & 2) a += Attr("font-style", "italic");
+    if (l.Fields.FontStyle & 1) a += Attr("font-weight", "bold");
+    return a;
+  }
+
+  // Words above the staff at a tempo mark's tick of the first part ("Allegro"
+  // and its q = 120) go into the mark's direction, as one indication;
+  // dynamics terms keep a direction of their own for their sound.
+  TQSLyric* WordsOfMark(int tick) {
+    if (!measure_) return nullptr;
     int v1 = 0, v2 = 0;
-    if (score_.OnGetTerms) {
-      if (score_.GetTerms(1, l.Lines, v1, v2)) Empty(4, "sound", Attr("dynamics", Round(v1 * 100.0 / 90)));
-      else if (score_.GetTerms(2, l.Lines, v1, v2)) Empty(4, "sound", Attr("tempo", v1));
+    for (TQSItem* item : measure_->Items) {
+      if (item->ItemType != kind::Term || item->TimePosition() != tick) continue;
+      auto* l = static_cast<TQSLyric*>(item);
+      bool above = false;
+      PlacedAt(l->Fields.OffsetX, l->Fields.OffsetY, mxml::kWordsAboveOffset, above);
+      if (l->Lines.empty() || !above || wordsWithMark_.count(l) || score_.GetTerms(1, l->Lines, v1, v2)) continue;
+      return l;
+    }
+    return nullptr;
+  }
+
+  void Words(TQSLyric& l) {
+    if (l.Lines.empty() || wordsWithMark_.count(&l)) return;
+    const std::string attrs =
+        DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset) + FontAttrs(l);
+    WordsElement(l, attrs);
+    Close(4, "direction-type");
+    // A dynamics term that sets a level plays it (a sound's dynamics are
+    // percent of forte, velocity 90); one that changes the level, as a
+    // tempo term without a known tempo, is only written.
+    int v1 = 0, v2 = 0;
+    if (score_.GetTerms(1, l.Lines, v1, v2)) {
+      if (v1 == 0) Empty(4, "sound", Attr("dynamics", Round(std::clamp(v2, 0, 127) * 100.0 / 90)));
+    } else if (auto t = termTempo_.find(&l); t != termTempo_.end()) {
+      Empty(4, "sound", Attr("tempo", TempoText(t->second)));
     }
     Close(3, "direction");
   }
@@ -439,6 +549,14 @@ class TWriter {
     std::string s;
     for (const std::string& l : lines) s += (s.empty() ? "" : " ") + l;
     return s;
+  }
+
+  // Words keep their line breaks, as character references: a reader takes
+  // the file's own line ends for layout.
+  void WordsElement(const TQSLyric& l, const std::string& attrs) {
+    std::string text;
+    for (size_t i = 0; i < l.Lines.size(); ++i) text += (i ? "&#10;" : "") + EscapeXmlText(l.Lines[i]);
+    Line(5, "<words" + attrs + ">" + text + "</words>");
   }
 
   void Dynamics(TQSMark& m) {
@@ -456,7 +574,9 @@ class TWriter {
     }
     Close(4, "direction-type");
     if (letters) {
-      Empty(4, "sound", Attr("dynamics", Round(score_.GetDinamics(kind::Dynamics, k) * 100.0 / 90)));
+      // Without the program's levels the mark changes no velocity.
+      if (score_.OnGetDinamics)
+        Empty(4, "sound", Attr("dynamics", Round(std::clamp(score_.GetDinamics(kind::Dynamics, k), 0, 127) * 100.0 / 90)));
     } else {
       Element(4, "staff", StaffOf(m.Fields.StaffVoice) + 1);
       RegisterSpan(m, m.Fields.Time + m.Fields.Value, MakeStaffVoice(StaffOf(m.Fields.StaffVoice), 0), true);

@@ -153,6 +153,7 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::Tempo] = &TReader::OnTempo;
     table[mx::OctaveShift] = &TReader::OnOctaveShift;
     table[mx::Bracket] = &TReader::OnBracket;
+    table[mx::Offset] = &TReader::OnOffset;
     table[mx::Size] = &TReader::OnSize;
     table[mx::Rehearsal] = &TReader::OnRehearsal;
     table[mx::Segno] = &TReader::OnJumpSign;

@@ -17,8 +17,8 @@ void TReader::WedgeType(const std::string& text) {
     wedgeMeasure_ = measure_->Index;
     wedgeInDirection_ = true;
   } else if (SameText(text, "stop") && wedge_) {
-    const int length = WedgeLength();
-    wedge_->Fields.Value = static_cast<uint16_t>(length != 0 ? std::max(0, length - 2) : 0);
+    EndWedge(position_);
+    wedgeStopInDirection_ = true;
   }
 }
 
@@ -32,11 +32,13 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   above_ = false;
   mark_ = nullptr;
   lyric_ = nullptr;
-  wedgeInDirection_ = false;
+  wedgeInDirection_ = wedgeStopInDirection_ = false;
   directionDepth_ = tag.Depth;
   directionPosition_ = position_;
   directionStaff_ = 0;
   directionWords_ = nullptr;
+  directionTerm_ = nullptr;
+  directionItems_.clear();
   directionIndex_ = index_;
   bracketsRead_.clear();
   return true;
@@ -64,7 +66,7 @@ bool TReader::OnBeatUnitDot(const TQSTag&, int parent) {
 
 bool TReader::OnPerMinute(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Metronome) perMinute_ = LeadingNumber(text);
+  if (parent == Metronome) perMinute_ = LeadingDecimal(text);
   return false;
 }
 
@@ -97,6 +99,30 @@ bool TReader::OnBracket(const TQSTag&, int parent) {
   return false;
 }
 
+// A direction or chord symbol placed before or after where it stands in
+// the music: its words, dynamics, hairpin ends, pedal, tempo and octave
+// shift, or its chord, are where the offset puts them, within the measure.
+bool TReader::OnOffset(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || (parent != Direction && parent != Harmony) || !measure_ || divisions_ <= 0) return false;
+  double divisions = 0;
+  if (!TryStrToFloat(Trim(tag.Text), divisions) || !std::isfinite(divisions)) return false;
+  const double ticks = divisions * 128 / divisions_;
+  const int from = parent == Direction ? directionPosition_ : position_;
+  const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, measureLength_ - 1));
+  if (parent == Harmony) {
+    if (chordInHarmony_ && chord_) chord_->Fields.Time = static_cast<uint16_t>(at);
+    return false;
+  }
+  directionPosition_ = at;
+  for (TQSItem* item : directionItems_) {
+    if (auto* words = dynamic_cast<TQSLyric*>(item)) words->Fields.Time = static_cast<uint16_t>(at);
+    else if (auto* mark = dynamic_cast<TQSMark*>(item)) mark->Fields.Time = static_cast<uint16_t>(at);
+  }
+  if (wedge_ && wedgeInDirection_) wedge_->Fields.Time = static_cast<uint16_t>(at);
+  else if (wedge_ && wedgeStopInDirection_) EndWedge(at);
+  return false;
+}
+
 bool TReader::OnSize(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == OctaveShift) shiftSize_ = NumberOf(text, 8);
@@ -126,22 +152,40 @@ bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnDynamics(const TQSTag& tag, int parent) {
+  if (parent == Notations && note_ && measure_) {
+    // Dynamics of a note (as some programs write an sfz): a mark at the
+    // note, below its staff unless placed above.
+    const std::string* placement = AttributeOf(index_, mx::Placement);
+    const bool above = placement && SameText(Trim(*placement), "above");
+    above_ = above;
+    mark_ = dynamics_ = MeasureMark(kind::Dynamics, note_->Fields.Time);
+    mark_->Fields.OffsetY = static_cast<int16_t>(above ? kSignAboveOffset : BelowOffset());
+    if (StaffOf(note_->Fields.StaffVoice) == 1) {
+      data_.DirectionStaff[mark_] = 1;
+      mark_->OwnStaff = 1;
+      mark_->Fields.OffsetY = static_cast<int16_t>(ClampInt16(mark_->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
+    }
+    dynamicsDepth_ = tag.Depth;
+    StartDynamics();
+    return true;
+  }
   if (parent != DirectionType) return false;
   mark_ = dynamics_ = MeasureMark(kind::Dynamics, position_);
   mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
+  directionItems_.push_back(dynamics_);
   dynamicsDepth_ = tag.Depth;
-  dynamicsKindSet_ = false;
+  StartDynamics();
   return true;
 }
 
 bool TReader::OnDynamicsLetters(const TQSTag& tag, int parent) {
-  if (parent == Dynamics && dynamics_) DynamicsLetters(tag.Code);
+  if (parent == Dynamics && dynamics_) DynamicsPart(ElementName(tag.Code), tag.Code);
   return false;
 }
 
 bool TReader::OnOtherDynamics(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Dynamics && dynamics_) DynamicsText(text);
+  if (parent == Dynamics && dynamics_) DynamicsPart(text, 0);
   return false;
 }
 
@@ -155,10 +199,21 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
   CheckItemRoom(measure_);
   lyric_ = Make<TQSLyric>(kind::Term, measure_);
   lyric_->Fields.Time = static_cast<uint16_t>(position_);
-  lyric_->Lines.push_back(text);
+  // A text of several lines ("Allegro", a line break written as a
+  // character reference, "moderato").
+  size_t from = 0;
+  for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string::npos; from = at + 1) {
+    lyric_->Lines.push_back(text.substr(from, at - from));
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  }
+  lyric_->Lines.push_back(text.substr(from));
+  while (lyric_->Lines.size() > 1 && Trim(lyric_->Lines.back()).empty()) lyric_->Lines.pop_back();
   lyric_->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
   mark_ = nullptr;
-  if (above_ && !directionWords_) directionWords_ = lyric_;
+  if (above_) directionWords_ = lyric_;
+  if (!directionTerm_) directionTerm_ = lyric_;
+  directionItems_.push_back(lyric_);
+  AfterWordsBefore(*lyric_);
   return true;
 }
 
@@ -178,6 +233,7 @@ bool TReader::OnPedal(const TQSTag&, int parent) {
   if (parent != DirectionType) return false;
   mark_ = MeasureMark(kind::Pedal, std::max(0, std::min(position_, measureLength_ - 1)));
   mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
+  directionItems_.push_back(mark_);
   return true;
 }
 
@@ -214,7 +270,7 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
-  if (parent == Dynamics && dynamics_ && !tag.IsAttribute) DynamicsText(std::string(tag.Name));
+  if (parent == Dynamics && dynamics_ && !tag.IsAttribute) DynamicsPart(std::string(tag.Name), 0);
   return false;
 }
 

@@ -7,6 +7,7 @@ namespace mxml {
 using namespace mx;
 
 bool TReader::OnHarmony(const TQSTag&, int parent) {
+  chordInHarmony_ = false;
   return parent == mx::Measure && measure_;
 }
 
@@ -14,6 +15,7 @@ bool TReader::OnRoot(const TQSTag&, int parent) {
   if (parent != Harmony) return false;
   CheckItemRoom(measure_);
   chord_ = Make<TQSChord>(kind::Chord, measure_);
+  chordInHarmony_ = true;
   chord_->Fields.Time = static_cast<uint16_t>(position_);
   chord_->Fields.OffsetY = -128;
   chord_->Definition = {1, 0, 0};

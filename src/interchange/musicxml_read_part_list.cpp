@@ -15,6 +15,7 @@ bool TReader::OnPart(const TQSTag& tag, int) {
   EndOttavas();
   volta_ = nullptr;
   part_ = nullptr;
+  tempoInForce_ = ++partsRead_ == 1 ? piece_.Tempo() : 0;
   measure_ = nullptr;
   return true;
 }

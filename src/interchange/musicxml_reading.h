@@ -90,6 +90,20 @@ inline int LeadingNumber(const std::string& text) {
   return v;
 }
 
+// The same with its decimal fraction, if any ("72.5").
+inline double LeadingDecimal(const std::string& text) {
+  const int whole = LeadingNumber(text);
+  const size_t first = text.find_first_of("0123456789");
+  if (whole == 0 && first == std::string::npos) return 0;
+  size_t at = text.find_first_not_of("0123456789", first);
+  if (at == std::string::npos || text[at] != '.' || at + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+    return whole;
+  double fraction = 0, scale = 0.1;
+  for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && scale > 1e-6; ++at, scale /= 10)
+    fraction += (text[at] - '0') * scale;
+  return whole + fraction;
+}
+
 // The note value of a type name; 0 for a name that is not one.
 inline int TypeToTicks(const std::string& name) {
   static const struct {
@@ -216,6 +230,8 @@ class TReader {
   TQSMark* wedge_ = nullptr;
   int wedgeMeasure_ = 0;
   bool wedgeInDirection_ = false;  // the direction being read began the wedge
+  bool wedgeStopInDirection_ = false;  // or ended it
+  bool chordInHarmony_ = false;  // the harmony being read made chord_
   TQSMark* time_ = nullptr;
   TQSMark* key_ = nullptr;
   TQSMark* clef_ = nullptr;
@@ -240,10 +256,17 @@ class TReader {
   int directionDepth_ = -1;
   int directionPosition_ = 0;
   int directionStaff_ = 0;
-  TQSLyric* directionWords_ = nullptr;  // its first words above the staff
+  TQSLyric* directionWords_ = nullptr;  // its last words above the staff
+  TQSLyric* directionTerm_ = nullptr;   // its first words anywhere
+  std::vector<TQSItem*> directionItems_;  // its words and dynamics
+  // The quarter-note tempo in force where the first part is being read, as
+  // playback will have it; 0 in the other parts, whose directions come
+  // after the first part's tempos.
+  double tempoInForce_ = 0;
+  int partsRead_ = 0;
   std::string beatUnit_;
   int beatDots_ = 0;
-  int perMinute_ = 0;
+  double perMinute_ = 0;
   double soundTempo_ = 0;
   std::string shiftType_;
   int shiftSize_ = 8;
@@ -299,6 +322,11 @@ class TReader {
   TQSMark* dynamics_ = nullptr;  // the dynamics element being read
   int dynamicsDepth_ = -1;
   bool dynamicsKindSet_ = false;
+  // The letters of the dynamics element's parts, and how many parts, the
+  // code of the first when it is a letters element.
+  std::string dynamicsLetters_;
+  int dynamicsParts_ = 0;
+  int dynamicsFirstCode_ = 0;
   int barPosition_ = 0;
   std::unordered_map<int, TTupletState> tuplets_;  // per staff and file voice
   std::vector<TOpenSlur> openSlurs_;
@@ -778,7 +806,11 @@ class TReader {
     return m;
   }
 
-  int WedgeLength() const { return wedge_ ? LengthFrom(wedgeMeasure_, wedge_->Fields.Time, position_) : 0; }
+  // The open hairpin ends at a tick of the current measure.
+  void EndWedge(int tick) {
+    const int length = LengthFrom(wedgeMeasure_, wedge_->Fields.Time, tick);
+    wedge_->Fields.Value = static_cast<uint16_t>(length != 0 ? std::max(0, length - 2) : 0);
+  }
 
   // Ticks from a start (measure index and tick) to a tick of the current
   // measure.
@@ -845,20 +877,40 @@ class TReader {
       int beat = TypeToTicks(beatUnit_);
       if (beat <= 0) beat = kTicksQuarter;
       // A dotted beat has no tempo mark of its own: the undotted one with
-      // the tempo it gives.
-      int bpm = perMinute_;
-      for (int d = 1; d <= beatDots_; ++d) bpm += perMinute_ >> d;
-      if (beat > kTicksWhole) beat = kTicksWhole;
-      PlaceTempo(beat, bpm);
+      // the tempo it gives, or a shorter one where that tempo would not be
+      // whole (a dotted quarter at 61 is an eighth at 183); a beat longer
+      // than the whole note as the whole note.
+      double bpm = perMinute_ * (2 - std::ldexp(1.0, -std::min(beatDots_, 4)));
+      for (; beat > kTicksWhole; beat /= 2) bpm *= 2;
+      while (std::fabs(bpm - std::round(bpm)) > 1e-6 && beat > 1 && bpm * 2 <= 999) {
+        beat /= 2;
+        bpm *= 2;
+      }
+      PlaceTempo(beat, Round(bpm));
     } else if (measure_ && soundTempo_ > 0) {
-      SoundTempo(soundTempo_, directionPosition_);
+      // Words that are a tempo term play the sound's tempo themselves when
+      // it is the one the term leads to (as this program writes a term);
+      // any other tempo becomes a mark.
+      // At the start too the tempo of such words is a mark beside them:
+      // as the piece's own tempo the term would change it once more.
+      const double byTerm = TermTempo();
+      if (byTerm > 0 && std::fabs(byTerm - soundTempo_) < 0.5) {
+        tempoInForce_ = byTerm;
+      } else if (int percent = 0; TempoTermWords(percent)) {
+        PlaceTempo(kTicksQuarter, std::clamp(Round(soundTempo_), 1, 999));
+      } else {
+        SoundTempo(soundTempo_, directionPosition_);
+      }
+    } else if (measure_) {
+      if (const double byTerm = TermTempo(); byTerm > 0) tempoInForce_ = byTerm;
     }
     if (shiftRead_) ShiftOctaves();
     if (measure_)
       for (const TBracketRead& b : bracketsRead_) LineBracket(b);
     bracketsRead_.clear();
     beatUnit_.clear();
-    beatDots_ = perMinute_ = 0;
+    beatDots_ = 0;
+    perMinute_ = 0;
     soundTempo_ = 0;
     shiftRead_ = false;
   }
@@ -923,9 +975,35 @@ class TReader {
       data_.DirectionStaff.erase(directionWords_);
       data_.Items.erase(directionWords_);
       if (lyric_ == directionWords_) lyric_ = nullptr;
+      if (directionTerm_ == directionWords_) directionTerm_ = nullptr;
+      std::erase(directionItems_, directionWords_);
       delete directionWords_;
+      // The mark stands beside the words before, if any.
       directionWords_ = nullptr;
+      for (TQSItem* item : directionItems_)
+        if (item->ItemType == kind::Term) directionWords_ = static_cast<TQSLyric*>(item);
     }
+  }
+
+  // The tempo the direction's words leave in force when they are a tempo
+  // term the score knows, changing the tempo in force by a percentage; 0
+  // otherwise, when no tempo is known here, and beside a tempo mark (the
+  // term names the mark's tempo and changes nothing).
+  double TermTempo() {
+    int percent = 0;
+    if (tempoInForce_ <= 0 || !TempoTermWords(percent) || percent >= 100) return 0;
+    const int at = std::min(directionPosition_, measureLength_ - 1);
+    if (const TQSColumn* column = piece_.GetColumn(measure_->Index))
+      for (const TQSItem* item : column->Items)
+        if (item->ItemType == kind::Tempo && item->TimePosition() == at) return 0;
+    return tempoInForce_ / (1 - percent / 100.0);
+  }
+
+  // Whether the direction's first words are a tempo term the score knows,
+  // with the percentage it changes the tempo by.
+  bool TempoTermWords(int& percent) {
+    int unused = 0;
+    return directionTerm_ && !directionTerm_->Lines.empty() && score_.GetTerms(2, directionTerm_->Lines, percent, unused);
   }
 
   void PlaceTempo(int beat, int bpm) {
@@ -933,6 +1011,7 @@ class TReader {
     while ((kTicksWhole >> kindValue) > beat && kindValue < 9) ++kindValue;
     TQSMark* mark = PlaceTempoMark(*EnsureColumn(measure_->Index), std::min(directionPosition_, measureLength_ - 1),
                                    static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
+    if (partsRead_ == 1) tempoInForce_ = std::ldexp(1.0, 9 - kindValue) * mark->Fields.Value / 128;
     // Beside the words of the same direction ("Allegro" then the mark).
     if (directionWords_ && !directionWords_->Lines.empty()) {
       const int w = TextWidthOf(directionWords_->Lines[0], directionWords_->Fields.FontSize ? directionWords_->Fields.FontSize : 8);
@@ -951,6 +1030,7 @@ class TReader {
     const int bpm = std::clamp(Round(quarters), 1, 999);
     if (measure_->Index == 0 && position == 0) {
       piece_.SetTempo(bpm);
+      if (partsRead_ == 1) tempoInForce_ = piece_.Tempo();
     } else {
       directionPosition_ = position;
       PlaceTempo(kTicksQuarter, bpm);
@@ -1215,11 +1295,34 @@ class TReader {
     return -1;
   }
 
-  void DynamicsLetters(int code) {
-    const int k = DynamicsKindOf(code);
-    if (k < 0) return;
-    dynamics_->Fields.Kind = static_cast<uint8_t>(k);
-    dynamicsKindSet_ = true;
+  // A part of a dynamics element: a letters element (code) or letters of
+  // no element of their own (code 0).
+  void DynamicsPart(const std::string& letters, int code) {
+    if (dynamicsParts_++ == 0) dynamicsFirstCode_ = code;
+    dynamicsLetters_ += Trim(letters);
+  }
+
+  void StartDynamics() {
+    dynamicsKindSet_ = false;
+    dynamicsLetters_.clear();
+    dynamicsParts_ = dynamicsFirstCode_ = 0;
+  }
+
+  // Words that follow other words of the same direction stand after them
+  // (a file splits a text where its font changes: "Allegro" bold, then
+  // " con brio" italic); a blank between them unless a text has its own.
+  void AfterWordsBefore(TQSLyric& words) {
+    const TQSLyric* before = nullptr;
+    for (TQSItem* item : directionItems_)
+      if (item != &words && item->ItemType == kind::Term) before = static_cast<TQSLyric*>(item);
+    if (!before || before->Lines.empty() || words.Lines.empty()) return;
+    const int points = before->Fields.FontSize ? before->Fields.FontSize : 8;
+    const std::string& text = before->Lines.back();
+    int width = TextWidthOf(text, points) * ((before->Fields.FontStyle & fsBold) ? 6 : 5) / 5;
+    const bool blank = (!text.empty() && text.back() == ' ') || (!words.Lines[0].empty() && words.Lines[0][0] == ' ');
+    if (!blank) width += TextWidthOf(" ", points);
+    words.Fields.OffsetX = static_cast<int16_t>(ClampInt16(before->Fields.OffsetX + width));
+    words.Fields.OffsetY = before->Fields.OffsetY;
   }
 
   // Dynamics without a sign of their own become an italic text term where
@@ -1234,13 +1337,27 @@ class TReader {
     term->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
     term->Fields.FontStyle |= fsItalic;
     term->Lines.push_back(s);
+    if (directionDepth_ >= 0) directionItems_.push_back(term);
   }
 
-  // A dynamics element that named no kind leaves no mark (rather than a
-  // piano that the file never asked for).
+  // One letters element is its kind; letters of no element, its text.
+  // Several parts are one sign together ("f" and "p" are fp, "s", "f", "z"
+  // sfz), else one text. A dynamics element that named no kind leaves no
+  // mark (rather than a piano that the file never asked for).
   void FinishDynamics() {
+    if (dynamics_) {
+      const int code = dynamicsParts_ == 1 ? dynamicsFirstCode_ : dynamicsParts_ > 1 ? ElementCode(dynamicsLetters_) : 0;
+      const int k = code ? DynamicsKindOf(code) : -1;
+      if (k >= 0) {
+        dynamics_->Fields.Kind = static_cast<uint8_t>(k);
+        dynamicsKindSet_ = true;
+      } else if (dynamicsParts_ > 1 || (dynamicsParts_ == 1 && dynamicsFirstCode_ == 0)) {
+        DynamicsText(dynamicsLetters_);
+      }
+    }
     if (dynamics_ && !dynamicsKindSet_) {
       if (mark_ == dynamics_) mark_ = nullptr;
+      std::erase(directionItems_, static_cast<TQSItem*>(dynamics_));
       delete dynamics_;
     }
     dynamics_ = nullptr;
@@ -1437,6 +1554,7 @@ class TReader {
   bool OnTempo(const TQSTag& tag, int parent);
   bool OnOctaveShift(const TQSTag& tag, int parent);
   bool OnBracket(const TQSTag& tag, int parent);
+  bool OnOffset(const TQSTag& tag, int parent);
   bool OnSize(const TQSTag& tag, int parent);
   bool OnRehearsal(const TQSTag& tag, int parent);
   bool OnJumpSign(const TQSTag& tag, int parent);

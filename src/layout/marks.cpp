@@ -20,6 +20,7 @@
 #include "score/notes.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
+#include "score/piece.h"
 #include "score/score.h"
 
 namespace qs {
@@ -374,6 +375,18 @@ int TextBlockWidth(TLayoutContext& c, const std::vector<std::string>& lines) {
   return std::max(widest, 64);
 }
 
+// Whether a tempo mark that gives a tempo stands at the tick of the
+// measure being laid out.
+bool TempoMarkAt(const TLayoutContext& c, int tick) {
+  const TQSColumn* column = c.Column();
+  if (!column) return false;
+  return std::any_of(column->Items.begin(), column->Items.end(), [tick](const TQSItem* item) {
+    if (item->ItemType != kind::Tempo || item->TimePosition() != tick) return false;
+    const auto* mark = static_cast<const TQSMark*>(item);
+    return mark->Fields.Kind <= 9 && mark->Fields.Value > 0;
+  });
+}
+
 void LayoutText(TLayoutContext& c, TQSLyric& text) {
   const int type = text.ItemType;
   TQSCalcMeasure* slot = c.Slot;
@@ -407,12 +420,16 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
   if (type == kind::Term) {
     int v1 = 0, v2 = 0;
     if (!text.Lines.empty() && c.Score.OnGetTerms && c.Score.GetTerms(2, text.Lines, v1, v2)) {
-      // A tempo term: the time of the page runs faster or slower from here.
-      TQSCalcEvent* ev = AddEvent(c, &text, tick);
-      ev->Duration = static_cast<int16_t>(v1 + 100);
-      c.Page->ElapsedMs += (tick - c.LastTempoTick) * c.Page->MsPerTick;
-      c.Page->MsPerTick *= 1 - v1 / 100.0;
-      c.LastTempoTick = tick;
+      // A tempo term: the time of the page runs faster or slower from
+      // here. Beside a tempo mark it names the mark's tempo ("Allegro
+      // q = 120"): the mark sets the tempo, the term changes nothing.
+      if (!TempoMarkAt(c, tick)) {
+        TQSCalcEvent* ev = AddEvent(c, &text, tick);
+        ev->Duration = static_cast<int16_t>(v1 + 100);
+        c.Page->ElapsedMs += (tick - c.LastTempoTick) * c.Page->MsPerTick;
+        c.Page->MsPerTick *= 1 - v1 / 100.0;
+        c.LastTempoTick = tick;
+      }
     } else {
       AddDynamic(c, &text, tick, 0);
     }

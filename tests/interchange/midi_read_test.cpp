@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 #include "interchange/midi_entries.h"
 #include "midi_test_support.h"
 
@@ -358,7 +360,10 @@ TEST_F(MidiRead, DamagedFilesGiveAClearError) {
 
 TEST_F(MidiRead, LoadFromFileReadsEveryMidiExtension) {
   InstallMidiImporter();
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qs_midi_load_test";
+  // A folder of this process's own: another test process removes its own
+  // when done.
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qs_midi_load_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const TBytesVec smf = NotesFile({{60, 0, Q}, {64, Q, Q}});
   for (const char* name : {"a.mid", "b.MIDI", "c.kar", "d.rmi", "e.Rmi"}) {

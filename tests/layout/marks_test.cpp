@@ -136,6 +136,30 @@ TEST(LayoutMarks, TempoTerms) {
   EXPECT_EQ(slot.Dynamics[0].Item, word);
 }
 
+// A tempo term beside a tempo mark names the mark's tempo ("Allegro
+// q = 120"): the mark sets it and the term makes no event; a term at
+// another tick still changes the tempo in force.
+TEST(LayoutMarks, TempoTermBesideAMarkChangesNothing) {
+  TContentScore s(1);
+  s.Quarters(s.Measure(0));
+  s.Score.OnGetTerms = [](TObject*, int kind, const std::vector<std::string>& text, int& v1, int&) {
+    if (kind != 2 || text.front() != "Allegro") return false;
+    v1 = 20;
+    return true;
+  };
+  s.Mark(s.Column(0), kind::Tempo, 0, 120, 2);  // quarter = 120
+  TQSLyric* named = s.Text(s.Measure(0), kind::Term, 0, {"Allegro"});
+  TQSLyric* later = s.Text(s.Measure(0), kind::Term, 256, {"Allegro"});
+  s.Layout();
+
+  const TQSCalcMeasure& slot = s.SlotOf(0);
+  EXPECT_EQ(s.EventOf(slot, named), nullptr);
+  ASSERT_NE(s.EventOf(slot, later), nullptr);
+  const double mark = 60000.0 / 120 / 128;
+  EXPECT_DOUBLE_EQ(slot.EndMs - slot.StartMs, 256 * mark + 256 * mark * 0.8);
+  EXPECT_EQ(slot.DynamicCount, 0);
+}
+
 // The sharps and flats of a chord symbol are measured as the music signs
 // they are drawn as, in a score of this program as in an imported one.
 TEST(LayoutMarks, ChordSymbolSignsAreMusicGlyphs) {

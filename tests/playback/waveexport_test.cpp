@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "playback/hiddenview.h"
 #include "playback/synthesizer.h"
 #include "playback/waveexport.h"
@@ -63,14 +65,20 @@ struct TRead {
 };
 
 TRead ReadBack(const std::string& file) {
-  const std::string script = (fs::temp_directory_path() / "qs_wave_reader.py").string();
+  // The script's file is this process's own: test processes running side
+  // by side would otherwise rewrite it while another one's Python reads it,
+  // and that reader would print nothing.
+  const std::string script =
+      (fs::temp_directory_path() / ("qs_wave_reader_" + std::to_string(::getpid()) + ".py")).string();
   FILE* s = std::fopen(script.c_str(), "w");
+  if (!s) return {};
   std::fputs(kReader, s);
   std::fclose(s);
   FILE* p = popen(("/usr/bin/python3 " + script + " '" + file + "'").c_str(), "r");
   char line[256] = {};
   if (p && !std::fgets(line, sizeof line, p)) line[0] = 0;
   if (p) pclose(p);
+  std::remove(script.c_str());
   TRead r;
   std::istringstream(line) >> r.Channels >> r.Rate >> r.Bits >> r.Frames >> r.Peak >> r.Amplitude;
   return r;
