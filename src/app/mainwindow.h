@@ -346,11 +346,11 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   TECContextMenu* CMWindow = nullptr;
   void BuildViewMenu();
   void ShowViewMenu(TQSWindow& view, int x, int y);
-  // The dialogs of the selected items by their edit's name ("AEditTempo",
-  // "AEditChord", "AEditVorschlag", "AEditBarre", "AEditFlajolet" ...): a
-  // window that edits such items registers here; an edit without one
-  // does nothing (its menu item is greyed). Texts, pictures and lyrics
-  // have theirs already.
+  // The dialogs of the selected items by their edit's name ("AEditText",
+  // "AEditTempo", "AEditChord", "AEditVorschlag", "AEditBarre",
+  // "AEditFlajolet" ...), the program's own put here with the menu; the
+  // menu and a double click run them. An edit without one does nothing
+  // (its menu item is greyed).
   std::map<std::string, std::function<void(TQSScore& score)>> ItemEditors;
   void RunItemEdit(const std::string& action);
 

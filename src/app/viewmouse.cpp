@@ -2,21 +2,24 @@
 // (drawing lines and shapes, placing texts, pictures and page marks), and
 // a double click that the view does not take for editing a text in place
 // opens the dialog of the selected texts, pictures, lyrics, instrument
-// names or chord symbols.
+// names, chord symbols, tempo marks, grace notes, barres or harmonics.
 #include <exception>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/mainwindow.h"
 #include "editing/properties.h"
 #include "palettes/imageproperties.h"
+#include "palettes/markproperties.h"
 #include "palettes/notes.h"
 #include "palettes/palette.h"
 #include "palettes/textproperties.h"
 #include "platform/stdctrls.h"
 #include "platform/timers.h"
 #include "score/item.h"
+#include "score/notes.h"
 #include "score/picture.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
@@ -86,15 +89,84 @@ void EditSelectedLyric(TQSScore& score, TIniFile* settings, bool instrumentName)
                    dialog.FontColor());
 }
 
-// The dialog for the first kind the view's selection holds, in this order.
-std::function<void(TQSScore&, TIniFile*)> SelectionEditor(const TQSWindow& view) {
-  if (view.SelectionHasKind(kind::Text)) return EditSelectedText;
-  if (view.SelectionHasKind(kind::Image)) return EditSelectedImage;
-  if (view.SelectionHasKind(kind::Lyric, kind::Term))
-    return [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, false); };
-  if (view.SelectionHasKind(kind::InstrumentName))
-    return [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, true); };
-  if (view.SelectionHasKind(kind::Chord)) return EditSelectedChord;
+// The selected tempo marks take the dialog's beat and tempo; the dialog
+// shows the first selected one.
+void EditSelectedTempo(TQSScore& score, TIniFile*) {
+  uint8_t noteValue = 2;
+  int16_t tempo = 120;
+  GetSelectedTempo(score, noteValue, tempo);
+  TFTempoProperties dialog(nullptr);
+  dialog.SetNoteValue(noteValue);
+  dialog.SetTempo(tempo);
+  if (dialog.ShowModal() != mrOk) return;
+  SetSelectedTempo(score, static_cast<uint8_t>(dialog.GetNoteValue()), static_cast<int16_t>(dialog.GetTempo()));
+}
+
+// The groups of the selected grace notes take the dialog's place, style,
+// playing duration and spacing.
+void EditSelectedVorschlag(TQSScore& score, TIniFile*) {
+  uint8_t flags = 0, interval = 0;
+  int16_t duration = 0;
+  GetSelectedVorschlag(score, flags, duration, interval);
+  TFVorschlagProperties dialog(nullptr);
+  dialog.SetBefore(!(flags & TQSVorschlag::kAfter));
+  dialog.SetShort(flags & TQSVorschlag::kShortStyle);
+  dialog.SetDuration(duration);
+  dialog.SetNoteInterval(interval);
+  if (dialog.ShowModal() != mrOk) return;
+  const auto written = static_cast<uint8_t>((dialog.GetBefore() ? 0 : TQSVorschlag::kAfter) |
+                                            (dialog.GetShort() ? TQSVorschlag::kShortStyle : 0));
+  SetSelectedVorschlag(score, written, static_cast<int16_t>(dialog.GetDuration()),
+                       static_cast<uint8_t>(dialog.GetNoteInterval()));
+}
+
+// The selected barres take the dialog's fret, style and line style.
+void EditSelectedBarre(TQSScore& score, TIniFile* settings) {
+  uint8_t fret = 1, style = 0, lineStyle = 2;
+  GetSelectedBarre(score, fret, style, lineStyle);
+  TFBarreProperties dialog(nullptr, settings);
+  dialog.SetFret(fret);
+  dialog.SetBarreStyle(style);
+  dialog.LineStyle = lineStyle;
+  if (dialog.ShowModal() != mrOk) return;
+  SetSelectedBarre(score, static_cast<uint8_t>(dialog.GetFret()), static_cast<uint8_t>(dialog.GetBarreStyle()),
+                   static_cast<uint8_t>(dialog.LineStyle));
+}
+
+// The selected harmonics take the dialog's fret, continuation and line
+// style.
+void EditSelectedFlajolet(TQSScore& score, TIniFile* settings) {
+  uint8_t fret = 0, continued = 0, lineStyle = 2;
+  GetSelectedFlajolet(score, fret, continued, lineStyle);
+  TFFlajoletProperties dialog(nullptr, settings);
+  dialog.SetFret(fret);
+  dialog.SetContinue(continued);
+  dialog.LineStyle = lineStyle;
+  if (dialog.ShowModal() != mrOk) return;
+  SetSelectedFlajolet(score, static_cast<uint8_t>(dialog.GetFret()), static_cast<uint8_t>(dialog.GetContinue()),
+                      static_cast<uint8_t>(dialog.LineStyle));
+}
+
+// The edit a double click runs: that of the first kind the view's
+// selection holds, in this order; none when it holds none of them.
+const char* SelectionEdit(const TQSWindow& view) {
+  struct TByKind {
+    int First, Last;
+    const char* Action;
+  };
+  static constexpr TByKind kOrder[] = {
+      {kind::Text, kind::Text, "AEditText"},
+      {kind::Image, kind::Image, "AEditImage"},
+      {kind::Lyric, kind::Term, "AEditLyric"},
+      {kind::InstrumentName, kind::InstrumentName, "AEditInstrumentName"},
+      {kind::Chord, kind::Chord, "AEditChord"},
+      {kind::Tempo, kind::Tempo, "AEditTempo"},
+      {kind::Vorschlag, kind::Vorschlag, "AEditVorschlag"},
+      {kind::Barre, kind::Barre, "AEditBarre"},
+      {kind::Flageolet, kind::Flageolet, "AEditFlajolet"},
+  };
+  for (const TByKind& k : kOrder)
+    if (view.SelectionHasKind(k.First, k.Last)) return k.Action;
   return nullptr;
 }
 
@@ -113,14 +185,9 @@ void TFProgramModule::ConnectViewMouse(TQSWindow& view) {
     try {
       if ((shift & ssDouble) && y < view.ClientHeight() - 24) {
         // The dialog opens once the view has finished with the press.
-        auto edit = view.Score ? SelectionEditor(view) : nullptr;
-        if (edit)
-          TThread::Queue([this, score = view.Score, edit] {
-            try {
-              if (ActiveScore() == score) edit(*score, settings_ ? &settings_->Ini() : nullptr);
-            } catch (const std::exception& e) {
-              ShowError(UserErrorText(e));
-            }
+        if (const char* edit = view.Score ? SelectionEdit(view) : nullptr)
+          TThread::Queue([this, score = view.Score, action = std::string(edit)] {
+            if (ActiveScore() == score && !destroying_) RunItemEdit(action);
           });
         return;
       }
@@ -192,6 +259,21 @@ void TFProgramModule::BuildViewMenu() {
     if (name) it->SetName(name);
     parent->Add(it);
   };
+  // The program's own dialogs of the selected items; they read the
+  // settings only when they run, by then the program's.
+  const std::pair<const char*, void (*)(TQSScore&, TIniFile*)> editors[] = {
+      {"AEditText", EditSelectedText},
+      {"AEditImage", EditSelectedImage},
+      {"AEditLyric", [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, false); }},
+      {"AEditInstrumentName", [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, true); }},
+      {"AEditChord", EditSelectedChord},
+      {"AEditTempo", EditSelectedTempo},
+      {"AEditVorschlag", EditSelectedVorschlag},
+      {"AEditBarre", EditSelectedBarre},
+      {"AEditFlajolet", EditSelectedFlajolet},
+  };
+  for (const auto& [action, edit] : editors)
+    ItemEditors[action] = [this, edit](TQSScore& score) { edit(score, settings_ ? &settings_->Ini() : nullptr); };
   // The captions come from the language files by the items' names.
   for (const TItemEdit& edit : kItemEdits) {
     item(root, edit.Item, "")->OnClick = [this, action = std::string(edit.Action)](TObject*) {
@@ -246,14 +328,8 @@ void TFProgramModule::RunItemEdit(const std::string& action) {
   TQSWindow* view = ActiveScoreWindow();
   if (!view || !view->Score) return;
   try {
-    auto hook = ItemEditors.find(action);
-    if (hook != ItemEditors.end() && hook->second) {
-      hook->second(*view->Score);
-      return;
-    }
-    // The dialogs of texts, pictures and lyrics are the double click's.
-    if (action == "AEditText" || action == "AEditImage" || action == "AEditLyric")
-      if (auto edit = SelectionEditor(*view)) edit(*view->Score, settings_ ? &settings_->Ini() : nullptr);
+    auto edit = ItemEditors.find(action);
+    if (edit != ItemEditors.end() && edit->second) edit->second(*view->Score);
   } catch (const std::exception& e) {
     ShowError(UserErrorText(e));
   }
@@ -269,12 +345,9 @@ void TFProgramModule::ShowViewMenu(TQSWindow& view, int x, int y) {
     if (!it) continue;
     const bool shown = view.SelectionHasKind(edit.First, edit.Last);
     it->SetVisible(shown);
-    // An edit whose dialog the program does not have stays greyed.
-    const std::string action = edit.Action;
-    const bool built = ItemEditors.count(action) ? static_cast<bool>(ItemEditors[action])
-                                                 : action == "AEditText" || action == "AEditImage" ||
-                                                       action == "AEditLyric";
-    it->SetEnabled(built);
+    // An edit without a dialog stays greyed.
+    const auto editor = ItemEditors.find(edit.Action);
+    it->SetEnabled(editor != ItemEditors.end() && editor->second);
     anyEdit = anyEdit || shown;
   }
   if (TECMenuItem* s = find("MIWindowSeparator0")) s->SetVisible(anyEdit);

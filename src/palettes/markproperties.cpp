@@ -434,8 +434,9 @@ TFTempoProperties::TFTempoProperties(TComponent* owner) : TForm(owner) {
   ETempo = Make<TEdit>(this, "ETempo", 172, 26, 60, 21);
   ETempo->SetTabStop(true);
   LTempo->FocusControl = ETempo;
+  // Only digits go in; Backspace, Return and Esc keep their work.
   ETempo->OnKeyPress = [](TObject*, char16_t& key) {
-    if (key != 8 && (key < u'0' || key > u'9')) key = 0;
+    if (key >= u' ' && (key < u'0' || key > u'9')) key = 0;
   };
   SetTempo(tempo_);
   BBOk = MakeOkButton(this, "&OK", 84, 82);
