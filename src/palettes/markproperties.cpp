@@ -79,7 +79,8 @@ int RehearsalLettersValue(const std::string& letters) {
 }
 
 char16_t RehearsalTypedKey(char16_t key, bool digits) {
-  if (key == 8) return key;
+  // Backspace, Return and Esc keep their work.
+  if (key < u' ') return key;
   if (!digits && key >= u'a' && key <= u'z') return static_cast<char16_t>(key - u'a' + u'A');
   if (digits ? key >= u'1' && key <= u'9' : key >= u'A' && key <= u'Z') return key;
   return 0;

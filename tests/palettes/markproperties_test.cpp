@@ -44,6 +44,7 @@ TEST(RehearsalNumber, TypedKeys) {
       {u'z', false, u'Z'}, {u'B', false, u'B'}, {u'1', false, 0}, {u'0', true, 0},
       {u'1', true, u'1'},  {u'9', true, u'9'},  {u'a', true, 0},  {8, true, 8},
       {8, false, 8},       {u' ', false, 0},    {u'-', true, 0},
+      {13, true, 13},      {27, false, 27},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Key));
