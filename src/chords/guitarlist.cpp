@@ -352,7 +352,10 @@ void TFGuitarList::OpenPitchChooser(bool second) {
   chooser->SetPopupParent(this);  // the dialog runs modal
   chooser->SetPitch(static_cast<uint8_t>(std::max(0, PitchOfText(grid->Cells(1, row)))));
   chooser->OnChoose = [this, second, row](TFChoosePitch*, uint8_t pitch) { TuningChosen(second, row, pitch); };
-  PlaceBelowControl(*grid, *chooser);
+  // Right edge at the cell's, top at its bottom.
+  const TRect cell = grid->CellRect(1, row);
+  const TPoint corner = grid->ClientToScreen(TPoint{cell.Right, cell.Bottom});
+  chooser->SetBounds(corner.X - chooser->Width(), corner.Y, chooser->Width(), chooser->Height());
   chooser->Show();
 }
 

@@ -121,6 +121,25 @@ TEST_F(GuitarListTest, DeletingAsksFirst) {
   EXPECT_EQ(Dialog->SelectedGuitar(), Guitars[0].get());
 }
 
+TEST_F(GuitarListTest, ThePitchChooserOpensUnderTheCellAndTunesItsString) {
+  Dialog->Show();
+  Dialog->SGTuning->SetRow(1);  // string 5, index 4
+  ASSERT_TRUE(Dialog->SGTuning->OnEditButtonClick);
+  Dialog->SGTuning->OnEditButtonClick(Dialog->SGTuning);
+  TFChoosePitch* chooser = nullptr;
+  for (int i = 0; i < Screen().FormCount() && !chooser; ++i) chooser = dynamic_cast<TFChoosePitch*>(Screen().Forms(i));
+  ASSERT_NE(chooser, nullptr);
+  const TRect cell = Dialog->SGTuning->CellRect(1, 1);
+  const TPoint corner = Dialog->SGTuning->ClientToScreen(TPoint{cell.Right, cell.Bottom});
+  EXPECT_EQ(chooser->Left() + chooser->Width(), corner.X);
+  EXPECT_EQ(chooser->Top(), corner.Y);
+  ASSERT_TRUE(chooser->OnChoose);
+  chooser->OnChoose(chooser, 62);
+  EXPECT_EQ(Guitars[0]->GetTuning(4), 62);
+  EXPECT_EQ(Dialog->SGTuning->Cells(1, 1), PitchText(62));
+  delete chooser;
+}
+
 TEST_F(GuitarListTest, SoundAndTranspositionAreKeptInTheLibraryAndShownAgain) {
   test::TProgramFolder folder;
   EXPECT_EQ(FormHelpTopic("FGuitarList"), "GuitarProp");
