@@ -197,6 +197,16 @@ uint8_t RootAccidental(uint8_t b) {
   return HighNibble(b) == kSharp ? kToneSharp : HighNibble(b) == kFlat ? kToneFlat : 0;
 }
 
+int ToneSign(uint8_t accidental) {
+  switch (accidental) {
+    case kToneDoubleFlat: return -2;
+    case kToneFlat: return -1;
+    case kToneSharp: return 1;
+    case kToneDoubleSharp: return 2;
+    default: return 0;
+  }
+}
+
 // One sign up or down: a double flat raised is a flat, a double sharp
 // lowered a sharp; nothing goes beyond a double sign.
 void Raise(TQSChordTone& t) {
@@ -224,22 +234,32 @@ void Empty(TQSChordTone& t) {
   t.Step = 0;
 }
 
-// The tone the given number of semitones above the root.
+// The tone the given number of semitones above the root, written on the
+// step its interval names (the eleventh of F is B flat, not A sharp), so
+// that an alteration of it is one sign more on the same letter.
 TQSChordTone Interval(const TQSChordTone& root, int semitones) {
-  static const int kWidths[7] = {2, 2, 1, 2, 2, 2, 1};  // C D E F G A B to the next step
-  int step = root.Step - 1, octave = 0, distance = 0;
-  while (semitones >= distance + kWidths[step]) {
-    distance += kWidths[step];
-    if (++step == 7) {
-      step = 0;
-      ++octave;
-    }
+  static const int kLetterPitch[7] = {0, 2, 4, 5, 7, 9, 11};
+  // The major and perfect intervals the chords are built of, in steps.
+  int steps;
+  switch (semitones) {
+    case kSecondSemitones: steps = 1; break;
+    case kThirdSemitones: steps = 2; break;
+    case kFourthSemitones: steps = 3; break;
+    case kFifthSemitones: steps = 4; break;
+    case kSixthSemitones: steps = 5; break;
+    case kSeventhSemitones: steps = 6; break;
+    case kNinthSemitones: steps = 8; break;
+    case kEleventhSemitones: steps = 10; break;
+    default: steps = 12; break;
   }
+  const int from = root.Step - 1, to = from + steps;
+  const int natural = kLetterPitch[to % 7] + 12 * (to / 7) - kLetterPitch[from];
+  const int sign = std::clamp(semitones - natural + ToneSign(root.Accidental), -2, 2);
+  static const uint8_t kSigns[5] = {kToneDoubleFlat, kToneFlat, 0, kToneSharp, kToneDoubleSharp};
   TQSChordTone t;
-  t.Step = static_cast<uint8_t>(step + 1);
-  t.Octave = static_cast<uint8_t>(octave);
-  t.Accidental = root.Accidental;
-  if (distance < semitones) Raise(t);
+  t.Step = static_cast<uint8_t>(to % 7 + 1);
+  t.Octave = static_cast<uint8_t>(to / 7);
+  t.Accidental = kSigns[sign + 2];
   return t;
 }
 

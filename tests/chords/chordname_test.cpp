@@ -257,6 +257,21 @@ TEST(ChordTones, RaisingADoubleFlatGivesAFlat) {
   EXPECT_EQ(t[4], (TTone{1, 2, 52}));
 }
 
+// Every tone stands on the letter its interval names, so that an
+// alteration is one sign more on that letter and sounds right on any root.
+TEST(ChordTones, TonesStandOnTheLettersOfTheirIntervals) {
+  int n = 0;
+  auto t = Tones({2, 0, 0x03, kBase + kEleventh}, n);  // F11: the eleventh is B flat
+  EXPECT_EQ(t[5], (TTone{7, 1, 50}));
+  // F#maj7#11: the raised eleventh is B sharp (sounding C), not B.
+  t = Tones({4, 0, 0x13, kMajor, kBase + kSeventh, kAlter11 + Alteration(kSharpFlat, kRaised)}, n);
+  EXPECT_EQ(t[3], (TTone{3, 1, 52}));  // E#
+  EXPECT_EQ(t[5], (TTone{7, 1, 52}));  // B#
+  t = Tones({3, 0, 0x21, kMinor, kBase + kThirteenth}, n);  // Dbm13: the thirteenth is B flat
+  EXPECT_EQ(t[1], (TTone{4, 0, 50}));                       // F flat
+  EXPECT_EQ(t[6], (TTone{7, 1, 50}));
+}
+
 }  // namespace
 }  // namespace qs
 
