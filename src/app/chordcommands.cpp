@@ -3,6 +3,8 @@
 // of the selected chord symbols edited in a dialog, and the guitar
 // library's editor.
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/mainwindow.h"
 #include "chords/chorddialogs.h"
@@ -10,6 +12,7 @@
 #include "chords/chordspalette.h"
 #include "chords/guitarlist.h"
 #include "chords/guitarpalette.h"
+#include "dialogs/libraries.h"
 #include "editing/properties.h"
 #include "uikit/settings.h"
 #include "view/window.h"
@@ -50,7 +53,10 @@ void TFProgramModule::AGuitarsExecute() {
   auto* guitar = dynamic_cast<TFGuitar*>(palettes_[PaletteIndex("Guitar")]);
   if (!guitar) return;
   {
-    TFGuitarList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitar->Guitars());
+    std::vector<TGuitarTransport> transports;
+    if (Transports)
+      for (const auto& t : Transports->Items) transports.push_back({t->Name, t->Values});
+    TFGuitarList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitar->Guitars(), std::move(transports));
     dialog.ShowModal();
   }
   // Whichever way the dialog closed, its changes are kept.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 #include "score/chordcode.h"
 #include "score/score.h"
@@ -195,6 +197,16 @@ uint8_t RootAccidental(uint8_t b) {
   return HighNibble(b) == kSharp ? kToneSharp : HighNibble(b) == kFlat ? kToneFlat : 0;
 }
 
+int ToneSign(uint8_t accidental) {
+  switch (accidental) {
+    case kToneDoubleFlat: return -2;
+    case kToneFlat: return -1;
+    case kToneSharp: return 1;
+    case kToneDoubleSharp: return 2;
+    default: return 0;
+  }
+}
+
 // One sign up or down: a double flat raised is a flat, a double sharp
 // lowered a sharp; nothing goes beyond a double sign.
 void Raise(TQSChordTone& t) {
@@ -222,22 +234,32 @@ void Empty(TQSChordTone& t) {
   t.Step = 0;
 }
 
-// The tone the given number of semitones above the root.
+// The tone the given number of semitones above the root, written on the
+// step its interval names (the eleventh of F is B flat, not A sharp), so
+// that an alteration of it is one sign more on the same letter.
 TQSChordTone Interval(const TQSChordTone& root, int semitones) {
-  static const int kWidths[7] = {2, 2, 1, 2, 2, 2, 1};  // C D E F G A B to the next step
-  int step = root.Step - 1, octave = 0, distance = 0;
-  while (semitones >= distance + kWidths[step]) {
-    distance += kWidths[step];
-    if (++step == 7) {
-      step = 0;
-      ++octave;
-    }
+  static const int kLetterPitch[7] = {0, 2, 4, 5, 7, 9, 11};
+  // The major and perfect intervals the chords are built of, in steps.
+  int steps;
+  switch (semitones) {
+    case kSecondSemitones: steps = 1; break;
+    case kThirdSemitones: steps = 2; break;
+    case kFourthSemitones: steps = 3; break;
+    case kFifthSemitones: steps = 4; break;
+    case kSixthSemitones: steps = 5; break;
+    case kSeventhSemitones: steps = 6; break;
+    case kNinthSemitones: steps = 8; break;
+    case kEleventhSemitones: steps = 10; break;
+    default: steps = 12; break;
   }
+  const int from = root.Step - 1, to = from + steps;
+  const int natural = kLetterPitch[to % 7] + 12 * (to / 7) - kLetterPitch[from];
+  const int sign = std::clamp(semitones - natural + ToneSign(root.Accidental), -2, 2);
+  static const uint8_t kSigns[5] = {kToneDoubleFlat, kToneFlat, 0, kToneSharp, kToneDoubleSharp};
   TQSChordTone t;
-  t.Step = static_cast<uint8_t>(step + 1);
-  t.Octave = static_cast<uint8_t>(octave);
-  t.Accidental = root.Accidental;
-  if (distance < semitones) Raise(t);
+  t.Step = static_cast<uint8_t>(to % 7 + 1);
+  t.Octave = static_cast<uint8_t>(to / 7);
+  t.Accidental = kSigns[sign + 2];
   return t;
 }
 
@@ -274,7 +296,9 @@ int ChordCodeToTones(const std::vector<uint8_t>& code, TQSChordTones& tones) {
   tones[2] = Interval(root, kFifthSemitones);
   switch (HighNibble(quality)) {
     case kMinor: Lower(tones[1]); break;
-    case kSus: tones[2] = Interval(root, kFourthSemitones); break;
+    // A suspended chord keeps its fifth and puts the fourth (sus, sus4) or
+    // the second (sus2) in the place of the third.
+    case kSus: tones[1] = Interval(root, LowNibble(quality) == 1 ? kSecondSemitones : kFourthSemitones); break;
     case kOmit:
       if (LowNibble(quality) & 1) Empty(tones[2]);
       else Empty(tones[1]);
@@ -421,6 +445,194 @@ std::vector<uint8_t> RecogniseChord(const std::vector<TSoundingNote>& notes, int
   }
   return {};
 }
+
+namespace {
+
+// Reads a chord name from its text, word by word in the order the code
+// keeps its elements.
+class TNameReader {
+ public:
+  explicit TNameReader(std::string text) : text_(std::move(text)) {}
+
+  bool Take(const char* word) {
+    const size_t n = std::char_traits<char>::length(word);
+    if (text_.compare(at_, n, word) != 0) return false;
+    at_ += n;
+    return true;
+  }
+  bool AtEnd() const { return at_ >= text_.size(); }
+  bool StartsNumber() const { return !AtEnd() && text_[at_] >= '0' && text_[at_] <= '9'; }
+  char Peek(size_t ahead = 0) const { return at_ + ahead < text_.size() ? text_[at_ + ahead] : '\0'; }
+
+  // One of the words, its index, or -1.
+  int TakeOne(std::initializer_list<const char*> words) {
+    int i = 0;
+    for (const char* w : words) {
+      if (Take(w)) return i;
+      ++i;
+    }
+    return -1;
+  }
+
+ private:
+  std::string text_;
+  size_t at_ = 0;
+};
+
+// The elements of the quality words that stand for a whole chord.
+bool CommonChordElements(const std::string& name, std::vector<uint8_t>& elements) {
+  const uint8_t lowered5 = kAlter5 + Alteration(kWords, kLowered);
+  if (name == "dim") elements = {kMinor, kBase + kTriad, lowered5};
+  else if (name == "dim7") elements = {kMinor, kBase + kTriad, lowered5, kAlter7 + Alteration(kWords, kLowered)};
+  else if (name == "+") elements = {kBase + kTriad, kAlter5 + Alteration(kSharpFlat, kRaised)};
+  else return false;
+  return true;
+}
+
+// The elements a name spells, without regard to the raised marker; false
+// when the text is no name of a code. bass is set when "/" and a letter
+// end the name. A sign between two numbers ("5-9") belongs to the number
+// before it when signsBehind, else to the one after it.
+bool ReadElements(const std::string& text, bool signsBehind, std::vector<uint8_t>& elements, int& bass) {
+  std::string name = text;
+  bass = -1;
+  if (const size_t slash = text.rfind('/'); slash != std::string::npos) {
+    const std::string b = text.substr(slash + 1);
+    const size_t letter = b.empty() ? std::string::npos : NoteLetters().find(b[0]);
+    if (letter == std::string::npos || letter > 6) return false;
+    const std::string sign = b.substr(1);
+    if (!sign.empty() && sign != "#" && sign != "b") return false;
+    bass = static_cast<int>(letter) | (sign == "#" ? kSharp : sign == "b" ? kFlat : kNatural);
+    name = text.substr(0, slash);
+  }
+  if (CommonChordElements(name, elements)) return true;
+  TNameReader r(name);
+  if (const int q = r.TakeOne({"min", "mi", "maj", "m", "M"}); q >= 0) {
+    static const uint8_t kQuality[5] = {kMinor + 2, kMinor + 1, kMajor, kMinor, kMajor + 1};
+    elements.push_back(kQuality[q]);
+  }
+  static const uint8_t kBaseOf[5] = {kThirteenth, kEleventh, kNinth, kSeventh, kSixth};
+  const int base = r.TakeOne({"13", "11", "9", "7", "6"});
+  elements.push_back(static_cast<uint8_t>(kBase + (base >= 0 ? kBaseOf[base] : kTriad)));
+  if (const int w = r.TakeOne({"sus2", "sus4", "sus", "omit3", "omit5", "no3", "no5"}); w >= 0) {
+    static const uint8_t kWord[7] = {kSus + 1, kSus + 2, kSus, kOmit, kOmit + 1, kOmit + 2, kOmit + 3};
+    elements.push_back(kWord[w]);
+  }
+  const bool bracket = r.Take("(");
+  if (bracket) elements.push_back(kBracket);
+  bool simple = false;
+  if (r.Take("add")) {
+    // "add2", "add4", "add6" name the ninth, eleventh and thirteenth.
+    simple = r.Peek() == '2' || r.Peek() == '4' || r.Peek() == '6' ||
+             ((r.Peek() == '#' || r.Peek() == 'b' || r.Peek() == '+' || r.Peek() == '-') &&
+              (r.Peek(1) == '2' || r.Peek(1) == '4' || r.Peek(1) == '6'));
+    elements.push_back(simple ? kAdd + kAddSimple : kAdd);
+  }
+  while (!r.AtEnd() && !(bracket && r.Peek() == ')')) {
+    // prefix: none, "+", "-", "#", "b", "aug", "dim"; suffix "+" or "-"
+    // after a plain number.
+    static const uint8_t kPrefixLow[7] = {0, 3, 4, 5, 6, 7, 8};
+    int prefix = r.TakeOne({"+", "-", "#", "b", "aug", "dim"}) + 1;
+    uint8_t high;
+    if (simple) {
+      const int n = r.TakeOne({"2", "4", "6"});
+      if (n < 0) return false;
+      high = static_cast<uint8_t>(kAlter9 + 0x10 * n);
+      simple = false;
+    } else {
+      static const uint8_t kHigh[5] = {kAlter13, kAlter11, kAlter9, kAlter7, kAlter5};
+      const int n = r.TakeOne({"13", "11", "9", "7", "5"});
+      if (n < 0) return false;
+      high = kHigh[n];
+    }
+    uint8_t low = kPrefixLow[prefix];
+    const bool numberFollows = r.Peek(1) >= '0' && r.Peek(1) <= '9';
+    if (prefix == 0 && (r.Peek() == '+' || r.Peek() == '-') && (signsBehind || !numberFollows)) {
+      low = r.Peek() == '+' ? 1 : 2;
+      r.Take(r.Peek() == '+' ? "+" : "-");
+    }
+    elements.push_back(static_cast<uint8_t>(high + low));
+  }
+  if (bracket && !r.Take(")")) return false;
+  return r.AtEnd();
+}
+
+constexpr uint8_t kExactLevels = 0xFF;  // no element byte is ever this
+
+std::vector<uint8_t> ReadCode(uint8_t root, const std::string& text, const std::vector<TQSChordFragment>& fragments,
+                              bool signsBehind);
+
+std::string JoinedTexts(const std::vector<TQSChordFragment>& fragments, size_t from) {
+  std::string s;
+  for (size_t i = from; i < fragments.size(); ++i) s += fragments[i].Text;
+  return s;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ChordCodeOfName(uint8_t root, const std::vector<TQSChordFragment>& fragments) {
+  const std::string text = JoinedTexts(fragments, 0);
+  std::vector<uint8_t> found;
+  for (const bool signsBehind : {true, false}) {
+    std::vector<uint8_t> code = ReadCode(root, text, fragments, signsBehind);
+    if (code.empty()) continue;
+    if (code.back() == kExactLevels) {
+      code.pop_back();
+      return code;
+    }
+    if (found.empty()) found = code;
+  }
+  return found;
+}
+
+namespace {
+
+// ChordCodeOfName with one reading of the signs; the code found ends with
+// kExactLevels when its name also puts the words on the fragments' levels.
+std::vector<uint8_t> ReadCode(uint8_t root, const std::string& text, const std::vector<TQSChordFragment>& fragments,
+                              bool signsBehind) {
+  std::vector<uint8_t> elements;
+  int bass = -1;
+  if (!ReadElements(text, signsBehind, elements, bass)) return {};
+  auto make = [&](bool column) {
+    std::vector<uint8_t> code = {0, 0, root};
+    for (uint8_t e : elements) {
+      // The marker stands before "add" and the alterations, as the
+      // palette writes it.
+      if (column && (HighNibble(e) == kAdd || HighNibble(e) >= kAlter5)) {
+        code.push_back(kRaisedMarker);
+        column = false;
+      }
+      code.push_back(e);
+    }
+    code[kCountOffset] = static_cast<uint8_t>(code.size() - 2);
+    if (bass >= 0) {
+      code[kHasBassOffset] = 1;
+      code.push_back(static_cast<uint8_t>(bass));
+    }
+    return code;
+  };
+  std::vector<TQSChordFragment> named;
+  std::vector<uint8_t> found;
+  for (const bool column : {false, true}) {
+    std::vector<uint8_t> code = make(column);
+    if (static_cast<int>(code.size()) > kMaxCodeLength) return {};
+    BuildChordName(code, named);
+    if (JoinedTexts(named, 1) != text) continue;
+    // The same words on the same levels: that code exactly.
+    bool levels = named.size() == fragments.size() + 1;
+    for (size_t i = 0; levels && i < fragments.size(); ++i)
+      levels = named[i + 1].Fields.Level == fragments[i].Fields.Level;
+    if (levels) {
+      code.push_back(kExactLevels);
+      return code;
+    }
+    if (found.empty()) found = code;
+  }
+  return found;
+}
+
+}  // namespace
 
 void AnswerChordText(TQSScore& score) {
   score.GetChordText = [](TObject*, const std::vector<uint8_t>& code, std::vector<TQSChordFragment>& fragments) {

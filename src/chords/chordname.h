@@ -32,6 +32,12 @@ void BuildChordName(const std::vector<uint8_t>& code, std::vector<TQSChordFragme
 // or 8 with a bass. Entries below that number may be empty (Step 0).
 int ChordCodeToTones(const std::vector<uint8_t>& code, TQSChordTones& tones);
 
+// The code whose name (as BuildChordName writes it) reads as the root
+// followed by the texts of the fragments, joined; the levels of the
+// fragments tell a column of alterations (the raised marker) from a row.
+// Empty when no code is named so.
+std::vector<uint8_t> ChordCodeOfName(uint8_t root, const std::vector<TQSChordFragment>& fragments);
+
 // A sounding note as the chord recognition reads it: its semitone pitch
 // (12 x octave + semitone) and the step it is written on (0 = C .. 6 = B).
 struct TSoundingNote {

@@ -1161,6 +1161,68 @@ std::vector<TQSChordTone> TFChords::LibraryChordTones(const TQSChordDescription&
   return tones;
 }
 
+namespace {
+
+int ToneShift(uint8_t accidental) {
+  switch (accidental) {
+    case kToneDoubleFlat: return -2;
+    case kToneFlat: return -1;
+    case kToneSharp: return 1;
+    case kToneDoubleSharp: return 2;
+    default: return 0;
+  }
+}
+
+// The sounding notes of tones written by step (the steps 1..7 above C).
+std::vector<TSoundingNote> SoundingTones(const TQSChordTone* tones, int count) {
+  std::vector<TSoundingNote> notes;
+  for (int i = 0; i < count; ++i) {
+    const TQSChordTone& t = tones[i];
+    if (t.Step < 1 || t.Step > 7) continue;
+    notes.push_back({12 * t.Octave + kStepSemitones[t.Step - 1] + ToneShift(t.Accidental), t.Step - 1});
+  }
+  return notes;
+}
+
+uint16_t PitchClasses(const std::vector<TSoundingNote>& notes) {
+  uint16_t classes = 0;
+  for (const TSoundingNote& n : notes) classes = static_cast<uint16_t>(classes | (1u << (((n.Pitch % 12) + 12) % 12)));
+  return classes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TFChords::LibraryChordCode(TQSChordDescription& chord) const {
+  EnsureLoaded(chord);
+  // The chord is judged on C, where its notes are written, and then moved
+  // to the palette's root.
+  std::vector<TSoundingNote> notes;
+  for (const TQSItem* item : chord.Notes)
+    if (const auto* note = dynamic_cast<const TQSNote*>(item)) {
+      const int step = std::clamp<int>(PitchStep(note->Fields.Pitch), 0, 6);
+      notes.push_back({12 * PitchOctave(note->Fields.Pitch) + kStepSemitones[step] + NoteAlteration(*note), step});
+    }
+  std::vector<uint8_t> code = ChordCodeOfName(kNatural, chord.Fragments);
+  if (!code.empty() && !notes.empty()) {
+    // A name is taken at its word only when the chord's notes are the ones
+    // the name asks for.
+    TQSChordTones tones{};
+    const int count = std::min(ChordCodeToTones(code, tones), 7);
+    if (PitchClasses(SoundingTones(tones.data(), count)) != PitchClasses(notes)) code.clear();
+  }
+  if (code.empty()) {
+    code = RecogniseChord(notes, values_.ChordMinor, values_.ChordMajor);
+    // The notes are voiced above the root: a chord they make on another
+    // root is not the one named.
+    if (!code.empty() && (code[kHasBassOffset] || code[kRootOffset] != kNatural)) code.clear();
+  }
+  if (code.empty()) return {0, 0};
+  code[kRootOffset] = static_cast<uint8_t>(values_.ChordNote | (CBChordBemol->Down()    ? kFlat
+                                                                : CBChordDiesis->Down() ? kSharp
+                                                                                        : kNatural));
+  return code;
+}
+
 void TFChords::InsertLibraryChord(TQSChordDescription& chord) {
   TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
   if (!score) return;
@@ -1175,7 +1237,7 @@ void TFChords::InsertLibraryChord(TQSChordDescription& chord) {
   if (CBChordBemol->Down()) names[0].Text += "b";
   else if (CBChordDiesis->Down()) names[0].Text += "#";
   names.insert(names.end(), chord.Fragments.begin(), chord.Fragments.end());
-  SetChordSymbol(*score, {0, 0}, &names, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
+  SetChordSymbol(*score, LibraryChordCode(chord), &names, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
 }
 
 // ------------------------------------------------------------------ palette

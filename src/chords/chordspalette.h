@@ -180,6 +180,10 @@ class TFChords : public TQSToolPage, public TPalette {
   // its fragments, or as its notes moved from C to the root.
   void InsertLibraryChord(TQSChordDescription& chord);
   std::vector<TQSChordTone> LibraryChordTones(const TQSChordDescription& chord) const;
+  // The code of a library chord on the palette's root and signs: the
+  // chord its name spells when that agrees with its notes, else the chord
+  // its notes make; "N.C." when neither is a chord the code can hold.
+  std::vector<uint8_t> LibraryChordCode(TQSChordDescription& chord) const;
   // The main window's save-chord action, run by the save button outside
   // frame mode.
   std::function<void()> OnSaveChord;

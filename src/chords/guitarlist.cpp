@@ -27,6 +27,8 @@ namespace {
 
 constexpr const char* kSection = "FGuitarList";
 constexpr const char* kRecord = "FGuitarList";
+constexpr const char* kHelpTopic = "GuitarProp";
+constexpr int kNoTransport = 5;  // the message naming entry 0
 
 std::string ChordCaption(const TQSGuitarFrame& frame) {
   std::vector<TQSChordFragment> fragments;
@@ -37,7 +39,7 @@ std::string ChordCaption(const TQSGuitarFrame& frame) {
 }
 
 TECStringGrid* MakeTuningGrid(TForm& form, const char* name, int left, int top) {
-  auto* grid = Make<TECStringGrid>(&form, &form, name, left, top, 80, 184);
+  auto* grid = Make<TECStringGrid>(&form, &form, name, left, top, 80, 118);
   grid->SetColCount(2);
   grid->SetFixedCols(0);
   grid->SetFixedRows(0);
@@ -63,8 +65,9 @@ TUpDown* MakeCounter(TForm& form, const char* name, TEdit* edit, int min, int ma
 
 }  // namespace
 
-TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guitars)
-    : TForm(owner), settings_(settings), guitars_(guitars) {
+TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guitars,
+                           std::vector<TGuitarTransport> transports)
+    : TForm(owner), settings_(settings), guitars_(guitars), transports_(std::move(transports)) {
   SetName("FGuitarList");
   SetCaption("Guitar list");
   SetBorderStyle(bsDialog);
@@ -100,7 +103,32 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   EFretCount->OnChange = [this](TObject*) {
     if (!filling_) SetFretCount(StrToIntSafe(Trim(EFretCount->Text()), UDFretCount->Position()));
   };
-  CBDouble = Make<TCheckBox>(this, this, "CBDouble", 210, 62, 200, 20);
+  LInstrument = Make<TLabel>(this, this, "LInstrument", 210, 62, 200, 16);
+  LInstrument->SetCaption("Timbre");
+  EInstrument = Make<TEdit>(this, this, "EInstrument", 210, 78, 172, 22);
+  EInstrument->SetReadOnly(true);
+  SBInstrument = Make<TButton>(this, "SBInstrument", 384, 77, 26, 24);
+  SBInstrument->SetCaption("...");
+  for (TControl* c : std::initializer_list<TControl*>{EInstrument, SBInstrument}) {
+    c->SetShowHint(true);
+    c->SetHint("General MIDI instrument");
+  }
+  SBInstrument->OnClick = [this](TObject*) {
+    const TQSGuitarDescription* g = SelectedGuitar();
+    if (!g) return;
+    TFChooseTembr chooser(this, settings_);
+    chooser.SetNoneVisible(false);
+    chooser.SetTembr(g->Timbre);
+    if (chooser.ShowModal() == mrOk) SetTimbre(chooser.GetTembr());
+  };
+  LTransport = Make<TLabel>(this, this, "LTransport", 210, 106, 200, 16);
+  LTransport->SetCaption("Transport");
+  CBTransport = Make<TComboBox>(this, this, "CBTransport", 210, 122, 200, 22);
+  CBTransport->SetStyle(csDropDownList);
+  CBTransport->OnChange = [this](TObject*) {
+    if (!filling_) SetTransportEntry(CBTransport->ItemIndex());
+  };
+  CBDouble = Make<TCheckBox>(this, this, "CBDouble", 210, 150, 200, 20);
   CBDouble->SetCaption("Second pair");
   CBDouble->OnClick = [this](TObject*) {
     TQSGuitarDescription* g = SelectedGuitar();
@@ -109,10 +137,10 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
     g->Modified = true;
     SGSTuning->SetVisible(CBDouble->Checked());
   };
-  LTurning = Make<TLabel>(this, this, "LTurning", 210, 88, 190, 16);
+  LTurning = Make<TLabel>(this, this, "LTurning", 210, 174, 190, 16);
   LTurning->SetCaption("Turning");
-  SGTuning = MakeTuningGrid(*this, "SGTuning", 210, 106);
-  SGSTuning = MakeTuningGrid(*this, "SGSTuning", 310, 106);
+  SGTuning = MakeTuningGrid(*this, "SGTuning", 210, 192);
+  SGSTuning = MakeTuningGrid(*this, "SGSTuning", 310, 192);
   SGTuning->OnEditButtonClick = [this](TObject*) { OpenPitchChooser(false); };
   SGSTuning->OnEditButtonClick = [this](TObject*) { OpenPitchChooser(true); };
 
@@ -149,6 +177,10 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   BBDelete = Make<TButton>(this, this, "BBDelete", 104, 322, 90, 25);
   BBDelete->SetCaption("Delete");
   BBDelete->OnClick = [this](TObject*) { DeleteGuitar(); };
+  BBHelp = Make<TButton>(this, "BBHelp", 354, 322, 75, 25);
+  BBHelp->SetCaption("&Help");
+  BBHelp->OnClick = [](TObject*) { ShowHelpTopic(kHelpTopic); };
+  SetFormHelpTopic(Name(), kHelpTopic);  // F1
   BBClose = MakeOkButton(this, "Close", 435, 322);
   BBClose->SetName("BBClose");
   BBClose->ModalResult = mrOk;
@@ -159,6 +191,10 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
     SetModalResult(mrCancel);
   };
   MakeFormLanguage(this, "FLGuitarList");
+  TStringList entries;
+  entries.Add(LanguageMessage(kRecord, kNoTransport, "No transposition"));
+  for (const TGuitarTransport& t : transports_) entries.Add(t.Name);
+  CBTransport->SetItems(entries);
   if (settings_) {
     TRect bounds = BoundsRect();
     if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
@@ -240,6 +276,8 @@ void TFGuitarList::ShowGuitar() {
     UDFretCount->SetPosition(g->FretCount);
     EFretCount->SetText(std::to_string(g->FretCount));
     CBDouble->SetChecked(g->Paired != 0);
+    EInstrument->SetText(InstrumentName(g->Timbre));
+    CBTransport->SetItemIndex(TransportEntryOf(*g));
   }
   SGSTuning->SetVisible(g && g->Paired != 0);
   filling_ = false;
@@ -262,6 +300,39 @@ void TFGuitarList::SetFretCount(int count) {
   g->Modified = true;
 }
 
+void TFGuitarList::SetTimbre(int program) {
+  TQSGuitarDescription* g = SelectedGuitar();
+  if (!g || program < 0 || program > 127) return;
+  g->Timbre = static_cast<uint8_t>(program);
+  g->Modified = true;
+  EInstrument->SetText(InstrumentName(program));
+}
+
+int TFGuitarList::TransportEntryOf(const TQSGuitarDescription& guitar) const {
+  const std::vector<TQSTransportRecord>& own = guitar.Transports;
+  if (own.empty()) return 0;
+  for (size_t i = 0; i < transports_.size(); ++i) {
+    const std::vector<TQSTransportRecord>& v = transports_[i].Values;
+    if (v.size() >= own.size() && std::equal(own.begin(), own.end(), v.begin())) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
+void TFGuitarList::SetTransportEntry(int entry) {
+  TQSGuitarDescription* g = SelectedGuitar();
+  if (!g) return;
+  if (entry <= 0 || entry > static_cast<int>(transports_.size())) {
+    g->SetTransport(0, nullptr);
+  } else {
+    const std::vector<TQSTransportRecord>& v = transports_[static_cast<size_t>(entry - 1)].Values;
+    g->SetTransport(static_cast<int>(v.size()), v.data());
+  }
+  g->Modified = true;
+  filling_ = true;
+  CBTransport->SetItemIndex(std::clamp(entry, 0, static_cast<int>(transports_.size())));
+  filling_ = false;
+}
+
 void TFGuitarList::TuningChosen(bool second, int row, uint8_t pitch) {
   TQSGuitarDescription* g = SelectedGuitar();
   const int string = StringOfRow(row);
@@ -281,7 +352,10 @@ void TFGuitarList::OpenPitchChooser(bool second) {
   chooser->SetPopupParent(this);  // the dialog runs modal
   chooser->SetPitch(static_cast<uint8_t>(std::max(0, PitchOfText(grid->Cells(1, row)))));
   chooser->OnChoose = [this, second, row](TFChoosePitch*, uint8_t pitch) { TuningChosen(second, row, pitch); };
-  PlaceBelowControl(*grid, *chooser);
+  // Right edge at the cell's, top at its bottom.
+  const TRect cell = grid->CellRect(1, row);
+  const TPoint corner = grid->ClientToScreen(TPoint{cell.Right, cell.Bottom});
+  chooser->SetBounds(corner.X - chooser->Width(), corner.Y, chooser->Width(), chooser->Height());
   chooser->Show();
 }
 

@@ -39,7 +39,7 @@ constexpr uint8_t kSignBehind = 0, kSignInFront = 1, kSharpFlat = 2, kWords = 3;
 
 // Semitones from the root to each chord tone; chord naming and the reading
 // back of entered chords use the same ones.
-constexpr int kThirdSemitones = 4, kFourthSemitones = 5, kFifthSemitones = 7, kSixthSemitones = 9,
+constexpr int kSecondSemitones = 2, kThirdSemitones = 4, kFourthSemitones = 5, kFifthSemitones = 7, kSixthSemitones = 9,
               kSeventhSemitones = 11, kNinthSemitones = 14, kEleventhSemitones = 17, kThirteenthSemitones = 21;
 
 constexpr uint8_t HighNibble(uint8_t b) { return static_cast<uint8_t>(b & 0xF0); }

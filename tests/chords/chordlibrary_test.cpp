@@ -22,6 +22,7 @@
 #include "chords/chordname.h"
 #include "chords/chordspalette.h"
 #include "editing/chords.h"
+#include "interchange/musicxml.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
@@ -42,6 +43,7 @@ namespace qs::test {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace chordcode;
 namespace td = qs::testdriver;
 
 // A program folder of its own: the shipped resources beside it, the user's
@@ -450,6 +452,55 @@ TEST_F(ChordLibraryEntryTest, ALibraryButtonEntersTheChordOnTheRoot) {
   EXPECT_EQ(classes, (std::multiset<int>{6, 10, 1, 5}));  // F# A# C# E#
 }
 
+
+// A library chord goes in with its chord code: the palette shows it again
+// with the cursor on it, and the code stays through saving and reopening
+// (the program's own file and MusicXML). Chords whose name no code spells
+// get the code their notes make.
+TEST_F(ChordLibraryEntryTest, ALibraryChordKeepsItsCode) {
+  Palette->SetChordNote(3);  // F
+  Palette->CBChordDiesis->SetDown(true);
+  const std::vector<uint8_t> kFsharpMaj7Sharp11 = {4, 0, 0x13, kMajor, kBase + kSeventh,
+                                                   kAlter11 + Alteration(kSharpFlat, kRaised)};
+  TECCharButton* button = nullptr;
+  for (TECCharButton* b : Palette->ChordButtons)
+    if (b->Caption() == "Xmaj7#11") button = b;
+  ASSERT_NE(button, nullptr);
+  button->Click();
+  auto symbolCode = [](TQSScore& score) {
+    for (TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(0)->Items)
+      if (auto* chord = dynamic_cast<TQSChord*>(item))
+        return std::vector<uint8_t>(chord->Definition.begin(), chord->Definition.begin() + CodeLength(chord->Definition));
+    return std::vector<uint8_t>{};
+  };
+  EXPECT_EQ(symbolCode(Score), kFsharpMaj7Sharp11);
+  Palette->ClearChordButtons();
+  Palette->ShowCursorChord(View);
+  EXPECT_EQ(Palette->GetChordCode(), kFsharpMaj7Sharp11);
+
+  TMemoryStream file;
+  Score.SaveToStream(file);
+  TQSScore reopened;
+  file.SetPosition(0);
+  reopened.LoadFromStream(file);
+  EXPECT_EQ(symbolCode(reopened), kFsharpMaj7Sharp11);
+  TMemoryStream xml;
+  ExportMusicXml(Score, xml);
+  TQSScore imported;
+  xml.SetPosition(0);
+  ImportMusicXml(imported, xml);
+  EXPECT_EQ(symbolCode(imported), kFsharpMaj7Sharp11);
+
+  // Every shipped chord: the code spells its name on the root, or is the
+  // chord of its notes; none but the power chord and the minor-major
+  // seventh stays without one.
+  std::set<std::string> without;
+  for (const auto& chord : Palette->Library()) {
+    const std::vector<uint8_t> code = Palette->LibraryChordCode(*chord);
+    if (code[kCountOffset] == 0) without.insert(chord->FileName);
+  }
+  EXPECT_EQ(without, (std::set<std::string>{"X5", "XmMaj7"}));
+}
 
 // Saving a chord takes the notes of the first selected chord only: a
 // second chord on a later beat is left out.

@@ -118,6 +118,45 @@ TEST(ChordName, DiminishedAugmentedAndSimpleAdditions) {
   for (const auto& c : kCases) EXPECT_EQ(Joined(c.Code), c.Name) << c.Name;
 }
 
+// A name read back: the fragments after the root of a code's name give
+// that code again; texts that are no code's name give none.
+TEST(ChordName, ANameReadsBackAsItsCode) {
+  const uint8_t flat5 = kAlter5 + Alteration(kWords, kLowered);
+  const std::vector<std::vector<uint8_t>> kCodes = {
+      {2, 0, 0x00, kBase + kTriad},
+      {3, 0, 0x03, kMajor, kBase + kSeventh},
+      {4, 0, 0x00, kMajor, kBase + kSeventh, kAlter11 + Alteration(kSharpFlat, kRaised)},  // maj7#11
+      {3, 1, 0x00, kMinor + 2, kBase + kSeventh, 0x22},                                  // min7/Eb
+      {3, 0, 0x00, kMajor + 1, kBase + kNinth},
+      {3, 0, 0x04, kBase + kSeventh, kSus + 2},
+      {3, 0, 0x00, kBase + kTriad, kSus + 1},
+      {3, 0, 0x00, kBase + kTriad, kOmit + 3},
+      {4, 0, 0x00, kMinor, kBase + kTriad, flat5},                                        // dim
+      {5, 0, 0x00, kMinor, kBase + kTriad, flat5, kAlter7 + Alteration(kWords, kLowered)}, // dim7
+      {3, 0, 0x00, kBase + kTriad, kAlter5 + Alteration(kSharpFlat, kRaised)},             // +
+      {4, 0, 0x00, kBase + kTriad, kAdd + kAddSimple, kAlter9},                            // add2
+      {4, 0, 0x00, kBase + kTriad, kAdd, kAlter9},                                         // add9
+      {6, 0, 0x00, kBase + kSeventh, kBracket, kAlter9 + Alteration(kSharpFlat, kLowered),
+       kAlter11 + Alteration(kSharpFlat, kRaised), kAlter13 + Alteration(kSignBehind, kRaised)},
+      {5, 0, 0x00, kBase + kSeventh, kAlter5 + Alteration(kSignInFront, kLowered),
+       kAlter9 + Alteration(kSignBehind, kLowered), kAlter13 + Alteration(kWords, kRaised)},
+      {7, 0, 0x00, kMinor, kBase + kSeventh, kRaisedMarker, kAlter5 + 2, kAlter9 + 1, kAlter13 + 6},  // column
+  };
+  for (const std::vector<uint8_t>& code : kCodes) {
+    std::vector<TQSChordFragment> name;
+    BuildChordName(code, name);
+    SCOPED_TRACE(Joined(code));
+    name.erase(name.begin());
+    EXPECT_EQ(ChordCodeOfName(code[kRootOffset], name), code);
+  }
+  for (const char* text : {"xyz", "maj7(", "7#", "7)", "m/H", "Δ7", "add3"}) {
+    SCOPED_TRACE(text);
+    std::vector<TQSChordFragment> name(1);
+    name[0].Text = text;
+    EXPECT_TRUE(ChordCodeOfName(0x00, name).empty());
+  }
+}
+
 TEST(ChordName, TruncatedCodeReadsNoFurtherThanItsBytes) {
   // Count and bass flag promise more than the bytes hold.
   EXPECT_EQ(Joined({9, 1, 0x02, kMinor}), "E|m|/|C|");
@@ -175,8 +214,14 @@ TEST(ChordTones, TriadsSeventhsAndExtensions) {
 
 TEST(ChordTones, QualitiesAlterationsAndBass) {
   int n = 0;
+  // sus4 and sus2: the fourth or the second instead of the third, the
+  // fifth kept.
   auto t = Tones({3, 0, 0x00, kBase, kSus + 2}, n);
-  EXPECT_EQ(t[2], (TTone{4, 0, 0}));  // F instead of G
+  EXPECT_EQ(t[1], (TTone{4, 0, 0}));
+  EXPECT_EQ(t[2], (TTone{5, 0, 0}));
+  t = Tones({3, 0, 0x00, kBase, kSus + 1}, n);
+  EXPECT_EQ(t[1], (TTone{2, 0, 0}));
+  EXPECT_EQ(t[2], (TTone{5, 0, 0}));
   t = Tones({3, 0, 0x00, kBase, kOmit + 1}, n);
   EXPECT_EQ(t[2].Step, 0);
   EXPECT_EQ(t[1].Step, 3);
@@ -210,6 +255,21 @@ TEST(ChordTones, RaisingADoubleFlatGivesAFlat) {
   // B# with a lowered ninth lowers C## to C#.
   t = Tones({3, 0, 0x16, kBase, kAlter9 + kLowered}, n);
   EXPECT_EQ(t[4], (TTone{1, 2, 52}));
+}
+
+// Every tone stands on the letter its interval names, so that an
+// alteration is one sign more on that letter and sounds right on any root.
+TEST(ChordTones, TonesStandOnTheLettersOfTheirIntervals) {
+  int n = 0;
+  auto t = Tones({2, 0, 0x03, kBase + kEleventh}, n);  // F11: the eleventh is B flat
+  EXPECT_EQ(t[5], (TTone{7, 1, 50}));
+  // F#maj7#11: the raised eleventh is B sharp (sounding C), not B.
+  t = Tones({4, 0, 0x13, kMajor, kBase + kSeventh, kAlter11 + Alteration(kSharpFlat, kRaised)}, n);
+  EXPECT_EQ(t[3], (TTone{3, 1, 52}));  // E#
+  EXPECT_EQ(t[5], (TTone{7, 1, 52}));  // B#
+  t = Tones({3, 0, 0x21, kMinor, kBase + kThirteenth}, n);  // Dbm13: the thirteenth is B flat
+  EXPECT_EQ(t[1], (TTone{4, 0, 50}));                       // F flat
+  EXPECT_EQ(t[6], (TTone{7, 1, 50}));
 }
 
 }  // namespace

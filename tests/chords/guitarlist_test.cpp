@@ -1,7 +1,7 @@
 // The guitar library editor on guitars of its own: pitch texts, the rows
 // of the tuning grid (the top row is the highest string), string counts
 // and tunings changed at once, names refused, guitars and frames deleted
-// after asking.
+// after asking, the sound and the transposition kept in the library.
 #include <gtest/gtest.h>
 
 #include "palettes/pitchpicker.h"
@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "../common/library_support.h"
 #include "chords/guitar.h"
 #include "chords/guitarlist.h"
 #include "platform/comctrls.h"
 #include "platform/forms.h"
+#include "platform/stdctrls.h"
 #include "uikit/gridstring.h"
+#include "uikit/interface.h"
+#include "uikit/names.h"
 
 namespace qs {
 namespace {
@@ -25,6 +29,8 @@ class GuitarListTest : public ::testing::Test {
   std::unique_ptr<TFGuitarList> Dialog;
   std::vector<int> Replies;
   std::vector<std::string> Asked;
+  const std::vector<TGuitarTransport> Presets = {{"Capo 2", {MakeTransportRecord(2)}},
+                                                 {"Octave down", {MakeTransportRecord(-12)}}};
 
   void SetUp() override {
     for (const char* name : {"Six", "Bass"}) {
@@ -40,7 +46,7 @@ class GuitarListTest : public ::testing::Test {
       f->Code.assign(chord, chord + 4);
       f->Code[3] = 0x10;
     }
-    Dialog = std::make_unique<TFGuitarList>(nullptr, nullptr, Guitars);
+    Dialog = std::make_unique<TFGuitarList>(nullptr, nullptr, Guitars, Presets);
     Dialog->Ask = [this](const std::string&, const std::string& text, uint8_t, uint16_t) {
       Asked.push_back(text);
       if (Replies.empty()) return static_cast<int>(mrOk);
@@ -113,6 +119,62 @@ TEST_F(GuitarListTest, DeletingAsksFirst) {
   EXPECT_TRUE(Dialog->DeleteGuitar());
   ASSERT_EQ(Guitars.size(), 1u);
   EXPECT_EQ(Dialog->SelectedGuitar(), Guitars[0].get());
+}
+
+TEST_F(GuitarListTest, ThePitchChooserOpensUnderTheCellAndTunesItsString) {
+  Dialog->Show();
+  Dialog->SGTuning->SetRow(1);  // string 5, index 4
+  ASSERT_TRUE(Dialog->SGTuning->OnEditButtonClick);
+  Dialog->SGTuning->OnEditButtonClick(Dialog->SGTuning);
+  TFChoosePitch* chooser = nullptr;
+  for (int i = 0; i < Screen().FormCount() && !chooser; ++i) chooser = dynamic_cast<TFChoosePitch*>(Screen().Forms(i));
+  ASSERT_NE(chooser, nullptr);
+  const TRect cell = Dialog->SGTuning->CellRect(1, 1);
+  const TPoint corner = Dialog->SGTuning->ClientToScreen(TPoint{cell.Right, cell.Bottom});
+  EXPECT_EQ(chooser->Left() + chooser->Width(), corner.X);
+  EXPECT_EQ(chooser->Top(), corner.Y);
+  ASSERT_TRUE(chooser->OnChoose);
+  chooser->OnChoose(chooser, 62);
+  EXPECT_EQ(Guitars[0]->GetTuning(4), 62);
+  EXPECT_EQ(Dialog->SGTuning->Cells(1, 1), PitchText(62));
+  delete chooser;
+}
+
+TEST_F(GuitarListTest, SoundAndTranspositionAreKeptInTheLibraryAndShownAgain) {
+  test::TProgramFolder folder;
+  EXPECT_EQ(FormHelpTopic("FGuitarList"), "GuitarProp");
+  ASSERT_EQ(Dialog->CBTransport->Items().Count(), 3);  // none, then the presets
+  EXPECT_EQ(Dialog->CBTransport->Items()[2], "Octave down");
+  EXPECT_EQ(Dialog->EInstrument->Text(), InstrumentName(TQSGuitarDescription::kNylonGuitar));
+  EXPECT_EQ(Dialog->CBTransport->ItemIndex(), 0);
+  Dialog->SetTimbre(25);
+  Dialog->SetTransportEntry(2);
+  EXPECT_EQ(Dialog->EInstrument->Text(), InstrumentName(25));
+  // The second guitar keeps its own.
+  Dialog->LVGuitars->SetItemIndex(1);
+  Dialog->ShowGuitar();
+  EXPECT_EQ(Dialog->EInstrument->Text(), InstrumentName(TQSGuitarDescription::kNylonGuitar));
+  EXPECT_EQ(Dialog->CBTransport->ItemIndex(), 0);
+  Dialog->SetTransportEntry(1);
+  Dialog->SetTransportEntry(0);  // and takes it away again
+  EXPECT_TRUE(Guitars[1]->Transports.empty());
+
+  for (const auto& g : Guitars) g->SaveToFile();
+  SaveGuitarLibraryIndex(Guitars);
+  TFGuitarList::TGuitars back = LoadGuitarLibrary("ENU").Guitars;
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0]->Timbre, 25);
+  EXPECT_EQ(back[0]->Transports, Presets[1].Values);
+  EXPECT_EQ(back[0]->TransposeSum(), -12);
+  EXPECT_EQ(back[1]->Timbre, TQSGuitarDescription::kNylonGuitar);
+  EXPECT_TRUE(back[1]->Transports.empty());
+  TFGuitarList again(nullptr, nullptr, back, Presets);
+  EXPECT_EQ(again.EInstrument->Text(), InstrumentName(25));
+  EXPECT_EQ(again.CBTransport->ItemIndex(), 2);
+  // A transposition no preset begins with shows as none.
+  const TQSTransportRecord odd[] = {MakeTransportRecord(5)};
+  back[0]->SetTransport(1, odd);
+  EXPECT_EQ(again.TransportEntryOf(*back[0]), 0);
 }
 
 }  // namespace
