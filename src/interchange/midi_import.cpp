@@ -217,6 +217,10 @@ class TMidiImporter {
       if (TQSLyric* name = WriteMidiPart(p, meters_, options)) names.push_back(name);
       if (p.Part) measures = std::max(measures, p.Part->MeasureCount());
     }
+    // A track that ends early rests to the end of the piece, as the
+    // others play on.
+    for (const auto& p : parts_)
+      if (p->Part) PadMidiPart(*p->Part, measures);
     // Every measure has its column.
     while (piece_.ColumnCount() < measures) piece_.AddColumn();
     AlignInstrumentNames(names);

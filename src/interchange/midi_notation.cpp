@@ -1063,14 +1063,22 @@ class TPartWriter {
           for (int v = 0; v < voices; ++v) WriteRests(*measure, MakeStaffVoice(s, v), meters_.Length(m));
           continue;
         }
-        auto* rest = new TQSPause(nullptr);
-        rest->ItemType = kind::Pause;
-        rest->Fields.StaffVoice = MakeStaffVoice(s, 0);
-        rest->Fields.Length = rest->Fields.RealLength = kTicksWhole;
-        InsertItemAt(*measure, TQSScore::FindItemInsertIndex(*measure, rest->Fields.StaffVoice, 0, 0), rest);
+        WholeRest(*measure, s);
       }
     }
   }
+
+ public:
+  // The measure rest of a staff with no note in the measure.
+  static void WholeRest(TQSMeasure& measure, int staff) {
+    auto* rest = new TQSPause(nullptr);
+    rest->ItemType = kind::Pause;
+    rest->Fields.StaffVoice = MakeStaffVoice(staff, 0);
+    rest->Fields.Length = rest->Fields.RealLength = kTicksWhole;
+    InsertItemAt(measure, TQSScore::FindItemInsertIndex(measure, rest->Fields.StaffVoice, 0, 0), rest);
+  }
+
+ private:
 
   // The rests a voice needs: the first voice of a staff is filled from bar
   // line to bar line; a further voice, which the import opens only where
@@ -1177,6 +1185,13 @@ class TPartWriter {
 
 TQSLyric* WriteMidiPart(TMidiImportPart& part, const TMeterList& meters, const TMidiNotationOptions& options) {
   return TPartWriter(part, meters, options).Write();
+}
+
+void PadMidiPart(TQSPart& part, int measures) {
+  while (part.MeasureCount() < measures) {
+    TQSMeasure* measure = part.NewMeasure();
+    for (int s = 0; s < part.StaffCount(); ++s) TPartWriter::WholeRest(*measure, s);
+  }
 }
 
 void AlignInstrumentNames(const std::vector<TQSLyric*>& names) {

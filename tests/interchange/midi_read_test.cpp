@@ -122,6 +122,37 @@ TEST_F(MidiRead, PartsByChannel) {
   EXPECT_EQ(VoiceText(*Measure(0), 0), "C5/128 E5/128 r/256");
 }
 
+// Tracks that end before the others (a drum track of one measure, a piano
+// part whose last note is in the second) rest to the end of
+// the piece: each of their staves holds a measure rest in every measure
+// after their last note.
+TEST_F(MidiRead, TracksThatEndEarlyRestToTheEnd) {
+  TSmfFile f;
+  TSmfTrack& melody = f.Track();
+  for (int i = 0; i < 4; ++i) melody.Note(0, 72, i * 4 * Q, 4 * Q);
+  f.Track().Note(9, 36, 0, Q).Note(9, 38, Q, Q);
+  f.Track().Program(0, 1, 0).Note(1, 40, 0, 4 * Q).Note(1, 79, 4 * Q, 4 * Q);
+  Import(f.Bytes());
+  ASSERT_EQ(Piece()->PartCount(), 3);
+  EXPECT_EQ(Piece()->ColumnCount(), 4);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(Part(p)->MeasureCount(), 4);
+    for (int m = 0; m < 4; ++m)
+      for (int staff = 0; staff < Part(p)->StaffCount(); ++staff) {
+        SCOPED_TRACE("measure " + std::to_string(m + 1) + " staff " + std::to_string(staff + 1));
+        EXPECT_FALSE(VoiceText(*Measure(m, p), MakeStaffVoice(staff, 0)).empty());
+      }
+  }
+  // The padded measures of the drums and the piano hold a measure rest on
+  // each staff.
+  for (int p = 0; p < 3; ++p) {
+    if (Part(p)->Fields.Channel == 0) continue;
+    for (int staff = 0; staff < Part(p)->StaffCount(); ++staff)
+      EXPECT_EQ(VoiceText(*Measure(3, p), MakeStaffVoice(staff, 0)), "r/512") << "channel " << int(Part(p)->Fields.Channel);
+  }
+}
+
 TEST_F(MidiRead, NamesRightsAndDescription) {
   TSmfFile f;
   f.Track().Meta(0, 1, "Karaoke").Meta(0, 1, "KARAOKE").Meta(0, 1, "Second line").Meta(0, 2, "(c) 2024").Meta(0, 2, "Us");
