@@ -221,6 +221,7 @@ class TMidiImporter {
     // others play on.
     for (const auto& p : parts_)
       if (p->Part) PadMidiPart(*p->Part, measures);
+    for (const TProgramChange& change : programChanges_) PlaceProgramChange(change, options.Quantize, measures);
     // Every measure has its column.
     while (piece_.ColumnCount() < measures) piece_.AddColumn();
     AlignInstrumentNames(names);
@@ -264,12 +265,19 @@ class TMidiImporter {
         if (e.Data1 == 7) PartFor(c).Part->SetVolume(e.Data2);
         else if (e.Data1 == 10) PartFor(c).Part->SetPan(e.Data2);
         break;
-      case 0xC0:
-        // A program change for a channel without a part makes one.
+      case 0xC0: {
+        // A program change for a channel without a part makes one. Before
+        // the part's first note it is the part's instrument; after it, an
+        // event of the piece at its time, so that the notes before it keep
+        // their sound.
         channelInForce_ = c;
         current_ = &PartFor(c);
-        current_->Part->Fields.Instrument = e.Data1;
+        const bool sounded = !current_->Events.empty() ||
+                             std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
+        if (sounded) programChanges_.push_back({p, c, e.Data1});
+        else current_->Part->Fields.Instrument = e.Data1;
         break;
+      }
       default:
         break;
     }
@@ -532,6 +540,22 @@ class TMidiImporter {
     PlaceTempoMark(*Column(at.Measure), at.Tick, 2, t.Bpm);  // the beat is a quarter note
   }
 
+  struct TProgramChange {
+    int64_t Position;
+    int Channel, Program;
+  };
+
+  // A program change after a part's first note, on the grid; none after
+  // the last measure, where nothing sounds any more.
+  void PlaceProgramChange(const TProgramChange& change, int quantize, int measures) {
+    const TMeasureTick at = meters_.Locate(RoundToGrid(change.Position, quantize));
+    if (at.Measure >= measures) return;
+    auto* event = static_cast<TQSMIDIEvent*>(CreateItemByKind(kind::MidiEvent, Column(at.Measure)));
+    event->Fields.Time = static_cast<int16_t>(at.Tick);
+    const uint8_t data[2] = {static_cast<uint8_t>(0xC0 | change.Channel), static_cast<uint8_t>(change.Program)};
+    event->SetData(data, 2);
+  }
+
   TQSScore& score_;
   TQSPiece& piece_;
   int division_ = 1;
@@ -540,6 +564,7 @@ class TMidiImporter {
   int channelInForce_ = -1;  // -1 before the track's first channel message
   TMeterList meters_;
   std::vector<TTempo> tempos_;
+  std::vector<TProgramChange> programChanges_;
   std::vector<std::unique_ptr<TMidiEntry>> conductorKeys_;
   // The parts each track's notes went to, and the texts of each track.
   std::vector<std::set<TMidiImportPart*>> trackParts_;

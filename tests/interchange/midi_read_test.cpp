@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -151,6 +152,30 @@ TEST_F(MidiRead, TracksThatEndEarlyRestToTheEnd) {
     for (int staff = 0; staff < Part(p)->StaffCount(); ++staff)
       EXPECT_EQ(VoiceText(*Measure(3, p), MakeStaffVoice(staff, 0)), "r/512") << "channel " << int(Part(p)->Fields.Channel);
   }
+}
+
+// A program change before a part's first note is its instrument (the last
+// of them); one after it is an event of the piece at its time, so that the
+// notes before it keep their sound.
+TEST_F(MidiRead, ProgramChangesAfterTheFirstNoteAreEvents) {
+  TSmfFile f;
+  f.Track()
+      .Program(0, 0, 0)
+      .Program(0, 0, 40)
+      .Note(0, 72, 0, 4 * Q)
+      .Program(4 * Q, 0, 56)
+      .Note(0, 74, 4 * Q, 4 * Q)
+      .Program(6 * Q, 0, 71)
+      .Note(0, 76, 6 * Q, 2 * Q);
+  Import(f.Bytes());
+  ASSERT_EQ(Piece()->PartCount(), 1);
+  EXPECT_EQ(Part()->Fields.Instrument, 40);
+  std::vector<std::tuple<int, int, std::vector<uint8_t>>> events;  // measure, tick, data
+  for (int m = 0; m < Piece()->ColumnCount(); ++m)
+    for (TQSItem* item : Piece()->GetColumn(m)->Items)
+      if (auto* e = dynamic_cast<TQSMIDIEvent*>(item)) events.emplace_back(m, e->Fields.Time, e->Data);
+  const std::vector<std::tuple<int, int, std::vector<uint8_t>>> expected{{1, 0, {0xC0, 56}}, {1, 2 * 128, {0xC0, 71}}};
+  EXPECT_EQ(events, expected);
 }
 
 TEST_F(MidiRead, NamesRightsAndDescription) {
