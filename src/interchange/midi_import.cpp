@@ -187,6 +187,9 @@ class TMidiImporter {
       channelInForce_ = -1;
       trackParts_.emplace_back();
       for (const TMidiEvent& e : track) ReadEvent(e);
+      // A note the track never ends (a file cut short, a writer that
+      // forgot its note-off) sounds to the end of the track.
+      if (!track.empty()) EndTrackNotes(ScorePosition(track.back().Tick));
     }
   }
 
@@ -431,6 +434,17 @@ class TMidiImporter {
     pending->Length = static_cast<int>(std::min<int64_t>(p - pending->Position, INT_MAX / 2));
     pending->Arrival = p;
     part.Events.push_back(std::move(pending));
+  }
+
+  void EndTrackNotes(int64_t end) {
+    const int track = static_cast<int>(trackParts_.size()) - 1;
+    for (const auto& part : parts_)
+      for (int key = 0; key < 128; ++key) {
+        std::unique_ptr<TMidiEntry>& pending = part->Pending[static_cast<size_t>(key)];
+        if (!pending || pending->Track != track) continue;
+        if (end > pending->Position) EndNote(*part, static_cast<uint8_t>(key), end);
+        else pending.reset();
+      }
   }
 
   void AddEntry(TMidiImportPart& part, int64_t p, std::unique_ptr<TQSItem> item) {

@@ -178,6 +178,33 @@ TEST_F(MidiRead, ProgramChangesAfterTheFirstNoteAreEvents) {
   EXPECT_EQ(events, expected);
 }
 
+// A note the track never ends sounds to the end of its track: the track's
+// end-of-track event, or its last event where the file has none.
+TEST_F(MidiRead, NotesNeverEndedLastToTheEndOfTheirTrack) {
+  const struct {
+    const char* Name;
+    TBytesVec Body;  // after a note-on of C5 at 0
+    int64_t Length;  // of the C in score ticks; 0 none
+  } cases[] = {
+      {"end of track after a half", {0x60, 0x90, 64, 80, 0x60, 0x80, 64, 64, 0x00, 0xFF, 0x2F, 0x00}, 256},
+      {"no end of track", {0x60, 0x90, 64, 80, 0x83, 0x00, 0x80, 64, 64}, 640},
+      {"track ends where it began", {0x00, 0xFF, 0x2F, 0x00}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBytesVec body{0x00, 0x90, 60, 80};
+    body.insert(body.end(), c.Body.begin(), c.Body.end());
+    TBytesVec bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, Q};
+    PutChunk(bytes, "MTrk", body);
+    CheckExport = false;
+    Import(bytes);
+    std::vector<int64_t> lengths;
+    for (const auto& [channel, key, start, length] : SortedNotes(*Piece()))
+      if (key == 60) lengths.push_back(length);
+    EXPECT_EQ(lengths, c.Length ? std::vector<int64_t>{c.Length} : std::vector<int64_t>{});
+  }
+}
+
 TEST_F(MidiRead, NamesRightsAndDescription) {
   TSmfFile f;
   f.Track().Meta(0, 1, "Karaoke").Meta(0, 1, "KARAOKE").Meta(0, 1, "Second line").Meta(0, 2, "(c) 2024").Meta(0, 2, "Us");
