@@ -804,6 +804,16 @@ class TPartWriter {
   // in pieces of note values with dots, tied, across bar lines as needed.
   void WriteNote(TMidiEntry& e, int m) {
     TQSNote* own = e.Note();
+    // A black key the key signature holds is written as the key has it (A
+    // flat in A-flat major, A sharp in B major); the others keep their
+    // usual spelling.
+    if (e.Accidental == TMidiAccidental::Sharp || e.Accidental == TMidiAccidental::Flat) {
+      int alteration[7];
+      KeyAlterations(keyKind_, alteration);
+      const int step = PitchStep(own->Fields.Pitch) % 7;
+      if (alteration[step] == 1) e.Accidental = TMidiAccidental::Sharp;
+      else if (alteration[(step + 1) % 7] == -1) e.Accidental = TMidiAccidental::Flat;
+    }
     // D and A sharp are written as E and B flat.
     if (e.Accidental == TMidiAccidental::Flat)
       own->Fields.Pitch = MakePitch(PitchOctave(own->Fields.Pitch), PitchStep(own->Fields.Pitch) + 1);

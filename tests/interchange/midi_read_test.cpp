@@ -279,6 +279,31 @@ TEST_F(MidiRead, KeySignatures) {
   EXPECT_EQ(MarksOf(Measure(0, 1)->Items, kind::Key).size(), 2u);
 }
 
+// Black keys the key signature holds are written as the key has them; the
+// others keep their usual spelling (C, F and G sharp, E and B flat).
+TEST_F(MidiRead, BlackKeysAreSpelledAsTheKeyHasThem) {
+  const struct {
+    int Key;
+    const char* Voice;  // keys 61, 63, 66, 68, 70 as quarters, then a quarter rest
+  } cases[] = {
+      {0, "C#5/128 Eb5/128 F#5/128 G#5/128 Bb5/128"},
+      {-4, "D5/128 E5/128 F#5/128 A5/128 B5/128"},   // A-flat major
+      {-5, "D5/128 E5/128 G5/128 A5/128 B5/128"},    // D-flat major
+      {5, "C5/128 D5/128 F5/128 G5/128 A5/128"},     // B major
+      {-1, "C#5/128 Eb5/128 F#5/128 G#5/128 B5/128"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    TSmfFile f;
+    f.Track().TimeSignature(0, 6, 2).KeySignature(0, c.Key);
+    TSmfTrack& t = f.Track();
+    int i = 0;
+    for (int key : {61, 63, 66, 68, 70}) t.Note(0, key, Q * i++, Q);
+    Import(f.Bytes());
+    EXPECT_EQ(VoiceText(*Measure(0), 0).substr(0, std::string(c.Voice).size()), c.Voice);
+  }
+}
+
 // Texts and keys joined to a part's events in one pass stand where
 // inserting them one by one would have put them, also among events of
 // several tracks whose arrivals go back in time.
