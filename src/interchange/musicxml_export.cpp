@@ -927,7 +927,10 @@ class TWriter {
       Close(3, "forward");
     } else {
       Open(3, "note");
-      Empty(4, "rest");
+      // A rest of the measure's whole length is the measure's rest, whatever
+      // note value that length is.
+      const bool measureRest = !tuplet && r.Fields.Time == 0 && r.Fields.Length == measureLength_;
+      Empty(4, "rest", measureRest ? Attr("measure", "yes") : "");
       Element(4, "duration", d);
       Element(4, "voice", voiceNumber);
       if (const char* type = TypeName(r.Fields.Length)) Element(4, "type", type);

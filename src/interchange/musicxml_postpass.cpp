@@ -147,6 +147,13 @@ class TPostPass {
         continue;
       }
       const TItemInfo* info = InfoOf(item);
+      // A whole rest that fills a measure shorter or longer than a whole
+      // (3/4, 6/8) is the measure's rest, as one the file marks so: it
+      // stands in the middle of the measure.
+      if (r && r->Fields.Time == 0 && r->Fields.Length == kTicksWhole && r->Fields.RealLength != kTicksWhole &&
+          r->Fields.RealLength == data_.MeasureLength(m.Part()->Index, m.Index) && !(info && info->Tuplet) &&
+          std::none_of(r->Items.begin(), r->Items.end(), [](const TQSItem* d) { return d->ItemType == kind::Dot; }))
+        r->Fields.Length = r->Fields.RealLength;
       if (n && info && info->Grace) {
         TQSVorschlag* group = GraceGroup(m, n->Fields.StaffVoice, n->Fields.Time);
         if (info->GraceSlash) group->Fields.Flags |= TQSVorschlag::kShortStyle;

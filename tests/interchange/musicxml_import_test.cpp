@@ -563,3 +563,50 @@ TEST(MusicXmlImport, MultiMeasureRestsBecomeOneMeasure) {
 
 }  // namespace
 }  // namespace qs::test
+
+namespace qs::test {
+namespace {
+
+// A whole rest that fills a measure of another length (3/4, 6/8), as some
+// programs write a measure's rest, becomes the measure's rest (its value
+// the measure's length, which the layout centres); other rests keep their
+// value.
+TEST(MusicXmlImport, WholeRestsFillingAMeasureAreMeasureRests) {
+  auto rest = [](int duration, const char* type, bool dot = false) {
+    return "<note><rest/><duration>" + std::to_string(duration) + "</duration><voice>1</voice><type>" + type +
+           "</type>" + (dot ? "<dot/>" : "") + "</note>";
+  };
+  auto time = [](int beats, int type) {
+    return "<attributes><time><beats>" + std::to_string(beats) + "</beats><beat-type>" + std::to_string(type) +
+           "</beat-type></time></attributes>";
+  };
+  const std::string quarter = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice><type>quarter</type></note>";
+  const std::string xml = OnePart(
+      "<measure number='1'><attributes><divisions>2</divisions></attributes>" + time(3, 4) + rest(6, "whole") + "</measure>" +
+      "<measure number='2'>" + time(6, 8) + rest(6, "whole") + "</measure>" +
+      "<measure number='3'>" + time(3, 4) + rest(6, "half", true) + "</measure>" +
+      "<measure number='4'>" + quarter + rest(4, "half") + "</measure>" +
+      "<measure number='5'>" + time(2, 2) + rest(8, "whole") + "</measure>");
+  auto score = ImportText(xml);
+  // Written out, the measures' rests say so, and read back the same.
+  const std::string again = ExportText(*score, *LastPiece(*score));
+  auto reread = ImportText(again);
+  for (TQSScore* s : {score.get(), reread.get()}) {
+    SCOPED_TRACE(s == score.get() ? "read" : "written and read again");
+    const TQSPart& part = *LastPiece(*s)->GetPart(0);
+    const int expected[] = {384, 384, 256, 256, 512};
+    for (int m = 0; m < 5; ++m) {
+      SCOPED_TRACE("measure " + std::to_string(m + 1));
+      const auto rests = RestsOf(*part.GetMeasure(m));
+      ASSERT_EQ(rests.size(), 1u);
+      EXPECT_EQ(rests[0]->Fields.Length, expected[m]);
+    }
+  }
+  size_t measureRests = 0;
+  for (size_t at = again.find("<rest measure=\"yes\"/>"); at != std::string::npos; at = again.find("<rest measure=\"yes\"/>", at + 1))
+    ++measureRests;
+  EXPECT_EQ(measureRests, 3u) << again;
+}
+
+}  // namespace
+}  // namespace qs::test
