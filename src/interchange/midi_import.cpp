@@ -18,6 +18,8 @@
 #include "interchange/midi_entries.h"
 #include "interchange/midi_file.h"
 #include "layout/sounding.h"
+#include "platform/musicglyphs.h"
+#include "score/headstyles.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -136,13 +138,29 @@ uint8_t DrumSetPitch(int key) {
 // list is written where the drum-set staff has it, and the map learns it,
 // so that the written note sounds its key again; a place another key
 // already holds is not taken from it.
+// Hi-hats and cymbals, which the drum-set staff writes with crosses.
+bool CymbalKey(int key) {
+  switch (key) {
+    case 42: case 44: case 46: case 49: case 51: case 52: case 53: case 55: case 57: case 59: return true;
+    default: return false;
+  }
+}
+
+// The head the drum-set staff gives a key, as the drum map stores it: the
+// score's cross instrument for hi-hats and cymbals, 255 (normal) else.
+uint8_t DrumSetHead(TQSScore& score, int key) {
+  if (!CymbalKey(key)) return 255;
+  const int drum = score.AddDrumInstrument("Cross", 0, 0, glyphs::NoteheadXBlack, 0, score.MusicFontName, 100, 0);
+  return drum >= 0 && drum + headstyle::FirstDrum < headstyle::NormalToo ? static_cast<uint8_t>(drum) : 255;
+}
+
 const TQSDrumMapEntry* DrumEntryFor(TQSScore& score, int key, uint8_t& fallback) {
   if (const TQSDrumMapEntry* drum = score.DrumEntryByKey(key)) return drum;
   const bool listed = std::any_of(score.DrumMap.begin(), score.DrumMap.end(),
                                   [key](const TQSDrumMapEntry& e) { return e.Key == key; });
   if (listed) return nullptr;  // the user keeps this key off the map
   fallback = DrumSetPitch(key);
-  return LearnDrumKey(score, key, fallback) ? score.DrumEntryByKey(key) : nullptr;
+  return LearnDrumKey(score, key, fallback, DrumSetHead(score, key)) ? score.DrumEntryByKey(key) : nullptr;
 }
 
 TSpelling SpellKey(TQSScore& score, int channel, int key) {
@@ -152,7 +170,8 @@ TSpelling SpellKey(TQSScore& score, int channel, int key) {
     const TQSDrumMapEntry* drum = DrumEntryFor(score, key, fallback);
     if (!drum && fallback) {
       s.Pitch = fallback;
-      s.Head = 255;
+      const uint8_t head = DrumSetHead(score, key);
+      s.Head = head == 255 ? 255 : static_cast<uint8_t>(head + headstyle::FirstDrum);
       s.Accidental = TMidiAccidental::None;
       return s;
     }

@@ -150,6 +150,8 @@ class TMidiImportTest : public ::testing::Test {
       score.ImportTrackNames = settings.TrackNames;
       score.ImportTriplets = settings.Triplets;
       score.ImportAutoClefs = settings.AutoClefs;
+      // The map's heads name entries of the drum instruments.
+      score.DrumInstruments = Score.DrumInstruments;
       score.DrumMap = Score.DrumMap;
       score.RebuildDrumMap();
       ImportMidiFile(score, s);
