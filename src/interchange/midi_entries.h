@@ -134,6 +134,10 @@ struct TMidiNotationOptions {
 // without entries is freed. Returns the instrument-name item made, if any.
 TQSLyric* WriteMidiPart(TMidiImportPart& part, const TMeterList& meters, const TMidiNotationOptions& options);
 
+// Adds measures holding a measure rest on each staff to a part whose
+// track ended before the others, up to the given count.
+void PadMidiPart(TQSPart& part, int measures);
+
 // Moves the instrument names left of the system start by the widest of
 // them and has the layout centre each on its part.
 void AlignInstrumentNames(const std::vector<TQSLyric*>& names);

@@ -18,6 +18,8 @@
 #include "interchange/midi_entries.h"
 #include "interchange/midi_file.h"
 #include "layout/sounding.h"
+#include "platform/musicglyphs.h"
+#include "score/headstyles.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -136,13 +138,29 @@ uint8_t DrumSetPitch(int key) {
 // list is written where the drum-set staff has it, and the map learns it,
 // so that the written note sounds its key again; a place another key
 // already holds is not taken from it.
+// Hi-hats and cymbals, which the drum-set staff writes with crosses.
+bool CymbalKey(int key) {
+  switch (key) {
+    case 42: case 44: case 46: case 49: case 51: case 52: case 53: case 55: case 57: case 59: return true;
+    default: return false;
+  }
+}
+
+// The head the drum-set staff gives a key, as the drum map stores it: the
+// score's cross instrument for hi-hats and cymbals, 255 (normal) else.
+uint8_t DrumSetHead(TQSScore& score, int key) {
+  if (!CymbalKey(key)) return 255;
+  const int drum = score.AddDrumInstrument("Cross", 0, 0, glyphs::NoteheadXBlack, 0, score.MusicFontName, 100, 0);
+  return drum >= 0 && drum + headstyle::FirstDrum < headstyle::NormalToo ? static_cast<uint8_t>(drum) : 255;
+}
+
 const TQSDrumMapEntry* DrumEntryFor(TQSScore& score, int key, uint8_t& fallback) {
   if (const TQSDrumMapEntry* drum = score.DrumEntryByKey(key)) return drum;
   const bool listed = std::any_of(score.DrumMap.begin(), score.DrumMap.end(),
                                   [key](const TQSDrumMapEntry& e) { return e.Key == key; });
   if (listed) return nullptr;  // the user keeps this key off the map
   fallback = DrumSetPitch(key);
-  return LearnDrumKey(score, key, fallback) ? score.DrumEntryByKey(key) : nullptr;
+  return LearnDrumKey(score, key, fallback, DrumSetHead(score, key)) ? score.DrumEntryByKey(key) : nullptr;
 }
 
 TSpelling SpellKey(TQSScore& score, int channel, int key) {
@@ -152,7 +170,8 @@ TSpelling SpellKey(TQSScore& score, int channel, int key) {
     const TQSDrumMapEntry* drum = DrumEntryFor(score, key, fallback);
     if (!drum && fallback) {
       s.Pitch = fallback;
-      s.Head = 255;
+      const uint8_t head = DrumSetHead(score, key);
+      s.Head = head == 255 ? 255 : static_cast<uint8_t>(head + headstyle::FirstDrum);
       s.Accidental = TMidiAccidental::None;
       return s;
     }
@@ -187,6 +206,9 @@ class TMidiImporter {
       channelInForce_ = -1;
       trackParts_.emplace_back();
       for (const TMidiEvent& e : track) ReadEvent(e);
+      // A note the track never ends (a file cut short, a writer that
+      // forgot its note-off) sounds to the end of the track.
+      if (!track.empty()) EndTrackNotes(ScorePosition(track.back().Tick));
     }
   }
 
@@ -217,6 +239,11 @@ class TMidiImporter {
       if (TQSLyric* name = WriteMidiPart(p, meters_, options)) names.push_back(name);
       if (p.Part) measures = std::max(measures, p.Part->MeasureCount());
     }
+    // A track that ends early rests to the end of the piece, as the
+    // others play on.
+    for (const auto& p : parts_)
+      if (p->Part) PadMidiPart(*p->Part, measures);
+    for (const TProgramChange& change : programChanges_) PlaceProgramChange(change, options.Quantize, measures);
     // Every measure has its column.
     while (piece_.ColumnCount() < measures) piece_.AddColumn();
     AlignInstrumentNames(names);
@@ -260,12 +287,19 @@ class TMidiImporter {
         if (e.Data1 == 7) PartFor(c).Part->SetVolume(e.Data2);
         else if (e.Data1 == 10) PartFor(c).Part->SetPan(e.Data2);
         break;
-      case 0xC0:
-        // A program change for a channel without a part makes one.
+      case 0xC0: {
+        // A program change for a channel without a part makes one. Before
+        // the part's first note it is the part's instrument; after it, an
+        // event of the piece at its time, so that the notes before it keep
+        // their sound.
         channelInForce_ = c;
         current_ = &PartFor(c);
-        current_->Part->Fields.Instrument = e.Data1;
+        const bool sounded = !current_->Events.empty() ||
+                             std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
+        if (sounded) programChanges_.push_back({p, c, e.Data1});
+        else current_->Part->Fields.Instrument = e.Data1;
         break;
+      }
       default:
         break;
     }
@@ -421,6 +455,17 @@ class TMidiImporter {
     part.Events.push_back(std::move(pending));
   }
 
+  void EndTrackNotes(int64_t end) {
+    const int track = static_cast<int>(trackParts_.size()) - 1;
+    for (const auto& part : parts_)
+      for (int key = 0; key < 128; ++key) {
+        std::unique_ptr<TMidiEntry>& pending = part->Pending[static_cast<size_t>(key)];
+        if (!pending || pending->Track != track) continue;
+        if (end > pending->Position) EndNote(*part, static_cast<uint8_t>(key), end);
+        else pending.reset();
+      }
+  }
+
   void AddEntry(TMidiImportPart& part, int64_t p, std::unique_ptr<TQSItem> item) {
     auto entry = std::make_unique<TMidiEntry>();
     entry->Position = entry->Arrival = p;
@@ -528,6 +573,22 @@ class TMidiImporter {
     PlaceTempoMark(*Column(at.Measure), at.Tick, 2, t.Bpm);  // the beat is a quarter note
   }
 
+  struct TProgramChange {
+    int64_t Position;
+    int Channel, Program;
+  };
+
+  // A program change after a part's first note, on the grid; none after
+  // the last measure, where nothing sounds any more.
+  void PlaceProgramChange(const TProgramChange& change, int quantize, int measures) {
+    const TMeasureTick at = meters_.Locate(RoundToGrid(change.Position, quantize));
+    if (at.Measure >= measures) return;
+    auto* event = static_cast<TQSMIDIEvent*>(CreateItemByKind(kind::MidiEvent, Column(at.Measure)));
+    event->Fields.Time = static_cast<int16_t>(at.Tick);
+    const uint8_t data[2] = {static_cast<uint8_t>(0xC0 | change.Channel), static_cast<uint8_t>(change.Program)};
+    event->SetData(data, 2);
+  }
+
   TQSScore& score_;
   TQSPiece& piece_;
   int division_ = 1;
@@ -536,6 +597,7 @@ class TMidiImporter {
   int channelInForce_ = -1;  // -1 before the track's first channel message
   TMeterList meters_;
   std::vector<TTempo> tempos_;
+  std::vector<TProgramChange> programChanges_;
   std::vector<std::unique_ptr<TMidiEntry>> conductorKeys_;
   // The parts each track's notes went to, and the texts of each track.
   std::vector<std::set<TMidiImportPart*>> trackParts_;

@@ -804,6 +804,16 @@ class TPartWriter {
   // in pieces of note values with dots, tied, across bar lines as needed.
   void WriteNote(TMidiEntry& e, int m) {
     TQSNote* own = e.Note();
+    // A black key the key signature holds is written as the key has it (A
+    // flat in A-flat major, A sharp in B major); the others keep their
+    // usual spelling.
+    if (e.Accidental == TMidiAccidental::Sharp || e.Accidental == TMidiAccidental::Flat) {
+      int alteration[7];
+      KeyAlterations(keyKind_, alteration);
+      const int step = PitchStep(own->Fields.Pitch) % 7;
+      if (alteration[step] == 1) e.Accidental = TMidiAccidental::Sharp;
+      else if (alteration[(step + 1) % 7] == -1) e.Accidental = TMidiAccidental::Flat;
+    }
     // D and A sharp are written as E and B flat.
     if (e.Accidental == TMidiAccidental::Flat)
       own->Fields.Pitch = MakePitch(PitchOctave(own->Fields.Pitch), PitchStep(own->Fields.Pitch) + 1);
@@ -1063,14 +1073,22 @@ class TPartWriter {
           for (int v = 0; v < voices; ++v) WriteRests(*measure, MakeStaffVoice(s, v), meters_.Length(m));
           continue;
         }
-        auto* rest = new TQSPause(nullptr);
-        rest->ItemType = kind::Pause;
-        rest->Fields.StaffVoice = MakeStaffVoice(s, 0);
-        rest->Fields.Length = rest->Fields.RealLength = kTicksWhole;
-        InsertItemAt(*measure, TQSScore::FindItemInsertIndex(*measure, rest->Fields.StaffVoice, 0, 0), rest);
+        WholeRest(*measure, s);
       }
     }
   }
+
+ public:
+  // The measure rest of a staff with no note in the measure.
+  static void WholeRest(TQSMeasure& measure, int staff) {
+    auto* rest = new TQSPause(nullptr);
+    rest->ItemType = kind::Pause;
+    rest->Fields.StaffVoice = MakeStaffVoice(staff, 0);
+    rest->Fields.Length = rest->Fields.RealLength = kTicksWhole;
+    InsertItemAt(measure, TQSScore::FindItemInsertIndex(measure, rest->Fields.StaffVoice, 0, 0), rest);
+  }
+
+ private:
 
   // The rests a voice needs: the first voice of a staff is filled from bar
   // line to bar line; a further voice, which the import opens only where
@@ -1177,6 +1195,13 @@ class TPartWriter {
 
 TQSLyric* WriteMidiPart(TMidiImportPart& part, const TMeterList& meters, const TMidiNotationOptions& options) {
   return TPartWriter(part, meters, options).Write();
+}
+
+void PadMidiPart(TQSPart& part, int measures) {
+  while (part.MeasureCount() < measures) {
+    TQSMeasure* measure = part.NewMeasure();
+    for (int s = 0; s < part.StaffCount(); ++s) TPartWriter::WholeRest(*measure, s);
+  }
 }
 
 void AlignInstrumentNames(const std::vector<TQSLyric*>& names) {

@@ -121,6 +121,8 @@ class TWriter {
   TQSPiece& piece_;
   TStream& s_;
   int measureCount_ = 0;
+  int multiRest_ = 1;    // the measures the current one stands for
+  int numberShift_ = 0;  // measures written for multi-measure rests before it
   TQSPart* part_ = nullptr;
   TQSMeasure* measure_ = nullptr;
   int measureIndex_ = 0;
@@ -221,6 +223,7 @@ class TWriter {
     part_ = &part;
     // Spans that never found their end stay in their part.
     open_.clear();
+    numberShift_ = 0;
     Open(1, "part", Attr("id", PartId(part)));
     for (int j = 0; j < measureCount_; ++j) WriteMeasure(j);
     Close(1, "part");
@@ -233,8 +236,9 @@ class TWriter {
     measure_ = part_->GetMeasure(j);
     TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
     measureLength_ = slot ? slot->LengthFor(j) : kTicksWhole;
-    Open(2, "measure", Attr("number", j + 1));
     TQSColumn* column = piece_.GetColumn(j);
+    multiRest_ = MultiRestOf(column);
+    Open(2, "measure", Attr("number", j + 1 + numberShift_));
     // A break after the measure before opens this one's page or system.
     const TQSColumn* before = column && j > 0 ? piece_.GetColumn(j - 1) : nullptr;
     if (before && before->Fields.PageBreak)
@@ -251,8 +255,43 @@ class TWriter {
         mxml::KeyAlterations(static_cast<TQSMark*>(rec->KeyByPart[p])->Fields.Kind, key_);
     }
     if (measure_) Voices();
+    // A multi-measure rest stands for its measures: the others follow as
+    // measures of rests, so that the file keeps the piece's length.
+    if (multiRest_ > 1) {
+      for (int i = 1; i < multiRest_; ++i) {
+        Close(2, "measure");
+        Open(2, "measure", Attr("number", j + 1 + numberShift_ + i));
+        for (TQSStaff* staff : part_->StaffList()) MeasureRest(*staff, staff->Index > 0);
+      }
+      numberShift_ += multiRest_ - 1;
+    }
     Barlines(column, false);
     Close(2, "measure");
+  }
+
+  static int MultiRestOf(const TQSColumn* column) {
+    if (column)
+      for (TQSItem* item : column->Items)
+        if (item->ItemType == kind::MultiRest) return std::max<int>(1, static_cast<TQSMark*>(item)->Fields.Value);
+    return 1;
+  }
+
+  // A whole-measure rest in the first voice of a staff, after a backup to
+  // the measure's start when another staff was written before.
+  void MeasureRest(const TQSStaff& staff, bool backup) {
+    if (backup) {
+      Open(3, "backup");
+      Element(4, "duration", Div(measureLength_));
+      Close(3, "backup");
+    }
+    Open(3, "note");
+    Empty(4, "rest", Attr("measure", "yes"));
+    Element(4, "duration", Div(measureLength_));
+    const TQSVoice* voice = staff.VoiceCount() > 0 ? staff.GetVoice(0) : nullptr;
+    Element(4, "voice", voice ? voice->Number + 1 : 1);
+    if (part_->StaffCount() > 1) Element(4, "staff", staff.Index + 1);
+    Close(3, "note");
+    tick_ = measureLength_;
   }
 
   void Attributes(int j, TQSColumn* column) {
@@ -286,6 +325,11 @@ class TWriter {
           add(5, "<beat-type>" + std::to_string(MeterDenominator(v)) + "</beat-type>");
           add(4, "</time>");
         }
+    if (multiRest_ > 1) {
+      add(4, "<measure-style>");
+      add(5, "<multiple-rest>" + std::to_string(multiRest_) + "</multiple-rest>");
+      add(4, "</measure-style>");
+    }
     const bool staves = part_->StaffCount() > 1;
     if (j == 0 && staves) add(4, "<staves>" + std::to_string(part_->StaffCount()) + "</staves>");
     if (measure_)
@@ -409,6 +453,10 @@ class TWriter {
         for (TQSItem* item : measure_->Items) {
           if (item->StaffVoice() != sv || item->TimePosition() >= measureLength_) continue;
           WriteItem(*item, voice->Number + 1, staff->Index);
+        }
+        // The first measure of a multi-measure rest holds no rests of its own.
+        if (multiRest_ > 1 && voice->Index == 0 && tick_ == 0) {
+          MeasureRest(*staff, false);
         }
         backup = tick_;
       }
@@ -879,7 +927,10 @@ class TWriter {
       Close(3, "forward");
     } else {
       Open(3, "note");
-      Empty(4, "rest");
+      // A rest of the measure's whole length is the measure's rest, whatever
+      // note value that length is.
+      const bool measureRest = !tuplet && r.Fields.Time == 0 && r.Fields.Length == measureLength_;
+      Empty(4, "rest", measureRest ? Attr("measure", "yes") : "");
       Element(4, "duration", d);
       Element(4, "voice", voiceNumber);
       if (const char* type = TypeName(r.Fields.Length)) Element(4, "type", type);

@@ -208,6 +208,8 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::Print] = &TReader::OnPrint;
     table[mx::NewSystem] = &TReader::OnNewSystem;
     table[mx::NewPage] = &TReader::OnNewPage;
+    table[mx::MeasureStyle] = &TReader::OnMeasureStyle;
+    table[mx::MultipleRest] = &TReader::OnMultipleRest;
     return table;
   }();
   return kTable;

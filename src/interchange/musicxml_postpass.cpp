@@ -70,6 +70,7 @@ class TPostPass {
     for (TQSPart* part : piece_.PartList())
       for (TQSMeasure* m : part->MeasureList()) FinishLigas(*m);
     RowOffsets();
+    MultiRests();
   }
 
  private:
@@ -146,6 +147,13 @@ class TPostPass {
         continue;
       }
       const TItemInfo* info = InfoOf(item);
+      // A whole rest that fills a measure shorter or longer than a whole
+      // (3/4, 6/8) is the measure's rest, as one the file marks so: it
+      // stands in the middle of the measure.
+      if (r && r->Fields.Time == 0 && r->Fields.Length == kTicksWhole && r->Fields.RealLength != kTicksWhole &&
+          r->Fields.RealLength == data_.MeasureLength(m.Part()->Index, m.Index) && !(info && info->Tuplet) &&
+          std::none_of(r->Items.begin(), r->Items.end(), [](const TQSItem* d) { return d->ItemType == kind::Dot; }))
+        r->Fields.Length = r->Fields.RealLength;
       if (n && info && info->Grace) {
         TQSVorschlag* group = GraceGroup(m, n->Fields.StaffVoice, n->Fields.Time);
         if (info->GraceSlash) group->Fields.Flags |= TQSVorschlag::kShortStyle;
@@ -754,6 +762,54 @@ class TPostPass {
     if (first && second)
       for (TQSItem* item : std::vector<TQSItem*>(first->Items.begin(), first->Items.end()))
         if (item->ItemType == kind::MeasureNumbering) item->SetOwner(second);
+  }
+
+  // A multi-measure rest the file shows becomes one measure that stands
+  // for all of them, as the score writes one, where every part rests
+  // through them and nothing else stands there: the measures after the
+  // first are taken out, a break after the last moves to the first.
+  void MultiRests() {
+    int limit = INT_MAX;  // the first measure taken into a later one: rests do not overlap
+    for (auto it = data_.MultiRests.rbegin(); it != data_.MultiRests.rend(); ++it) {
+      const int h = it->first, end = h + it->second;
+      if (h < 0 || end > limit || !RestsOnlyThrough(h, end)) continue;
+      limit = h;
+      // The reader makes columns only as far as it needs them.
+      while (piece_.ColumnCount() <= h) piece_.AddColumn();
+      TQSColumn* first = piece_.GetColumn(h);
+      if (end - 1 < piece_.ColumnCount()) {
+        const TQSColumn* last = piece_.GetColumn(end - 1);
+        first->Fields.PageBreak = last->Fields.PageBreak;
+        first->Fields.SystemBreak = last->Fields.SystemBreak;
+      } else {
+        first->Fields.PageBreak = 0;
+        first->Fields.SystemBreak = 0;
+      }
+      for (TQSPart* part : piece_.PartList()) {
+        TQSMeasure* m = part->GetMeasure(h);
+        for (int i = m->ItemCount() - 1; i >= 0; --i)
+          if (m->GetItem(i)->ItemType == kind::Pause) delete m->GetItem(i);
+        for (int k = end - 1; k > h; --k) delete part->GetMeasure(k);
+        part->UpdateMeasureIndexes();
+      }
+      for (int k = std::min(end, piece_.ColumnCount()) - 1; k > h; --k) delete piece_.GetColumn(k);
+      piece_.RenumberColumns();
+      auto* mark = static_cast<TQSMark*>(CreateItemByKind(kind::MultiRest, first));
+      mark->Fields.Value = static_cast<uint16_t>(it->second);
+    }
+  }
+
+  bool RestsOnlyThrough(int h, int end) const {
+    for (int k = h + 1; k < std::min(end, piece_.ColumnCount()); ++k)
+      if (piece_.GetColumn(k)->ItemCount() > 0) return false;
+    for (TQSPart* part : piece_.PartList()) {
+      if (part->MeasureCount() < end) return false;
+      for (int k = h; k < end; ++k)
+        for (TQSItem* item : part->GetMeasure(k)->Items)
+          if (item->ItemType != kind::Pause && (k > h || IsTimedItem(*item) || item->ItemType == kind::Tuplet))
+            return false;
+    }
+    return true;
   }
 
   // Ties and slurs: direction, the heights of their ends and their span.

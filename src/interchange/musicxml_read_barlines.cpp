@@ -67,5 +67,20 @@ bool TReader::OnNewPage(const TQSTag& tag, int parent) {
 
 }
 
+bool TReader::OnMeasureStyle(const TQSTag&, int parent) { return parent == Attributes && measure_; }
+
+bool TReader::OnMultipleRest(const TQSTag& tag, int parent) {
+  // The file shows this measure and the ones after it as one rest of that
+  // many measures; whether they rest in every part is seen at the end.
+  if (parent == MeasureStyle && measure_) {
+    const int count = NumberOf(tag.Text, 0);
+    if (count > 1) {
+      int& known = data_.MultiRests[measure_->Index];
+      known = std::max(known, std::min(count, 9999));
+    }
+  }
+  return false;
+}
+
 }  // namespace mxml
 }  // namespace qs

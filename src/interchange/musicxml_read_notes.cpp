@@ -297,12 +297,12 @@ bool TReader::OnText(const TQSTag& tag, int parent) {
   return false;
 }
 
-bool TReader::OnElision(const TQSTag&, int parent) {
+bool TReader::OnElision(const TQSTag& tag, int parent) {
   // Syllables sung on one note stand on one line, joined by the file's
-  // sign or an undertie.
+  // sign (a space too), or by an undertie where the file gives none.
   if (parent == Lyric && lyric_) {
     elision_ = true;
-    elisionText_.assign(1, ' ');
+    elisionText_ = tag.Text.empty() ? std::string("\u203F") : tag.Text;
   }
   return false;
 }

@@ -4,6 +4,7 @@
 // has been read (file voice numbers, written alterations, tuplet and grace
 // membership, slur ends, the measures' own lengths).
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,9 @@ struct TImportData {
   // index and measure index.
   std::vector<std::vector<int>> MeasureLengths;
   uint16_t FirstTimeSignature = 0x0404;
+  // Measures (by index) the file shows as the first of a multi-measure
+  // rest, with the number of measures it spans.
+  std::map<int, int> MultiRests;
 
   int MeasureLength(int part, int measure) const;
 };

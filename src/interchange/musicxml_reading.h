@@ -1592,6 +1592,8 @@ class TReader {
   bool OnPrint(const TQSTag& tag, int parent);
   bool OnNewSystem(const TQSTag& tag, int parent);
   bool OnNewPage(const TQSTag& tag, int parent);
+  bool OnMeasureStyle(const TQSTag& tag, int parent);
+  bool OnMultipleRest(const TQSTag& tag, int parent);
 };
 
 }  // namespace mxml

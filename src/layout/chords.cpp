@@ -345,7 +345,7 @@ void LayoutGraceNote(TLayoutContext& c, TGraceWork& g, TQSNote& note) {
   ev->Duration = static_cast<int16_t>(group.Fields.Duration ? group.Fields.Duration : note.Fields.Length);
 }
 
-// The room a grace group before its main note leaves the main note's
+// The room a grace group before its main note leaves the main note and its
 // accidentals in imported music: a gap, and the flag of its last note,
 // which hangs right of the stem.
 int GraceClearance(TLayoutContext& c, const TQSVorschlag& group) {
@@ -358,13 +358,15 @@ int GraceClearance(TLayoutContext& c, const TQSVorschlag& group) {
   return room;
 }
 
-// accidentals: whether the chord the group belongs to has any.
-void PlaceGraceGroup(TLayoutContext& c, TQSVorschlag& group, bool accidentals) {
+void PlaceGraceGroup(TLayoutContext& c, TQSVorschlag& group) {
   const int tick = group.Fields.Time;
   const int count = group.ItemCount();
   if (count == 0 || tick >= c.Slot->Length) return;
   TGraceWork g(group, 8 * LargestExtent(c.Col));
-  if (accidentals && !group.IsAfter() && c.Score.MarksClearOfTheMusic) g.Base += GraceClearance(c, group);
+  // In imported music the group keeps clear of its main note whether or
+  // not that note has accidentals: without a gap the last grace note's
+  // head, stem and flag run into the main note's head.
+  if (!group.IsAfter() && c.Score.MarksClearOfTheMusic) g.Base += GraceClearance(c, group);
   // Whether notes i and i + 1 of the group sound together (the later one
   // marked as a chord note of the earlier), as imported music has them.
   auto chordWithNext = [&](int i) {
@@ -399,11 +401,10 @@ void PlaceGraceGroup(TLayoutContext& c, TQSVorschlag& group, bool accidentals) {
 
 void PlaceAccidentals(TLayoutContext& c) {
   TColumnState& col = c.Col;
-  bool others = false, accidentals = false;
+  bool others = false;
   for (auto it = col.ChordList.rbegin(); it != col.ChordList.rend(); ++it) {
     TQSItem* item = *it;
     if (item->ItemType == kind::Accidental) {
-      accidentals = true;
       if (auto* acc = ClassCast<TQSMark>(item)) PlaceAccidental(c, *acc);
     } else {
       others = true;
@@ -412,7 +413,7 @@ void PlaceAccidentals(TLayoutContext& c) {
   if (others) {
     for (TQSItem* item : col.ChordList) {
       if (item->ItemType == kind::Vorschlag) {
-        if (auto* group = dynamic_cast<TQSVorschlag*>(item)) PlaceGraceGroup(c, *group, accidentals);
+        if (auto* group = dynamic_cast<TQSVorschlag*>(item)) PlaceGraceGroup(c, *group);
         continue;
       }
       auto* mark = ClassCast<TQSMark>(item);

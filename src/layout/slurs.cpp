@@ -183,12 +183,18 @@ void FitSlurs(TLayoutContext& c) {
       for (const TQSCalcItem* o : near) {
         if (mine(o)) continue;
         if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
-        for (int i = 1; i < kSamples; ++i) {
-          const double t = static_cast<double>(i) / kSamples;
-          const TPoint q = BezierAt(pts, t);
-          if (q.X < o->Box.Left || q.X > o->Box.Right) continue;
-          const int need = below ? o->Box.Bottom + gap - q.Y : q.Y - (o->Box.Top - gap);
+        // The curve between two samples is taken as straight: a thin stem
+        // standing between them is met where that line crosses it.
+        for (int i = 0; i < kSamples; ++i) {
+          const double t0 = static_cast<double>(i) / kSamples, t1 = static_cast<double>(i + 1) / kSamples;
+          const TPoint a = BezierAt(pts, t0), b = BezierAt(pts, t1);
+          const int left = std::max(a.X, o->Box.Left), right = std::min(b.X, o->Box.Right);
+          if (left > right) continue;
+          auto yAt = [&](int x) { return b.X == a.X ? a.Y : a.Y + static_cast<long long>(b.Y - a.Y) * (x - a.X) / (b.X - a.X); };
+          const int y = below ? static_cast<int>(std::min(yAt(left), yAt(right))) : static_cast<int>(std::max(yAt(left), yAt(right)));
+          const int need = below ? o->Box.Bottom + gap - y : y - (o->Box.Top - gap);
           if (need <= 0) continue;
+          const double t = std::clamp((t0 + t1) / 2, 1.0 / kSamples, 1.0 - 1.0 / kSamples);
           if (t < 0.2)
             lift0 = std::max(lift0, need);
           else if (t > 0.8)

@@ -3,6 +3,8 @@
 // rests and instrument names. Files use 96 ticks to a quarter note.
 #include "interchange/importitems.h"
 #include "midi_test_support.h"
+#include "platform/musicglyphs.h"
+#include "score/headstyles.h"
 
 namespace qs::test {
 namespace {
@@ -222,7 +224,8 @@ TEST_F(MidiNotation, DrumNotesFollowTheDrumMap) {
 }
 
 // Without a drum map entry a General MIDI drum key is written where the
-// drum-set staff has it, on one staff whatever the kit's program, and the
+// drum-set staff has it (hi-hats and cymbals with crosses), on one staff
+// whatever the kit's program, and the
 // score's map learns the key so that the note sounds it again.
 TEST_F(MidiNotation, DrumKeysWithoutAMapStandOnTheDrumSetStaff) {
   TSmfFile f;
@@ -237,10 +240,17 @@ TEST_F(MidiNotation, DrumKeysWithoutAMapStandOnTheDrumSetStaff) {
   const std::vector<std::pair<int, uint8_t>> expected = {
       {36, MakePitch(5, 3)}, {42, MakePitch(6, 4)}, {38, MakePitch(6, 0)}, {46, MakePitch(6, 4)}};
   EXPECT_EQ(written, expected);
+  // Kick and snare have normal heads; the hi-hats, open or closed, crosses.
   for (int key : {36, 38, 42}) {
     const TQSDrumMapEntry* e = Score.DrumEntryByKey(key);
     ASSERT_NE(e, nullptr) << key;
-    EXPECT_EQ(e->Head, 255);
+    EXPECT_EQ(e->Head == 255, key != 42) << key;
+  }
+  for (const TQSNote* n : notes) {
+    const int style = n->Fields.HeadStyle;
+    const bool cross = headstyle::IsDrum(style) &&
+                       Score.DrumInstruments.at(size_t(style - headstyle::FirstDrum)).GlyphByte == glyphs::NoteheadXBlack;
+    EXPECT_EQ(cross, n->SoundingKey == 42 || n->SoundingKey == 46) << int(n->SoundingKey);
   }
   // The open hi-hat has the closed one's place and the open sign.
   EXPECT_EQ(Score.DrumEntryByKey(46), nullptr);

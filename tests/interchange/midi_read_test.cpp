@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include <unistd.h>
@@ -122,6 +123,88 @@ TEST_F(MidiRead, PartsByChannel) {
   EXPECT_EQ(VoiceText(*Measure(0), 0), "C5/128 E5/128 r/256");
 }
 
+// Tracks that end before the others (a drum track of one measure, a piano
+// part whose last note is in the second) rest to the end of
+// the piece: each of their staves holds a measure rest in every measure
+// after their last note.
+TEST_F(MidiRead, TracksThatEndEarlyRestToTheEnd) {
+  TSmfFile f;
+  TSmfTrack& melody = f.Track();
+  for (int i = 0; i < 4; ++i) melody.Note(0, 72, i * 4 * Q, 4 * Q);
+  f.Track().Note(9, 36, 0, Q).Note(9, 38, Q, Q);
+  f.Track().Program(0, 1, 0).Note(1, 40, 0, 4 * Q).Note(1, 79, 4 * Q, 4 * Q);
+  Import(f.Bytes());
+  ASSERT_EQ(Piece()->PartCount(), 3);
+  EXPECT_EQ(Piece()->ColumnCount(), 4);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(Part(p)->MeasureCount(), 4);
+    for (int m = 0; m < 4; ++m)
+      for (int staff = 0; staff < Part(p)->StaffCount(); ++staff) {
+        SCOPED_TRACE("measure " + std::to_string(m + 1) + " staff " + std::to_string(staff + 1));
+        EXPECT_FALSE(VoiceText(*Measure(m, p), MakeStaffVoice(staff, 0)).empty());
+      }
+  }
+  // The padded measures of the drums and the piano hold a measure rest on
+  // each staff.
+  for (int p = 0; p < 3; ++p) {
+    if (Part(p)->Fields.Channel == 0) continue;
+    for (int staff = 0; staff < Part(p)->StaffCount(); ++staff)
+      EXPECT_EQ(VoiceText(*Measure(3, p), MakeStaffVoice(staff, 0)), "r/512") << "channel " << int(Part(p)->Fields.Channel);
+  }
+}
+
+// A program change before a part's first note is its instrument (the last
+// of them); one after it is an event of the piece at its time, so that the
+// notes before it keep their sound.
+TEST_F(MidiRead, ProgramChangesAfterTheFirstNoteAreEvents) {
+  TSmfFile f;
+  f.Track()
+      .Program(0, 0, 0)
+      .Program(0, 0, 40)
+      .Note(0, 72, 0, 4 * Q)
+      .Program(4 * Q, 0, 56)
+      .Note(0, 74, 4 * Q, 4 * Q)
+      .Program(6 * Q, 0, 71)
+      .Note(0, 76, 6 * Q, 2 * Q);
+  Import(f.Bytes());
+  ASSERT_EQ(Piece()->PartCount(), 1);
+  EXPECT_EQ(Part()->Fields.Instrument, 40);
+  std::vector<std::tuple<int, int, std::vector<uint8_t>>> events;  // measure, tick, data
+  for (int m = 0; m < Piece()->ColumnCount(); ++m)
+    for (TQSItem* item : Piece()->GetColumn(m)->Items)
+      if (auto* e = dynamic_cast<TQSMIDIEvent*>(item)) events.emplace_back(m, e->Fields.Time, e->Data);
+  const std::vector<std::tuple<int, int, std::vector<uint8_t>>> expected{{1, 0, {0xC0, 56}}, {1, 2 * 128, {0xC0, 71}}};
+  EXPECT_EQ(events, expected);
+}
+
+// A note the track never ends sounds to the end of its track: the track's
+// end-of-track event, or its last event where the file has none.
+TEST_F(MidiRead, NotesNeverEndedLastToTheEndOfTheirTrack) {
+  const struct {
+    const char* Name;
+    TBytesVec Body;  // after a note-on of C5 at 0
+    int64_t Length;  // of the C in score ticks; 0 none
+  } cases[] = {
+      {"end of track after a half", {0x60, 0x90, 64, 80, 0x60, 0x80, 64, 64, 0x00, 0xFF, 0x2F, 0x00}, 256},
+      {"no end of track", {0x60, 0x90, 64, 80, 0x83, 0x00, 0x80, 64, 64}, 640},
+      {"track ends where it began", {0x00, 0xFF, 0x2F, 0x00}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBytesVec body{0x00, 0x90, 60, 80};
+    body.insert(body.end(), c.Body.begin(), c.Body.end());
+    TBytesVec bytes{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, Q};
+    PutChunk(bytes, "MTrk", body);
+    CheckExport = false;
+    Import(bytes);
+    std::vector<int64_t> lengths;
+    for (const auto& [channel, key, start, length] : SortedNotes(*Piece()))
+      if (key == 60) lengths.push_back(length);
+    EXPECT_EQ(lengths, c.Length ? std::vector<int64_t>{c.Length} : std::vector<int64_t>{});
+  }
+}
+
 TEST_F(MidiRead, NamesRightsAndDescription) {
   TSmfFile f;
   f.Track().Meta(0, 1, "Karaoke").Meta(0, 1, "KARAOKE").Meta(0, 1, "Second line").Meta(0, 2, "(c) 2024").Meta(0, 2, "Us");
@@ -194,6 +277,31 @@ TEST_F(MidiRead, KeySignatures) {
   ASSERT_EQ(Piece()->PartCount(), 2);
   EXPECT_EQ(MarksOf(Measure(0, 0)->Items, kind::Key).size(), 1u);
   EXPECT_EQ(MarksOf(Measure(0, 1)->Items, kind::Key).size(), 2u);
+}
+
+// Black keys the key signature holds are written as the key has them; the
+// others keep their usual spelling (C, F and G sharp, E and B flat).
+TEST_F(MidiRead, BlackKeysAreSpelledAsTheKeyHasThem) {
+  const struct {
+    int Key;
+    const char* Voice;  // keys 61, 63, 66, 68, 70 as quarters, then a quarter rest
+  } cases[] = {
+      {0, "C#5/128 Eb5/128 F#5/128 G#5/128 Bb5/128"},
+      {-4, "D5/128 E5/128 F#5/128 A5/128 B5/128"},   // A-flat major
+      {-5, "D5/128 E5/128 G5/128 A5/128 B5/128"},    // D-flat major
+      {5, "C5/128 D5/128 F5/128 G5/128 A5/128"},     // B major
+      {-1, "C#5/128 Eb5/128 F#5/128 G#5/128 B5/128"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Key);
+    TSmfFile f;
+    f.Track().TimeSignature(0, 6, 2).KeySignature(0, c.Key);
+    TSmfTrack& t = f.Track();
+    int i = 0;
+    for (int key : {61, 63, 66, 68, 70}) t.Note(0, key, Q * i++, Q);
+    Import(f.Bytes());
+    EXPECT_EQ(VoiceText(*Measure(0), 0).substr(0, std::string(c.Voice).size()), c.Voice);
+  }
 }
 
 // Texts and keys joined to a part's events in one pass stand where

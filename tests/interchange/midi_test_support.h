@@ -37,7 +37,8 @@ struct TImportSettings {
 };
 
 // The notes a file plays: each note-on until its note-off (or the next
-// note-on of its key), less exact duplicates of channel, key and onset.
+// note-on of its key, or the end of its track), less exact duplicates of
+// channel, key and onset.
 inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes) {
   TMemoryStream s(bytes);
   const TMidiFile file = ReadMidiFile(s);
@@ -56,6 +57,10 @@ inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes) {
       }
       if (e.Command() == 0x90 && e.Data2 > 0) pending[ck] = at;
     }
+    if (track.empty()) continue;
+    const int64_t end = score(track.back().Tick);
+    for (const auto& [ck, onset] : pending)
+      if (end > onset) notes.push_back({ck.first, ck.second, onset, end - onset});
   }
   std::stable_sort(notes.begin(), notes.end(), [](const TSoundingNote& a, const TSoundingNote& b) {
     return std::tie(a.Channel, a.Key, a.Start) < std::tie(b.Channel, b.Key, b.Start);
@@ -145,6 +150,8 @@ class TMidiImportTest : public ::testing::Test {
       score.ImportTrackNames = settings.TrackNames;
       score.ImportTriplets = settings.Triplets;
       score.ImportAutoClefs = settings.AutoClefs;
+      // The map's heads name entries of the drum instruments.
+      score.DrumInstruments = Score.DrumInstruments;
       score.DrumMap = Score.DrumMap;
       score.RebuildDrumMap();
       ImportMidiFile(score, s);

@@ -236,18 +236,27 @@ TEST(MusicXmlForeign, CueNotesAndSlashHeads) {
   EXPECT_EQ(notes[2]->Fields.HeadStyle, 0);  // no head of its own in the score
 }
 
-// Syllables sung on one note stand on one line.
+// Syllables sung on one note stand on one line, joined by the sign the
+// file gives (an undertie, a space) or by an undertie where it gives none.
 TEST(MusicXmlForeign, ElidedSyllablesShareTheirLine) {
-  const std::string lyric =
-      "<lyric number=\"1\"><syllabic>single</syllabic><text>a</text><elision>\u203F</elision>"
-      "<syllabic>end</syllabic><text>and</text></lyric>";
-  auto score = ImportText(OnePart(Measure1(N(P("C", 5) + kQuarter + lyric))));
-  const auto lyrics = ItemsOf<TQSLyric>(*PieceOf(*score).GetPart(0)->GetMeasure(0), kind::Lyric);
-  ASSERT_EQ(lyrics.size(), 1u);
-  EXPECT_EQ(lyrics[0]->Lines, (std::vector<std::string>{"a and"}));
-  // The first syllable is a word of its own: no hyphen before it.
-  EXPECT_FALSE(lyrics[0]->Fields.Flags & TQSLyric::kHyphen);
-  EXPECT_EQ(lyrics[0]->Fields.OffsetY, VerseOffsetY(*score, 1));
+  const struct {
+    const char* Elision;
+    const char* Line;
+  } cases[] = {{"<elision>\u203F</elision>", "a\u203Fand"},
+               {"<elision> </elision>", "a and"},
+               {"<elision/>", "a\u203Fand"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Elision);
+    const std::string lyric = std::string("<lyric number=\"1\"><syllabic>single</syllabic><text>a</text>") + c.Elision +
+                              "<syllabic>end</syllabic><text>and</text></lyric>";
+    auto score = ImportText(OnePart(Measure1(N(P("C", 5) + kQuarter + lyric))));
+    const auto lyrics = ItemsOf<TQSLyric>(*PieceOf(*score).GetPart(0)->GetMeasure(0), kind::Lyric);
+    ASSERT_EQ(lyrics.size(), 1u);
+    EXPECT_EQ(lyrics[0]->Lines, (std::vector<std::string>{c.Line}));
+    // The first syllable is a word of its own: no hyphen before it.
+    EXPECT_FALSE(lyrics[0]->Fields.Flags & TQSLyric::kHyphen);
+    EXPECT_EQ(lyrics[0]->Fields.OffsetY, VerseOffsetY(*score, 1));
+  }
 }
 
 }  // namespace

@@ -492,3 +492,121 @@ TEST(MusicXmlImport, NumbersAtTheEndsOfTheIntRange) {
 
 }  // namespace
 }  // namespace qs::test
+
+namespace qs::test {
+namespace {
+
+// Measures a file shows as one multi-measure rest become one measure that
+// stands for all of them, where every part rests through them; a rest that
+// a part breaks with a note, or that runs past the end, stays measure by
+// measure. A system break after the last moves to the one measure.
+TEST(MusicXmlImport, MultiMeasureRestsBecomeOneMeasure) {
+  const std::string whole = "<note><rest measure='yes'/><duration>4</duration><voice>1</voice></note>";
+  const std::string note = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>";
+  auto style = [](int n) {
+    return "<attributes><measure-style><multiple-rest>" + std::to_string(n) + "</multiple-rest></measure-style></attributes>";
+  };
+  // Measures 2 to 4 rest in both parts; measure 5 opens a system.
+  auto part = [&](const std::string& id, int count, bool noteInThird) {
+    std::string m = "<part id='" + id + "'><measure number='1'><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>" + note + "</measure>";
+    m += "<measure number='2'>" + style(count) + whole + "</measure>";
+    m += "<measure number='3'>" + (noteInThird ? note : whole) + "</measure>";
+    m += "<measure number='4'>" + whole + "</measure>";
+    m += "<measure number='5'><print new-system='yes'/>" + note + "</measure></part>";
+    return m;
+  };
+  auto file = [&](int count, bool noteInThird) {
+    return "<?xml version='1.0'?><score-partwise version='4.0'><part-list>"
+           "<score-part id='P1'><part-name>Flute</part-name></score-part>"
+           "<score-part id='P2'><part-name>Oboe</part-name></score-part></part-list>" +
+           part("P1", count, false) + part("P2", count, noteInThird) + "</score-partwise>";
+  };
+  struct TCase {
+    const char* Name;
+    int Count;
+    bool NoteInThird;
+    int Measures, Rests;  // measures left, the multi-measure rest's measures (0 none)
+  } const cases[] = {{"rest in every part", 3, false, 3, 3},
+                     {"a note in one part", 3, true, 5, 0},
+                     {"past the end", 5, false, 5, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(file(c.Count, c.NoteInThird));
+    TQSPiece& piece = *LastPiece(*score);
+    for (TQSPart* p : piece.PartList()) ASSERT_EQ(p->MeasureCount(), c.Measures);
+    ASSERT_GT(piece.ColumnCount(), 1);
+    const auto marks = ItemsOf<TQSMark>(*piece.GetColumn(1), kind::MultiRest);
+    if (c.Rests == 0) {
+      EXPECT_TRUE(marks.empty());
+      continue;
+    }
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0]->Fields.Value, c.Rests);
+    EXPECT_TRUE(piece.GetColumn(1)->Fields.SystemBreak);
+    for (TQSPart* p : piece.PartList()) {
+      EXPECT_TRUE(RestsOf(*p->GetMeasure(1)).empty());
+      EXPECT_EQ(NotesOf(*p->GetMeasure(2)).size(), 1u);
+    }
+    // Written out again, the file has all its measures, the rest's own
+    // measures as rests, and reads back as the same rest.
+    const std::string again = ExportText(*score, piece);
+    EXPECT_NE(again.find("<measure number=\"5\""), std::string::npos) << again;
+    EXPECT_NE(again.find("<multiple-rest>3</multiple-rest>"), std::string::npos);
+    auto reread = ImportText(again);
+    TQSPiece& second = *LastPiece(*reread);
+    for (TQSPart* p : second.PartList()) EXPECT_EQ(p->MeasureCount(), c.Measures);
+    const auto marksAgain = ItemsOf<TQSMark>(*second.GetColumn(1), kind::MultiRest);
+    ASSERT_EQ(marksAgain.size(), 1u);
+    EXPECT_EQ(marksAgain[0]->Fields.Value, c.Rests);
+  }
+}
+
+}  // namespace
+}  // namespace qs::test
+
+namespace qs::test {
+namespace {
+
+// A whole rest that fills a measure of another length (3/4, 6/8), as some
+// programs write a measure's rest, becomes the measure's rest (its value
+// the measure's length, which the layout centres); other rests keep their
+// value.
+TEST(MusicXmlImport, WholeRestsFillingAMeasureAreMeasureRests) {
+  auto rest = [](int duration, const char* type, bool dot = false) {
+    return "<note><rest/><duration>" + std::to_string(duration) + "</duration><voice>1</voice><type>" + type +
+           "</type>" + (dot ? "<dot/>" : "") + "</note>";
+  };
+  auto time = [](int beats, int type) {
+    return "<attributes><time><beats>" + std::to_string(beats) + "</beats><beat-type>" + std::to_string(type) +
+           "</beat-type></time></attributes>";
+  };
+  const std::string quarter = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>2</duration><voice>1</voice><type>quarter</type></note>";
+  const std::string xml = OnePart(
+      "<measure number='1'><attributes><divisions>2</divisions></attributes>" + time(3, 4) + rest(6, "whole") + "</measure>" +
+      "<measure number='2'>" + time(6, 8) + rest(6, "whole") + "</measure>" +
+      "<measure number='3'>" + time(3, 4) + rest(6, "half", true) + "</measure>" +
+      "<measure number='4'>" + quarter + rest(4, "half") + "</measure>" +
+      "<measure number='5'>" + time(2, 2) + rest(8, "whole") + "</measure>");
+  auto score = ImportText(xml);
+  // Written out, the measures' rests say so, and read back the same.
+  const std::string again = ExportText(*score, *LastPiece(*score));
+  auto reread = ImportText(again);
+  for (TQSScore* s : {score.get(), reread.get()}) {
+    SCOPED_TRACE(s == score.get() ? "read" : "written and read again");
+    const TQSPart& part = *LastPiece(*s)->GetPart(0);
+    const int expected[] = {384, 384, 256, 256, 512};
+    for (int m = 0; m < 5; ++m) {
+      SCOPED_TRACE("measure " + std::to_string(m + 1));
+      const auto rests = RestsOf(*part.GetMeasure(m));
+      ASSERT_EQ(rests.size(), 1u);
+      EXPECT_EQ(rests[0]->Fields.Length, expected[m]);
+    }
+  }
+  size_t measureRests = 0;
+  for (size_t at = again.find("<rest measure=\"yes\"/>"); at != std::string::npos; at = again.find("<rest measure=\"yes\"/>", at + 1))
+    ++measureRests;
+  EXPECT_EQ(measureRests, 3u) << again;
+}
+
+}  // namespace
+}  // namespace qs::test

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -650,6 +651,38 @@ TEST(MusicXmlPages, AccidentalsKeepClearOfTheGraceNotesBefore) {
       EXPECT_GE(acc->Box.Left - g->Box.Right, space / 2) << "measure " << at / 4096 + 1 << " tick " << at % 4096;
     }
   EXPECT_GE(checked, 40);
+}
+
+// Grace notes before main notes without accidentals (a slashed eighth
+// before a chord with its stem down, before notes with their stems up and
+// down, a beamed pair of sixteenths, one with its stem down): the last
+// grace note's head and stem keep clear of the main note's heads, with
+// room for the flag of an unbeamed grace note between.
+TEST(MusicXmlPages, GraceNotesKeepClearOfTheirMainNote) {
+  auto score = LaidOut("grace_plain.xml");
+  std::map<int, int> graceRight, mainLeft;  // by measure and tick
+  int space = 0;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    const auto* note = dynamic_cast<const TQSNote*>(e.Item);
+    if (!note || e.Box.Right <= e.Box.Left) return;
+    if (e.Row) space = (e.Row->BottomLine - e.Row->TopLine) / 4;
+    const TQSVorschlag* group = note->GraceGroup();
+    const TQSItem* placed = group ? static_cast<const TQSItem*>(group) : note;
+    const int at = placed->GetMeasure()->Index * 4096 + placed->TimePosition();
+    if (group) {
+      int& right = graceRight.try_emplace(at, INT_MIN).first->second;
+      right = std::max(right, e.Box.Right);
+    } else if (e.ElementType == element::Item) {
+      int& left = mainLeft.try_emplace(at, INT_MAX).first->second;
+      left = std::min(left, e.Box.Left);
+    }
+  });
+  ASSERT_GT(space, 0);
+  ASSERT_EQ(graceRight.size(), 6u);
+  for (const auto& [at, right] : graceRight) {
+    ASSERT_TRUE(mainLeft.count(at)) << "measure " << at / 4096 + 1 << " tick " << at % 4096;
+    EXPECT_GE(mainLeft[at] - right, space / 2) << "measure " << at / 4096 + 1 << " tick " << at % 4096;
+  }
 }
 
 // A piano part whose file leaves no room between its staves for the
