@@ -40,18 +40,6 @@ TLabel* Label(TWinControl* parent, TComponent* owner, const char* name, int left
   return Make<TLabel>(owner, parent, name, left, top, width, 16);
 }
 
-TUpDown* Spin(TWinControl* parent, TComponent* owner, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  return ud;
-}
-
-int Typed(const TEdit* edit, const TUpDown* ud) {
-  return std::clamp(StrToIntSafe(Trim(edit->Text()), ud->Position()), ud->Min, ud->Max);
-}
-
 }  // namespace
 
 const std::string* NoteNameVariant(int variant) {
@@ -161,18 +149,18 @@ void TFSettingsModule::BuildRecord() {
   for (int i = 0; i < 5; ++i) *duration[i] = Put<TRadioButton>(durations, this, durationNames[i], 8 + i * 64, 20, 60, 20);
   Label(TSRecord, this, "LVelFirst", 10, 142, 300);
   EVelFirst = Put<TEdit>(TSRecord, this, "EVelFirst", 320, 140, 50, 21);
-  UDVelFirst = Spin(TSRecord, this, "UDVelFirst", EVelFirst, 0, 127);
+  UDVelFirst = MakeUpDown(this, TSRecord, "UDVelFirst", EVelFirst, 0, 127);
   Label(TSRecord, this, "LVelOther", 10, 170, 300);
   EVelOther = Put<TEdit>(TSRecord, this, "EVelOther", 320, 168, 50, 21);
-  UDVelOther = Spin(TSRecord, this, "UDVelOther", EVelOther, 0, 127);
+  UDVelOther = MakeUpDown(this, TSRecord, "UDVelOther", EVelOther, 0, 127);
   CBRecordMetronome = Put<TCheckBox>(TSRecord, this, "CBRecordMetronome", 10, 198, 450, 20);
   CBPlayMetronome = Put<TCheckBox>(TSRecord, this, "CBPlayMetronome", 10, 222, 450, 20);
   Label(TSRecord, this, "LPort", 10, 252, 140);
   EPort = Put<TEdit>(TSRecord, this, "EPort", 160, 250, 40, 21);
-  UDPort = Spin(TSRecord, this, "UDPort", EPort, 1, 1);
+  UDPort = MakeUpDown(this, TSRecord, "UDPort", EPort, 1, 1);
   Label(TSRecord, this, "LChannel", 240, 252, 140);
   EChannel = Put<TEdit>(TSRecord, this, "EChannel", 390, 250, 40, 21);
-  UDChannel = Spin(TSRecord, this, "UDChannel", EChannel, 1, 16);
+  UDChannel = MakeUpDown(this, TSRecord, "UDChannel", EChannel, 1, 16);
   UDChannel->SetPosition(10);
 }
 
@@ -258,7 +246,7 @@ void TFSettingsModule::BuildGeneral() {
   CBSaveBackUp = Put<TCheckBox>(TSGeneral, this, "CBSaveBackUp", 10, 8, 220, 20);
   CBCountBackUp = Put<TCheckBox>(TSGeneral, this, "CBCountBackUp", 30, 32, 140, 20);
   ECountBackUp = Put<TEdit>(TSGeneral, this, "ECountBackUp", 174, 31, 40, 21);
-  UDCountBackUp = Spin(TSGeneral, this, "UDCountBackUp", ECountBackUp, 1, 999);
+  UDCountBackUp = MakeUpDown(this, TSGeneral, "UDCountBackUp", ECountBackUp, 1, 999);
   CBAutosave = Put<TCheckBox>(TSGeneral, this, "CBAutosave", 10, 58, 220, 20);
   LIntervalAutosave = Label(TSGeneral, this, "LIntervalAutosave", 30, 84, 100);
   CBIntervalAutosave = Put<TComboBox>(TSGeneral, this, "CBIntervalAutosave", 134, 82, 96, 22);
@@ -362,14 +350,14 @@ void TFSettingsModule::BBOkClick() {
     if (duration[i]->Checked()) record.MetrDuration = kDuration[i];
   record.RecordRealTime = CBRealTime->Checked();
   record.RecordMetronome = CBRecordMetronome->Checked();
-  record.MetrFirstVelocity = Typed(EVelFirst, UDVelFirst);
-  record.MetrOtherVelocity = Typed(EVelOther, UDVelOther);
+  record.MetrFirstVelocity = TypedNumber(*EVelFirst, *UDVelFirst);
+  record.MetrOtherVelocity = TypedNumber(*EVelOther, *UDVelOther);
   TPlaySettings play = play_;
   play.PlayMetronome = CBPlayMetronome->Checked();
   TEditorSettings editor = editor_;
   editor.SaveBackUp = CBSaveBackUp->Checked();
   editor.LimitBackUp = CBCountBackUp->Checked();
-  editor.CountBackUp = Typed(ECountBackUp, UDCountBackUp);
+  editor.CountBackUp = TypedNumber(*ECountBackUp, *UDCountBackUp);
   editor.AutoSave = CBAutosave->Checked();
   // A text typed into the list counts as the last interval, an hour; a
   // stored interval the list does not hold stays while it is shown.

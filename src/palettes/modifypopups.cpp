@@ -173,14 +173,8 @@ int TFAlignMeasure::GetAlignStyle() const {
   return 0;
 }
 
-namespace {
-int Typed(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
-}
-}  // namespace
-
-int TFAlignMeasure::GetNoteInterval() const { return Typed(*ENoteInterval, *UDNoteInterval); }
-int TFAlignMeasure::GetMeasureCount() const { return Typed(*EMeasureCount, *UDMeasureCount); }
+int TFAlignMeasure::GetNoteInterval() const { return TypedNumber(*ENoteInterval, *UDNoteInterval); }
+int TFAlignMeasure::GetMeasureCount() const { return TypedNumber(*EMeasureCount, *UDMeasureCount); }
 
 void TFAlignMeasure::SetActive(bool active) {
   CBActive->SetChecked(active);
@@ -245,7 +239,7 @@ TFPageCount::~TFPageCount() {
   if (settings_) WriteFormBounds(*settings_, kCountSection, BoundsRect());
 }
 
-int TFPageCount::Count() const { return Typed(*ECount, *UDCount); }
+int TFPageCount::Count() const { return TypedNumber(*ECount, *UDCount); }
 
 int AskPageCount(TIniFile* settings) {
   TFPageCount dialog(nullptr, settings);
