@@ -393,15 +393,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     all->Show();
   };
 
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TChordsSettings::kSection, attached);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TChordsSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TChordsSettings::kSection, false);
   Finish();
   ownGuitars_ = LoadGuitarLibrary(InterfaceLanguage()).Guitars;
   LoadChords();
