@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <unistd.h>
 
@@ -170,6 +171,36 @@ TEST_F(ChordsPaletteTest, ChosenValuesAreKept) {
   EXPECT_EQ(Palette->Values().ChordNote, 4);
   EXPECT_EQ(Palette->Values().ChordAdd[2], 1);
   EXPECT_EQ(Palette->Values().ChordDuration, 512);
+}
+
+TEST_F(ChordsPaletteTest, EachDropDownSetsItsValueAndAQualityGoesDown) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Choose;
+    int TChordsSettings::*Field;
+    int Value;
+    TECCharButton* TFChords::*Button;  // the button that goes down, if any
+  };
+  const TCase cases[] = {
+      {"root", [&] { Choose<TFChooseChordNote>(*Palette->CBChordNote, 4); }, &TChordsSettings::ChordNote, 4, nullptr},
+      {"bass", [&] { Choose<TFChooseChordNote>(*Palette->CBChordNote1, 3); }, &TChordsSettings::ChordNote1, 3,
+       &TFChords::CBChordNote1},
+      {"base", [&] { Choose<TFChooseChordBase>(*Palette->CBChordBase, 3); }, &TChordsSettings::ChordBase, 3, nullptr},
+      {"minor", [&] { Choose<TFChooseChordMinor>(*Palette->CBChordMinor, 1); }, &TChordsSettings::ChordMinor, 1,
+       &TFChords::CBChordMinor},
+      {"major", [&] { Choose<TFChooseChordMajor>(*Palette->CBChordMajor, 1); }, &TChordsSettings::ChordMajor, 1,
+       &TFChords::CBChordMajor},
+      {"sus", [&] { Choose<TFChooseChordSus>(*Palette->CBChordSus, 2); }, &TChordsSettings::ChordSus, 2,
+       &TFChords::CBChordSus},
+      {"omit", [&] { Choose<TFChooseChordOmit>(*Palette->CBChordOmit, 3); }, &TChordsSettings::ChordOmit, 3,
+       &TFChords::CBChordOmit},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Choose();
+    EXPECT_EQ(Palette->Values().*c.Field, c.Value);
+    if (c.Button) EXPECT_TRUE((Palette.get()->*c.Button)->Down());
+  }
 }
 
 TEST_F(ChordsPaletteTest, ThePagesKeysBuildAndEnterTheChord) {
