@@ -8,6 +8,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "chords/chordeditor.h"
@@ -30,16 +31,7 @@ namespace {
 
 namespace td = qs::testdriver;
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
-};
+using TFakeHost = TQuietPaletteHost;
 
 class ChordsPaletteTest : public TShownScoreTest {
  protected:

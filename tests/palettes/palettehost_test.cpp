@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/palette_host.h"
 #include "palettes/expanded.h"
 #include "palettes/intervals.h"
 #include "palettes/modify.h"
@@ -19,11 +20,8 @@
 namespace qs::test {
 namespace {
 
-struct TRecordingHost : TPaletteHost {
+struct TRecordingHost : TQuietPaletteHost {
   std::vector<std::string> Calls;
-  TQSScore* ActiveScore() override { return nullptr; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
   void PaletteActivated(const std::string& name) override { Calls.push_back("activated " + name); }
   void SetPaletteAttached(const std::string& name, bool attached) override {
     Calls.push_back((attached ? "attached " : "floating ") + name);
@@ -35,7 +33,6 @@ struct TRecordingHost : TPaletteHost {
     Calls.push_back("key " + std::to_string(key));
     key = 0;
   }
-  int AskCount(const std::string&, int, int) override { return 0; }
 };
 
 struct TBarePage : TQSToolPage {
