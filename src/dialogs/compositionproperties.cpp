@@ -64,17 +64,8 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   ApplySkinTemplate(*this, skinkind::Normal);
   constexpr int L = 8, W = 352, F = 176;  // left, column width, field offset
 
-  PCProperties = Make<TECPageControl>(this, this, "PCProperties", 0, 0, 384, 436);
-  PCProperties->PageSetting().SetDoubleSheet(false);
-  PCProperties->SetSpiralVisible(false);
-  PCProperties->PageSetting().SetOrientation(poBottom);
-  auto sheet = [this](const char* name, const char* caption) {
-    auto* page = new TECTabSheet(this);
-    page->SetName(name);
-    page->SetCaption(caption);
-    page->SetPageControl(PCProperties);
-    return page;
-  };
+  PCProperties = MakeNotebook(this, this, "PCProperties", 0, 0, 384, 436, poBottom);
+  auto sheet = [this](const char* name, const char* caption) { return AddSheet(this, PCProperties, name, caption); };
   TSGeneral = sheet("TSGeneral", "Layout");
   TSPage = sheet("TSPage", "Page");
   TSPrint = sheet("TSPrint", "Print");

@@ -289,17 +289,8 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   MakeLabel(this, "LTemplates", "Template", L, 10, F - 8);
   CBTemplates = Make<TComboBox>(this, "CBTemplates", L + F, 8, 344 - F, 22);
   CBTemplates->SetStyle(csDropDownList);
-  PCProperties = Make<TECPageControl>(this, "PCProperties", 0, 36, 352, 498);
-  PCProperties->PageSetting().SetDoubleSheet(false);
-  PCProperties->SetSpiralVisible(false);
-  PCProperties->PageSetting().SetOrientation(poBottom);
-  auto sheet = [this](const char* name, const char* caption) {
-    auto* page = new TECTabSheet(this);
-    page->SetName(name);
-    page->SetCaption(caption);
-    page->SetPageControl(PCProperties);
-    return page;
-  };
+  PCProperties = MakeNotebook(this, this, "PCProperties", 0, 36, 352, 498, poBottom);
+  auto sheet = [this](const char* name, const char* caption) { return AddSheet(this, PCProperties, name, caption); };
   TSData = sheet("TSData", "Score");
   TSGeneral = sheet("TSGeneral", "Layout");
   TSPage = sheet("TSPage", "Page");

@@ -71,16 +71,8 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
     settings_->Load(news_);
   }
 
-  PCSettings = Make<TECPageControl>(this, this, "PCSettings", 4, 4, 480, 322);
-  PCSettings->PageSetting().SetDoubleSheet(false);
-  PCSettings->SetSpiralVisible(false);
-  PCSettings->PageSetting().SetOrientation(poBottom);
-  const auto page = [this](const char* name) {
-    auto* sheet = new TECTabSheet(this);
-    sheet->SetName(name);
-    sheet->SetPageControl(PCSettings);
-    return sheet;
-  };
+  PCSettings = MakeNotebook(this, this, "PCSettings", 4, 4, 480, 322, poBottom);
+  const auto page = [this](const char* name) { return AddSheet(this, PCSettings, name); };
   TSRecord = page("TSRecord");
   TSKeys = page("TSKeys");
   TSMail = page("TSMail");
@@ -165,16 +157,9 @@ void TFSettingsModule::BuildRecord() {
 }
 
 void TFSettingsModule::BuildKeys() {
-  PCTools = Make<TECPageControl>(this, TSKeys, "PCTools", 6, 6, 460, 270);
-  PCTools->PageSetting().SetDoubleSheet(false);
-  PCTools->SetSpiralVisible(false);
-  PCTools->PageSetting().SetOrientation(poBottom);
-  TSNotes = new TECTabSheet(this);
-  TSNotes->SetName("TSNotes");
-  TSNotes->SetPageControl(PCTools);
-  TSSymbols = new TECTabSheet(this);
-  TSSymbols->SetName("TSSymbols");
-  TSSymbols->SetPageControl(PCTools);
+  PCTools = MakeNotebook(this, TSKeys, "PCTools", 6, 6, 460, 270, poBottom);
+  TSNotes = AddSheet(this, PCTools, "TSNotes");
+  TSSymbols = AddSheet(this, PCTools, "TSSymbols");
   PCTools->SetActivePage(TSNotes);
   SGNotes = Make<TECStringGrid>(this, TSNotes, "SGNotes", 4, 4, 440, 230);
   SGNotes->SetColCount(2);

@@ -234,14 +234,8 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   SetClientWidth(725);
   SetClientHeight(541);
   ApplySkinTemplate(*this, skinkind::Normal);
-  auto* pc = Make<TECPageControl>(this, "PCInstruments", 0, 0, 725, 500);
-  pc->PageSetting().SetDoubleSheet(false);
-  pc->SetSpiralVisible(false);
-  pc->PageSetting().SetOrientation(poTop);
-  auto* page = new TECTabSheet(this);
-  page->SetName("TSMidiStandard");
-  page->SetCaption("General MIDI");
-  page->SetPageControl(pc);
+  auto* pc = MakeNotebook(this, this, "PCInstruments", 0, 0, 725, 500, poTop);
+  auto* page = AddSheet(this, pc, "TSMidiStandard", "General MIDI");
   for (int f = 0; f < kFamilies; ++f) {
     const int left = 6 + kColumnWidth * (f % 4), top = 4 + kFamilyHeight * (f / 4);
     const std::string name = "LFamily" + std::to_string(f + 1);
