@@ -255,8 +255,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   if (settings_) {
     const int index = settings_->ReadInteger(kSection, "PageIndex", 0);
     if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+    RestoreFormPlace(*this, settings_, kSection);
   }
   ShowPage();
   ShowScale();

@@ -34,8 +34,7 @@ enum TInstrumentMessage { kNoTransposition = 0, kNameMissing = 1, kMissingTitle 
 void RestorePlace(TCustomForm& form, const char* section) {
   TSettings* settings = ProgramSettings();
   if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(settings->Ini(), section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  RestoreFormPlace(form, &settings->Ini(), section);
 }
 
 void StorePlace(const TCustomForm& form, const char* section) {

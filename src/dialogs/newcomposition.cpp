@@ -140,10 +140,7 @@ TFChooseInstruments::TFChooseInstruments(TComponent* owner, TIniFile* settings, 
   CBRemoveAll->OnClick = [this](TObject*) { RemoveAll(); };
   CBGroup->OnClick = [this](TObject*) { Rebuild(); };
   CBSort->OnClick = [this](TObject*) { Rebuild(); };
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, "FChooseInstruments", bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, "FChooseInstruments");
   // The library by its groups, in library order.
   std::map<std::string, TTreeView::TNode> groups;
   if (library_)

@@ -107,9 +107,7 @@ void TObjectPropertiesForm::MakeButtons(int right, int top, const char* helpTopi
 void TObjectPropertiesForm::RestoreBounds() {
   ApplySkinTemplate(*this, skinkind::Normal);
   language_ = MakeFormLanguage(this, ("L" + Name()).c_str());
-  if (!settings_) return;
-  TRect bounds = BoundsRect();
-  if (ReadFormBounds(*settings_, Name(), bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+  RestoreFormPlace(*this, settings_, Name());
 }
 
 // ------------------------------------------------------------------ piece

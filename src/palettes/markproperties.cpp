@@ -34,13 +34,6 @@ void SetUpDialog(TForm& form, const char* name, const char* caption, int width, 
   ApplySkinTemplate(form, skinkind::Normal);
 }
 
-// Only the place of a dialog comes back: it keeps its own size.
-void RestorePlace(TForm& form, TIniFile* settings, const char* section) {
-  if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(*settings, section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-}
-
 }  // namespace
 
 // ------------------------------------------------------- rehearsal number
@@ -101,7 +94,7 @@ TFRehearsalMarkCount::TFRehearsalMarkCount(TComponent* owner, TIniFile* settings
   BBCancel = MakeCancelButton(this, 145, 70);
   LRehearsalMarkCount = MakeFormLanguage(this, "LRehearsalMarkCount");
   SetDigits(false);
-  RestorePlace(*this, settings_, kRehearsalSection);
+  RestoreFormPlace(*this, settings_, kRehearsalSection);
 }
 
 TFRehearsalMarkCount::~TFRehearsalMarkCount() {
@@ -156,10 +149,7 @@ TFPartComposition::TFPartComposition(TComponent* owner, TIniFile* settings) : TF
   BBCancel = MakeCancelButton(this, 165, 82);
   LPartComposition = MakeFormLanguage(this, "LPartComposition");
   // This one comes back with its size too.
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSectionSection, bounds)) SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  }
+  RestoreFormBounds(*this, settings_, kSectionSection);
 }
 
 TFPartComposition::~TFPartComposition() {
@@ -255,7 +245,7 @@ TFBarreProperties::TFBarreProperties(TComponent* owner, TIniFile* settings) : TF
   BBCancel = MakeCancelButton(this, 268, 50);
   LBarreProperties = MakeFormLanguage(this, "LBarreProperties");
 
-  RestorePlace(*this, settings_, kBarreSection);
+  RestoreFormPlace(*this, settings_, kBarreSection);
   SetFret(settings_ ? settings_->ReadInteger(kBarreSection, "Fret", 1) : 1);
   SetBarreStyle(settings_ ? settings_->ReadInteger(kBarreSection, "Style", 19) : 19);
   LineStyle = std::clamp(settings_ ? settings_->ReadInteger(kBarreSection, "LineStyle", 2) : 2, 0, 4);
@@ -351,7 +341,7 @@ TFFlajoletProperties::TFFlajoletProperties(TComponent* owner, TIniFile* settings
   BBCancel = MakeCancelButton(this, 353, 90);
   LFlajoletProperties = MakeFormLanguage(this, "LFlajoletProperties");
 
-  RestorePlace(*this, settings_, kFlajoletSection);
+  RestoreFormPlace(*this, settings_, kFlajoletSection);
   SetFret(settings_ ? settings_->ReadInteger(kFlajoletSection, "Fret", 0) : 0);
   SetContinue(settings_ ? settings_->ReadInteger(kFlajoletSection, "Style", 0) : 0);
   LineStyle = std::clamp(settings_ ? settings_->ReadInteger(kFlajoletSection, "LineStyle", 2) : 2, 0, 4);

@@ -228,11 +228,8 @@ TFPageCount::TFPageCount(TComponent* owner, TIniFile* settings) : TForm(owner), 
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 145, 70);
   LPageCount = MakeFormLanguage(this, "LPageCount");
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    // Only the place comes back: the dialog keeps its own size.
-    if (ReadFormBounds(*settings_, kCountSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  // Only the place comes back: the dialog keeps its own size.
+  RestoreFormPlace(*this, settings_, kCountSection);
 }
 
 TFPageCount::~TFPageCount() {

@@ -219,11 +219,6 @@ constexpr const char* kTembrSection = "ChooseTembrForm";
 constexpr const char* kNameSection = "GetNameForm";
 constexpr int kFamilies = 16, kFamilyHeight = 114, kColumnWidth = 180, kRadioStep = 12;
 
-void KeepPlace(TCustomForm& form, TIniFile* settings, const char* section) {
-  if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(*settings, section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-}
 }  // namespace
 
 TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
@@ -277,7 +272,7 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   BBCancel->ModalResult = mrCancel;
   Programs[0]->SetChecked(true);
   MakeFormLanguage(this, "LChooseTembr");
-  KeepPlace(*this, settings_, kTembrSection);
+  RestoreFormPlace(*this, settings_, kTembrSection);
 }
 
 TFChooseTembr::~TFChooseTembr() {
@@ -323,7 +318,7 @@ TFGetName::TFGetName(TComponent* owner, TIniFile* settings) : TForm(owner), sett
   };
   BBCancel = MakeCancelButton(this, 173, 46);
   MakeFormLanguage(this, "LGetName");
-  KeepPlace(*this, settings_, kNameSection);
+  RestoreFormPlace(*this, settings_, kNameSection);
 }
 
 TFGetName::~TFGetName() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/inifile.h"
 #include "base/strings.h"
 #include "platform/comctrls.h"
 #include "platform/forms.h"
@@ -51,6 +52,22 @@ inline TUpDown* MakeUpDown(TComponent* owner, TWinControl* parent, const char* n
 // text that is no number leaves the up-down's own position.
 inline int TypedNumber(const TEdit& edit, const TUpDown& ud) {
   return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
+}
+
+// The place kept for form under section of settings comes back; the form
+// keeps its own size, or with RestoreFormBounds takes the kept size too.
+// False (and nothing happens) without settings or a kept place.
+inline bool RestoreFormPlace(TCustomForm& form, TIniFile* settings, const std::string& section) {
+  TRect bounds = form.BoundsRect();
+  if (!settings || !ReadFormBounds(*settings, section, bounds)) return false;
+  form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  return true;
+}
+inline bool RestoreFormBounds(TCustomForm& form, TIniFile* settings, const std::string& section) {
+  TRect bounds = form.BoundsRect();
+  if (!settings || !ReadFormBounds(*settings, section, bounds)) return false;
+  form.SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  return true;
 }
 
 // The default button ("BBOk") and the Cancel button ("BBCancel", closing
