@@ -37,13 +37,6 @@ constexpr const char* kListSection = "ChordList";
 constexpr const char* kEditorSection = "ChordEditor";
 constexpr int kAllChordsButtonWidth = 57, kAllChordsButtonHeight = 18;
 
-// The dialog's place from its section, when the settings file is there.
-void PlaceFromSettings(TForm& form, TIniFile* settings, const char* section) {
-  if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(*settings, section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-}
-
 void KeepInSettings(const TForm& form, TIniFile* settings, const char* section) {
   if (settings) WriteFormBounds(*settings, section, form.BoundsRect());
 }
@@ -169,7 +162,7 @@ TFChordProperties::TFChordProperties(TComponent* owner, TIniFile* settings, TFCh
   BBCancel = MakeCancelButton(this, 369, 180);
   CloseOnEscape(*this);
   MakeFormLanguage(this, "LChordProperties");
-  PlaceFromSettings(*this, settings_, kPropertiesSection);
+  RestoreFormPlace(*this, settings_, kPropertiesSection);
   SetChord(nullptr);
 }
 
@@ -325,7 +318,7 @@ TFChordList::TFChordList(TComponent* owner, TIniFile* settings, TFChords& palett
     static_cast<TListColumn*>(LVChords->Columns.Items(c))->Caption =
         LanguageMessage("FChordList", 5 + c, c == 0 ? "Chord" : "Description");
   LVChords->ColumnsChanged();
-  PlaceFromSettings(*this, settings_, kListSection);
+  RestoreFormPlace(*this, settings_, kListSection);
   Arrange();
   Fill();
 }
@@ -537,7 +530,7 @@ TFChordEditor::TFChordEditor(TComponent* owner, TIniFile* settings) : TForm(owne
   BBCancel = MakeCancelButton(this, 369, 84);
   CloseOnEscape(*this);
   MakeFormLanguage(this, "LChordEditor");
-  PlaceFromSettings(*this, settings_, kEditorSection);
+  RestoreFormPlace(*this, settings_, kEditorSection);
 }
 
 TFChordEditor::~TFChordEditor() { KeepInSettings(*this, settings_, kEditorSection); }

@@ -251,57 +251,14 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     if (score) RemoveChord(*score, Mode() == mNotes ? values_.ChordDuration : 0);
   };
 
-  CBChordNote->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordNote(nullptr);
-    c->SetValue(values_.ChordNote);
-    OpenChooser(CBChordNote, c, [this](int v) { SetChordNote(v); });
-  };
-  CBChordNote1->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordNote(nullptr);
-    c->SetValue(values_.ChordNote1);
-    OpenChooser(CBChordNote1, c, [this](int v) {
-      SetChordNote1(v);
-      CBChordNote1->SetDown(true);
-    });
-  };
-  CBChordBase->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordBase(nullptr);
-    c->SetValue(values_.ChordBase);
-    OpenChooser(CBChordBase, c, [this](int v) { SetChordBase(v); });
-  };
+  DropChooser<TFChooseChordNote>(CBChordNote, values_.ChordNote, &TFChords::SetChordNote, false);
+  DropChooser<TFChooseChordNote>(CBChordNote1, values_.ChordNote1, &TFChords::SetChordNote1, true);
+  DropChooser<TFChooseChordBase>(CBChordBase, values_.ChordBase, &TFChords::SetChordBase, false);
   // A quality chosen from its drop-down goes down with that style.
-  CBChordMinor->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordMinor(nullptr);
-    c->SetValue(values_.ChordMinor);
-    OpenChooser(CBChordMinor, c, [this](int v) {
-      SetChordMinor(v);
-      CBChordMinor->SetDown(true);
-    });
-  };
-  CBChordMajor->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordMajor(nullptr);
-    c->SetValue(values_.ChordMajor);
-    OpenChooser(CBChordMajor, c, [this](int v) {
-      SetChordMajor(v);
-      CBChordMajor->SetDown(true);
-    });
-  };
-  CBChordSus->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordSus(nullptr);
-    c->SetValue(values_.ChordSus);
-    OpenChooser(CBChordSus, c, [this](int v) {
-      SetChordSus(v);
-      CBChordSus->SetDown(true);
-    });
-  };
-  CBChordOmit->OnButtonClick = [this](TObject*) {
-    auto* c = new TFChooseChordOmit(nullptr);
-    c->SetValue(values_.ChordOmit);
-    OpenChooser(CBChordOmit, c, [this](int v) {
-      SetChordOmit(v);
-      CBChordOmit->SetDown(true);
-    });
-  };
+  DropChooser<TFChooseChordMinor>(CBChordMinor, values_.ChordMinor, &TFChords::SetChordMinor, true);
+  DropChooser<TFChooseChordMajor>(CBChordMajor, values_.ChordMajor, &TFChords::SetChordMajor, true);
+  DropChooser<TFChooseChordSus>(CBChordSus, values_.ChordSus, &TFChords::SetChordSus, true);
+  DropChooser<TFChooseChordOmit>(CBChordOmit, values_.ChordOmit, &TFChords::SetChordOmit, true);
   for (int i = 0; i < 5; ++i) {
     TECCharButton* b = CBChordAdds[static_cast<size_t>(i)];
     b->OnButtonClick = [this, b, i](TObject*) {
@@ -393,15 +350,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     all->Show();
   };
 
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TChordsSettings::kSection, attached);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TChordsSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TChordsSettings::kSection, false);
   Finish();
   ownGuitars_ = LoadGuitarLibrary(InterfaceLanguage()).Guitars;
   LoadChords();
@@ -442,6 +391,18 @@ void TFChords::OpenChooser(TECCharButton* below, TFChooser* chooser, std::functi
     ChordButtonClick();
   };
   chooser->Show();
+}
+
+template <class TChooser>
+void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press) {
+  button->OnButtonClick = [this, button, &value, set, press](TObject*) {
+    auto* c = new TChooser(nullptr);
+    c->SetValue(value);
+    OpenChooser(button, c, [this, button, set, press](int v) {
+      (this->*set)(v);
+      if (press) button->SetDown(true);
+    });
+  };
 }
 
 void TFChords::Store(const void* field) {

@@ -201,6 +201,10 @@ class TFChords : public TQSToolPage, public TPalette {
  private:
   TECCharButton* ChordButton(const char* name, int left, int top, int width, int group, bool arrow);
   void OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen);
+  // The drop-down part of button opens a TChooser on value; the value chosen
+  // is set, and with press the button goes down.
+  template <class TChooser>
+  void DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press);
   void Store(const void* field);
   void SetPart(int& field, int value, int high);
   void ShowMode();

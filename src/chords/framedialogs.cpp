@@ -173,10 +173,7 @@ TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owne
   BBCancel->Cancel = false;  // Esc does not close the editor: a frame is easily lost
   MakeFormLanguage(this, "LFrameEditor");
 
-  if (settings) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings, kFrameEditorSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings, kFrameEditorSection);
   RefreshCaptions();
   RefreshName();
 }

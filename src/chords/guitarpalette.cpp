@@ -143,15 +143,7 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     GGuitar->SetBounds(kButtonsWidth, 0, std::max(1, PClient->Width() - kButtonsWidth), PClient->ClientHeight());
   };
 
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TGuitarSettings::kSection, attached);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TGuitarSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TGuitarSettings::kSection, false);
   Finish();
   LoadGuitars();
   if (settings_) {

@@ -26,24 +26,11 @@ namespace {
 constexpr const char* kSection = "CompositionPropertiesForm";
 constexpr int kCustomPaper = static_cast<int>(TQSPaperSize::Custom);
 
-TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  ud->SetPosition(min);
-  return ud;
-}
-
 TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const char* text, int left, int top,
               int width) {
   TLabel* l = Make<TLabel>(owner, parent, name, left, top, width, 16);
   l->SetCaption(text);
   return l;
-}
-
-int Typed(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
 }
 
 int SpinPosition(long double value) {
@@ -77,17 +64,8 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   ApplySkinTemplate(*this, skinkind::Normal);
   constexpr int L = 8, W = 352, F = 176;  // left, column width, field offset
 
-  PCProperties = Make<TECPageControl>(this, this, "PCProperties", 0, 0, 384, 436);
-  PCProperties->PageSetting().SetDoubleSheet(false);
-  PCProperties->SetSpiralVisible(false);
-  PCProperties->PageSetting().SetOrientation(poBottom);
-  auto sheet = [this](const char* name, const char* caption) {
-    auto* page = new TECTabSheet(this);
-    page->SetName(name);
-    page->SetCaption(caption);
-    page->SetPageControl(PCProperties);
-    return page;
-  };
+  PCProperties = MakeNotebook(this, this, "PCProperties", 0, 0, 384, 436, poBottom);
+  auto sheet = [this](const char* name, const char* caption) { return AddSheet(this, PCProperties, name, caption); };
   TSGeneral = sheet("TSGeneral", "Layout");
   TSPage = sheet("TSPage", "Page");
   TSPrint = sheet("TSPrint", "Print");
@@ -98,7 +76,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   TWinControl* g = TSGeneral;
   Label(this, g, "LInterval", "Staff distance", L, 10, F - 8);
   EInterval = Make<TEdit>(this, g, "EInterval", L + F, 8, 80, 21);
-  UDInterval = Spin(this, g, "UDInterval", EInterval, 0, 10000);
+  UDInterval = MakeUpDown(this, g, "UDInterval", EInterval, 0, 10000);
   UDInterval->SetAssociate(nullptr);
   LScale = Label(this, g, "LScale", "Scale = 100%", L, 38, W);
   TBScale = Make<TTrackBar>(this, g, "TBScale", L, 56, W, 28);
@@ -111,13 +89,13 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   RBEvenly = Make<TRadioButton>(this, placing, "RBEvenly", 4, 2, F - 12, 20);
   RBEvenly->SetCaption("Evenly");
   ENoteInterval = Make<TEdit>(this, placing, "ENoteInterval", F - 8, 2, 50, 21);
-  UDNoteInterval = Spin(this, placing, "UDNoteInterval", ENoteInterval, 0, 39);
+  UDNoteInterval = MakeUpDown(this, placing, "UDNoteInterval", ENoteInterval, 0, 39);
   RBProportional = Make<TRadioButton>(this, placing, "RBProportional", 4, 28, W - 8, 20);
   RBProportional->SetCaption("Proportionally");
   RBPositional = Make<TRadioButton>(this, placing, "RBPositional", 4, 54, F - 12, 20);
   RBPositional->SetCaption("Measures a row");
   EMeasureCount = Make<TEdit>(this, placing, "EMeasureCount", F - 8, 54, 50, 21);
-  UDMeasureCount = Spin(this, placing, "UDMeasureCount", EMeasureCount, 1, 155);
+  UDMeasureCount = MakeUpDown(this, placing, "UDMeasureCount", EMeasureCount, 1, 155);
   Label(this, g, "LAutoJoin", "Beaming", L, 198, W);
   auto* joins = Make<TPanel>(this, g, "RGAutoJoin", L, 216, W, 104);
   joins->SetBevelOuter(bvNone);
@@ -128,14 +106,14 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
     RGAutoJoin[size_t(i)]->SetCaption(joinNames[i][1]);
   }
   EUnionCount = Make<TEdit>(this, joins, "EUnionCount", F - 8, 74, 50, 21);
-  UDUnionCount = Spin(this, joins, "UDUnionCount", EUnionCount, 2, 64);
+  UDUnionCount = MakeUpDown(this, joins, "UDUnionCount", EUnionCount, 2, 64);
   CBHorzAlign = Make<TCheckBox>(this, g, "CBHorzAlign", L, 328, W, 20);
   CBHorzAlign->SetCaption("Align horizontally");
   CBVertAlign = Make<TCheckBox>(this, g, "CBVertAlign", L, 352, W, 20);
   CBVertAlign->SetCaption("Align vertically");
   Label(this, g, "LPageBreak", "Empty pages at the beginning", L, 382, F + 40);
   EPageBreak = Make<TEdit>(this, g, "EPageBreak", L + F + 48, 380, 50, 21);
-  UDPageBreak = Spin(this, g, "UDPageBreak", EPageBreak, 0, kMaxEmptyPages);
+  UDPageBreak = MakeUpDown(this, g, "UDPageBreak", EPageBreak, 0, kMaxEmptyPages);
 
   // ---- page
   TWinControl* pg = TSPage;
@@ -169,7 +147,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
     const int top = 126 + 28 * i + (i >= 2 ? 10 : 0);
     Label(this, pg, lengths[i][0], lengths[i][2], L, top + 2, 110);
     Lengths[size_t(i)] = Make<TEdit>(this, pg, lengths[i][1], L + 112, top, 80, 21);
-    LengthSpins[size_t(i)] = Spin(this, pg, spins[i], Lengths[size_t(i)], 0, 10000);
+    LengthSpins[size_t(i)] = MakeUpDown(this, pg, spins[i], Lengths[size_t(i)], 0, 10000);
     LengthSpins[size_t(i)]->SetAssociate(nullptr);
   }
   GBSample = Make<TGroupBox>(this, pg, "GBSample", L + 222, 122, 130, 200);
@@ -277,8 +255,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   if (settings_) {
     const int index = settings_->ReadInteger(kSection, "PageIndex", 0);
     if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+    RestoreFormPlace(*this, settings_, kSection);
   }
   ShowPage();
   ShowScale();
@@ -338,17 +315,17 @@ void TFCompositionProperties::Apply() {
     score.PrintEmptyMeasures = CBPrintEmpty->Checked();
     score.PrintEmptyLines = CBPrintLines->Checked();
     score.PrintMeasureNumbers = CBPrintNumber->Checked();
-    const int align = RBEvenly->Checked()         ? Typed(*ENoteInterval, *UDNoteInterval) + 10
+    const int align = RBEvenly->Checked()         ? TypedNumber(*ENoteInterval, *UDNoteInterval) + 10
                       : RBProportional->Checked() ? 50
-                                                  : Typed(*EMeasureCount, *UDMeasureCount) + 100;
+                                                  : TypedNumber(*EMeasureCount, *UDMeasureCount) + 100;
     score.SetAlign(static_cast<uint8_t>(align));
     score.SetHorzAlign(CBHorzAlign->Checked());
     score.SetVertAlign(CBVertAlign->Checked());
-    int join = Typed(*EUnionCount, *UDUnionCount) + 1;
+    int join = TypedNumber(*EUnionCount, *UDUnionCount) + 1;
     for (int i = 0; i < 3; ++i)
       if (RGAutoJoin[size_t(i)]->Checked()) join = i;
     score.SetAutoJoin(static_cast<uint8_t>(join));
-    score.SetEmptyPages(Typed(*EPageBreak, *UDPageBreak));
+    score.SetEmptyPages(TypedNumber(*EPageBreak, *UDPageBreak));
     score.Composer = EComposer->Text();
     score.Poet = EPoet->Text();
     score.Rights = ERights->Text();

@@ -24,8 +24,7 @@ constexpr int kMaxPageNumber = 9999;
 // keep their own size).
 void RestorePlace(TCustomForm& form, TSettings* settings, const char* section) {
   if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(settings->Ini(), section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  RestoreFormPlace(form, &settings->Ini(), section);
 }
 
 void StorePlace(const TCustomForm& form, TSettings* settings, const char* section) {

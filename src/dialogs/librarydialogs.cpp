@@ -34,25 +34,11 @@ enum TInstrumentMessage { kNoTransposition = 0, kNameMissing = 1, kMissingTitle 
 void RestorePlace(TCustomForm& form, const char* section) {
   TSettings* settings = ProgramSettings();
   if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(settings->Ini(), section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  RestoreFormPlace(form, &settings->Ini(), section);
 }
 
 void StorePlace(const TCustomForm& form, const char* section) {
   if (TSettings* settings = ProgramSettings()) WriteFormBounds(settings->Ini(), section, form.BoundsRect());
-}
-
-TUpDown* MakeUpDown(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  ud->SetPosition(min);
-  return ud;
-}
-
-int Typed(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
 }
 
 TLabel* MakeLabel(TComponent* owner, const char* name, const char* caption, int left, int top, int width) {
@@ -85,7 +71,7 @@ TFTransportProperties::TFTransportProperties(TComponent* owner) : TForm(owner) {
     if (preset_) {
       preset_->Name = EName->Text();
       // Exactly one record: the whole shift.
-      preset_->Values.assign(1, MakeTransportRecord(Typed(*EAll, *UDAll)));
+      preset_->Values.assign(1, MakeTransportRecord(TypedNumber(*EAll, *UDAll)));
     }
     SetModalResult(mrOk);
   };
@@ -249,7 +235,7 @@ void TFInstrumentProperties::SetProgram(int program) {
 }
 
 void TFInstrumentProperties::UpdateClefs() {
-  const int staves = Typed(*EStaffCount, *UDStaffCount);
+  const int staves = TypedNumber(*EStaffCount, *UDStaffCount);
   LClef2->SetVisible(staves > 1);
   CBClef2->SetVisible(staves > 1);
   LClef3->SetVisible(staves > 2);
@@ -306,10 +292,10 @@ bool TFInstrumentProperties::Store() {
   d.ShortName = EBrief->Text();
   d.Group = CBGroup->Text();
   d.Fields.AccoladeKind = static_cast<uint8_t>(accolade_);
-  d.Fields.Order = static_cast<uint8_t>(Typed(*EOrder, *UDOrder));
+  d.Fields.Order = static_cast<uint8_t>(TypedNumber(*EOrder, *UDOrder));
   d.Fields.Program = static_cast<uint8_t>(program_);
   d.Fields.LineCount = static_cast<uint8_t>(std::max(0, CBLineCount->ItemIndex()));
-  const int staves = Typed(*EStaffCount, *UDStaffCount);
+  const int staves = TypedNumber(*EStaffCount, *UDStaffCount);
   d.SetStaffCount(static_cast<uint8_t>(staves));
   for (int i = 0; i < staves; ++i) d.SetClef(i, static_cast<uint8_t>(clefs_[i]));
   const int preset = CBTransport->ItemIndex() - 1;

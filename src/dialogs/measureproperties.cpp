@@ -18,20 +18,6 @@ namespace {
 
 constexpr const char* kUnits[] = {"2", "4", "8", "16", "32", "64"};
 
-// The number typed into an up-down's field, within its bounds.
-int Typed(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
-}
-
-TUpDown* MakeUpDown(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  ud->SetPosition(min);
-  return ud;
-}
-
 }  // namespace
 
 TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
@@ -86,7 +72,7 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
     b->SetGroupIndex(1);
     b->SetCustomDraw(true);
     b->OnDrawCharButton = [this, b, i](TObject*, TCanvas& canvas, TRect rect) {
-      const int style = i < 3 ? i : Typed(*EJoinCount, *UDJoinCount) + 1;
+      const int style = i < 3 ? i : TypedNumber(*EJoinCount, *UDJoinCount) + 1;
       DrawBarUnionStyle(*b, canvas, CBJoinActive->Checked(), style, rect);
     };
     b->OnClick = [this](TObject*) { UpdateEnabled(); };
@@ -169,21 +155,21 @@ uint16_t TFMeasureProperties::GetTimeSignature() const {
   if (!CBSizeActive->Checked()) return 0;
   const int index = CBSizeDoles->ItemIndex();
   const int unit = index >= 0 && index < 6 ? StrToIntSafe(kUnits[index], 4) : 4;
-  return static_cast<uint16_t>(TimeWord(Typed(*ENotesCount, *UDNotesCount), unit));
+  return static_cast<uint16_t>(TimeWord(TypedNumber(*ENotesCount, *UDNotesCount), unit));
 }
 
 bool TFMeasureProperties::GetStaveBreak() const { return CBLineBreak->Checked(); }
 bool TFMeasureProperties::GetJoinActive() const { return CBJoinActive->Checked(); }
 
 uint16_t TFMeasureProperties::GetPageBreak() const {
-  return CBPageBreak->Checked() ? static_cast<uint16_t>(Typed(*EPageCount, *UDPageCount) + 1) : 0;
+  return CBPageBreak->Checked() ? static_cast<uint16_t>(TypedNumber(*EPageCount, *UDPageCount) + 1) : 0;
 }
 
 uint8_t TFMeasureProperties::GetJoinStyle() const {
   if (CBJoinNone->Down()) return 0;
   if (CBJoinFull->Down()) return 1;
   if (CBJoinSize->Down()) return 2;
-  return static_cast<uint8_t>(Typed(*EJoinCount, *UDJoinCount) + 1);
+  return static_cast<uint8_t>(TypedNumber(*EJoinCount, *UDJoinCount) + 1);
 }
 
 void RegisterMeasurePropertiesForms() {

@@ -57,14 +57,6 @@ TLabel* MakeLabel(TWinControl* parent, const char* name, const char* text, int l
   l->SetCaption(text);
   return l;
 }
-TUpDown* Spin(TWinControl* parent, const char* name, TEdit* edit, int min, int max, int position) {
-  TUpDown* u = Make<TUpDown>(parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  u->Min = min;
-  u->Max = max;
-  u->SetAssociate(edit);
-  u->SetPosition(position);
-  return u;
-}
 // A box of note values ("2", "4", ...).
 template <size_t N>
 TComboBox* UnitBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, const int (&units)[N]) {
@@ -74,9 +66,6 @@ TComboBox* UnitBox(TComponent* owner, TWinControl* parent, const char* name, int
   for (int u : units) items.Add(std::to_string(u));
   box->SetItems(items);
   return box;
-}
-int EditNumber(const TEdit* e, const TUpDown* u) {
-  return std::clamp(StrToIntSafe(Trim(e->Text()), u->Position()), u->Min, u->Max);
 }
 
 // The index of a top-level node (or of the top-level node above it).
@@ -151,10 +140,7 @@ TFChooseInstruments::TFChooseInstruments(TComponent* owner, TIniFile* settings, 
   CBRemoveAll->OnClick = [this](TObject*) { RemoveAll(); };
   CBGroup->OnClick = [this](TObject*) { Rebuild(); };
   CBSort->OnClick = [this](TObject*) { Rebuild(); };
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, "FChooseInstruments", bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, "FChooseInstruments");
   // The library by its groups, in library order.
   std::map<std::string, TTreeView::TNode> groups;
   if (library_)
@@ -300,17 +286,8 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   MakeLabel(this, "LTemplates", "Template", L, 10, F - 8);
   CBTemplates = Make<TComboBox>(this, "CBTemplates", L + F, 8, 344 - F, 22);
   CBTemplates->SetStyle(csDropDownList);
-  PCProperties = Make<TECPageControl>(this, "PCProperties", 0, 36, 352, 498);
-  PCProperties->PageSetting().SetDoubleSheet(false);
-  PCProperties->SetSpiralVisible(false);
-  PCProperties->PageSetting().SetOrientation(poBottom);
-  auto sheet = [this](const char* name, const char* caption) {
-    auto* page = new TECTabSheet(this);
-    page->SetName(name);
-    page->SetCaption(caption);
-    page->SetPageControl(PCProperties);
-    return page;
-  };
+  PCProperties = MakeNotebook(this, this, "PCProperties", 0, 36, 352, 498, poBottom);
+  auto sheet = [this](const char* name, const char* caption) { return AddSheet(this, PCProperties, name, caption); };
   TSData = sheet("TSData", "Score");
   TSGeneral = sheet("TSGeneral", "Layout");
   TSPage = sheet("TSPage", "Page");
@@ -321,10 +298,10 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   MAuthor = Make<TMemo>(this, d, "MAuthor", L, 82, W, 30);
   MakeLabel(d, "LTempo", "Tempo", L, 122, F - 8);
   ETempo = Make<TEdit>(this, d, "ETempo", L + F, 120, 50, 21);
-  UDTempo = Spin(d, "UDTempo", ETempo, 1, 512, 60);
+  UDTempo = MakeUpDown(d, d, "UDTempo", ETempo, 1, 512, 60);
   MakeLabel(d, "LSize", "Time signature", L, 150, F - 8);
   ENotes = Make<TEdit>(this, d, "ENotes", L + F, 148, 40, 21);
-  UDNotes = Spin(d, "UDNotes", ENotes, 1, 128, 4);
+  UDNotes = MakeUpDown(d, d, "UDNotes", ENotes, 1, 128, 4);
   CBSize = UnitBox(this, d, "CBSize", L + F + 64, 148, kMeterUnits);
   {
     TFont music;
@@ -353,11 +330,11 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
 
   MakeLabel(d, "LMeasures", "Measures", L, 206, F - 8);
   EMeasures = Make<TEdit>(this, d, "EMeasures", L + F, 204, 50, 21);
-  UDMeasures = Spin(d, "UDMeasures", EMeasures, 1, kMaxNewMeasures, 8);
+  UDMeasures = MakeUpDown(d, d, "UDMeasures", EMeasures, 1, kMaxNewMeasures, 8);
   CBAuftakt = Make<TCheckBox>(this, d, "CBAuftakt", L, 232, F - 8, 20);
   CBAuftakt->SetCaption("Pickup");
   EAufTaktNotes = Make<TEdit>(this, d, "EAufTaktNotes", L + F, 232, 40, 21);
-  UDAufTaktNotes = Spin(d, "UDAufTaktNotes", EAufTaktNotes, 0, 128, 1);
+  UDAufTaktNotes = MakeUpDown(d, d, "UDAufTaktNotes", EAufTaktNotes, 0, 128, 1);
   CBAuftaktSize = UnitBox(this, d, "CBAuftaktSize", L + F + 64, 232, kPickupUnits);
   MakeLabel(d, "LParts", "Parts", L, 260, W);
   TVParts = Make<TTreeView>(this, d, "TVParts", L, 276, W, 64);
@@ -424,7 +401,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   TWinControl* g = TSGeneral;
   MakeLabel(g, "LInterval", "Staff distance", L, 8, F + 40);
   EInterval = Make<TEdit>(this, g, "EInterval", L + F + 48, 6, 70, 21);
-  UDInterval = Spin(g, "UDInterval", EInterval, 0, 10000, 12);
+  UDInterval = MakeUpDown(g, g, "UDInterval", EInterval, 0, 10000, 12);
   UDInterval->SetAssociate(nullptr);
   LScale = MakeLabel(g, "LScale", "Scale = 100%", L, 36, W);
   TBScale = Make<TTrackBar>(this, g, "TBScale", L, 54, W, 28);
@@ -434,13 +411,13 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   RBEvenly = Make<TRadioButton>(this, g, "RBEvenly", L, 92, F + 40, 20);
   RBEvenly->SetCaption("Evenly");
   ENoteInterval = Make<TEdit>(this, g, "ENoteInterval", L + F + 48, 92, 50, 21);
-  UDNoteInterval = Spin(g, "UDNoteInterval", ENoteInterval, 0, 39, 2);
+  UDNoteInterval = MakeUpDown(g, g, "UDNoteInterval", ENoteInterval, 0, 39, 2);
   RBProportional = Make<TRadioButton>(this, g, "RBProportional", L, 118, W, 20);
   RBProportional->SetCaption("Proportionally");
   RBPositional = Make<TRadioButton>(this, g, "RBPositional", L, 144, F + 40, 20);
   RBPositional->SetCaption("Measures a row");
   EMeasureCount = Make<TEdit>(this, g, "EMeasureCount", L + F + 48, 144, 50, 21);
-  UDMeasureCount = Spin(g, "UDMeasureCount", EMeasureCount, 1, 155, 3);
+  UDMeasureCount = MakeUpDown(g, g, "UDMeasureCount", EMeasureCount, 1, 155, 3);
   MakeLabel(g, "LAutoJoin", "Beaming", L, 178, W);
   const char* joins[4][2] = {{"RBJoinNone", "None"}, {"RBJoinMeasure", "Whole measure"},
                              {"RBJoinMeter", "By time signature"}, {"RBJoinCustom", "Groups"}};
@@ -450,7 +427,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     RGAutoJoin[i]->SetCaption(joins[i][1]);
   }
   EUnionCount = Make<TEdit>(this, joinBox, "EUnionCount", F + 48, 74, 50, 21);
-  UDUnionCount = Spin(joinBox, "UDUnionCount", EUnionCount, 2, 64, 2);
+  UDUnionCount = MakeUpDown(joinBox, joinBox, "UDUnionCount", EUnionCount, 2, 64, 2);
   CBHorzAlign = Make<TCheckBox>(this, g, "CBHorzAlign", L, 306, W, 20);
   CBHorzAlign->SetCaption("Align horizontally");
   CBVertAlign = Make<TCheckBox>(this, g, "CBVertAlign", L, 330, W, 20);
@@ -484,7 +461,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     const int top = 128 + 28 * i + (i >= 2 ? 12 : 0);
     MakeLabel(pg, lengths[i][0], lengths[i][2], L, top + 2, F + 40);
     Lengths[i] = Make<TEdit>(this, pg, lengths[i][1], L + F + 48, top, 80, 21);
-    LengthSpins[i] = Spin(pg, spins[i], Lengths[i], 0, 10000, 10);
+    LengthSpins[i] = MakeUpDown(pg, pg, spins[i], Lengths[i], 0, 10000, 10);
     LengthSpins[i]->SetAssociate(nullptr);
   }
 
@@ -788,7 +765,7 @@ void TFNewComposition::ShowLengths() {
   building_ = building;
 }
 
-int TFNewComposition::Measures() const { return EditNumber(EMeasures, UDMeasures); }
+int TFNewComposition::Measures() const { return TypedNumber(*EMeasures, *UDMeasures); }
 
 void TFNewComposition::ShowSetup(const TScoreSetup& setup) {
   Setup = setup;
@@ -829,8 +806,8 @@ void TFNewComposition::ApplyControls() {
   if (building_) return;
   Setup.Title = LinesOf(*MTitle);
   Setup.Author = LinesOf(*MAuthor);
-  Setup.Tempo = EditNumber(ETempo, UDTempo);
-  Setup.Beats = EditNumber(ENotes, UDNotes);
+  Setup.Tempo = TypedNumber(*ETempo, *UDTempo);
+  Setup.Beats = TypedNumber(*ENotes, *UDNotes);
   Setup.UnitIndex = std::max(0, CBSize->ItemIndex());
   // The signs stand for 4/4 (common time) and 2/4 or 4/4 (cut time) only.
   const bool common = Setup.Beats == 4 && Setup.MeterUnit() == 4;
@@ -841,22 +818,22 @@ void TFNewComposition::ApplyControls() {
   CBSymbol1->SetDown(Setup.MeterStyle == 1);
   CBSymbol2->SetDown(Setup.MeterStyle == 2);
   Setup.Pickup = CBAuftakt->Checked();
-  Setup.PickupCount = EditNumber(EAufTaktNotes, UDAufTaktNotes);
+  Setup.PickupCount = TypedNumber(*EAufTaktNotes, *UDAufTaktNotes);
   Setup.PickupUnitIndex = std::max(0, CBAuftaktSize->ItemIndex());
   EAufTaktNotes->SetEnabled(Setup.Pickup);
   CBAuftaktSize->SetEnabled(Setup.Pickup);
   Setup.PartNames = CBPartNames->Checked();
   Setup.Scale = TBScale->Position();
   LScale->SetCaption(language_->GetMessage(5, "Scale") + " = " + std::to_string(Setup.Scale) + "%");
-  Setup.Placing = RBEvenly->Checked()         ? 10 + EditNumber(ENoteInterval, UDNoteInterval)
+  Setup.Placing = RBEvenly->Checked()         ? 10 + TypedNumber(*ENoteInterval, *UDNoteInterval)
                   : RBProportional->Checked() ? 50
-                                              : 100 + EditNumber(EMeasureCount, UDMeasureCount);
+                                              : 100 + TypedNumber(*EMeasureCount, *UDMeasureCount);
   ENoteInterval->SetEnabled(RBEvenly->Checked());
   EMeasureCount->SetEnabled(RBPositional->Checked());
   Setup.Join = 2;
   for (int i = 0; i < 3; ++i)
     if (RGAutoJoin[i]->Checked()) Setup.Join = i;
-  if (RGAutoJoin[3]->Checked()) Setup.Join = EditNumber(EUnionCount, UDUnionCount) + 1;
+  if (RGAutoJoin[3]->Checked()) Setup.Join = TypedNumber(*EUnionCount, *UDUnionCount) + 1;
   EUnionCount->SetEnabled(RGAutoJoin[3]->Checked());
   Setup.HorzAlign = CBHorzAlign->Checked();
   Setup.VertAlign = CBVertAlign->Checked();

@@ -25,15 +25,6 @@ namespace qs {
 
 namespace {
 
-TUpDown* Spin(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  ud->SetPosition(min);
-  return ud;
-}
-
 TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const char* text, int left, int top,
               int width) {
   TLabel* l = Make<TLabel>(owner, parent, name, left, top, width, 16);
@@ -57,10 +48,6 @@ TComboBox* ChannelList(TComponent* owner, TWinControl* parent, int left, int top
   for (int c = 1; c <= 16; ++c) list.Add(std::to_string(c));
   box->SetItems(list);
   return box;
-}
-
-int Typed(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
 }
 
 // The General MIDI picker, preset with program; false when cancelled.
@@ -120,9 +107,7 @@ void TObjectPropertiesForm::MakeButtons(int right, int top, const char* helpTopi
 void TObjectPropertiesForm::RestoreBounds() {
   ApplySkinTemplate(*this, skinkind::Normal);
   language_ = MakeFormLanguage(this, ("L" + Name()).c_str());
-  if (!settings_) return;
-  TRect bounds = BoundsRect();
-  if (ReadFormBounds(*settings_, Name(), bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+  RestoreFormPlace(*this, settings_, Name());
 }
 
 // ------------------------------------------------------------------ piece
@@ -136,12 +121,12 @@ TFPieceProperties::TFPieceProperties(TComponent* owner, TIniFile* settings)
   EName = Make<TEdit>(this, this, "EName", 112, 10, 200, 21);
   Label(this, this, "LTempo", "Tempo", 8, 42, 100);
   ETempo = Make<TEdit>(this, this, "ETempo", 112, 40, 50, 21);
-  UDTempo = Spin(this, this, "UDTempo", ETempo, 1, 512);
+  UDTempo = MakeUpDown(this, this, "UDTempo", ETempo, 1, 512);
   CBAuftakt = Make<TCheckBox>(this, this, "CBAuftakt", 8, 74, 300, 20);
   CBAuftakt->SetCaption("Upbeat");
   Label(this, this, "LAufTaktNotes", "Beats", 24, 104, 84);
   EAufTaktNotes = Make<TEdit>(this, this, "EAufTaktNotes", 112, 102, 40, 21);
-  UDAufTaktNotes = Spin(this, this, "UDAufTaktNotes", EAufTaktNotes, 0, 12);
+  UDAufTaktNotes = MakeUpDown(this, this, "UDAufTaktNotes", EAufTaktNotes, 0, 12);
   Label(this, this, "LAuftaktSize", "Unit", 180, 104, 60);
   CBAuftaktSize = List(this, this, "CBAuftaktSize", 244, 102, 56, {"2", "4", "8", "16"});
   CBAuftakt->OnClick = [this](TObject*) { UpdateEnabled(); };
@@ -176,12 +161,12 @@ void TFPieceProperties::SetPiece(TQSPiece* piece) {
 TPieceProperties TFPieceProperties::Values() const {
   TPieceProperties v;
   v.Name = EName->Text();
-  v.Tempo = Typed(*ETempo, *UDTempo);
+  v.Tempo = TypedNumber(*ETempo, *UDTempo);
   v.Auftakt = 4;
   if (CBAuftakt->Checked()) {
     const int index = CBAuftaktSize->ItemIndex();
     const int unit = index >= 0 ? StrToIntSafe(CBAuftaktSize->Items()[index], 4) : 4;
-    v.Auftakt = static_cast<uint16_t>(unit | Typed(*EAufTaktNotes, *UDAufTaktNotes) << 8);
+    v.Auftakt = static_cast<uint16_t>(unit | TypedNumber(*EAufTaktNotes, *UDAufTaktNotes) << 8);
   }
   return v;
 }
@@ -318,7 +303,7 @@ TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, cons
   CBTab->SetCaption("Tablature");
   LFretCount = Label(this, GBTab, "LFretCount", "Frets", 10, 48, 100);
   EFretCount = Make<TEdit>(this, GBTab, "EFretCount", 114, 46, 40, 21);
-  UDFretCount = Spin(this, GBTab, "UDFretCount", EFretCount, 3, 48);
+  UDFretCount = MakeUpDown(this, GBTab, "UDFretCount", EFretCount, 3, 48);
   LTuning = Label(this, GBTab, "LTuning", "Tuning", 10, 76, 100);
   SGTuning = Make<TECStringGrid>(this, GBTab, "SGTuning", 10, 94, 160, 166);
   SGTuning->SetColCount(2);
@@ -486,7 +471,7 @@ TStaffProperties TFStaffProperties::Values() const {
   TStaffProperties v;
   v.LineCount = static_cast<uint8_t>(LineCount());
   v.Tablature = CBTab->Checked();
-  v.FretCount = static_cast<uint8_t>(Typed(*EFretCount, *UDFretCount));
+  v.FretCount = static_cast<uint8_t>(TypedNumber(*EFretCount, *UDFretCount));
   v.Stems = CBStem->Checked();
   v.Mute = CBMute->Checked();
   v.Tuning = tuning_;

@@ -37,11 +37,8 @@ TFPauseCount::TFPauseCount(TComponent* owner, TIniFile* settings) : TForm(owner)
   BBCancel = MakeCancelButton(this, 125, 70);
   LPauseCount = MakeFormLanguage(this, "LPauseCount");
 
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    // Only the place comes back: the dialog keeps its own size.
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  // Only the place comes back: the dialog keeps its own size.
+  RestoreFormPlace(*this, settings_, kSection);
 }
 
 TFPauseCount::~TFPauseCount() {

@@ -40,18 +40,6 @@ TLabel* Label(TWinControl* parent, TComponent* owner, const char* name, int left
   return Make<TLabel>(owner, parent, name, left, top, width, 16);
 }
 
-TUpDown* Spin(TWinControl* parent, TComponent* owner, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  return ud;
-}
-
-int Typed(const TEdit* edit, const TUpDown* ud) {
-  return std::clamp(StrToIntSafe(Trim(edit->Text()), ud->Position()), ud->Min, ud->Max);
-}
-
 }  // namespace
 
 const std::string* NoteNameVariant(int variant) {
@@ -83,16 +71,8 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
     settings_->Load(news_);
   }
 
-  PCSettings = Make<TECPageControl>(this, this, "PCSettings", 4, 4, 480, 322);
-  PCSettings->PageSetting().SetDoubleSheet(false);
-  PCSettings->SetSpiralVisible(false);
-  PCSettings->PageSetting().SetOrientation(poBottom);
-  const auto page = [this](const char* name) {
-    auto* sheet = new TECTabSheet(this);
-    sheet->SetName(name);
-    sheet->SetPageControl(PCSettings);
-    return sheet;
-  };
+  PCSettings = MakeNotebook(this, this, "PCSettings", 4, 4, 480, 322, poBottom);
+  const auto page = [this](const char* name) { return AddSheet(this, PCSettings, name); };
   TSRecord = page("TSRecord");
   TSKeys = page("TSKeys");
   TSMail = page("TSMail");
@@ -161,32 +141,25 @@ void TFSettingsModule::BuildRecord() {
   for (int i = 0; i < 5; ++i) *duration[i] = Put<TRadioButton>(durations, this, durationNames[i], 8 + i * 64, 20, 60, 20);
   Label(TSRecord, this, "LVelFirst", 10, 142, 300);
   EVelFirst = Put<TEdit>(TSRecord, this, "EVelFirst", 320, 140, 50, 21);
-  UDVelFirst = Spin(TSRecord, this, "UDVelFirst", EVelFirst, 0, 127);
+  UDVelFirst = MakeUpDown(this, TSRecord, "UDVelFirst", EVelFirst, 0, 127);
   Label(TSRecord, this, "LVelOther", 10, 170, 300);
   EVelOther = Put<TEdit>(TSRecord, this, "EVelOther", 320, 168, 50, 21);
-  UDVelOther = Spin(TSRecord, this, "UDVelOther", EVelOther, 0, 127);
+  UDVelOther = MakeUpDown(this, TSRecord, "UDVelOther", EVelOther, 0, 127);
   CBRecordMetronome = Put<TCheckBox>(TSRecord, this, "CBRecordMetronome", 10, 198, 450, 20);
   CBPlayMetronome = Put<TCheckBox>(TSRecord, this, "CBPlayMetronome", 10, 222, 450, 20);
   Label(TSRecord, this, "LPort", 10, 252, 140);
   EPort = Put<TEdit>(TSRecord, this, "EPort", 160, 250, 40, 21);
-  UDPort = Spin(TSRecord, this, "UDPort", EPort, 1, 1);
+  UDPort = MakeUpDown(this, TSRecord, "UDPort", EPort, 1, 1);
   Label(TSRecord, this, "LChannel", 240, 252, 140);
   EChannel = Put<TEdit>(TSRecord, this, "EChannel", 390, 250, 40, 21);
-  UDChannel = Spin(TSRecord, this, "UDChannel", EChannel, 1, 16);
+  UDChannel = MakeUpDown(this, TSRecord, "UDChannel", EChannel, 1, 16);
   UDChannel->SetPosition(10);
 }
 
 void TFSettingsModule::BuildKeys() {
-  PCTools = Make<TECPageControl>(this, TSKeys, "PCTools", 6, 6, 460, 270);
-  PCTools->PageSetting().SetDoubleSheet(false);
-  PCTools->SetSpiralVisible(false);
-  PCTools->PageSetting().SetOrientation(poBottom);
-  TSNotes = new TECTabSheet(this);
-  TSNotes->SetName("TSNotes");
-  TSNotes->SetPageControl(PCTools);
-  TSSymbols = new TECTabSheet(this);
-  TSSymbols->SetName("TSSymbols");
-  TSSymbols->SetPageControl(PCTools);
+  PCTools = MakeNotebook(this, TSKeys, "PCTools", 6, 6, 460, 270, poBottom);
+  TSNotes = AddSheet(this, PCTools, "TSNotes");
+  TSSymbols = AddSheet(this, PCTools, "TSSymbols");
   PCTools->SetActivePage(TSNotes);
   SGNotes = Make<TECStringGrid>(this, TSNotes, "SGNotes", 4, 4, 440, 230);
   SGNotes->SetColCount(2);
@@ -258,7 +231,7 @@ void TFSettingsModule::BuildGeneral() {
   CBSaveBackUp = Put<TCheckBox>(TSGeneral, this, "CBSaveBackUp", 10, 8, 220, 20);
   CBCountBackUp = Put<TCheckBox>(TSGeneral, this, "CBCountBackUp", 30, 32, 140, 20);
   ECountBackUp = Put<TEdit>(TSGeneral, this, "ECountBackUp", 174, 31, 40, 21);
-  UDCountBackUp = Spin(TSGeneral, this, "UDCountBackUp", ECountBackUp, 1, 999);
+  UDCountBackUp = MakeUpDown(this, TSGeneral, "UDCountBackUp", ECountBackUp, 1, 999);
   CBAutosave = Put<TCheckBox>(TSGeneral, this, "CBAutosave", 10, 58, 220, 20);
   LIntervalAutosave = Label(TSGeneral, this, "LIntervalAutosave", 30, 84, 100);
   CBIntervalAutosave = Put<TComboBox>(TSGeneral, this, "CBIntervalAutosave", 134, 82, 96, 22);
@@ -362,14 +335,14 @@ void TFSettingsModule::BBOkClick() {
     if (duration[i]->Checked()) record.MetrDuration = kDuration[i];
   record.RecordRealTime = CBRealTime->Checked();
   record.RecordMetronome = CBRecordMetronome->Checked();
-  record.MetrFirstVelocity = Typed(EVelFirst, UDVelFirst);
-  record.MetrOtherVelocity = Typed(EVelOther, UDVelOther);
+  record.MetrFirstVelocity = TypedNumber(*EVelFirst, *UDVelFirst);
+  record.MetrOtherVelocity = TypedNumber(*EVelOther, *UDVelOther);
   TPlaySettings play = play_;
   play.PlayMetronome = CBPlayMetronome->Checked();
   TEditorSettings editor = editor_;
   editor.SaveBackUp = CBSaveBackUp->Checked();
   editor.LimitBackUp = CBCountBackUp->Checked();
-  editor.CountBackUp = Typed(ECountBackUp, UDCountBackUp);
+  editor.CountBackUp = TypedNumber(*ECountBackUp, *UDCountBackUp);
   editor.AutoSave = CBAutosave->Checked();
   // A text typed into the list counts as the last interval, an hour; a
   // stored interval the list does not hold stays while it is shown.

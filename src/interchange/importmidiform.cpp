@@ -9,6 +9,7 @@
 #include "platform/stdctrls.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
+#include "uikit/formparts.h"
 #include "uikit/language.h"
 
 namespace qs {
@@ -110,9 +111,8 @@ void TFImportMIDI::FormCreate() {
     CBNote16->SetDown(true);
     return;
   }
-  TRect bounds = BoundsRect();
   // Only the position comes back: the window keeps its own size.
-  if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+  RestoreFormPlace(*this, settings_, kSection);
   CBNote16->SetDown(true);
   SetQuantize(settings_->ReadInteger(kSection, "Quantize", 32));
   CBOneStaff->SetChecked(settings_->ReadBool(kSection, "OneStaff", false));

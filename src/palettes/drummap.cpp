@@ -246,10 +246,7 @@ TFDrumMap::TFDrumMap(TComponent* owner, TIniFile* settings, const std::string& r
   const TIniFile map(readFile);
   for (int key = kFirstDrumKey; key <= kLastDrumKey; ++key)
     SetEntry(key, readFile.empty() ? TDrumMapEntry{} : ReadDrumMapEntry(map, key));
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, kSection);
 }
 
 TFDrumMap::~TFDrumMap() {

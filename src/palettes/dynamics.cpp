@@ -81,12 +81,9 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
   SetClientHeight(280);
   ApplySkinTemplate(*this, skinkind::Normal);
 
-  PCDynamics = Make<TECPageControl>(this, this, "PCDynamics", 4, 4, 762, 240);
-  PCDynamics->PageSetting().SetDoubleSheet(false);
-  PCDynamics->SetSpiralVisible(false);
-  TSSymbols = new TECTabSheet(this);
-  TSSymbols->SetName("TSSymbols");
-  TSSymbols->SetPageControl(PCDynamics);
+  // The tabs at the left, as the notebook has them unless told otherwise.
+  PCDynamics = MakeNotebook(this, this, "PCDynamics", 4, 4, 762, 240, poLeft);
+  TSSymbols = AddSheet(this, PCDynamics, "TSSymbols");
 
   TFont music;
   music.Name = MusicFontName;
@@ -156,9 +153,7 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
 
   if (TermPageFactory()) TermPage = TermPageFactory()(this, 1);
   if (TermPage) {
-    TSTerms = new TECTabSheet(this);
-    TSTerms->SetName("TSTerms");
-    TSTerms->SetPageControl(PCDynamics);
+    TSTerms = AddSheet(this, PCDynamics, "TSTerms");
     TBrush tint;
     tint.Color = 0xEED8D2;
     TSTerms->SetBrush(tint);

@@ -230,18 +230,7 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
     SPExpanded->SetBounds(kPanelLeft, 0, std::max(kSymbolStep, PClient->ClientWidth() - kPanelLeft - 2),
                           std::max(kSymbolSize, PClient->ClientHeight()));
   };
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TExpandedSettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TExpandedSettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TExpandedSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TExpandedSettings::kSection);
   Finish();
   LoadSettings();
   CBPointExpanded->SetDown(true);

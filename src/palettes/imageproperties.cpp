@@ -81,10 +81,7 @@ TFImageProperties::TFImageProperties(TComponent* owner, TIniFile* settings) : TF
   BBOk->OnClick = [this](TObject*) {
     if (Accept()) SetModalResult(mrOk);
   };
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  }
+  RestoreFormBounds(*this, settings_, kSection);
 }
 
 TFImageProperties::~TFImageProperties() {

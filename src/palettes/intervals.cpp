@@ -36,18 +36,7 @@ TFIntervals::TFIntervals(TComponent* owner, const TPaletteContext& context)
   MakeButtons();
   SetClientWidth(Intervals.back()->Left() + Intervals.back()->Width() + 8);
   SetClientHeight(kRow2 + kButton + 8);
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TIntervalsSettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TIntervalsSettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TIntervalsSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TIntervalsSettings::kSection);
   Finish();
   LoadSettings();
   loading_ = false;

@@ -34,26 +34,6 @@ void SetUpDialog(TForm& form, const char* name, const char* caption, int width, 
   ApplySkinTemplate(form, skinkind::Normal);
 }
 
-// Only the place of a dialog comes back: it keeps its own size.
-void RestorePlace(TForm& form, TIniFile* settings, const char* section) {
-  if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(*settings, section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-}
-
-TUpDown* MakeUpDown(TForm& form, const char* name, TEdit* edit, int min, int max, int position) {
-  auto* ud = Make<TUpDown>(&form, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  ud->SetPosition(position);
-  return ud;
-}
-
-int EditNumber(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
-}
-
 }  // namespace
 
 // ------------------------------------------------------- rehearsal number
@@ -115,7 +95,7 @@ TFRehearsalMarkCount::TFRehearsalMarkCount(TComponent* owner, TIniFile* settings
   BBCancel = MakeCancelButton(this, 145, 70);
   LRehearsalMarkCount = MakeFormLanguage(this, "LRehearsalMarkCount");
   SetDigits(false);
-  RestorePlace(*this, settings_, kRehearsalSection);
+  RestoreFormPlace(*this, settings_, kRehearsalSection);
 }
 
 TFRehearsalMarkCount::~TFRehearsalMarkCount() {
@@ -157,12 +137,12 @@ TFPartComposition::TFPartComposition(TComponent* owner, TIniFile* settings) : TF
   LNumber->SetCaption("Number");
   ENumber = Make<TEdit>(this, "ENumber", 170, 12, 44, 21);
   ENumber->SetTabStop(true);
-  UDNumber = MakeUpDown(*this, "UDNumber", ENumber, 1, 20, 1);
+  UDNumber = MakeUpDown(this, this, "UDNumber", ENumber, 1, 20, 1);
   LCount = Make<TLabel>(this, "LCount", 12, 46, 150, 16);
   LCount->SetCaption("Measures");
   ECount = Make<TEdit>(this, "ECount", 170, 42, 44, 21);
   ECount->SetTabStop(true);
-  UDCount = MakeUpDown(*this, "UDCount", ECount, 1, 20, 1);
+  UDCount = MakeUpDown(this, this, "UDCount", ECount, 1, 20, 1);
   LNumber->FocusControl = ENumber;
   LCount->FocusControl = ECount;
   BBOk = MakeOkButton(this, "&OK", 84, 82);
@@ -170,18 +150,15 @@ TFPartComposition::TFPartComposition(TComponent* owner, TIniFile* settings) : TF
   BBCancel = MakeCancelButton(this, 165, 82);
   LPartComposition = MakeFormLanguage(this, "LPartComposition");
   // This one comes back with its size too.
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSectionSection, bounds)) SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  }
+  RestoreFormBounds(*this, settings_, kSectionSection);
 }
 
 TFPartComposition::~TFPartComposition() {
   if (settings_) WriteFormBounds(*settings_, kSectionSection, BoundsRect());
 }
 
-int TFPartComposition::Number() const { return EditNumber(*ENumber, *UDNumber); }
-int TFPartComposition::Count() const { return EditNumber(*ECount, *UDCount); }
+int TFPartComposition::Number() const { return TypedNumber(*ENumber, *UDNumber); }
+int TFPartComposition::Count() const { return TypedNumber(*ECount, *UDCount); }
 
 // ---------------------------------------------------- the line-style face
 
@@ -226,7 +203,7 @@ TFBarreProperties::TFBarreProperties(TComponent* owner, TIniFile* settings) : TF
   LFret->SetCaption("Fret");
   EFret = Make<TEdit>(this, "EFret", 96, 12, 44, 21);
   EFret->SetTabStop(true);
-  UDFret = MakeUpDown(*this, "UDFret", EFret, 1, 31, 1);
+  UDFret = MakeUpDown(this, this, "UDFret", EFret, 1, 31, 1);
   LFret->FocusControl = EFret;
 
   RGType = Make<TGroupBox>(this, "RGType", 12, 44, 156, 96);
@@ -269,7 +246,7 @@ TFBarreProperties::TFBarreProperties(TComponent* owner, TIniFile* settings) : TF
   BBCancel = MakeCancelButton(this, 268, 50);
   LBarreProperties = MakeFormLanguage(this, "LBarreProperties");
 
-  RestorePlace(*this, settings_, kBarreSection);
+  RestoreFormPlace(*this, settings_, kBarreSection);
   SetFret(settings_ ? settings_->ReadInteger(kBarreSection, "Fret", 1) : 1);
   SetBarreStyle(settings_ ? settings_->ReadInteger(kBarreSection, "Style", 19) : 19);
   LineStyle = std::clamp(settings_ ? settings_->ReadInteger(kBarreSection, "LineStyle", 2) : 2, 0, 4);
@@ -284,7 +261,7 @@ TFBarreProperties::~TFBarreProperties() {
   settings_->WriteInteger(kBarreSection, "LineStyle", LineStyle);
 }
 
-int TFBarreProperties::GetFret() const { return EditNumber(*EFret, *UDFret); }
+int TFBarreProperties::GetFret() const { return TypedNumber(*EFret, *UDFret); }
 void TFBarreProperties::SetFret(int fret) { UDFret->SetPosition(std::clamp(fret, UDFret->Min, UDFret->Max)); }
 
 int TFBarreProperties::GetBarreStyle() const {
@@ -365,7 +342,7 @@ TFFlajoletProperties::TFFlajoletProperties(TComponent* owner, TIniFile* settings
   BBCancel = MakeCancelButton(this, 353, 90);
   LFlajoletProperties = MakeFormLanguage(this, "LFlajoletProperties");
 
-  RestorePlace(*this, settings_, kFlajoletSection);
+  RestoreFormPlace(*this, settings_, kFlajoletSection);
   SetFret(settings_ ? settings_->ReadInteger(kFlajoletSection, "Fret", 0) : 0);
   SetContinue(settings_ ? settings_->ReadInteger(kFlajoletSection, "Style", 0) : 0);
   LineStyle = std::clamp(settings_ ? settings_->ReadInteger(kFlajoletSection, "LineStyle", 2) : 2, 0, 4);
@@ -509,7 +486,7 @@ TFVorschlagProperties::TFVorschlagProperties(TComponent* owner) : TForm(owner) {
   LNoteInterval->SetCaption("Spacing");
   ENoteInterval = Make<TEdit>(this, "ENoteInterval", 186, 160, 44, 21);
   ENoteInterval->SetTabStop(true);
-  UDNoteInterval = MakeUpDown(*this, "UDNoteInterval", ENoteInterval, 0, 100, 0);
+  UDNoteInterval = MakeUpDown(this, this, "UDNoteInterval", ENoteInterval, 0, 100, 0);
   LNoteInterval->FocusControl = ENoteInterval;
 
   BBOk = MakeOkButton(this, "&OK", 103, 192);
@@ -551,7 +528,7 @@ void TFVorschlagProperties::SetDuration(int ticks) {
   presetting_ = false;
 }
 
-int TFVorschlagProperties::GetNoteInterval() const { return EditNumber(*ENoteInterval, *UDNoteInterval); }
+int TFVorschlagProperties::GetNoteInterval() const { return TypedNumber(*ENoteInterval, *UDNoteInterval); }
 void TFVorschlagProperties::SetNoteInterval(int interval) {
   UDNoteInterval->SetPosition(std::clamp(interval, UDNoteInterval->Min, UDNoteInterval->Max));
 }

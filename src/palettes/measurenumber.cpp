@@ -42,9 +42,8 @@ TFMeasureNumber::TFMeasureNumber(TComponent* owner, TIniFile* settings) : TForm(
   LMeasureNumber = MakeFormLanguage(this, "LMeasureNumber");
 
   if (settings_) {
-    TRect bounds = BoundsRect();
     // Only the place comes back: the dialog keeps its own size.
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+    RestoreFormPlace(*this, settings_, kSection);
     CBActivePartOnly->SetChecked(settings_->ReadBool(kSection, kPartOnlyKey, false));
   }
 }

@@ -211,18 +211,7 @@ TFModify::TFModify(TComponent* owner, const TPaletteContext& context)
   OnDynamicsDropDown = [this, below](TECCharButton* b) {
     DropDownDynamics(this, below(b), host_ ? host_->PlaybackValues() : TPlaybackValues{});
   };
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TModifySettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TModifySettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TModifySettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TModifySettings::kSection);
   Finish();
   LoadSettings();
   loading_ = false;

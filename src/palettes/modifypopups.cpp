@@ -173,14 +173,8 @@ int TFAlignMeasure::GetAlignStyle() const {
   return 0;
 }
 
-namespace {
-int Typed(const TEdit& edit, const TUpDown& ud) {
-  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
-}
-}  // namespace
-
-int TFAlignMeasure::GetNoteInterval() const { return Typed(*ENoteInterval, *UDNoteInterval); }
-int TFAlignMeasure::GetMeasureCount() const { return Typed(*EMeasureCount, *UDMeasureCount); }
+int TFAlignMeasure::GetNoteInterval() const { return TypedNumber(*ENoteInterval, *UDNoteInterval); }
+int TFAlignMeasure::GetMeasureCount() const { return TypedNumber(*EMeasureCount, *UDMeasureCount); }
 
 void TFAlignMeasure::SetActive(bool active) {
   CBActive->SetChecked(active);
@@ -234,18 +228,15 @@ TFPageCount::TFPageCount(TComponent* owner, TIniFile* settings) : TForm(owner), 
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 145, 70);
   LPageCount = MakeFormLanguage(this, "LPageCount");
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    // Only the place comes back: the dialog keeps its own size.
-    if (ReadFormBounds(*settings_, kCountSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  // Only the place comes back: the dialog keeps its own size.
+  RestoreFormPlace(*this, settings_, kCountSection);
 }
 
 TFPageCount::~TFPageCount() {
   if (settings_) WriteFormBounds(*settings_, kCountSection, BoundsRect());
 }
 
-int TFPageCount::Count() const { return Typed(*ECount, *UDCount); }
+int TFPageCount::Count() const { return TypedNumber(*ECount, *UDCount); }
 
 int AskPageCount(TIniFile* settings) {
   TFPageCount dialog(nullptr, settings);

@@ -65,18 +65,7 @@ TFNavigator::TFNavigator(TComponent* owner, const TPaletteContext& context)
   pane->SetBounds(1, 1, kClientWidth - 2, kClientHeight - 2);
   pane->SetAlign(alClient);
   PNavigator = pane;
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached("Navigator", attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped("Navigator", screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated("Navigator");
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, "Navigator");
   Finish();
 }
 

@@ -288,17 +288,8 @@ constexpr const char* kMicroToneNames[] = {"CB1Bemol14", "CB1Diesis14", "CB1Bemo
 
 TFMicroTone::TFMicroTone(TComponent* owner) : TDropDownPicker(owner, "FMicroTone", 106, 92) {
   SetCaption("Microtones");
-  PCMicrotone = Make<TECPageControl>(this, "PCMicrotone", 0, 0, 106, 92);
-  PCMicrotone->PageSetting().SetDoubleSheet(false);
-  PCMicrotone->SetSpiralVisible(false);
-  PCMicrotone->PageSetting().SetOrientation(poTop);
-  auto page = [&](const char* name, const char* caption) {
-    auto* sheet = new TECTabSheet(this);
-    sheet->SetName(name);
-    sheet->SetCaption(caption);
-    sheet->SetPageControl(PCMicrotone);
-    return sheet;
-  };
+  PCMicrotone = MakeNotebook(this, this, "PCMicrotone", 0, 0, 106, 92, poTop);
+  auto page = [&](const char* name, const char* caption) { return AddSheet(this, PCMicrotone, name, caption); };
   TSFirst = page("TSFirst", "1/4");
   TSSecond = page("TSSecond", "1/8");
   for (size_t i = 0; i < 10; ++i) {

@@ -142,18 +142,7 @@ TFNotes::TFNotes(TComponent* owner, const TPaletteContext& context)
   SetClientWidth(kPanelLeft + kCols * kCell + 4);
   SetClientHeight(kFirstRowHeight + (kRowCount - 1) * kCell + 8);
   MakeButtons();
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TNotesSettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TNotesSettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TNotesSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TNotesSettings::kSection);
   Finish();
   LoadSettings();
   CBPointNotes->SetDown(true);

@@ -13,6 +13,7 @@
 #include "platform/forms.h"
 #include "platform/imagereader.h"
 #include "platform/paths.h"
+#include "playback/toolpages.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
 #include "uikit/toolfaces.h"
@@ -188,6 +189,22 @@ TUpDown* MakeButtonUpDown(TComponent* owner, TWinControl* parent, const TECCharB
   ud->Max = max;
   ud->Wrap = true;
   return ud;
+}
+
+void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name, bool drops) {
+  page.OnSetAttached = [host, name](bool attached) {
+    if (host) host->SetPaletteAttached(name, attached);
+  };
+  if (drops)
+    page.OnDropped = [host, name](TPoint screen) {
+      if (host) host->PaletteDropped(name, screen.X, screen.Y);
+    };
+  page.OnActivate = [host, name](TObject*) {
+    if (host) host->PaletteActivated(name);
+  };
+  page.OnKeyDown = [host](TObject*, uint16_t& key, TShiftState shift) {
+    if (host) host->PaletteKeyDown(key, shift);
+  };
 }
 
 }  // namespace qs

@@ -42,6 +42,7 @@ class TWinControl;
 class TIniFile;
 class TQSScore;
 class TQSWindow;
+class TQSToolPage;
 struct TQSCalcItem;
 struct TPlaybackValues;
 
@@ -162,6 +163,11 @@ class TPaletteHost {
       SoundPitch(pitches[i], ticks, 3, SoundModeOf(static_cast<int>(i), static_cast<int>(pitches.size())), TSoundFrom::Entry);
   }
 };
+
+// Hands a palette page's docking, its drops after a move by its caption
+// (unless drops is false), its activation and the keys typed on it to
+// host, under the palette's name; with no host nothing is handed on.
+void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name, bool drops = true);
 
 // What a palette gets when it is made.
 struct TPaletteContext {

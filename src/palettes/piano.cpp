@@ -35,21 +35,10 @@ TFPiano::TFPiano(TComponent* owner, const TPaletteContext& context)
   SetClientWidth(760);
   SetClientHeight(kPanelHeight + 4);
   MakeControls();
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TPianoSettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TPianoSettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TPianoSettings::kSection);
-  };
   // The page's keys (Ctrl and the cursor keys move the score's cursor)
   // come first, also while the keyboard has the focus.
   KeyPreview = true;
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TPianoSettings::kSection);
   Finish();
   LoadSettings();
   loading_ = false;

@@ -24,15 +24,6 @@ namespace {
 constexpr TColor kSymbolBorder = 0x404042;
 constexpr TColor kGroupInk = 0x000080;  // maroon
 
-// Left and top kept in the section; the size is the form's own.
-void RestorePlace(TForm& form, TIniFile* settings, const char* section) {
-  TRect bounds = form.BoundsRect();
-  if (settings && ReadFormBounds(*settings, section, bounds))
-    form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-  else
-    form.SetPosition(poScreenCenter);
-}
-
 bool AskYesNo(const std::string& title, const std::string& text) {
   return ShowMessageBlock(title, text, kMessageQuestion, kMessageYes | kMessageNo) == mrYes;
 }
@@ -93,7 +84,8 @@ TFSymbolProperties::TFSymbolProperties(TComponent* owner, TIniFile* settings) : 
     SetModalResult(mrCancel);
   };
   FLSymbolProperties = MakeFormLanguage(this, "FLSymbolProperties");
-  RestorePlace(*this, settings_, "FSymbolProperties");
+  // The place kept, else the middle of the screen; the size is the form's own.
+  if (!RestoreFormPlace(*this, settings_, "FSymbolProperties")) SetPosition(poScreenCenter);
   UpdateFileNameControls();
   Confirm = [this](const std::string& text) {
     return AskYesNo(FLSymbolProperties->GetMessage(2, "Symbol"), text);
@@ -250,11 +242,7 @@ TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TIniFile* set
   static_cast<TListColumn*>(LVSymbol->Columns.Items(0))->Caption = FLSymbolList->GetMessage(5, "Name");
   static_cast<TListColumn*>(LVSymbol->Columns.Items(1))->Caption = FLSymbolList->GetMessage(6, "Group");
   LVSymbol->ColumnsChanged();
-  TRect bounds = BoundsRect();
-  if (settings_ && ReadFormBounds(*settings_, "SymbolList", bounds))
-    SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  else
-    SetPosition(poScreenCenter);
+  if (!RestoreFormPlace(*this, settings_, "SymbolList")) SetPosition(poScreenCenter);
   Confirm = [this](const std::string& text) { return AskYesNo(FLSymbolList->GetMessage(0, "User symbols"), text); };
   FillList();
 }

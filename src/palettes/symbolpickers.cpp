@@ -219,11 +219,6 @@ constexpr const char* kTembrSection = "ChooseTembrForm";
 constexpr const char* kNameSection = "GetNameForm";
 constexpr int kFamilies = 16, kFamilyHeight = 114, kColumnWidth = 180, kRadioStep = 12;
 
-void KeepPlace(TCustomForm& form, TIniFile* settings, const char* section) {
-  if (!settings) return;
-  TRect bounds = form.BoundsRect();
-  if (ReadFormBounds(*settings, section, bounds)) form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-}
 }  // namespace
 
 TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
@@ -234,14 +229,8 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   SetClientWidth(725);
   SetClientHeight(541);
   ApplySkinTemplate(*this, skinkind::Normal);
-  auto* pc = Make<TECPageControl>(this, "PCInstruments", 0, 0, 725, 500);
-  pc->PageSetting().SetDoubleSheet(false);
-  pc->SetSpiralVisible(false);
-  pc->PageSetting().SetOrientation(poTop);
-  auto* page = new TECTabSheet(this);
-  page->SetName("TSMidiStandard");
-  page->SetCaption("General MIDI");
-  page->SetPageControl(pc);
+  auto* pc = MakeNotebook(this, this, "PCInstruments", 0, 0, 725, 500, poTop);
+  auto* page = AddSheet(this, pc, "TSMidiStandard", "General MIDI");
   for (int f = 0; f < kFamilies; ++f) {
     const int left = 6 + kColumnWidth * (f % 4), top = 4 + kFamilyHeight * (f / 4);
     const std::string name = "LFamily" + std::to_string(f + 1);
@@ -283,7 +272,7 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   BBCancel->ModalResult = mrCancel;
   Programs[0]->SetChecked(true);
   MakeFormLanguage(this, "LChooseTembr");
-  KeepPlace(*this, settings_, kTembrSection);
+  RestoreFormPlace(*this, settings_, kTembrSection);
 }
 
 TFChooseTembr::~TFChooseTembr() {
@@ -329,7 +318,7 @@ TFGetName::TFGetName(TComponent* owner, TIniFile* settings) : TForm(owner), sett
   };
   BBCancel = MakeCancelButton(this, 173, 46);
   MakeFormLanguage(this, "LGetName");
-  KeepPlace(*this, settings_, kNameSection);
+  RestoreFormPlace(*this, settings_, kNameSection);
 }
 
 TFGetName::~TFGetName() {

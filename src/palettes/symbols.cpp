@@ -228,18 +228,7 @@ TFSymbols::TFSymbols(TComponent* owner, const TPaletteContext& context)
   SetClientWidth(kPanelLeft + 14 * kColumn + 4);
   SetClientHeight(kTop1 + kButtonHeight + 8);
   MakeButtons();
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TSymbolsSettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TSymbolsSettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TSymbolsSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TSymbolsSettings::kSection);
   Finish();
   LoadSettings();
   CBPointSymbols->SetDown(true);

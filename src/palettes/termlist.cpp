@@ -198,10 +198,7 @@ TFTermList::TFTermList(TComponent* owner, TIniFile* settings, TFTerms& terms)
   }
   if (items.empty()) rowTerms_.push_back(nullptr);
   if (items.empty()) SGTermList->SetCells(1, 1, kinds_[0]);
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kTermListSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, kTermListSection);
 }
 
 TFTermList::~TFTermList() {

@@ -75,18 +75,7 @@ TFTerms::TFTerms(TComponent* owner, const TPaletteContext& context, const std::s
   termFont_.Color = clBlack;
   termFont_.Style = 0;
   MakeButtons();
-  OnSetAttached = [this](bool attached) {
-    if (host_) host_->SetPaletteAttached(TTermsSettings::kSection, attached);
-  };
-  OnDropped = [this](TPoint screen) {
-    if (host_) host_->PaletteDropped(TTermsSettings::kSection, screen.X, screen.Y);
-  };
-  OnActivate = [this](TObject*) {
-    if (host_) host_->PaletteActivated(TTermsSettings::kSection);
-  };
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
-    if (host_) host_->PaletteKeyDown(key, shift);
-  };
+  ReportToHost(*this, host_, TTermsSettings::kSection);
   Finish();
   if (settings_) values_.TermsRegime = settings_->ReadInteger(TTermsSettings::kSection, "TermsRegime", 1);
   ShowRegimeButtons(*CBSingleTerms, *CBMultiplyTerms, *CBQuickTerms, RegimeFromValue(values_.TermsRegime));

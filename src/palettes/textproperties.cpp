@@ -157,10 +157,7 @@ TFTextDialog::TFTextDialog(TComponent* owner, TIniFile* settings, const char* na
   Language = MakeFormLanguage(this, language);
   SetClientWidth(kOptionsWidth + 16);
   SetClientHeight(314);
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, kSection);
   OnShow = [this](TObject*) { ShowValues(); };
 }
 

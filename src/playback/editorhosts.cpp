@@ -77,10 +77,7 @@ void TQSEditorHost::Finish() {
   language_ = MakeFormLanguage(this, (std::string("FL") + (Name().c_str() + 1)).c_str());
   // The frame first: the bounds kept are those of the framed window.
   ApplyToolSkin(*this, [this] { DockClick(); });
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, Name(), bounds)) SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  }
+  RestoreFormBounds(*this, settings_, Name());
 }
 
 void TQSEditorHost::SetEditor(TControl* editor) {

@@ -242,11 +242,7 @@ TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings) : TF
 TFEventProperties::~TFEventProperties() { FormDestroy(); }
 
 void TFEventProperties::FormCreate() {
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kEventSection, bounds))
-      SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  }
+  RestoreFormBounds(*this, settings_, kEventSection);
   FillKinds();
   program_ = 0;
   EProgram->SetText(InstrumentName(0));

@@ -121,9 +121,7 @@ void TQSToolPage::Finish() {
     skin->OnMoveEnd = [this](TPoint screen) {
       if (OnDropped) OnDropped(screen);
     };
-  if (!settings_) return;
-  TRect bounds = BoundsRect();
-  if (ReadFormBounds(*settings_, section_, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+  RestoreFormPlace(*this, settings_, section_);
 }
 
 TECCharButton* TQSToolPage::MakeButton(const char* name, const char* hint, int left, int top, int width, int height) {

@@ -155,9 +155,8 @@ void TFExportWaveSettings::FormCreate() {
     rate = settings_->ReadInteger(kSection, "SampleRate", rate);
     channels = settings_->ReadInteger(kSection, "Channels", channels);
     resolution = settings_->ReadInteger(kSection, "Resolution", resolution);
-    TRect bounds = BoundsRect();
     // Only the position comes back: the window keeps its own size.
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+    RestoreFormPlace(*this, settings_, kSection);
   }
   Check(SampleRates, rate);
   Check(Channels, channels);

@@ -2,8 +2,12 @@
 // The pieces the program's forms are built from: a named control placed on
 // its parent, the default and Cancel buttons, and the language component
 // that translates the form.
+#include <algorithm>
 #include <functional>
 
+#include "base/inifile.h"
+#include "base/strings.h"
+#include "platform/comctrls.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
@@ -27,6 +31,43 @@ T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int 
 template <class T>
 T* Make(TWinControl* parent, const char* name, int left, int top, int width, int height) {
   return Make<T>(parent, parent, name, left, top, width, height);
+}
+
+// An up-down joined to the right of its edit field, counting from min to
+// max and showing position there.
+inline TUpDown* MakeUpDown(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max,
+                           int position) {
+  auto* ud = Make<TUpDown>(owner, parent, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
+  ud->Min = min;
+  ud->Max = max;
+  ud->SetAssociate(edit);
+  ud->SetPosition(position);
+  return ud;
+}
+inline TUpDown* MakeUpDown(TComponent* owner, TWinControl* parent, const char* name, TEdit* edit, int min, int max) {
+  return MakeUpDown(owner, parent, name, edit, min, max, min);
+}
+
+// The number typed into an up-down's field, within the up-down's bounds; a
+// text that is no number leaves the up-down's own position.
+inline int TypedNumber(const TEdit& edit, const TUpDown& ud) {
+  return std::clamp(StrToIntSafe(Trim(edit.Text()), ud.Position()), ud.Min, ud.Max);
+}
+
+// The place kept for form under section of settings comes back; the form
+// keeps its own size, or with RestoreFormBounds takes the kept size too.
+// False (and nothing happens) without settings or a kept place.
+inline bool RestoreFormPlace(TCustomForm& form, TIniFile* settings, const std::string& section) {
+  TRect bounds = form.BoundsRect();
+  if (!settings || !ReadFormBounds(*settings, section, bounds)) return false;
+  form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  return true;
+}
+inline bool RestoreFormBounds(TCustomForm& form, TIniFile* settings, const std::string& section) {
+  TRect bounds = form.BoundsRect();
+  if (!settings || !ReadFormBounds(*settings, section, bounds)) return false;
+  form.SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+  return true;
 }
 
 // The default button ("BBOk") and the Cancel button ("BBCancel", closing

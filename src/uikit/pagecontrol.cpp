@@ -1266,4 +1266,24 @@ void TECPageControl::DockClientVisibleChanged(TControl* client, bool visible) {
   }
 }
 
+TECPageControl* MakeNotebook(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                             int height, TECPageOrientation side) {
+  auto* notebook = new TECPageControl(owner);
+  notebook->SetName(name);
+  notebook->SetParent(parent);
+  notebook->SetBounds(left, top, width, height);
+  notebook->PageSetting().SetDoubleSheet(false);
+  notebook->SetSpiralVisible(false);
+  notebook->PageSetting().SetOrientation(side);
+  return notebook;
+}
+
+TECTabSheet* AddSheet(TComponent* owner, TECPageControl* notebook, const char* name, const char* caption) {
+  auto* sheet = new TECTabSheet(owner);
+  sheet->SetName(name);
+  if (caption) sheet->SetCaption(caption);
+  sheet->SetPageControl(notebook);
+  return sheet;
+}
+
 }  // namespace qs

@@ -259,6 +259,14 @@ class TECPageControl : public TCustomControl {
   bool hotOnly_ = false, fullRepaint_ = false, tabPressed_ = false;
 };
 
+// A notebook as the forms use it: one sheet at a time, no spiral, the tabs
+// at side; owned by owner and shown on parent.
+TECPageControl* MakeNotebook(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
+                             int height, TECPageOrientation side);
+// A sheet of notebook owned by owner; without a caption the tab stays
+// unnamed until the form's language names it.
+TECTabSheet* AddSheet(TComponent* owner, TECPageControl* notebook, const char* name, const char* caption = nullptr);
+
 // For review (formshot): page controls with tabs at the left and at the
 // bottom.
 void RegisterPageControlForms();

@@ -14,14 +14,7 @@ namespace qs {
 namespace {
 
 TECPageControl* AddControl(TCustomForm* form, const char* name, TRect r, TECPageOrientation orientation) {
-  auto* pc = new TECPageControl(form);
-  pc->SetName(name);
-  pc->SetParent(form);
-  pc->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  pc->PageSetting().SetDoubleSheet(false);
-  pc->SetSpiralVisible(false);
-  pc->PageSetting().SetOrientation(orientation);
-  return pc;
+  return MakeNotebook(form, form, name, r.Left, r.Top, r.Width(), r.Height(), orientation);
 }
 
 TECTabSheet* AddPage(TCustomForm* form, TECPageControl* pc, const char* name, const char* caption, TColor color) {

@@ -95,35 +95,146 @@ def check(ok, what):
     print("ok:", what)
 
 
-class Session:
-    """The program started on a copy of a score, with settings folders of
-    its own, and the steps every chapter takes with it."""
+def private_program(program, folder, settings=None):
+    """The program in a folder of its own: the executable hard-linked (or
+    copied), its language files and resources linked; settings, when
+    given, the text of its settings file there, which is then this test's
+    alone."""
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.dirname(os.path.abspath(program))
+    target = os.path.join(folder, os.path.basename(program))
+    try:
+        os.link(program, target)
+    except OSError:
+        shutil.copy2(program, target)
+    for name in os.listdir(source):
+        if name.endswith(".lrf") or name == "resources":
+            os.symlink(os.path.join(source, name), os.path.join(folder, name))
+    if settings is not None:
+        with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
+            f.write(settings)
+    return target
 
-    def __init__(self, program, source, outdir):
+
+class Window:
+    """The program's main window under the virtual X server, and the mouse,
+    keys and screenshots a chapter drives it with. With settings the
+    program runs from a folder of its own (self.folder) holding them."""
+
+    def __init__(self, program, outdir, settings=None, name="shot"):
         self.d = display.Display()
         self.keys = Keys(self.d)
-        self.outdir = outdir
-        env = dict(os.environ)
-        env.pop("QT_QPA_PLATFORM", None)
-        home = os.path.join(outdir, "home")
-        os.makedirs(home, exist_ok=True)
-        env["XDG_CONFIG_HOME"] = home
-        env["XDG_DATA_HOME"] = home
-        self.song = os.path.join(outdir, "song.xml")
-        shutil.copyfile(source, self.song)
-        self.proc = subprocess.Popen([program], env=env)
+        self.outdir, self.name, self.step = outdir, name, 0
+        self.folder = os.path.join(outdir, "program")
+        self.program = program if settings is None else private_program(program, self.folder, settings)
+        self.env = dict(os.environ)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.proc = self.main = None
+
+    def start(self, *arguments, title=TITLE, first_run=False, settle=1.5):
+        """Starts the program on the arguments and waits for its window
+        titled title; the process."""
+        self.proc = subprocess.Popen([self.program, *arguments], env=self.env)
         try:
-            wait("the main window", lambda: self.proc.poll() is None and windows(self.d, TITLE))
-            answer_first_run(self.d)
+            wait("the main window", lambda: self.proc.poll() is None and windows(self.d, title))
+            if first_run:
+                answer_first_run(self.d)
         except AssertionError:
             self.close()
             raise
-        self.main = windows(self.d, TITLE)[0]
-        time.sleep(1.0)
+        self.main = windows(self.d, title)[0]
+        time.sleep(settle)
+        return self.proc
 
     def close(self):
-        self.proc.kill()
-        self.proc.wait()
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+    def shot(self, name):
+        """The main window as the screen shows it now."""
+        fw, _, full = screenshot(os.path.join(self.outdir, name + ".ppm"))
+        return Shot(*crop(fw, full, window_rect(self.d, self.main)))
+
+    def settled(self, label):
+        """The main window once it has stopped changing (or after twelve
+        seconds), the screenshots numbered in the order taken."""
+        last = None
+        for _ in range(40):
+            time.sleep(0.3)
+            path = os.path.join(self.outdir, "%s-%02d-%s.ppm" % (self.name, self.step, label))
+            fw, _, full = screenshot(path)
+            cur = crop(fw, full, window_rect(self.d, self.main))
+            if cur == last:
+                break
+            last = cur
+        self.step += 1
+        return Shot(*cur)
+
+    def move(self, x, y, window=None):
+        """The pointer to (x, y) of window, the main window if none."""
+        ox, oy, _, _ = window_rect(self.d, window or self.main)
+        xtest.fake_input(self.d, X.MotionNotify, x=int(ox + x), y=int(oy + y))
+        self.d.sync()
+        time.sleep(0.1)
+
+    def button(self, kind):
+        xtest.fake_input(self.d, kind, 1)
+        self.d.sync()
+        time.sleep(0.05)
+
+    def click(self, x, y, double=False):
+        """A click (or a double click) at (x, y) of the main window."""
+        self.move(x, y)
+        for _ in range(2 if double else 1):
+            self.button(X.ButtonPress)
+            self.button(X.ButtonRelease)
+        time.sleep(0.6)
+
+    def click_in(self, window, x, y):
+        """A click at (x, y) of window, the pointer brought in from beside
+        the point (menus and choosers take a click only after the pointer
+        moved over them)."""
+        self.move(x + 3, y + 3, window)
+        ox, oy, _, _ = window_rect(self.d, window)
+        click_screen(self.d, ox + x, oy + y)
+        time.sleep(0.6)
+
+    def drag(self, a, b):
+        """The left button pressed at a, moved through the middle and
+        released at b."""
+        self.move(*a)
+        self.button(X.ButtonPress)
+        self.move((a[0] + b[0]) // 2, (a[1] + b[1]) // 2)
+        self.move(*b)
+        self.button(X.ButtonRelease)
+        time.sleep(0.6)
+
+    def menu(self, entry, letter):
+        self.keys.press(entry, "Alt_L")
+        time.sleep(0.4)
+        self.keys.press(letter)
+
+    def show_page(self, hide_key, downs):
+        """A palette's page as the current tool page: its Alt key hides it,
+        the Windows menu shows it again."""
+        self.keys.press(hide_key, "Alt_L")
+        self.keys.press("w", "Alt_L")
+        time.sleep(0.4)
+        for _ in range(downs):
+            self.keys.press("Down")
+        self.keys.press("Return")
+
+    def page(self, index):
+        """The palette's page made current: its Windows menu item hides a
+        shown page, a second time shows it and makes it current."""
+        for _ in range(2):
+            self.keys.press("w", "Alt_L")
+            time.sleep(0.4)
+            for _ in range(index + 1):
+                self.keys.press("Down")
+            self.keys.press("Return")
+            time.sleep(0.6)
 
     def dialog(self, path):
         """A file dialog opened by the last keys: the name is typed into
@@ -133,28 +244,38 @@ class Session:
         self.keys.type(path)
         self.keys.press("Return")
 
-    def menu(self, entry, letter):
-        self.keys.press(entry, "Alt_L")
-        time.sleep(0.3)
-        self.keys.press(letter)
+    def reopen(self, path):
+        """File > Close, then File > Open of path; waits for the window
+        titled with the file's name."""
+        self.menu("f", "c")
+        time.sleep(1.0)
+        self.menu("f", "o")
+        self.dialog(path)
+        name = os.path.splitext(os.path.basename(path))[0]
+        wait("the reopened file", lambda: windows(self.d, name + " - " + TITLE), 30)
+        time.sleep(1.0)
 
-    def save_as(self, path, what):
+    def save_as(self, path, what, settle=0.5):
         """File > Save As under the name typed; waits for the file."""
         self.menu("f", "a")
         self.dialog(path)
         wait(what, lambda: os.path.exists(path))
-        time.sleep(0.5)
+        time.sleep(settle)
 
-    def shot(self, name):
-        """The main window as the screen shows it now."""
-        fw, _, full = screenshot(os.path.join(self.outdir, name + ".ppm"))
-        return Shot(*crop(fw, full, window_rect(self.d, self.main)))
 
-    def click(self, x, y):
-        """A click at (x, y) of the main window."""
-        ox, oy, _, _ = window_rect(self.d, self.main)
-        click_screen(self.d, ox + x, oy + y)
-        time.sleep(0.6)
+class Session(Window):
+    """The program started on a copy of a score, with settings folders of
+    its own, and the steps every chapter takes with it."""
+
+    def __init__(self, program, source, outdir):
+        super().__init__(program, outdir)
+        home = os.path.join(outdir, "home")
+        os.makedirs(home, exist_ok=True)
+        self.env["XDG_CONFIG_HOME"] = home
+        self.env["XDG_DATA_HOME"] = home
+        self.song = os.path.join(outdir, "song.xml")
+        shutil.copyfile(source, self.song)
+        self.start(first_run=True, settle=1.0)
 
 
 def run(program, source, outdir):

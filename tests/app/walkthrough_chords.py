@@ -26,20 +26,16 @@ usage: walkthrough_chords.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import configparser
 import os
 import shutil
-import subprocess
 import sys
 import time
 
-from Xlib import X, display
-from Xlib.ext import xtest
+from Xlib import X
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, pitches, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
-from window_edit import Shot, click_screen, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from walkthrough import TITLE, Window, chapter, check, contents, pitches, wait  # noqa: E402
+from window_edit import windows  # noqa: E402
+from window_smoke import window_rect  # noqa: E402
 
-TITLE = "Quillstave 4"
 CHORDS_PAGE = 4  # Notes, Symbols, Expanded, Terms, Chords, ...
 # The palette's controls in the main window: the palette's own place plus
 # (10, 51) while it is docked (the window's frame, menu bar and page tabs).
@@ -64,60 +60,22 @@ def on_palette(x, y):
 
 
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nActiveTool=%d\n"
-                "[Chords]\nChordAddition=0\nChordAdd11=1\nChordAddStyle=2\n[Effects]\nPlayGuitar=0\n" % CHORDS_PAGE)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    app = Window(program, outdir, "[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nActiveTool=%d\n"
+                 "[Chords]\nChordAddition=0\nChordAdd11=1\nChordAddStyle=2\n[Effects]\nPlayGuitar=0\n" % CHORDS_PAGE)
+    d, keys, program, folder = app.d, app.keys, app.program, app.folder
+    shot, click_in, save_as = app.shot, app.click_in, app.save_as
     song = os.path.join(outdir, "song.xml")
     shutil.copyfile(source, song)
-
-    def start(path, title):
-        proc = subprocess.Popen([program, path], env=env)
-        wait("the main window", lambda: proc.poll() is None and windows(d, title))
-        time.sleep(1.5)
-        return proc, windows(d, title)[0]
-
-    proc, main = start(song, "song - " + TITLE)
+    app.start(song, title="song - " + TITLE)
     try:
-        def shot(name):
-            fw, _, full = screenshot(os.path.join(outdir, name + ".ppm"))
-            return Shot(*crop(fw, full, window_rect(d, main)))
-
         def area(s, box):
             x0, y0, x1, y1 = box
             x0, y0 = on_palette(x0, y0)
             x1, y1 = on_palette(x1, y1)
             return bytes(s.p[s.at(x, y):s.at(x, y) + 3][i] for y in range(y0, y1) for x in range(x0, x1) for i in range(3))
 
-        def click_in(window, x, y):
-            ox, oy, _, _ = window_rect(d, window)
-            xtest.fake_input(d, X.MotionNotify, x=int(ox + x + 3), y=int(oy + y + 3))
-            d.sync()
-            time.sleep(0.1)
-            click_screen(d, ox + x, oy + y)
-            time.sleep(0.6)
-
         def click(place):
-            click_in(main, *on_palette(*place))
-
-        def menu(entry, letter):
-            keys.press(entry, "Alt_L")
-            time.sleep(0.3)
-            keys.press(letter)
-
-        def save_as(path, what):
-            menu("f", "a")
-            wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-            time.sleep(0.8)
-            keys.type(path)
-            keys.press("Return")
-            wait(what, lambda: os.path.exists(path))
-            time.sleep(0.5)
+            click_in(app.main, *on_palette(*place))
 
         # 1. Cmaj7#11 built on the palette and entered as a symbol.
         click(MAJOR_FACE)
@@ -205,24 +163,21 @@ def run(program, source, outdir):
               "the saved chord heads the library: %s" % dict(ini["Chords"]) if ini.has_section("Chords") else "")
         check(b"maj7" in open(os.path.join(folder, "Templates", "Mine.chd"), "rb").read(),
               "the chord file keeps the name typed")
-        proc.kill()
-        proc.wait()
+        app.close()
 
         # 5. After a restart the library row begins with the saved chord.
         empty = os.path.join(outdir, "empty.xml")
         shutil.copyfile(source, empty)
-        proc, main = start(empty, "empty - " + TITLE)
+        app.start(empty, title="empty - " + TITLE)
         click(FIRST_LIBRARY_BUTTON)
         library = os.path.join(outdir, "library.sfd")
         save_as(library, "the native file with the library chord")
         data = open(library, "rb").read()
         check(any("1 chord symbol" in line for line in contents(program, library)) and b"maj7" in data,
               "the first button of the library row enters the saved chord after a restart")
-        check(proc.poll() is None, "the program still runs")
+        check(app.proc.poll() is None, "the program still runs")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        app.close()
 
 
 def main():

@@ -25,18 +25,14 @@ usage: walkthrough_design.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
 import os
 import struct
-import subprocess
+import shutil
 import sys
 import time
 
-from Xlib import X, display
-from Xlib.ext import xtest
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
-from window_edit import Shot, Staff, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
+from window_edit import Staff, count, dark, windows  # noqa: E402
+from window_smoke import window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 # The Design palette on its page of the main window (from the window's
@@ -68,12 +64,6 @@ def green_bmp(path, width=40, height=30):
         f.write(header + info + data)
 
 
-def count(shot, test, box=None):
-    x0, y0, x1, y1 = box or (0, 0, shot.w, shot.h)
-    return sum(1 for y in range(max(0, y0), min(shot.h, y1)) for x in range(max(0, x0), min(shot.w, x1))
-               if test(shot.p, shot.at(x, y)))
-
-
 def magenta(p, i):
     return p[i] > 150 and p[i + 1] < 110 and p[i + 2] > 150
 
@@ -82,74 +72,15 @@ def green(p, i):
     return p[i] < 60 and 150 < p[i + 1] and p[i + 2] < 60
 
 
-def dark(p, i):
-    return max(p[i], p[i + 1], p[i + 2]) < 100
-
-
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n")
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    app = Window(program, outdir, "[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n", "design")
+    d, keys, program, shot, click, drag, menu = app.d, app.keys, app.program, app.settled, app.click, app.drag, app.menu
     song = os.path.join(outdir, "song.xml")
-    with open(source, "rb") as fin, open(song, "wb") as fout:
-        fout.write(fin.read())
+    shutil.copyfile(source, song)
     picture = os.path.join(outdir, "green.bmp")
     green_bmp(picture)
     saved = os.path.join(outdir, "design.sfd")
-    step = [0]
-
-    def start(path):
-        proc = subprocess.Popen([program, path], env=env)
-        wait("the main window", lambda: proc.poll() is None and windows(d, TITLE))
-        time.sleep(1.5)
-        return proc, windows(d, TITLE)[0]
-
-    proc, main = start(song)
-
-    def shot(label):
-        """The window once it has stopped changing."""
-        last = None
-        for _ in range(40):
-            time.sleep(0.3)
-            path = os.path.join(outdir, "design-%02d-%s.ppm" % (step[0], label))
-            fw, _, full = screenshot(path)
-            cur = crop(fw, full, window_rect(d, main))
-            if cur == last:
-                break
-            last = cur
-        step[0] += 1
-        return Shot(*cur)
-
-    def move(x, y):
-        ox, oy, _, _ = window_rect(d, main)
-        xtest.fake_input(d, X.MotionNotify, x=int(ox + x), y=int(oy + y))
-        d.sync()
-        time.sleep(0.1)
-
-    def button(kind):
-        xtest.fake_input(d, kind, 1)
-        d.sync()
-        time.sleep(0.05)
-
-    def click(x, y, double=False):
-        move(x, y)
-        for _ in range(2 if double else 1):
-            button(X.ButtonPress)
-            button(X.ButtonRelease)
-        time.sleep(0.6)
-
-    def drag(a, b):
-        move(*a)
-        button(X.ButtonPress)
-        move((a[0] + b[0]) // 2, (a[1] + b[1]) // 2)
-        move(*b)
-        button(X.ButtonRelease)
-        time.sleep(0.6)
+    app.start(song)
 
     def popup_click(before, where):
         """Clicks a point of the drop-down that opened since before: where
@@ -162,20 +93,10 @@ def run(program, source, outdir):
         xs, ys = [c[0] for c in changed], [c[1] for c in changed]
         click(*where((min(xs), min(ys), max(xs), max(ys))))
 
-    def menu(entry, letter):
-        keys.press(entry, "Alt_L")
-        time.sleep(0.4)
-        keys.press(letter)
-
     try:
         # The Design page: Alt+D hides it, Windows > Design shows it again
         # as the current tool page.
-        keys.press("d", "Alt_L")
-        keys.press("w", "Alt_L")
-        time.sleep(0.4)
-        for _ in range(7):
-            keys.press("Down")
-        keys.press("Return")
+        app.show_page("d", 7)
         s0 = shot("start")
         staff = Staff(s0)
         # Paper below the first system: free of music.
@@ -245,7 +166,7 @@ def run(program, source, outdir):
         wait("the picture dialog", lambda: windows(d, "Image properties"))
         time.sleep(0.8)
         keys.press("l", "Alt_L")
-        wait("the file dialog", lambda: len([w for w in windows(d, "") if w.id != main.id]) >= 2)
+        wait("the file dialog", lambda: len([w for w in windows(d, "") if w.id != app.main.id]) >= 2)
         time.sleep(0.8)
         keys.type(picture)
         keys.press("Return")
@@ -253,10 +174,10 @@ def run(program, source, outdir):
         # Without a window manager the keys go to the window under the
         # pointer once the file dialog has gone: the pointer goes onto the
         # picture dialog, wherever the click into the page left it.
-        dx, dy, dw, dh = window_rect(d, windows(d, "Image properties")[0])
-        xtest.fake_input(d, X.MotionNotify, x=int(dx + dw // 2), y=int(dy + dh // 2))
-        d.sync()
-        time.sleep(0.2)
+        dialog = windows(d, "Image properties")[0]
+        _, _, dw, dh = window_rect(d, dialog)
+        app.move(dw // 2, dh // 2, dialog)
+        time.sleep(0.1)
         keys.press("Return")
         wait("the dialog to close", lambda: not windows(d, "Image properties"))
         s5 = shot("picture")
@@ -277,13 +198,7 @@ def run(program, source, outdir):
         check(longer > wide * 1.3, "the double-clicked text is longer (%d fuchsia points, before %d)" % (longer, wide))
 
         # 7. Save As, then undo step by step.
-        menu("f", "a")
-        wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        keys.type(saved)
-        keys.press("Return")
-        wait("the native file", lambda: os.path.exists(saved))
-        time.sleep(1.0)
+        app.save_as(saved, "the native file", 1.0)
         listed = "\n".join(contents(program, saved))
         check("1 picture" in listed and "2 lines and shapes" in listed and "2 texts" in listed,
               "the saved score holds the picture, the line and the rectangle, and the text beside the title:\n"
@@ -307,11 +222,10 @@ def run(program, source, outdir):
         check(undone[4][1] == 0 < undone[3][1], "then the text's colour: %s" % (undone[3:5],))
         check(shown[1] == 0 and shown[2] < thin // 2 and shown[3] < plain // 2,
               "and at last the rectangle, the line and the text go: %s" % undone)
-        proc.terminate()
-        proc.wait()
+        app.close()
 
         # 8. The saved file opened again.
-        proc, main = start(saved)
+        app.start(saved)
         s8 = shot("reopened")
         check(count(s8, green) > 300, "the reopened score shows the picture")
         dy = Staff(s8).top - staff.top
@@ -321,9 +235,7 @@ def run(program, source, outdir):
         check(again > 2 * thin, "...and the thick line (%d dark points)" % again)
         return 0
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            proc.wait()
+        app.close()
 
 
 def main():

@@ -19,35 +19,15 @@ import configparser
 import datetime
 import os
 import shutil
-import subprocess
 import sys
 import time
 
-from Xlib import display
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, wait  # noqa: E402
+from walkthrough import Window, chapter, check, contents, private_program, wait  # noqa: E402, F401
 from window_edit import windows  # noqa: E402
-from window_smoke import answer_first_run  # noqa: E402
 
 TITLE = "Quillstave 4"
 QUESTION_TITLES = ("Save changes", "Error")
-
-
-def private_program(program, folder):
-    """The program in a folder of its own: the executable hard-linked (or
-    copied), its language files and resources linked."""
-    os.makedirs(folder, exist_ok=True)
-    source = os.path.dirname(os.path.abspath(program))
-    target = os.path.join(folder, os.path.basename(program))
-    try:
-        os.link(program, target)
-    except OSError:
-        shutil.copy2(program, target)
-    for name in os.listdir(source):
-        if name.endswith(".lrf") or name == "resources":
-            os.symlink(os.path.join(source, name), os.path.join(folder, name))
-    return target
 
 
 def settings(folder):
@@ -58,43 +38,18 @@ def settings(folder):
 
 
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n"
-                "[Editor]\nAutoSave=1\nAutoSaveInterval=3\nSaveBackUp=1\nLimitBackUp=1\nCountBackUp=2\n")
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    app = Window(program, outdir, "[Tools]\nLanguage=ENU\nStartModule=0\n"
+               "[Editor]\nAutoSave=1\nAutoSaveInterval=3\nSaveBackUp=1\nLimitBackUp=1\nCountBackUp=2\n")
+    d, keys, menu, folder, program = app.d, app.keys, app.menu, app.folder, app.program
     song_xml = os.path.join(outdir, "song.xml")
     shutil.copyfile(source, song_xml)
     song = os.path.join(outdir, "song.sfd")
     backup = os.path.join(outdir, "song.v1.sfd")
 
-    def menu(entry, letter):
-        keys.press(entry, "Alt_L")
-        time.sleep(0.4)
-        keys.press(letter)
-
-    def start(*arguments):
-        proc = subprocess.Popen([program, *arguments], env=env)
-        wait("the main window", lambda: proc.poll() is None and windows(d, TITLE))
-        answer_first_run(d)
-        time.sleep(1.0)
-        return proc
-
-    proc = start(song_xml)
+    proc = app.start(song_xml, first_run=True, settle=1.0)
     try:
-        main = windows(d, TITLE)[0]
         # 1. File > Save As the native file, then a change saved by itself.
-        menu("f", "a")
-        wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        keys.type(song)
-        keys.press("Return")
-        wait("the native file", lambda: os.path.exists(song))
-        time.sleep(1.0)
+        app.save_as(song, "the native file", 1.0)
         before = contents(program, song)
         check(not os.path.exists(backup), "the first save of a new file makes no copy")
         menu("o", "a")
@@ -111,7 +66,7 @@ def run(program, source, outdir):
         check(reopen.get("ReopenCount") == "1" and reopen.get("Reopen0") == today + "," + song,
               "the settings list the file with the date %s: %s" % (today, dict(reopen)))
         # 3. Started again, File > Reopen opens it.
-        proc = start()
+        proc = app.start(first_run=True, settle=1.0)
         menu("f", "r")
         time.sleep(0.5)
         keys.press("Down")
@@ -120,9 +75,7 @@ def run(program, source, outdir):
         check(True, "File > Reopen opened song.sfd after the restart")
         check(proc.poll() is None, "the program still runs")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        app.close()
 
 
 def main():

@@ -18,21 +18,17 @@ usage: walkthrough_guitar.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import os
 import shutil
 import struct
-import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ET
 
-from Xlib import X, display
-from Xlib.ext import xtest
+from Xlib import X
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, pitches, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
-from window_edit import Shot, click_screen, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from walkthrough import TITLE, Window, chapter, check, contents, pitches, wait  # noqa: E402
+from window_edit import windows  # noqa: E402
+from window_smoke import window_rect  # noqa: E402
 
-TITLE = "Quillstave 4"
 GUITAR_PAGE = 8  # the tool pages' order: Notes, Symbols, ..., Piano, Guitar
 # Places in the main window (from its top-left corner): the Chords item of
 # the Windows menu, the Chords page's mode button, the frame-editor button
@@ -120,56 +116,19 @@ def viewable(d):
 
 
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        # Fretboard clicks stay silent: no message about a missing sound
-        # card comes between the clicks.
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nActiveTool=%d\n"
-                "[Effects]\nPlayGuitar=0\n" % GUITAR_PAGE)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    # Fretboard clicks stay silent: no message about a missing sound card
+    # comes between the clicks.
+    app = Window(program, outdir, "[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nActiveTool=%d\n"
+                 "[Effects]\nPlayGuitar=0\n" % GUITAR_PAGE)
+    d, keys, program, folder = app.d, app.keys, app.program, app.folder
+    shot, click_in, save_as = app.shot, app.click_in, app.save_as
     song = os.path.join(outdir, "song.xml")
     shutil.copyfile(source, song)
-    proc = subprocess.Popen([program, song], env=env)
     try:
-        wait("the main window", lambda: proc.poll() is None and windows(d, "song - " + TITLE))
-        main = windows(d, "song - " + TITLE)[0]
-        time.sleep(1.5)
-
-        def shot(name):
-            fw, _, full = screenshot(os.path.join(outdir, name + ".ppm"))
-            return Shot(*crop(fw, full, window_rect(d, main)))
-
-        def click_in(window, x, y):
-            """A click at (x, y) of window, the pointer brought in from
-            beside the point (menus and choosers take a click only after
-            the pointer moved over them)."""
-            ox, oy, _, _ = window_rect(d, window)
-            xtest.fake_input(d, X.MotionNotify, x=int(ox + x + 3), y=int(oy + y + 3))
-            d.sync()
-            time.sleep(0.1)
-            click_screen(d, ox + x, oy + y)
-            time.sleep(0.6)
+        app.start(song, title="song - " + TITLE)
 
         def click(x, y):
-            click_in(main, x, y)
-
-        def menu(entry, letter):
-            keys.press(entry, "Alt_L")
-            time.sleep(0.3)
-            keys.press(letter)
-
-        def save_as(path, what):
-            menu("f", "a")
-            wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-            time.sleep(0.8)
-            keys.type(path)
-            keys.press("Return")
-            wait(what, lambda: os.path.exists(path))
-            time.sleep(0.5)
+            click_in(app.main, x, y)
 
         # 1. A G major chord held on the fretboard of the docked palette.
         board = Fretboard(shot("guitar-0"), 40, 200)
@@ -238,15 +197,7 @@ def run(program, source, outdir):
         library = edited[:-2] + bytes([3, edited[-1]])
         stored = open(saved, "rb").read()
         check(edited in stored and library not in stored, "the frame entered is the edited one")
-        menu("f", "c")
-        time.sleep(1.0)
-        menu("f", "o")
-        wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        keys.type(saved)
-        keys.press("Return")
-        wait("the reopened file", lambda: windows(d, "guitar - " + TITLE), 30)
-        time.sleep(1.0)
+        app.reopen(saved)
         again_native = os.path.join(outdir, "again.sfd")
         save_as(again_native, "the native file of the reopened score")
         check(contents(program, again_native) == held_there and edited in open(again_native, "rb").read(),
@@ -254,11 +205,9 @@ def run(program, source, outdir):
         again = os.path.join(outdir, "again.xml")
         save_as(again, "the MusicXML file of the reopened score")
         check(chord_of(again) == (held, chorded), "the reopened score holds the same chord: %s" % (chord_of(again),))
-        check(proc.poll() is None, "the program still runs")
+        check(app.proc.poll() is None, "the program still runs")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        app.close()
 
 
 def main():

@@ -24,8 +24,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import QUARTER, Session, chapter, check, contents, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
+from walkthrough import QUARTER, Session, chapter, check, contents, private_program, wait  # noqa: E402
 from window_edit import Staff, click_screen, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 

@@ -27,8 +27,7 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, contents, pitches, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
+from walkthrough import Session, chapter, check, contents, pitches, private_program, wait  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -108,7 +107,7 @@ def run(program, source, outdir):
     program = private_program(program, os.path.join(outdir, "program"))
     session = Session(program, source, outdir)
     d, keys, proc, song = session.d, session.keys, session.proc, session.song
-    menu, dialog, shot, click = session.menu, session.dialog, session.shot, session.click
+    menu, dialog, shot, click, page = session.menu, session.dialog, session.shot, session.click, session.page
     try:
         known = {w.id for w in windows(d, "")}
 
@@ -119,17 +118,6 @@ def run(program, source, outdir):
                 keys.press("Return")
                 time.sleep(0.5)
                 known.update(x.id for x in windows(d, ""))
-
-        def page(index):
-            """The palette's page made current: its Windows menu item hides
-            a shown page, a second time shows it and makes it current."""
-            for _ in range(2):
-                keys.press("w", "Alt_L")
-                time.sleep(0.4)
-                for _ in range(index + 1):
-                    keys.press("Down")
-                keys.press("Return")
-                time.sleep(0.6)
 
         def measure_point(n, fraction=0.1, line=2):
             staff = Staff(shot("staff"))
@@ -203,12 +191,7 @@ def run(program, source, outdir):
         session.save_as(saved, "the score file")
         music = [line for line in contents(program, saved) if "Music:" in line]
         check(music and "10 notes" in music[0], "the score file holds the ten notes: %s" % music)
-        menu("f", "c")
-        time.sleep(1.0)
-        menu("f", "o")
-        dialog(saved)
-        wait("the reopened file", lambda: windows(d, "piano - Quillstave 4"), 30)
-        time.sleep(1.0)
+        session.reopen(saved)
         reopened = shot("reopened")
         check(drum_note(reopened) == drum_note(entered) and drum_note(entered),
               "the reopened drum note is drawn with the head it was entered with")

@@ -14,33 +14,24 @@ usage: walkthrough_properties.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
 import os
 import shutil
-import subprocess
 import sys
 import time
 
-from Xlib import X, display
+from Xlib import X
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
+from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
 from window_edit import windows  # noqa: E402
-from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
+from window_smoke import window_rect  # noqa: E402
 
-TITLE = "Quillstave 4"
 COMPOSITION = ("Composition properties", 384, 478)  # title, client width and height
 PART = ("Part properties", 360, 268)
 
 
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n")
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    app = Window(program, outdir, "[Tools]\nLanguage=ENU\nStartModule=0\n")
+    d, keys, program, menu = app.d, app.keys, app.program, app.menu
     song = os.path.join(outdir, "song.xml")
     shutil.copyfile(source, song)
 
@@ -51,10 +42,8 @@ def run(program, source, outdir):
 
     def click_at(x, y):
         move(x, y)
-        for kind in (X.ButtonPress, X.ButtonRelease):
-            xtest.fake_input(d, kind, 1)
-            d.sync()
-            time.sleep(0.05)
+        app.button(X.ButtonPress)
+        app.button(X.ButtonRelease)
         time.sleep(0.6)
 
     def dialog(form):
@@ -81,46 +70,19 @@ def run(program, source, outdir):
         keys.press("Return")
         time.sleep(0.5)
 
-    def menu(entry, letter):
-        keys.press(entry, "Alt_L")
-        time.sleep(0.4)
-        keys.press(letter)
-
     def save_as(path):
-        main = windows(d, TITLE)[0]
-        menu("f", "a")
-        wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        keys.type(path)
-        keys.press("Return")
-        wait(os.path.basename(path), lambda: os.path.exists(path))
-        time.sleep(0.8)
+        app.save_as(path, os.path.basename(path), 0.8)
         return contents(program, path)
-
-    def shot(label):
-        """The main window once it has stopped changing."""
-        last = None
-        for _ in range(30):
-            time.sleep(0.3)
-            fw, _, full = screenshot(os.path.join(outdir, label + ".ppm"))
-            cur = crop(fw, full, window_rect(d, windows(d, TITLE)[0]))
-            if cur == last:
-                break
-            last = cur
-        return last
 
     def line(report, start):
         return next((l.strip() for l in report if l.strip().startswith(start)), "")
 
-    proc = subprocess.Popen([program, song], env=env)
     try:
-        wait("the main window", lambda: proc.poll() is None and windows(d, TITLE))
-        answer_first_run(d)
-        time.sleep(1.5)
+        app.start(song, first_run=True)
         before = save_as(os.path.join(outdir, "before.sfd"))
         check(line(before, "Page:") == "Page: 210 x 297 mm, portrait, scale 100%",
               "the score starts on A4 upright: %s" % line(before, "Page:"))
-        view_before = shot("before")
+        view_before = app.settled("before").p
 
         # 1. The page across, the music at half size.
         menu("o", "c")
@@ -134,7 +96,7 @@ def run(program, source, outdir):
         time.sleep(0.3)
         click(177, 456)  # OK
         wait("the dialog to close", lambda: not windows(d, COMPOSITION[0]))
-        view_after = shot("after")
+        view_after = app.settled("after").p
         check(view_after != view_before, "the view shows the score laid out again")
         after = save_as(os.path.join(outdir, "after.sfd"))
         check(line(after, "Page:") == "Page: 297 x 210 mm, landscape, scale 50%",
@@ -160,11 +122,9 @@ def run(program, source, outdir):
         time.sleep(0.8)
         undone = save_as(os.path.join(outdir, "undone.sfd"))
         check(not any("sounding" in l for l in undone), "Ctrl+Z takes the transposition back")
-        check(proc.poll() is None, "the program still runs")
+        check(app.proc.poll() is None, "the program still runs")
     finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        app.close()
 
 
 def main():

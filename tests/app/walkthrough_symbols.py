@@ -20,18 +20,14 @@ usage: walkthrough_symbols.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import configparser
 import os
 import re
-import subprocess
+import shutil
 import sys
 import time
 
-from Xlib import X, display
-from Xlib.ext import xtest
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
-from window_edit import Shot, Staff, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
+from window_edit import Shot, Staff, count, dark, windows  # noqa: E402
+from window_smoke import window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 # The tool page's client area in the main window (from the window's
@@ -65,16 +61,6 @@ def tool(name):
     return PAGE_X + TOOLS_LEFT + left + 8, PAGE_Y + ROWS[row]
 
 
-def dark(p, i):
-    return max(p[i], p[i + 1], p[i + 2]) < 100
-
-
-def count(shot, test, box):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(max(0, y0), min(shot.h, y1)) for x in range(max(0, x0), min(shot.w, x1))
-               if test(shot.p, shot.at(x, y)))
-
-
 def page_part(shot, width=780):
     """The left part of the window, where the page stands: the grey beside
     a page narrower than the view is left out (it would read as staff
@@ -92,68 +78,23 @@ def tally(lines, word):
 
 
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    ini = os.path.join(folder, "ProgramSetting.ini")
-    with open(ini, "w", encoding="utf-8") as f:
-        # A wide window, so that the palette's page shows every tool that
-        # stays when the groups are folded.
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nBounds=0,0,1270,1000\n[FFileEditor]\nLeftPanel=0\n[FSymbols]\n")
-        for key in GROUP_KEYS:
-            f.write("%s=1\n" % key)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    # A wide window, so that the palette's page shows every tool that stays
+    # when the groups are folded.
+    settings = ("[Tools]\nLanguage=ENU\nStartModule=0\n[FProgramModule]\nBounds=0,0,1270,1000\n"
+                "[FFileEditor]\nLeftPanel=0\n[FSymbols]\n" + "".join("%s=1\n" % key for key in GROUP_KEYS))
+    app = Window(program, outdir, settings, "symbols")
+    d, keys, program, click, move = app.d, app.keys, app.program, app.click, app.move
+    ini = os.path.join(app.folder, "ProgramSetting.ini")
     song = os.path.join(outdir, "song.xml")
-    with open(source, "rb") as fin, open(song, "wb") as fout:
-        fout.write(fin.read())
+    shutil.copyfile(source, song)
     saved = os.path.join(outdir, "symbols.sfd")
     if os.path.exists(saved):
         os.remove(saved)
     before = contents(program, song)
-    step = [0]
-
-    def start(path):
-        proc = subprocess.Popen([program, path], env=env)
-        wait("the main window", lambda: proc.poll() is None and windows(d, TITLE))
-        time.sleep(1.5)
-        return proc, windows(d, TITLE)[0]
-
-    proc, main = start(song)
+    app.start(song)
 
     def shot(label):
-        """The window once it has stopped changing."""
-        last = None
-        for _ in range(40):
-            time.sleep(0.3)
-            path = os.path.join(outdir, "symbols-%02d-%s.ppm" % (step[0], label))
-            fw, _, full = screenshot(path)
-            cur = crop(fw, full, window_rect(d, main))
-            if cur == last:
-                break
-            last = cur
-        step[0] += 1
-        return page_part(Shot(*cur))
-
-    def move(x, y, window=None):
-        ox, oy, _, _ = window_rect(d, window or main)
-        xtest.fake_input(d, X.MotionNotify, x=int(ox + x), y=int(oy + y))
-        d.sync()
-        time.sleep(0.1)
-
-    def click(x, y):
-        move(x, y)
-        for kind in (X.ButtonPress, X.ButtonRelease):
-            xtest.fake_input(d, kind, 1)
-            d.sync()
-            time.sleep(0.05)
-        time.sleep(0.6)
-
-    def menu(entry, letter):
-        keys.press(entry, "Alt_L")
-        time.sleep(0.4)
-        keys.press(letter)
+        return page_part(app.settled(label))
 
     def answer(title, value):
         """Types value into the first field of the dialog that opened and
@@ -174,12 +115,7 @@ def run(program, source, outdir):
     try:
         # The Symbols page: Alt+S hides it, Windows > Symbols shows it
         # again as the current tool page.
-        keys.press("s", "Alt_L")
-        keys.press("w", "Alt_L")
-        time.sleep(0.4)
-        for _ in range(2):
-            keys.press("Down")
-        keys.press("Return")
+        app.show_page("s", 2)
         s0 = shot("start")
         staff = Staff(s0)
         y_in = int(staff.top + 2 * staff.gap)
@@ -225,13 +161,7 @@ def run(program, source, outdir):
               % (now, ink[1]))
 
         # 5. Save As: the dynamics and the marks are in the file.
-        menu("f", "a")
-        wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        keys.type(saved)
-        keys.press("Return")
-        wait("the native file", lambda: os.path.exists(saved))
-        time.sleep(1.0)
+        app.save_as(saved, "the native file", 1.0)
         after = contents(program, saved)
         listed = "\n".join(after)
         check(tally(after, "dynamics") == tally(before, "dynamic") + 2,
@@ -243,17 +173,11 @@ def run(program, source, outdir):
         settings.read(ini, encoding="utf-8")
         check(settings.get("BarrePropertiesForm", "Fret", fallback="") == "5",
               "the barre's dialog keeps its fret for the next barre")
-        proc.terminate()
-        proc.wait()
+        app.close()
 
         # 6. The saved file opened again shows the same marks.
-        proc, main = start(saved)
-        keys.press("s", "Alt_L")
-        keys.press("w", "Alt_L")
-        time.sleep(0.4)
-        for _ in range(2):
-            keys.press("Down")
-        keys.press("Return")
+        app.start(saved)
+        app.show_page("s", 2)
         s6 = shot("reopened")
         again = Staff(s6)
         dy = again.top - staff.top
@@ -265,9 +189,7 @@ def run(program, source, outdir):
               % (shown, want))
         return 0
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            proc.wait()
+        app.close()
 
 
 def main():

@@ -21,8 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, contents, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
+from walkthrough import Session, chapter, check, contents, private_program, wait  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -111,19 +110,8 @@ def run(program, source, outdir):
     program = private_program(program, os.path.join(outdir, "program"))
     session = Session(program, source, outdir)
     d, keys, proc, song = session.d, session.keys, session.proc, session.song
-    menu, dialog, shot, click = session.menu, session.dialog, session.shot, session.click
+    menu, dialog, shot, click, page = session.menu, session.dialog, session.shot, session.click, session.page
     try:
-        def page(index):
-            """The palette's page made current: its Windows menu item hides
-            a shown page, a second time shows it and makes it current."""
-            for _ in range(2):
-                keys.press("w", "Alt_L")
-                time.sleep(0.4)
-                for _ in range(index + 1):
-                    keys.press("Down")
-                keys.press("Return")
-                time.sleep(0.6)
-
         def measure_point(n, fraction=0.08):
             """A point just above the top line of the first staff, early in
             measure n."""
@@ -185,12 +173,7 @@ def run(program, source, outdir):
         session.save_as(saved, "the score file")
         music = [line for line in contents(program, saved) if "Music:" in line]
         check(music and "2 texts" in music[0], "the score file holds the two inscriptions: %s" % music)
-        menu("f", "c")
-        time.sleep(1.0)
-        menu("f", "o")
-        dialog(saved)
-        wait("the reopened file", lambda: windows(d, "terms - Quillstave 4"), 30)
-        time.sleep(1.0)
+        session.reopen(saved)
         _, again, again_notes = export("again.mid")
         check(again == after and again_notes == notes, "the reopened score plays the same: %s" % again)
         check(proc.poll() is None, "the program still runs")

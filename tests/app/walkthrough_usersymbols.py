@@ -19,18 +19,14 @@ usage: walkthrough_usersymbols.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import configparser
 import os
 import struct
-import subprocess
+import shutil
 import sys
 import time
 
-from Xlib import X, display
-from Xlib.ext import xtest
-
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, chapter, check, contents, wait  # noqa: E402
-from walkthrough_files import private_program  # noqa: E402
-from window_edit import Shot, Staff, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
+from window_edit import Staff, count, dark, windows  # noqa: E402
+from window_smoke import window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 # The Design palette's tools on its page (from the window's top-left
@@ -69,102 +65,20 @@ def symbol_file(path):
     return description, group, width, height, count, first, fields
 
 
-def dark(p, i):
-    return max(p[i], p[i + 1], p[i + 2]) < 100
-
-
-def count(shot, test, box):
-    x0, y0, x1, y1 = box
-    return sum(1 for y in range(max(0, y0), min(shot.h, y1)) for x in range(max(0, x0), min(shot.w, x1))
-               if test(shot.p, shot.at(x, y)))
-
-
 def run(program, source, outdir):
-    d = display.Display()
-    keys = Keys(d)
-    folder = os.path.join(outdir, "program")
-    program = private_program(program, folder)
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[Tools]\nLanguage=ENU\nStartModule=0\n")
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
+    app = Window(program, outdir, "[Tools]\nLanguage=ENU\nStartModule=0\n", "usersymbols")
+    d, keys, program, folder = app.d, app.keys, app.program, app.folder
+    shot, move, click, drag, menu, file_dialog = app.settled, app.move, app.click, app.drag, app.menu, app.dialog
     first_score = os.path.join(outdir, "song.xml")
     second_score = os.path.join(outdir, "other.xml")
     for path in (first_score, second_score):
-        with open(source, "rb") as fin, open(path, "wb") as fout:
-            fout.write(fin.read())
+        shutil.copyfile(source, path)
     saved = os.path.join(outdir, "stamped.sfd")
     template = os.path.join(folder, "Templates", "SoloLine.smb")
-    step = [0]
-
-    proc = subprocess.Popen([program, first_score], env=env)
-    wait("the main window", lambda: proc.poll() is None and windows(d, TITLE))
-    time.sleep(1.5)
-    main = windows(d, TITLE)[0]
-
-    def shot(label):
-        """The window once it has stopped changing."""
-        last = None
-        for _ in range(40):
-            time.sleep(0.3)
-            path = os.path.join(outdir, "usersymbols-%02d-%s.ppm" % (step[0], label))
-            fw, _, full = screenshot(path)
-            cur = crop(fw, full, window_rect(d, main))
-            if cur == last:
-                break
-            last = cur
-        step[0] += 1
-        return Shot(*cur)
-
-    def move(x, y, window=None):
-        ox, oy, _, _ = window_rect(d, window or main)
-        xtest.fake_input(d, X.MotionNotify, x=int(ox + x), y=int(oy + y))
-        d.sync()
-        time.sleep(0.1)
-
-    def button(kind):
-        xtest.fake_input(d, kind, 1)
-        d.sync()
-        time.sleep(0.05)
-
-    def click(x, y):
-        move(x, y)
-        button(X.ButtonPress)
-        button(X.ButtonRelease)
-        time.sleep(0.6)
-
-    def drag(a, b):
-        move(*a)
-        button(X.ButtonPress)
-        move((a[0] + b[0]) // 2, (a[1] + b[1]) // 2)
-        move(*b)
-        button(X.ButtonRelease)
-        time.sleep(0.6)
-
-    def menu(entry, letter):
-        keys.press(entry, "Alt_L")
-        time.sleep(0.4)
-        keys.press(letter)
-
-    def show_page(hide_key, downs):
-        """A palette's page as the current tool page: its Alt key hides it,
-        the Windows menu shows it again."""
-        keys.press(hide_key, "Alt_L")
-        keys.press("w", "Alt_L")
-        time.sleep(0.4)
-        for _ in range(downs):
-            keys.press("Down")
-        keys.press("Return")
-
-    def file_dialog(path):
-        wait("the file dialog", lambda: any(w.id != main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        keys.type(path)
-        keys.press("Return")
-
+    app.start(first_score)
     try:
         # 1. A text and a line on the Design page, selected with a band.
-        show_page("d", 7)
+        app.show_page("d", 7)
         s0 = shot("start")
         staff = Staff(s0)
         below = int(staff.bottom + 7 * staff.gap)
@@ -220,7 +134,7 @@ def run(program, source, outdir):
         keys.press("o", "Control_L")
         file_dialog(second_score)
         time.sleep(2.0)
-        show_page("e", 3)
+        app.show_page("e", 3)
         s2 = shot("other")
         staff = Staff(s2)
         click(*FIRST_SYMBOL)
@@ -235,17 +149,12 @@ def run(program, source, outdir):
         check(more > 60, "the two stamps show in the staff (%d more dark points)" % more)
 
         # 4. Saved as a native score.
-        menu("f", "a")
-        file_dialog(saved)
-        wait("the native file", lambda: os.path.exists(saved))
-        time.sleep(1.0)
+        app.save_as(saved, "the native file", 1.0)
         listed = "\n".join(contents(program, saved))
         check("2 user symbols" in listed, "the saved score holds the two stamps:\n" + listed)
         return 0
     finally:
-        if proc.poll() is None:
-            proc.terminate()
-            proc.wait()
+        app.close()
 
 
 def main():

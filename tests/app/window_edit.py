@@ -56,6 +56,19 @@ def red(p, i):
     return p[i] > 200 and p[i + 1] < 80 and p[i + 2] < 80
 
 
+def dark(p, i):
+    """Black ink, or any colour as dark."""
+    return max(p[i], p[i + 1], p[i + 2]) < 100
+
+
+def count(shot, test, box=None):
+    """The points of shot (of its box x0, y0, x1, y1 if given) that pass
+    test."""
+    x0, y0, x1, y1 = box or (0, 0, shot.w, shot.h)
+    return sum(1 for y in range(max(0, y0), min(shot.h, y1)) for x in range(max(0, x0), min(shot.w, x1))
+               if test(shot.p, shot.at(x, y)))
+
+
 class Shot:
     def __init__(self, width, height, pixels):
         self.w, self.h, self.p = width, height, pixels

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "base/strings.h"
@@ -396,16 +397,7 @@ TEST_F(ChordLibraryTest, AllChordsRows) {
 // a chord as a symbol named after the palette's root, and as its notes.
 class ChordLibraryEntryTest : public TShownScoreTest {
  protected:
-  struct THost : TPaletteHost {
-    TQSScore* Score = nullptr;
-    TQSScore* ActiveScore() override { return Score; }
-    void SoundPitch(int, int, int, int, TSoundFrom) override {}
-    void SetEntryDuration(int) override {}
-    void PaletteActivated(const std::string&) override {}
-    void SetPaletteAttached(const std::string&, bool) override {}
-    void PaletteKeyDown(uint16_t&, uint16_t) override {}
-    int AskCount(const std::string&, int, int) override { return 0; }
-  } Host;
+  TQuietPaletteHost Host;
   std::unique_ptr<TProgramFolder> Folder;
   std::unique_ptr<TFChords> Palette;
 

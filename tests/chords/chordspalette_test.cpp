@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "chords/chordeditor.h"
@@ -29,16 +31,7 @@ namespace {
 
 namespace td = qs::testdriver;
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
-};
+using TFakeHost = TQuietPaletteHost;
 
 class ChordsPaletteTest : public TShownScoreTest {
  protected:
@@ -170,6 +163,36 @@ TEST_F(ChordsPaletteTest, ChosenValuesAreKept) {
   EXPECT_EQ(Palette->Values().ChordNote, 4);
   EXPECT_EQ(Palette->Values().ChordAdd[2], 1);
   EXPECT_EQ(Palette->Values().ChordDuration, 512);
+}
+
+TEST_F(ChordsPaletteTest, EachDropDownSetsItsValueAndAQualityGoesDown) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Choose;
+    int TChordsSettings::*Field;
+    int Value;
+    TECCharButton* TFChords::*Button;  // the button that goes down, if any
+  };
+  const TCase cases[] = {
+      {"root", [&] { Choose<TFChooseChordNote>(*Palette->CBChordNote, 4); }, &TChordsSettings::ChordNote, 4, nullptr},
+      {"bass", [&] { Choose<TFChooseChordNote>(*Palette->CBChordNote1, 3); }, &TChordsSettings::ChordNote1, 3,
+       &TFChords::CBChordNote1},
+      {"base", [&] { Choose<TFChooseChordBase>(*Palette->CBChordBase, 3); }, &TChordsSettings::ChordBase, 3, nullptr},
+      {"minor", [&] { Choose<TFChooseChordMinor>(*Palette->CBChordMinor, 1); }, &TChordsSettings::ChordMinor, 1,
+       &TFChords::CBChordMinor},
+      {"major", [&] { Choose<TFChooseChordMajor>(*Palette->CBChordMajor, 1); }, &TChordsSettings::ChordMajor, 1,
+       &TFChords::CBChordMajor},
+      {"sus", [&] { Choose<TFChooseChordSus>(*Palette->CBChordSus, 2); }, &TChordsSettings::ChordSus, 2,
+       &TFChords::CBChordSus},
+      {"omit", [&] { Choose<TFChooseChordOmit>(*Palette->CBChordOmit, 3); }, &TChordsSettings::ChordOmit, 3,
+       &TFChords::CBChordOmit},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Choose();
+    EXPECT_EQ(Palette->Values().*c.Field, c.Value);
+    if (c.Button) EXPECT_TRUE((Palette.get()->*c.Button)->Down());
+  }
 }
 
 TEST_F(ChordsPaletteTest, ThePagesKeysBuildAndEnterTheChord) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "chords/guitarpalette.h"
@@ -25,13 +26,11 @@ namespace {
 
 namespace td = qs::testdriver;
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
+struct TFakeHost : TQuietPaletteHost {
   std::vector<int> Sounds;
   std::vector<int> Modes;
   std::vector<int> Played;
   int Program = -1;
-  TQSScore* ActiveScore() override { return Score; }
   std::set<TSoundFrom> SoundedFrom;
   void SoundPitch(int pitch, int, int, int mode, TSoundFrom from) override {
     Sounds.push_back(pitch);
@@ -42,11 +41,6 @@ struct TFakeHost : TPaletteHost {
     Program = program;
     Played = pitches;
   }
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
 };
 
 class GuitarPaletteTest : public TShownScoreTest {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "editing/drags.h"
@@ -44,16 +45,7 @@ const std::vector<uint8_t> kBmp = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 
                                    0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                    0, 0, 0, 0, 0, 0, 0, 0, 255, 0};
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
-};
+using TFakeHost = TQuietPaletteHost;
 
 class DesignPalette : public TShownScoreTest {
  protected:

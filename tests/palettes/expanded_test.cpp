@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/palette_host.h"
 #include "../common/library_support.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
@@ -32,16 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace td = qs::testdriver;
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
-};
+using TFakeHost = TQuietPaletteHost;
 
 // A template of one line across w x h, in the user's library folder when
 // it has a file name.

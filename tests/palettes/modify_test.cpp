@@ -10,6 +10,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../editing/editing_fixture.h"
 #include "base/inifile.h"
 #include "score/marks.h"
@@ -36,16 +37,8 @@ namespace {
 namespace td = qs::testdriver;
 using B = TFModify::TButton;
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
+struct TFakeHost : TQuietPaletteHost {
   int PlaybackToggles = 0, VelocityToggles = 0;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
   void TogglePlaybackEditor() override { ++PlaybackToggles; }
   void ToggleVelocityEditor() override { ++VelocityToggles; }
   std::vector<TTransposePreset> TransposePresets() override { return {{"down a tone", -2}, {"up a third", 4}}; }

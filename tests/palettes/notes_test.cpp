@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "../common/library_support.h"
@@ -32,19 +33,14 @@ using B = TFNotes::TButton;
 
 // The main window as the palette sees it: the shown score, and a record of
 // what the palette asked for.
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
+struct TFakeHost : TQuietPaletteHost {
   std::vector<std::array<int, 3>> Sounds;
   int EntryDuration = -1;
   int Count = 0;
-  TQSScore* ActiveScore() override { return Score; }
   void SoundPitch(int pitch, int ticks, int velocity, int, TSoundFrom) override {
     Sounds.push_back({pitch, ticks, velocity});
   }
   void SetEntryDuration(int ticks) override { EntryDuration = ticks; }
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
   int AskCount(const std::string&, int, int) override { return Count; }
 };
 

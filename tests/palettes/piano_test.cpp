@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "palettes/intervals.h"
@@ -26,18 +27,11 @@ namespace {
 
 namespace td = qs::testdriver;
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
+struct TFakeHost : TQuietPaletteHost {
   std::vector<std::array<int, 3>> Sounds;  // pitch, ticks, where from
-  TQSScore* ActiveScore() override { return Score; }
   void SoundPitch(int pitch, int ticks, int, int, TSoundFrom from) override {
     Sounds.push_back({pitch, ticks, static_cast<int>(from)});
   }
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
 };
 
 class KeyPalettes : public TShownScoreTest {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "palettes/markproperties.h"
@@ -41,16 +42,7 @@ void AnswerDialog(std::function<void(T&)> set, bool ok = true) {
   });
 }
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
-};
+using TFakeHost = TQuietPaletteHost;
 
 class SymbolsPalette : public TShownScoreTest {
  protected:

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "../common/palette_host.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "layout/dynamics.h"
@@ -140,16 +141,7 @@ TEST(TermRecords, TheShippedLibrary) {
   EXPECT_LT(library.Find("Adagio")->Value1, 0);
 }
 
-struct TFakeHost : TPaletteHost {
-  TQSScore* Score = nullptr;
-  TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
-  void SetEntryDuration(int) override {}
-  void PaletteActivated(const std::string&) override {}
-  void SetPaletteAttached(const std::string&, bool) override {}
-  void PaletteKeyDown(uint16_t&, uint16_t) override {}
-  int AskCount(const std::string&, int, int) override { return 0; }
-};
+using TFakeHost = TQuietPaletteHost;
 
 class TermsPalette : public TShownScoreTest {
  protected:
