@@ -350,7 +350,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     all->Show();
   };
 
-  ReportToHost(*this, host_, TChordsSettings::kSection, false);
+  ReportToHost(*this, host_, TChordsSettings::kSection);
   Finish();
   ownGuitars_ = LoadGuitarLibrary(InterfaceLanguage()).Guitars;
   LoadChords();

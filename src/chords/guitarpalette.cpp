@@ -143,7 +143,7 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     GGuitar->SetBounds(kButtonsWidth, 0, std::max(1, PClient->Width() - kButtonsWidth), PClient->ClientHeight());
   };
 
-  ReportToHost(*this, host_, TGuitarSettings::kSection, false);
+  ReportToHost(*this, host_, TGuitarSettings::kSection);
   Finish();
   LoadGuitars();
   if (settings_) {

@@ -191,14 +191,13 @@ TUpDown* MakeButtonUpDown(TComponent* owner, TWinControl* parent, const TECCharB
   return ud;
 }
 
-void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name, bool drops) {
+void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name) {
   page.OnSetAttached = [host, name](bool attached) {
     if (host) host->SetPaletteAttached(name, attached);
   };
-  if (drops)
-    page.OnDropped = [host, name](TPoint screen) {
-      if (host) host->PaletteDropped(name, screen.X, screen.Y);
-    };
+  page.OnDropped = [host, name](TPoint screen) {
+    if (host) host->PaletteDropped(name, screen.X, screen.Y);
+  };
   page.OnActivate = [host, name](TObject*) {
     if (host) host->PaletteActivated(name);
   };

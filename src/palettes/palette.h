@@ -164,10 +164,10 @@ class TPaletteHost {
   }
 };
 
-// Hands a palette page's docking, its drops after a move by its caption
-// (unless drops is false), its activation and the keys typed on it to
+// Hands a palette page's docking, its drops after a move by its caption,
+// its activation and the keys typed on it to
 // host, under the palette's name; with no host nothing is handed on.
-void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name, bool drops = true);
+void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name);
 
 // What a palette gets when it is made.
 struct TPaletteContext {

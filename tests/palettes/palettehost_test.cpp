@@ -42,7 +42,7 @@ struct TBarePage : TQSToolPage {
 // Everything the page reports, in order.
 void Report(TQSToolPage& page) {
   page.OnSetAttached(false);
-  if (page.OnDropped) page.OnDropped(TPoint{5, 6});
+  page.OnDropped(TPoint{5, 6});
   page.OnActivate(nullptr);
   uint16_t key = 65;
   page.OnKeyDown(nullptr, key, TShiftState{});
@@ -51,7 +51,6 @@ void Report(TQSToolPage& page) {
 
 struct TCase {
   const char* Name;
-  bool Drops;
   std::function<std::unique_ptr<TQSToolPage>(TPaletteHost*)> Make;
 };
 
@@ -62,19 +61,18 @@ std::function<std::unique_ptr<TQSToolPage>(TPaletteHost*)> Palette() {
 
 TEST(PaletteHost, EveryPageReportsUnderItsOwnName) {
   const TCase cases[] = {
-      {"Notes", true, Palette<TFNotes>()},
-      {"Symbols", true, Palette<TFSymbols>()},
-      {"Expanded", true, Palette<TFExpanded>()},
-      {"Intervals", true, Palette<TFIntervals>()},
-      {"Modify", true, Palette<TFModify>()},
-      {"Navigator", true, Palette<TFNavigator>()},
-      {"Piano", true, Palette<TFPiano>()},
-      {"Terms", true, Palette<TFTerms>()},
-      // A page that reports no drops leaves them to no one.
-      {"Bare", false,
+      {"Notes", Palette<TFNotes>()},
+      {"Symbols", Palette<TFSymbols>()},
+      {"Expanded", Palette<TFExpanded>()},
+      {"Intervals", Palette<TFIntervals>()},
+      {"Modify", Palette<TFModify>()},
+      {"Navigator", Palette<TFNavigator>()},
+      {"Piano", Palette<TFPiano>()},
+      {"Terms", Palette<TFTerms>()},
+      {"Bare",
        [](TPaletteHost* host) -> std::unique_ptr<TQSToolPage> {
          auto page = std::make_unique<TBarePage>();
-         ReportToHost(*page, host, "Bare", false);
+         ReportToHost(*page, host, "Bare");
          return page;
        }},
   };
@@ -82,11 +80,10 @@ TEST(PaletteHost, EveryPageReportsUnderItsOwnName) {
     SCOPED_TRACE(c.Name);
     TRecordingHost host;
     auto page = c.Make(&host);
-    EXPECT_EQ(static_cast<bool>(page->OnDropped), c.Drops);
     Report(*page);
     const std::string name = c.Name;
-    std::vector<std::string> expected = {"floating " + name, "activated " + name, "key 65"};
-    if (c.Drops) expected.insert(expected.begin() + 1, "dropped " + name + " 5,6");
+    const std::vector<std::string> expected = {"floating " + name, "dropped " + name + " 5,6", "activated " + name,
+                                               "key 65"};
     EXPECT_EQ(host.Calls, expected);
   }
 }
