@@ -11,6 +11,9 @@
 #include "platform/bitmap.h"
 #include "platform/gui.h"
 #include "score/calcrecords.h"
+#include "score/item.h"
+#include "score/measure.h"
+#include "score/units.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -70,14 +73,36 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
     view_.SetCursorTick(tick);
     view_.SetCursorPart(part);
   }
-  void CursorToNextEvent() override { view_.MoveCursorRight(false, false); }
-  void CursorToPreviousEvent() override { view_.MoveCursorLeft(false); }
+  // Syllables stand under notes: moving from one to the next or back, the
+  // rests between are passed over, as no word is sung on a rest (and the
+  // exports keep none there).
+  void CursorToNextEvent() override {
+    ToNote([this] { view_.MoveCursorRight(false, false); });
+  }
+  void CursorToPreviousEvent() override {
+    ToNote([this] { view_.MoveCursorLeft(false); });
+  }
   TRect PageArea() const override { return view_.GetPageAreaRect(); }
   void FlushScreen(const TRect& r) override {
     if (view_.Host()) view_.Host()->Flush(r);
   }
 
  private:
+  template <typename Move>
+  void ToNote(Move move) {
+    for (;;) {
+      const TQSCursorPosition before = view_.CursorPosition;
+      move();
+      const TQSCursorPosition& c = view_.CursorPosition;
+      if (c.Piece == before.Piece && c.Measure == before.Measure && c.Tick == before.Tick) return;
+      const TQSMeasure* m = view_.CursorMeasure();
+      if (!m) return;
+      for (const TQSItem* item : m->Items)
+        if (item->ItemType == kind::Note && item->TimePosition() == c.Tick &&
+            (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)))
+          return;
+    }
+  }
   TQSWindow& view_;
 };
 
