@@ -236,7 +236,7 @@ void TQSWindow::Resize() {
 }
 
 TRect TQSWindow::HorzBarRect() const {
-  const int left = ClientWidth() / 2;
+  const int left = ButtonBarRight();
   const int right = ClientWidth() - (geometry_.VertBar.Visible ? geometry_.VertBar.Thickness : 0);
   return {left, ClientHeight() - geometry_.HorzBar.Thickness, std::max(left, right), ClientHeight()};
 }
@@ -479,7 +479,7 @@ void TQSWindow::InvalidateRulers() {
 }
 
 void TQSWindow::InvalidateButtonBar() {
-  InvalidateClient({0, ClientHeight() - geometry_.HorzBar.Thickness, ClientWidth() / 2, ClientHeight()}, true);
+  InvalidateClient({0, ClientHeight() - geometry_.HorzBar.Thickness, ButtonBarRight(), ClientHeight()}, true);
 }
 
 // -------------------------------------------------------- cursor setters
