@@ -360,6 +360,15 @@ void TFProgramModule::RemoveDocument(TFFileEditor* editor) {
   delete editor->WindowItem;
   delete editor;
   delete sheet;
+  if (!destroying_) {
+    // The keys go to the score shown now, or to the window when none is
+    // left, not to whichever control the window system passed the focus
+    // to as the closed view went (a palette's text field would take the
+    // shortcuts and the menu's letters).
+    TFFileEditor* shown = ActiveEditor();
+    if (shown && shown->QSWindow->CanFocus()) shown->QSWindow->SetFocus();
+    else if (!shown && CanFocus()) SetFocus();
+  }
   if (!destroying_) UpdateActionStates();
   if (help_ && !destroying_) help_->ReportContext();
 }

@@ -48,14 +48,8 @@ bool AskExportFile(TFFileEditor& document, const std::string& filter, std::strin
   dialog.FileName = ChangeFileExt(document.FileName(), "");
   dialog.Language = InterfaceLanguage();
   if (!dialog.Execute()) return false;
-  fileName = dialog.FileName;
   filterIndex = dialog.FilterIndex;
-  const std::string ext = LowerCase(ExtractFileExt(fileName));
-  const auto types = ParseFilter(filter);
-  for (size_t i = 0; i < types.size(); ++i)
-    for (const std::string& pattern : SplitString(types[i].second, ';'))
-      if (!ext.empty() && LowerCase(pattern) == "*" + ext) filterIndex = static_cast<int>(i) + 1;
-  fileName = AddDefaultExtension(fileName, filter, filterIndex, "");
+  fileName = ExportFileName(dialog.FileName, filter, filterIndex);
   return true;
 }
 
@@ -118,6 +112,22 @@ std::string FileCommandText(TFileCommandText text) {
       if (!translated.empty()) return translated;
     }
   return kEnglish[index];
+}
+
+std::string ExportFileName(const std::string& typed, const std::string& filter, int& filterIndex) {
+  const std::string ext = LowerCase(ExtractFileExt(typed));
+  const auto types = ParseFilter(filter);
+  bool known = false;
+  for (size_t i = 0; i < types.size(); ++i)
+    for (const std::string& pattern : SplitString(types[i].second, ';'))
+      if (!ext.empty() && LowerCase(pattern) == "*" + ext) {
+        filterIndex = static_cast<int>(i) + 1;
+        known = true;
+      }
+  if (known || ext.empty()) return AddDefaultExtension(typed, filter, filterIndex, "");
+  // The chosen type's ending goes after the one typed.
+  const std::string ending = AddDefaultExtension("x", filter, filterIndex, "").substr(1);
+  return typed + ending;
 }
 
 bool ExportImage(TFFileEditor& document, TSettings* settings) {

@@ -34,6 +34,14 @@ class TBusyCursor {
   TBusyCursor& operator=(const TBusyCursor&) = delete;
 };
 
+// The name an export is written under and the type it is written in, from
+// the name typed and the type chosen in the save dialog (filterIndex, from
+// 1, is changed): an ending that names one of the filter's types chooses
+// that type; any other ending (".png" where no PNG is offered, or a dot
+// inside the name) keeps the chosen type, whose ending is added, so that
+// the name says what the file holds.
+std::string ExportFileName(const std::string& typed, const std::string& filter, int& filterIndex);
+
 // Each asks for the file (an existing one is confirmed), then for the
 // options, and writes the file. False when the user declined a dialog or
 // the export failed (the failure was shown).

@@ -6,7 +6,9 @@
 #include "base/inifile.h"
 #include "base/strings.h"
 #include "dialogs/libraries.h"
+#include "layout/context.h"
 #include "layout/sounding.h"
+#include "platform/gui.h"
 #include "score/clefs.h"
 #include "score/item.h"
 #include "score/marks.h"
@@ -293,9 +295,22 @@ void BuildSetupScore(TQSScore& score, const TScoreSetup& setup, int measures) {
     const long double left = page.LeftMargin();
     const long double right = page.Width() - page.RightMargin();
     page.SetMetrix(unit);
-    title->Fields.X = static_cast<int16_t>(std::lround(static_cast<double>((left + right) / 2) * 8));
+    // A text's place is its left edge: the title's half width goes left of
+    // the middle, the author's whole width left of the right margin, as the
+    // layout measures them.
+    TLayoutFonts fonts;
+    fonts.Init(ScreenPixelsPerInch(), score.MusicFontName, score.TextFontName);
+    auto widest = [&fonts](const TQSText& text) {
+      fonts.SetFont(text.FontName, text.Fields.FontSize * 8);
+      fonts.SetStyle(text.Fields.FontStyle);
+      int w = 0;
+      for (const std::string& line : text.Lines) w = std::max(w, fonts.TextWidth(line));
+      return w;
+    };
+    const long double middle = (left + right) / 2 * 8, end = right * 8;
+    title->Fields.X = static_cast<int16_t>(std::lround(static_cast<double>(middle)) - widest(*title) / 2);
     title->Fields.Y = static_cast<int16_t>(std::lround(static_cast<double>(top) * 8));
-    author->Fields.X = static_cast<int16_t>(std::lround(static_cast<double>(right) * 8));
+    author->Fields.X = static_cast<int16_t>(std::lround(static_cast<double>(end)) - widest(*author));
     author->Fields.Y = static_cast<int16_t>(std::lround(static_cast<double>(top) * 8) + 160);
   }
   score.EndUpdate();

@@ -385,6 +385,9 @@ void TCustomForm::FrameChanged() {
       }
     SetBounds(Left(), Top(), cw + in.Left + in.Right, ch + in.Top + in.Bottom);
   }
+  // Docked, the form loses the outline its frame gave the window (it would
+  // cut the form to its floating size); floating again, it gets it back.
+  if (frame_) frame_->FrameResized();
   InvalidateFrame();
   Invalidate();
 }

@@ -201,7 +201,13 @@ std::vector<TECMenuItem*>& DownItems() {
 
 void ItemMouseDown(TECMenuItem& p, TMouseButton, int x, int y) {
   DownItems().push_back(&p);
-  if (TECMenuItem* c = ItemAt(p, x, y)) SetMouseState(*c, InArrowPart(p, *c, x) ? 4 : 3);
+  if (TECMenuItem* c = ItemAt(p, x, y)) {
+    // The entry pressed is the one the release acts on, also when the mouse
+    // has not moved since the last click let it go (a button clicked again
+    // where the mouse rests).
+    if (p.HotChild() != c) SetHotItem(p, c);
+    SetMouseState(*c, InArrowPart(p, *c, x) ? 4 : 3);
+  }
 }
 
 void ItemMouseMove(TECMenuItem& p, TShiftState shift, int x, int y) {

@@ -60,6 +60,19 @@ void TQSWindow::LayoutButtonBar() {
   Buttons[0] = {Buttons[2].Left + h + 2, b - h, Buttons[2].Left + h + 2 + w, b};
   int left = Buttons[0].Left + w + 2;
   for (int i = 3; i <= 7; ++i, left += h) Buttons[static_cast<size_t>(i)] = {left, b - h, left + h, b};
+  UseFont(measure, "MS Sans Serif", 8);
+  modeTextRight_ = Buttons[7].Right + 2 +
+                   std::max(measure.TextWidth(Score->InsertName), measure.TextWidth(Score->OverwriteName)) + 6;
+  if (HorzScrollBar && HorzScrollBar->Left() != HorzBarRect().Left) SyncScrollBars();
+}
+
+int TQSWindow::ButtonBarRight() const {
+  const int half = ClientWidth() / 2;
+  if (!Score || Style == wsPreview || Style == wsView) return half;
+  // The bar gives way to the mode's name rather than cover it, down to a
+  // bar of a few arrows' width.
+  const int most = ClientWidth() - geometry_.VertBar.Thickness - 3 * geometry_.HorzBar.Thickness;
+  return std::max(half, std::min(modeTextRight_, most));
 }
 
 int TQSWindow::ShownPage() const {
@@ -90,7 +103,7 @@ void TQSWindow::UpdatePageButtons() {
 void TQSWindow::DrawButtonBar(TCanvas& canvas) {
   const int h = geometry_.HorzBar.Thickness, b = ClientHeight();
   canvas.Brush() = Solid(kBtnFace);
-  canvas.FillRect({0, b - h - 1, ClientWidth() / 2, b});
+  canvas.FillRect({0, b - h - 1, ButtonBarRight(), b});
   canvas.FillRect({ClientWidth() - geometry_.VertBar.Thickness, b - h - 1, ClientWidth(), b});
   if (!Score || Style == wsPreview || Style == wsView) return;
 

@@ -163,6 +163,14 @@ void TQSWindow::DrawRulers(TCanvas& canvas, bool noClip, const TRect& area) {
     if (metrix == TQSMetrix::rmPixels) return n * Zoom;
     return static_cast<int>(std::lround(n * unit * Zoom / (254.0 / qs::ScreenPixelsPerInch()) / 100.0));
   };
+  // At a small zoom the numbers would run into one another: only every
+  // second, fifth, tenth ... mark is numbered then, the smallest step that
+  // leaves each number room (room: the number's extent along the band).
+  auto numberStep = [&](int room) {
+    for (int step : {1, 2, 5, 10, 20, 50, 100, 200, 500})
+      if (mark(step) >= room) return step;
+    return 1000;
+  };
   auto dot = [&](int x, int y) {
     canvas.MoveTo(x, y);
     canvas.LineTo(x + 1, y);
@@ -184,12 +192,14 @@ void TQSWindow::DrawRulers(TCanvas& canvas, bool noClip, const TRect& area) {
       canvas.Brush() = Solid(clWhite);
       canvas.FillRect({r + lm + 1, 5, r + re - 1, r - 5});
       canvas.Brush().Style = bsClear;
-      int c = r;
+      int c = r, last = 1;
+      while (last < 10000 && mark(last + 1) <= re) ++last;
+      const int step = numberStep(canvas.TextWidth(std::string_view(std::to_string(last))) + 4);
       for (int n = 1; n < 10000; ++n) {
         const int d = r + mark(n);
         const std::string label = std::to_string(n);
         const int tw = canvas.TextWidth(std::string_view(label));
-        if (d <= r + re) canvas.TextOut(d - tw / 2, (r - th) / 2, std::string_view(label));
+        if (d <= r + re && n % step == 0) canvas.TextOut(d - tw / 2, (r - th) / 2, std::string_view(label));
         canvas.MoveTo((c + d) / 2, r / 2 - 2);
         canvas.LineTo((c + d) / 2, r / 2 + 2);
         dot(c + (d - c) / 4, r / 2);
@@ -223,11 +233,12 @@ void TQSWindow::DrawRulers(TCanvas& canvas, bool noClip, const TRect& area) {
       canvas.FillRect({5, r + tm + 1, r - 5, r + be - 1});
       canvas.Brush().Style = bsClear;
       int d = r;
+      const int step = numberStep(th + 1);
       for (int n = 1; n < 10000; ++n) {
         const int e = r + mark(n);
         const std::string label = std::to_string(n);
         const int tw = canvas.TextWidth(std::string_view(label));
-        if (e <= r + be + th) canvas.TextOut((r - tw) / 2, e - th / 2, std::string_view(label));
+        if (e <= r + be + th && n % step == 0) canvas.TextOut((r - tw) / 2, e - th / 2, std::string_view(label));
         canvas.MoveTo(r / 2 - 2, (d + e) / 2);
         canvas.LineTo(r / 2 + 2, (d + e) / 2);
         dot(r / 2, d + (e - d) / 4);

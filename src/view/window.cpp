@@ -11,6 +11,9 @@
 #include "platform/bitmap.h"
 #include "platform/gui.h"
 #include "score/calcrecords.h"
+#include "score/item.h"
+#include "score/measure.h"
+#include "score/units.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -70,14 +73,36 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
     view_.SetCursorTick(tick);
     view_.SetCursorPart(part);
   }
-  void CursorToNextEvent() override { view_.MoveCursorRight(false, false); }
-  void CursorToPreviousEvent() override { view_.MoveCursorLeft(false); }
+  // Syllables stand under notes: moving from one to the next or back, the
+  // rests between are passed over, as no word is sung on a rest (and the
+  // exports keep none there).
+  void CursorToNextEvent() override {
+    ToNote([this] { view_.MoveCursorRight(false, false); });
+  }
+  void CursorToPreviousEvent() override {
+    ToNote([this] { view_.MoveCursorLeft(false); });
+  }
   TRect PageArea() const override { return view_.GetPageAreaRect(); }
   void FlushScreen(const TRect& r) override {
     if (view_.Host()) view_.Host()->Flush(r);
   }
 
  private:
+  template <typename Move>
+  void ToNote(Move move) {
+    for (;;) {
+      const TQSCursorPosition before = view_.CursorPosition;
+      move();
+      const TQSCursorPosition& c = view_.CursorPosition;
+      if (c.Piece == before.Piece && c.Measure == before.Measure && c.Tick == before.Tick) return;
+      const TQSMeasure* m = view_.CursorMeasure();
+      if (!m) return;
+      for (const TQSItem* item : m->Items)
+        if (item->ItemType == kind::Note && item->TimePosition() == c.Tick &&
+            (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)))
+          return;
+    }
+  }
   TQSWindow& view_;
 };
 
@@ -211,7 +236,7 @@ void TQSWindow::Resize() {
 }
 
 TRect TQSWindow::HorzBarRect() const {
-  const int left = ClientWidth() / 2;
+  const int left = ButtonBarRight();
   const int right = ClientWidth() - (geometry_.VertBar.Visible ? geometry_.VertBar.Thickness : 0);
   return {left, ClientHeight() - geometry_.HorzBar.Thickness, std::max(left, right), ClientHeight()};
 }
@@ -454,7 +479,7 @@ void TQSWindow::InvalidateRulers() {
 }
 
 void TQSWindow::InvalidateButtonBar() {
-  InvalidateClient({0, ClientHeight() - geometry_.HorzBar.Thickness, ClientWidth() / 2, ClientHeight()}, true);
+  InvalidateClient({0, ClientHeight() - geometry_.HorzBar.Thickness, ButtonBarRight(), ClientHeight()}, true);
 }
 
 // -------------------------------------------------------- cursor setters

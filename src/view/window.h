@@ -120,6 +120,9 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // The client rectangle of each bar.
   TRect HorzBarRect() const;
   TRect VertBarRect() const;
+  // Where the page buttons' strip ends and the horizontal bar begins: the
+  // middle, or further right where the edit mode's name needs it.
+  int ButtonBarRight() const;
 
   // ------------------------------------------------------------ geometry
   // The page grid, the scroll positions and the coordinate transforms.
@@ -526,6 +529,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
 
   TQSViewGeometry geometry_;
   int buttonsOffset_ = 0;
+  int modeTextRight_ = 0;  // the end of the longer edit mode name
   TQSCursorType cursorType_ = TQSCursorType::ctStaff;
   uint32_t cursorColor_ = 0x00FFFF;
   bool hasFocus_ = false;

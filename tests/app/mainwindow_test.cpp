@@ -508,6 +508,29 @@ TEST_F(MainWindowTest, JoinNotesShowsAndSetsTheCursorMeasuresStyle) {
   EXPECT_EQ(read(), (std::pair<int, int>(1, 5)));
 }
 
+// After File > Close the keys go to the score shown now, and with none
+// left to the main window: not to a palette's text field that the window
+// system handed the focus to, which would swallow Ctrl+O and Alt+F.
+TEST_F(MainWindowTest, AfterClosingADocumentTheKeysGoToTheOneShownNow) {
+  TFFileEditor* first = main_->NewDocument();
+  main_->NewDocument();
+  td::ShowAndWait(*main_);
+  for (int left : {1, 0}) {
+    SCOPED_TRACE(left);
+    ASSERT_TRUE(main_->RunCommand("AClose"));
+    td::ProcessMessages();
+    ASSERT_EQ(main_->DocumentCount(), left);
+    TWinControl* focused = Screen().ActiveControl();
+    if (left == 1) {
+      EXPECT_EQ(main_->ActiveEditor(), first);
+      EXPECT_EQ(focused, first->QSWindow);
+    } else {
+      EXPECT_TRUE(focused == nullptr || focused == main_.get() || focused->ParentForm() == main_.get())
+          << (focused ? focused->Name() : std::string());
+    }
+  }
+}
+
 // The Notes palette stands docked on the first tool page and fills it, and
 // its chosen value reaches the active document (the real clicks into the
 // score are the walkthrough's).

@@ -134,6 +134,29 @@ bool Inside(const std::vector<TPoint>& polygon, double x, double y) {
   return in;
 }
 
+// An export's file is named for the type it is written in: the typed
+// ending chooses among the offered types; any other ending keeps the type
+// chosen in the list and gets that type's ending after it.
+TEST(ExportFileName, TheNameSaysWhatTheFileHolds) {
+  const std::string filter = "BMP picture (*.bmp)|*.bmp|GIF picture (*.gif)|*.gif|JPEG picture (*.jpg)|*.jpg;*.jpeg";
+  struct TCase {
+    const char* Typed;
+    int Chosen;
+    const char* Name;
+    int Type;
+  } const cases[] = {
+      {"/tmp/page", 1, "/tmp/page.bmp", 1},         {"/tmp/page.GIF", 1, "/tmp/page.GIF", 2},
+      {"/tmp/page.jpeg", 2, "/tmp/page.jpeg", 3},   {"/tmp/page.png", 1, "/tmp/page.png.bmp", 1},
+      {"/tmp/op.12", 3, "/tmp/op.12.jpg", 3},        {"/tmp/v1.0/page", 2, "/tmp/v1.0/page.gif", 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    int type = c.Chosen;
+    EXPECT_EQ(ExportFileName(c.Typed, filter, type), c.Name);
+    EXPECT_EQ(type, c.Type);
+  }
+}
+
 TEST(AboutOutline, TheBodyWithRoundCornersAndTheOrnamentOnTop) {
   const std::vector<TPoint> outline = AboutOutline(kAboutWidth, kAboutHeight);
   struct TCase {

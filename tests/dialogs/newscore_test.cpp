@@ -376,5 +376,39 @@ TEST(NewScore, LaysOutExactlyItsMeasures) {
   }
 }
 
+// The title stands in the middle between the margins and the composer ends
+// at the right margin, as laid out: neither starts at that point and runs
+// past it (a long composer's name off the page).
+TEST(NewScore, TitleIsCentredAndComposerEndsAtTheRightMargin) {
+  InstallLayout();
+  LoadMusicFont();
+  const std::pair<const char*, const char*> cases[] = {{"Little Song", "Anna Berg"},
+                                                       {"A Much Longer Title for a Sonata", "Johann Sebastian Bach"}};
+  for (const auto& [title, composer] : cases) {
+    SCOPED_TRACE(title);
+    TScoreSetup setup = BuiltInSetup();
+    setup.Title = {title};
+    setup.Author = {composer};
+    TQSScore score;
+    BuildSetupScore(score, setup, 4);
+    score.Recalculate(0);
+    std::vector<const TQSText*> texts;
+    for (TQSItem* item : score.Items)
+      if (item->ItemType == kind::Text) texts.push_back(static_cast<const TQSText*>(item));
+    ASSERT_EQ(texts.size(), 2u);
+    TQSPage& page = score.Page;
+    page.SetMetrix(TQSMetrix::rmPixels);
+    const double left = static_cast<double>(page.LeftMargin()) * 8;
+    const double right = static_cast<double>(page.Width() - page.RightMargin()) * 8;
+    const auto& t = texts[0]->Fields;
+    const auto& a = texts[1]->Fields;
+    ASSERT_GT(t.Width, 0);
+    ASSERT_GT(a.Width, 0);
+    // Within a pixel and the hundredth the layout adds to a measured width.
+    EXPECT_NEAR(t.X + t.Width / 2.0, (left + right) / 2, 8 + t.Width / 100.0);
+    EXPECT_NEAR(a.X + a.Width, right, 8 + a.Width / 100.0);
+  }
+}
+
 }  // namespace
 }  // namespace qs

@@ -430,6 +430,30 @@ TEST(Toolbar, DropDownArrowPartAndHint) {
   EXPECT_EQ(drops, 1);
 }
 
+// A button clicked again and again where the mouse rests (zooming out step
+// by step) acts on every click, not only after the mouse has moved.
+TEST(Toolbar, EveryClickOfAButtonActsWithoutTheMouseMoving) {
+  TForm form(nullptr);
+  form.SetBounds(100, 100, 300, 100);
+  auto* bar = new TECMenu(&form);
+  bar->SetBounds(0, 0, 300, 26);
+  bar->SetParent(&form);
+  bar->Item()->SetOrientation(ioHorizontal);
+  bar->Item()->SetMenuStyle(msToolbar);
+  bar->Item()->AddItem("Zoom in");
+  TECMenuItem* out = bar->Item()->AddItem("Zoom out");
+  int runs = 0;
+  out->OnClick = [&](TObject*) { ++runs; };
+  td::ShowAndWait(form);
+  const TRect r = out->ItemRect();
+  const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+  td::MouseMove(*bar, x, y);
+  for (int i = 1; i <= 3; ++i) {
+    td::Click(*bar, x, y);
+    EXPECT_EQ(runs, i);
+  }
+}
+
 TEST(Toolbar, AChangeOfTheImageListRepaintsTheButtons) {
   TForm form(nullptr);
   form.SetBounds(100, 100, 300, 100);

@@ -14,6 +14,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/desktop.h"
+#include "platform/extctrls.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/stdctrls.h"
@@ -77,6 +78,25 @@ TEST(Skin, TheNormalSkinFramesTheClientAreaAndRoundsTheCorners) {
   EXPECT_EQ(s.Form.FrameInsets(), TRect{});
   EXPECT_EQ(s.Form.ClientWidth(), 300);
   EXPECT_FALSE(s.Form.HasWindowRegion());
+}
+
+// Docked into another window, a skinned form is a plain part of it: the
+// outline that rounds its corners as a window of its own must not cut it
+// to the size it had floating, or what it grows to shows blank.
+TEST(Skin, ADockedFormIsNotCutToTheOutlineItHadFloating) {
+  TSkinnedForm s;
+  ASSERT_TRUE(s.Form.HasWindowRegion());
+  TForm host(nullptr);
+  host.SetBounds(0, 0, 800, 120);
+  auto* site = new TPanel(&host);
+  site->SetParent(&host);
+  site->SetAlign(alClient);
+  s.Form.ManualDock(site);
+  EXPECT_FALSE(s.Form.HasWindowRegion());
+  EXPECT_TRUE(s.Form.WindowRegionContains({0, 0}));
+  s.Form.ManualFloat();
+  EXPECT_TRUE(s.Form.HasWindowRegion()) << "floating again, its corners are rounded again";
+  EXPECT_FALSE(s.Form.WindowRegionContains({0, 0}));
 }
 
 TEST(Skin, ADesignerNeedsAFormAndOnlyOne) {

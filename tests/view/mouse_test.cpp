@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
+#include "platform/bitmap.h"
+#include "platform/gui.h"
 #include "platform/testdriver.h"
 #include "score/marks.h"
 #include "view_fixture.h"
@@ -123,6 +125,33 @@ TEST_F(ViewMouse, PageButtonsTurnThePages) {
   const TRect first = View->Buttons[1];
   td::Click(*View, (first.Left + first.Right) / 2, (first.Top + first.Bottom) / 2);
   EXPECT_EQ(View->CursorPosition.Page, 0);
+}
+
+// In a narrow view the edit mode's name beside the page buttons stays
+// whole in every language's length: the horizontal bar starts after it,
+// in a wide view at the middle as always.
+TEST_F(ViewMouse, TheEditModesNameIsNotCoveredByTheScrollBar) {
+  TBitmap paper(1, 1);
+  TCanvas& measure = paper.Canvas();
+  measure.Font() = TFont{};
+  measure.Font().Name = "MS Sans Serif";
+  measure.Font().PixelsPerInch = ScreenPixelsPerInch();
+  measure.Font().SetSize(8);
+  for (const char* name : {"Overwrite", "\u00dcberschreiben", "\u0417\u0430\u043c\u0435\u043d\u0430"}) {
+    SCOPED_TRACE(name);
+    Score.SetOverwriteName(name);
+    Score.SetAddState(TQSAddState::asOverwrite);
+    for (int width : {300, 360, 1000}) {
+      SCOPED_TRACE(width);
+      View->SetBounds(0, 0, width, 600);
+      const int text = View->Buttons[7].Right + 2 + measure.TextWidth(std::string(name));
+      ASSERT_NE(View->HorzScrollBar, nullptr);
+      EXPECT_GE(View->HorzScrollBar->Left(), text);
+      EXPECT_GE(View->HorzScrollBar->Left(), width / 2);
+      if (width == 1000) EXPECT_EQ(View->HorzScrollBar->Left(), width / 2);
+      EXPECT_GE(View->HorzScrollBar->Width(), 3 * 17) << "the bar keeps room for its arrows";
+    }
+  }
 }
 
 // With Shift held a drag pans the pages with the mouse; the right button

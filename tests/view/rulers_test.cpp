@@ -2,6 +2,8 @@
 // the spacing value it stands for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 #include "editing/rulers.h"
@@ -179,6 +181,37 @@ TEST(RulerScale, NumbersStandOnTheirMarks) {
     }
     EXPECT_FALSE(five);
     EXPECT_TRUE(halfTick);
+  }
+}
+
+// However small the zoom, the scale's numbers do not run into one another:
+// the numbered marks thin out (every second, fifth ...), along both bands.
+TEST(RulerScale, NumbersKeepApartAtEveryZoom) {
+  for (int zoom : {25, 50, 100, 200}) {
+    SCOPED_TRACE(zoom);
+    TViewScore s({1}, 2);
+    s.Score.Page.SetMetrix(TQSMetrix::rmMM);
+    s.Show(true);
+    s.View.SetZoom(zoom);
+    TRecordingCanvas rec;
+    s.View.DrawRulers(rec.Canvas, true, {0, 0, 800, 700});
+    const int band = s.View.Rule.Width;
+    std::vector<std::pair<int, int>> across, down;  // extents of the numbers
+    for (const TCanvasOp& op : rec.Recorder->CanvasOps()) {
+      if (op.Kind != TCanvasOpKind::Text || op.Text.empty() || op.Text[0] < u'0' || op.Text[0] > u'9') continue;
+      rec.Canvas.Font() = op.Font;
+      const int w = rec.Canvas.TextWidth(std::u16string_view(op.Text));
+      const int h = rec.Canvas.TextHeight(std::u16string_view(op.Text));
+      const TPoint at{op.Points[0].X + op.Origin.X, op.Points[0].Y + op.Origin.Y};
+      if (op.Origin.Y == 0 && at.X >= band) across.push_back({at.X, at.X + w});
+      else if (op.Origin.X == 0 && at.Y >= band) down.push_back({at.Y, at.Y + h});
+    }
+    for (auto* list : {&across, &down}) {
+      ASSERT_GE(list->size(), 3u);
+      std::sort(list->begin(), list->end());
+      for (size_t i = 1; i < list->size(); ++i)
+        EXPECT_LE((*list)[i - 1].second, (*list)[i].first) << (list == &across ? "across" : "down") << " number " << i;
+    }
   }
 }
 

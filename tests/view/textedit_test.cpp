@@ -92,6 +92,36 @@ TEST_F(TextEditing, ALyricLineTypedWithHyphensAndSpacesFillsOneNoteEach) {
   EXPECT_EQ(View->EditedElement->Item, next);
 }
 
+// A space or hyphen moves on to the next note: the rests between keep no
+// syllable (none is sung there, and the exports keep none).
+TEST_F(TextEditing, TheNextSyllableGoesUnderTheNextNotePastTheRests) {
+  TQSMeasure* m = Measure(0);
+  for (int tick : {128, 256}) {
+    TQSNote* note = NoteAt(0, tick);
+    ASSERT_NE(note, nullptr);
+    delete note;  // it leaves its measure
+    Rest(m, tick, 128);
+  }
+  Edit(kind::Lyric, {""});
+  td::TypeText(*View, "Ky-ri-e");
+  const std::vector<TQSLyric*> here = Lyrics(0);
+  ASSERT_EQ(here.size(), 2u);
+  EXPECT_EQ(Joined(here[0]->Lines), "Ky");
+  EXPECT_EQ(here[0]->Fields.Time, 0);
+  EXPECT_EQ(Joined(here[1]->Lines), "ri");
+  EXPECT_EQ(here[1]->Fields.Time, 384);
+  ASSERT_EQ(Lyrics(1).size(), 1u);
+  EXPECT_EQ(Joined(Lyrics(1)[0]->Lines), "e");
+  EXPECT_EQ(Lyrics(1)[0]->Fields.Time, 0);
+  // Backspace at a syllable's start goes back past the same rests.
+  Press(VK_BACK, 0, 2);
+  ASSERT_NE(View->EditedElement, nullptr);
+  EXPECT_EQ(View->EditedElement->Item, here[1]);
+  Press(VK_BACK, 0, 3);
+  ASSERT_NE(View->EditedElement, nullptr);
+  EXPECT_EQ(View->EditedElement->Item, here[0]);
+}
+
 TEST_F(TextEditing, ASyllableLeftEmptyGoesWhenEditingMovesOn) {
   Edit(kind::Lyric, {"la"});
   td::TypeText(*View, " ");
