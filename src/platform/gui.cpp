@@ -59,9 +59,20 @@ bool WindowShapingAvailable() {
 bool DisplayReachable() {
   if (EnvSet("WAYLAND_DISPLAY")) return true;
   if (!EnvSet("DISPLAY")) return false;
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-  const bool ok = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
+  // The first answer holds for the process: a start-up that found the
+  // display must not fall back to drawing offscreen (running without a
+  // window) because a later connection failed. A busy server may refuse a
+  // connection now and then, so a few tries make one answer.
+  static int answer = -1;
+  if (answer >= 0) return answer == 1;
+  bool ok = false;
+  for (int attempt = 0; attempt < 5 && !ok; ++attempt) {
+    if (attempt > 0) ::usleep(100 * 1000);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    ok = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+  }
+  answer = ok ? 1 : 0;
   return ok;
 }
 

@@ -12,7 +12,8 @@ void EnsureGuiApplication();
 
 // Whether a window can be opened: a Wayland display is named, or the X
 // server DISPLAY names answers. False when neither is set, or when the X
-// server is not there (the toolkit would abort the program on it).
+// server is not there (the toolkit would abort the program on it). The
+// first answer holds for the process.
 bool DisplayReachable();
 // Whether windows can take a shape other than a rectangle here (X11 can;
 // Wayland and the offscreen platform show the whole rectangle).
