@@ -3,6 +3,7 @@
 // score it leaves behind holds what it entered; Esc stops a lesson.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "app/mainwindow.h"
 #include "help/callout.h"
 #include "help/lessonplayer.h"
+#include "help/lessonscript.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "platform/stdctrls.h"
@@ -27,7 +29,10 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/language.h"
+#include "uikit/messagebox.h"
+#include "uikit/pagecontrol.h"
 #include "uikit/settings.h"
 
 using namespace qs;
@@ -173,6 +178,45 @@ TEST_F(LessonTest, EveryLessonLeavesItsWork) {
     for (int i = 0; i < score.ItemCount(); ++i) kinds += " p" + std::to_string(score.Items.Get(i)->ItemType);
     EXPECT_GT(count, 0) << "kind " << int(l.Kind) << kinds;
   }
+}
+
+// A control the lesson cannot find ends it, after a short wait, with a
+// message naming the control; the program is left as it was: the next
+// lesson runs, its clicks reach the tool notebook.
+TEST_F(LessonTest, MissingControlEndsTheLessonWithAMessage) {
+  auto script = [](const std::string& target) {
+    const std::string text = "<xml><moveto><control><name>FProgramModule.PCTools</name><page>TSNotes</page>"
+                             "</control><time>100</time></moveto><click/>"
+                             "<moveto><control><name>" + target + "</name></control><time>100</time></moveto>"
+                             "<click/></xml>";
+    TMemoryStream s(std::vector<uint8_t>(text.begin(), text.end()));
+    return ReadLessonScript(s);
+  };
+  std::vector<std::string> said;
+  TTimer answer(nullptr);
+  answer.SetInterval(20);
+  answer.OnTimer = [&](TObject*) {
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()); box && box->Modal()) {
+      std::string text = box->MMessageBlock->Caption();  // wrapped to the box's width
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      said.push_back(text);
+      box->SetModalResult(mrOk);
+    }
+  };
+  answer.SetEnabled(true);
+  main_->StartLessonScript(script("FNotes.CBNoSuchButton"));
+  ASSERT_TRUE(main_->LessonRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !said.empty() && !main_->Lesson(); }));
+  EXPECT_EQ(said, std::vector<std::string>{CatalogueText(TMessageId::LessonTargetMissing, "", "FNotes.CBNoSuchButton")});
+  EXPECT_NE(said[0].find("\"FNotes.CBNoSuchButton\""), std::string::npos) << said[0];
+
+  main_->PCTools->SetActivePage(main_->PCTools->GetVisiblePage(main_->PCTools->GetVisiblePageCount() - 1));
+  ASSERT_NE(main_->PCTools->ActivePage()->Name(), "TSNotes");
+  main_->StartLessonScript(script("FNotes.CBNote4"));
+  ASSERT_TRUE(main_->LessonRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+  EXPECT_EQ(said.size(), 1u);
+  EXPECT_EQ(main_->PCTools->ActivePage()->Name(), "TSNotes");
 }
 
 }  // namespace
