@@ -16,6 +16,7 @@
 #include "help/callout.h"
 #include "help/lessonplayer.h"
 #include "help/lessonscript.h"
+#include "help/xmlhelp.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "platform/stdctrls.h"
@@ -75,11 +76,12 @@ class LessonTest : public ::testing::Test {
   // Runs the lesson to its end, answering each callout that waits with
   // Next (its stop callout with Stop). The answers come from a timer, so
   // that they come also while a modal window the lesson opened runs its
-  // own loop; a window the lesson left open fails the lesson and is closed.
+  // own loop; a window the lesson left open fails the lesson and is closed,
+  // and so does a callout without its text.
   bool RunLesson(const std::string& name) {
     main_->StartLesson(name);
     if (!main_->LessonRunning()) return false;
-    bool leftOpen = false;
+    bool leftOpen = false, mute = false;
     TTimer answer(nullptr);
     answer.SetInterval(20);
     answer.OnTimer = [&](TObject*) {
@@ -92,12 +94,14 @@ class LessonTest : public ::testing::Test {
         return;
       }
       TFShowModule* callout = lesson->Callout();
+      if (callout && callout->Visible() && callout->HShow->ContentHeight() == 0) mute = true;
       if (callout && callout->Visible() && callout->Mode() != TFShowModule::TMode::Timed && callout->Answer() == 0)
         td::Click(callout->Mode() == TFShowModule::TMode::Modal ? *callout->BBNext : *callout->BBStop, 10, 10);
     };
     answer.SetEnabled(true);
     const bool ended = PumpUntil([&] { return !main_->LessonRunning(); }, 60000);
-    return ended && !leftOpen;
+    EXPECT_FALSE(mute) << name << ": a callout showed no text";
+    return ended && !leftOpen && !mute;
   }
   TFFileEditor* Sample() {
     for (int i = 0; i < main_->DocumentCount(); ++i)
