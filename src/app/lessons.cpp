@@ -156,7 +156,18 @@ void TFProgramModule::OpenLessonSample(const std::string& formName, int kind) {
     score.Recalculate(0);
     sample = AddNewDocument(std::move(editor));
     sample->SetFileName(platform::DataDir() + kLessonSampleName);
-    if (!formName.empty()) sample->SetName(formName);
+    if (!formName.empty()) {
+      // A score the last lesson worked on and the user saved under a name
+      // of its own keeps its work; it hands the lesson's form name over.
+      for (int i = 0; i < DocumentCount(); ++i)
+        if (TFFileEditor* earlier = Document(i); earlier != sample && SameText(earlier->Name(), formName)) {
+          const std::string fresh = sample->Name();
+          earlier->SetName({});
+          sample->SetName(formName);
+          earlier->SetName(fresh);
+        }
+      sample->SetName(formName);
+    }
   }
   if (sample->Sheet) PCFiles->SetActivePage(sample->Sheet);
   if (sample->QSWindow) sample->QSWindow->SetFocus();

@@ -130,6 +130,20 @@ TEST_F(LessonTest, Notes) {
   EXPECT_EQ(Notes(sample->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
 }
 
+// The lesson's score saved under a name of its own keeps its work: the
+// next lesson starts a sample score of its own.
+TEST_F(LessonTest, ASampleSavedUnderItsOwnNameKeepsItsWork) {
+  ASSERT_TRUE(RunLesson("Notes"));
+  TFFileEditor* mine = Sample();
+  ASSERT_NE(mine, nullptr);
+  mine->SetFileName(dir_ + "mine.sfd");
+  ASSERT_TRUE(RunLesson("Symbols"));
+  EXPECT_EQ(main_->DocumentCount(), 2);
+  ASSERT_NE(Sample(), nullptr);
+  EXPECT_NE(Sample(), mine);
+  EXPECT_EQ(Notes(mine->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
+}
+
 // The wizard makes the new score with the title typed into it.
 TEST_F(LessonTest, FirstScore) {
   ASSERT_TRUE(RunLesson("FirstScore"));
