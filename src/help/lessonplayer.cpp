@@ -13,6 +13,7 @@
 #include "platform/synthinput.h"
 #include "platform/timers.h"
 #include "uikit/catalogue.h"
+#include "uikit/messagebox.h"
 #include "uikit/buttonscroll.h"
 #include "uikit/charbutton.h"
 #include "uikit/fretboard.h"
@@ -137,6 +138,11 @@ void TLessonPlayer::Tick() {
     End();
     return;
   }
+  // A message the program shows meanwhile (no sound output, say) waits
+  // for the user's answer, and so does the lesson: its clicks would go to
+  // windows the message holds back.
+  if (MessageShowing()) return;
+  if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()); box && box->Visible()) return;
   CheckCalloutTimeout();
   if (resumeAt_ && GetTickCount() < resumeAt_) return;
   resumeAt_ = 0;

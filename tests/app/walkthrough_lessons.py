@@ -12,8 +12,9 @@ five languages:
      rectangle.
   2. Esc stops a lesson at any step: in its first callout (a modal one),
      while the pointer moves over the palettes and in the middle of the
-     lesson; each time the lesson list comes back, and afterwards the
-     program still takes notes and menu commands.
+     lesson; each time the lesson list comes back, and afterwards a lesson
+     still runs to its end and enters its notes, and File > Save As saves
+     them.
 
 The lessons run fast: QUILLSTAVE_LESSON_SPEED divides their times.
 
@@ -75,9 +76,9 @@ def callout_kind(d, w):
 
 
 class Lessons:
-    def __init__(self, d, program, outdir, language):
+    def __init__(self, d, program, outdir, language, speed=SPEED, name=None):
         self.d, self.keys, self.language = d, Keys(d), language
-        self.outdir = os.path.join(outdir, language)
+        self.outdir = os.path.join(outdir, name or language)
         os.makedirs(self.outdir, exist_ok=True)
         self.program = program_folder(program, self.outdir)
         with open(os.path.join(os.path.dirname(self.program), "ProgramSetting.ini"), "w", encoding="utf-8") as f:
@@ -89,7 +90,7 @@ class Lessons:
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         env.update(XDG_CONFIG_HOME=home, XDG_DATA_HOME=home, XDG_CACHE_HOME=home, HOME=home,
-                   QUILLSTAVE_LESSON_SPEED=SPEED)
+                   QUILLSTAVE_LESSON_SPEED=speed)
         self.proc = subprocess.Popen([self.program], env=env)
         wait("the main window", lambda: self.proc.poll() is None and self.main())
         time.sleep(1.5)
@@ -189,6 +190,10 @@ class Lessons:
     def save(self, name):
         """Ctrl+S; the first time the file dialog takes the name. The
         score's contents as --print-contents reports them."""
+        # The message that there is no sound output may come with the
+        # first note the lesson entered.
+        time.sleep(0.3)
+        self.answer_message()
         self.focus_main()
         path = self.saved.get(self.main().get_wm_name())
         before = os.path.getmtime(path) if path else None
@@ -206,7 +211,7 @@ class Lessons:
             time.sleep(0.8)
             self.keys.type(path)
             self.keys.press("Return")
-            wait(path, lambda: os.path.exists(path), 20)
+            wait(path, lambda: (self.answer_message(), os.path.exists(path))[1], 20)
             time.sleep(0.5)
             self.saved[self.main().get_wm_name()] = path
         else:
@@ -214,6 +219,30 @@ class Lessons:
             wait(path, lambda: os.path.getmtime(path) != before, 20)
             time.sleep(0.3)
         return contents(self.program, path)
+
+
+# What each lesson leaves in its score, as --print-contents counts it (its
+# last line, "Music: ..."); the first score's title.
+LEFT_BEHIND = {
+    "FirstScore": ["Title: My first song"],
+    # Four notes, the half note at the measure's end tied over the bar line.
+    "Notes": ["5 notes", "1 slur or tie"],
+    "Symbols": ["2 notes", "2 dynamics"],
+    "Texts": ["1 note", "1 lyric syllable"],
+    "Chords": ["1 note", "1 chord symbol"],
+    "Design": ["1 line or shape"],
+    "Playing": ["3 notes"],
+    "Printing": [],
+}
+
+
+def counts(report):
+    """The report's lines and the counts of its "Music:" line."""
+    out = [line.strip() for line in report]
+    for line in report:
+        if line.strip().startswith("Music:"):
+            out += [c.strip() for c in line.strip()[len("Music:"):].split(",")]
+    return out
 
 
 def lessons_in(d, program, outdir, language):
@@ -226,13 +255,72 @@ def lessons_in(d, program, outdir, language):
             report = app.save(lesson)
             with open(os.path.join(app.outdir, lesson + ".txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(report))
+            have = counts(report)
+            for want in LEFT_BEHIND[lesson]:
+                check(want in have, "%s: the lesson %s leaves %s: %s" % (language, lesson, want, report[-1].strip()))
             print("%s %s: %.1f s" % (language, lesson, time.time() - t0))
+    finally:
+        app.close()
+
+
+def esc_stops(d, program, outdir):
+    """Esc at three steps of three lessons; the program goes on taking
+    notes and menu commands."""
+    app = Lessons(d, program, outdir, "ENU", speed="2", name="esc")
+    try:
+        app.open_lessons()
+
+        def stopped(what):
+            t0 = time.time()
+            wait("the lesson list after Esc " + what, app.helper, 20)
+            check(True, "Esc %s stops the lesson (%.1f s)" % (what, time.time() - t0))
+
+        # In the first callout, which waits for Next (it has the focus).
+        app.start("Notes")
+        wait("the first callout", lambda: any(callout_kind(d, w) == "modal" for w in windows(d, app.callout)), 20)
+        app.keys.press("Escape")
+        stopped("in a callout that waits")
+
+        def past_welcome(lesson):
+            app.start(lesson)
+            wait("the first callout", lambda: any(callout_kind(d, w) == "modal" for w in windows(d, app.callout)), 20)
+            time.sleep(0.5)  # drawn in full
+            w = windows(d, app.callout)[0]
+            x, y, cw, ch = window_rect(d, w)
+            click_screen(d, x + cw - 162, y + ch - 17)
+            wait("the lesson to go on after Next",
+                 lambda: not any(callout_kind(d, w) == "modal" for w in windows(d, app.callout)), 10)
+
+        # While the pointer moves to the tool notebook's tab.
+        past_welcome("Symbols")
+        time.sleep(0.3)
+        check(app.helper() is None, "the lesson runs")
+        app.keys.press("Escape")
+        stopped("while the pointer moves")
+
+        # In the middle, while a timed callout explains the palette (the
+        # message that there is no sound output answered on the way).
+        past_welcome("Chords")
+        wait("a callout in the middle of the lesson",
+             lambda: app.answer_message() and False or
+             any(callout_kind(d, w) == "timed" for w in windows(d, app.callout)), 30)
+        app.keys.press("Escape")
+        stopped("in the middle of the lesson")
+
+        # The program goes on: a whole lesson enters its notes, and File >
+        # Save As (by keys) saves them.
+        app.run("Notes")
+        have = counts(app.save("after-esc"))
+        # (the score also holds the note of the lesson stopped before)
+        check("1 slur or tie" in have and "6 notes" in have,
+              "after Esc a lesson runs to its end and leaves its notes: %s" % have[-1:])
     finally:
         app.close()
 
 
 def run(program, outdir):
     d = display.Display()
+    esc_stops(d, program, outdir)
     for language in LANGUAGES:
         lessons_in(d, program, outdir, language)
 
