@@ -1,6 +1,7 @@
 // The main window's lessons: starting a lesson script, the forms and the
 // sample score it works on, and the lesson list shown again when it ends.
 #include <filesystem>
+#include <utility>
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
@@ -83,6 +84,11 @@ void TFProgramModule::StartLesson(const std::string& name) {
   } catch (const std::exception&) {
     return;  // an unreadable script is as good as none
   }
+  StartLessonScript(std::move(script));
+}
+
+void TFProgramModule::StartLessonScript(TLessonScript script) {
+  if (LessonRunning() || destroying_) return;
   Screen().SetCursor(crDefault);
   CloseHelper();
   for (TPalette* palette : palettes_)
@@ -110,6 +116,9 @@ void TFProgramModule::LessonTimer() {
   }
   if (!lessonEnded_) return;
   lesson_.reset();
+  // Cleared before the message, whose own loop runs this timer again.
+  lessonEnded_ = false;
+  if (const std::string problem = std::exchange(lessonProblem_, {}); !problem.empty()) ShowError(problem);
   ShowLessons();
 }
 
@@ -147,7 +156,18 @@ void TFProgramModule::OpenLessonSample(const std::string& formName, int kind) {
     score.Recalculate(0);
     sample = AddNewDocument(std::move(editor));
     sample->SetFileName(platform::DataDir() + kLessonSampleName);
-    if (!formName.empty()) sample->SetName(formName);
+    if (!formName.empty()) {
+      // A score the last lesson worked on and the user saved under a name
+      // of its own keeps its work; it hands the lesson's form name over.
+      for (int i = 0; i < DocumentCount(); ++i)
+        if (TFFileEditor* earlier = Document(i); earlier != sample && SameText(earlier->Name(), formName)) {
+          const std::string fresh = sample->Name();
+          earlier->SetName({});
+          sample->SetName(formName);
+          earlier->SetName(fresh);
+        }
+      sample->SetName(formName);
+    }
   }
   if (sample->Sheet) PCFiles->SetActivePage(sample->Sheet);
   if (sample->QSWindow) sample->QSWindow->SetFocus();

@@ -476,11 +476,15 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   std::unique_ptr<TLessonPlayer> lesson_;
   bool continueWithoutStop_ = false;
   bool lessonEnded_ = false;
+  // Why the lesson ended early, shown once it is freed.
+  std::string lessonProblem_;
 
  public:
   // Lessons: a script "Ticher/<name>.xml" run on the program (nothing when
   // it is missing or a lesson runs); the lesson list in the Helper.
   void StartLesson(const std::string& name);
+  // Runs a script already read (StartLesson's second half).
+  void StartLessonScript(TLessonScript script);
   void ShowLessons();
   bool LessonRunning() const { return lesson_ && lesson_->Running(); }
   void StopLesson();
@@ -493,7 +497,10 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void OpenLessonSample(const std::string& formName, int kind) override;
   bool ContinueWithoutStop() const override { return continueWithoutStop_; }
   void SetContinueWithoutStop(bool on) override { continueWithoutStop_ = on; }
-  void LessonEnded() override { lessonEnded_ = true; }
+  void LessonEnded(const std::string& problem) override {
+    lessonEnded_ = true;
+    lessonProblem_ = problem;
+  }
 };
 
 // The one main window while it exists.

@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "base/safefile.h"
 #include "base/strings.h"
+#include "help/lessonplayer.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/gui.h"
@@ -165,6 +166,10 @@ int RunProgram(int argc, char** argv) {
   ShowSplash();
   // Numbers, dates and times are shown and read as the system's locale says.
   LoadSystemFormatSettings();
+  // QUILLSTAVE_LESSON_SPEED=N runs the lessons N times faster: the
+  // program's own tests run every lesson through under a virtual X server.
+  if (const char* speed = std::getenv("QUILLSTAVE_LESSON_SPEED"); speed && *speed)
+    TLessonPlayer::SetSpeedForTesting(StrToIntSafe(speed, 1));
   // The music font is loaded for this process; nothing is installed.
   std::string fontError;
   try {

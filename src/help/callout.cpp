@@ -59,7 +59,8 @@ void TFShowModule::LoadTopic(const std::string& containerFile, const std::string
   HShow->BeginUpdate();
   HShow->SetFileName(containerFile);
   HShow->ClearTopics();
-  HShow->AddTopic(topic);
+  // A container keeps each topic under its page's file name.
+  HShow->AddTopic(topic + ".xml");
   HShow->EndUpdate();
 }
 

@@ -12,6 +12,8 @@
 #include "platform/stdctrls.h"
 #include "platform/synthinput.h"
 #include "platform/timers.h"
+#include "uikit/catalogue.h"
+#include "uikit/messagebox.h"
 #include "uikit/buttonscroll.h"
 #include "uikit/charbutton.h"
 #include "uikit/fretboard.h"
@@ -34,6 +36,10 @@ constexpr int kNear = 2;
 constexpr int kWindowPolls = 101;
 // A notebook's strip is scrolled once per step to bring a tab in.
 constexpr int kMaxTabScrolls = 1;
+// A step waits this long (real time) for its control to come, a window
+// opening or a menu dropping down, looking again every 100 ms; then the
+// lesson ends and says which control it did not find.
+constexpr uint64_t kTargetWaitMs = 3000;
 int g_speed = 1;
 
 // A component by name among everything root owns, at any depth (controls
@@ -98,13 +104,25 @@ void TLessonPlayer::Start() {
   timer_->SetEnabled(true);
 }
 
-void TLessonPlayer::End() {
+void TLessonPlayer::End(const std::string& problem) {
   if (!running_) return;
   running_ = false;
   timer_->SetEnabled(false);
+  // A button the lesson holds down is let go: stopped at any step, the
+  // lesson leaves no control in the middle of a click or a drag.
+  if (phase_ == TPhase::HoldScroll && holdButton_)
+    platform::PostMouseButton(*holdButton_, holdButton_->Width() / 2, holdButton_->Height() / 2, false);
+  if (buttonHeld_)
+    if (TControl* c = Target(); c && IsShowing(*c)) {
+      const TPoint p = PointerInClient(*c);
+      platform::PostMouseButton(*c, p.X, p.Y, false);
+    }
+  buttonHeld_ = false;
+  drag_ = 0;
+  phase_ = TPhase::Done;
   if (callout_) callout_->Hide();
   if (pointer_) pointer_->Hide();
-  host_.LessonEnded();
+  host_.LessonEnded(problem);
 }
 
 void TLessonPlayer::CheckCalloutTimeout() {
@@ -120,6 +138,11 @@ void TLessonPlayer::Tick() {
     End();
     return;
   }
+  // A message the program shows meanwhile (no sound output, say) waits
+  // for the user's answer, and so does the lesson: its clicks would go to
+  // windows the message holds back.
+  if (MessageShowing()) return;
+  if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()); box && box->Visible()) return;
   CheckCalloutTimeout();
   if (resumeAt_ && GetTickCount() < resumeAt_) return;
   resumeAt_ = 0;
@@ -158,6 +181,7 @@ void TLessonPlayer::Tick() {
       FinishStep();
       break;
     case TPhase::Sleeping: FinishStep(); break;
+    case TPhase::AwaitTarget: BeginStep(); break;
     case TPhase::HoldScroll: {
       const TRect tab = holdPages_->GetTabRectByName(holdStep_.Page);
       const bool in = tab.Top >= 0 && tab.Left >= 0 && tab.Bottom <= holdPages_->ClientHeight() &&
@@ -165,6 +189,7 @@ void TLessonPlayer::Tick() {
       if (in || GetTickCount() >= holdUntil_) {
         platform::PostMouseButton(*holdButton_, holdButton_->Width() / 2, holdButton_->Height() / 2, false);
         tabScrolls_ = kMaxTabScrolls;  // the tab is as near as it gets
+        holdButton_ = nullptr;
         BeginMove(holdStep_);
       }
       break;
@@ -260,6 +285,7 @@ void TLessonPlayer::BeginStep() {
       targetName_ = step.Name;
     }
   }
+  if (!TargetReady(step)) return;
   switch (step.Action) {
     case TStepAction::Move: BeginMove(step); break;
     case TStepAction::Click: BeginClick(step); break;
@@ -304,13 +330,52 @@ void TLessonPlayer::BeginStep() {
   }
 }
 
+bool TLessonPlayer::NeedsTarget(const TLessonStep& step) const {
+  switch (step.Action) {
+    case TStepAction::Move: return step.Target == TTarget::Control;
+    case TStepAction::Click:
+    case TStepAction::Down:
+    case TStepAction::Up: return lastTarget_ != TTarget::Caption;
+    case TStepAction::Key:
+    case TStepAction::Type: return true;
+    default: return false;
+  }
+}
+
+bool TLessonPlayer::TargetReady(const TLessonStep& step) {
+  bool reachable = !NeedsTarget(step);
+  if (!reachable) {
+    TComponent* found = FindTarget(targetName_);
+    if (auto* item = dynamic_cast<TECMenuItem*>(found)) {
+      if (step.Action == TStepAction::Move && step.Index >= 0 && step.Index < item->Count()) item = item->Items(step.Index);
+      TControl* window = MenuWindowOf(*item);
+      reachable = window && IsShowing(*window);
+    } else if (auto* control = dynamic_cast<TControl*>(found)) {
+      reachable = IsShowing(*control);
+    }
+  }
+  if (reachable) {
+    targetDeadline_ = 0;
+    return true;
+  }
+  const uint64_t now = GetTickCount();
+  if (!targetDeadline_) targetDeadline_ = now + kTargetWaitMs;
+  if (now >= targetDeadline_) {
+    targetDeadline_ = 0;
+    End(CatalogueText(TMessageId::LessonTargetMissing, language_, targetName_));
+    return false;
+  }
+  phase_ = TPhase::AwaitTarget;
+  resumeAt_ = now + 100;
+  return false;
+}
+
 void TLessonPlayer::BeginMove(const TLessonStep& step) {
   const TPoint from = pointer_->Position();
   aim_ = from;
   switch (step.Target) {
     case TTarget::Control:
-      // A control that cannot be found or is hidden leaves the pointer
-      // where it is.
+      // The control is there (the step waited for it).
       if (auto* item = dynamic_cast<TECMenuItem*>(FindTarget(targetName_))) {
         if (step.Index >= 0 && step.Index < item->Count()) item = item->Items(step.Index);
         if (TControl* window = MenuWindowOf(*item); window && IsShowing(*window)) {

@@ -39,8 +39,9 @@ class TLessonHost {
   virtual bool ContinueWithoutStop() const = 0;
   virtual void SetContinueWithoutStop(bool on) = 0;
   // The lesson is over (its last step, "exit", Stop or Esc); the player may
-  // be freed from here on.
-  virtual void LessonEnded() = 0;
+  // be freed from here on. problem says why it ended early ("" when it
+  // did not): the host shows it once the player is gone.
+  virtual void LessonEnded(const std::string& problem) = 0;
 };
 
 class TLessonPlayer {
@@ -73,11 +74,17 @@ class TLessonPlayer {
   static TPoint TargetPoint(TControl& control, const TLessonStep& step);
 
  private:
-  enum class TPhase : uint8_t { Next, Moving, Clicking, Typing, AwaitAnswer, Sleeping, AwaitWindow, HoldScroll, Done };
+  enum class TPhase : uint8_t {
+    Next, Moving, Clicking, Typing, AwaitAnswer, Sleeping, AwaitWindow, AwaitTarget, HoldScroll, Done
+  };
   void Tick();
   void BeginStep();
   void FinishStep();
-  void End();
+  void End(const std::string& problem = {});
+  // Whether the step's control can be reached now; false when it waits
+  // for it (or, after the wait, has ended the lesson).
+  bool TargetReady(const TLessonStep& step);
+  bool NeedsTarget(const TLessonStep& step) const;
   TComponent* FindTarget(const std::string& name) const;
   TControl* Target() const;
   void BeginMove(const TLessonStep& step);
@@ -126,6 +133,8 @@ class TLessonPlayer {
   uint64_t resumeAt_ = 0;
   int64_t calloutDeadline_ = -1;
   int windowPolls_ = 0;
+  // When the wait for a step's control gives up (tick count; 0: none).
+  uint64_t targetDeadline_ = 0;
   std::string activeFormName_;
 };
 

@@ -843,13 +843,21 @@ TRect TScreen::WorkAreaRect() const {
 
 int TScreen::PixelsPerInch() const { return ScreenPixelsPerInch(); }
 
+namespace {
+int g_messagesShowing = 0;
+}
+
+bool MessageShowing() { return g_messagesShowing > 0; }
+
 void ShowMessage(const std::string& text) {
   EnsureGuiApplication();
   QWidget* parent = nullptr;
   if (TCustomForm* f = Screen().ActiveForm()) parent = f->Impl().Widget.data();
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application().Title), QString::fromStdString(text),
                   QMessageBox::Ok, parent);
+  ++g_messagesShowing;
   box.exec();
+  --g_messagesShowing;
 }
 
 namespace {

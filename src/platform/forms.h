@@ -356,6 +356,8 @@ TScreen& Screen();
 
 // Shows a message in a small modal window with an OK button.
 void ShowMessage(const std::string& text);
+// Whether such a message is on the screen, waiting for its OK.
+bool MessageShowing();
 
 // The program's forms by name, for review tools that show every window
 // (formshot). The factory makes the form with its texts in the language

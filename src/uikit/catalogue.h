@@ -37,6 +37,9 @@ enum class TMessageId : int {
   ClefNameFirst = 88,
   // Undo texts after the first ones, in the order of editing/undotexts.cpp.
   UndoMoreFirst = 103,
+  // A lesson ended because a control it names is not on the screen; the
+  // numbers before it are left to more undo texts.
+  LessonTargetMissing = 110,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

@@ -3,6 +3,7 @@
 // score it leaves behind holds what it entered; Esc stops a lesson.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "app/mainwindow.h"
 #include "help/callout.h"
 #include "help/lessonplayer.h"
+#include "help/lessonscript.h"
+#include "help/xmlhelp.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "platform/stdctrls.h"
@@ -27,7 +30,10 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/language.h"
+#include "uikit/messagebox.h"
+#include "uikit/pagecontrol.h"
 #include "uikit/settings.h"
 
 using namespace qs;
@@ -70,11 +76,12 @@ class LessonTest : public ::testing::Test {
   // Runs the lesson to its end, answering each callout that waits with
   // Next (its stop callout with Stop). The answers come from a timer, so
   // that they come also while a modal window the lesson opened runs its
-  // own loop; a window the lesson left open fails the lesson and is closed.
+  // own loop; a window the lesson left open fails the lesson and is closed,
+  // and so does a callout without its text.
   bool RunLesson(const std::string& name) {
     main_->StartLesson(name);
     if (!main_->LessonRunning()) return false;
-    bool leftOpen = false;
+    bool leftOpen = false, mute = false;
     TTimer answer(nullptr);
     answer.SetInterval(20);
     answer.OnTimer = [&](TObject*) {
@@ -87,12 +94,14 @@ class LessonTest : public ::testing::Test {
         return;
       }
       TFShowModule* callout = lesson->Callout();
+      if (callout && callout->Visible() && callout->HShow->ContentHeight() == 0) mute = true;
       if (callout && callout->Visible() && callout->Mode() != TFShowModule::TMode::Timed && callout->Answer() == 0)
         td::Click(callout->Mode() == TFShowModule::TMode::Modal ? *callout->BBNext : *callout->BBStop, 10, 10);
     };
     answer.SetEnabled(true);
     const bool ended = PumpUntil([&] { return !main_->LessonRunning(); }, 60000);
-    return ended && !leftOpen;
+    EXPECT_FALSE(mute) << name << ": a callout showed no text";
+    return ended && !leftOpen && !mute;
   }
   TFFileEditor* Sample() {
     for (int i = 0; i < main_->DocumentCount(); ++i)
@@ -119,6 +128,20 @@ TEST_F(LessonTest, Notes) {
   TFFileEditor* sample = Sample();
   ASSERT_NE(sample, nullptr);
   EXPECT_EQ(Notes(sample->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
+}
+
+// The lesson's score saved under a name of its own keeps its work: the
+// next lesson starts a sample score of its own.
+TEST_F(LessonTest, ASampleSavedUnderItsOwnNameKeepsItsWork) {
+  ASSERT_TRUE(RunLesson("Notes"));
+  TFFileEditor* mine = Sample();
+  ASSERT_NE(mine, nullptr);
+  mine->SetFileName(dir_ + "mine.sfd");
+  ASSERT_TRUE(RunLesson("Symbols"));
+  EXPECT_EQ(main_->DocumentCount(), 2);
+  ASSERT_NE(Sample(), nullptr);
+  EXPECT_NE(Sample(), mine);
+  EXPECT_EQ(Notes(mine->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
 }
 
 // The wizard makes the new score with the title typed into it.
@@ -173,6 +196,45 @@ TEST_F(LessonTest, EveryLessonLeavesItsWork) {
     for (int i = 0; i < score.ItemCount(); ++i) kinds += " p" + std::to_string(score.Items.Get(i)->ItemType);
     EXPECT_GT(count, 0) << "kind " << int(l.Kind) << kinds;
   }
+}
+
+// A control the lesson cannot find ends it, after a short wait, with a
+// message naming the control; the program is left as it was: the next
+// lesson runs, its clicks reach the tool notebook.
+TEST_F(LessonTest, MissingControlEndsTheLessonWithAMessage) {
+  auto script = [](const std::string& target) {
+    const std::string text = "<xml><moveto><control><name>FProgramModule.PCTools</name><page>TSNotes</page>"
+                             "</control><time>100</time></moveto><click/>"
+                             "<moveto><control><name>" + target + "</name></control><time>100</time></moveto>"
+                             "<click/></xml>";
+    TMemoryStream s(std::vector<uint8_t>(text.begin(), text.end()));
+    return ReadLessonScript(s);
+  };
+  std::vector<std::string> said;
+  TTimer answer(nullptr);
+  answer.SetInterval(20);
+  answer.OnTimer = [&](TObject*) {
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()); box && box->Modal()) {
+      std::string text = box->MMessageBlock->Caption();  // wrapped to the box's width
+      std::replace(text.begin(), text.end(), '\n', ' ');
+      said.push_back(text);
+      box->SetModalResult(mrOk);
+    }
+  };
+  answer.SetEnabled(true);
+  main_->StartLessonScript(script("FNotes.CBNoSuchButton"));
+  ASSERT_TRUE(main_->LessonRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !said.empty() && !main_->Lesson(); }));
+  EXPECT_EQ(said, std::vector<std::string>{CatalogueText(TMessageId::LessonTargetMissing, "", "FNotes.CBNoSuchButton")});
+  EXPECT_NE(said[0].find("\"FNotes.CBNoSuchButton\""), std::string::npos) << said[0];
+
+  main_->PCTools->SetActivePage(main_->PCTools->GetVisiblePage(main_->PCTools->GetVisiblePageCount() - 1));
+  ASSERT_NE(main_->PCTools->ActivePage()->Name(), "TSNotes");
+  main_->StartLessonScript(script("FNotes.CBNote4"));
+  ASSERT_TRUE(main_->LessonRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+  EXPECT_EQ(said.size(), 1u);
+  EXPECT_EQ(main_->PCTools->ActivePage()->Name(), "TSNotes");
 }
 
 }  // namespace

@@ -127,11 +127,12 @@ TLanguageFormRecord ReadSource(const fs::path& file) {
       form.Entries.push_back(e);
     }
   }
-  int expected = 0;
+  // Numbers may leave a gap, so that texts added on separate lines of work
+  // do not take the same number; a gap is an empty text, which the
+  // catalogue reads as no text.
   for (const auto& [index, text] : messages) {
-    if (index != expected) throw TSourceError{file.string(), "message #" + std::to_string(expected) + " is missing"};
+    form.Messages.resize(static_cast<size_t>(index));
     form.Messages.push_back(text);
-    ++expected;
   }
   return form;
 }
@@ -176,6 +177,12 @@ int Check(const fs::path& sourceDir) {
                      it->second.Messages.size(), form.Messages.size());
         ++problems;
       }
+      for (size_t i = 0; i < std::min(form.Messages.size(), it->second.Messages.size()); ++i)
+        if (form.Messages[i].empty() != it->second.Messages[i].empty()) {
+          std::fprintf(stderr, "%s: %s message #%zu is %s\n", code, name.c_str(), i,
+                       form.Messages[i].empty() ? "not in English" : "missing");
+          ++problems;
+        }
     }
     // Building checks that every text fits the language's code page.
     std::vector<TLanguageFormRecord> forms;
