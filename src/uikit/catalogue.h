@@ -37,9 +37,8 @@ enum class TMessageId : int {
   ClefNameFirst = 88,
   // Undo texts after the first ones, in the order of editing/undotexts.cpp.
   UndoMoreFirst = 103,
-  // A lesson ended because a control it names is not on the screen; the
-  // numbers before it are left to more undo texts.
-  LessonTargetMissing = 110,
+  // A lesson ended because a control it names is not on the screen.
+  LessonTargetMissing = 106,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);
