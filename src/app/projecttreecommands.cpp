@@ -13,17 +13,21 @@ namespace qs {
 void TFProgramModule::BuildTreeMenu() {
   CMTracks = new TECContextMenu(this);
   CMTracks->SetName("CMTracks");
-  for (const char* name : {"AMoveUp", "AMoveDown", "-", "AAddPiece", "ADeletePiece", "APieceProperties", "-",
-                           "AAddPart", "ADeletePart", "APartProperties", "-", "AAddStaff", "ADeleteStaff",
-                           "AStaffProperties", "-", "AAddVoice", "ADeleteVoice", "AVoiceProperties"})
+  // The moves take the row the menu was opened on, where the Edit menu's
+  // take the cursor's staff or part: they are entries of their own, not
+  // the commands'.
+  for (const auto& [name, delta] : {std::pair{"CMTracksMoveUp", -1}, std::pair{"CMTracksMoveDown", 1}}) {
+    auto* item = new TECMenuItem(this);
+    item->SetName(name);
+    item->OnClick = [this, delta = delta](TObject*) {
+      if (TFFileEditor* doc = ActiveEditor()) doc->Tree().MoveSelected(delta);
+    };
+    CMTracks->Item()->Add(item);
+  }
+  for (const char* name : {"-", "AAddPiece", "ADeletePiece", "APieceProperties", "-", "AAddPart", "ADeletePart",
+                           "APartProperties", "-", "AAddStaff", "ADeleteStaff", "AStaffProperties", "-",
+                           "AAddVoice", "ADeleteVoice", "AVoiceProperties"})
     CMTracks->Item()->Add(MenuItemFor(name, "CMTracks"));
-  // Here the moves take the row the menu was opened on, where the Edit
-  // menu's take the cursor's staff or part.
-  for (const auto& [name, delta] : {std::pair{"CMTracksMoveUp", -1}, std::pair{"CMTracksMoveDown", 1}})
-    if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(name)))
-      item->OnClick = [this, delta = delta](TObject*) {
-        if (TFFileEditor* doc = ActiveEditor()) doc->Tree().MoveSelected(delta);
-      };
 }
 
 void TFProgramModule::ConnectProjectTree(TFFileEditor& editor) {

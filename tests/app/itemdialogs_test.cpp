@@ -14,6 +14,7 @@
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "main_window_fixture.h"
 #include "editing/pageobjects.h"
 #include "layout/layout.h"
 #include "palettes/textproperties.h"
@@ -35,29 +36,9 @@ namespace td = qs::testdriver;
 
 namespace {
 
-class ItemDialogsTest : public ::testing::Test {
+class ItemDialogsTest : public test::TMainWindowTest {
  protected:
-  void SetUp() override {
-    InstallLayout();
-    if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    GlobalLanguage()->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_itemdialogs_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
-    settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
-  }
-  void TearDown() override {
-    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
-    main_.reset();
-    settings_.reset();
-  }
-
-  TComponent languageOwner_{nullptr};
-  std::string dir_;
-  std::unique_ptr<TSettings> settings_;
-  std::unique_ptr<TFProgramModule> main_;
+  void SetUp() override { StartMainWindow("qs_itemdialogs"); }
 };
 
 // The lines of the score's first item of the kind (undo may have made the

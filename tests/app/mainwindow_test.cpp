@@ -16,6 +16,7 @@
 #include "app/fileeditor.h"
 #include "app/forms.h"
 #include "app/mainwindow.h"
+#include "main_window_fixture.h"
 #include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
@@ -98,30 +99,9 @@ TEST(CommandTable, EveryCommandHasAHandlerACaptionInEveryLanguageAndAShortcutOfI
     if (!c.Hidden) EXPECT_TRUE(inMenus.count(c.Name)) << c.Name << " is in no menu";
 }
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::TMainWindowTest {
  protected:
-  void SetUp() override {
-    InstallLayout();
-    InstallMusicXmlImporter();
-    // The forms take their messages from the language engine.
-    if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_main_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
-    settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
-  }
-  void TearDown() override {
-    // Nothing is left to ask about.
-    if (!main_) return;
-    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
-    main_.reset();
-  }
-  TComponent languageOwner_{nullptr};
-  std::string dir_;
-  std::unique_ptr<TSettings> settings_;
-  std::unique_ptr<TFProgramModule> main_;
+  void SetUp() override { StartMainWindow("qs_main"); }
 };
 
 TEST_F(MainWindowTest, CommandsNeedingADocumentAreDisabledWithoutOneAndUnbuiltOnesAlways) {

@@ -13,6 +13,7 @@
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "main_window_fixture.h"
 #include "app/projecttree.h"
 #include "editing/containersettings.h"
 #include "editing/structure.h"
@@ -22,6 +23,7 @@
 #include "score/piece.h"
 #include "score/score.h"
 #include "uikit/language.h"
+#include "uikit/menuitem.h"
 #include "uikit/propertygrid.h"
 #include "uikit/settings.h"
 #include "view/window.h"
@@ -31,25 +33,12 @@ namespace td = qs::testdriver;
 
 namespace {
 
-class ProjectTreeTest : public ::testing::Test {
+class ProjectTreeTest : public test::TMainWindowTest {
  protected:
   void SetUp() override {
-    InstallLayout();
-    if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    GlobalLanguage()->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_projecttree_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
-    settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
+    StartMainWindow("qs_projecttree");
     doc_ = main_->NewDocument();
     td::ShowAndWait(*main_);
-  }
-  void TearDown() override {
-    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
-    main_.reset();
-    settings_.reset();
   }
 
   TQSScore& Score() { return doc_->Score(); }
@@ -91,10 +80,6 @@ class ProjectTreeTest : public ::testing::Test {
     Tree().NodeOf(container)->SetValue(column - 1, text);
   }
 
-  TComponent languageOwner_{nullptr};
-  std::string dir_;
-  std::unique_ptr<TSettings> settings_;
-  std::unique_ptr<TFProgramModule> main_;
   TFFileEditor* doc_ = nullptr;
 };
 
@@ -212,6 +197,31 @@ TEST_F(ProjectTreeTest, APartDraggedOntoAnotherMovesThereOnceTheUserAgrees) {
     EXPECT_EQ(Rows()[1].substr(0, 5), yes ? " Horn" : " Oboe");
     EXPECT_FALSE(Grid().Dragging());
   }
+}
+
+// The tree's own menu moves the row it was opened on; Edit > Move up
+// moves the cursor's staff or part. A part of two staves, its second staff
+// chosen in the tree: the menu moves the part, not the staff.
+TEST_F(ProjectTreeTest, TheTreeMenusMovesTakeTheRowTheMenuWasOpenedOn) {
+  Part(0)->SetName("Oboe");
+  ASSERT_NE(Score().AddPart(), nullptr);
+  Part(1)->SetName("Piano");
+  td::ProcessMessages();
+  TQSPart* piano = Part(1);
+  Grid().SelectNode(Tree().NodeOf(piano));
+  ASSERT_NE(AddStaff(Score()), nullptr);
+  td::ProcessMessages();
+  ASSERT_EQ(piano->StaffCount(), 2);
+  Grid().SelectNode(Tree().NodeOf(piano));
+  auto* up = dynamic_cast<TECMenuItem*>(main_->FindComponent("CMTracksMoveUp"));
+  ASSERT_NE(up, nullptr);
+  EXPECT_EQ(up->Caption(), "Move up");
+  up->OnClick(up);
+  EXPECT_EQ(Part(0)->Name, "Piano");
+  EXPECT_EQ(Part(1)->Name, "Oboe");
+  EXPECT_EQ(Part(0)->StaffCount(), 2);
+  Score().Undo(1);
+  EXPECT_EQ(Part(0)->Name, "Oboe");
 }
 
 TEST_F(ProjectTreeTest, DropsAreTakenOnlyWhereTheContainerMayGo) {

@@ -15,6 +15,7 @@
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "main_window_fixture.h"
 #include "chords/chorddialogs.h"
 #include "editing/chords.h"
 #include "editing/entry.h"
@@ -46,28 +47,19 @@ namespace td = qs::testdriver;
 
 namespace {
 
-class ViewMenuTest : public ::testing::Test {
+class ViewMenuTest : public test::TMainWindowTest {
  protected:
   void SetUp() override {
-    InstallLayout();
-    if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    GlobalLanguage()->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_viewmenu_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
-    settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
+    StartMainWindow("qs_viewmenu");
     doc_ = main_->NewDocument();
     td::ShowAndWait(*main_);
     for (int i = 0; i < main_->ComponentCount() && !notes_; ++i) notes_ = dynamic_cast<TFNotes*>(main_->Components(i));
   }
   void TearDown() override {
     if (main_->CMWindow) main_->CMWindow->PressOutside();
-    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
-    main_.reset();
-    settings_.reset();
+    TMainWindowTest::TearDown();
   }
+
   TECMenuItem* Item(const std::string& name) { return dynamic_cast<TECMenuItem*>(main_->FindComponent(name)); }
   // A right click into the view; the menu opens once the press is done.
   void RightClick() {
@@ -76,10 +68,6 @@ class ViewMenuTest : public ::testing::Test {
     td::ProcessMessages();
   }
 
-  TComponent languageOwner_{nullptr};
-  std::string dir_;
-  std::unique_ptr<TSettings> settings_;
-  std::unique_ptr<TFProgramModule> main_;
   TFFileEditor* doc_ = nullptr;
   TFNotes* notes_ = nullptr;
 };

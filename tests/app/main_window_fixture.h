@@ -1,0 +1,50 @@
+#pragma once
+// A main window of the program over a settings file in a folder of the
+// test's own, in the interface's default language, with the layout and the
+// MusicXML importer installed: what the tests of the application stand on.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/fileeditor.h"
+#include "app/mainwindow.h"
+#include "interchange/musicxml.h"
+#include "layout/layout.h"
+#include "uikit/language.h"
+#include "uikit/settings.h"
+
+namespace qs::test {
+
+class TMainWindowTest : public ::testing::Test {
+ protected:
+  // folder: a name of the test's own, under the temporary folder.
+  void StartMainWindow(const std::string& folder, int width = 1000, int height = 800) {
+    InstallLayout();
+    InstallMusicXmlImporter();
+    if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
+    GlobalLanguage()->SetLanguage(kDefaultLanguage);
+    dir_ = ::testing::TempDir() + folder + "_" + std::to_string(::getpid()) + "/";
+    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
+    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
+    main_->SetWindowState(TWindowState::wsNormal);
+    main_->SetBounds(0, 0, width, height);
+  }
+  // Nothing is left to ask about.
+  void TearDown() override {
+    if (!main_) return;
+    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
+    main_.reset();
+    settings_.reset();
+  }
+
+  TComponent languageOwner_{nullptr};
+  std::string dir_;
+  std::unique_ptr<TSettings> settings_;
+  std::unique_ptr<TFProgramModule> main_;
+};
+
+}  // namespace qs::test
