@@ -39,7 +39,7 @@ TProgramHelp::~TProgramHelp() {
   SetMainHelperContext(nullptr);
   download_thread_.reset();
   SetHelperHost(nullptr);
-  CloseHelper();
+  if (TFHelperModule* h = HelperModule()) delete h;
   if (TFNewsModule* n = NewsModule()) delete n;
 }
 

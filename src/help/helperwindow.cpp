@@ -256,7 +256,13 @@ TFHelperModule* OpenHelper() {
 }
 
 void CloseHelper() {
-  if (helper) delete helper;
+  if (!helper) return;
+  // A link in the Helper itself may close it (a lesson starting): the
+  // window goes away at once, but is freed only after the click is over.
+  TFHelperModule* closing = helper;
+  helper = nullptr;
+  closing->Hide();
+  closing->Release();
 }
 
 void ReloadHelperContent() {

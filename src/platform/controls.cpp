@@ -321,6 +321,11 @@ struct TControlBridge : QObject {
       im.Pressed = nullptr;
       return true;
     }
+    // A handler may close the window the input came to (a menu entry
+    // chosen, a link that starts something in another window) or free the
+    // control: nothing more is read from either then.
+    const bool ownDrawn = im.OwnDrawn;
+    QPointer<QObject> alive(this);
     switch (e->type()) {
       case QEvent::MouseButtonPress:
         if (TPopupKeyTarget* popup = ActivePopup()) {
@@ -334,6 +339,7 @@ struct TControlBridge : QObject {
       case QEvent::MouseButtonDblClick:
         if (target != Control && !im.Pressed) im.Pressed = target;
         target->MouseDown(Button(e->button()), shift | ssDouble, lp.X, lp.Y);
+        if (!alive) return true;
         if (e->button() == Qt::LeftButton) target->DblClick();
         break;
       case QEvent::MouseMove:
@@ -344,10 +350,6 @@ struct TControlBridge : QObject {
         if (e->buttons() == Qt::NoButton) im.Pressed = nullptr;
         const bool click = e->button() == Qt::LeftButton && target->clickPending_;
         target->clickPending_ = false;
-        const bool ownDrawn = im.OwnDrawn;
-        // The release may close the window it happened in (a menu entry
-        // chosen) or free the control: nothing more goes to either then.
-        QPointer<QObject> alive(this);
         target->MouseUp(Button(e->button()), shift, lp.X, lp.Y);
         if (!alive) return true;
         bool present = target == Control;
@@ -359,7 +361,7 @@ struct TControlBridge : QObject {
       }
       default: break;
     }
-    return im.OwnDrawn;
+    return alive ? ownDrawn : true;
   }
 
   // The committed text of the input method, character by character as
@@ -403,12 +405,15 @@ struct TControlBridge : QObject {
       }
     }
     if (form == Control) form = nullptr;
+    // A key may close and free the window it came to (Esc, Return): nothing
+    // more is read from it then.
+    QPointer<QObject> alive(this);
     if (down) {
       // Text from the window system's text input comes without a key.
       if (vk != 0) {
         if (form && form->PreviewKeyDown(vk, shift)) return true;
         Control->KeyDown(vk, shift);
-        if (vk == 0) return true;
+        if (vk == 0 || !alive) return true;
       }
       const QString text = e->text();
       for (QChar ch : text) {
@@ -418,7 +423,7 @@ struct TControlBridge : QObject {
         char16_t key = ch.unicode();
         if (form && form->PreviewKeyPress(key)) return true;
         Control->KeyPress(key);
-        if (key == 0) return true;
+        if (key == 0 || !alive) return true;
       }
       if ((vk == VK_ESCAPE || (vk == VK_RETURN && !Control->WantReturns)) && !(shift & (ssCtrl | ssAlt))) {
         TCustomForm* f = Control->ParentForm();
@@ -433,7 +438,7 @@ struct TControlBridge : QObject {
     } else {
       if (form && form->PreviewKeyUp(vk, shift)) return true;
       Control->KeyUp(vk, shift);
-      if (vk == 0) return true;
+      if (vk == 0 || !alive) return true;
     }
     return Control->Impl().OwnDrawn;
   }

@@ -14,6 +14,9 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "help/callout.h"
+#include "help/helpcontent.h"
+#include "help/helperwindow.h"
+#include "help/helpview.h"
 #include "help/lessonplayer.h"
 #include "help/lessonscript.h"
 #include "help/xmlhelp.h"
@@ -235,6 +238,52 @@ TEST_F(LessonTest, MissingControlEndsTheLessonWithAMessage) {
   ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
   EXPECT_EQ(said.size(), 1u);
   EXPECT_EQ(main_->PCTools->ActivePage()->Name(), "TSNotes");
+}
+
+}  // namespace
+
+namespace {
+
+// Frees nothing itself: notes when the component it watches is freed.
+class TFreeWatch : public TComponent {
+ public:
+  explicit TFreeWatch(TComponent& watched) : TComponent(nullptr) { watched.FreeNotification(this); }
+  bool Freed = false;
+
+ protected:
+  void Notification(TComponent*, TOperation op) override {
+    if (op == opRemove) Freed = true;
+  }
+};
+
+// A lesson's link clicked in the Helper starts the lesson and closes the
+// Helper, whose own click is still being handled then: the window goes at
+// once, but is freed only after the message being handled.
+TEST_F(LessonTest, ALinkInTheHelperStartsItsLessonAndTheHelperIsFreedAfterTheClick) {
+  main_->AQuickTourExecute();
+  TFHelperModule* helper = HelperModule();
+  ASSERT_NE(helper, nullptr);
+  td::ShowAndWait(*helper);
+  const TECHelpRun* link = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    for (const TECHelpRun& run : helper->HHelper->Runs())
+      if (run.Item && run.Item->LinkKind != helplink::None && !run.Text.empty()) return (link = &run) != nullptr;
+    return false;
+  }));
+  TFreeWatch clicked(*helper);
+  td::Click(*helper->HHelper, link->Rect.Left + link->Rect.Width() / 2 - helper->HHelper->ScrollX(),
+            link->Rect.Top + link->Rect.Height() / 2 - helper->HHelper->ScrollY());
+  EXPECT_TRUE(main_->LessonRunning());
+  EXPECT_EQ(HelperModule(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return clicked.Freed; }));
+  main_->Lesson()->RequestStop();
+  ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+
+  TFreeWatch closed(*OpenHelper());
+  CloseHelper();
+  EXPECT_EQ(HelperModule(), nullptr);
+  EXPECT_FALSE(closed.Freed) << "the Helper was freed inside the message that closed it";
+  EXPECT_TRUE(PumpUntil([&] { return closed.Freed; }));
 }
 
 }  // namespace
