@@ -194,10 +194,70 @@ class TWriter {
 
   static std::string PartId(const TQSPart& p) { return "P" + std::to_string(p.Index + 1); }
 
+  // The groups of parts the piece shows: those an accolade spans (from
+  // the part whose first measure holds it) and the runs of parts whose
+  // barlines are joined; one group where both cover the same parts.
+  struct TPartGroup {
+    int First, Last;
+    const char* Symbol;  // nullptr: none
+    bool Barline;
+  };
+
+  std::vector<TPartGroup> PartGroups() {
+    std::vector<TPartGroup> groups;
+    const int count = piece_.PartCount();
+    for (int i = 0; i < count; ++i) {
+      const TQSMeasure* first = piece_.GetPart(i)->GetMeasure(0);
+      if (!first) continue;
+      for (const TQSItem* item : first->Items) {
+        if (item->ItemType != kind::Accolade) continue;
+        const auto* a = static_cast<const TQSMark*>(item);
+        const int last = std::min(i + a->Fields.Value, count - 1);
+        const char* symbol = a->Fields.Style == TQSMark::kAccoladeBrace     ? "brace"
+                             : a->Fields.Style == TQSMark::kAccoladeBracket ? "bracket"
+                             : a->Fields.Style == TQSMark::kAccoladeLine    ? "line"
+                                                                            : nullptr;
+        // A part's own brace or bracket over its staves needs no group.
+        if (symbol && last > i) groups.push_back({i, last, symbol, false});
+      }
+    }
+    auto joined = [&](int a, int b) {
+      const TQSPart* pa = piece_.GetPart(a);
+      const TQSPart* pb = piece_.GetPart(b);
+      return pa->StaffCount() > 0 && pb->StaffCount() > 0 &&
+             pa->GetStaff(pa->StaffCount() - 1)->Fields.Group == pb->GetStaff(0)->Fields.Group;
+    };
+    for (int i = 0; i + 1 < count;) {
+      int last = i;
+      while (last + 1 < count && joined(last, last + 1)) ++last;
+      if (last > i) {
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const TPartGroup& g) { return g.First == i && g.Last == last && !g.Barline; });
+        if (same != groups.end()) same->Barline = true;
+        else groups.push_back({i, last, nullptr, true});
+      }
+      i = last + 1;
+    }
+    // The wider of two groups that open at one part opens first, so that
+    // they nest.
+    std::stable_sort(groups.begin(), groups.end(), [](const TPartGroup& a, const TPartGroup& b) {
+      return a.First != b.First ? a.First < b.First : a.Last > b.Last;
+    });
+    return groups;
+  }
+
   void PartList() {
+    const std::vector<TPartGroup> groups = PartGroups();
     Open(1, "part-list");
     for (TQSPart* p : piece_.PartList()) {
       const std::string id = PartId(*p);
+      for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].First != p->Index) continue;
+        Open(2, "part-group", Attr("type", "start") + Attr("number", static_cast<int>(g) + 1));
+        if (groups[g].Symbol) Element(3, "group-symbol", groups[g].Symbol);
+        if (groups[g].Barline) Element(3, "group-barline", "yes");
+        Close(2, "part-group");
+      }
       Open(2, "score-part", Attr("id", id));
       std::string name = p->Name;
       if (TQSMeasure* first = p->GetMeasure(0))
@@ -215,6 +275,8 @@ class TWriter {
       Element(4, "midi-program", std::min<int>(p->Fields.Instrument, 127) + 1);
       Close(3, "midi-instrument");
       Close(2, "score-part");
+      for (size_t g = groups.size(); g-- > 0;)
+        if (groups[g].Last == p->Index) Empty(2, "part-group", Attr("type", "stop") + Attr("number", static_cast<int>(g) + 1));
     }
     Close(1, "part-list");
   }

@@ -34,6 +34,7 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::PartAbbreviation] = &TReader::OnPartAbbreviation;
     table[mx::PartGroup] = &TReader::OnPartGroup;
     table[mx::GroupSymbol] = &TReader::OnGroupSymbol;
+    table[mx::GroupBarline] = &TReader::OnGroupBarline;
     table[mx::ScoreInstrument] = &TReader::OnScoreInstrument;
     table[mx::MidiInstrument] = &TReader::OnMidiInstrument;
     table[mx::MidiChannel] = &TReader::OnMidiChannel;

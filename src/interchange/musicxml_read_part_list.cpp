@@ -282,12 +282,18 @@ bool TReader::OnPartGroup(const TQSTag& tag, int parent) {
   groupType_.clear();
   groupNumber_ = "1";
   groupSymbol_.clear();
+  groupBarline_.clear();
   return true;
 }
 
 bool TReader::OnGroupSymbol(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == PartGroup) groupSymbol_ = text;
+  return false;
+}
+
+bool TReader::OnGroupBarline(const TQSTag& tag, int parent) {
+  if (parent == PartGroup && !tag.IsAttribute) groupBarline_ = Trim(tag.Text);
   return false;
 }
 

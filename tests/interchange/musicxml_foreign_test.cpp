@@ -111,7 +111,8 @@ TEST(MusicXmlForeign, EndingsBecomeVoltas) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 0, 2}));
 }
 
-// A bracket joins the group's staves; each part shows its name at the first
+// A bracket joins the group's staves and, where the file says so, their
+// barlines run through the group; each part shows its name at the first
 // system and its abbreviation at the others, unless the file hides it; a
 // transposing instrument sounds its interval off.
 TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
@@ -121,6 +122,23 @@ TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
   ASSERT_EQ(accolades.size(), 1u);
   EXPECT_EQ(accolades[0]->Fields.Style, TQSMark::kAccoladeBracket);
   EXPECT_EQ(accolades[0]->Fields.Value, 1);  // over the next part too
+  auto group = [&](int part) { return piece.GetPart(part)->GetStaff(0)->Fields.Group; };
+  EXPECT_EQ(group(0), group(1));
+  EXPECT_NE(group(1), group(2));
+  // Laid out, a measure has one barline through flute and clarinet and
+  // one of the cello's own.
+  LoadMusicFont();
+  LayoutScore(*score, 0);
+  int barlines = 0;
+  ForEachPageElement(*score, 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::PartBarline && e.Owner && e.Owner->MeasureIndex == 0) ++barlines;
+  });
+  EXPECT_EQ(barlines, 2);
+  // Without the file's word the parts keep their own barlines.
+  std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/foreign/ensemble.xml");
+  xml.replace(xml.find("<group-barline>yes"), 18, "<group-barline>no");
+  auto apart = ImportText(xml);
+  EXPECT_NE(PieceOf(*apart).GetPart(0)->GetStaff(0)->Fields.Group, PieceOf(*apart).GetPart(1)->GetStaff(0)->Fields.Group);
   auto names = [&](int part) {
     std::vector<std::string> out;
     for (TQSLyric* l : ItemsOf<TQSLyric>(*piece.GetPart(part)->GetMeasure(0), kind::InstrumentName))
