@@ -14,6 +14,7 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
+#include "score/accidentals.h"
 #include "score/calcrecords.h"
 #include "score/chordcode.h"
 #include "score/dynamics.h"
@@ -808,6 +809,7 @@ class TWriter {
     Element(4, "voice", voiceNumber);
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
     Dots(n);
+    WrittenAccidental(n);
     if (tuplet) TimeModification(*tuplet, position, n.Fields.Length);
     Element(4, "stem", n.IsStemDown() ? "down" : "up");
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
@@ -815,6 +817,38 @@ class TWriter {
     Notations(n, sv, position, grace);
     if (!grace) Lyrics(position);
     return length;
+  }
+
+  // The sign written at the note, in its parentheses or brackets; a reader
+  // shows it even where the alteration is in force already.
+  void WrittenAccidental(const TQSNote& n) {
+    for (const TQSItem* item : n.Items) {
+      if (item->ItemType != kind::Accidental) continue;
+      const auto& mark = *static_cast<const TQSMark*>(item);
+      const char* name = AccidentalName(mark.Fields.Kind);
+      if (!name) continue;
+      const int enclosure = mark.Frame();
+      Element(4, "accidental", name,
+              enclosure == 1 ? Attr("parentheses", "yes") : enclosure == 2 ? Attr("bracket", "yes") : std::string());
+      return;  // the format has one sign to a note
+    }
+  }
+
+  static const char* AccidentalName(int kind) {
+    switch (kind) {
+      case accidental::Flat: return "flat";
+      case accidental::DoubleFlat: return "flat-flat";
+      case accidental::Sharp: return "sharp";
+      case accidental::DoubleSharp: return "double-sharp";
+      case accidental::Natural: return "natural";
+      case accidental::NaturalFlat: return "natural-flat";
+      case accidental::NaturalSharp: return "natural-sharp";
+      case accidental::QuarterToneFlat: return "quarter-flat";
+      case accidental::QuarterToneSharp: return "quarter-sharp";
+      case accidental::ThreeQuarterToneFlat: return "three-quarters-flat";
+      case accidental::ThreeQuarterToneSharp: return "three-quarters-sharp";
+      default: return nullptr;
+    }
   }
 
   void Dots(const TQSItemHolder& h) {

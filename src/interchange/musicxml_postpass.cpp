@@ -711,6 +711,9 @@ class TPostPass {
       if (v == force[static_cast<size_t>(step)] && !(info && info->AccidentalShown)) return;
       auto* acc = static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, n));
       acc->Fields.Kind = AccidentalKindFor(v);
+      if (info && info->AccidentalShown)
+        acc->Fields.Style = static_cast<uint8_t>((acc->Fields.Style & ~TQSMark::kFrameMask) |
+                                                 (info->AccidentalEnclosure << TQSMark::kFrameShift));
       // A grace note's sign holds only for itself.
       if (!grace) force[static_cast<size_t>(step)] = v;
     };

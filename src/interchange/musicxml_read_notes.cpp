@@ -59,9 +59,16 @@ bool TReader::OnNotehead(const TQSTag& tag, int parent) {
 }
 
 // An accidental the file shows at a note: shown here too, though the
-// alteration is in force already (a courtesy sign).
+// alteration is in force already (a courtesy sign), in the parentheses or
+// brackets the file puts it in.
 bool TReader::OnWrittenAccidental(const TQSTag& tag, int parent) {
-  if (parent == Note && note_ && !tag.IsAttribute && info_) info_->AccidentalShown = true;
+  if (parent != Note || !note_ || tag.IsAttribute || !info_) return false;
+  info_->AccidentalShown = true;
+  auto yes = [&](int code) {
+    const std::string* value = AttributeOf(index_, code);
+    return value && SameText(Trim(*value), "yes");
+  };
+  info_->AccidentalEnclosure = yes(mx::Parentheses) ? 1 : yes(mx::Bracket) ? 2 : 0;
   return false;
 }
 

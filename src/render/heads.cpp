@@ -182,9 +182,12 @@ bool TQSMeasureRenderer::DrawAccidental(const TQSCalcItem& e, const TQSMark& mar
   const TAccidentalGlyph g = AccidentalGlyph(mark.Fields.Kind);
   const int offset = AccidentalOffset(W(6), g.Quarters);
   Glyph(box_.Left, box_.Top + offset, g.Code, c_.GlyphQuality);
+  // The parentheses of a courtesy sign stand clear of its ink, which the
+  // glyph's advance does not always cover.
   if (const int enclosure = mark.Frame()) {
     const int y = box_.Top + offset - c_.Width6 - c_.Width1;
-    DrawEnclosure(c_, enclosure, box_.Left - c_.Width3, y, box_.Right, y);
+    const int ink = cv_.TextWidth(MusicGlyph(c_, g.Code));
+    DrawEnclosureAround(c_, enclosure, box_.Left, std::max(box_.Right, box_.Left + ink), y, c_.Width1);
   }
   return true;
 }

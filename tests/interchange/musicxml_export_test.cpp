@@ -13,7 +13,7 @@ bool Has(const std::string& text, const std::string& what) { return text.find(wh
 
 // Elements of a note in the order the format prescribes.
 void ExpectNoteOrder(const TQSTagList& tags) {
-  static const char* kOrder[] = {"grace", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot",
+  static const char* kOrder[] = {"grace", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot", "accidental",
                                  "time-modification", "stem", "staff", "beam", "notations", "lyric"};
   auto rank = [](std::string_view name) {
     for (size_t i = 0; i < std::size(kOrder); ++i)

@@ -11,6 +11,7 @@
 #include "layout/layout.h"
 #include "musicxml_support.h"
 #include "platform/fonts.h"
+#include "score/accidentals.h"
 #include "score/pageobjects.h"
 
 namespace qs::test {
@@ -178,6 +179,40 @@ TEST(MusicXmlForeign, OctaveShiftsWriteNotesWhereTheyAreShown) {
   LayoutScore(*score, 0);
   EXPECT_EQ(notes[0]->SoundingKey, 84);
   EXPECT_EQ(notes[2]->SoundingKey, 88);
+}
+
+// A courtesy accidental keeps the parentheses or brackets the file puts it
+// in, and is written back in them; one the file marks only as cautionary
+// has none.
+TEST(MusicXmlForeign, CourtesyAccidentalsKeepTheirParentheses) {
+  const struct {
+    const char* Attributes;
+    int Enclosure;
+    const char* Written;
+  } cases[] = {{R"( parentheses="yes")", 1, R"(<accidental parentheses="yes">natural</accidental>)"},
+               {R"( cautionary="yes" parentheses="yes")", 1, R"(<accidental parentheses="yes">natural</accidental>)"},
+               {R"( bracket="yes")", 2, R"(<accidental bracket="yes">natural</accidental>)"},
+               {R"( cautionary="yes")", 0, "<accidental>natural</accidental>"},
+               {R"( parentheses="no")", 0, "<accidental>natural</accidental>"}};
+  for (const auto& c : cases) {
+    // An F sharp, then F natural in the next measure with its courtesy sign.
+    const std::string second = std::string("<measure number=\"2\">") +
+                               N(P("F", 5) + kQuarter + "<accidental" + c.Attributes + ">natural</accidental>") +
+                               "</measure>";
+    auto score = ImportText(OnePart(Measure1(N("<pitch><step>F</step><alter>1</alter><octave>5</octave></pitch>" +
+                                               kQuarter)) +
+                                    second));
+    for (int pass = 0; pass < 2; ++pass) {
+      TQSNote* note = NotesOf(*PieceOf(*score).GetPart(0)->GetMeasure(1)).at(0);
+      const auto signs = Attached<TQSMark>(*note, kind::Accidental);
+      ASSERT_EQ(signs.size(), 1u) << c.Attributes;
+      EXPECT_EQ(signs[0]->Fields.Kind, accidental::Natural);
+      EXPECT_EQ(signs[0]->Frame(), c.Enclosure) << c.Attributes << " pass " << pass;
+      const std::string xml = ExportText(*score, PieceOf(*score));
+      EXPECT_NE(xml.find(c.Written), std::string::npos) << c.Attributes;
+      score = ImportText(xml);
+    }
+  }
 }
 
 // Ornaments, articulations and technique marks at a note stand clear of it,

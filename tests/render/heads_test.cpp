@@ -180,11 +180,25 @@ TEST_F(HeadTest, Accidentals) {
     Element(NewMark(kind::Accidental, note, c.kind), {320, 800, 368, 992});  // px (40,100)-(46,124)
     EXPECT_EQ(PaintDescribed(), TStrings{GlyphAt(c.glyph, 40, 100 + c.offset - a16)});
   }
-  Slot->ItemCount = 0;
-  TQSMark* sharp = NewMark(kind::Accidental, note, 2);
-  sharp->Fields.Style = 0x04;
-  Element(sharp, {320, 800, 368, 992});
-  EXPECT_EQ(PaintDescribed(), (TStrings{GlyphAt(glyphs::AccidentalSharp, 40, 109 - a16), TextAt("(", 37, 109 - 6 - 1), TextAt(")", 46, 102)}));
+  // In parentheses or brackets: each a pixel clear of the sign, the closing
+  // one also clear of a sign wider than its box.
+  const int sharpWidth = GlyphWidth(Music(), glyphs::AccidentalSharp);
+  const struct {
+    uint8_t Style;
+    int BoxRight;  // units
+    const char *Open, *Close;
+  } enclosed[] = {{0x04, 368, "(", ")"}, {0x08, 368, "[", "]"}, {0x04, 328, "(", ")"}};
+  for (const auto& c : enclosed) {
+    SCOPED_TRACE(c.BoxRight);
+    Slot->ItemCount = 0;
+    TQSMark* sharp = NewMark(kind::Accidental, note, 2);
+    sharp->Fields.Style = c.Style;
+    Element(sharp, {320, 800, c.BoxRight, 992});
+    const int open = TextWidth(FontOf("Arial", 8), std::u16string(c.Open, c.Open + 1));
+    const int right = std::max(Px(c.BoxRight), 40 + sharpWidth);
+    EXPECT_EQ(PaintDescribed(), (TStrings{GlyphAt(glyphs::AccidentalSharp, 40, 109 - a16),
+                                          TextAt(c.Open, 40 - 1 - open, 102), TextAt(c.Close, right + 1, 102)}));
+  }
 }
 
 TEST_F(HeadTest, RepeatSigns) {
