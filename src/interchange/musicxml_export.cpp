@@ -123,6 +123,7 @@ class TWriter {
   TStream& s_;
   int measureCount_ = 0;
   int multiRest_ = 1;    // the measures the current one stands for
+  bool multiRestSymbols_ = false;  // drawn with the rests of old
   int numberShift_ = 0;  // measures written for multi-measure rests before it
   TQSPart* part_ = nullptr;
   TQSMeasure* measure_ = nullptr;
@@ -300,7 +301,7 @@ class TWriter {
     TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
     measureLength_ = slot ? slot->LengthFor(j) : kTicksWhole;
     TQSColumn* column = piece_.GetColumn(j);
-    multiRest_ = MultiRestOf(column);
+    multiRest_ = MultiRestOf(column, &multiRestSymbols_);
     Open(2, "measure", Attr("number", j + 1 + numberShift_));
     // A break after the measure before opens this one's page or system.
     const TQSColumn* before = column && j > 0 ? piece_.GetColumn(j - 1) : nullptr;
@@ -332,10 +333,17 @@ class TWriter {
     Close(2, "measure");
   }
 
-  static int MultiRestOf(const TQSColumn* column) {
+  // The measures a column's multi-measure rest stands for (1 without
+  // one), and whether it is drawn with the rests of old.
+  static int MultiRestOf(const TQSColumn* column, bool* symbols = nullptr) {
+    if (symbols) *symbols = false;
     if (column)
       for (TQSItem* item : column->Items)
-        if (item->ItemType == kind::MultiRest) return std::max<int>(1, static_cast<TQSMark*>(item)->Fields.Value);
+        if (item->ItemType == kind::MultiRest) {
+          const auto* mark = static_cast<const TQSMark*>(item);
+          if (symbols) *symbols = mark->Fields.Style == mark->Fields.Value && mark->Fields.Value >= 2 && mark->Fields.Value <= 9;
+          return std::max<int>(1, mark->Fields.Value);
+        }
     return 1;
   }
 
@@ -390,7 +398,8 @@ class TWriter {
         }
     if (multiRest_ > 1) {
       add(4, "<measure-style>");
-      add(5, "<multiple-rest>" + std::to_string(multiRest_) + "</multiple-rest>");
+      add(5, std::string("<multiple-rest") + (multiRestSymbols_ ? Attr("use-symbols", "yes") : std::string()) + ">" +
+                 std::to_string(multiRest_) + "</multiple-rest>");
       add(4, "</measure-style>");
     }
     const bool staves = part_->StaffCount() > 1;

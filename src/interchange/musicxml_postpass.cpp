@@ -799,6 +799,8 @@ class TPostPass {
       piece_.RenumberColumns();
       auto* mark = static_cast<TQSMark*>(CreateItemByKind(kind::MultiRest, first));
       mark->Fields.Value = static_cast<uint16_t>(it->second);
+      // Drawn with the rests of old, as far as the score has them.
+      if (data_.MultiRestSymbols.count(h) && it->second <= 9) mark->Fields.Style = static_cast<uint8_t>(it->second);
     }
   }
 

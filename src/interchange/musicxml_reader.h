@@ -5,6 +5,7 @@
 // membership, slur ends, the measures' own lengths).
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -56,6 +57,8 @@ struct TImportData {
   // Measures (by index) the file shows as the first of a multi-measure
   // rest, with the number of measures it spans.
   std::map<int, int> MultiRests;
+  // The multi-measure rests the file draws with the rests of old.
+  std::set<int> MultiRestSymbols;
 
   int MeasureLength(int part, int measure) const;
 };
