@@ -664,7 +664,7 @@ bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 bool IsMovableMark(int type) {
   return type == kind::Dynamics || type == kind::Term || type == kind::Tempo || type == kind::Rehearsal ||
          type == kind::Pedal || type == kind::Fermata || type == kind::Segno || type == kind::Coda ||
-         type == kind::Chord || type == kind::Volta || type == kind::MeasureNumbering;
+         type == kind::Chord || type == kind::Volta || type == kind::MeasureNumbering || type == kind::Ottava;
 }
 
 bool IsObstacle(const TQSCalcItem& e) {

@@ -1008,5 +1008,25 @@ TEST(MusicXmlPages, ACrescendoGoesOnAfterTheBreak) {
   EXPECT_EQ(signs[0]->Frame(), 1);
 }
 
+// An octave line over high notes stands clear of what stands above them
+// (a trill sign here), above the highest.
+TEST(MusicXmlPages, OctaveLinesStandClearOfTheSignsBelowThem) {
+  auto score = LaidOut("ottava_over_trill.xml");
+  const TQSCalcItem* ottava = nullptr;
+  std::vector<TRect> others;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Ottava) ottava = &e;
+    else if (e.ElementType == element::Item && e.Item &&
+             (e.Item->ItemType == kind::Trill || e.Item->ItemType == kind::Note))
+      others.push_back(e.Box);
+  });
+  ASSERT_NE(ottava, nullptr);
+  ASSERT_GE(others.size(), 4u);
+  for (const TRect& r : others) {
+    EXPECT_FALSE(Overlap(ottava->Box, r));
+    if (r.Left < ottava->Box.Right && ottava->Box.Left < r.Right) EXPECT_LE(ottava->Box.Bottom, r.Top);
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
