@@ -260,8 +260,9 @@ bool TReader::OnPrintObject(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (!SameText(Trim(text), "no")) return false;
   if (parent == Note && info_) info_->Hidden = true;
-  else if (parent == PartName && part_) names_[part_].first.clear();
-  else if (parent == PartAbbreviation && part_) names_[part_].second.clear();
+  else if ((parent == PartName || parent == PartNameDisplay) && part_) names_[part_].first.clear(), nameHidden_ = true;
+  else if ((parent == PartAbbreviation || parent == PartAbbreviationDisplay) && part_)
+    names_[part_].second.clear(), abbreviationHidden_ = true;
   return false;
 }
 

@@ -306,6 +306,9 @@ class TReader {
   // The names shown at the systems: the full name unless the file hides it,
   // and the abbreviation, per part.
   std::map<TQSPart*, std::pair<std::string, std::string>> names_;
+  // The names the file hides (print-object "no"), of the part being read:
+  // a display text does not bring them back.
+  bool nameHidden_ = false, abbreviationHidden_ = false;
   bool elision_ = false;  // the lyric's next text joins its last one
   // Percussion: the MIDI key of each instrument of a part (its
   // midi-unpitched), the instrument being read, and the note's instrument.
@@ -1461,6 +1464,8 @@ class TReader {
   bool OnPartGroup(const TQSTag& tag, int parent);
   bool OnGroupSymbol(const TQSTag& tag, int parent);
   bool OnGroupBarline(const TQSTag& tag, int parent);
+  bool OnNameDisplay(const TQSTag& tag, int parent);
+  bool OnDisplayText(const TQSTag& tag, int parent);
   bool OnScoreInstrument(const TQSTag& tag, int parent);
   bool OnMidiInstrument(const TQSTag& tag, int parent);
   bool OnMidiChannel(const TQSTag& tag, int parent);

@@ -232,7 +232,9 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "halign", "valign", "font-size", "scaling", "millimeters", "tenths",
                                        "page-width", "page-height", "tuplet", "degree", "degree-value", "degree-alter", "degree-type", "accidental", "wavy-line", "orientation", "glissando", "slide",
                                        "bracket", "line-end", "offset", "measure-style", "multiple-rest",
-                                       "group-barline", "parentheses", "use-symbols"};
+                                       "group-barline", "parentheses", "use-symbols",
+                                       "part-name-display", "part-abbreviation-display", "display-text",
+                                       "accidental-text"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 // Lower-case name -> code, sorted for binary search.

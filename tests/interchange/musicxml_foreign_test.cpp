@@ -158,6 +158,41 @@ TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
   EXPECT_EQ(rehearsal[0]->Fields.Style & 0xC0, TQSMark::kRehearsalLetters);
 }
 
+// The names a part shows at the systems are those the file displays, an
+// accidental among their texts as its sign; a name the file hides stays
+// hidden.
+TEST(MusicXmlForeign, PartNamesAsTheFileDisplaysThem) {
+  const std::string flat = "<accidental-text>flat</accidental-text>";
+  const struct {
+    const char* Name;
+    std::string ScorePart;
+    std::vector<std::string> Shown;
+  } cases[] = {
+      {"displayed", "<part-name>Clarinet in Bb</part-name><part-name-display><display-text>Clarinet in B</display-text>" +
+                        flat + "</part-name-display><part-abbreviation>Cl.</part-abbreviation>"
+                        "<part-abbreviation-display><display-text>B</display-text>" + flat +
+                        "<display-text xml:space=\"preserve\"> Cl.</display-text></part-abbreviation-display>",
+       {"B\u266D Cl. (short)", "Clarinet in B\u266D"}},
+      {"hidden name", "<part-name print-object=\"no\">Clarinet in Bb</part-name><part-name-display>"
+                      "<display-text>Clarinet in B</display-text>" + flat + "</part-name-display>",
+       {}},
+      {"hidden display", "<part-name>Horn</part-name><part-name-display print-object=\"no\">"
+                         "<display-text>Horn in F</display-text></part-name-display>",
+       {}},
+      {"plain", "<part-name>Horn in F</part-name>", {"Horn in F"}},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><score-partwise version="3.1"><part-list>)"
+                            R"(<score-part id="P1">)" + c.ScorePart + R"(</score-part></part-list><part id="P1">)" +
+                            Measure1(N(P("C", 5) + kQuarter)) + "</part></score-partwise>";
+    auto score = ImportText(xml);
+    std::vector<std::string> shown;
+    for (TQSLyric* l : ItemsOf<TQSLyric>(*PieceOf(*score).GetPart(0)->GetMeasure(0), kind::InstrumentName))
+      shown.push_back(l->Lines.at(0) + ((l->Fields.Flags & TQSLyric::kShortName) ? " (short)" : ""));
+    EXPECT_EQ(shown, c.Shown) << c.Name;
+  }
+}
+
 // Under an 8va line the file's pitches sound an octave above where the notes
 // are written; the line ends where the file stops it.
 TEST(MusicXmlForeign, OctaveShiftsWriteNotesWhereTheyAreShown) {
