@@ -14,6 +14,7 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
+#include "score/accidentals.h"
 #include "score/calcrecords.h"
 #include "score/chordcode.h"
 #include "score/dynamics.h"
@@ -122,6 +123,7 @@ class TWriter {
   TStream& s_;
   int measureCount_ = 0;
   int multiRest_ = 1;    // the measures the current one stands for
+  bool multiRestSymbols_ = false;  // drawn with the rests of old
   int numberShift_ = 0;  // measures written for multi-measure rests before it
   TQSPart* part_ = nullptr;
   TQSMeasure* measure_ = nullptr;
@@ -194,10 +196,70 @@ class TWriter {
 
   static std::string PartId(const TQSPart& p) { return "P" + std::to_string(p.Index + 1); }
 
+  // The groups of parts the piece shows: those an accolade spans (from
+  // the part whose first measure holds it) and the runs of parts whose
+  // barlines are joined; one group where both cover the same parts.
+  struct TPartGroup {
+    int First, Last;
+    const char* Symbol;  // nullptr: none
+    bool Barline;
+  };
+
+  std::vector<TPartGroup> PartGroups() {
+    std::vector<TPartGroup> groups;
+    const int count = piece_.PartCount();
+    for (int i = 0; i < count; ++i) {
+      const TQSMeasure* first = piece_.GetPart(i)->GetMeasure(0);
+      if (!first) continue;
+      for (const TQSItem* item : first->Items) {
+        if (item->ItemType != kind::Accolade) continue;
+        const auto* a = static_cast<const TQSMark*>(item);
+        const int last = std::min(i + a->Fields.Value, count - 1);
+        const char* symbol = a->Fields.Style == TQSMark::kAccoladeBrace     ? "brace"
+                             : a->Fields.Style == TQSMark::kAccoladeBracket ? "bracket"
+                             : a->Fields.Style == TQSMark::kAccoladeLine    ? "line"
+                                                                            : nullptr;
+        // A part's own brace or bracket over its staves needs no group.
+        if (symbol && last > i) groups.push_back({i, last, symbol, false});
+      }
+    }
+    auto joined = [&](int a, int b) {
+      const TQSPart* pa = piece_.GetPart(a);
+      const TQSPart* pb = piece_.GetPart(b);
+      return pa->StaffCount() > 0 && pb->StaffCount() > 0 &&
+             pa->GetStaff(pa->StaffCount() - 1)->Fields.Group == pb->GetStaff(0)->Fields.Group;
+    };
+    for (int i = 0; i + 1 < count;) {
+      int last = i;
+      while (last + 1 < count && joined(last, last + 1)) ++last;
+      if (last > i) {
+        auto same = std::find_if(groups.begin(), groups.end(),
+                                 [&](const TPartGroup& g) { return g.First == i && g.Last == last && !g.Barline; });
+        if (same != groups.end()) same->Barline = true;
+        else groups.push_back({i, last, nullptr, true});
+      }
+      i = last + 1;
+    }
+    // The wider of two groups that open at one part opens first, so that
+    // they nest.
+    std::stable_sort(groups.begin(), groups.end(), [](const TPartGroup& a, const TPartGroup& b) {
+      return a.First != b.First ? a.First < b.First : a.Last > b.Last;
+    });
+    return groups;
+  }
+
   void PartList() {
+    const std::vector<TPartGroup> groups = PartGroups();
     Open(1, "part-list");
     for (TQSPart* p : piece_.PartList()) {
       const std::string id = PartId(*p);
+      for (size_t g = 0; g < groups.size(); ++g) {
+        if (groups[g].First != p->Index) continue;
+        Open(2, "part-group", Attr("type", "start") + Attr("number", static_cast<int>(g) + 1));
+        if (groups[g].Symbol) Element(3, "group-symbol", groups[g].Symbol);
+        if (groups[g].Barline) Element(3, "group-barline", "yes");
+        Close(2, "part-group");
+      }
       Open(2, "score-part", Attr("id", id));
       std::string name = p->Name;
       if (TQSMeasure* first = p->GetMeasure(0))
@@ -215,6 +277,8 @@ class TWriter {
       Element(4, "midi-program", std::min<int>(p->Fields.Instrument, 127) + 1);
       Close(3, "midi-instrument");
       Close(2, "score-part");
+      for (size_t g = groups.size(); g-- > 0;)
+        if (groups[g].Last == p->Index) Empty(2, "part-group", Attr("type", "stop") + Attr("number", static_cast<int>(g) + 1));
     }
     Close(1, "part-list");
   }
@@ -237,7 +301,7 @@ class TWriter {
     TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
     measureLength_ = slot ? slot->LengthFor(j) : kTicksWhole;
     TQSColumn* column = piece_.GetColumn(j);
-    multiRest_ = MultiRestOf(column);
+    multiRest_ = MultiRestOf(column, &multiRestSymbols_);
     Open(2, "measure", Attr("number", j + 1 + numberShift_));
     // A break after the measure before opens this one's page or system.
     const TQSColumn* before = column && j > 0 ? piece_.GetColumn(j - 1) : nullptr;
@@ -269,10 +333,17 @@ class TWriter {
     Close(2, "measure");
   }
 
-  static int MultiRestOf(const TQSColumn* column) {
+  // The measures a column's multi-measure rest stands for (1 without
+  // one), and whether it is drawn with the rests of old.
+  static int MultiRestOf(const TQSColumn* column, bool* symbols = nullptr) {
+    if (symbols) *symbols = false;
     if (column)
       for (TQSItem* item : column->Items)
-        if (item->ItemType == kind::MultiRest) return std::max<int>(1, static_cast<TQSMark*>(item)->Fields.Value);
+        if (item->ItemType == kind::MultiRest) {
+          const auto* mark = static_cast<const TQSMark*>(item);
+          if (symbols) *symbols = mark->Fields.Style == mark->Fields.Value && mark->Fields.Value >= 2 && mark->Fields.Value <= 9;
+          return std::max<int>(1, mark->Fields.Value);
+        }
     return 1;
   }
 
@@ -327,7 +398,8 @@ class TWriter {
         }
     if (multiRest_ > 1) {
       add(4, "<measure-style>");
-      add(5, "<multiple-rest>" + std::to_string(multiRest_) + "</multiple-rest>");
+      add(5, std::string("<multiple-rest") + (multiRestSymbols_ ? Attr("use-symbols", "yes") : std::string()) + ">" +
+                 std::to_string(multiRest_) + "</multiple-rest>");
       add(4, "</measure-style>");
     }
     const bool staves = part_->StaffCount() > 1;
@@ -746,6 +818,7 @@ class TWriter {
     Element(4, "voice", voiceNumber);
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
     Dots(n);
+    WrittenAccidental(n);
     if (tuplet) TimeModification(*tuplet, position, n.Fields.Length);
     Element(4, "stem", n.IsStemDown() ? "down" : "up");
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
@@ -753,6 +826,38 @@ class TWriter {
     Notations(n, sv, position, grace);
     if (!grace) Lyrics(position);
     return length;
+  }
+
+  // The sign written at the note, in its parentheses or brackets; a reader
+  // shows it even where the alteration is in force already.
+  void WrittenAccidental(const TQSNote& n) {
+    for (const TQSItem* item : n.Items) {
+      if (item->ItemType != kind::Accidental) continue;
+      const auto& mark = *static_cast<const TQSMark*>(item);
+      const char* name = AccidentalName(mark.Fields.Kind);
+      if (!name) continue;
+      const int enclosure = mark.Frame();
+      Element(4, "accidental", name,
+              enclosure == 1 ? Attr("parentheses", "yes") : enclosure == 2 ? Attr("bracket", "yes") : std::string());
+      return;  // the format has one sign to a note
+    }
+  }
+
+  static const char* AccidentalName(int kind) {
+    switch (kind) {
+      case accidental::Flat: return "flat";
+      case accidental::DoubleFlat: return "flat-flat";
+      case accidental::Sharp: return "sharp";
+      case accidental::DoubleSharp: return "double-sharp";
+      case accidental::Natural: return "natural";
+      case accidental::NaturalFlat: return "natural-flat";
+      case accidental::NaturalSharp: return "natural-sharp";
+      case accidental::QuarterToneFlat: return "quarter-flat";
+      case accidental::QuarterToneSharp: return "quarter-sharp";
+      case accidental::ThreeQuarterToneFlat: return "three-quarters-flat";
+      case accidental::ThreeQuarterToneSharp: return "three-quarters-sharp";
+      default: return nullptr;
+    }
   }
 
   void Dots(const TQSItemHolder& h) {

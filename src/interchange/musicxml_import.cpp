@@ -34,6 +34,11 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::PartAbbreviation] = &TReader::OnPartAbbreviation;
     table[mx::PartGroup] = &TReader::OnPartGroup;
     table[mx::GroupSymbol] = &TReader::OnGroupSymbol;
+    table[mx::GroupBarline] = &TReader::OnGroupBarline;
+    table[mx::PartNameDisplay] = &TReader::OnNameDisplay;
+    table[mx::PartAbbreviationDisplay] = &TReader::OnNameDisplay;
+    table[mx::DisplayText] = &TReader::OnDisplayText;
+    table[mx::AccidentalText] = &TReader::OnDisplayText;
     table[mx::ScoreInstrument] = &TReader::OnScoreInstrument;
     table[mx::MidiInstrument] = &TReader::OnMidiInstrument;
     table[mx::MidiChannel] = &TReader::OnMidiChannel;

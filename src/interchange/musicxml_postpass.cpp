@@ -711,6 +711,9 @@ class TPostPass {
       if (v == force[static_cast<size_t>(step)] && !(info && info->AccidentalShown)) return;
       auto* acc = static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, n));
       acc->Fields.Kind = AccidentalKindFor(v);
+      if (info && info->AccidentalShown)
+        acc->Fields.Style = static_cast<uint8_t>((acc->Fields.Style & ~TQSMark::kFrameMask) |
+                                                 (info->AccidentalEnclosure << TQSMark::kFrameShift));
       // A grace note's sign holds only for itself.
       if (!grace) force[static_cast<size_t>(step)] = v;
     };
@@ -796,6 +799,8 @@ class TPostPass {
       piece_.RenumberColumns();
       auto* mark = static_cast<TQSMark*>(CreateItemByKind(kind::MultiRest, first));
       mark->Fields.Value = static_cast<uint16_t>(it->second);
+      // Drawn with the rests of old, as far as the score has them.
+      if (data_.MultiRestSymbols.count(h) && it->second <= 9) mark->Fields.Style = static_cast<uint8_t>(it->second);
     }
   }
 

@@ -77,6 +77,8 @@ bool TReader::OnMultipleRest(const TQSTag& tag, int parent) {
     if (count > 1) {
       int& known = data_.MultiRests[measure_->Index];
       known = std::max(known, std::min(count, 9999));
+      const std::string* symbols = AttributeOf(index_, mx::UseSymbols);
+      if (symbols && SameText(Trim(*symbols), "yes")) data_.MultiRestSymbols.insert(measure_->Index);
     }
   }
   return false;

@@ -59,9 +59,16 @@ bool TReader::OnNotehead(const TQSTag& tag, int parent) {
 }
 
 // An accidental the file shows at a note: shown here too, though the
-// alteration is in force already (a courtesy sign).
+// alteration is in force already (a courtesy sign), in the parentheses or
+// brackets the file puts it in.
 bool TReader::OnWrittenAccidental(const TQSTag& tag, int parent) {
-  if (parent == Note && note_ && !tag.IsAttribute && info_) info_->AccidentalShown = true;
+  if (parent != Note || !note_ || tag.IsAttribute || !info_) return false;
+  info_->AccidentalShown = true;
+  auto yes = [&](int code) {
+    const std::string* value = AttributeOf(index_, code);
+    return value && SameText(Trim(*value), "yes");
+  };
+  info_->AccidentalEnclosure = yes(mx::Parentheses) ? 1 : yes(mx::Bracket) ? 2 : 0;
   return false;
 }
 
@@ -253,8 +260,9 @@ bool TReader::OnPrintObject(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (!SameText(Trim(text), "no")) return false;
   if (parent == Note && info_) info_->Hidden = true;
-  else if (parent == PartName && part_) names_[part_].first.clear();
-  else if (parent == PartAbbreviation && part_) names_[part_].second.clear();
+  else if ((parent == PartName || parent == PartNameDisplay) && part_) names_[part_].first.clear(), nameHidden_ = true;
+  else if ((parent == PartAbbreviation || parent == PartAbbreviationDisplay) && part_)
+    names_[part_].second.clear(), abbreviationHidden_ = true;
   return false;
 }
 

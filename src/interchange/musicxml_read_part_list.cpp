@@ -234,6 +234,7 @@ bool TReader::OnScorePart(const TQSTag&, int parent) {
   if (parent != PartList) return false;
   if (piece_.PartCount() >= kMaxChildCount) Fail("The piece has too many parts");
   part_ = piece_.AddPart();
+  nameHidden_ = abbreviationHidden_ = false;
   part_->NewStaff()->NewVoice();
   lastStaff_ = part_->GetStaff(0);
   return true;
@@ -282,12 +283,44 @@ bool TReader::OnPartGroup(const TQSTag& tag, int parent) {
   groupType_.clear();
   groupNumber_ = "1";
   groupSymbol_.clear();
+  groupBarline_.clear();
   return true;
 }
 
 bool TReader::OnGroupSymbol(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == PartGroup) groupSymbol_ = text;
+  return false;
+}
+
+bool TReader::OnGroupBarline(const TQSTag& tag, int parent) {
+  if (parent == PartGroup && !tag.IsAttribute) groupBarline_ = Trim(tag.Text);
+  return false;
+}
+
+// The name as the file shows it at the systems: its texts in a row, an
+// accidental among them as its sign, in place of the plain name.
+bool TReader::OnNameDisplay(const TQSTag& tag, int parent) {
+  if (parent != ScorePart || !part_ || tag.IsAttribute) return false;
+  std::string& name = tag.Code == PartNameDisplay ? names_[part_].first : names_[part_].second;
+  name.clear();
+  return true;
+}
+
+bool TReader::OnDisplayText(const TQSTag& tag, int parent) {
+  if ((parent != PartNameDisplay && parent != PartAbbreviationDisplay) || !part_ || tag.IsAttribute) return false;
+  if (parent == PartNameDisplay ? nameHidden_ : abbreviationHidden_) return false;
+  std::string& name = parent == PartNameDisplay ? names_[part_].first : names_[part_].second;
+  if (tag.Code == DisplayText) {
+    name += tag.Text;
+    return false;
+  }
+  const std::string sign = Trim(tag.Text);
+  if (SameText(sign, "flat")) name += "\u266D";
+  else if (SameText(sign, "sharp")) name += "\u266F";
+  else if (SameText(sign, "natural")) name += "\u266E";
+  else if (SameText(sign, "flat-flat")) name += "\u266D\u266D";
+  else if (SameText(sign, "double-sharp") || SameText(sign, "sharp-sharp")) name += "\u266F\u266F";
   return false;
 }
 

@@ -5,6 +5,7 @@
 // membership, slur ends, the measures' own lengths).
 #include <cstdint>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -31,8 +32,11 @@ struct TItemInfo {
   bool StemRead = false;    // the file gave the note's stem
   bool HasAlter = false;
   bool Hidden = false;      // print-object="no": a rest that is not shown
-  bool AccidentalShown = false;
-  int8_t TieBelow = -1;  // the side the file gives the note's tie: 1 below, 0 above, -1 none  // the file shows an accidental at the note (a courtesy one too)
+  bool AccidentalShown = false;  // the file shows an accidental at the note (a courtesy one too)
+  int8_t TieBelow = -1;  // the side the file gives the note's tie: 1 below, 0 above, -1 none
+  // The enclosure of the accidental the file shows: 1 parentheses, 2
+  // square brackets, 0 none.
+  uint8_t AccidentalEnclosure = 0;
 };
 
 struct TImportData {
@@ -53,6 +57,8 @@ struct TImportData {
   // Measures (by index) the file shows as the first of a multi-measure
   // rest, with the number of measures it spans.
   std::map<int, int> MultiRests;
+  // The multi-measure rests the file draws with the rests of old.
+  std::set<int> MultiRestSymbols;
 
   int MeasureLength(int part, int measure) const;
 };

@@ -297,14 +297,18 @@ class TReader {
   struct TPartGroup {
     int First = 0, Last = -1;
     std::string Symbol;
+    bool Barline = false;  // the barlines run through all its staves
   };
   std::map<std::string, TPartGroup> openGroups_;
   std::vector<TPartGroup> groups_;
   int groupDepth_ = -1;
-  std::string groupType_, groupNumber_, groupSymbol_;
+  std::string groupType_, groupNumber_, groupSymbol_, groupBarline_;
   // The names shown at the systems: the full name unless the file hides it,
   // and the abbreviation, per part.
   std::map<TQSPart*, std::pair<std::string, std::string>> names_;
+  // The names the file hides (print-object "no"), of the part being read:
+  // a display text does not bring them back.
+  bool nameHidden_ = false, abbreviationHidden_ = false;
   bool elision_ = false;  // the lyric's next text joins its last one
   // Percussion: the MIDI key of each instrument of a part (its
   // midi-unpitched), the instrument being read, and the note's instrument.
@@ -1179,12 +1183,14 @@ class TReader {
       TPartGroup g;
       g.First = piece_.PartCount();
       g.Symbol = Trim(groupSymbol_);
+      g.Barline = SameText(groupBarline_, "yes");
       openGroups_[groupNumber_] = g;
     } else if (SameText(groupType_, "stop")) {
       auto it = openGroups_.find(groupNumber_);
       if (it != openGroups_.end()) {
         it->second.Last = piece_.PartCount() - 1;
         if (!groupSymbol_.empty()) it->second.Symbol = Trim(groupSymbol_);
+        if (!groupBarline_.empty()) it->second.Barline = SameText(groupBarline_, "yes");
         groups_.push_back(it->second);
         openGroups_.erase(it);
       }
@@ -1192,6 +1198,7 @@ class TReader {
     groupType_.clear();
     groupNumber_ = "1";
     groupSymbol_.clear();
+    groupBarline_.clear();
   }
 
   // A bracket, brace or line joins the staves of each group; each part
@@ -1219,6 +1226,7 @@ class TReader {
     for (const TPartGroup& g : groups_) {
       if (g.Last < g.First || g.First >= piece_.PartCount()) continue;
       TQSPart* first = piece_.GetPart(g.First);
+      if (g.Barline) JoinBarlines(g.First, std::min(g.Last, piece_.PartCount() - 1));
       if (first->MeasureCount() == 0) continue;
       TQSMeasure* m = first->GetMeasure(0);
       const bool hasOwn = std::any_of(m->Items.begin(), m->Items.end(),
@@ -1242,6 +1250,18 @@ class TReader {
       if (!Trim(full).empty()) NewInstrumentName(*p->GetMeasure(0), Trim(full), false);
       if (!Trim(shortName).empty()) NewInstrumentName(*p->GetMeasure(0), Trim(shortName), true);
     }
+  }
+
+  // The staves of the parts first..last share the first one's barline
+  // group: their barlines run through them all, across the gaps between
+  // the parts. (A "Mensurstrich", barlines only between the staves, the
+  // score cannot draw: those parts keep their own barlines.)
+  void JoinBarlines(int first, int last) {
+    const TQSPart* opening = piece_.GetPart(first);
+    if (!opening || opening->StaffCount() == 0) return;
+    const uint16_t group = opening->GetStaff(0)->Fields.Group;
+    for (int p = first; p <= last; ++p)
+      for (int s = 0; s < piece_.GetPart(p)->StaffCount(); ++s) piece_.GetPart(p)->GetStaff(s)->Fields.Group = group;
   }
 
   // --------------------------------------------------------- lyrics
@@ -1443,6 +1463,9 @@ class TReader {
   bool OnPartAbbreviation(const TQSTag& tag, int parent);
   bool OnPartGroup(const TQSTag& tag, int parent);
   bool OnGroupSymbol(const TQSTag& tag, int parent);
+  bool OnGroupBarline(const TQSTag& tag, int parent);
+  bool OnNameDisplay(const TQSTag& tag, int parent);
+  bool OnDisplayText(const TQSTag& tag, int parent);
   bool OnScoreInstrument(const TQSTag& tag, int parent);
   bool OnMidiInstrument(const TQSTag& tag, int parent);
   bool OnMidiChannel(const TQSTag& tag, int parent);

@@ -231,7 +231,10 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "credit-type", "credit-words", "page", "default-x", "default-y", "justify",
                                        "halign", "valign", "font-size", "scaling", "millimeters", "tenths",
                                        "page-width", "page-height", "tuplet", "degree", "degree-value", "degree-alter", "degree-type", "accidental", "wavy-line", "orientation", "glissando", "slide",
-                                       "bracket", "line-end", "offset", "measure-style", "multiple-rest"};
+                                       "bracket", "line-end", "offset", "measure-style", "multiple-rest",
+                                       "group-barline", "parentheses", "use-symbols",
+                                       "part-name-display", "part-abbreviation-display", "display-text",
+                                       "accidental-text"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 // Lower-case name -> code, sorted for binary search.

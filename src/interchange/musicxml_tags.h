@@ -104,7 +104,8 @@ enum : int {
   Transpose, Chromatic, OctaveChange, PartGroup, GroupSymbol, PartAbbreviation, Elision, Ornaments, MidiUnpitched,
   Instrument, Cue, Notehead, Tremolo, Credit, CreditType, CreditWords, CreditPage, DefaultX, DefaultY, Justify,
   Halign, Valign, FontSize, Scaling, Millimeters, Tenths, PageWidth, PageHeight, Tuplet, Degree, DegreeValue, DegreeAlter, DegreeType, WrittenAccidental, WavyLine, Orientation, Glissando, Slide,
-  Bracket, LineEnd, Offset, MeasureStyle, MultipleRest,
+  Bracket, LineEnd, Offset, MeasureStyle, MultipleRest, GroupBarline, Parentheses, UseSymbols,
+  PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText,
   Count
 };
 }  // namespace mx

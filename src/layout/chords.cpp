@@ -73,7 +73,9 @@ void PlaceAccidental(TLayoutContext& c, TQSMark& acc) {
   const int k = acc.Fields.Kind;
   int room = AccidentalWidth(k);
   if (room == 0) return;
-  const int b = acc.Frame() != TQSMark::kFrameNone ? 3 : 0;
+  // Room on each side for a parenthesis or bracket (the text font's at
+  // eight points) and the gap that keeps it clear of the sign.
+  const int b = acc.Frame() != TQSMark::kFrameNone ? 5 : 0;
   room += 2 * b;
   const int r = StackRow(note->Fields.Pitch);
   int top, bottom;  // rows covered, top first

@@ -585,6 +585,17 @@ void PlaceInstrumentName(TPlacement& p, TQSCalcItem& e) {
   e.Box2 = box;
 }
 
+namespace {
+
+// Where a mark that runs from its tick begins: the piece of it that
+// continues from an earlier system (States 1 and 3) begins with the
+// system's first notes, as its own tick lies in an earlier measure.
+int SpanStartX(const TPlacement& p, const TQSCalcItem& e, int tick) {
+  return e.State == 1 || e.State == 3 ? p.X(0) : p.X(tick);
+}
+
+}  // namespace
+
 // Dynamics at their tick; a hairpin begun in the slot reaches the tick of
 // its end.
 void PlaceDynamics(TPlacement& p, TQSCalcItem& e) {
@@ -595,7 +606,7 @@ void PlaceDynamics(TPlacement& p, TQSCalcItem& e) {
     TPlacement::MoveByWithWidth(box, p.X(tick));
     return;
   }
-  box.Left += p.X(tick);
+  box.Left += SpanStartX(p, e, tick);
   if (e.State == 0) box.Right = std::max(p.X(e.Param + tick) + box.Right, box.Left + 32);
 }
 
@@ -606,7 +617,7 @@ void PlaceLineMark(TPlacement& p, TQSCalcItem& e, int index) {
   TRect& box = e.Box;
   const int type = e.Item->ItemType;
   const int tick = TLayoutContext::AnchorTick(e.Item);
-  box.Left += p.X(tick);
+  box.Left += SpanStartX(p, e, tick);
   const int minimum = type == kind::Flageolet ? 256 : 128;
   // An imported trill's line ends short of the note after its last; an
   // imported line bracket reaches over the head of its last note.
@@ -653,7 +664,7 @@ bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 bool IsMovableMark(int type) {
   return type == kind::Dynamics || type == kind::Term || type == kind::Tempo || type == kind::Rehearsal ||
          type == kind::Pedal || type == kind::Fermata || type == kind::Segno || type == kind::Coda ||
-         type == kind::Chord || type == kind::Volta || type == kind::MeasureNumbering;
+         type == kind::Chord || type == kind::Volta || type == kind::MeasureNumbering || type == kind::Ottava;
 }
 
 bool IsObstacle(const TQSCalcItem& e) {

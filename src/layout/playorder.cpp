@@ -244,9 +244,11 @@ void LayoutMultiRest(TLayoutContext& c, TQSMark& mark, int h) {
   ForEachSystemRow(c, mark, [&](TQSCalcItem* e, const TQSCalcStaff* row) {
     const int s = c.StaffSpace;
     const int y = c.Scaled(mark.Fields.OffsetY);
+    // The rests of old (their style is their count) hang from the lines;
+    // the H bar stands on the middle line whatever the count.
     int from = s, to = 2 * s;
     if (n >= 4 && n <= 9) to = 3 * s;
-    if (n > 9) from = s + s / 2, to = 2 * s + s / 2;
+    if (n > 9 || mark.Fields.Style != n) from = s + s / 2, to = 2 * s + s / 2;
     e->Box2 = {0, y + from + row->Top, 0, y + to + row->Top};
     e->Box = c.StaffBox(mark.Fields.OffsetX, mark.Fields.OffsetY, 0, mark.Fields.OffsetY);
     e->Box.Left = numberWidth;

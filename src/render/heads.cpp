@@ -182,9 +182,12 @@ bool TQSMeasureRenderer::DrawAccidental(const TQSCalcItem& e, const TQSMark& mar
   const TAccidentalGlyph g = AccidentalGlyph(mark.Fields.Kind);
   const int offset = AccidentalOffset(W(6), g.Quarters);
   Glyph(box_.Left, box_.Top + offset, g.Code, c_.GlyphQuality);
+  // The parentheses of a courtesy sign stand clear of its ink, which the
+  // glyph's advance does not always cover.
   if (const int enclosure = mark.Frame()) {
     const int y = box_.Top + offset - c_.Width6 - c_.Width1;
-    DrawEnclosure(c_, enclosure, box_.Left - c_.Width3, y, box_.Right, y);
+    const int ink = cv_.TextWidth(MusicGlyph(c_, g.Code));
+    DrawEnclosureAround(c_, enclosure, box_.Left, std::max(box_.Right, box_.Left + ink), y, c_.Width1);
   }
   return true;
 }
@@ -219,7 +222,10 @@ bool TQSMeasureRenderer::DrawMultiRest(const TQSCalcItem& e, const TQSMark& mark
   const int left = box_.Left, top = box_.Top, right = box_.Right, bottom = box_.Bottom;
   const int half = Half(ls_), frame = W(1);
   auto fill = [this](int l, int tp, int r, int b) { cv_.FillRect({l, tp, r, b}); };
-  switch (n) {
+  // The rests of old (a breve rest for two measures, and so on) only where
+  // the style asks for them: the layout gives their bar its narrow width
+  // then; in a bar across the measure they would be drawn stretched.
+  switch (mark.Fields.Style == n ? n : 0) {
     case 2: fill(left, bottom - ls_, right, bottom); break;
     case 3: fill(left, bottom - ls_, left + half, bottom); fill(left + ls_, bottom - ls_, right, bottom - half); break;
     case 4: fill(left, bottom - 2 * ls_, right, bottom); break;

@@ -159,6 +159,17 @@ void DrawEnclosure(TQSPaintContext& c, int style, int x1, int y1, int x2, int y2
   cv.TextOut(x2, y2, std::string_view(pair + 1, 1));
 }
 
+void DrawEnclosureAround(TQSPaintContext& c, int style, int left, int right, int y, int gap) {
+  static constexpr const char* kPairs[] = {"()", "[]", "{}"};
+  if (style < 1 || style > 3) return;
+  TCanvas& cv = *c.Canvas;
+  cv.Font().Name = c.TextFontName;
+  cv.Font().SetSize(c.Font8);
+  const std::string_view pair(kPairs[style - 1], 2);
+  cv.TextOut(left - gap - cv.TextWidth(pair.substr(0, 1)), y, pair.substr(0, 1));
+  cv.TextOut(right + gap, y, pair.substr(1, 1));
+}
+
 void DrawArrowHead(TQSPaintContext& c, int x0, int y0, int x1, int y1, int extra) {
   const int dx = x1 - x0 + extra, dy = y1 - y0;
   const double a = dx == 0 ? M_PI / 2 : std::fabs(std::atan(static_cast<double>(dy) / dx));

@@ -48,6 +48,9 @@ void DrawAccolade(TQSPaintContext& c, const TQSMark& accolade, const TRect& r);
 // A pair of characters about a note or rest: 1 "( )", 2 "[ ]", 3 "{ }";
 // any other style draws nothing.
 void DrawEnclosure(TQSPaintContext& c, int style, int x1, int y1, int x2, int y2);
+// The same pair about a sign that spans left..right, each character a gap
+// clear of it, at the height y.
+void DrawEnclosureAround(TQSPaintContext& c, int style, int left, int right, int y, int gap);
 
 
 // A filled wedge with its tip at (x1, y1), pointing away from (x0, y0).

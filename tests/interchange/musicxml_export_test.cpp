@@ -13,7 +13,7 @@ bool Has(const std::string& text, const std::string& what) { return text.find(wh
 
 // Elements of a note in the order the format prescribes.
 void ExpectNoteOrder(const TQSTagList& tags) {
-  static const char* kOrder[] = {"grace", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot",
+  static const char* kOrder[] = {"grace", "chord", "pitch", "rest", "duration", "tie", "voice", "type", "dot", "accidental",
                                  "time-modification", "stem", "staff", "beam", "notations", "lyric"};
   auto rank = [](std::string_view name) {
     for (size_t i = 0; i < std::size(kOrder); ++i)
@@ -104,6 +104,36 @@ TEST(MusicXmlExport, RoundTripKeepsEveryFixture) {
     EXPECT_EQ(first->Composer, second->Composer);
     EXPECT_EQ(xml, ExportText(*second, *LastPiece(*second)));
   }
+}
+
+// The bracket over two parts and their joined barlines are written as one
+// part group and read back as they were; the third part stays apart.
+TEST(MusicXmlExport, PartGroupsAreWrittenBack) {
+  auto first = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/foreign/ensemble.xml"));
+  const std::string xml = ExportText(*first, *LastPiece(*first));
+  EXPECT_TRUE(Has(xml, "<part-group type=\"start\" number=\"1\">\r\n\t\t\t<group-symbol>bracket</group-symbol>"
+                       "\r\n\t\t\t<group-barline>yes</group-barline>"));
+  const size_t stop = xml.find("<part-group type=\"stop\" number=\"1\"/>");
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_LT(xml.find("<score-part id=\"P2\">"), stop);
+  EXPECT_GT(xml.find("<score-part id=\"P3\">"), stop);
+  auto second = ImportText(xml);
+  for (TQSScore* score : {first.get(), second.get()}) {
+    TQSPiece& piece = *LastPiece(*score);
+    const auto accolades = ItemsOf<TQSMark>(*piece.GetPart(0)->GetMeasure(0), kind::Accolade);
+    ASSERT_EQ(accolades.size(), 1u);
+    EXPECT_EQ(accolades[0]->Fields.Style, TQSMark::kAccoladeBracket);
+    EXPECT_EQ(accolades[0]->Fields.Value, 1);
+    auto group = [&](int part) { return piece.GetPart(part)->GetStaff(0)->Fields.Group; };
+    EXPECT_EQ(group(0), group(1));
+    EXPECT_NE(group(1), group(2));
+  }
+  // Barlines joined without a bracket make a group of their own.
+  TQSPiece& piece = *LastPiece(*second);
+  for (TQSMark* accolade : ItemsOf<TQSMark>(*piece.GetPart(0)->GetMeasure(0), kind::Accolade)) delete accolade;
+  const std::string bare = ExportText(*second, piece);
+  EXPECT_TRUE(Has(bare, "<part-group type=\"start\" number=\"1\">\r\n\t\t\t<group-barline>yes</group-barline>"));
+  EXPECT_FALSE(Has(bare, "<group-symbol>"));
 }
 
 // Damaged copies of the fixtures: every one is read or refused with the

@@ -11,6 +11,7 @@
 #include "layout/layout.h"
 #include "musicxml_support.h"
 #include "platform/fonts.h"
+#include "score/accidentals.h"
 #include "score/pageobjects.h"
 
 namespace qs::test {
@@ -111,7 +112,8 @@ TEST(MusicXmlForeign, EndingsBecomeVoltas) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 0, 2}));
 }
 
-// A bracket joins the group's staves; each part shows its name at the first
+// A bracket joins the group's staves and, where the file says so, their
+// barlines run through the group; each part shows its name at the first
 // system and its abbreviation at the others, unless the file hides it; a
 // transposing instrument sounds its interval off.
 TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
@@ -121,6 +123,23 @@ TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
   ASSERT_EQ(accolades.size(), 1u);
   EXPECT_EQ(accolades[0]->Fields.Style, TQSMark::kAccoladeBracket);
   EXPECT_EQ(accolades[0]->Fields.Value, 1);  // over the next part too
+  auto group = [&](int part) { return piece.GetPart(part)->GetStaff(0)->Fields.Group; };
+  EXPECT_EQ(group(0), group(1));
+  EXPECT_NE(group(1), group(2));
+  // Laid out, a measure has one barline through flute and clarinet and
+  // one of the cello's own.
+  LoadMusicFont();
+  LayoutScore(*score, 0);
+  int barlines = 0;
+  ForEachPageElement(*score, 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::PartBarline && e.Owner && e.Owner->MeasureIndex == 0) ++barlines;
+  });
+  EXPECT_EQ(barlines, 2);
+  // Without the file's word the parts keep their own barlines.
+  std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/foreign/ensemble.xml");
+  xml.replace(xml.find("<group-barline>yes"), 18, "<group-barline>no");
+  auto apart = ImportText(xml);
+  EXPECT_NE(PieceOf(*apart).GetPart(0)->GetStaff(0)->Fields.Group, PieceOf(*apart).GetPart(1)->GetStaff(0)->Fields.Group);
   auto names = [&](int part) {
     std::vector<std::string> out;
     for (TQSLyric* l : ItemsOf<TQSLyric>(*piece.GetPart(part)->GetMeasure(0), kind::InstrumentName))
@@ -137,6 +156,41 @@ TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
   ASSERT_EQ(rehearsal.size(), 1u);
   EXPECT_EQ(rehearsal[0]->Fields.Value, 1);
   EXPECT_EQ(rehearsal[0]->Fields.Style & 0xC0, TQSMark::kRehearsalLetters);
+}
+
+// The names a part shows at the systems are those the file displays, an
+// accidental among their texts as its sign; a name the file hides stays
+// hidden.
+TEST(MusicXmlForeign, PartNamesAsTheFileDisplaysThem) {
+  const std::string flat = "<accidental-text>flat</accidental-text>";
+  const struct {
+    const char* Name;
+    std::string ScorePart;
+    std::vector<std::string> Shown;
+  } cases[] = {
+      {"displayed", "<part-name>Clarinet in Bb</part-name><part-name-display><display-text>Clarinet in B</display-text>" +
+                        flat + "</part-name-display><part-abbreviation>Cl.</part-abbreviation>"
+                        "<part-abbreviation-display><display-text>B</display-text>" + flat +
+                        "<display-text xml:space=\"preserve\"> Cl.</display-text></part-abbreviation-display>",
+       {"B\u266D Cl. (short)", "Clarinet in B\u266D"}},
+      {"hidden name", "<part-name print-object=\"no\">Clarinet in Bb</part-name><part-name-display>"
+                      "<display-text>Clarinet in B</display-text>" + flat + "</part-name-display>",
+       {}},
+      {"hidden display", "<part-name>Horn</part-name><part-name-display print-object=\"no\">"
+                         "<display-text>Horn in F</display-text></part-name-display>",
+       {}},
+      {"plain", "<part-name>Horn in F</part-name>", {"Horn in F"}},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?><score-partwise version="3.1"><part-list>)"
+                            R"(<score-part id="P1">)" + c.ScorePart + R"(</score-part></part-list><part id="P1">)" +
+                            Measure1(N(P("C", 5) + kQuarter)) + "</part></score-partwise>";
+    auto score = ImportText(xml);
+    std::vector<std::string> shown;
+    for (TQSLyric* l : ItemsOf<TQSLyric>(*PieceOf(*score).GetPart(0)->GetMeasure(0), kind::InstrumentName))
+      shown.push_back(l->Lines.at(0) + ((l->Fields.Flags & TQSLyric::kShortName) ? " (short)" : ""));
+    EXPECT_EQ(shown, c.Shown) << c.Name;
+  }
 }
 
 // Under an 8va line the file's pitches sound an octave above where the notes
@@ -160,6 +214,40 @@ TEST(MusicXmlForeign, OctaveShiftsWriteNotesWhereTheyAreShown) {
   LayoutScore(*score, 0);
   EXPECT_EQ(notes[0]->SoundingKey, 84);
   EXPECT_EQ(notes[2]->SoundingKey, 88);
+}
+
+// A courtesy accidental keeps the parentheses or brackets the file puts it
+// in, and is written back in them; one the file marks only as cautionary
+// has none.
+TEST(MusicXmlForeign, CourtesyAccidentalsKeepTheirParentheses) {
+  const struct {
+    const char* Attributes;
+    int Enclosure;
+    const char* Written;
+  } cases[] = {{R"( parentheses="yes")", 1, R"(<accidental parentheses="yes">natural</accidental>)"},
+               {R"( cautionary="yes" parentheses="yes")", 1, R"(<accidental parentheses="yes">natural</accidental>)"},
+               {R"( bracket="yes")", 2, R"(<accidental bracket="yes">natural</accidental>)"},
+               {R"( cautionary="yes")", 0, "<accidental>natural</accidental>"},
+               {R"( parentheses="no")", 0, "<accidental>natural</accidental>"}};
+  for (const auto& c : cases) {
+    // An F sharp, then F natural in the next measure with its courtesy sign.
+    const std::string second = std::string("<measure number=\"2\">") +
+                               N(P("F", 5) + kQuarter + "<accidental" + c.Attributes + ">natural</accidental>") +
+                               "</measure>";
+    auto score = ImportText(OnePart(Measure1(N("<pitch><step>F</step><alter>1</alter><octave>5</octave></pitch>" +
+                                               kQuarter)) +
+                                    second));
+    for (int pass = 0; pass < 2; ++pass) {
+      TQSNote* note = NotesOf(*PieceOf(*score).GetPart(0)->GetMeasure(1)).at(0);
+      const auto signs = Attached<TQSMark>(*note, kind::Accidental);
+      ASSERT_EQ(signs.size(), 1u) << c.Attributes;
+      EXPECT_EQ(signs[0]->Fields.Kind, accidental::Natural);
+      EXPECT_EQ(signs[0]->Frame(), c.Enclosure) << c.Attributes << " pass " << pass;
+      const std::string xml = ExportText(*score, PieceOf(*score));
+      EXPECT_NE(xml.find(c.Written), std::string::npos) << c.Attributes;
+      score = ImportText(xml);
+    }
+  }
 }
 
 // Ornaments, articulations and technique marks at a note stand clear of it,

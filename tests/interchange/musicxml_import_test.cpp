@@ -499,12 +499,15 @@ namespace {
 // Measures a file shows as one multi-measure rest become one measure that
 // stands for all of them, where every part rests through them; a rest that
 // a part breaks with a note, or that runs past the end, stays measure by
-// measure. A system break after the last moves to the one measure.
+// measure. A system break after the last moves to the one measure. One
+// the file draws with the rests of old keeps them.
 TEST(MusicXmlImport, MultiMeasureRestsBecomeOneMeasure) {
   const std::string whole = "<note><rest measure='yes'/><duration>4</duration><voice>1</voice></note>";
   const std::string note = "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>";
-  auto style = [](int n) {
-    return "<attributes><measure-style><multiple-rest>" + std::to_string(n) + "</multiple-rest></measure-style></attributes>";
+  bool symbols = false;
+  auto style = [&](int n) {
+    return std::string("<attributes><measure-style><multiple-rest") + (symbols ? " use-symbols='yes'" : "") + ">" +
+           std::to_string(n) + "</multiple-rest></measure-style></attributes>";
   };
   // Measures 2 to 4 rest in both parts; measure 5 opens a system.
   auto part = [&](const std::string& id, int count, bool noteInThird) {
@@ -526,11 +529,14 @@ TEST(MusicXmlImport, MultiMeasureRestsBecomeOneMeasure) {
     int Count;
     bool NoteInThird;
     int Measures, Rests;  // measures left, the multi-measure rest's measures (0 none)
-  } const cases[] = {{"rest in every part", 3, false, 3, 3},
-                     {"a note in one part", 3, true, 5, 0},
-                     {"past the end", 5, false, 5, 0}};
+    bool Symbols;
+  } const cases[] = {{"rest in every part", 3, false, 3, 3, false},
+                     {"a note in one part", 3, true, 5, 0, false},
+                     {"past the end", 5, false, 5, 0, false},
+                     {"rests of old", 3, false, 3, 3, true}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    symbols = c.Symbols;
     auto score = ImportText(file(c.Count, c.NoteInThird));
     TQSPiece& piece = *LastPiece(*score);
     for (TQSPart* p : piece.PartList()) ASSERT_EQ(p->MeasureCount(), c.Measures);
@@ -542,6 +548,7 @@ TEST(MusicXmlImport, MultiMeasureRestsBecomeOneMeasure) {
     }
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0]->Fields.Value, c.Rests);
+    EXPECT_EQ(marks[0]->Fields.Style, c.Symbols ? c.Rests : 0);
     EXPECT_TRUE(piece.GetColumn(1)->Fields.SystemBreak);
     for (TQSPart* p : piece.PartList()) {
       EXPECT_TRUE(RestsOf(*p->GetMeasure(1)).empty());
@@ -551,13 +558,15 @@ TEST(MusicXmlImport, MultiMeasureRestsBecomeOneMeasure) {
     // measures as rests, and reads back as the same rest.
     const std::string again = ExportText(*score, piece);
     EXPECT_NE(again.find("<measure number=\"5\""), std::string::npos) << again;
-    EXPECT_NE(again.find("<multiple-rest>3</multiple-rest>"), std::string::npos);
+    EXPECT_NE(again.find(c.Symbols ? "<multiple-rest use-symbols=\"yes\">3</multiple-rest>" : "<multiple-rest>3</multiple-rest>"),
+              std::string::npos);
     auto reread = ImportText(again);
     TQSPiece& second = *LastPiece(*reread);
     for (TQSPart* p : second.PartList()) EXPECT_EQ(p->MeasureCount(), c.Measures);
     const auto marksAgain = ItemsOf<TQSMark>(*second.GetColumn(1), kind::MultiRest);
     ASSERT_EQ(marksAgain.size(), 1u);
     EXPECT_EQ(marksAgain[0]->Fields.Value, c.Rests);
+    EXPECT_EQ(marksAgain[0]->Fields.Style, marks[0]->Fields.Style);
   }
 }
 

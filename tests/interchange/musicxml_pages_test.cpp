@@ -980,5 +980,53 @@ TEST(MusicXmlPages, LineBracketsSpanTheirNotesClearOfThem) {
   }
 }
 
+// A song as a notation program writes it (divisions of 480, the piano's
+// voices 1, 2 and 5 with backups and a forward, system breaks): the
+// crescendo running over the break goes on from the first notes of the
+// next system; the courtesy natural keeps its parentheses.
+TEST(MusicXmlPages, ACrescendoGoesOnAfterTheBreak) {
+  auto score = LaidOut("voice_and_piano.xml");
+  const TQSPiece& piece = *LastPiece(*score);
+  ASSERT_TRUE(LandingOf(*score, 2).OpensSystem);
+  std::vector<const TQSCalcItem*> pieces;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Dynamics &&
+        static_cast<const TQSMark*>(e.Item)->Fields.Kind == dynamic::kCrescendo)
+      pieces.push_back(&e);
+  });
+  ASSERT_EQ(pieces.size(), 2u);
+  const TQSCalcItem& after = *pieces[1];
+  ASSERT_EQ(after.Owner->MeasureIndex, 2);
+  const TQSCalcItem* firstNote = ElementOf(*score, NotesOf(*piece.GetPart(1)->GetMeasure(2)).at(0));
+  ASSERT_NE(firstNote, nullptr);
+  EXPECT_LE(after.Box.Left, firstNote->Box.Right);
+  EXPECT_GE(after.Box.Left, after.Owner->Box.Left);
+  EXPECT_GT(after.Box.Right, firstNote->Box.Right);
+  const TQSNote* and_ = NotesOf(*piece.GetPart(0)->GetMeasure(2)).at(2);
+  const auto signs = Attached<TQSMark>(*and_, kind::Accidental);
+  ASSERT_EQ(signs.size(), 1u);
+  EXPECT_EQ(signs[0]->Frame(), 1);
+}
+
+// An octave line over high notes stands clear of what stands above them
+// (a trill sign here), above the highest.
+TEST(MusicXmlPages, OctaveLinesStandClearOfTheSignsBelowThem) {
+  auto score = LaidOut("ottava_over_trill.xml");
+  const TQSCalcItem* ottava = nullptr;
+  std::vector<TRect> others;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Ottava) ottava = &e;
+    else if (e.ElementType == element::Item && e.Item &&
+             (e.Item->ItemType == kind::Trill || e.Item->ItemType == kind::Note))
+      others.push_back(e.Box);
+  });
+  ASSERT_NE(ottava, nullptr);
+  ASSERT_GE(others.size(), 4u);
+  for (const TRect& r : others) {
+    EXPECT_FALSE(Overlap(ottava->Box, r));
+    if (r.Left < ottava->Box.Right && ottava->Box.Left < r.Right) EXPECT_LE(ottava->Box.Bottom, r.Top);
+  }
+}
+
 }  // namespace
 }  // namespace qs::test

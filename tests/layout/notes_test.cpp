@@ -65,9 +65,10 @@ TEST(LayoutNotes, AccidentalColumns) {
       // A flat and a sharp seven steps lower share no row: both next to
       // the heads.
       {"flat over a low sharp", {{G4, accidental::Sharp, 0, 10, 0}, {G5, accidental::Flat, 0, 10, 0}}},
-      // A bracketed sharp takes 5 + 2 x 3 pixels and its glyph starts 3
-      // pixels right of its column's edge.
-      {"bracketed sharp", {{C5, accidental::Sharp, 0x04, 16, 3}}},
+      // A bracketed sharp takes 5 + 2 x 5 pixels (room for a parenthesis
+      // and its gap on each side) and its glyph starts 5 pixels right of
+      // its column's edge.
+      {"bracketed sharp", {{C5, accidental::Sharp, 0x04, 20, 5}}},
   };
   for (const auto& t : cases) {
     TContentScore s(1);

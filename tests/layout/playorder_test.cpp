@@ -105,6 +105,29 @@ TEST(LayoutPlayOrder, RepeatBarlinesInsideMeasures) {
   EXPECT_EQ(r->SlotOf(2).Number, 6);
 }
 
+// A multi-measure rest's bar: as its style gives the rests of old (style =
+// count) hanging from the lines, half a space wide for four measures;
+// otherwise the H bar on the middle line, across the measure.
+TEST(LayoutPlayOrder, MultiMeasureRestBars) {
+  const struct {
+    int Count, Style;
+    int From, To;  // spaces below the staff's top line
+    bool Wide;
+  } cases[] = {{4, 4, 2, 6, false}, {4, 0, 3, 5, true}, {3, 0, 3, 5, true}, {3, 3, 2, 4, false}, {12, 0, 3, 5, true}};
+  for (const auto& c : cases) {
+    std::unique_ptr<TContentScore> s(Music(3));
+    TQSMark* rest = s->Mark(s->Column(1), kind::MultiRest, 0, c.Count);
+    rest->Fields.Style = static_cast<uint8_t>(c.Style);
+    s->Measure(1)->Clear();
+    s->Layout();
+    const TQSCalcItem& e = s->One(s->SlotOf(1), rest);
+    const int top = s->Row(0, 0).Top;
+    EXPECT_EQ(e.Box2.Top, top + c.From * kSpace / 2) << c.Count << "/" << c.Style;
+    EXPECT_EQ(e.Box2.Bottom, top + c.To * kSpace / 2) << c.Count << "/" << c.Style;
+    EXPECT_EQ(e.Box2.Right - e.Box2.Left > 4 * kSpace, c.Wide) << c.Count << "/" << c.Style;
+  }
+}
+
 // Column items: rehearsal marks numbered or lettered, measure numbers from
 // a start number on, a tempo change inside a measure, a change of time
 // signature, and a MIDI event.

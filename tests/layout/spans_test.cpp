@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "layout_fixture.h"
+#include "score/dynamics.h"
 
 namespace qs::test {
 namespace {
@@ -116,6 +117,32 @@ TEST(LayoutSpans, VoltaAcrossASystemBreak) {
   EXPECT_EQ(b[0]->Box.Top, s.Row(0, 1).Top);
   EXPECT_EQ(volta->LayoutLink, b[0]);
   EXPECT_EQ(b[0]->Next, a[0]);
+}
+
+// A hairpin or a line running on from the last measure of a system goes
+// on in the next from its first notes to the tick of its end, not from the
+// tick it began at in its own measure.
+TEST(LayoutSpans, HairpinsAndLinesGoOnAtTheNextSystemsStart) {
+  const struct {
+    TQSItemType Type;
+    int Kind;
+  } cases[] = {{kind::Dynamics, dynamic::kCrescendo}, {kind::Dynamics, dynamic::kDiminuendo}, {kind::Ottava, 0},
+               {kind::Trill, 0}};
+  for (const auto& c : cases) {
+    TSpanScore s;
+    s.Mark(s.Measure(3), c.Type, 256, 384, c.Kind);  // to tick 128 of measure 4
+    s.Measure(3)->SortItems();
+    s.Layout();
+    ASSERT_EQ(s.System(0, 0).MeasureCount, 4);
+    const TQSCalcMeasure& first = s.SlotOf(4);
+    const auto b = s.Elements(first, c.Type);
+    ASSERT_EQ(b.size(), 1u) << int(c.Type);
+    EXPECT_EQ(b[0]->State, 1);
+    EXPECT_LE(b[0]->Box.Left, s.X(first, 0)) << int(c.Type);
+    EXPECT_GT(b[0]->Box.Left, first.Box.Left) << int(c.Type);
+    EXPECT_GT(b[0]->Box.Right, s.X(first, 0) + 64) << int(c.Type);
+    EXPECT_LT(b[0]->Box.Right, s.X(first, 256)) << int(c.Type);
+  }
 }
 
 // An ottava raises the sounding key of the notes it covers by an octave,

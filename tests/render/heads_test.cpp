@@ -180,11 +180,25 @@ TEST_F(HeadTest, Accidentals) {
     Element(NewMark(kind::Accidental, note, c.kind), {320, 800, 368, 992});  // px (40,100)-(46,124)
     EXPECT_EQ(PaintDescribed(), TStrings{GlyphAt(c.glyph, 40, 100 + c.offset - a16)});
   }
-  Slot->ItemCount = 0;
-  TQSMark* sharp = NewMark(kind::Accidental, note, 2);
-  sharp->Fields.Style = 0x04;
-  Element(sharp, {320, 800, 368, 992});
-  EXPECT_EQ(PaintDescribed(), (TStrings{GlyphAt(glyphs::AccidentalSharp, 40, 109 - a16), TextAt("(", 37, 109 - 6 - 1), TextAt(")", 46, 102)}));
+  // In parentheses or brackets: each a pixel clear of the sign, the closing
+  // one also clear of a sign wider than its box.
+  const int sharpWidth = GlyphWidth(Music(), glyphs::AccidentalSharp);
+  const struct {
+    uint8_t Style;
+    int BoxRight;  // units
+    const char *Open, *Close;
+  } enclosed[] = {{0x04, 368, "(", ")"}, {0x08, 368, "[", "]"}, {0x04, 328, "(", ")"}};
+  for (const auto& c : enclosed) {
+    SCOPED_TRACE(c.BoxRight);
+    Slot->ItemCount = 0;
+    TQSMark* sharp = NewMark(kind::Accidental, note, 2);
+    sharp->Fields.Style = c.Style;
+    Element(sharp, {320, 800, c.BoxRight, 992});
+    const int open = TextWidth(FontOf("Arial", 8), std::u16string(c.Open, c.Open + 1));
+    const int right = std::max(Px(c.BoxRight), 40 + sharpWidth);
+    EXPECT_EQ(PaintDescribed(), (TStrings{GlyphAt(glyphs::AccidentalSharp, 40, 109 - a16),
+                                          TextAt(c.Open, 40 - 1 - open, 102), TextAt(c.Close, right + 1, 102)}));
+  }
 }
 
 TEST_F(HeadTest, RepeatSigns) {
@@ -217,22 +231,28 @@ TEST_F(HeadTest, MultiMeasureRests) {
     return TextAt(s, 50 + (100 - TextWidth(bold9, std::u16string(s.begin(), s.end()))) / 2, top - H);
   };
   struct Case {
-    int count;
+    int count, style;
     TRect bar;  // Box2
     TStrings ops;
   };
   const Case cases[] = {
-      // two spaces high, from the second line to the fourth: px (50,106)-(150,118)
-      {4, {400, 848, 1200, 944}, {"FillRect 50,106,150,118", number("4", 106)}},
-      {3, {400, 848, 1200, 896}, {"FillRect 50,106,53,112", "FillRect 56,106,150,109", number("3", 106)}},
+      // The rests of old, by the style of their count: two spaces high,
+      // from the second line to the fourth: px (50,106)-(150,118)
+      {4, 4, {400, 848, 1200, 944}, {"FillRect 50,106,150,118", number("4", 106)}},
+      {3, 3, {400, 848, 1200, 896}, {"FillRect 50,106,53,112", "FillRect 56,106,150,109", number("3", 106)}},
       // the H bar between the middle of the second and third spaces: px (50,109)-(150,115)
-      {12, {400, 872, 1200, 920},
+      {12, 0, {400, 872, 1200, 920},
        {"FillRect 50,109,51,115", "FillRect 149,109,150,115", "FillRect 51,110,149,114", number("12", 109)}},
+      // A short rest whose style asks for no rest of old (its bar as wide
+      // as the measure allows) is the H bar as well.
+      {3, 0, {400, 872, 1200, 920},
+       {"FillRect 50,109,51,115", "FillRect 149,109,150,115", "FillRect 51,110,149,114", number("3", 109)}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.count);
+    SCOPED_TRACE(std::to_string(c.count) + "/" + std::to_string(c.style));
     Slot->ItemCount = 0;
     TQSMark* m = NewMark(kind::MultiRest, Column, 0, static_cast<uint16_t>(c.count));
+    m->Fields.Style = static_cast<uint8_t>(c.style);
     TQSCalcItem* e = Element(m, {720, 700, 880, 848});
     e->Box2 = c.bar;
     const std::vector<TCanvasOp> ops = Paint();
