@@ -1,6 +1,8 @@
 #include "interchange/musicxml_tags.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/hugepages.h"
@@ -234,15 +236,6 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "bracket", "line-end", "offset", "measure-style", "multiple-rest"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
-// Lower-case name -> code, sorted for binary search.
-struct TNameIndex {
-  std::vector<std::pair<std::string, int>> Entries;
-  TNameIndex() {
-    for (int code = 1; code < mx::Count; ++code) Entries.emplace_back(LowerCase(ElementName(code)), code);
-    std::sort(Entries.begin(), Entries.end());
-  }
-};
-
 int CompareNoCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -252,6 +245,51 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+// Lower-case name -> code in an open-addressed hash table: every tag of a
+// document is looked up, and a large score has a million of them, so one
+// or two comparisons beat a binary search's nine.
+class TNameIndex {
+ public:
+  TNameIndex() {
+    for (int code = 1; code < mx::Count; ++code) {
+      names_[static_cast<size_t>(code)] = LowerCase(ElementName(code));
+      const std::string& name = names_[static_cast<size_t>(code)];
+      size_t i = Hash(name);
+      while (slots_[i].Code != 0) i = (i + 1) & (kSlots - 1);
+      slots_[i] = {name, code};
+    }
+  }
+  int Find(std::string_view name) const {
+    for (size_t i = Hash(name);; i = (i + 1) & (kSlots - 1)) {
+      const TSlot& slot = slots_[i];
+      if (slot.Code == 0) return 0;
+      if (slot.Name.size() == name.size() && CompareNoCase(name, slot.Name) == 0) return slot.Code;
+    }
+  }
+
+ private:
+  // A power of two, at least twice the names, so that probes stay short
+  // and an empty slot always ends them.
+  static constexpr size_t kSlots = 1024;
+  static_assert(mx::Count * 2 <= kSlots);
+  struct TSlot {
+    std::string_view Name;
+    int Code = 0;
+  };
+  // FNV-1a over the name in lower case.
+  static size_t Hash(std::string_view name) {
+    uint32_t h = 2166136261u;
+    for (char c : name) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (u >= 'A' && u <= 'Z') u = static_cast<unsigned char>(u + 32);
+      h = (h ^ u) * 16777619u;
+    }
+    return (h ^ (h >> 16)) & (kSlots - 1);
+  }
+  std::array<std::string, mx::Count> names_;
+  std::array<TSlot, kSlots> slots_;
+};
 
 [[noreturn]] void Fail(const std::string& message) { throw EMusicXmlError(message); }
 
@@ -533,16 +571,7 @@ const char* ElementName(int code) {
 
 int ElementCode(std::string_view name) {
   static const TNameIndex index;
-  const auto& e = index.Entries;
-  size_t lo = 0, hi = e.size();
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    int c = CompareNoCase(name, e[mid].first);
-    if (c == 0) return e[mid].second;
-    if (c < 0) hi = mid;
-    else lo = mid + 1;
-  }
-  return 0;
+  return index.Find(name);
 }
 
 int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, tag.Offset); }
