@@ -247,8 +247,9 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 }
 
 // Lower-case name -> code in an open-addressed hash table: every tag of a
-// document is looked up, and a large score has a million of them, so one
-// or two comparisons beat a binary search's nine.
+// document is looked up, and a large score has a million of them, so a
+// hash of a few letters and one or two comparisons beat a binary search's
+// nine.
 class TNameIndex {
  public:
   TNameIndex() {
@@ -264,7 +265,10 @@ class TNameIndex {
     for (size_t i = Hash(name);; i = (i + 1) & (kSlots - 1)) {
       const TSlot& slot = slots_[i];
       if (slot.Code == 0) return 0;
-      if (slot.Name.size() == name.size() && CompareNoCase(name, slot.Name) == 0) return slot.Code;
+      // Files write the names in lower case: the exact comparison decides
+      // nearly always.
+      if (slot.Name.size() == name.size() && (slot.Name == name || CompareNoCase(name, slot.Name) == 0))
+        return slot.Code;
     }
   }
 
@@ -277,15 +281,19 @@ class TNameIndex {
     std::string_view Name;
     int Code = 0;
   };
-  // FNV-1a over the name in lower case.
+  // The length and three letters folded to lower case (| 0x20 folds some
+  // punctuation too, which costs no more than a probe): cheap, and spread
+  // well enough over the names of the format.
   static size_t Hash(std::string_view name) {
-    uint32_t h = 2166136261u;
-    for (char c : name) {
-      unsigned char u = static_cast<unsigned char>(c);
-      if (u >= 'A' && u <= 'Z') u = static_cast<unsigned char>(u + 32);
-      h = (h ^ u) * 16777619u;
-    }
-    return (h ^ (h >> 16)) & (kSlots - 1);
+    const size_t n = name.size();
+    if (n == 0) return 0;
+    auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i]) | 0x20); };
+    uint32_t h = static_cast<uint32_t>(n) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(n / 2) * 0xC2B2AE3Du;
+    h ^= at(n - 1) * 0x27D4EB2Fu;
+    h ^= h >> 15;
+    return h & (kSlots - 1);
   }
   std::array<std::string, mx::Count> names_;
   std::array<TSlot, kSlots> slots_;
