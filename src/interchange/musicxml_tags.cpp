@@ -308,6 +308,14 @@ int LineAt(std::string_view doc, size_t offset) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Whether a text holds a line end, a tabulator or a reference; a plain
+// loop, as the set's search calls memchr for every character.
+bool NeedsCleaning(std::string_view raw) {
+  for (char c : raw)
+    if (c == '\r' || c == '\n' || c == '\t' || c == '&') return true;
+  return false;
+}
+
 // ---------------------------------------------------------------- encodings
 
 std::string Utf16ToUtf8Bytes(std::string_view bytes, bool bigEndian) {
@@ -400,7 +408,7 @@ class TScanner {
   void AppendRun(std::string_view raw) {
     if (raw.empty()) return;
     // Line ends and tabulators never reach a text.
-    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) {
+    if (!NeedsCleaning(raw)) {
       run_.append(raw);
       return;
     }
@@ -542,7 +550,7 @@ class TScanner {
     }
     std::string value;
     std::string_view raw = std::string_view(doc_).substr(vStart, vEnd - vStart);
-    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) {
+    if (!NeedsCleaning(raw)) {
       value.assign(raw);
     } else {
       std::string kept;
