@@ -1,5 +1,6 @@
 // Importing a Standard MIDI File of 1,000 measures in 8 tracks: eighth-note
-// lines, chords, a low piano line on two staves, drums in sixteenths; and
+// lines, chords, a low piano line on two staves, drums in sixteenths; a
+// played file of 16 tracks of 2,000 notes each, imported and laid out; and
 // files of many markers or key signatures.
 #include <benchmark/benchmark.h>
 
@@ -7,7 +8,9 @@
 
 #include "../tests/interchange/midi_smf_writer.h"
 #include "base/stream.h"
+#include "generated_score.h"
 #include "interchange/midi_import.h"
+#include "layout/layout.h"
 #include "score/score.h"
 
 namespace {
@@ -57,6 +60,85 @@ void BM_ImportMidi1000Measures8Tracks(benchmark::State& state) {
   state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_ImportMidi1000Measures8Tracks)->Unit(benchmark::kMillisecond);
+
+// 16 tracks of 2,000 notes each, one channel each (the tenth the drums),
+// as played in: starts and lengths a few ticks off the grid, velocities
+// that vary; lines of eighths and sixteenths, dotted rhythms, triplets,
+// three-note chords and held bass notes.
+constexpr int kTracks16 = 16, kNotesPerTrack = 2000;
+qs::test::TBytesVec PlayedFile() {
+  qs::test::TSmfFile f(Q);
+  f.Track().Meta(0, 3, "Played").TimeSignature(0, 4, 2).KeySignature(0, -1).Tempo(0, 600000);
+  static constexpr int kScale[8] = {0, 2, 4, 5, 7, 9, 10, 12};
+  for (int t = 0; t < kTracks16; ++t) {
+    qs::test::TSmfTrack& track = f.Track();
+    track.Meta(0, 3, "Track " + std::to_string(t + 1)).Program(0, t, (t * 7) % 128);
+    const int low = t == 9 ? 36 : 36 + (t % 5) * 7;
+    int tick = 0, notes = 0, n = 0;
+    while (notes < kNotesPerTrack) {
+      const int phrase = (n / 16 + t) % 5;
+      const int jitter = (n * 7 + t * 3) % 9 - 4;
+      const int velocity = 60 + (n * 13 + t) % 50;
+      const int key = low + kScale[(n + t) % 8] + 12 * ((n / 8) % 2);
+      auto note = [&](int k, int at, int length) {
+        track.Note(t, k, std::max(at + jitter, 0), std::max(length - 6 + jitter, 10), velocity);
+        ++notes;
+      };
+      int step = Q / 2;
+      if (t == 9) {
+        step = Q / 4;
+        note(n % 4 == 0 ? 36 : n % 4 == 2 ? 38 : 42, tick, Q / 8);
+      } else if (phrase == 0) {  // eighths
+        note(key, tick, step);
+      } else if (phrase == 1) {  // sixteenths
+        step = Q / 4;
+        note(key, tick, step);
+      } else if (phrase == 2) {  // a dotted eighth and a sixteenth
+        step = n % 2 ? Q / 4 : 3 * Q / 4;
+        note(key, tick, step);
+      } else if (phrase == 3) {  // triplet eighths
+        step = Q / 3;
+        note(key, tick, step);
+      } else {  // a chord of three, or a held bass note below it
+        step = Q;
+        for (int k : {0, 4, 7}) note(key + k, tick, step);
+        if (n % 4 == 0) note(low - 12, tick, 4 * Q);
+      }
+      tick += step;
+      ++n;
+    }
+  }
+  return f.Bytes();
+}
+
+// What the user waits for after choosing the import options: the file
+// read into notation and laid out.
+void BM_ImportMidi16TracksOf2000Notes(benchmark::State& state) {
+  const qs::test::TBytesVec bytes = PlayedFile();
+  const bool layout = state.range(0) != 0;
+  if (layout) {
+    qs::bench::Setup();
+    qs::InstallLayout();
+  }
+  int pages = 0;
+  for (auto _ : state) {
+    qs::TQSScore score;
+    score.RecordQuantize = 32;
+    score.ImportTrackNames = 1;
+    score.ImportTriplets = 1;
+    score.ImportAutoClefs = 1;
+    qs::TMemoryStream stream(bytes);
+    qs::ImportMidiFile(score, stream);
+    if (layout) {
+      qs::LayoutScore(score, 0);
+      pages = score.LaidOutPages;
+    }
+    benchmark::DoNotOptimize(score.PieceCount());
+  }
+  state.counters["bytes"] = double(bytes.size());
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_ImportMidi16TracksOf2000Notes)->ArgName("layout")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A file of n markers, lyrics or key signatures in its conductor track, one
 // every 32nd note, and one note a measure in a track of its own: the texts

@@ -115,12 +115,14 @@ class TWriter {
     wordsWithMark_.clear();
     for (TQSPart* part : piece_.PartList()) WritePart(*part);
     Line(0, "</score-partwise>");
+    Flush();
   }
 
  private:
   TQSScore& score_;
   TQSPiece& piece_;
   TStream& s_;
+  std::string out_;  // written lines not yet in the stream
   int measureCount_ = 0;
   int multiRest_ = 1;    // the measures the current one stands for
   bool multiRestSymbols_ = false;  // drawn with the rests of old
@@ -174,21 +176,43 @@ class TWriter {
 
   // ------------------------------------------------------------ output
 
+  // The lines are gathered and go to the stream in large blocks: a score
+  // has hundreds of thousands of them.
+  static constexpr size_t kBlockBytes = 1 << 16;
+  void BeginLine(int indent) { out_.append(static_cast<size_t>(std::clamp(indent, 0, 10)), '\t'); }
+  void EndLine() {
+    out_ += MusicXmlNames[146];
+    if (out_.size() >= kBlockBytes) Flush();
+  }
+  void Flush() {
+    s_.WriteBuffer(out_.data(), out_.size());
+    out_.clear();
+  }
   void Line(int indent, const std::string& text) {
-    std::string line(static_cast<size_t>(std::clamp(indent, 0, 10)), '\t');
-    line += text;
-    line += MusicXmlNames[146];
-    s_.WriteBuffer(line.data(), line.size());
+    BeginLine(indent);
+    out_ += text;
+    EndLine();
   }
   void Open(int indent, const char* name, const std::string& attrs = "") {
-    Line(indent, std::string("<") + name + attrs + ">");
+    BeginLine(indent);
+    out_.append("<").append(name).append(attrs).append(">");
+    EndLine();
   }
-  void Close(int indent, const char* name) { Line(indent, std::string("</") + name + ">"); }
+  void Close(int indent, const char* name) {
+    BeginLine(indent);
+    out_.append("</").append(name).append(">");
+    EndLine();
+  }
   void Empty(int indent, const char* name, const std::string& attrs = "") {
-    Line(indent, std::string("<") + name + attrs + "/>");
+    BeginLine(indent);
+    out_.append("<").append(name).append(attrs).append("/>");
+    EndLine();
   }
   void Element(int indent, const char* name, const std::string& text, const std::string& attrs = "") {
-    Line(indent, std::string("<") + name + attrs + ">" + EscapeXmlText(text) + "</" + name + ">");
+    BeginLine(indent);
+    out_.append("<").append(name).append(attrs).append(">").append(EscapeXmlText(text));
+    out_.append("</").append(name).append(">");
+    EndLine();
   }
   void Element(int indent, const char* name, int value) { Element(indent, name, std::to_string(value)); }
 

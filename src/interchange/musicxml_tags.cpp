@@ -1,6 +1,8 @@
 #include "interchange/musicxml_tags.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "base/hugepages.h"
@@ -237,15 +239,6 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "accidental-text"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
-// Lower-case name -> code, sorted for binary search.
-struct TNameIndex {
-  std::vector<std::pair<std::string, int>> Entries;
-  TNameIndex() {
-    for (int code = 1; code < mx::Count; ++code) Entries.emplace_back(LowerCase(ElementName(code)), code);
-    std::sort(Entries.begin(), Entries.end());
-  }
-};
-
 int CompareNoCase(std::string_view a, std::string_view b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
@@ -256,6 +249,59 @@ int CompareNoCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Lower-case name -> code in an open-addressed hash table: every tag of a
+// document is looked up, and a large score has a million of them, so a
+// hash of a few letters and one or two comparisons beat a binary search's
+// nine.
+class TNameIndex {
+ public:
+  TNameIndex() {
+    for (int code = 1; code < mx::Count; ++code) {
+      names_[static_cast<size_t>(code)] = LowerCase(ElementName(code));
+      const std::string& name = names_[static_cast<size_t>(code)];
+      size_t i = Hash(name);
+      while (slots_[i].Code != 0) i = (i + 1) & (kSlots - 1);
+      slots_[i] = {name, code};
+    }
+  }
+  int Find(std::string_view name) const {
+    for (size_t i = Hash(name);; i = (i + 1) & (kSlots - 1)) {
+      const TSlot& slot = slots_[i];
+      if (slot.Code == 0) return 0;
+      // Files write the names in lower case: the exact comparison decides
+      // nearly always.
+      if (slot.Name.size() == name.size() && (slot.Name == name || CompareNoCase(name, slot.Name) == 0))
+        return slot.Code;
+    }
+  }
+
+ private:
+  // A power of two, at least twice the names, so that probes stay short
+  // and an empty slot always ends them.
+  static constexpr size_t kSlots = 1024;
+  static_assert(mx::Count * 2 <= kSlots);
+  struct TSlot {
+    std::string_view Name;
+    int Code = 0;
+  };
+  // The length and three letters folded to lower case (| 0x20 folds some
+  // punctuation too, which costs no more than a probe): cheap, and spread
+  // well enough over the names of the format.
+  static size_t Hash(std::string_view name) {
+    const size_t n = name.size();
+    if (n == 0) return 0;
+    auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(name[i]) | 0x20); };
+    uint32_t h = static_cast<uint32_t>(n) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(n / 2) * 0xC2B2AE3Du;
+    h ^= at(n - 1) * 0x27D4EB2Fu;
+    h ^= h >> 15;
+    return h & (kSlots - 1);
+  }
+  std::array<std::string, mx::Count> names_;
+  std::array<TSlot, kSlots> slots_;
+};
+
 [[noreturn]] void Fail(const std::string& message) { throw EMusicXmlError(message); }
 
 int LineAt(std::string_view doc, size_t offset) {
@@ -264,6 +310,14 @@ int LineAt(std::string_view doc, size_t offset) {
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Whether a text holds a line end, a tabulator or a reference; a plain
+// loop, as the set's search calls memchr for every character.
+bool NeedsCleaning(std::string_view raw) {
+  for (char c : raw)
+    if (c == '\r' || c == '\n' || c == '\t' || c == '&') return true;
+  return false;
+}
 
 // ---------------------------------------------------------------- encodings
 
@@ -357,7 +411,7 @@ class TScanner {
   void AppendRun(std::string_view raw) {
     if (raw.empty()) return;
     // Line ends and tabulators never reach a text.
-    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) {
+    if (!NeedsCleaning(raw)) {
       run_.append(raw);
       return;
     }
@@ -499,7 +553,7 @@ class TScanner {
     }
     std::string value;
     std::string_view raw = std::string_view(doc_).substr(vStart, vEnd - vStart);
-    if (raw.find_first_of("\r\n\t&") == std::string_view::npos) {
+    if (!NeedsCleaning(raw)) {
       value.assign(raw);
     } else {
       std::string kept;
@@ -536,16 +590,7 @@ const char* ElementName(int code) {
 
 int ElementCode(std::string_view name) {
   static const TNameIndex index;
-  const auto& e = index.Entries;
-  size_t lo = 0, hi = e.size();
-  while (lo < hi) {
-    size_t mid = (lo + hi) / 2;
-    int c = CompareNoCase(name, e[mid].first);
-    if (c == 0) return e[mid].second;
-    if (c < 0) hi = mid;
-    else lo = mid + 1;
-  }
-  return 0;
+  return index.Find(name);
 }
 
 int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, tag.Offset); }

@@ -62,10 +62,11 @@ TChordAt ChordIn(const TQSCalcMeasure& slot, const TQSPart* part, int staffVoice
     if (grace) {
       if (note != grace) continue;
     } else {
+      // The note's own fields first: they rule out nearly every element
+      // of the system's measure without a walk up its owners.
+      if (note->Fields.Time != tick || note->Fields.StaffVoice != staffVoice || note->GraceGroup()) continue;
       const TQSMeasure* m = note->GetMeasure();
-      if (note->GraceGroup() || !m || m->Part() != part || note->Fields.StaffVoice != staffVoice ||
-          note->Fields.Time != tick)
-        continue;
+      if (!m || m->Part() != part) continue;
     }
     if (e.ElementType == element::Stem) {
       chord.Stem = Union(chord.Stem, e.Box);
@@ -178,8 +179,11 @@ void FitSlurs(TLayoutContext& c) {
     // Raise the arc until everything between the ends is clear of it: a
     // point at t moves by 3t(1-t) of the control points' move; what stands
     // near an end moves that end instead.
+    std::array<TPoint, kSamples + 1> samples;
     for (int round = 0; round < 4; ++round) {
       int raise = 0, lift0 = 0, lift3 = 0;
+      // The curve's points, once for all that stands near it.
+      for (int i = 0; i <= kSamples; ++i) samples[static_cast<size_t>(i)] = BezierAt(pts, static_cast<double>(i) / kSamples);
       for (const TQSCalcItem* o : near) {
         if (mine(o)) continue;
         if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
@@ -187,7 +191,7 @@ void FitSlurs(TLayoutContext& c) {
         // standing between them is met where that line crosses it.
         for (int i = 0; i < kSamples; ++i) {
           const double t0 = static_cast<double>(i) / kSamples, t1 = static_cast<double>(i + 1) / kSamples;
-          const TPoint a = BezierAt(pts, t0), b = BezierAt(pts, t1);
+          const TPoint a = samples[static_cast<size_t>(i)], b = samples[static_cast<size_t>(i) + 1];
           const int left = std::max(a.X, o->Box.Left), right = std::min(b.X, o->Box.Right);
           if (left > right) continue;
           auto yAt = [&](int x) { return b.X == a.X ? a.Y : a.Y + static_cast<long long>(b.Y - a.Y) * (x - a.X) / (b.X - a.X); };

@@ -136,6 +136,31 @@ TEST(MusicXmlExport, PartGroupsAreWrittenBack) {
   EXPECT_FALSE(Has(bare, "<group-symbol>"));
 }
 
+// An export longer than the blocks the writer gathers its lines in: every
+// line arrives, in order.
+TEST(MusicXmlExport, LongScoreRoundTrips) {
+  std::string src = R"(<?xml version="1.0"?><score-partwise><part-list><score-part id="P1">)"
+                    R"(<part-name>P</part-name></score-part></part-list><part id="P1">)";
+  for (int m = 1; m <= 300; ++m) {
+    src += "<measure number=\"" + std::to_string(m) + "\">";
+    if (m == 1)
+      src += "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+             "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    for (int n = 0; n < 4; ++n)
+      src += std::string("<note><pitch><step>") + "CDEFGAB"[(m + n) % 7] +
+             "</step><octave>4</octave></pitch><duration>1</duration><type>quarter</type></note>";
+    src += "</measure>";
+  }
+  src += "</part></score-partwise>";
+  auto first = ImportText(src);
+  const std::string xml = ExportText(*first, *LastPiece(*first));
+  ASSERT_GT(xml.size(), 2u << 16);
+  auto second = ImportText(xml);
+  LayoutScore(*second, 0);
+  EXPECT_EQ(PieceBytes(*LastPiece(*first)), PieceBytes(*LastPiece(*second)));
+  EXPECT_TRUE(xml.ends_with("</score-partwise>\r\n"));
+}
+
 // Damaged copies of the fixtures: every one is read or refused with the
 // reader's error, never a crash or a hang.
 TEST(MusicXmlExport, MutatedFixturesNeverCrash) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,16 @@ TEST(MusicXmlTags, NameTableAndCodes) {
   EXPECT_EQ(ElementCode("steal-time-following"), 116);
   EXPECT_EQ(ElementCode("mf"), mx::Mf);
   EXPECT_EQ(ElementCode("notehead-text"), 0);
-  for (int code = 1; code < mx::Count; ++code) EXPECT_EQ(ElementCode(ElementName(code)), code) << code;
+  for (int code = 1; code < mx::Count; ++code) {
+    std::string upper = ElementName(code);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(ElementCode(ElementName(code)), code) << code;
+    EXPECT_EQ(ElementCode(upper), code) << upper;
+  }
+  // Names that differ from known ones by a letter, or begin or contain
+  // one, are unknown.
+  for (const char* unknown : {"", "not", "notes", "pitchx", "xpitch", "pitcj", "octave-shiftt", "beat_type"})
+    EXPECT_EQ(ElementCode(unknown), 0) << unknown;
 }
 
 // A chord code is written as the kind that accounts for most of it and
