@@ -11,11 +11,11 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -69,26 +69,19 @@ const std::string& Folder() {
 }
 
 // Writes the MusicXML file of a score and reads it back without the
-// layout, in a child process, so that this process neither starts the
-// window system nor keeps the memory of the text (the memory benchmark
-// forks from it). False when the program cannot read the file (the main
-// window would show the error and wait for an answer).
+// layout: false when the program cannot read it (the main window would
+// show the error and wait for an answer).
 bool WriteScoreFile(int which, const std::string& file) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    try {
-      SafeSaveText(file, which == 0 ? OrchestralScoreXml(kOrchestraMeasures) : PianoScoreXml(kPianoMeasures));
-      SetScreenPixelsPerInch(96);
-      TQSScore score;
-      TFileStream stream(file, FileMode::OpenRead);
-      ImportMusicXml(score, stream);
-      ::_exit(score.PieceCount() == 1 ? 0 : 1);
-    } catch (...) {
-      ::_exit(1);
-    }
+  try {
+    SafeSaveText(file, which == 0 ? OrchestralScoreXml(kOrchestraMeasures) : PianoScoreXml(kPianoMeasures));
+    SetScreenPixelsPerInch(96);
+    TQSScore score;
+    TFileStream stream(file, FileMode::OpenRead);
+    ImportMusicXml(score, stream);
+    return score.PieceCount() == 1;
+  } catch (...) {
+    return false;
   }
-  int status = 0;
-  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The file of score 0 or 1, written once; empty when it cannot be read.
@@ -128,15 +121,8 @@ struct TMain {
   }
 };
 
-// Set once the window exists: a fork after that would copy a running
-// window system into the child.
-bool windowStarted = false;
-
 TMain& Main() {
-  static TMain* main = [] {
-    windowStarted = true;
-    return new TMain;
-  }();
+  static TMain* main = new TMain;
   return *main;
 }
 
@@ -192,44 +178,44 @@ struct TChildResult {
   int Pages = 0;
 };
 
-// A fresh process starts the main window, then opens the score until its
-// first page is painted: the peak resident set before and after opening
-// (what the score costs) and the processor time of the opening.
-TChildResult OpenInFreshProcess(const std::string& file) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    TChildResult r;
-    TMain& main = Main();
-    r.RssBefore = MaxRssKiB();
-    const double start = ProcessorSeconds();
-    TFFileEditor* doc = main.Window->OpenDocument(file, false);
-    if (!doc) ::_exit(1);
-    testdriver::ProcessMessages();
-    doc->QSWindow->Repaint();
-    r.OpenSeconds = ProcessorSeconds() - start;
-    r.RssAfter = MaxRssKiB();
-    r.Pages = doc->Score().LaidOutPages;
-    if (::write(fds[1], &r, sizeof r) != sizeof r) ::_exit(1);
-    ::_exit(0);
-  }
-  ::close(fds[1]);
+// In a process of its own (this program started again): the main window,
+// then the score opened until its first page is painted; prints the peak
+// resident set before and after opening (what the score costs), the
+// processor time of the opening and the pages.
+int OpenInThisProcess(const std::string& file) {
   TChildResult r;
-  if (pid < 0 || ::read(fds[0], &r, sizeof r) != sizeof r) r = {};
-  ::close(fds[0]);
-  int status = 0;
-  if (pid > 0) ::waitpid(pid, &status, 0);
+  TMain& main = Main();
+  r.RssBefore = MaxRssKiB();
+  const double start = ProcessorSeconds();
+  TFFileEditor* doc = main.Window->OpenDocument(file, false);
+  if (!doc) return 1;
+  testdriver::ProcessMessages();
+  doc->QSWindow->Repaint();
+  r.OpenSeconds = ProcessorSeconds() - start;
+  r.RssAfter = MaxRssKiB();
+  r.Pages = doc->Score().LaidOutPages;
+  std::printf("%ld %ld %.6f %d\n", r.RssBefore, r.RssAfter, r.OpenSeconds, r.Pages);
+  std::fflush(stdout);
+  std::_Exit(0);  // the window's teardown is not measured
+}
+
+constexpr const char* kOpenArgument = "--open-in-this-process";
+
+// A fresh process, not a fork: a fork of a process that has started the
+// window system (or only loaded it) can wait forever on what it copied.
+TChildResult OpenInFreshProcess(const std::string& file) {
+  TChildResult r;
+  std::error_code error;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error || file.find('\'') != std::string::npos) return r;
+  FILE* child = ::popen(("'" + self + "' " + kOpenArgument + " '" + file + "' 2>/dev/null").c_str(), "r");
+  if (!child) return r;
+  if (std::fscanf(child, "%ld %ld %lf %d", &r.RssBefore, &r.RssAfter, &r.OpenSeconds, &r.Pages) != 4) r = {};
+  if (::pclose(child) != 0) r = {};
   return r;
 }
 
-// Registered first, so that it forks before this process starts a window.
 void BM_MemoryAfterOpening(benchmark::State& state) {
-  if (windowStarted) {
-    state.SkipWithError("run before the window benchmarks (a fresh process is forked)");
-    return;
-  }
   const std::string file = ScoreFile(static_cast<int>(state.range(0)));
   if (file.empty()) {
     state.SkipWithError("the score cannot be read");
@@ -454,3 +440,12 @@ void BM_ExportWave(benchmark::State& state) {
 BENCHMARK(BM_ExportWave)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == kOpenArgument) return OpenInThisProcess(argv[2]);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
