@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "platform/actions.h"
 #include "platform/bitmap.h"
 #include "platform/comctrls.h"
@@ -260,9 +261,8 @@ TEST(Dialogs, SaveNamesGetTheFiltersExtension) {
 }
 
 TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qs_save_dialog_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  qs::test::TTempFolder folder("qs_save_dialog_");
+  const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
   std::ofstream(dir / "score.sfd") << "old";
   TSaveDialog save(nullptr);
   save.Filter = "Scores|*.sfd|All files|*";
@@ -289,7 +289,6 @@ TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, (dir / "score.sfd").string());
   EXPECT_EQ(save.FilterIndex, 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
