@@ -79,6 +79,8 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   LGuitars = Make<TLabel>(this, this, "LGuitars", 8, 6, 190, 16);
   LGuitars->SetCaption("Guitars");
   LVGuitars = Make<TListView>(this, this, "LVGuitars", 8, 24, 190, 286);
+  // One column of names: a header over it would say nothing.
+  LVGuitars->SetShowColumnHeaders(false);
   LVGuitars->SetViewStyle(vsReport);
   static_cast<TListColumn*>(LVGuitars->Columns.Add())->Width = 170;
   LVGuitars->ColumnsChanged();
@@ -147,6 +149,7 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   LChords = Make<TLabel>(this, this, "LChords", 414, 8, 96, 16);
   LChords->SetCaption("Chords");
   LVChords = Make<TListView>(this, this, "LVChords", 414, 26, 96, 256);
+  LVChords->SetShowColumnHeaders(false);
   LVChords->SetViewStyle(vsReport);
   LVChords->SetReadOnly(true);
   static_cast<TListColumn*>(LVChords->Columns.Add())->Width = 80;

@@ -16,6 +16,7 @@
 #include "platform/comctrls.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
+#include "platform/testdriver.h"
 #include "uikit/gridstring.h"
 #include "uikit/interface.h"
 #include "uikit/names.h"
@@ -86,6 +87,19 @@ TEST_F(GuitarListTest, TheGridShowsTheStringsFromTheHighestAndChangesAtOnce) {
   Dialog->ShowGuitar();
   EXPECT_EQ(Dialog->SGTuning->RowCount(), 4);
   EXPECT_EQ(Dialog->LVChords->ItemCount(), 0);
+}
+
+// The lists of guitars and chords have no header over their one column:
+// their first row starts at the top, where a click picks it.
+TEST_F(GuitarListTest, TheListsStartAtTheirTopWithoutAHeader) {
+  testdriver::ShowAndWait(*Dialog);
+  for (TListView* list : {Dialog->LVGuitars, Dialog->LVChords}) {
+    SCOPED_TRACE(list->Name());
+    list->SetItemIndex(1);
+    testdriver::Click(*list, 30, 4);
+    EXPECT_EQ(list->ItemIndex(), 0);
+  }
+  EXPECT_EQ(Dialog->SelectedGuitar(), Guitars[0].get());
 }
 
 TEST_F(GuitarListTest, NamesThatCannotBeAGuitarsAreRefused) {

@@ -71,6 +71,32 @@ TEST_F(StdCtrlsTest, TranslationsReachListsColumnsAndPanelsByPath) {
   EXPECT_EQ(static_cast<TStatusPanel*>(status->Panels.Items(0))->Text, "Bereit");
 }
 
+// The first row of a report starts under its column headers, or at the top
+// when they are hidden: a click near the top picks it only then.
+TEST_F(StdCtrlsTest, AReportShowsItsColumnHeadersUnlessTheyAreHidden) {
+  struct TCase {
+    TViewStyle Style;
+    bool Headers;
+    int Picked;  // by a click 4 pixels below the top
+  };
+  for (const TCase& c : {TCase{vsReport, true, -1}, TCase{vsReport, false, 0}, TCase{vsList, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.Style) << " " << c.Headers);
+    auto* view = Add<TListView>("View");
+    view->SetBounds(10, 10, 200, 150);
+    static_cast<TListColumn*>(view->Columns.Add())->Caption = "Name";
+    view->ColumnsChanged();
+    view->SetShowColumnHeaders(c.Headers);
+    view->SetViewStyle(c.Style);
+    view->SetReadOnly(true);
+    for (const char* item : {"one", "two", "three"}) view->AddItem(item);
+    td::ShowAndWait(*form);
+    view->SetItemIndex(-1);  // the focus coming in makes the first row current
+    td::Click(*view, 30, 4);
+    EXPECT_EQ(view->ItemIndex(), c.Picked);
+    delete view;
+  }
+}
+
 TEST_F(StdCtrlsTest, ClicksCheckBoxesRadiosAndGroupedSpeedButtons) {
   auto* check = Add<TCheckBox>("Check");
   check->SetBounds(10, 10, 100, 20);
