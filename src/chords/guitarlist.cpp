@@ -87,7 +87,8 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   LVGuitars->SetTabStop(true);
   LVGuitars->OnSelectItem = [this](TObject*) { ShowGuitar(); };
   LVGuitars->OnEdited = [this](TObject*, int index, std::string& text) {
-    // Renaming keeps the guitar's file.
+    // Renaming keeps the guitar's file. Only a changed text comes here, so
+    // a shipped guitar's name left as it is shown keeps its file's name.
     if (index >= 0 && index < static_cast<int>(guitars_.size())) guitars_[static_cast<size_t>(index)]->Name = text;
   };
 
@@ -231,7 +232,7 @@ TQSGuitarFrame* TFGuitarList::SelectedFrame() const {
 
 void TFGuitarList::FillGuitarList() {
   LVGuitars->Clear();
-  for (const auto& g : guitars_) LVGuitars->AddItem(g->Name);
+  for (const std::string& name : ShownGuitarNames(guitars_)) LVGuitars->AddItem(name);
   if (!guitars_.empty()) LVGuitars->SetItemIndex(0);
   ShowGuitar();
 }
@@ -369,7 +370,7 @@ bool TFGuitarList::ValidateName(const std::string& typed) {
     return false;
   }
   for (const auto& g : guitars_)
-    if (SameText(g->Name, name)) {
+    if (SameText(g->Name, name) || SameText(ShownGuitarName(g->Name), name)) {
       AskUser(7, 1, name, kMessageWarning, kMessageOk);
       return false;
     }
