@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/common/temp_folder.h"
 #include "base/stream.h"
 #include "generated_score.h"
 #include "layout/layout.h"
@@ -45,11 +46,10 @@ void PerPage(benchmark::State& state, int pages) {
 
 void BM_ExportPdf(benchmark::State& state) {
   TLaidOutScore& laid = Laid();
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("qs_bench_export_" + std::to_string(::getpid()) + ".pdf")).string();
+  const qs::test::TTempFolder folder("qs_bench_export_");
+  const std::string file = folder.File("export.pdf");
   for (auto _ : state) laid.Window.ExportPDF(file, 1, laid.Score.LaidOutPages, 100, true, true);
   state.counters["bytes_per_page"] = static_cast<double>(std::filesystem::file_size(file)) / laid.Score.LaidOutPages;
-  std::filesystem::remove(file);
   PerPage(state, laid.Score.LaidOutPages);
 }
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond);

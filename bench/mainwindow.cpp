@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../tests/common/temp_folder.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "generated_score.h"
@@ -28,14 +29,11 @@ namespace {
 using namespace qs;
 using namespace qs::bench;
 
-// A folder of the run's own for the settings and the score file.
+// A folder of the run's own for the settings and the score file, removed
+// when the run ends.
 std::string Folder() {
-  static const std::string dir = [] {
-    std::string d = "/tmp/qs_bench_main_" + std::to_string(::getpid()) + "/";
-    std::system(("mkdir -p '" + d + "'").c_str());
-    return d;
-  }();
-  return dir;
+  static const qs::test::TTempFolder folder("qs_bench_main_");
+  return folder.Path;
 }
 
 void MainSetup() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/common/temp_folder.h"
 #include "base/safefile.h"
 #include "base/stream.h"
 #include "generated_score.h"
@@ -151,9 +152,8 @@ TChildResult OpenInChild(const std::string& file) {
 
 void BM_ImportAndLayoutProcess(benchmark::State& state) {
   const std::string doc = Generate(4, static_cast<int>(state.range(0)));
-  const std::string file = (std::filesystem::temp_directory_path() /
-                            ("qs_bench_import_" + std::to_string(::getpid()) + ".xml"))
-                               .string();
+  const qs::test::TTempFolder folder("qs_bench_import_");
+  const std::string file = folder.File("generated.xml");
   qs::SafeSaveText(file, doc);
   long faults = 0, processFaults = 0;
   double processSeconds = 0;
@@ -168,7 +168,6 @@ void BM_ImportAndLayoutProcess(benchmark::State& state) {
     processFaults += r.ProcessFaults;
     processSeconds += r.ProcessSeconds;
   }
-  std::filesystem::remove(file);
   state.counters["bytes"] = static_cast<double>(doc.size());
   state.counters["minor_faults"] = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
   state.counters["process_s"] = benchmark::Counter(processSeconds, benchmark::Counter::kAvgIterations);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../tests/common/temp_folder.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "generated_score.h"
@@ -82,9 +83,8 @@ void BM_PlayCommandTimingError(benchmark::State& state) {
   InstallLayout();
   static TComponent owner(nullptr);
   if (!GlobalLanguage()) (new TECLanguage(&owner))->SetLanguage(kDefaultLanguage);
-  const std::string dir = "/tmp/qs_bench_play_" + std::to_string(::getpid()) + "/";
-  std::system(("mkdir -p '" + dir + "'").c_str());
-  TSettings settings(dir + "ProgramSetting.ini");
+  const qs::test::TTempFolder folder("qs_bench_play_");
+  TSettings settings(folder.File("ProgramSetting.ini"));
   TFProgramModule main(nullptr, &settings);
   TFFileEditor* doc = main.NewDocument();
   TQSScore& score = doc->Score();

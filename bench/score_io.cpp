@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/common/temp_folder.h"
 #include "base/stream.h"
 #include "generated_score.h"
 
@@ -35,11 +36,6 @@ TQSScore& Generated(int measures) {
   return *score;
 }
 
-std::string TempFile(int measures) {
-  return (std::filesystem::temp_directory_path() /
-          ("qs_bench_io_" + std::to_string(::getpid()) + "_" + std::to_string(measures) + ".sfd"))
-      .string();
-}
 
 void BM_SaveScore(benchmark::State& state) {
   TQSScore& score = Generated(static_cast<int>(state.range(0)));
@@ -71,17 +67,18 @@ BENCHMARK(BM_LoadScore)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_SaveScoreFile(benchmark::State& state) {
   const int measures = static_cast<int>(state.range(0));
   TQSScore& score = Generated(measures);
-  const std::string file = TempFile(measures);
+  const qs::test::TTempFolder folder("qs_bench_io_");
+  const std::string file = folder.File("generated.sfd");
   for (auto _ : state) score.SaveToFile(file);
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
-  std::filesystem::remove(file);
 }
 BENCHMARK(BM_SaveScoreFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Opening a saved file into a score.
 void BM_LoadScoreFile(benchmark::State& state) {
   const int measures = static_cast<int>(state.range(0));
-  const std::string file = TempFile(measures);
+  const qs::test::TTempFolder folder("qs_bench_io_");
+  const std::string file = folder.File("generated.sfd");
   Generated(measures).SaveToFile(file);
   TQSScore score;
   for (auto _ : state) {
@@ -89,7 +86,6 @@ void BM_LoadScoreFile(benchmark::State& state) {
     benchmark::DoNotOptimize(score.PieceCount());
   }
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
-  std::filesystem::remove(file);
 }
 BENCHMARK(BM_LoadScoreFile)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/common/temp_folder.h"
 #include "generated_score.h"
 #include "layout/layout.h"
 #include "playback/waveexport.h"
@@ -33,7 +34,8 @@ void BM_WaveExportThreeMinutes(benchmark::State& state) {
   LayoutScore(score, 0);
   THiddenView view;
   score.AttachWindow(&view);
-  const std::string file = (std::filesystem::temp_directory_path() / "qs_bench_export.wav").string();
+  const qs::test::TTempFolder folder("qs_bench_wave_");
+  const std::string file = folder.File("export.wav");
   double renderedMs = 0, wallMs = 0;
   for (auto _ : state) {
     TQSWaveExport exporter(view, {44100, 2, 16});
@@ -44,7 +46,6 @@ void BM_WaveExportThreeMinutes(benchmark::State& state) {
     wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   }
   score.DetachWindow(&view);
-  std::filesystem::remove(file);
   state.counters["score_s"] = renderedMs / 1000;
   state.counters["x_realtime"] = wallMs > 0 ? renderedMs * double(state.iterations()) / wallMs : 0;
 }

@@ -13,6 +13,7 @@
 #include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
+#include "palettes/pitchpicker.h"
 
 namespace {
 
@@ -61,5 +62,7 @@ int main(int argc, char** argv) {
   InstallFirstRunDialog();
   // The splash shows the program's picture in its shaped window.
   InstallAboutSplash();
+  // The MIDI event dialog picks its note with the program's pitch chooser.
+  InstallEventPitchChooser();
   return RunProgram(argc, argv);
 }

@@ -20,6 +20,7 @@
 
 #include "app/forms.h"
 #include "layout/layout.h"
+#include "palettes/pitchpicker.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
     SetScreenPixelsPerInch(96);
     LoadMusicFont();
     InstallLayout();
+    InstallEventPitchChooser();  // as the program does
     RegisterApplicationForms();
     // The forms translate themselves from the language files beside the
     // program, as they do in it.

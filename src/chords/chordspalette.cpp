@@ -192,9 +192,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
   };
   CBGuitarKind->OnButtonClick = [this](TObject*) {
     auto* chooser = new TFGuitarName(nullptr);
-    std::vector<std::string> names;
-    for (const auto& g : *guitars_) names.push_back(g->Name);
-    chooser->SetNames(names);
+    chooser->SetNames(ShownGuitarNames(*guitars_));
     chooser->SetGuitarIndex(values_.GuitarKind);
     chooser->HideDirections();
     chooser->OnChosen = [this](TFGuitarName*, int index, int) { GuitarChosen(index); };

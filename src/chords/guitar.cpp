@@ -6,6 +6,7 @@
 #include "palettes/libraryfile.h"
 #include "score/chordcode.h"
 #include "score/record.h"
+#include "uikit/language.h"
 
 namespace qs {
 
@@ -247,6 +248,28 @@ TGuitarLibraryLoad LoadGuitarLibrary(const std::string& language) {
   }
   for (const TLibraryProblem& p : problems) load.Problems.push_back(LibraryProblemMessage(p, language));
   return load;
+}
+
+namespace {
+// The names of the shipped guitars as their files give them, in the order
+// of their translations among the messages of the guitar chooser.
+constexpr const char* kShippedGuitarNames[] = {
+    "Guitar (E A D G B E)",     "Guitar, drop D (D A D G B E)", "Twelve-string guitar (E A D G B E)",
+    "Bass guitar (E A D G)",    "Five-string bass (B E A D G)", "Ukulele (G C E A)",
+    "Mandolin (G D A E)",       "Five-string banjo (G D G B D)"};
+constexpr const char* kShippedNamesRecord = "FGuitarName";
+}  // namespace
+
+std::string ShownGuitarName(const std::string& name) {
+  for (int i = 0; i < static_cast<int>(std::size(kShippedGuitarNames)); ++i)
+    if (name == kShippedGuitarNames[i]) return LanguageMessage(kShippedNamesRecord, i, kShippedGuitarNames[i]);
+  return name;
+}
+
+std::vector<std::string> ShownGuitarNames(const std::vector<std::unique_ptr<TQSGuitarDescription>>& guitars) {
+  std::vector<std::string> names;
+  for (const auto& g : guitars) names.push_back(ShownGuitarName(g->Name));
+  return names;
 }
 
 void SaveGuitarLibraryIndex(const std::vector<std::unique_ptr<TQSGuitarDescription>>& guitars) {

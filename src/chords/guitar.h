@@ -105,6 +105,13 @@ struct TGuitarLibraryLoad {
   std::vector<std::string> Problems;  // one message a guitar left out
 };
 TGuitarLibraryLoad LoadGuitarLibrary(const std::string& language);
+
+// The name a guitar is shown by: the guitars the program ships keep the
+// English names their files give them, and are shown by their names in
+// the interface language; any other name is shown as it is. What a
+// guitar's file keeps never changes by being shown.
+std::string ShownGuitarName(const std::string& name);
+std::vector<std::string> ShownGuitarNames(const std::vector<std::unique_ptr<TQSGuitarDescription>>& guitars);
 void SaveGuitarLibraryIndex(const std::vector<std::unique_ptr<TQSGuitarDescription>>& guitars);
 
 }  // namespace qs

@@ -79,13 +79,16 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   LGuitars = Make<TLabel>(this, this, "LGuitars", 8, 6, 190, 16);
   LGuitars->SetCaption("Guitars");
   LVGuitars = Make<TListView>(this, this, "LVGuitars", 8, 24, 190, 286);
+  // One column of names: a header over it would say nothing.
+  LVGuitars->SetShowColumnHeaders(false);
   LVGuitars->SetViewStyle(vsReport);
   static_cast<TListColumn*>(LVGuitars->Columns.Add())->Width = 170;
   LVGuitars->ColumnsChanged();
   LVGuitars->SetTabStop(true);
   LVGuitars->OnSelectItem = [this](TObject*) { ShowGuitar(); };
   LVGuitars->OnEdited = [this](TObject*, int index, std::string& text) {
-    // Renaming keeps the guitar's file.
+    // Renaming keeps the guitar's file. Only a changed text comes here, so
+    // a shipped guitar's name left as it is shown keeps its file's name.
     if (index >= 0 && index < static_cast<int>(guitars_.size())) guitars_[static_cast<size_t>(index)]->Name = text;
   };
 
@@ -147,6 +150,7 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   LChords = Make<TLabel>(this, this, "LChords", 414, 8, 96, 16);
   LChords->SetCaption("Chords");
   LVChords = Make<TListView>(this, this, "LVChords", 414, 26, 96, 256);
+  LVChords->SetShowColumnHeaders(false);
   LVChords->SetViewStyle(vsReport);
   LVChords->SetReadOnly(true);
   static_cast<TListColumn*>(LVChords->Columns.Add())->Width = 80;
@@ -228,7 +232,7 @@ TQSGuitarFrame* TFGuitarList::SelectedFrame() const {
 
 void TFGuitarList::FillGuitarList() {
   LVGuitars->Clear();
-  for (const auto& g : guitars_) LVGuitars->AddItem(g->Name);
+  for (const std::string& name : ShownGuitarNames(guitars_)) LVGuitars->AddItem(name);
   if (!guitars_.empty()) LVGuitars->SetItemIndex(0);
   ShowGuitar();
 }
@@ -366,7 +370,7 @@ bool TFGuitarList::ValidateName(const std::string& typed) {
     return false;
   }
   for (const auto& g : guitars_)
-    if (SameText(g->Name, name)) {
+    if (SameText(g->Name, name) || SameText(ShownGuitarName(g->Name), name)) {
       AskUser(7, 1, name, kMessageWarning, kMessageOk);
       return false;
     }

@@ -90,9 +90,7 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
   };
   CBGuitarKind->OnButtonClick = [this](TObject*) {
     auto* chooser = new TFGuitarName(nullptr);
-    std::vector<std::string> names;
-    for (const auto& g : guitars_) names.push_back(g->Name);
-    chooser->SetNames(names);
+    chooser->SetNames(ShownGuitarNames(guitars_));
     chooser->SetGuitarIndex(values_.GuitarKind);
     chooser->SetDirection(GGuitar->Direction());
     chooser->OnChosen = [this](TFGuitarName*, int index, int direction) { GuitarChosen(index, direction); };

@@ -692,9 +692,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     if (path.Staff < 0 || !guitars_ || guitars_->empty()) return;
     auto* chooser = new TFGuitarName(this);
     chooser->HideDirections();
-    std::vector<std::string> names;
-    for (const auto& g : *guitars_) names.push_back(g->Name);
-    chooser->SetNames(names);
+    chooser->SetNames(ShownGuitarNames(*guitars_));
     chooser->OnChosen = [this, path](TFGuitarName*, int index, int) { SetStaffGuitar(path, index); };
     PlaceBelowControl(*BBGuitars, *chooser);
     chooser->Show();

@@ -352,9 +352,7 @@ TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, cons
     if (!guitars_ || guitars_->empty()) return;
     auto* chooser = new TFGuitarName(this);
     chooser->HideDirections();
-    std::vector<std::string> names;
-    for (const auto& g : *guitars_) names.push_back(g->Name);
-    chooser->SetNames(names);
+    chooser->SetNames(ShownGuitarNames(*guitars_));
     chooser->OnChosen = [this](TFGuitarName*, int index, int) { TakeGuitar(index); };
     PlaceBelowControl(*BBGuitars, *chooser);
     chooser->Show();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "playback/eventproperties.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
 #include "uikit/names.h"
@@ -70,6 +71,19 @@ uint8_t TFChoosePitch::GetPitch() const {
 void TFChoosePitch::ShowNotesOfOctave() {
   const bool top = Octaves[10]->Down();
   for (int n = 8; n < 12; ++n) Notes[static_cast<size_t>(n)]->SetVisible(!top);
+}
+
+void InstallEventPitchChooser() {
+  SetEventPitchChooser([](TCustomForm& dialog, TControl& field, int pitch, std::function<void(int)> chosen) {
+    auto* chooser = new TFChoosePitch(nullptr);
+    chooser->SetPopupParent(&dialog);  // the dialog runs modal
+    chooser->SetPitch(static_cast<uint8_t>(std::clamp(pitch, 0, 127)));
+    chooser->OnChoose = [chosen = std::move(chosen)](TFChoosePitch*, uint8_t p) { chosen(p); };
+    // Just below the field, right edges aligned.
+    const TPoint corner = field.ClientToScreen(TPoint{field.Width(), field.Height()});
+    chooser->SetBounds(corner.X - chooser->Width(), corner.Y, chooser->Width(), chooser->Height());
+    chooser->Show();
+  });
 }
 
 void RegisterPitchPickerForms() {

@@ -34,6 +34,9 @@ class TFChoosePitch : public TDropDownPicker {
 std::string PitchText(int pitch);
 int PitchOfText(const std::string& text);
 
+// Makes this chooser the one the MIDI event dialog opens for its note.
+void InstallEventPitchChooser();
+
 void RegisterPitchPickerForms();
 
 }  // namespace qs

@@ -265,7 +265,17 @@ void TListView::ColumnsChanged() {
   for (int i = 0; i < Columns.Count(); ++i) t->setColumnWidth(i, static_cast<TListColumn*>(Columns.Items(i))->Width);
 }
 
-void TListView::SetViewStyle(TViewStyle v) { WidgetAs<QTreeWidget>(*this)->setHeaderHidden(v != vsReport); }
+void TListView::SetViewStyle(TViewStyle v) {
+  viewStyle_ = v;
+  ShowHeader();
+}
+void TListView::SetShowColumnHeaders(bool v) {
+  showColumnHeaders_ = v;
+  ShowHeader();
+}
+void TListView::ShowHeader() {
+  WidgetAs<QTreeWidget>(*this)->setHeaderHidden(viewStyle_ != vsReport || !showColumnHeaders_);
+}
 int TListView::ItemCount() const { return WidgetAs<QTreeWidget>(*this)->topLevelItemCount(); }
 
 int TListView::AddItem(const std::string& caption, const std::vector<std::string>& subItems) {

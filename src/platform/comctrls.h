@@ -126,7 +126,11 @@ class TListView : public TWinControl {
   // Change the columns, then call ColumnsChanged (done for translations).
   TCollection Columns;
   void ColumnsChanged();
+  // The report style shows the column headers unless they are hidden; the
+  // other styles never do.
   void SetViewStyle(TViewStyle v);
+  bool ShowColumnHeaders() const { return showColumnHeaders_; }
+  void SetShowColumnHeaders(bool v);
   int ItemCount() const;
   // Returns the new item's index.
   int AddItem(const std::string& caption, const std::vector<std::string>& subItems = {});
@@ -146,6 +150,11 @@ class TListView : public TWinControl {
   void SetReadOnly(bool v);
   std::function<void(TObject* sender, int index, std::string& text)> OnEdited;
   TNotifyEvent OnSelectItem;
+
+ private:
+  void ShowHeader();
+  TViewStyle viewStyle_ = vsIcon;
+  bool showColumnHeaders_ = true;
 };
 
 class TStatusPanel : public TCollectionItem {

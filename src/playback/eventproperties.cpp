@@ -44,6 +44,11 @@ std::string NoteItem(int key, const std::vector<std::string>& names) {
   return (pc < names.size() ? names[pc] : PitchName(key % 12)) + " " + std::to_string(key / 12);
 }
 
+TPitchChooser& EventPitchChooser() {
+  static TPitchChooser chooser;
+  return chooser;
+}
+
 TLabel* MakeLabel(TWinControl* parent, const char* name, const char* caption, int left, int top) {
   auto* label = Make<TLabel>(parent, name, left, top, 60, 16);
   label->SetCaption(caption);
@@ -51,6 +56,8 @@ TLabel* MakeLabel(TWinControl* parent, const char* name, const char* caption, in
 }
 
 }  // namespace
+
+void SetEventPitchChooser(TPitchChooser chooser) { EventPitchChooser() = std::move(chooser); }
 
 std::string BuildEventFieldsText(int row, const TEventFields& f) {
   if (row <= ekFree || row >= ekRowCount) return {};
@@ -129,7 +136,8 @@ int TFChooseControl::ChosenController() const {
 
 // ------------------------------------------------------------- dialog
 
-TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings)
+    : TForm(owner), settings_(settings), pitchChooser_(EventPitchChooser()) {
   SetName("FEventProperties");
   SetCaption("Event properties");
   SetBorderStyle(bsDialog);
@@ -159,9 +167,13 @@ TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings) : TF
   CBChannel->DropDownCount = 16;
 
   LNote = MakeLabel(this, "LNote", "Note", 202, 72);
-  ENote = Make<TComboBox>(this, "ENote", 276, 68, 120, 22);
+  // With the pitch chooser, its button sits where the program's and the
+  // controller's buttons do.
+  ENote = Make<TComboBox>(this, "ENote", 276, 68, pitchChooser_ ? 96 : 120, 22);
   ENote->SetStyle(csDropDownList);
   ENote->DropDownCount = 12;
+  SBNote = Make<TButton>(this, "SBNote", 374, 68, 22, 22);
+  SBNote->SetCaption("...");
 
   LProgram = MakeLabel(this, "LProgram", "Program", 202, 72);
   EProgram = Make<TEdit>(this, "EProgram", 276, 68, 96, 22);
@@ -221,6 +233,7 @@ TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings) : TF
   ENote->OnChange = [this](TObject*) { BuildEventText(); };
   TBVelocity->OnChange = [this](TObject*) { BuildEventText(); };
   TBValue->OnChange = [this](TObject*) { BuildEventText(); };
+  SBNote->OnClick = [this](TObject*) { SBNoteClick(); };
   SBProgram->OnClick = [this](TObject*) { SBProgramClick(); };
   SBControl->OnClick = [this](TObject*) { SBControlClick(); };
   auto opensChooser = [](TButton* button) {
@@ -280,6 +293,7 @@ void TFEventProperties::ShowKindFields() {
   CBChannel->SetVisible(row > ekFree);
   LNote->SetVisible(note);
   ENote->SetVisible(note);
+  SBNote->SetVisible(note && pitchChooser_);
   LVelocity->SetVisible(note);
   TBVelocity->SetVisible(note || valueByVelocity);
   LValue->SetVisible(valueByVelocity || row == ekPitchBend);
@@ -365,6 +379,15 @@ void TFEventProperties::ParseEventText() {
     if (low >= 0 && high >= 0) TBValue->SetPosition(low + 128 * high);
   }
   busy_ = false;
+}
+
+void TFEventProperties::SBNoteClick() {
+  if (!pitchChooser_) return;
+  pitchChooser_(*this, *ENote, std::max(ENote->ItemIndex(), 0), [this, alive = std::weak_ptr<int>(alive_)](int pitch) {
+    if (alive.expired() || pitch < 0 || pitch > 127) return;
+    ENote->SetItemIndex(pitch);
+    BuildEventText();
+  });
 }
 
 void TFEventProperties::SBProgramClick() {

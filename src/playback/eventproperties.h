@@ -8,6 +8,8 @@
 // "Controls": the small list from which a controller (or, for the program
 // field, an instrument) is picked by name.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,18 @@ class TListBox;
 class TListView;
 class TTrackBar;
 class TECFormLanguage;
+class TControl;
+class TCustomForm;
+
+// The program's pitch chooser, which a later folder provides: it opens for
+// the dialog over the field (below it, right edges aligned), preset to a
+// pitch (0..127), and answers the pitch picked through `chosen`; it goes by
+// itself.
+using TPitchChooser =
+    std::function<void(TCustomForm& dialog, TControl& field, int pitch, std::function<void(int pitch)> chosen)>;
+// Makes the chooser known to the event dialogs made afterwards; without
+// one their note field has no chooser button.
+void SetEventPitchChooser(TPitchChooser chooser);
 
 // The rows of the kinds list.
 enum TEventKindRow : int {
@@ -84,6 +98,7 @@ class TFEventProperties : public TForm {
   TComboBox* CBChannel = nullptr;
   TLabel* LNote = nullptr;
   TComboBox* ENote = nullptr;
+  TButton* SBNote = nullptr;  // opens the pitch chooser
   TLabel* LVelocity = nullptr;
   TTrackBar* TBVelocity = nullptr;
   TLabel* LProgram = nullptr;
@@ -107,6 +122,7 @@ class TFEventProperties : public TForm {
   void ParseEventText();
   void SelectRow(int row);
   int SelectedRow() const;
+  void SBNoteClick();
   void SBProgramClick();
   void SBControlClick();
   void BBOkClick();
@@ -116,6 +132,9 @@ class TFEventProperties : public TForm {
   int controller_ = 0;
   bool busy_ = false;   // the text and the fields are being matched
   std::vector<uint8_t> bytes_;
+  TPitchChooser pitchChooser_;
+  // Lives as long as the dialog: a chooser answering later asks it first.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // Makes both windows known to the review tools that show every form.

@@ -14,6 +14,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "common/temp_folder.h"
 #include "base/inifile.h"
 #include "chords/guitarpalette.h"
 #include "interchange/musicxml.h"
@@ -165,8 +166,7 @@ class DesktopTest : public ::testing::Test {
     InstallMusicXmlImporter();
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
     GlobalLanguage()->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_desktop_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    dir_ = folder_.Path;
     Start();
   }
   void TearDown() override {
@@ -196,6 +196,7 @@ class DesktopTest : public ::testing::Test {
   }
 
   TComponent languageOwner_{nullptr};
+  test::TTempFolder folder_{"qs_desktop_"};
   std::string dir_;
   std::unique_ptr<TSettings> settings_;
   std::unique_ptr<TFProgramModule> main_;

@@ -21,6 +21,7 @@
 #include "app/startup.h"
 #include "base/inifile.h"
 #include "chords/chordname.h"
+#include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
 #include "layout/layout.h"
@@ -43,15 +44,6 @@ using namespace qs;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string TempFolder(const std::string& name) {
-  static int serial = 0;
-  const fs::path dir =
-      fs::path(::testing::TempDir()) / ("qs_files_" + std::to_string(::getpid()) + "_" + std::to_string(serial++)) / name;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir.string() + "/";
-}
 
 void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -116,9 +108,10 @@ TEST(BackupCopies, ASaveCopiesTheOldFileAndTrimsTheOldestCopiesToTheLimit) {
        {"song.vintage.sfd", "song.v2x.sfd", "songs.v1.sfd", "song.v1.mid", "song.v3.sfd"}, true, true, 1,
        {"song.vintage.sfd", "song.v2x.sfd", "songs.v1.sfd", "song.v1.mid", "song.v4.sfd"}},
   };
+  test::TTempFolder files("qs_files_");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
-    const std::string folder = TempFolder(c.Folder);
+    const std::string folder = files.NewFolder(c.Folder);
     const std::string document = folder + c.Document;
     WriteFile(document, "old score");
     for (const char* name : c.Before) WriteFile(folder + name, name);
@@ -134,7 +127,7 @@ TEST(BackupCopies, ASaveCopiesTheOldFileAndTrimsTheOldestCopiesToTheLimit) {
   }
   // A document not written yet has nothing to copy.
   TEditorSettings settings;
-  EXPECT_EQ(MakeBackupCopy(TempFolder("new") + "new.sfd", settings), "");
+  EXPECT_EQ(MakeBackupCopy(files.NewFolder("new") + "new.sfd", settings), "");
 }
 
 // ------------------------------------------------------------------ the main window
@@ -144,7 +137,7 @@ class DocumentFilesTest : public ::testing::Test {
   void SetUp() override {
     InstallLayout();
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    dir_ = TempFolder("main");
+    dir_ = files_.NewFolder("main");
     SetAppClockForTesting([this] { return now_; });
     Start();
   }
@@ -183,6 +176,7 @@ class DocumentFilesTest : public ::testing::Test {
 
   TComponent languageOwner_{nullptr};
   TAppTime now_ = TAppTime{} + std::chrono::hours(1000);
+  test::TTempFolder files_{"qs_files_"};
   std::string dir_;
   std::unique_ptr<TSettings> settings_;
   std::unique_ptr<TFProgramModule> main_;
@@ -329,7 +323,8 @@ TEST_F(DocumentFilesTest, CloseAllClosesWhatMayCloseAndListsImportedFilesToo) {
 }
 
 TEST(ReopenList, EntriesAreReadFromTheSettingsWhateverTheirDatesAndWrittenInOneFixedForm) {
-  const std::string dir = TempFolder("reopen");
+  test::TTempFolder folder("qs_files_");
+  const std::string dir = folder.Path;
   const std::string x = dir + "x, with comma.sfd", y = dir + "y.sfd", z = dir + "z.sfd";
   for (const std::string& f : {x, y, z}) WriteFile(f, "score");
   const int today = CurrentDay();
@@ -481,7 +476,7 @@ TEST_F(DocumentFilesTest, NoteNamesComeFromTheSettingsAndReachTheScores) {
 }
 
 TEST_F(DocumentFilesTest, ANewScoreTakesTheDrumMapOfItsFile) {
-  const std::string folder = TempFolder("drums");
+  const std::string folder = files_.NewFolder("drums");
   WriteFile(folder + "DrumMap.ini",
             "[Drums]\nPitch36=Bass drum,3,30,1\nPitch38=Snare,,34,0\nPitch42=Hi-hat\nPitch20=Too low,1,1,1\n");
   platform::SetProgramDirForTesting(folder);
@@ -512,7 +507,8 @@ TEST(StartUp, TheLanguageIsTheStoredOneElseTheLocalesElseTheKeyboards) {
                          TCase{"", "ITA", {"de"}, "ITA"}, TCase{"", "ENU", {"ru"}, "ENU"}}) {
     EXPECT_EQ(ChooseLanguage(c.Stored, c.Locale, c.Layouts), c.Expected) << c.Stored << "/" << c.Locale;
   }
-  const std::string dir = TempFolder("xkb");
+  test::TTempFolder folder("qs_files_");
+  const std::string dir = folder.Path;
   WriteFile(dir + "keyboard", "# KEYBOARD CONFIGURATION\nXKBMODEL=\"pc105\"\nXKBLAYOUT=\"de,ru(phonetic)\"\n");
   const char* saved = std::getenv("XKB_DEFAULT_LAYOUT");
   const std::string keep = saved ? saved : "";
@@ -560,7 +556,7 @@ TEST_F(DocumentFilesTest, TheSplashIsShownOnlyWithItsPictureAndClosesAtTheFirstT
     log.push_back(fs::path(picture).filename().string());
     return std::make_unique<TFakeSplash>(log);
   });
-  const std::string folder = TempFolder("splash");
+  const std::string folder = files_.NewFolder("splash");
   platform::SetProgramDirForTesting(folder);
   ShowSplash();
   EXPECT_EQ(Splash(), nullptr) << "no picture, no splash";

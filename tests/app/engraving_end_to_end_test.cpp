@@ -19,6 +19,7 @@
 
 #include "app/documentscore.h"
 #include "base/stream.h"
+#include "common/temp_folder.h"
 #include "chords/chordname.h"
 #include "../common/layout_boxes.h"
 #include "interchange/musicxml.h"
@@ -177,7 +178,8 @@ TEST(EngravingEndToEnd, MusicXmlToImageAndPdfPages) {
   view.ExportPage(bmp, 0, 1, 1, 1, 90, false);
   TBitmap page;
   ASSERT_TRUE(LoadBitmapFromBytes(page, bmp.Bytes()));
-  const std::string png = std::filesystem::temp_directory_path() / ("qs_" + std::to_string(::getpid()) + "_concert.png");
+  test::TTempFolder folder("qs_concert_");
+  const std::string png = folder.File("concert.png");
   SaveBitmapToPng(page, png);
   std::ifstream pngIn(png, std::ios::binary);
   const std::vector<uint8_t> pngBytes((std::istreambuf_iterator<char>(pngIn)), {});
@@ -217,7 +219,7 @@ TEST(EngravingEndToEnd, MusicXmlToImageAndPdfPages) {
   EXPECT_TRUE(letters);
 
   // The same page as PDF: one A4 page whose picture shows the same staff.
-  const std::string pdf = std::filesystem::temp_directory_path() / ("qs_" + std::to_string(::getpid()) + "_concert.pdf");
+  const std::string pdf = folder.File("concert.pdf");
   view.ExportPDF(pdf, 1, score->LaidOutPages, 100, true, false);
   score->DetachWindow(&view);
   ASSERT_TRUE(std::filesystem::exists(pdf));

@@ -29,7 +29,7 @@ SAME_IN = {
             "Display", "Skin", "Editor", "Offset", "Bank", "Symbol", "Effekte", "Gitarre", "Mixer", "Metronom",
             "Chord", "Tab", "Tabulatur", "Control", "Controller", "Clip", "Fade", "Layout", "Transpose", "Preset",
             "Presets", "Skins", "Note", "Details", "Normal", "Navigator", "Ellipse", "Transparent", "Version %s",
-            "Bass", "Bass 8vb", "Tenor"},
+            "Bass", "Bass 8vb", "Tenor", "Ukulele (G C E A)"},
     "FRA": {"Position", "Format", "Note", "Notes", "Instrument", "Instruments", "Texte", "Transposition",
             "Page", "Pages", "Tablature", "Mode", "Test", "Options", "Information", "Accord", "Accords", "Image",
             "Arrangement", "Applications", "Tab", "Clip", "Fade", "Skin", "Skins", "Pause", "Variation",

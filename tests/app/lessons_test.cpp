@@ -13,6 +13,7 @@
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "common/temp_folder.h"
 #include "help/callout.h"
 #include "help/helpcontent.h"
 #include "help/helperwindow.h"
@@ -59,8 +60,7 @@ class LessonTest : public ::testing::Test {
   void SetUp() override {
     InstallLayout();
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_lessons_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    dir_ = folder_.Path;
     settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
     SetProgramSettings(settings_.get());
     main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
@@ -121,6 +121,7 @@ class LessonTest : public ::testing::Test {
     return out;
   }
   TComponent languageOwner_{nullptr};
+  test::TTempFolder folder_{"qs_lessons_"};
   std::string dir_;
   std::unique_ptr<TSettings> settings_;
   std::unique_ptr<TFProgramModule> main_;

@@ -11,6 +11,7 @@
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "uikit/language.h"
@@ -26,8 +27,8 @@ class TMainWindowTest : public ::testing::Test {
     InstallMusicXmlImporter();
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
     GlobalLanguage()->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + folder + "_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    folder_ = std::make_unique<TTempFolder>(folder + "_");
+    dir_ = folder_->Path;
     settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
     main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
     main_->SetWindowState(TWindowState::wsNormal);
@@ -42,6 +43,8 @@ class TMainWindowTest : public ::testing::Test {
   }
 
   TComponent languageOwner_{nullptr};
+  // Goes after the window and the settings, which may still write to it.
+  std::unique_ptr<TTempFolder> folder_;
   std::string dir_;
   std::unique_ptr<TSettings> settings_;
   std::unique_ptr<TFProgramModule> main_;

@@ -19,6 +19,7 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/mididevices.h"
+#include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
 #include "layout/layout.h"
@@ -157,8 +158,7 @@ class PlayRecordTest : public ::testing::Test {
     InstallLayout();
     InstallMusicXmlImporter();
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_play_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    dir_ = folder_.Path;
     settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
     SetProgramSettings(settings_.get());
     main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
@@ -192,6 +192,7 @@ class PlayRecordTest : public ::testing::Test {
   TComponent languageOwner_{nullptr};
   // A clock the test moves on; it outlives the document.
   TQSVirtualClock stepped_{false};
+  test::TTempFolder folder_{"qs_play_"};
   std::string dir_;
   std::unique_ptr<TSettings> settings_;
   std::unique_ptr<TFProgramModule> main_;

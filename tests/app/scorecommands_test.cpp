@@ -22,6 +22,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "common/temp_folder.h"
 #include "editing/marks.h"
 #include "editing/structure.h"
 #include "interchange/musicxml.h"
@@ -72,8 +73,7 @@ class ScoreCommandsTest : public ::testing::Test {
     InstallLayout();
     InstallMusicXmlImporter();
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
-    dir_ = ::testing::TempDir() + "qs_scorecmd_" + std::to_string(::getpid()) + "/";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
+    dir_ = folder_.Path;
     settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
     SetProgramSettings(settings_.get());
     main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
@@ -110,6 +110,7 @@ class ScoreCommandsTest : public ::testing::Test {
   TComponent languageOwner_{nullptr};
   // Playback stays where it is until the test stops it.
   TQSVirtualClock clock_{false};
+  test::TTempFolder folder_{"qs_scorecmd_"};
   std::string dir_;
   std::unique_ptr<TSettings> settings_;
   std::unique_ptr<TFProgramModule> main_;

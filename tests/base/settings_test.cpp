@@ -7,12 +7,15 @@
 #include "base/mathutil.h"
 #include "base/safefile.h"
 #include "base/stream.h"
+#include "common/temp_folder.h"
 
 using namespace qs;
 
 namespace {
+// The tests' files, gone when the run ends.
 std::string TempFile(const char* name) {
-  std::string f = testing::TempDir() + name;
+  static test::TTempFolder folder("qs_inifile_");
+  std::string f = folder.File(name);
   ::remove(f.c_str());
   return f;
 }

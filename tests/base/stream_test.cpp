@@ -8,6 +8,7 @@
 
 #include "base/exceptions.h"
 #include "base/stream.h"
+#include "common/temp_folder.h"
 
 using namespace qs;
 
@@ -96,7 +97,8 @@ TEST(Extended, StrangeBitPatternsAreWrittenBackAsRead) {
 }
 
 TEST(Stream, FileStreamWritesSeeksAndReads) {
-  std::string name = testing::TempDir() + std::to_string(::getpid()) + "stream_test.bin";
+  test::TTempFolder folder("qs_stream_");
+  const std::string name = folder.File("stream_test.bin");
   {
     TFileStream f(name, FileMode::Create);
     f.WriteI32(0);

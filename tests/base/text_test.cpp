@@ -4,12 +4,14 @@
 #include "base/safefile.h"
 #include "base/stream.h"
 #include "base/text.h"
+#include "common/temp_folder.h"
 
 using namespace qs;
 
 TEST(Text, Windows1252SurvivesFileToUtf8ToFile) {
   const std::string ansi = "Caf\xE9 \x80 5 \x93q\x94";  // Café € 5 “q”
-  std::string name = testing::TempDir() + std::to_string(::getpid()) + "cp1252.txt";
+  test::TTempFolder folder("qs_text_");
+  const std::string name = folder.File("cp1252.txt");
   SafeSaveText(name, ansi);
   std::string utf8 = AnsiToUtf8(ReadFileText(name), CodePage::Windows1252);
   EXPECT_EQ(utf8, "Caf\xC3\xA9 \xE2\x82\xAC 5 \xE2\x80\x9Cq\xE2\x80\x9D");

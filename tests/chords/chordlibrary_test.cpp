@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "base/strings.h"
@@ -51,17 +52,16 @@ namespace td = qs::testdriver;
 // library files written into it.
 class TProgramFolder {
  public:
-  TProgramFolder() {
-    Path = (fs::temp_directory_path() / ("qs-chordlib-" + std::to_string(::getpid()))).string() + "/";
-    fs::remove_all(Path);
-    fs::create_directories(Path);
+  TProgramFolder() : folder_("qs_chordlib_"), Path(folder_.Path) {
     fs::create_directory_symlink(fs::path(QS_SOURCE_DIR) / "resources", Path + "resources");
     platform::SetProgramDirForTesting(Path);
   }
-  ~TProgramFolder() {
-    platform::SetProgramDirForTesting("");
-    fs::remove_all(Path);
-  }
+  ~TProgramFolder() { platform::SetProgramDirForTesting(""); }
+
+ private:
+  TTempFolder folder_;
+
+ public:
   std::string Path;
 };
 

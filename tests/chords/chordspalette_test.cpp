@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "chords/chordeditor.h"
@@ -36,8 +37,8 @@ using TFakeHost = TQuietPaletteHost;
 class ChordsPaletteTest : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string File =
-      (std::filesystem::temp_directory_path() / ("qs-chords-" + std::to_string(::getpid()) + ".ini")).string();
+  TTempFolder Folder{"qs_chords_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFChords> Palette;
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../common/library_support.h"
@@ -15,9 +16,12 @@
 #include "chords/guitarlist.h"
 #include "platform/comctrls.h"
 #include "platform/forms.h"
+#include "platform/keys.h"
 #include "platform/stdctrls.h"
+#include "platform/testdriver.h"
 #include "uikit/gridstring.h"
 #include "uikit/interface.h"
+#include "uikit/language.h"
 #include "uikit/names.h"
 
 namespace qs {
@@ -86,6 +90,73 @@ TEST_F(GuitarListTest, TheGridShowsTheStringsFromTheHighestAndChangesAtOnce) {
   Dialog->ShowGuitar();
   EXPECT_EQ(Dialog->SGTuning->RowCount(), 4);
   EXPECT_EQ(Dialog->LVChords->ItemCount(), 0);
+}
+
+// The lists of guitars and chords have no header over their one column:
+// their first row starts at the top, where a click picks it.
+TEST_F(GuitarListTest, TheListsStartAtTheirTopWithoutAHeader) {
+  testdriver::ShowAndWait(*Dialog);
+  for (TListView* list : {Dialog->LVGuitars, Dialog->LVChords}) {
+    SCOPED_TRACE(list->Name());
+    list->SetItemIndex(1);
+    testdriver::Click(*list, 30, 4);
+    EXPECT_EQ(list->ItemIndex(), 0);
+  }
+  EXPECT_EQ(Dialog->SelectedGuitar(), Guitars[0].get());
+}
+
+// A guitar the program ships is shown by its name in the interface
+// language; its file keeps the English name unless the user renames it,
+// and a guitar of the user's own is shown as it is named.
+TEST_F(GuitarListTest, ShippedGuitarsAreShownInTheInterfaceLanguage) {
+  TComponent owner(nullptr);
+  auto* engine = new TECLanguage(&owner);
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"DEU", "Guitar (E A D G B E)", "Gitarre (E A D G H E)"},
+      {"FRA", "Mandolin (G D A E)", "Mandoline (Sol Ré La Mi)"},
+      {"ITA", "Five-string bass (B E A D G)", "Basso 5 corde (Si Mi La Re Sol)"},
+      {"RUS", "Ukulele (G C E A)", "Укулеле (G C E A)"},
+      {"ENU", "Bass guitar (E A D G)", "Bass guitar (E A D G)"},
+      {"DEU", "Bass guitar", "Bass guitar"},  // not quite a shipped name
+      {"DEU", "Six", "Six"},
+  };
+  for (const auto& [language, name, shown] : cases) {
+    engine->SetLanguage(language);
+    EXPECT_EQ(ShownGuitarName(name), shown) << language << " " << name;
+  }
+  // Every guitar the program ships is known by its name.
+  TGuitarLibraryLoad shipped;
+  {
+    test::TProgramFolder program(true);
+    shipped = LoadGuitarLibrary("ITA");
+  }
+  engine->SetLanguage("ITA");
+  EXPECT_EQ(shipped.Guitars.size(), 8u);
+  for (const auto& g : shipped.Guitars) EXPECT_NE(ShownGuitarName(g->Name), g->Name) << g->Name;
+
+  engine->SetLanguage("DEU");
+  Guitars[1]->Name = "Bass guitar (E A D G)";
+  Dialog = std::make_unique<TFGuitarList>(nullptr, nullptr, Guitars, Presets);
+  Dialog->Ask = [](const std::string&, const std::string&, uint8_t, uint16_t) { return static_cast<int>(mrOk); };
+  testdriver::ShowAndWait(*Dialog);
+  EXPECT_EQ(Dialog->LVGuitars->ItemCaption(0), "Six");
+  EXPECT_EQ(Dialog->LVGuitars->ItemCaption(1), "E-Bass (E A D G)");
+  EXPECT_FALSE(Dialog->ValidateName("e-bass (e a d g)"));
+  // Renamed in place: left as shown, the file keeps its name; changed, it
+  // takes the new one.
+  Dialog->LVGuitars->SetItemIndex(1);
+  Dialog->LVGuitars->SetFocus();
+  for (const auto& [typed, kept] : {std::pair{"", "Bass guitar (E A D G)"}, std::pair{"Mein Bass", "Mein Bass"}}) {
+    testdriver::PressKey(*Dialog->LVGuitars, VK_F1 + 1);  // F2
+    if (*typed) {
+      testdriver::PressKey(*Dialog->LVGuitars, 'A', ssCtrl);
+      testdriver::TypeText(*Dialog->LVGuitars, typed);
+    }
+    testdriver::TypeText(*Dialog->LVGuitars, "\r");
+    EXPECT_EQ(Guitars[1]->Name, kept);
+  }
+  EXPECT_EQ(Dialog->LVGuitars->ItemCaption(1), "Mein Bass");
+  Dialog.reset();
 }
 
 TEST_F(GuitarListTest, NamesThatCannotBeAGuitarsAreRefused) {

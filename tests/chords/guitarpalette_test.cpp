@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "chords/guitarpalette.h"
@@ -46,8 +47,8 @@ struct TFakeHost : TQuietPaletteHost {
 class GuitarPaletteTest : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string File =
-      (std::filesystem::temp_directory_path() / ("qs-guitar-" + std::to_string(::getpid()) + ".ini")).string();
+  TTempFolder Folder{"qs_guitar_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFGuitar> Palette;
 

@@ -10,6 +10,7 @@
 
 #include "damaged_copies.h"
 #include "platform/paths.h"
+#include "temp_folder.h"
 
 namespace qs::test {
 
@@ -17,27 +18,19 @@ namespace qs::test {
 // lives; with `shipped` its "resources" are the repository's.
 class TProgramFolder {
  public:
-  explicit TProgramFolder(bool shipped = false) {
-    std::string tmpl = ::testing::TempDir() + "qslib.XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    dir_ = std::string(::mkdtemp(buf.data())) + "/";
-    if (shipped) std::filesystem::create_directory_symlink(ShippedResources(), dir_ + "resources");
-    platform::SetProgramDirForTesting(dir_);
+  explicit TProgramFolder(bool shipped = false) : folder_("qslib.") {
+    if (shipped) std::filesystem::create_directory_symlink(ShippedResources(), folder_.Path + "resources");
+    platform::SetProgramDirForTesting(folder_.Path);
   }
-  ~TProgramFolder() {
-    platform::SetProgramDirForTesting("");
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
+  ~TProgramFolder() { platform::SetProgramDirForTesting(""); }
   TProgramFolder(const TProgramFolder&) = delete;
   TProgramFolder& operator=(const TProgramFolder&) = delete;
 
-  const std::string& Dir() const { return dir_; }
+  const std::string& Dir() const { return folder_.Path; }
   static std::string ShippedResources() { return std::string(QS_SOURCE_DIR) + "/resources/"; }
 
  private:
-  std::string dir_;
+  TTempFolder folder_;
 };
 
 }  // namespace qs::test

@@ -10,6 +10,7 @@
 
 #include "base/exceptions.h"
 #include "base/inifile.h"
+#include "common/temp_folder.h"
 #include "dialogs/devicehost.h"
 #include "dialogs/firstrun.h"
 #include "dialogs/settingsdialog.h"
@@ -78,13 +79,9 @@ std::string WithoutPlace(const std::string& text) {
 
 class SettingsDialogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    file_ = ::testing::TempDir() + "qs_settings_" + std::to_string(::getpid()) + ".ini";
-    std::remove(file_.c_str());
-    settings_ = std::make_unique<TSettings>(file_);
-  }
-  void TearDown() override { std::remove(file_.c_str()); }
-  std::string file_;
+  void SetUp() override { settings_ = std::make_unique<TSettings>(file_); }
+  test::TTempFolder folder_{"qs_settings_"};
+  std::string file_ = folder_.File("ProgramSetting.ini");
   std::unique_ptr<TSettings> settings_;
   TFakeHost host_;
 };

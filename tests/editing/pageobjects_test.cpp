@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/temp_folder.h"
 #include "editing_fixture.h"
 #include "platform/bitmap.h"
 #include "platform/imagedecode.h"
@@ -27,12 +28,13 @@ class PageObjectInsertTest : public TEditFixture {
     AddPiece({1}, 2);
     Cursor(0, 0);
   }
-  static std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
-    const std::string path = ::testing::TempDir() + name;
+  std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = folder_.File(name);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return path;
   }
+  TTempFolder folder_{"qs_pageobjects_"};
 };
 
 // A 1 x 1 bitmap picture.
@@ -184,7 +186,7 @@ std::vector<uint8_t> ThreeByTwoIcon() {
 TEST_F(PageObjectInsertTest, PngAndIconFilesAreInsertedAtTheirSize) {
   TBitmap bitmap(3, 2);
   bitmap.SetPixel(1, 1, 0x0000FF);
-  const std::string png = ::testing::TempDir() + "three.png";
+  const std::string png = folder_.File("three.png");
   SaveBitmapToPng(bitmap, png);
   const std::string ico = WriteFile("three.ico", ThreeByTwoIcon());
   for (const std::string& path : {png, ico}) {
@@ -204,7 +206,7 @@ TEST_F(PageObjectInsertTest, PngAndIconFilesAreInsertedAtTheirSize) {
 TEST_F(PageObjectInsertTest, AnUnreadablePictureIsRefusedAndChangesNothing) {
   const std::vector<uint8_t> notAPicture = {'B', 'M', 'x', 'y'};
   const std::string broken = WriteFile("broken.bmp", notAPicture);
-  const std::string missing = ::testing::TempDir() + "no-such-picture.jpg";
+  const std::string missing = folder_.File("no-such-picture.jpg");
   for (const std::string& path : {broken, missing}) {
     SCOPED_TRACE(path);
     const std::vector<uint8_t> before = Saved();
@@ -223,7 +225,7 @@ TEST_F(PageObjectInsertTest, AnUnreadablePictureIsRefusedAndChangesNothing) {
 // built beside the programs.
 TEST_F(PageObjectInsertTest, TheRefusalOfAPictureIsInTheInterfaceLanguage) {
   const std::string broken = WriteFile("refused.gif", {'G', 'I', 'F', '8', '9', 'a'});
-  const std::string missing = ::testing::TempDir() + "no-such-picture.bmp";
+  const std::string missing = folder_.File("no-such-picture.bmp");
   TComponent mainWindow(nullptr);
   auto* engine = new TECLanguage(&mainWindow);
   struct TCase {

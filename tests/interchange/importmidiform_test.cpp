@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/inifile.h"
+#include "common/temp_folder.h"
 #include "interchange/importmidiform.h"
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
@@ -20,14 +21,8 @@ namespace td = testdriver;
 
 class ImportMidiFormTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    file_ = (std::filesystem::temp_directory_path() /
-             ("qs-import-midi-" + std::to_string(::getpid()) + ".ini"))
-                .string();
-    std::filesystem::remove(file_);
-  }
-  void TearDown() override { std::filesystem::remove(file_); }
-  std::string file_;
+  test::TTempFolder folder_{"qs_import_midi_"};
+  std::string file_ = folder_.File("settings.ini");
 };
 
 TEST_F(ImportMidiFormTest, WithoutASettingsFileNothingIsReadOrStored) {

@@ -12,6 +12,7 @@
 
 #include "../layout/content_fixture.h"
 #include "base/safefile.h"
+#include "common/temp_folder.h"
 #include "interchange/midi_export.h"
 #include "midi_test_support.h"
 
@@ -29,18 +30,6 @@ TBytesVec Export(const TQSScore& score) {
   return TBytesVec(s.Memory(), s.Memory() + s.Size());
 }
 
-class TTempDir {
- public:
-  TTempDir() : path_(fs::temp_directory_path() / ("qs-midi-export-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~TTempDir() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
 // What python3-mido reads from a file: the header, then per track its
 // messages with their delta times.
 const char* kMidoDump = R"(
@@ -54,7 +43,7 @@ for i, t in enumerate(f.tracks):
               m.type + ' ' + ' '.join('%s=%s' % (k, v) for k, v in sorted(vars(m).items()) if k not in ('type', 'time')))
 )";
 
-Lines MidoDump(const std::string& file, const TTempDir& dir) {
+Lines MidoDump(const std::string& file, const TTempFolder& dir) {
   const std::string script = dir.File("dump.py"), out = dir.File("dump.txt");
   std::ofstream(script) << kMidoDump;
   const std::string command = "/usr/bin/python3 " + script + " " + file + " > " + out + " 2>&1";
@@ -96,7 +85,7 @@ struct TExportScore : TContentScore {
 
 TEST(MidiExport, IndependentDecoderReadsEveryEvent) {
   TExportScore s;
-  TTempDir dir;
+  TTempFolder dir("qs_midi_export_");
   const std::string file = dir.File("score.mid");
   ExportMidiFile(s.Score, file);
   EXPECT_EQ(MidoDump(file, dir),
@@ -163,7 +152,7 @@ TEST(MidiExport, EmptyPieceAndPiecesInTurn) {
   TQSPiece* third = s.AddPiece({1}, 1);
   TContentScore::Note(third->GetPart(0)->GetMeasure(0), 0, 128, D5)->Fields.Velocity = 64;
   s.Layout();
-  TTempDir dir;
+  TTempFolder dir("qs_midi_export_");
   const std::string file = dir.File("pieces.mid");
   ExportMidiFile(s.Score, file);
   const std::string meter = "time_signature clocks_per_click=96 denominator=4 notated_32nd_notes_per_beat=8 numerator=4";
@@ -197,7 +186,7 @@ TEST(MidiExport, MidiEventItemsAndMutedVoices) {
   s.Note(s.Measure(0), 0, 128, C5)->Fields.Velocity = 64;
   s.Part()->GetStaff(0)->GetVoice(0)->Fields.Mute = 1;
   s.Layout();
-  TTempDir dir;
+  TTempFolder dir("qs_midi_export_");
   const std::string file = dir.File("events.mid");
   ExportMidiFile(s.Score, file);
   const Lines lines = MidoDump(file, dir);
@@ -240,7 +229,7 @@ TEST(MidiExport, TupletNotesSitExactlyOnTheirSlots) {
 
 TEST(MidiExport, FileIsReplacedWhole) {
   TExportScore s;
-  TTempDir dir;
+  TTempFolder dir("qs_midi_export_");
   const std::string file = dir.File("old.mid");
   SafeSaveText(file, std::string(100000, 'x'));
   ExportMidiFile(s.Score, file);

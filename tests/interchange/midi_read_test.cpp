@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "common/temp_folder.h"
 #include "interchange/midi_entries.h"
 #include "midi_test_support.h"
 
@@ -468,11 +469,8 @@ TEST_F(MidiRead, DamagedFilesGiveAClearError) {
 
 TEST_F(MidiRead, LoadFromFileReadsEveryMidiExtension) {
   InstallMidiImporter();
-  // A folder of this process's own: another test process removes its own
-  // when done.
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qs_midi_load_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TTempFolder folder("qs_midi_load_test_");
+  const std::filesystem::path dir = folder.Path;
   const TBytesVec smf = NotesFile({{60, 0, Q}, {64, Q, Q}});
   for (const char* name : {"a.mid", "b.MIDI", "c.kar", "d.rmi", "e.Rmi"}) {
     SCOPED_TRACE(name);
@@ -486,7 +484,6 @@ TEST_F(MidiRead, LoadFromFileReadsEveryMidiExtension) {
     ASSERT_EQ(score.GetPiece(0)->PartCount(), 1);
     EXPECT_EQ(VoiceText(*score.GetPiece(0)->GetPart(0)->GetMeasure(0), 0), "C5/128 E5/128 r/256");
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A file of random events with a sound structure: notes of any key, time

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/temp_folder.h"
 #include "musicxml_support.h"
 
 namespace qs::test {
@@ -15,11 +16,7 @@ const std::string kZipData = std::string(QS_TEST_DATA_DIR) + "/zip/";
 
 class MusicXmlArchive : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InstallMusicXmlImporter();
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { InstallMusicXmlImporter(); }
 
   // A copy of a fixture under another name.
   std::string Copy(const std::string& from, const std::string& name) {
@@ -28,7 +25,8 @@ class MusicXmlArchive : public ::testing::Test {
     return to;
   }
 
-  fs::path dir_ = fs::temp_directory_path() / ("qs_mxl_test_" + std::to_string(::getpid()));
+  TTempFolder folder_{"qs_mxl_test_"};
+  fs::path dir_ = folder_.Path;
 };
 
 struct TLoaded {

@@ -10,6 +10,7 @@
 #include "base/safefile.h"
 #include "layout/dynamics.h"
 #include "layout/dynamicssettings.h"
+#include "common/temp_folder.h"
 #include "layout_fixture.h"
 
 namespace qs::test {
@@ -20,7 +21,9 @@ struct TAnswer {
 };
 
 TIniFile Settings(const std::string& name, const std::string& text) {
-  const std::string file = testing::TempDir() + name;
+  // The files are gone when the run ends.
+  static test::TTempFolder folder("qs_dynamics_");
+  const std::string file = folder.File(name);
   std::remove(file.c_str());
   if (!text.empty()) SafeSaveText(file, text);
   return TIniFile(file);

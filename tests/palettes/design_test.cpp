@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "editing/drags.h"
@@ -50,8 +51,8 @@ using TFakeHost = TQuietPaletteHost;
 class DesignPalette : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string File = (std::filesystem::temp_directory_path() / ("qs-design-" + std::to_string(::getpid()) + ".ini"))
-                         .string();
+  TTempFolder Folder{"qs_design_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFDesign> Palette;
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "../common/temp_folder.h"
 #include "base/inifile.h"
 #include "palettes/markproperties.h"
 #include "platform/comctrls.h"
@@ -159,9 +160,8 @@ TEST(HarmonicDialog, FretsAndTheirStrip) {
 // What a barre or harmonic dialog showed last is the next one's default,
 // also after Cancel.
 TEST(MarkDialogs, BarreAndHarmonicKeepTheirValues) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("qs-markprops-" + std::to_string(::getpid()) + ".ini")).string();
-  std::filesystem::remove(file);
+  TTempFolder folder("qs_markprops_");
+  const std::string file = folder.File("settings.ini");
   {
     TIniFile ini(file);
     {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../editing/editing_fixture.h"
 #include "base/inifile.h"
 #include "score/marks.h"
@@ -65,14 +66,11 @@ struct TScore : TEditFixture {
   }
 };
 
-std::string TempIni() {
-  return (std::filesystem::temp_directory_path() / ("qs-modify-" + std::to_string(::getpid()) + ".ini")).string();
-}
-
 class ModifyPalette : public ::testing::Test {
  protected:
   TFakeHost Host;
-  std::string File = TempIni();
+  TTempFolder Folder{"qs_modify_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFModify> Palette;
 

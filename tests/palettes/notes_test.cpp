@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "../common/library_support.h"
@@ -44,14 +45,11 @@ struct TFakeHost : TQuietPaletteHost {
   int AskCount(const std::string&, int, int) override { return Count; }
 };
 
-std::string TempIni(const char* stem) {
-  return (std::filesystem::temp_directory_path() / (stem + std::to_string(::getpid()) + ".ini")).string();
-}
-
 class NotesPalette : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string File = TempIni("qs-notes-");
+  TTempFolder Folder{"qs_notes_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFNotes> Palette;
 

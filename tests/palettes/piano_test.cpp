@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "palettes/intervals.h"
@@ -37,7 +38,8 @@ struct TFakeHost : TQuietPaletteHost {
 class KeyPalettes : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string File = (std::filesystem::temp_directory_path() / ("qs-piano-" + std::to_string(::getpid()) + ".ini")).string();
+  TTempFolder Folder{"qs_piano_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
 
   // An F major piece (B flat) of eight 4/4 measures, the cursor at the start.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "palettes/markproperties.h"
@@ -47,7 +48,8 @@ using TFakeHost = TQuietPaletteHost;
 class SymbolsPalette : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string File = (std::filesystem::temp_directory_path() / ("qs-symbols-" + std::to_string(::getpid()) + ".ini")).string();
+  TTempFolder Folder{"qs_symbols_"};
+  std::string File = Folder.File("settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFSymbols> Palette;
 

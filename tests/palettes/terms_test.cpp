@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../common/palette_host.h"
+#include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
 #include "layout/dynamics.h"
@@ -30,10 +31,6 @@ namespace {
 
 namespace td = qs::testdriver;
 namespace fs = std::filesystem;
-
-std::string TempName(const std::string& stem) {
-  return (fs::temp_directory_path() / ("qs-" + stem + "-" + std::to_string(::getpid()) + ".ini")).string();
-}
 
 // A library file with the given records.
 void WriteTerms(const std::string& file, const std::vector<std::string>& records) {
@@ -69,8 +66,8 @@ TEST(TermRecords, ReadFieldByField) {
 // Every text, commas and all, reads back as it was written, and a shorter
 // library leaves no record of the longer one behind.
 TEST(TermRecords, SaveAndLoadKeepEveryText) {
-  const std::string file = TempName("terms-roundtrip");
-  fs::remove(file);
+  TTempFolder folder("qs_terms_");
+  const std::string file = folder.File("terms-roundtrip.ini");
   TTermLibrary library;
   const std::vector<TTermDescription> terms = {{"poco a poco, cresc.", 1, 1, 12},
                                                {"Allegro, ma non troppo", 2, 15, 0},
@@ -146,7 +143,9 @@ using TFakeHost = TQuietPaletteHost;
 class TermsPalette : public TShownScoreTest {
  protected:
   TFakeHost Host;
-  std::string In = TempName("terms-in"), Out = TempName("terms-out"), SettingsFile = TempName("terms-settings");
+  TTempFolder Folder{"qs_terms_"};
+  std::string In = Folder.File("terms-in.ini"), Out = Folder.File("terms-out.ini"),
+              SettingsFile = Folder.File("terms-settings.ini");
   std::unique_ptr<TIniFile> Settings;
   std::unique_ptr<TFTerms> Palette;
 

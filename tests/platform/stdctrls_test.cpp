@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "platform/actions.h"
 #include "platform/bitmap.h"
 #include "platform/comctrls.h"
@@ -68,6 +69,32 @@ TEST_F(StdCtrlsTest, TranslationsReachListsColumnsAndPanelsByPath) {
   EXPECT_EQ(memo->Lines(), (TStringList{"Zeile 1", "Zeile 2"}));
   EXPECT_EQ(static_cast<TListColumn*>(view->Columns.Items(1))->Caption, "Tonhöhe");
   EXPECT_EQ(static_cast<TStatusPanel*>(status->Panels.Items(0))->Text, "Bereit");
+}
+
+// The first row of a report starts under its column headers, or at the top
+// when they are hidden: a click near the top picks it only then.
+TEST_F(StdCtrlsTest, AReportShowsItsColumnHeadersUnlessTheyAreHidden) {
+  struct TCase {
+    TViewStyle Style;
+    bool Headers;
+    int Picked;  // by a click 4 pixels below the top
+  };
+  for (const TCase& c : {TCase{vsReport, true, -1}, TCase{vsReport, false, 0}, TCase{vsList, true, 0}}) {
+    SCOPED_TRACE(testing::Message() << int(c.Style) << " " << c.Headers);
+    auto* view = Add<TListView>("View");
+    view->SetBounds(10, 10, 200, 150);
+    static_cast<TListColumn*>(view->Columns.Add())->Caption = "Name";
+    view->ColumnsChanged();
+    view->SetShowColumnHeaders(c.Headers);
+    view->SetViewStyle(c.Style);
+    view->SetReadOnly(true);
+    for (const char* item : {"one", "two", "three"}) view->AddItem(item);
+    td::ShowAndWait(*form);
+    view->SetItemIndex(-1);  // the focus coming in makes the first row current
+    td::Click(*view, 30, 4);
+    EXPECT_EQ(view->ItemIndex(), c.Picked);
+    delete view;
+  }
 }
 
 TEST_F(StdCtrlsTest, ClicksCheckBoxesRadiosAndGroupedSpeedButtons) {
@@ -260,9 +287,8 @@ TEST(Dialogs, SaveNamesGetTheFiltersExtension) {
 }
 
 TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qs_save_dialog_test";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  qs::test::TTempFolder folder("qs_save_dialog_");
+  const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
   std::ofstream(dir / "score.sfd") << "old";
   TSaveDialog save(nullptr);
   save.Filter = "Scores|*.sfd|All files|*";
@@ -289,7 +315,6 @@ TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, (dir / "score.sfd").string());
   EXPECT_EQ(save.FilterIndex, 1);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/inifile.h"
+#include "common/temp_folder.h"
 #include "platform/extctrls.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
@@ -77,9 +78,8 @@ TEST(EditorHosts, ButtonsKeysAndClosingReachTheDocument) {
 }
 
 TEST(EditorHosts, BoundsAndTheButtonRow) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("qs-hosts-" + std::to_string(::getpid()) + ".ini")).string();
-  std::filesystem::remove(file);
+  TTempFolder folder("qs_hosts_");
+  const std::string file = folder.File("settings.ini");
   TIniFile settings(file);
   struct TCase {
     const char* Saved;

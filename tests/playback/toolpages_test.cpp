@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/inifile.h"
+#include "common/temp_folder.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
@@ -65,9 +66,8 @@ TEST(RecordingPage, StepRecordingAloneAllowsChordsRestsAndDots) {
 }
 
 TEST(RecordingPage, CountsAreShownAndKept) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("qs-recording-" + std::to_string(::getpid()) + ".ini")).string();
-  std::filesystem::remove(file);
+  TTempFolder folder("qs_recording_");
+  const std::string file = folder.File("settings.ini");
   {
     TIniFile settings(file);
     settings.WriteInteger("Record", "Tremolo", 3);
@@ -78,16 +78,14 @@ TEST(RecordingPage, CountsAreShownAndKept) {
     EXPECT_EQ(page.UDTreole->Position(), 3);
     EXPECT_EQ(settings.ReadInteger("Record", "Treole", 0), 3);
   }
-  std::filesystem::remove(file);
 }
 
 // The drum style drop button asks the main window for the chooser; a
 // chosen style is kept and puts the drum note down, and the button shows
 // the style where the drum styles have it, else its plain face.
 TEST(RecordingPage, DrumStylesAreChosenAndShown) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("qs-drums-" + std::to_string(::getpid()) + ".ini")).string();
-  std::filesystem::remove(file);
+  TTempFolder folder("qs_drums_");
+  const std::string file = folder.File("settings.ini");
   TFRecording::DrumStylePainter = [](TCanvas& c, const TRect& face, int index) {
     if (index != 3) return false;
     c.Brush().Color = RGB(200, 0, 0);
@@ -120,7 +118,6 @@ TEST(RecordingPage, DrumStylesAreChosenAndShown) {
   }
   EXPECT_EQ(TFRecording::Instance(), nullptr);
   TFRecording::DrumStylePainter = nullptr;
-  std::filesystem::remove(file);
 }
 
 // The second button of the frame docks the page; a drag of the floating

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "common/temp_folder.h"
 #include "playback/hiddenview.h"
 #include "playback/synthesizer.h"
 #include "playback/waveexport.h"
@@ -65,11 +66,11 @@ struct TRead {
 };
 
 TRead ReadBack(const std::string& file) {
-  // The script's file is this process's own: test processes running side
-  // by side would otherwise rewrite it while another one's Python reads it,
+  // The script's file is this call's own: test processes running side by
+  // side would otherwise rewrite it while another one's Python reads it,
   // and that reader would print nothing.
-  const std::string script =
-      (fs::temp_directory_path() / ("qs_wave_reader_" + std::to_string(::getpid()) + ".py")).string();
+  TTempFolder folder("qs_wave_reader_");
+  const std::string script = folder.File("reader.py");
   FILE* s = std::fopen(script.c_str(), "w");
   if (!s) return {};
   std::fputs(kReader, s);
@@ -78,7 +79,6 @@ TRead ReadBack(const std::string& file) {
   char line[256] = {};
   if (p && !std::fgets(line, sizeof line, p)) line[0] = 0;
   if (p) pclose(p);
-  std::remove(script.c_str());
   TRead r;
   std::istringstream(line) >> r.Channels >> r.Rate >> r.Bits >> r.Frames >> r.Peak >> r.Amplitude;
   return r;
@@ -88,11 +88,9 @@ class WaveExport : public ::testing::Test {
  protected:
   void SetUp() override {
     if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
-    dir_ = fs::temp_directory_path() / ("qs_wave_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TTempFolder folder_{"qs_wave_"};
+  fs::path dir_ = folder_.Path;
 };
 
 // Every format the dialog offers is written as such, four seconds long to

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "base/inifile.h"
+#include "common/temp_folder.h"
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
@@ -23,12 +24,8 @@ namespace td = testdriver;
 
 class ExportWaveForm : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qs_wave_form_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  TTempFolder folder_{"qs_wave_form_"};
+  fs::path dir_ = folder_.Path;
 };
 
 TEST_F(ExportWaveForm, ChoicesAreKeptAndStereoShowsTheRightBar) {

@@ -16,17 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
+
 namespace qs::test {
 
-// A path in the temporary folder, unique to this process; removed with
-// the object.
+// A file of that name in a folder of its own; removed with the object.
 class TTempFile {
  public:
-  explicit TTempFile(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() / ("qs_" + std::to_string(::getpid()) + "_" + name)) {
-    std::filesystem::remove(path_);
-  }
-  ~TTempFile() { std::filesystem::remove(path_); }
+  explicit TTempFile(const std::string& name) : folder_("qs_export_"), path_(folder_.File(name)) {}
   std::string Path() const { return path_.string(); }
   bool Exists() const { return std::filesystem::exists(path_); }
   std::vector<uint8_t> Bytes() const {
@@ -35,6 +32,7 @@ class TTempFile {
   }
 
  private:
+  TTempFolder folder_;
   std::filesystem::path path_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "base/exceptions.h"
+#include "common/temp_folder.h"
 #include "score/helpers.h"
 #include "score/metrix.h"
 
@@ -64,13 +65,8 @@ TEST(Metrix, Conversions) {
 
 class TempNames : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/qs_tempnames_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  test::TTempFolder folder_{"qs_tempnames_"};
+  std::string dir_ = folder_.Path;
 };
 
 TEST_F(TempNames, CreatesAFreeNameExclusively) {

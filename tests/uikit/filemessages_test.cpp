@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/filemessages.h"
+#include "common/temp_folder.h"
 #include "platform/components.h"
 #include "platform/paths.h"
 #include "uikit/language.h"
@@ -55,9 +56,7 @@ TEST(FileMessageTexts, EveryLanguageHoldsEveryMessage) {
 class FileMessageLanguage : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("qs-filemessages-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    platform::SetProgramDirForTesting(dir_.string() + "/");
+    platform::SetProgramDirForTesting(folder_.Path);
     for (const char* code : {"ENU", "DEU", "RUS"}) {
       TLanguageFormRecord record;
       record.FormName = kFileMessageRecord;
@@ -70,9 +69,9 @@ class FileMessageLanguage : public ::testing::Test {
   void TearDown() override {
     owner_.reset();
     platform::SetProgramDirForTesting("");
-    std::filesystem::remove_all(dir_);
   }
-  std::filesystem::path dir_;
+  test::TTempFolder folder_{"qs_filemessages_"};
+  std::filesystem::path dir_ = folder_.Path;
   // The engine belongs to its owner and goes with it.
   std::unique_ptr<TComponent> owner_;
   TECLanguage* engine_ = nullptr;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/inifile.h"
+#include "common/temp_folder.h"
 #include "platform/forms.h"
 #include "uikit/formparts.h"
 
@@ -16,9 +17,8 @@ namespace qs {
 namespace {
 
 TEST(FormPlace, TheKeptPlaceComesBackWithOrWithoutItsSize) {
-  const std::string file =
-      (std::filesystem::temp_directory_path() / ("qs-formplace-" + std::to_string(::getpid()) + ".ini")).string();
-  std::filesystem::remove(file);
+  test::TTempFolder folder("qs_formplace_");
+  const std::string file = folder.File("settings.ini");
   TIniFile ini(file);
   WriteFormBounds(ini, "Kept", TRect{40, 50, 40 + 500, 50 + 400});
   struct TCase {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_folder.h"
 #include "platform/forms.h"
 #include "platform/paths.h"
 #include "platform/stdctrls.h"
@@ -39,11 +40,7 @@ class TLinesHolder : public TComponent {
 class LanguageEngine : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qs-language-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    platform::SetProgramDirForTesting(dir_.string() + "/");
+    platform::SetProgramDirForTesting(folder_.Path);
     Write("ENU", {{"FTest",
                    {Text("Caption", "Settings"), Text("BOk.Caption", "Apply"), Lines("LHolder.Items", {"Staff", "Voice"})},
                    {"Really delete?", "Saved"}}});
@@ -55,10 +52,7 @@ class LanguageEngine : public ::testing::Test {
                    {Text("Caption", "Einstellungen"), Text("BOk.Caption", "Anwenden"), Lines("LHolder.Items", {})},
                    {"Wirklich löschen?"}}});
   }
-  void TearDown() override {
-    platform::SetProgramDirForTesting("");
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { platform::SetProgramDirForTesting(""); }
   void Write(const std::string& code, const std::vector<TLanguageFormRecord>& forms) {
     std::vector<uint8_t> bytes = BuildLanguageFile(forms, LanguageCodePage(code));
     std::ofstream(TECLanguage::LanguageFileName(code), std::ios::binary)
@@ -90,7 +84,8 @@ class LanguageEngine : public ::testing::Test {
     return f;
   }
 
-  std::filesystem::path dir_;
+  test::TTempFolder folder_{"qs_language_"};
+  std::filesystem::path dir_ = folder_.Path;
 };
 
 TEST_F(LanguageEngine, ALiveFormFollowsTheLanguage) {

@@ -12,6 +12,7 @@
 
 #include "base/inifile.h"
 #include "base/strings.h"
+#include "common/temp_folder.h"
 #include "platform/forms.h"
 
 namespace qs {
@@ -19,12 +20,7 @@ namespace {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = ::testing::TempDir() + "qs_settings_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++) + "/";
-    std::string cmd = "rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::string File(const char* name) const { return dir_ + name; }
+  std::string File(const char* name) const { return folder_.File(name); }
 
   // What a section struct holds, as the file Store writes from it.
   template <class S>
@@ -90,8 +86,7 @@ class SettingsTest : public ::testing::Test {
     }
   }
 
-  std::string dir_;
-  static inline int counter_ = 0;
+  test::TTempFolder folder_{"qs_settings_"};
 };
 
 TEST_F(SettingsTest, EveryKeyOfEverySectionReadsBackAndBadValuesKeepTheDefault) {

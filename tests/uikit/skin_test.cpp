@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <memory>
 
+#include "common/temp_folder.h"
 #include "platform/bitmap.h"
 #include "platform/desktop.h"
 #include "platform/extctrls.h"
@@ -340,14 +341,13 @@ TEST(Skin, ALongTitleIsCutBeforeItsLimit) {
 
 struct THelpFolder {
   THelpFolder() {
-    dir = std::filesystem::temp_directory_path() / ("qs_help_" + std::to_string(::getpid()));
     for (const char* page : {"ENU/Introduction.htm", "ENU/OnlyEnglish.htm", "ENU/References/NewComposition.htm",
                              "FRA/Introduction.htm"}) {
       const auto file = dir / "resources" / "help" / page;
       std::filesystem::create_directories(file.parent_path());
       std::ofstream(file) << "<p>page</p>";
     }
-    platform::SetProgramDirForTesting(dir.string() + "/");
+    platform::SetProgramDirForTesting(folder.Path);
     SetOpenUrlHandler([this](const std::string& url) {
       opened.push_back(url);
       return browser;
@@ -356,10 +356,10 @@ struct THelpFolder {
   ~THelpFolder() {
     SetOpenUrlHandler({});
     platform::SetProgramDirForTesting("");
-    std::filesystem::remove_all(dir);
   }
   std::string Url(const std::string& page) const { return FileUrl((dir / "resources" / "help" / page).string()); }
-  std::filesystem::path dir;
+  test::TTempFolder folder{"qs_help_"};
+  std::filesystem::path dir = folder.Path;
   std::vector<std::string> opened;
   bool browser = true;
 };
