@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/common/temp_folder.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "base/safefile.h"
@@ -51,22 +52,12 @@ constexpr int kPianoMeasures = 1000;
 
 // The run's own folder for the settings, the scores and what is written;
 // removed at the end of the run.
-struct TFolder {
-  std::string Path;
-  TFolder() {
-    Path = (std::filesystem::temp_directory_path() / ("qs_bench_large_" + std::to_string(::getpid()))).string() + "/";
-    std::filesystem::create_directories(Path);
-  }
-  ~TFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
-  }
-};
-
-const std::string& Folder() {
-  static TFolder folder;
-  return folder.Path;
+qs::test::TTempFolder& RunFolder() {
+  static qs::test::TTempFolder folder("qs_bench_large_");
+  return folder;
 }
+
+const std::string& Folder() { return RunFolder().Path; }
 
 // Writes the MusicXML file of a score and reads it back without the
 // layout: false when the program cannot read it (the main window would
@@ -196,6 +187,8 @@ int OpenInThisProcess(const std::string& file) {
   r.Pages = doc->Score().LaidOutPages;
   std::printf("%ld %ld %.6f %d\n", r.RssBefore, r.RssAfter, r.OpenSeconds, r.Pages);
   std::fflush(stdout);
+  std::error_code ignored;
+  std::filesystem::remove_all(Folder(), ignored);
   std::_Exit(0);  // the window's teardown is not measured
 }
 
