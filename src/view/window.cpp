@@ -319,6 +319,7 @@ void TQSWindow::ScrollTo(bool vertical, TScrollCode code, int& scrollPos) {
     const TRect a = GetPageAreaRect();
     const bool right = scrollPos > bar.Position;
     bar.Position = scrollPos;
+    RefreshToolFeedback();
     TRect r;
     if (vertical)
       r = {0, a.Top, a.Right, a.Bottom};
@@ -383,6 +384,8 @@ void TQSWindow::LayoutChanged() {
   Score->EndUpdate();
   LayoutPages();
   ValidateCursor(true);
+  // A ghost stands by the notes near the mouse, which may have moved.
+  RefreshToolFeedback();
 }
 
 void TQSWindow::LayoutPages() {
@@ -408,6 +411,7 @@ void TQSWindow::SetZoom(int value) {
     geometry_.HorzBar.Position = oldH == 0 ? 0 : geometry_.HorzBar.Range() * geometry_.HorzBar.Position / oldH;
     geometry_.VertBar.Position = oldV == 0 ? 0 : geometry_.VertBar.Range() * geometry_.VertBar.Position / oldV;
     SyncScrollBars();
+    RefreshToolFeedback();
   } catch (...) {
     ShowCursor(true);
     throw;
