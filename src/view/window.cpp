@@ -13,6 +13,7 @@
 #include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/measure.h"
+#include "score/notes.h"
 #include "score/units.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -75,7 +76,8 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
   }
   // Syllables stand under notes: moving from one to the next or back, the
   // rests between are passed over, as no word is sung on a rest (and the
-  // exports keep none there).
+  // exports keep none there), and so are notes tied on from the note
+  // before, which sound on that note's syllable.
   void CursorToNextEvent() override {
     ToNote([this] { view_.MoveCursorRight(false, false); });
   }
@@ -99,7 +101,8 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
       if (!m) return;
       for (const TQSItem* item : m->Items)
         if (item->ItemType == kind::Note && item->TimePosition() == c.Tick &&
-            (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)))
+            (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)) &&
+            !(static_cast<const TQSNote*>(item)->SelectFlags & TQSNote::kSelectTiedFromPrevious))
           return;
     }
   }
