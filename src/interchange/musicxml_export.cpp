@@ -21,6 +21,7 @@
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
+#include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -96,6 +97,11 @@ class TWriter {
     Line(0, R"(<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 1.0 Partwise//EN" )"
             R"("http://www.musicxml.org/dtds/partwise.dtd">)");
     Line(0, "<score-partwise>");
+    if (const std::string title = Title(); !title.empty()) {
+      Open(1, "work");
+      Element(2, "work-title", title);
+      Close(1, "work");
+    }
     Open(1, "identification");
     Element(2, "creator", score_.Composer, Attr("type", "composer"));
     Element(2, "creator", score_.Poet, Attr("type", "poet"));
@@ -193,6 +199,24 @@ class TWriter {
     out_ += text;
     EndLine();
   }
+  // The title: the first text on the score's first page that is not the
+  // composer's, the poet's or the rights line (the new score and the reader
+  // put it first), its lines joined by blanks.
+  std::string Title() const {
+    for (const TQSItem* item : score_.Items) {
+      const auto* text = dynamic_cast<const TQSText*>(item);
+      if (!text || text->ItemType != kind::Text || text->Fields.Page != 1) continue;
+      std::string joined;
+      for (const std::string& line : text->Lines) {
+        if (line.empty()) continue;
+        joined += (joined.empty() ? "" : " ") + line;
+      }
+      if (joined.empty() || joined == score_.Composer || joined == score_.Poet || joined == score_.Rights) continue;
+      return joined;
+    }
+    return {};
+  }
+
   void Open(int indent, const char* name, const std::string& attrs = "") {
     BeginLine(indent);
     out_.append("<").append(name).append(attrs).append(">");

@@ -43,12 +43,14 @@ void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TS
       continue;
     }
     // Too wide: break after the last break character taken, else after the
-    // next one to come.
+    // next one to come. A hyphen breaks a compound word, unless it starts
+    // the line (a minus).
+    auto breaksAfter = [&](size_t k) { return IsBreak(chars[k]) || (chars[k] == U'-' && k > start); };
     size_t j = i + 1;
-    while (j > start && !IsBreak(chars[j - 1])) --j;
+    while (j > start && !breaksAfter(j - 1)) --j;
     if (j == start) {
       j = i + 1;
-      while (j < n && !IsBreak(chars[j])) ++j;
+      while (j < n && !breaksAfter(j)) ++j;
       if (j == n) break;  // no break anywhere: the rest is the last line
       ++j;
     }

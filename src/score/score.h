@@ -443,8 +443,11 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   bool UndoSuspended() const { return undoSuspendCount_ > 0; }
 
   // Opens a record for an editing command (nullptr while recording is
-  // suspended or when no record can be made); the redo list stays.
+  // suspended or when no record can be made). The redo list goes: it holds
+  // states from before this edit, which Redo would bring back over it.
   TQSUndoRecord* BeginUndo(uint8_t action, const std::string& caption);
+  // The same for the records redo writes: the rest of the redo list stays.
+  TQSUndoRecord* BeginMirrorUndo(uint8_t action, const std::string& caption);
   // The same on the redo list, for the records undo writes.
   TQSUndoRecord* BeginRedo(uint8_t action, const std::string& caption);
   // A further change of an in-place text edit that has its record already.

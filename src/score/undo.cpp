@@ -47,6 +47,15 @@ TQSUndoRecord* TQSScore::GetRedoRecord(int index) const { return RecordAt(RedoLi
 
 TQSUndoRecord* TQSScore::BeginUndo(uint8_t action, const std::string& caption) {
   if (UndoSuspended()) return nullptr;
+  if (!RedoList.empty()) {
+    ClearRedo();
+    Fire(OnUndoChanged, this);
+  }
+  return BeginMirrorUndo(action, caption);
+}
+
+TQSUndoRecord* TQSScore::BeginMirrorUndo(uint8_t action, const std::string& caption) {
+  if (UndoSuspended()) return nullptr;
   std::unique_ptr<TQSUndoRecord> record = NewRecord(action, caption);
   if (!record) return nullptr;
   TQSUndoRecord* result = record.get();

@@ -683,7 +683,7 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
     view->ShowCursor(false);
     try {
       TUndoReplay replay(score, *view, redo, *record);
-      goOn = replay.Run(redo ? score.BeginUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
+      goOn = replay.Run(redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
       fromPage = replay.FromPage();
     } catch (...) {
       failure = std::current_exception();

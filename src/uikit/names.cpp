@@ -8,7 +8,7 @@ namespace {
 // English names; the interface language's come from the catalogue.
 constexpr const char* kClefs[15] = {"Treble",     "Bass",        "Alto",          "Treble 8va",   "Treble 8vb",
                                     "Bass 8vb",   "Baritone (F)", "Tenor",        "Soprano",      "Mezzo-soprano",
-                                    "Baritone (C)", "Treble",    "Tablature",     "Percussion 1", "Percussion 2"};
+                                    "Baritone (C)", "French violin", "Tablature",     "Percussion 1", "Percussion 2"};
 
 // Keys by sharps (0..7) and 10 + flats (11..17); 8..10 name no key.
 constexpr const char* kKeys[2][18] = {

@@ -422,9 +422,10 @@ void TQSWindow::DrawSpanEndFeedback(TCanvas& screen, const TQSCalcItem& e, const
 bool TQSWindow::DragMouseDown(TPoint p, bool hit, bool doubleClick) {
   if (doubleClick) return false;
   if (HandleCode != 0 && GrabbedElement) {
+    HideToolFeedback();
     DragStart = DragPoint = p;
     HandleDragging = true;
-    DrawToolFeedback();
+    ShowToolFeedback();
     return true;
   }
   if (hit && ToolCode == 0 && ArmedItem == 0) {
@@ -439,21 +440,21 @@ bool TQSWindow::DragMouseDown(TPoint p, bool hit, bool doubleClick) {
 bool TQSWindow::DragMouseMove(TPoint p) {
   if ((ArmedItem != 0 && !MoveDragging) || ToolCode != 0 || HandleDragging) {
     if (!(p == DragPoint)) {
-      DrawToolFeedback();
+      HideToolFeedback();
       DragPoint = LastPoint = p;
-      DrawToolFeedback();
+      ShowToolFeedback();
     }
     return true;
   }
   if (MoveDragging) {
     if (p == DragPoint) return true;
     if (IsNoteElement(LastAddedElement) && ArmedItem == 0) ArmPaletteItem(1);
-    DrawToolFeedback();
+    HideToolFeedback();
     DrawDragOutline();  // removes what the last step drew (nothing on the first)
     FirstMove = false;
     DragPoint = LastPoint = p;
     DrawDragOutline();
-    DrawToolFeedback();
+    ShowToolFeedback();
     return true;
   }
   if (!RubberBand && !MouseHeld) {
@@ -516,12 +517,12 @@ void TQSWindow::HoverCursor(TPoint p) {
 bool TQSWindow::DragMouseUp(TPoint p) {
   (void)p;
   if (ToolCode != 0) {
-    DrawToolFeedback();
+    HideToolFeedback();
     FinishTool();
     return true;
   }
   if (HandleDragging) {
-    DrawToolFeedback();
+    HideToolFeedback();
     HandleDragging = false;
     TCustomControl::SetCursor(crDefault);
     const int dx = DragPoint.X - DragStart.X, dy = DragPoint.Y - DragStart.Y;
@@ -549,9 +550,20 @@ bool TQSWindow::DragMouseUp(TPoint p) {
   return false;
 }
 
-void TQSWindow::DrawOverlays() {
+void TQSWindow::DrawOverlays(TCanvas& screen, bool before) {
   DrawDragOutline();
-  DrawToolFeedback();
+  // The tool figure stays as drawn: what the repaint covered gets it again.
+  TCanvas* shown = Host() ? Host()->Screen() : nullptr;
+  if (before || !toolFigureShown_ || shown != &screen) return;
+  for (TCanvasOp op : toolFigure_) {
+    if (screen.HasClip()) {
+      TRect both;
+      if (!IntersectRect(both, op.Clipped ? op.Clip : screen.ClipRect(), screen.ClipRect())) continue;
+      op.Clip = both;
+      op.Clipped = true;
+    }
+    screen.Device().Draw(op);
+  }
 }
 
 bool TQSWindow::CancelDrag() {
@@ -562,13 +574,13 @@ bool TQSWindow::CancelDrag() {
     return true;
   }
   if (HandleDragging) {
-    DrawToolFeedback();
+    HideToolFeedback();
     HandleDragging = false;
     HandleCode = 0;
     return true;
   }
   if (ToolCode != 0) {
-    DrawToolFeedback();
+    HideToolFeedback();
     ToolCode = 0;
     return true;
   }

@@ -1,13 +1,14 @@
 // Drawing straight onto the page: the rubber figures of the shape tools and
 // of the tie/slur tool, the ghost of an armed palette item under the mouse,
 // and what a finished tool hands to the insertion commands. Everything here
-// is drawn in XOR on the window: a figure drawn twice from the same state
-// leaves the screen as it was.
+// is drawn in XOR on the window; the tool figure's calls are kept, so that
+// drawing them again takes it away even after the layout under it changed.
 #include <algorithm>
 #include <cmath>
 
 #include "base/mathutil.h"
 #include "platform/canvas.h"
+#include "platform/drawdevice.h"
 #include "platform/forms.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -78,9 +79,10 @@ void DrawSlurSegment(TCanvas& canvas, TPoint a, TPoint b, bool below, bool slide
 // ------------------------------------------------------------ tools
 
 void TQSWindow::StartTool(uint8_t tool, int x, int y) {
+  HideToolFeedback();
   ToolCode = tool;
   DragStart = DragPoint = LastPoint = {x, y};
-  DrawToolFeedback();
+  ShowToolFeedback();
 }
 
 TQSWindow::TXorOverlay::TXorOverlay(const TQSWindow& view)
@@ -96,46 +98,94 @@ TQSWindow::TXorOverlay::~TXorOverlay() {
   if (screen_) screen_->RestoreDC(level_);
 }
 
-void TQSWindow::DrawToolFeedback() {
-  if (!Score) return;
-  TXorOverlay screen(*this);
-  if (!screen) return;
+namespace {
+
+// Passes the calls on to the screen and keeps them: the same calls drawn
+// again in XOR take the figure away.
+class TKeepingDevice : public TDrawDevice {
+ public:
+  TKeepingDevice(TDrawDevice& target, std::vector<TCanvasOp>& kept) : target_(target), kept_(kept) {}
+  int PixelsPerInchX() const override { return target_.PixelsPerInchX(); }
+  int PixelsPerInchY() const override { return target_.PixelsPerInchY(); }
+  void Draw(const TCanvasOp& op) override {
+    target_.Draw(op);
+    kept_.push_back(op);
+    kept_.back().Bitmap = nullptr;
+  }
+  void Draw(const TGraphicsOp& op) override { target_.Draw(op); }
+
+ private:
+  TDrawDevice& target_;
+  std::vector<TCanvasOp>& kept_;
+};
+
+}  // namespace
+
+void TQSWindow::ShowToolFeedback() {
+  TCanvas* target = Host() ? Host()->Screen() : nullptr;
+  if (!Score || !target || toolFigureShown_) return;
+  toolFigure_.clear();
+  toolFigureShown_ = true;
+  // The whole figure, whatever part of the screen a repaint has clipped
+  // to: it is taken away whole.
+  TCanvas screen(std::make_shared<TKeepingDevice>(target->Device(), toolFigure_));
+  screen.SetViewportOrg(target->ViewportOrg().X, target->ViewportOrg().Y);
+  screen.IntersectClipRect(GetPageAreaRect());
+  screen.Pen() = TPen{clWhite, 1, psDot, pmXor};
+  screen.Brush() = MakeBrush(clWhite, bsClear);
   const TPoint s = DragStart, p = DragPoint;
   const TRect r = Normalized(s, p);
   switch (ToolCode) {
     case 0:
       if (HandleDragging && HandleCode != 0)
-        DrawHandleFeedback(*screen);
+        DrawHandleFeedback(screen);
       else if (ArmedItem != 0)
-        DrawGhost(*screen, -1);
+        DrawGhost(screen, -1);
       break;
     case kToolLine:
-      screen->MoveTo(s.X, s.Y);
-      screen->LineTo(p.X, p.Y);
+      screen.MoveTo(s.X, s.Y);
+      screen.LineTo(p.X, p.Y);
       break;
     case kToolRectangle:
-      screen->Rectangle(r);
+      screen.Rectangle(r);
       break;
     case kToolEllipse:
-      screen->Ellipse(r);
+      screen.Ellipse(r);
       break;
     case kToolArc:
-      screen->Arc(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Top, r.Right, r.Bottom);
+      screen.Arc(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Top, r.Right, r.Bottom);
       break;
     case kToolPie:
-      screen->Pie(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Top, r.Right, r.Bottom);
+      screen.Pie(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Top, r.Right, r.Bottom);
       break;
     case kToolChordSegment:
-      screen->Chord(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Top, r.Right, r.Bottom);
+      screen.Chord(r.Left, r.Top, r.Right, r.Bottom, r.Left, r.Top, r.Right, r.Bottom);
       break;
     case kToolLiga:
-      DrawGhost(*screen, CursorPosition.Part);
-      DrawSlurFeedback(*screen);
+      DrawGhost(screen, CursorPosition.Part);
+      DrawSlurFeedback(screen);
       break;
     default:
       break;
   }
-  Host()->Flush(GetPageAreaRect());
+  if (!toolFigure_.empty()) Host()->Flush(GetPageAreaRect());
+}
+
+void TQSWindow::HideToolFeedback() {
+  if (!toolFigureShown_) return;
+  toolFigureShown_ = false;
+  TCanvas* target = Host() ? Host()->Screen() : nullptr;
+  if (target && !toolFigure_.empty()) {
+    for (const TCanvasOp& op : toolFigure_) target->Device().Draw(op);
+    Host()->Flush(GetPageAreaRect());
+  }
+  toolFigure_.clear();
+}
+
+void TQSWindow::RefreshToolFeedback() {
+  if (!toolFigureShown_) return;
+  HideToolFeedback();
+  ShowToolFeedback();
 }
 
 void TQSWindow::FinishTool() {
@@ -394,14 +444,14 @@ void TQSWindow::ShowPitchHint(bool tablature) {
 
 void TQSWindow::ArmPaletteItem(int code) {
   if (code == ArmedItem) return;
-  DrawToolFeedback();
+  HideToolFeedback();
   ArmedItem = code;
   GhostLine = INT32_MIN;
   if (code == 0) {
     SetHint("");
     Application().CancelHint();
   }
-  DrawToolFeedback();
+  ShowToolFeedback();
 }
 
 // ------------------------------------------------------------ slur tool

@@ -13,6 +13,7 @@
 #include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/measure.h"
+#include "score/notes.h"
 #include "score/units.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -75,7 +76,8 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
   }
   // Syllables stand under notes: moving from one to the next or back, the
   // rests between are passed over, as no word is sung on a rest (and the
-  // exports keep none there).
+  // exports keep none there), and so are notes tied on from the note
+  // before, which sound on that note's syllable.
   void CursorToNextEvent() override {
     ToNote([this] { view_.MoveCursorRight(false, false); });
   }
@@ -99,7 +101,8 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
       if (!m) return;
       for (const TQSItem* item : m->Items)
         if (item->ItemType == kind::Note && item->TimePosition() == c.Tick &&
-            (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)))
+            (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)) &&
+            !(static_cast<const TQSNote*>(item)->SelectFlags & TQSNote::kSelectTiedFromPrevious))
           return;
     }
   }
@@ -319,6 +322,7 @@ void TQSWindow::ScrollTo(bool vertical, TScrollCode code, int& scrollPos) {
     const TRect a = GetPageAreaRect();
     const bool right = scrollPos > bar.Position;
     bar.Position = scrollPos;
+    RefreshToolFeedback();
     TRect r;
     if (vertical)
       r = {0, a.Top, a.Right, a.Bottom};
@@ -383,6 +387,8 @@ void TQSWindow::LayoutChanged() {
   Score->EndUpdate();
   LayoutPages();
   ValidateCursor(true);
+  // A ghost stands by the notes near the mouse, which may have moved.
+  RefreshToolFeedback();
 }
 
 void TQSWindow::LayoutPages() {
@@ -408,6 +414,7 @@ void TQSWindow::SetZoom(int value) {
     geometry_.HorzBar.Position = oldH == 0 ? 0 : geometry_.HorzBar.Range() * geometry_.HorzBar.Position / oldH;
     geometry_.VertBar.Position = oldV == 0 ? 0 : geometry_.VertBar.Range() * geometry_.VertBar.Position / oldV;
     SyncScrollBars();
+    RefreshToolFeedback();
   } catch (...) {
     ShowCursor(true);
     throw;

@@ -301,7 +301,11 @@ class TQSWindow : public TCustomControl, public TQSPageView {
     // was drawn on it).
     virtual void Flush(const TRect& r) = 0;
   };
-  void SetHost(THost* host) { host_ = host; }
+  void SetHost(THost* host) {
+    host_ = host;
+    toolFigure_.clear();  // drawn on the screen the view leaves
+    toolFigureShown_ = false;
+  }
   bool HasParent() const { return Host() != nullptr; }
 
   // ------------------------------------------------------------ rulers
@@ -392,10 +396,15 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   int TargetPart = -1, TargetLength = 0;
 
   void StartTool(uint8_t tool, int x, int y);
-  // Draws (or, called again in the same state, removes) in XOR the active
-  // tool's rubber figure, else the grabbed handle's feedback, else the
-  // armed item's ghost.
-  void DrawToolFeedback();
+  // Shows in XOR the active tool's rubber figure, else the grabbed
+  // handle's feedback, else the armed item's ghost; Hide removes what Show
+  // drew by drawing the same calls again, however the score and its
+  // layout have changed since; Refresh does both, for the figure to
+  // follow a new layout, zoom or scroll position. Each does nothing when
+  // the figure already is as asked.
+  void ShowToolFeedback();
+  void HideToolFeedback();
+  void RefreshToolFeedback();
   void ArmPaletteItem(int code);
   void ShowPitchHint(bool tablature);
   void FinishSlurTool();
@@ -460,9 +469,13 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool DragMouseDown(TPoint p, bool hit, bool doubleClick);
   bool DragMouseMove(TPoint p);
   bool DragMouseUp(TPoint p);
-  // The XOR figures of drags and tools, drawn (or removed) around a repaint
-  // so that they survive it.
-  void DrawOverlays();
+  // The XOR figures of drags and tools, drawn again after a repaint of
+  // screen so that they survive it: before it (before false) and after.
+  void DrawOverlays(TCanvas& screen, bool before);
+  // The tool figure drawn (the calls, with their clips) and whether it is
+  // on the screen.
+  std::vector<TCanvasOp> toolFigure_;
+  bool toolFigureShown_ = false;
   // Over a grab handle the mouse cursor shows the way it sizes.
   void HoverCursor(TPoint p);
   void HoverHint(TPoint p);

@@ -14,6 +14,7 @@
 #include "chords/guitarpalette.h"
 #include "palettes/symbolpickers.h"
 #include "platform/forms.h"
+#include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/item.h"
 #include "score/marks.h"
@@ -297,6 +298,37 @@ TEST(NewCompositionWizard, APartTakesAnInstrumentFromTheGeneralMidiList) {
               std::string::npos);
   }
   wizard.Hide();
+}
+
+// While the wizard runs modal, the clef and key pickers it drops down take
+// the mouse: a click chooses the bass clef for the second staff and D major
+// for the part.
+TEST(NewCompositionWizard, ItsPickersTakeClicksWhileItRunsModal) {
+  TFNewComposition wizard(nullptr, nullptr, nullptr);
+  int clef = 0, key = -1;
+  td::Later([&] {
+    ASSERT_TRUE(td::WaitForModal());
+    wizard.SelectNode({0, 0, -1});
+    wizard.UpdateNodeControls();
+    td::Click(*wizard.CBClef, 5, 5);
+    if (auto* picker = ShownForm<TFChooseClef>()) {
+      td::Click(*picker->Buttons[1], 30, 30);
+      clef = wizard.Setup.Parts[0].Staves[0].Clef;
+      if (ShownForm<TFChooseClef>()) ShownForm<TFChooseClef>()->Close();
+    }
+    wizard.SelectNode({0, -1, -1});
+    wizard.UpdateNodeControls();
+    td::Click(*wizard.CBTone, 5, 5);
+    if (auto* picker = ShownForm<TFChooseTone>()) {
+      td::Click(*picker->Buttons[2], 20, 20);
+      key = wizard.Setup.Parts[0].Key;
+      if (ShownForm<TFChooseTone>()) ShownForm<TFChooseTone>()->Close();
+    }
+    td::KeyToModal(VK_ESCAPE);
+  });
+  wizard.ShowModal();
+  EXPECT_EQ(clef, 2);
+  EXPECT_EQ(key, 2);
 }
 
 // A part's accolade: chosen, taken away, another one added, and its span

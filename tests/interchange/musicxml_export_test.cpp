@@ -4,6 +4,7 @@
 
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
+#include "score/pageobjects.h"
 #include "musicxml_support.h"
 
 namespace qs::test {
@@ -67,6 +68,25 @@ TEST(MusicXmlExport, DocumentIsValidAndEscaped) {
   size_t d = xml.find("<divisions>"), k = xml.find("<key>"), t = xml.find("<time"), s = xml.find("<staves>"),
          c = xml.find("<clef");
   EXPECT_TRUE(d < k && k < t && t < s && s < c);
+}
+
+// The title on the first page goes out as the work's title and comes back
+// in as the title; the composer's line is not taken for it.
+TEST(MusicXmlExport, TheTitleTravelsWithTheMusic) {
+  auto score = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/song.xml"));
+  score->Composer = "Anon";
+  auto* author = static_cast<TQSText*>(CreateItemByKind(kind::Text, score.get()));
+  author->Fields.Page = 1;
+  author->Lines = {"Anon"};
+  const std::string xml = ExportText(*score, *LastPiece(*score));
+  EXPECT_TRUE(Has(xml, "<work>\r\n\t\t<work-title>Lied</work-title>\r\n\t</work>\r\n\t<identification>")) << xml;
+  auto again = ImportText(xml);
+  std::vector<std::string> texts;
+  for (const TQSItem* item : again->Items)
+    if (const auto* text = dynamic_cast<const TQSText*>(item);
+        text && text->ItemType == kind::Text && !text->Lines.empty() && !text->Lines[0].empty())
+      texts.push_back(text->Lines[0]);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Lied", "Anon"}));
 }
 
 TEST(MusicXmlExport, NotesDurationsAndBackups) {

@@ -181,6 +181,12 @@ TEST_F(TextTest, WrapTextToWidth) {
   WrapTextToWidth(*canvas, "(a)b;c", canvas->TextWidth(u"(a)"), lines);
   EXPECT_EQ(lines, (TStringList{"(a)", "b;", "c"}));
 
+  // A compound word breaks after its hyphen; a leading minus stays.
+  WrapTextToWidth(*canvas, "Mezzo-soprano", canvas->TextWidth(u"Mezzo-so"), lines);
+  EXPECT_EQ(lines, (TStringList{"Mezzo-", "soprano"}));
+  WrapTextToWidth(*canvas, "-12345 6", canvas->TextWidth(u"-12"), lines);
+  EXPECT_EQ(lines, (TStringList{"-12345", "6"}));
+
   WrapTextToWidth(*canvas, "", 10, lines);
   EXPECT_TRUE(lines.Empty());
 }

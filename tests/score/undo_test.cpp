@@ -400,14 +400,26 @@ TEST_F(UndoTest, ACountBeyondTheRecordsReplaysThemAll) {
   EXPECT_EQ(Score.RedoCount(), 2);
 }
 
-TEST_F(UndoTest, ANewCommandAfterAnUndoLeavesTheRedoList) {
+// The redo list holds the states before the undone steps: a new command
+// after an undo makes them stale, so they go, and Redo cannot bring an old
+// state back over the new one. Redo itself keeps the rest of its list.
+TEST_F(UndoTest, ANewCommandAfterAnUndoDropsTheRedoList) {
   TQSText* text = static_cast<TQSText*>(Score.GetItem(0));
+  for (int x : {1, 2}) {
+    Score.SaveUndoItem(Score.BeginUndo(undoaction::PropertiesChanged, ""), text);
+    text->Fields.X = static_cast<int16_t>(x);
+  }
+  Score.Undo(2);
+  Score.Redo(1);
+  EXPECT_EQ(static_cast<TQSText*>(Score.GetItem(0))->Fields.X, 1);
+  EXPECT_EQ(Score.RedoCount(), 1);
+  text = static_cast<TQSText*>(Score.GetItem(0));
   Score.SaveUndoItem(Score.BeginUndo(undoaction::PropertiesChanged, ""), text);
-  text->Fields.X = 1;
-  Score.Undo(1);
-  Score.SaveUndoItem(Score.BeginUndo(undoaction::PropertiesChanged, ""), text);
-  EXPECT_TRUE(Score.CanRedo());
+  text->Fields.X = 5;
+  EXPECT_FALSE(Score.CanRedo());
   EXPECT_TRUE(Score.CanUndo());
+  Score.Redo(1);
+  EXPECT_EQ(static_cast<TQSText*>(Score.GetItem(0))->Fields.X, 5);
 }
 
 TEST_F(UndoTest, RedoOfDeletedPageObjectRemovesItAgainAndUndoPutsItBack) {

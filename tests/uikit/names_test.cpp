@@ -26,6 +26,14 @@ TEST(NameTables, KeysAndClefsInEveryLanguage) {
   EXPECT_EQ(ClefName(14, "FRA"), "Percussions 2");
 }
 
+// A clef's name tells it from every other clef, in every language.
+TEST(NameTables, EachClefHasANameOfItsOwn) {
+  for (const char* language : {"ENU", "DEU", "FRA", "ITA", "RUS"})
+    for (int a = 0; a < 15; ++a)
+      for (int b = a + 1; b < 15; ++b)
+        EXPECT_NE(ClefName(a, language), ClefName(b, language)) << language << " " << a << "/" << b;
+}
+
 TEST(NameTables, EndsAndGaps) {
   EXPECT_EQ(ClefName(0, "ENU"), "Treble");
   EXPECT_EQ(ClefName(12, "ENU"), "Tablature");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "editing/drags.h"
@@ -973,6 +974,38 @@ TEST(ViewNavigator, PlayTimesAndRehearsalLabels) {
   EXPECT_EQ(RehearsalLabel(0, 26), "Z");
   EXPECT_EQ(RehearsalLabel(0, 27), "AA");
   EXPECT_EQ(RehearsalLabel(0x80, 12), "12");
+}
+
+// The ghost stands at the note nearest the mouse. When the notes change
+// under a mouse held still (notes typed at the cursor), it follows the new
+// layout, and each figure goes the way it came: every XOR call is made
+// twice, so no trace stays on the page.
+TEST_F(ViewDrags, AGhostFollowsTheLayoutAndLeavesNoTrace) {
+  TRecordingHost host;
+  View->SetHost(&host);
+  View->ArmPaletteItem(1);
+  const int x = View->Geometry().PageToScreen({Slot(0, 0, 1).Box.Left + Slot(0, 0, 1).Positions[128], 0}, 0).X;
+  const int top = View->Geometry().PageToScreen({0, Row(0, 0).TopLine}, 0).Y;
+  td::MouseMove(*View, x + 1, top + 5 * 6 + 3);  // at the second note, below the staff (a ledger line)
+  const std::vector<TCanvasOp> before = XorOps(host, TCanvasOpKind::Line);
+  ASSERT_FALSE(before.empty());
+  // The measure's notes go: the ghost moves to its start.
+  for (int tick : {0, 128, 256, 384}) delete NoteAt(1, tick);
+  Layout();
+  td::ProcessMessages();
+  const std::vector<TCanvasOp> after = XorOps(host, TCanvasOpKind::Line);
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_LT(after.back().Points.front().X, before.back().Points.front().X);
+  View->ArmPaletteItem(0);
+  std::map<std::string, int> drawn;
+  for (const TCanvasOp& op : host.Rec.Recorder->CanvasOps()) {
+    if (op.Pen.Mode != pmXor || op.Pen.Color != clWhite) continue;
+    std::string key = std::to_string(int(op.Kind));
+    for (const TPoint& p : op.Points) key += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+    ++drawn[key];
+  }
+  for (const auto& [figure, times] : drawn) EXPECT_EQ(times % 2, 0) << figure;
+  View->SetHost(nullptr);
 }
 
 }  // namespace

@@ -122,6 +122,24 @@ TEST_F(TextEditing, TheNextSyllableGoesUnderTheNextNotePastTheRests) {
   EXPECT_EQ(View->EditedElement->Item, here[0]);
 }
 
+// A note tied on from the one before sounds on the same syllable: the next
+// syllable goes past it to the note after, and Backspace comes back past it.
+TEST_F(TextEditing, TheNextSyllableGoesPastANoteTiedOnFromTheOneBefore) {
+  auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, NoteAt(0, 128)));
+  tie->Fields.Span = 128;
+  Edit(kind::Lyric, {""});
+  ASSERT_TRUE(NoteAt(0, 256)->SelectFlags & TQSNote::kSelectTiedFromPrevious);
+  td::TypeText(*View, "Ky-ri-e");
+  const std::vector<TQSLyric*> here = Lyrics(0);
+  ASSERT_EQ(here.size(), 3u);
+  EXPECT_EQ(here[1]->Fields.Time, 128);
+  EXPECT_EQ(Joined(here[2]->Lines), "e");
+  EXPECT_EQ(here[2]->Fields.Time, 384);
+  Press(VK_BACK, 0, 2);
+  ASSERT_NE(View->EditedElement, nullptr);
+  EXPECT_EQ(View->EditedElement->Item, here[1]);
+}
+
 TEST_F(TextEditing, ASyllableLeftEmptyGoesWhenEditingMovesOn) {
   Edit(kind::Lyric, {"la"});
   td::TypeText(*View, " ");
