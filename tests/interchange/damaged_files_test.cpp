@@ -1,0 +1,61 @@
+// Damaged files of every kind a user opens (native scores, MIDI files,
+// MusicXML): each is refused with its reader's message, or reads with its
+// values brought within what the program can hold and is laid out. None
+// may crash, hang or take all memory.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "base/exceptions.h"
+#include "interchange/midi_import.h"
+#include "interchange/musicxml.h"
+#include "layout/layout.h"
+#include "platform/fonts.h"
+#include "score/piece.h"
+#include "score/score.h"
+
+namespace qs::test {
+namespace {
+
+struct TDamagedFile {
+  const char* Name;   // under tests/data/damaged
+  const char* Error;  // the message; nullptr when the file reads
+  std::function<void(const TQSScore&)> Check = nullptr;
+};
+
+TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
+  InstallLayout();
+  LoadMusicFont();
+  InstallMidiImporter();
+  InstallMusicXmlImporter();
+  const TDamagedFile files[] = {
+      // A stem length no note can hold, which the layout multiplied; and a
+      // page ten metres square that was filled with empty measures after
+      // the music, nearly a million of them.
+      {"stemlength.sfd", nullptr,
+       [](const TQSScore& s) {
+         EXPECT_GE(s.StemLength, 0);
+         EXPECT_LE(s.StemLength, 255);
+         ASSERT_EQ(s.PieceCount(), 1);
+         EXPECT_LT(s.GetPiece(0)->Slots.size(), 20000u);
+       }},
+  };
+  for (const TDamagedFile& f : files) {
+    SCOPED_TRACE(f.Name);
+    TQSScore score;
+    try {
+      // As a document opens it: read, then laid out.
+      score.LoadFromFile(std::string(QS_TEST_DATA_DIR) + "/damaged/" + f.Name);
+      if (score.LaidOutPages == 0) score.Recalculate(0);
+      EXPECT_EQ(f.Error, nullptr) << "the file was read";
+      if (f.Check) f.Check(score);
+    } catch (const Exception& e) {
+      ASSERT_NE(f.Error, nullptr) << e.Message();
+      EXPECT_EQ(e.Message(), f.Error);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qs::test
