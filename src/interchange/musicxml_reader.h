@@ -55,6 +55,9 @@ struct TImportData {
   std::map<int, int> MultiRests;
 
   int MeasureLength(int part, int measure) const;
+  // Forgets an item about to be deleted, and the items it owns (its ties
+  // and slurs go with it): a slur that ended at it ends nowhere.
+  void Forget(TQSItem* item);
 };
 
 // Completes the piece: voices, accidentals, grace groups, tuplet marks,

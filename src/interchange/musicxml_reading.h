@@ -608,7 +608,12 @@ class TReader {
 
   void BeginRestFromNote() {
     TItemInfo saved = *info_;
-    data_.Items.erase(note_);
+    // What the note began goes with it: its slurs are no longer open.
+    data_.Forget(note_);
+    const auto ownedByNote = [this](const TQSItem* item) { return item && item->Owner() == note_; };
+    std::erase_if(openSlurs_, [&](const TOpenSlur& s) { return ownedByNote(s.Liga); });
+    if (ownedByNote(slur_)) slur_ = nullptr;
+    if (ownedByNote(mark_)) mark_ = nullptr;
     delete note_;
     note_ = nullptr;
     rest_ = Make<TQSPause>(kind::Pause, measure_);

@@ -12,6 +12,10 @@
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "platform/fonts.h"
+#include "score/marks.h"
+#include "score/measure.h"
+#include "score/notes.h"
+#include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 
@@ -39,6 +43,22 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
          EXPECT_LE(s.StemLength, 255);
          ASSERT_EQ(s.PieceCount(), 1);
          EXPECT_LT(s.GetPiece(0)->Slots.size(), 20000u);
+       }},
+      // A slur that ends at a note without a value, which is dropped: the
+      // slur ends nowhere instead of at the freed note.
+      {"slurend.xml", nullptr,
+       [](const TQSScore& s) {
+         ASSERT_EQ(s.PieceCount(), 1);
+         const TQSMeasure* m = s.GetPiece(0)->GetPart(0)->GetMeasure(0);
+         const TQSNote* note = nullptr;
+         for (int i = 0; i < m->ItemCount() && !note; ++i) note = dynamic_cast<const TQSNote*>(m->GetItem(i));
+         ASSERT_NE(note, nullptr);
+         ASSERT_EQ(note->ItemCount(), 1);
+         const auto* slur = dynamic_cast<const TQSLiga*>(note->GetItem(0));
+         ASSERT_NE(slur, nullptr);
+         // No span and no end height were worked out from the freed note.
+         EXPECT_EQ(slur->Fields.Span, 0);
+         EXPECT_EQ(slur->Fields.EndY, 0);
        }},
   };
   for (const TDamagedFile& f : files) {
