@@ -1,8 +1,11 @@
-// fuzz_seeds TESTDATA OUTDIR: the starting files of the fuzz targets, made
-// from the test data: every MusicXML document and archive as it is
-// (OUTDIR/musicxml), each document read and saved as a native score
+// fuzz_seeds TESTDATA OUTDIR [FOLDER...]: the starting files of the fuzz
+// targets, made from the test data: every MusicXML document and archive as
+// it is (OUTDIR/musicxml), each document read and saved as a native score
 // (OUTDIR/native) and exported as a MIDI file (OUTDIR/midi), and a few
-// scores in the older native formats (OUTDIR/native).
+// scores in the older native formats (OUTDIR/native). The files of the
+// FOLDERs (the resources, the built language files) that fuzz_libraries
+// reads go to OUTDIR/libraries behind the byte that picks their reader.
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -51,16 +54,29 @@ std::vector<uint8_t> OldScore(int format, int v) {
   return OneStaffFile(format, v, {OldMeasure(format, v, m0), OldMeasure(format, v, m1)}).Get();
 }
 
+// fuzz_libraries' selector of the file's reader; -1 for none.
+int LibraryReader(const fs::path& file) {
+  std::string ext = file.extension().string();
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".bmp" || ext == ".png" || ext == ".jpg" || ext == ".gif" || ext == ".ico") return 0;
+  if (ext == ".lrf") return 1;
+  if (ext == ".xml" && file.parent_path().filename() == "Ticher") return 2;
+  const char* kinds[] = {".ini", ".chd", ".gtr", ".smb", ".drm", ".trn", ".int"};
+  for (int i = 0; i < 7; ++i)
+    if (ext == kinds[i]) return 3 + i;
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: fuzz_seeds TESTDATA OUTDIR\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds TESTDATA OUTDIR [FOLDER...]\n");
     return 2;
   }
   qs::fuzz::SetUpReaders();
   const fs::path out = argv[2];
-  for (const char* kind : {"native", "midi", "musicxml"}) fs::create_directories(out / kind);
+  for (const char* kind : {"native", "midi", "musicxml", "libraries"}) fs::create_directories(out / kind);
   int count = 0;
   for (const auto& entry : fs::recursive_directory_iterator(argv[1])) {
     const fs::path& file = entry.path();
@@ -85,6 +101,18 @@ int main(int argc, char** argv) {
   }
   for (int v : {600, 816, 849, 853, 880, 1000}) Write(out / "native" / ("old-" + std::to_string(v) + ".sfd"), OldScore(245, v));
   Write(out / "native" / "old-250.sfd", OldScore(250, 768));
-  std::printf("%d files of test data\n", count);
+  int libraries = 0;
+  for (int i = 3; i < argc; ++i)
+    for (const auto& entry : fs::recursive_directory_iterator(argv[i])) {
+      const int reader = entry.is_regular_file() ? LibraryReader(entry.path()) : -1;
+      // Big pictures only slow the fuzzer down.
+      if (reader < 0 || (reader == 0 && entry.file_size() > 65536)) continue;
+      TMemoryStream file;
+      file.LoadFromFile(entry.path().string());
+      std::vector<uint8_t> bytes{static_cast<uint8_t>(reader)};
+      bytes.insert(bytes.end(), file.Bytes().begin(), file.Bytes().end());
+      Write(out / "libraries" / (std::to_string(libraries++) + "-" + entry.path().filename().string()), bytes);
+    }
+  std::printf("%d files of test data, %d library files\n", count, libraries);
   return 0;
 }
