@@ -40,11 +40,13 @@ bool ValidPiece(const TLayoutContext& c) { return c.PieceIndex >= 0 && c.PieceIn
 bool LastPiece(const TLayoutContext& c) { return c.PieceIndex >= c.Score.PieceCount() - 1; }
 
 // Empty measures fill the pages after the music, a hundred pages' worth
-// at most: a page of a damaged file, metres wide and high with a tiny
-// staff, would otherwise take hundreds of thousands of them and all memory.
-constexpr int kMaxMeasuresAfterTheEnd = 10000;
+// at most (ten thousand measures of 4/4, fewer of a longer metre, as every
+// tick of a measure has its record): a page of a damaged file, metres wide
+// and high with a tiny staff, would otherwise take hundreds of thousands of
+// them and all memory.
+constexpr int64_t kMaxTicksAfterTheEnd = int64_t(10000) * kTicksWhole;
 bool FilledAfterTheEnd(const TLayoutContext& c) {
-  return c.Page->PieceEnded && LastPiece(c) && c.MeasuresAfterTheEnd >= kMaxMeasuresAfterTheEnd;
+  return c.Page->PieceEnded && LastPiece(c) && c.TicksAfterTheEnd >= kMaxTicksAfterTheEnd;
 }
 
 // The pages the pass makes at least: the score's requested count, but no
@@ -755,7 +757,7 @@ bool LayoutSystem(TLayoutContext& c) {
       const TMeasureEnd end = LayoutMeasure(c);
       if (end == TMeasureEnd::DropSystem) dropped = true;
       if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && page.PieceEnded && LastPiece(c))
-        ++c.MeasuresAfterTheEnd;
+        c.TicksAfterTheEnd += c.Slot->Length;
       if (end != TMeasureEnd::Next || FilledAfterTheEnd(c)) break;
       // A measure that takes no room would never fill the line.
       if (c.X <= x0 && !c.FixedMeasureCount()) break;

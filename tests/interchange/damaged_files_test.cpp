@@ -44,6 +44,13 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
          ASSERT_EQ(s.PieceCount(), 1);
          EXPECT_LT(s.GetPiece(0)->Slots.size(), 20000u);
        }},
+      // An old score with a page ten metres wide and measures of a long
+      // metre: the empty measures after the music took half a gigabyte.
+      {"widepage.sfd", nullptr,
+       [](const TQSScore& s) {
+         ASSERT_EQ(s.PieceCount(), 1);
+         EXPECT_LT(s.GetPiece(0)->Slots.size(), 1000u);
+       }},
       // A slur that ends at a note without a value, which is dropped: the
       // slur ends nowhere instead of at the freed note.
       {"slurend.xml", nullptr,
