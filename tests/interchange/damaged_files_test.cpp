@@ -34,13 +34,16 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
   InstallMidiImporter();
   InstallMusicXmlImporter();
   const TDamagedFile files[] = {
-      // A stem length no note can hold, which the layout multiplied; and a
-      // page ten metres square that was filled with empty measures after
-      // the music, nearly a million of them.
+      // A stem length no note can hold and a negative space between
+      // notes, which the layout multiplied; and a page ten metres square
+      // that was filled with empty measures after the music, nearly a
+      // million of them.
       {"stemlength.sfd", nullptr,
        [](const TQSScore& s) {
          EXPECT_GE(s.StemLength, 0);
          EXPECT_LE(s.StemLength, 255);
+         EXPECT_GE(s.NoteInterval, 0);
+         EXPECT_LE(s.NoteInterval, 0xFFFF);
          ASSERT_EQ(s.PieceCount(), 1);
          EXPECT_LT(s.GetPiece(0)->Slots.size(), 20000u);
        }},
