@@ -54,6 +54,13 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
          ASSERT_EQ(s.PieceCount(), 1);
          EXPECT_LT(s.GetPiece(0)->Slots.size(), 1000u);
        }},
+      // A part element inside a note, which ended the part its note's
+      // staff was then looked for in.
+      {"partinnote.xml", nullptr,
+       [](const TQSScore& s) {
+         ASSERT_EQ(s.PieceCount(), 1);
+         EXPECT_EQ(s.GetPiece(0)->PartCount(), 1);
+       }},
       // A slur that ends at a note without a value, which is dropped: the
       // slur ends nowhere instead of at the freed note.
       {"slurend.xml", nullptr,
