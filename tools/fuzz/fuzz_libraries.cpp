@@ -5,6 +5,8 @@
 // reader; the rest is the file.
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "chords/chordfile.h"
@@ -61,6 +63,8 @@ void ReadEntry(const std::vector<uint8_t>& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   qs::fuzz::SetUpReaders();
+  // The INI files are read through a file of the process's own.
+  std::atexit([] { std::remove(IniPath().c_str()); });
   return 0;
 }
 
