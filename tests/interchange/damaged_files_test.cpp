@@ -67,6 +67,7 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
        [](const TQSScore& s) {
          ASSERT_EQ(s.PieceCount(), 1);
          const TQSMeasure* m = s.GetPiece(0)->GetPart(0)->GetMeasure(0);
+         ASSERT_NE(m, nullptr);
          const TQSNote* note = nullptr;
          for (int i = 0; i < m->ItemCount() && !note; ++i) note = dynamic_cast<const TQSNote*>(m->GetItem(i));
          ASSERT_NE(note, nullptr);
