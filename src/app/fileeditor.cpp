@@ -199,6 +199,19 @@ void TFFileEditor::LoadScore(const std::string& fileName) {
   StateChanged();
 }
 
+void TFFileEditor::ReloadScore(const std::string& fileName) {
+  // Reading empties the score first; the file is read into a scratch score
+  // with the document's settings before, so that a file damaged since it
+  // was opened leaves the music, the edits and the undo steps alone.
+  {
+    TQSScore trial;
+    SetUpDocumentScore(trial);
+    static_cast<TQSScoreSettings&>(trial) = *score_;
+    trial.LoadFromFile(fileName);
+  }
+  LoadScore(fileName);
+}
+
 void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat format) {
   switch (format) {
     case TDocumentFormat::Midi:

@@ -124,6 +124,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // Reads the file into the score (the reader by extension); raises when
   // it cannot be read, and the score is then empty.
   void LoadScore(const std::string& fileName);
+  // Reads the file again into a document that shows it; raises when it
+  // cannot be read, and the document then stays as it was.
+  void ReloadScore(const std::string& fileName);
   // Writes the score in the format; only a native save clears Modified
   // and names the document. Raises when the file cannot be written (the
   // old file then stays as it was).

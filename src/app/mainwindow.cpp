@@ -388,7 +388,7 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& fileName, bool as
                                 Format(LProgramModule->GetMessage(kReloadQuestion).c_str(), fileName.c_str()),
                                 kMessageQuestion, kMessageYes | kMessageNo) == mrYes) {
       try {
-        open->LoadScore(fileName);
+        open->ReloadScore(fileName);
       } catch (const std::exception& e) {
         ShowError(Format(LProgramModule->GetMessage(kCannotOpen).c_str(), fileName.c_str()) + "\n" + UserErrorText(e));
       }

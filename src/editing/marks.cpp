@@ -117,7 +117,9 @@ void TNotesBeforeKeyChange::Read(TQSPart& part, int from) {
 
 void ModifyNotesForKeyChange(TQSEditCommand& command, const TNotesBeforeKeyChange& before) {
   TKeyAtMeasureStart key;
-  for (auto [m, staff] : before.staves_) {
+  for (const auto& entry : before.staves_) {
+    TQSMeasure* const m = entry.first;
+    const int staff = entry.second;
     const TAccidentalReading reading(*m, staff, key.For(*m));
     reading.Walk([&](TQSNote& note, int inForce) {
       const int now = reading.Sounding(note, inForce);

@@ -12,6 +12,25 @@ int TImportData::MeasureLength(int part, int measure) const {
                                                                       : kTicksWhole;
 }
 
+void TImportData::Forget(TQSItem* item) {
+  for (auto& slur : SlurEnds)
+    if (slur.second == item) slur.second = nullptr;
+  if (auto* owner = dynamic_cast<TQSItemHolder*>(item))
+    for (int i = 0; i < owner->ItemCount(); ++i) {
+      TQSItem* owned = owner->GetItem(i);
+      if (auto* liga = dynamic_cast<TQSLiga*>(owned)) {
+        SlurEnds.erase(liga);
+        PlacedSlurs.erase(liga);
+      }
+      Items.erase(owned);
+      BelowNotes.erase(owned);
+      DirectionStaff.erase(owned);
+    }
+  Items.erase(item);
+  BelowNotes.erase(item);
+  DirectionStaff.erase(item);
+}
+
 // One handler per element code; the others are read by OnOther.
 const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
   static const std::array<THandler, mx::Count> kTable = [] {

@@ -142,7 +142,7 @@ class TPostPass {
       TQSNote* n = AsNote(item);
       TQSPause* r = AsRest(item);
       if ((n && n->Fields.Length == 0) || (r && r->Fields.Length == 0)) {
-        data_.Items.erase(item);
+        data_.Forget(item);
         delete item;
         continue;
       }

@@ -11,7 +11,9 @@ bool TReader::OnScoreHeader(const TQSTag&, int) {
 }
 
 bool TReader::OnPart(const TQSTag& tag, int) {
-  if (tag.IsAttribute) return false;
+  // A part element anywhere else (inside a note of a damaged file) is no
+  // part: it would end the one being read while its notes still use it.
+  if (tag.IsAttribute || tag.Depth != rootDepth_ + 1) return false;
   EndOttavas();
   volta_ = nullptr;
   part_ = nullptr;

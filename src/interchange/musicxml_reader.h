@@ -61,6 +61,9 @@ struct TImportData {
   std::set<int> MultiRestSymbols;
 
   int MeasureLength(int part, int measure) const;
+  // Forgets an item about to be deleted, and the items it owns (its ties
+  // and slurs go with it): a slur that ended at it ends nowhere.
+  void Forget(TQSItem* item);
 };
 
 // Completes the piece: voices, accidentals, grace groups, tuplet marks,

@@ -156,6 +156,8 @@ class TReader {
 
   void Run(size_t first) {
     ctx_.assign(static_cast<size_t>(tags_.MaxDepth) + 2, 0);
+    // The score-partwise element is the tag before the first one read.
+    rootDepth_ = first > 0 && first <= tags_.Tags.size() ? tags_.Tags[first - 1].Depth : -1;
     for (size_t i = first; i < tags_.Tags.size(); ++i) {
       const TQSTag& t = tags_.Tags[i];
       if (t.Depth < 0 || t.Depth + 1 >= static_cast<int>(ctx_.size())) continue;
@@ -211,6 +213,7 @@ class TReader {
   double lineSpace_, interval_;
 
   TQSPart* part_ = nullptr;
+  int rootDepth_ = 0;  // of the score-partwise element, whose children the parts are
   // The parts whose MIDI channel the file gives.
   std::vector<TQSPart*> channelGiven_;
   TQSMeasure* measure_ = nullptr;
@@ -612,7 +615,12 @@ class TReader {
 
   void BeginRestFromNote() {
     TItemInfo saved = *info_;
-    data_.Items.erase(note_);
+    // What the note began goes with it: its slurs are no longer open.
+    data_.Forget(note_);
+    const auto ownedByNote = [this](const TQSItem* item) { return item && item->Owner() == note_; };
+    std::erase_if(openSlurs_, [&](const TOpenSlur& s) { return ownedByNote(s.Liga); });
+    if (ownedByNote(slur_)) slur_ = nullptr;
+    if (ownedByNote(mark_)) mark_ = nullptr;
     delete note_;
     note_ = nullptr;
     rest_ = Make<TQSPause>(kind::Pause, measure_);

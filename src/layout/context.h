@@ -171,6 +171,7 @@ struct TLayoutContext {
   int TabLineDistance = 64;   // tablature line distance of the current staff
   int PageElements = 0;       // elements made on the page for page objects
   int MusicEndPage = -1;      // the page where the last piece ended, -1 not yet
+  int64_t TicksAfterTheEnd = 0;  // of the empty measures laid out after the last piece ended
   // Pages that hold fewer systems than their staves leave room for: a
   // system that no longer fitted once the systems moved apart starts the
   // next page (page -> systems it holds). Kept over the pass's restarts.

@@ -39,6 +39,16 @@ constexpr int kMaxPages = std::numeric_limits<uint16_t>::max();
 bool ValidPiece(const TLayoutContext& c) { return c.PieceIndex >= 0 && c.PieceIndex < c.Score.PieceCount(); }
 bool LastPiece(const TLayoutContext& c) { return c.PieceIndex >= c.Score.PieceCount() - 1; }
 
+// Empty measures fill the pages after the music, a hundred pages' worth
+// at most (ten thousand measures of 4/4, fewer of a longer metre, as every
+// tick of a measure has its record): a page of a damaged file, metres wide
+// and high with a tiny staff, would otherwise take hundreds of thousands of
+// them and all memory.
+constexpr int64_t kMaxTicksAfterTheEnd = int64_t(10000) * kTicksWhole;
+bool FilledAfterTheEnd(const TLayoutContext& c) {
+  return c.Page->PieceEnded && LastPiece(c) && c.TicksAfterTheEnd >= kMaxTicksAfterTheEnd;
+}
+
 // The pages the pass makes at least: the score's requested count, but no
 // more than kMaxEmptyPages after the page where the music ended.
 int PagesWanted(const TLayoutContext& c) {
@@ -746,7 +756,9 @@ bool LayoutSystem(TLayoutContext& c) {
       const int x0 = c.X;
       const TMeasureEnd end = LayoutMeasure(c);
       if (end == TMeasureEnd::DropSystem) dropped = true;
-      if (end != TMeasureEnd::Next) break;
+      if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && page.PieceEnded && LastPiece(c))
+        c.TicksAfterTheEnd += c.Slot->Length;
+      if (end != TMeasureEnd::Next || FilledAfterTheEnd(c)) break;
       // A measure that takes no room would never fill the line.
       if (c.X <= x0 && !c.FixedMeasureCount()) break;
     }
@@ -843,7 +855,7 @@ void LayoutPages(TLayoutContext& c) {
           RestorePartState(c);
           c.PieceSystemIndex = 0;
         }
-        if (c.PageBreak || c.Stop) break;
+        if (c.PageBreak || c.Stop || FilledAfterTheEnd(c)) break;
       }
     }
 

@@ -188,6 +188,10 @@ void TQSScore::ReadNative(TStream& s) {
     const uint16_t size = s.ReadU16();
     ApplyBlock(s.ReadBytes(size), [this](TBlockIO& b) { VisitSettings(b); }, nullptr);
     Scale = std::clamp(Scale, kMinScale, kMaxScale);
+    // Notes keep their stem length in a byte; the layout multiplies it and
+    // the space between notes.
+    StemLength = std::clamp(StemLength, 0, 255);
+    NoteInterval = std::clamp(NoteInterval, 0, 0xFFFF);
   }
   if (sections >= 2) {
     view = ActiveWindow();

@@ -46,6 +46,7 @@
 #include "uikit/lrf.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
+#include "uikit/messagebox.h"
 #include "uikit/charbutton.h"
 #include "uikit/interface.h"
 #include "uikit/pagecontrol.h"
@@ -160,6 +161,50 @@ TEST_F(MainWindowTest, AFileThatCannotBeReadLeavesNoTab) {
   EXPECT_EQ(main_->OpenDocument(bad, false), nullptr);
   EXPECT_EQ(main_->DocumentCount(), 0);
   EXPECT_EQ(main_->ActiveEditor(), nullptr);
+}
+
+// Reading an open file again when it has been damaged meanwhile: the error
+// is shown and the document keeps its music, its edits and its undo steps.
+TEST_F(MainWindowTest, ReadingADamagedFileAgainLeavesItsOpenDocumentAsItWas) {
+  TFFileEditor* doc = main_->NewDocument();
+  ASSERT_TRUE(main_->RunCommand("AAddPart"));
+  const std::string native = dir_ + "reread.sfd";
+  doc->SaveToFile(native, TDocumentFormat::Native);
+  ASSERT_TRUE(main_->RunCommand("AAddPart"));
+  TQSScore& score = doc->Score();
+  const int parts = score.PieceList()[0]->PartCount(), undo = score.UndoCount();
+  const std::string bytes = ReadFileText(native);
+  {
+    std::ofstream out(native, std::ios::binary | std::ios::trunc);
+    out << bytes.substr(0, bytes.size() / 2);
+  }
+  // "Read it again?" is answered Yes; then the error is read and closed.
+  std::string question, shown;
+  int tries = 0;
+  std::function<void()> answerError = [&] {
+    auto* box = td::WaitForModal() ? dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()) : nullptr;
+    if ((!box || box->MMessageBlock->Caption() == question) && ++tries < 100) return td::Later(answerError, 20);
+    if (!box) return;
+    shown = box->MMessageBlock->Caption();
+    td::KeyToModal(VK_RETURN);
+  };
+  td::Later([&] {
+    auto* box = td::WaitForModal() ? dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()) : nullptr;
+    if (!box) return;
+    question = box->MMessageBlock->Caption();
+    td::KeyToModal(VK_RETURN);
+    td::Later(answerError, 20);
+  });
+  EXPECT_EQ(main_->OpenDocument(native, true), nullptr);
+  EXPECT_NE(question.find("reread.sfd"), std::string::npos) << question;
+  EXPECT_NE(shown.find("reread.sfd"), std::string::npos) << shown;
+  EXPECT_NE(shown, question);
+  ASSERT_EQ(main_->DocumentCount(), 1);
+  ASSERT_EQ(score.PieceCount(), 1);
+  EXPECT_EQ(score.PieceList()[0]->PartCount(), parts);
+  EXPECT_EQ(score.UndoCount(), undo);
+  EXPECT_TRUE(doc->Modified());
+  EXPECT_GT(score.LaidOutPages, 0);
 }
 
 TEST_F(MainWindowTest, SavedNativeFileOpensAgainWithTheSameContentAndAnImportIsNotOverwritten) {
