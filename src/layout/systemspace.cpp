@@ -3,7 +3,9 @@
 // element (notes over ledger lines, chord symbols, voltas, fermatas,
 // words) clears the lowest element of the staff above (lyrics, low notes,
 // dynamics), and the system moves down until it clears the system before
-// it on the page.
+// it on the page. A score of this program keeps its marks where the user
+// put them; there only chord symbols rise over measure numbers and voltas,
+// and the first system moves down clear of the titles.
 #include <algorithm>
 #include <climits>
 #include <vector>
