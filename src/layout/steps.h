@@ -140,9 +140,12 @@ void SettleMarks(TLayoutContext& c);
 void FitSlurs(TLayoutContext& c);
 // In a score that asks for it, the staves of the placed system move apart
 // until nothing of one touches anything of the next, and the system moves
-// down clear of the system before it (as far as the page allows). False
-// when the system no longer fits: its staves reach past the bottom margin
-// or it cannot clear the system before it.
+// down clear of the system before it (as far as the page allows). In any
+// other score the chord symbols above a staff rise over the measure
+// numbers and voltas they would touch, and the first system of a page
+// moves down clear of the page's texts above it. False when the system no
+// longer fits: its staves reach past the bottom margin or it cannot clear
+// what stands before it.
 bool MakeRoomAroundStaves(TLayoutContext& c);
 // How far a height lies from a staff's lines (0 between them).
 int DistanceToStaff(const TQSCalcStaff& row, int y);

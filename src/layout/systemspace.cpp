@@ -3,7 +3,9 @@
 // element (notes over ledger lines, chord symbols, voltas, fermatas,
 // words) clears the lowest element of the staff above (lyrics, low notes,
 // dynamics), and the system moves down until it clears the system before
-// it on the page.
+// it on the page. A score of this program keeps its marks where the user
+// put them; there only chord symbols rise over measure numbers and voltas,
+// and the first system moves down clear of the titles.
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -193,6 +195,121 @@ void MoveRowsDown(TQSCalcPage& page, TQSCalcSystem& system, const std::vector<TP
   system.Bottom += by(last);
 }
 
+bool Touch(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// The ink of a volta: its line and the hook and number under it, which
+// the painter draws a fixed height below the box's top whatever the box
+// reaches down to.
+constexpr int kVoltaInk = 72;
+
+TRect InkBox(const TQSCalcItem& e) {
+  TRect r = e.Box;
+  if (e.Item && e.Item->ItemType == kind::Volta) r.Bottom = std::min(r.Bottom, r.Top + kVoltaInk);
+  return r;
+}
+
+// Measure numbers and voltas, which a chord symbol above the staff keeps
+// clear of.
+bool IsSystemLabel(const TQSCalcItem& e) {
+  if (e.ElementType != element::Item || !e.Item) return false;
+  const int type = e.Item->ItemType;
+  return (type == kind::MeasureNumbering || type == kind::Volta) && e.Box.Right > e.Box.Left;
+}
+
+// The chord symbols above a staff of the system rise over the measure
+// numbers and voltas they would touch; those of one staff rise together,
+// so that they keep one line across the system.
+void RaiseChordSymbols(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& system) {
+  std::vector<TRect> labels;
+  ForEachSystemElement(system, [&](TQSCalcItem& e) {
+    if (IsSystemLabel(e)) labels.push_back(InkBox(e));
+  });
+  if (labels.empty()) return;
+  const int step = std::max(1, c.StaffSpace / 4), gap = std::max(1, c.StaffSpace / 4);
+  const int limit = 16 * c.StaffSpace;
+  for (int r = system.FirstRow; r <= system.LastRow; ++r) {
+    TQSCalcStaff* row = page.StaffRows.At(r);
+    if (!row) continue;
+    const int middle = (row->TopLine + row->BottomLine) / 2;
+    std::vector<TQSCalcItem*> above;
+    for (TQSCalcItem* e : row->ChordSymbols)
+      if (HasBox(e->Box) && (e->Box.Top + e->Box.Bottom) / 2 < middle) above.push_back(e);
+    auto touches = [&](int lift) {
+      for (const TQSCalcItem* e : above) {
+        const TRect moved{e->Box.Left, e->Box.Top - lift, e->Box.Right, e->Box.Bottom - lift + gap};
+        for (const TRect& label : labels)
+          if (Touch(moved, label)) return true;
+      }
+      return false;
+    };
+    int lift = 0;
+    while (lift < limit && touches(lift)) lift += step;
+    if (lift == 0) continue;
+    for (TQSCalcItem* e : above) MoveBox(e->Box, -lift);
+  }
+}
+
+// Moves the system's rows and all on them down by dy (as far as the page
+// allows) and keeps the bounds with the system before it and the running
+// height of the page in step; false when the system does not fit.
+bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
+  TQSCalcSystem* system = c.System;
+  TQSCalcPage* page = c.Page;
+  const size_t rows = static_cast<size_t>(system->LastRow - system->FirstRow + 1);
+  const int room = std::max(0, c.BottomLimit - system->Bottom);
+  const bool fits = wanted <= room && system->Bottom <= c.BottomLimit;
+  const int need = std::min(wanted, room);
+  if (need > 0) {
+    MoveRowsDown(*page, *system, Collect(*page, *system), std::vector<int>(rows, need));
+    if (TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr)
+      prev->LowerBound = system->UpperBound = (prev->Bottom + system->Top) / 2;
+    else
+      system->UpperBound = std::min(system->UpperBound, system->Top);
+    grown += need;
+  }
+  return fits;
+}
+
+// The texts of the page (titles, credits) standing above the first
+// system's staff lines that its staff lines or anything on it touches:
+// how far the system goes down until it clears them, 0 for none.
+int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
+  const TQSCalcStaff* first = page.StaffRows.At(system.FirstRow);
+  if (!first) return 0;
+  std::vector<TRect> ink;
+  for (int r = system.FirstRow; r <= system.LastRow; ++r)
+    if (const TQSCalcStaff* row = page.StaffRows.At(r))
+      ink.push_back({row->Left, row->TopLine, row->Right, row->BottomLine});
+  for (const TPlaced& p : Collect(page, system))
+    if (p.Row >= 0 && Counts(*p.Element)) ink.push_back(InkBox(*p.Element));
+  int wanted = 0;
+  for (int i = 0; i < page.PageItemCount; ++i) {
+    const TQSCalcItem* e = page.PageItems.At(i);
+    if (!e || !e->Item || e->Item->ItemType != kind::Text || !HasBox(e->Box) || e->Box.Top >= first->TopLine) continue;
+    for (const TRect& r : ink) {
+      const TRect below{r.Left, r.Top - gap, r.Right, r.Bottom};
+      if (Touch(e->Box, below)) wanted = std::max(wanted, e->Box.Bottom + gap - r.Top);
+    }
+  }
+  return wanted;
+}
+
+// A score of this program keeps its marks where the user put them; only
+// chord symbols rise over the measure numbers and voltas, and the first
+// system of a page moves down clear of the page's titles.
+bool KeepLabelsApart(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  TQSCalcPage* page = c.Page;
+  RaiseChordSymbols(c, *page, *system);
+  if (c.SystemIndex != 0) return true;
+  int grown = 0;
+  const bool fits = MoveSystemDown(c, ClearOfPageTexts(*page, *system, c.StaffSpace / 2), grown);
+  if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
+  return fits;
+}
+
 }  // namespace
 
 int DistanceToStaff(const TQSCalcStaff& row, int y) {
@@ -217,8 +334,8 @@ const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& sy
 bool MakeRoomAroundStaves(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
-  if (!system || !page || !c.Score.MarksClearOfTheMusic || system->MeasureCount == 0 || !HasRows(*page, *system))
-    return true;
+  if (!system || !page || system->MeasureCount == 0 || !HasRows(*page, *system)) return true;
+  if (!c.Score.MarksClearOfTheMusic) return KeepLabelsApart(c);
   const int gap = c.StaffSpace;
   const size_t rows = static_cast<size_t>(system->LastRow - system->FirstRow + 1);
   int grown = 0;
@@ -253,18 +370,7 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
              prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
     for (const TInk& k : InkOf(*page, *prev, Collect(*page, *prev))) above = std::max(above, k.Bottom);
   }
-  const int room = std::max(0, c.BottomLimit - system->Bottom);
-  const int wanted = above == INT_MIN ? 0 : above + gap - top;
-  const bool fits = wanted <= room && system->Bottom <= c.BottomLimit;
-  const int need = std::min(wanted, room);
-  if (need > 0) {
-    MoveRowsDown(*page, *system, placed, std::vector<int>(rows, need));
-    if (TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr)
-      prev->LowerBound = system->UpperBound = (prev->Bottom + system->Top) / 2;
-    else
-      system->UpperBound = std::min(system->UpperBound, system->Top);
-    grown += need;
-  }
+  const bool fits = MoveSystemDown(c, above == INT_MIN ? 0 : above + gap - top, grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   return fits;
 }
