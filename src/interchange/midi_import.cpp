@@ -351,7 +351,10 @@ class TMidiImporter {
           const auto* d = reinterpret_cast<const uint8_t*>(e.Data.data());
           const int microseconds = d[0] << 16 | d[1] << 8 | d[2];
           // A tempo of 0 microseconds per quarter has no meaning.
-          if (microseconds > 0) tempos_.push_back({p, std::min(60000000 / microseconds, int(UINT16_MAX))});
+          // Writers round the microseconds of their tempo, so the beats
+          // per minute are rounded back to the nearest.
+          if (microseconds > 0)
+            tempos_.push_back({p, std::min((60000000 + microseconds / 2) / microseconds, int(UINT16_MAX))});
         }
         break;
       case midi::MetaTimeSignature:

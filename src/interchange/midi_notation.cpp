@@ -1120,7 +1120,20 @@ class TPartWriter {
       for (TQSItem* item : part_->GetMeasure(m)->Items)
         if (const TQSNote* n = AsNote(item)) notes.push_back({m, n->Fields.Time, PitchLine(n->Fields.Pitch)});
 
+    // The part begins in the clef its first measure of notes reads best
+    // in: a bass clef when they lie below middle C on the whole, where the
+    // hysteresis alone would leave a cello's opening notes on ledger lines
+    // below a treble staff.
     uint8_t state = clef::Treble, lastWritten = 0;
+    if (!notes.empty()) {
+      int sum = 0, count = 0;
+      for (const TNoteAt& n : notes) {
+        if (n.Measure != notes.front().Measure) break;
+        sum += n.Line;
+        ++count;
+      }
+      if (sum < kHandSplitLine * count) state = clef::Bass;
+    }
     TNoteAt change{0, 0, 0};
     bool seen = false;
     for (const TNoteAt& n : notes) {

@@ -1,0 +1,252 @@
+#!/usr/bin/env python3
+"""Writes the MIDI fixtures of this folder as other programs write their
+files: running status, note-ons of velocity 0 as note-offs, a conductor
+track, system-exclusive packets, RIFF wrappers, and the faults some writers
+leave (bytes after the last track, a wrong track length).
+
+Run it from anywhere; it rewrites the .mid and .rmi files beside it."""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def varlen(v):
+    out = [v & 0x7F]
+    v >>= 7
+    while v:
+        out.append(0x80 | (v & 0x7F))
+        v >>= 7
+    return bytes(reversed(out))
+
+
+class Track:
+    """Events as (tick, order, bytes); written in time order with running
+    status where a writer would use it."""
+
+    def __init__(self):
+        self.events = []
+
+    def add(self, tick, data, order=1):
+        self.events.append((tick, order, len(self.events), bytes(data)))
+        return self
+
+    def meta(self, tick, kind, data):
+        if isinstance(data, str):
+            data = data.encode('latin-1')
+        return self.add(tick, bytes([0xFF, kind]) + varlen(len(data)) + data, 0)
+
+    def name(self, tick, text):
+        return self.meta(tick, 0x03, text)
+
+    def tempo(self, tick, bpm):
+        us = round(60000000 / bpm)
+        return self.meta(tick, 0x51, us.to_bytes(3, 'big'))
+
+    def meter(self, tick, num, den):
+        return self.meta(tick, 0x58, bytes([num, den.bit_length() - 1, 24, 8]))
+
+    def key(self, tick, sf, minor=0):
+        return self.meta(tick, 0x59, bytes([sf & 0xFF, minor]))
+
+    def program(self, tick, ch, prog):
+        return self.add(tick, [0xC0 | ch, prog], 0)
+
+    def control(self, tick, ch, cc, value):
+        return self.add(tick, [0xB0 | ch, cc, value], 0)
+
+    def note(self, ch, key, start, length, vel=90, off_zero=True):
+        self.add(start, [0x90 | ch, key, vel], 2)
+        if off_zero:
+            self.add(start + length, [0x90 | ch, key, 0], 1)
+        else:
+            self.add(start + length, [0x80 | ch, key, 64], 1)
+        return self
+
+    def body(self, running=True):
+        out = bytearray()
+        now = 0
+        status = None
+        for tick, _, _, data in sorted(self.events):
+            out += varlen(tick - now)
+            now = tick
+            if running and data[0] < 0xF0 and data[0] == status:
+                out += data[1:]
+            else:
+                out += data
+            if data[0] < 0xF0:
+                status = data[0]
+            elif data[0] in (0xF0, 0xF7):
+                # Writers differ here; a sysex ends running status for most.
+                status = None
+        out += b'\x00\xFF\x2F\x00'
+        return bytes(out)
+
+
+def chunk(name, body):
+    return name + struct.pack('>I', len(body)) + body
+
+
+def smf(fmt, division, tracks, running=True):
+    out = chunk(b'MThd', struct.pack('>HHH', fmt, len(tracks), division))
+    for t in tracks:
+        out += chunk(b'MTrk', t.body(running))
+    return out
+
+
+def rmid(data):
+    body = b'RMID' + chunk(b'data', data)
+    if len(data) % 2:
+        body += b'\x00'
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+
+def riff_chunk(name, body):
+    pad = b'\x00' if len(body) % 2 else b''
+    return name + struct.pack('<I', len(body)) + body + pad
+
+
+def tune(track, ch, ppq, start=0, octave=0, off_zero=True):
+    """Two bars of 4/4 in C minor: C quarter, E-flat and F eighths, G
+    dotted half tied over the bar line, then F, E-flat and D quarters."""
+    q = ppq
+    notes = [(60, 0, q), (63, q, q // 2), (65, q + q // 2, q // 2), (67, 2 * q, 3 * q),
+             (65, 5 * q, q), (63, 6 * q, q), (62, 7 * q, q)]
+    for key, s, l in notes:
+        track.note(ch, key + 12 * octave, start + s, l, off_zero=off_zero)
+    return track
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), 'wb') as f:
+        f.write(data)
+
+
+def main():
+    # A sequencer's format 0 file: every channel in one track, GM reset
+    # first, lyrics on the melody, drums on channel 10.
+    q = 480
+    t = Track()
+    t.name(0, 'Song in one track')
+    t.add(0, [0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7], 0)
+    t.tempo(0, 96).meter(0, 4, 4).key(0, -3, 1)
+    t.program(0, 0, 73).program(0, 1, 32).control(0, 9, 7, 100)
+    tune(t, 0, q, octave=1)
+    for i, word in enumerate(['Sing ', 'a ', 'lit', 'tle ', 'song ', 'for ', 'me ']):
+        t.meta([0, q, q + q // 2, 2 * q, 5 * q, 6 * q, 7 * q][i], 0x05, word)
+    for bar in range(2):
+        for beat in range(4):
+            t.note(1, 36 if beat % 2 == 0 else 43, bar * 4 * q + beat * q, q - 10)
+    for bar in range(2):
+        for e in range(8):
+            at = bar * 4 * q + e * q // 2
+            t.note(9, 42, at, q // 4)
+            if e % 4 == 0:
+                t.note(9, 36, at, q // 4)
+            if e % 4 == 2:
+                t.note(9, 38, at, q // 4)
+    write('format0_channels.mid', smf(0, q, [t]))
+
+    # A notation program's format 1 file: the tempo map first, then a
+    # track per instrument with its name and instrument name; metre
+    # changes to 6/8 and 5/4, key changes to D major and B-flat minor.
+    q = 960
+    c = Track()
+    c.name(0, 'Tempo map')
+    c.meter(0, 4, 4).key(0, 2, 0).tempo(0, 120)
+    c.meta(0, 0x06, 'Intro')
+    c.meter(4 * q, 6, 8).tempo(4 * q, 90)
+    c.meta(4 * q, 0x06, 'Verse')
+    c.meter(4 * q + 3 * q, 5, 4).key(4 * q + 3 * q, -5, 1)
+    c.tempo(4 * q + 3 * q + 2 * q, 100)
+    vn = Track().name(0, 'Violin').meta(0, 0x04, 'Violin I').program(0, 0, 40)
+    vc = Track().name(0, 'Cello').meta(0, 0x04, 'Violoncello').program(0, 1, 42)
+    # 4/4: D major scale in quarters.
+    for i, k in enumerate([74, 76, 78, 79]):
+        vn.note(0, k, i * q, q)
+    vc.note(1, 50, 0, 4 * q)
+    # 6/8: two dotted-quarter groups of eighths.
+    at = 4 * q
+    for i, k in enumerate([81, 79, 78, 76, 74, 73]):
+        vn.note(0, k, at + i * q // 2, q // 2)
+    vc.note(1, 45, at, 3 * q // 2).note(1, 38, at + 3 * q // 2, 3 * q // 2)
+    # 5/4 in B-flat minor: a dotted half and a half.
+    at = 7 * q
+    vn.note(0, 77, at, 3 * q).note(0, 73, at + 3 * q, 2 * q)
+    vc.note(1, 46, at, 5 * q)
+    write('format1_tempo_map.mid', smf(1, q, [c, vn, vc]))
+
+    # A pickup bar as notation programs export it: a 1/4 bar, then 3/4.
+    q = 192
+    c = Track().meter(0, 1, 4).meter(q, 3, 4).tempo(0, 100).key(0, 1, 0)
+    m = Track().name(0, 'Flute')
+    at = 0
+    for k, l in [(74, 1), (79, 2), (81, 1), (83, 2), (79, 1), (78, 3)]:
+        m.note(0, k, at, l * q - 8)
+        at += l * q
+    write('pickup_meter.mid', smf(1, q, [c, m]))
+
+    # The same pickup as sequencers leave it: a whole 3/4 bar, the tune
+    # beginning on its last beat.
+    c = Track().meter(0, 3, 4).tempo(0, 100).key(0, 1, 0)
+    m = Track().name(0, 'Flute')
+    at = 2 * q
+    for k, l in [(74, 1), (79, 2), (81, 1), (83, 2), (79, 1), (78, 3)]:
+        m.note(0, k, at, l * q - 8)
+        at += l * q
+    write('pickup_rest.mid', smf(1, q, [c, m]))
+
+    # The tune at the resolutions writers use.
+    for ppq in (96, 120, 192, 384, 480, 960):
+        c = Track().meter(0, 4, 4).tempo(0, 120).key(0, -3, 1)
+        m = Track().name(0, 'Oboe').program(0, 0, 68)
+        tune(m, 0, ppq, off_zero=(ppq % 192 != 0))
+        write('resolution_%d.mid' % ppq, smf(1, ppq, [c, m], running=(ppq != 384)))
+
+    # Bytes after the last track: padding some writers add, or a
+    # transfer that appended junk.
+    base = smf(1, 480, [Track().meter(0, 4, 4).tempo(0, 120), tune(Track().name(0, 'Horn'), 0, 480)])
+    write('trailing_garbage.mid', base + b'\x00' * 37 + b'garbage after the tracks\r\n')
+
+    # A track whose stated length is too long: the last track's length
+    # runs past the end of the file (written before the track was done).
+    body0 = Track().meter(0, 4, 4).tempo(0, 120).body()
+    body1 = tune(Track().name(0, 'Horn'), 0, 480).body()
+    data = chunk(b'MThd', struct.pack('>HHH', 1, 2, 480)) + chunk(b'MTrk', body0)
+    data += b'MTrk' + struct.pack('>I', len(body1) + 100) + body1
+    write('track_length_long.mid', data)
+
+    # A track whose stated length is 0, as a writer that never came back
+    # to fill it in leaves it, followed by a second track.
+    data = chunk(b'MThd', struct.pack('>HHH', 1, 3, 480)) + chunk(b'MTrk', body0)
+    data += b'MTrk' + struct.pack('>I', 0) + body1
+    data += chunk(b'MTrk', tune(Track().name(0, 'Bassoon'), 1, 480, octave=-2).body())
+    write('track_length_zero.mid', data)
+
+    # A track whose stated length ends inside a note-off, and one whose
+    # length leaps over the next track's header.
+    data = chunk(b'MThd', struct.pack('>HHH', 1, 3, 480)) + chunk(b'MTrk', body0)
+    data += b'MTrk' + struct.pack('>I', 11) + body1
+    data += b'MTrk' + struct.pack('>I', 40) + tune(Track().name(0, 'Bassoon'), 1, 480, octave=-2).body()
+    write('track_length_short.mid', data)
+
+    # A RIFF wrapper with a list chunk before the data, as Windows tools
+    # write .rmi files.
+    inner = smf(0, 96, [tune(Track().name(0, 'Clarinet').meter(0, 4, 4), 0, 96)])
+    info = riff_chunk(b'LIST', b'INFO' + riff_chunk(b'INAM', b'Clarinet tune\x00'))
+    body = b'RMID' + info + riff_chunk(b'data', inner)
+    write('riff_wrapped.rmi', b'RIFF' + struct.pack('<I', len(body)) + body)
+
+    # System-exclusive data sent in packets: F0 opens, F7 continues, and a
+    # lone F7 escape carries other bytes.
+    t = Track().name(0, 'Synth')
+    t.add(0, [0xF0, 0x03, 0x43, 0x12, 0x00], 0)
+    t.add(0, [0xF7, 0x04, 0x43, 0x12, 0x00, 0xF7], 0)
+    t.add(0, [0xF7, 0x02, 0xF3, 0x01], 0)
+    t.meter(0, 4, 4)
+    tune(t, 0, 480)
+    write('sysex_packets.mid', smf(0, 480, [t]))
+
+
+if __name__ == '__main__':
+    main()

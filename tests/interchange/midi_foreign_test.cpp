@@ -1,0 +1,107 @@
+// MIDI files as sequencers, notation programs and recorders write them,
+// from tests/data/midi (written by make_fixtures.py there): each is opened
+// with the settings the import dialog starts with and its notation checked
+// as a musician reads it.
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "midi_test_support.h"
+
+namespace qs::test {
+namespace {
+
+TBytesVec FixtureBytes(const std::string& name) {
+  std::ifstream in(std::string(QS_TEST_DATA_DIR) + "/midi/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return TBytesVec(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The import dialog's first choices: a sixteenth grid, staves as the
+// notes need them, track names, tuplets and clefs chosen by range.
+constexpr TImportSettings kDialogDefaults{.Quantize = 32, .OneStaff = false, .TrackNames = true, .Triplets = true,
+                                          .AutoClefs = true};
+
+std::string MeterText(uint16_t meter) {
+  return std::to_string(MeterNumerator(meter)) + "/" + std::to_string(MeterDenominator(meter));
+}
+
+// The piece as a musician reads it off the page: per column its time
+// signature, tempo and key marks; per part its name, clef changes and the
+// notes and rests of its first staff, measure by measure.
+std::string Describe(const TQSPiece& piece) {
+  std::ostringstream out;
+  if (HasUpbeat(piece.Auftakt())) out << "upbeat " << MeterText(piece.Auftakt()) << "\n";
+  for (int c = 0; c < piece.ColumnCount(); ++c)
+    for (TQSItem* item : piece.GetColumn(c)->Items) {
+      const auto* mark = static_cast<const TQSMark*>(item);
+      if (item->ItemType == kind::Meter) out << c << ": " << MeterText(mark->Fields.Value) << "\n";
+      if (item->ItemType == kind::Tempo) out << c << ": q=" << mark->Fields.Value << "\n";
+    }
+  for (int p = 0; p < piece.PartCount(); ++p) {
+    const TQSPart& part = *piece.GetPart(p);
+    out << "[" << part.Name << "]";
+    for (int m = 0; m < part.MeasureCount(); ++m) {
+      const TQSMeasure& measure = *part.GetMeasure(m);
+      out << " |";
+      for (TQSItem* item : measure.Items) {
+        if (item->StaffVoice() != 0) continue;
+        if (item->ItemType == kind::Key) out << " key" << int(static_cast<TQSMark*>(item)->Fields.Kind);
+        if (item->ItemType == kind::Clef) out << " clef" << int(static_cast<TQSMark*>(item)->Fields.Kind);
+      }
+      out << " " << VoiceText(measure, 0);
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+class MidiForeign : public TMidiImportTest {};
+
+// The C minor tune of the fixtures (a half tied over the bar line, a pair
+// of eighths), on an instrument of the given name.
+std::string Tune(const std::string& name, const std::string& key = "", int octave = 5) {
+  auto n = [&](const char* step, const char* value) { return step + std::to_string(octave) + value; };
+  return "[" + name + "] | key0 clef" + (octave < 5 ? "2" : "1") + key + " " + n("C", "/128") + " " +
+         n(key.empty() ? "Eb" : "E", "/64") + " " + n("F", "/64") + " " + n("G", "/256~") + " | " + n("G", "/128") +
+         " " + n("F", "/128") + " " + n(key.empty() ? "Eb" : "E", "/128") + " " + n("D", "/128") + "\n";
+}
+
+TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
+  const std::string tempo120 = "0: 4/4\n0: q=120\n";
+  struct TCase {
+    const char* File;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      // Every resolution gives the same notation.
+      {"resolution_96.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_120.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_192.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_384.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_480.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_960.mid", tempo120 + Tune("Oboe", " key13")},
+      // Faults of the file around its tracks leave the music whole.
+      {"trailing_garbage.mid", tempo120 + Tune("Horn")},
+      {"track_length_long.mid", tempo120 + Tune("Horn")},
+      {"track_length_zero.mid", tempo120 + Tune("Horn") + Tune("Bassoon", "", 3)},
+      {"track_length_short.mid", tempo120 + Tune("Horn") + Tune("Bassoon", "", 3)},
+      {"riff_wrapped.rmi", "0: 4/4\n" + Tune("Clarinet")},
+      {"sysex_packets.mid", "0: 4/4\n" + Tune("Synth")},
+      // Meter and tempo changes of a tempo map; a tempo of 90 stored as
+      // 666,667 microseconds a quarter is 90 again.
+      {"format1_tempo_map.mid",
+       "0: 4/4\n0: q=120\n1: 6/8\n1: q=90\n2: 5/4\n2: q=100\n"
+       "[Violin I] | key0 clef1 key2 D6/128 E6/128 F6/128 G6/128 | A6/64 G6/64 F6/64 E6/64 D6/64 C6/64 |"
+       " key15 F6/256. D6/256\n"
+       "[Violoncello] | key0 clef2 key2 D4/512 | A3/128. D3/128. | key15 B3/512~ B3/128\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    Import(FixtureBytes(c.File), kDialogDefaults);
+    EXPECT_EQ(Describe(*Piece()), c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace qs::test
