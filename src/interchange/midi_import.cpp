@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -201,6 +202,7 @@ class TMidiImporter {
 
   void ReadTracks(const TMidiFile& file) {
     division_ = file.Division;
+    singleTrack_ = file.Format == 0;
     for (const std::vector<TMidiEvent>& track : file.Tracks) {
       current_ = nullptr;
       channelInForce_ = -1;
@@ -209,6 +211,23 @@ class TMidiImporter {
       // A note the track never ends (a file cut short, a writer that
       // forgot its note-off) sounds to the end of the track.
       if (!track.empty()) EndTrackNotes(ScorePosition(track.back().Tick));
+      // The name of a file's one track is its instrument's when one
+      // instrument plays it; a track of several instruments is the whole
+      // piece, and so is its name: it is not the name of the instrument
+      // that happens to play first.
+      if (sequenceName_) {
+        const std::set<TMidiImportPart*>& players = trackParts_.back();
+        if (players.size() == 1 && (*players.begin())->Part->Name.empty())
+          (*players.begin())->Part->SetName(*sequenceName_);
+        else if (piece_.Name.empty())
+          piece_.SetName(*sequenceName_);
+        sequenceName_.reset();
+      }
+      // The name of a first track that plays nothing (the conductor track)
+      // is the name of the whole piece, not of an instrument.
+      if (trackParts_.size() == 1 && trackParts_[0].empty() && current_ && current_->Events.empty() &&
+          !current_->Part->Name.empty() && piece_.Name.empty())
+        piece_.SetName(current_->Part->Name);
     }
   }
 
@@ -342,6 +361,13 @@ class TMidiImporter {
         break;
       }
       case midi::MetaTrackName:
+        // The first name of a file's one track, before any channel
+        // message, is given when the track is read (ReadTracks).
+        if (singleTrack_ && !current_ && channelInForce_ < 0 && !sequenceName_) {
+          sequenceName_ = DecodeText(e.Data);
+          break;
+        }
+        [[fallthrough]];
       case midi::MetaInstrumentName:
         if (!current_) current_ = &NewPart(kChannelUnset);
         current_->Part->SetName(DecodeText(e.Data));
@@ -595,6 +621,8 @@ class TMidiImporter {
   TQSScore& score_;
   TQSPiece& piece_;
   int division_ = 1;
+  bool singleTrack_ = false;  // a file of format 0
+  std::optional<std::string> sequenceName_;
   std::vector<std::unique_ptr<TMidiImportPart>> parts_;
   TMidiImportPart* current_ = nullptr;
   int channelInForce_ = -1;  // -1 before the track's first channel message

@@ -31,6 +31,7 @@ std::string MeterText(uint16_t meter) {
 // notes and rests of its first staff, measure by measure.
 std::string Describe(const TQSPiece& piece) {
   std::ostringstream out;
+  if (!piece.Name.empty()) out << "\"" << piece.Name << "\"\n";
   if (HasUpbeat(piece.Auftakt())) out << "upbeat " << MeterText(piece.Auftakt()) << "\n";
   for (int c = 0; c < piece.ColumnCount(); ++c)
     for (TQSItem* item : piece.GetColumn(c)->Items) {
@@ -49,6 +50,14 @@ std::string Describe(const TQSPiece& piece) {
         if (item->ItemType == kind::Key) out << " key" << int(static_cast<TQSMark*>(item)->Fields.Kind);
         if (item->ItemType == kind::Clef) out << " clef" << int(static_cast<TQSMark*>(item)->Fields.Kind);
       }
+      std::string words;
+      for (TQSItem* item : measure.Items)
+        if (item->ItemType == kind::Lyric) {
+          const auto* lyric = static_cast<const TQSLyric*>(item);
+          words += (words.empty() ? "" : " ") + std::string(lyric->Fields.Flags & TQSLyric::kHyphen ? "-" : "") +
+                   lyric->Lines.at(0);
+        }
+      if (!words.empty()) out << " (" << words << ")";
       out << " " << VoiceText(measure, 0);
     }
     out << "\n";
@@ -88,10 +97,18 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"track_length_short.mid", tempo120 + Tune("Horn") + Tune("Bassoon", "", 3)},
       {"riff_wrapped.rmi", "0: 4/4\n" + Tune("Clarinet")},
       {"sysex_packets.mid", "0: 4/4\n" + Tune("Synth")},
+      // All channels in one track: a part each, the track's name the
+      // piece's, the words under the melody, the drums on their staff.
+      {"format0_channels.mid",
+       "\"Song in one track\"\n0: 4/4\n0: q=96\n"
+       "[] | key0 clef1 key13 (Sing a lit -tle) C6/128 E6/64 F6/64 G6/256~ | (song for me) G6/128 F6/128 E6/128 D6/128\n"
+       "[] | key0 clef2 key13 C3/128 G3/128 C3/128 G3/128 | C3/128 G3/128 C3/128 G3/128\n"
+       "[] | key0 clef15 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 |"
+       " F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",
-       "0: 4/4\n0: q=120\n1: 6/8\n1: q=90\n2: 5/4\n2: q=100\n"
+       "\"Tempo map\"\n0: 4/4\n0: q=120\n1: 6/8\n1: q=90\n2: 5/4\n2: q=100\n"
        "[Violin I] | key0 clef1 key2 D6/128 E6/128 F6/128 G6/128 | A6/64 G6/64 F6/64 E6/64 D6/64 C6/64 |"
        " key15 F6/256. D6/256\n"
        "[Violoncello] | key0 clef2 key2 D4/512 | A3/128. D3/128. | key15 B3/512~ B3/128\n"},
