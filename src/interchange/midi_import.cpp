@@ -243,10 +243,21 @@ class TMidiImporter {
     options.Triplets = score_.ImportTriplets;
     options.AutoClefs = score_.ImportAutoClefs;
 
-    ColumnMark(0, kind::MeasureNumbering)->Fields.Value = 1;
+    // Notation programs write an upbeat as a first measure of a time
+    // signature of its own, shorter than the one that follows at once
+    // (1/4 before 3/4). It is the piece's upbeat: the piece begins in the
+    // meter that follows, and measures are counted from the first full one.
     const std::vector<uint16_t>& meters = meters_.Entries();
-    for (size_t i = 0; i < meters.size(); ++i)
+    const bool upbeat = meters.size() >= 2 && MeterLength(meters[0]) < MeterLength(meters[1]);
+    if (upbeat) piece_.SetAuftakt(meters[0]);
+    ColumnMark(upbeat ? 1 : 0, kind::MeasureNumbering)->Fields.Value = 1;
+    for (size_t i = 0; i < meters.size(); ++i) {
+      if (upbeat && i <= 1) {
+        if (i == 0) ColumnMark(0, kind::Meter)->Fields.Value = meters[1];
+        continue;
+      }
       if (i == 0 || meters[i] != meters[i - 1]) ColumnMark(int(i), kind::Meter)->Fields.Value = meters[i];
+    }
     for (const TTempo& t : tempos_) PlaceTempo(t, options.Quantize);
 
     GiveLyrics(options.Quantize);

@@ -105,6 +105,12 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
        "[] | key0 clef2 key13 C3/128 G3/128 C3/128 G3/128 | C3/128 G3/128 C3/128 G3/128\n"
        "[] | key0 clef15 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 |"
        " F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64\n"},
+      // An upbeat written as a measure of 1/4 before the 3/4 is the
+      // piece's upbeat; left as a rest in a full first measure, it stays so.
+      {"pickup_meter.mid", "upbeat 1/4\n0: 3/4\n0: q=100\n[Flute] | key0 clef1 key1 D6/128 | G6/256 A6/128 |"
+                           " B6/256 G6/128 | F6/256.\n"},
+      {"pickup_rest.mid", "0: 3/4\n0: q=100\n[Flute] | key0 clef1 key1 r/256 D6/128 | G6/256 A6/128 |"
+                          " B6/256 G6/128 | F6/256.\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",
