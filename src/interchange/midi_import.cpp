@@ -111,7 +111,16 @@ bool IsUtf8(const std::string& s) {
   return true;
 }
 
-std::string DecodeText(const std::string& bytes) { return IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes); }
+// Writers of C strings end a text with a zero byte, and some pad it with
+// more: the text ends at the first.
+std::string DecodeText(const std::string& data) {
+  const std::string bytes = data.substr(0, data.find('\0'));
+  return IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes);
+}
+
+// A track or instrument name without the blanks some writers pad it with
+// to a fixed width.
+std::string DecodeName(const std::string& data) { return Trim(DecodeText(data)); }
 
 // How a key is written: its pitch byte, note head and accidental intent.
 struct TSpelling {
@@ -298,7 +307,7 @@ class TMidiImporter {
     switch (e.Command()) {
       case 0x80:
         channelInForce_ = c;
-        if (TMidiImportPart* part = FindPart(c)) EndNote(*part, e.Data1, p);
+        if (TMidiImportPart* part = FindPart(c)) NoteOff(*part, e.Data1, p);
         break;
       case 0x90: {
         channelInForce_ = c;
@@ -308,8 +317,13 @@ class TMidiImporter {
         // A note struck again at the tick it began is the same note twice
         // (two tracks or a doubled event): the first gives way.
         if (e.Data2 > 0 && part.Pending[e.Data1] && part.Pending[e.Data1]->Position == p) part.Pending[e.Data1].reset();
+        if (e.Data2 == 0) {
+          NoteOff(part, e.Data1, p);
+          break;
+        }
+        if (part.Pending[e.Data1]) part.Restruck[e.Data1] = p;
         EndNote(part, e.Data1, p);
-        if (e.Data2 > 0) StartNote(part, e.Data1, e.Data2, p, spelling);
+        StartNote(part, e.Data1, e.Data2, p, spelling);
         break;
       }
       case 0xB0:
@@ -375,13 +389,13 @@ class TMidiImporter {
         // The first name of a file's one track, before any channel
         // message, is given when the track is read (ReadTracks).
         if (singleTrack_ && !current_ && channelInForce_ < 0 && !sequenceName_) {
-          sequenceName_ = DecodeText(e.Data);
+          sequenceName_ = DecodeName(e.Data);
           break;
         }
         [[fallthrough]];
       case midi::MetaInstrumentName:
         if (!current_) current_ = &NewPart(kChannelUnset);
-        current_->Part->SetName(DecodeText(e.Data));
+        current_->Part->SetName(DecodeName(e.Data));
         break;
       case midi::MetaTempo:
         if (e.Data.size() >= 3) {
@@ -485,6 +499,18 @@ class TMidiImporter {
     entry->Accidental = spelling.Accidental;
     entry->Item.reset(NewImportNote(spelling.Pitch, spelling.Head, velocity));
     part.Pending[key] = std::move(entry);
+  }
+
+  // A note-off. Where a key is struck again at the tick its note ends,
+  // some writers put the new note-on before the old note-off: the note-on
+  // has already ended the old note, so that note-off is the old note's and
+  // the new one sounds on.
+  void NoteOff(TMidiImportPart& part, uint8_t key, int64_t p) {
+    const std::unique_ptr<TMidiEntry>& pending = part.Pending[key];
+    const bool restruck = part.Restruck[key] == p;
+    part.Restruck[key] = -1;
+    if (pending && pending->Position == p && restruck) return;
+    EndNote(part, key, p);
   }
 
   void EndNote(TMidiImportPart& part, uint8_t key, int64_t p) {

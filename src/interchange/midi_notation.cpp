@@ -805,14 +805,16 @@ class TPartWriter {
   void WriteNote(TMidiEntry& e, int m) {
     TQSNote* own = e.Note();
     // A black key the key signature holds is written as the key has it (A
-    // flat in A-flat major, A sharp in B major); the others keep their
-    // usual spelling.
+    // flat in A-flat major, A sharp in B major). In a key of sharps the
+    // others are sharps too (the leading notes D sharp of E minor and A
+    // sharp of B minor); elsewhere they keep their usual spelling.
     if (e.Accidental == TMidiAccidental::Sharp || e.Accidental == TMidiAccidental::Flat) {
       int alteration[7];
       KeyAlterations(keyKind_, alteration);
       const int step = PitchStep(own->Fields.Pitch) % 7;
       if (alteration[step] == 1) e.Accidental = TMidiAccidental::Sharp;
       else if (alteration[(step + 1) % 7] == -1) e.Accidental = TMidiAccidental::Flat;
+      else if (keyKind_ >= 1 && keyKind_ <= 7) e.Accidental = TMidiAccidental::Sharp;
     }
     // D and A sharp are written as E and B flat.
     if (e.Accidental == TMidiAccidental::Flat)

@@ -111,6 +111,13 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
                            " B6/256 G6/128 | F6/256.\n"},
       {"pickup_rest.mid", "0: 3/4\n0: q=100\n[Flute] | key0 clef1 key1 r/256 D6/128 | G6/256 A6/128 |"
                           " B6/256 G6/128 | F6/256.\n"},
+      // Names padded with blanks or ended by a zero byte; the leading
+      // notes of minor keys; notes struck again before their note-off.
+      {"minor_keys.mid",
+       "0: 4/4\n0: q=100\n[Piano] | key0 clef1 key1 E5/64 F5/64 G5/64 A5/64 B5/64 C6/64 D#6/64 E6/64 |"
+       " key2 B5/64 C6/64 D6/64 E6/64 F6/64 G6/64 A#6/64 B6/64 | key12 G5/64 A5/64 B5/64 C6/64 D6/64 E6/64 F#6/64 G6/64 |"
+       " key11 D5/64 E5/64 F5/64 G5/64 A5/64 B5/64 C#6/64 D6/64\n"},
+      {"repeated_notes.mid", "0: 4/4\n[Strings] | key0 clef1 G5/128 G5/128 G5/128 G5/128 | G5/128 G5/128 G5/128 G5/128\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

@@ -38,7 +38,8 @@ struct TImportSettings {
 
 // The notes a file plays: each note-on until its note-off (or the next
 // note-on of its key, or the end of its track), less exact duplicates of
-// channel, key and onset.
+// channel, key and onset. A note-off at the tick where a note-on of its
+// key ended the note before is that note's, not the new one's.
 inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes) {
   TMemoryStream s(bytes);
   const TMidiFile file = ReadMidiFile(s);
@@ -46,10 +47,19 @@ inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes) {
   std::vector<TSoundingNote> notes;
   for (const std::vector<TMidiEvent>& track : file.Tracks) {
     std::map<std::pair<int, int>, int64_t> pending;  // channel and key -> onset
+    std::map<std::pair<int, int>, int64_t> restruck;  // channel and key -> when struck again
     for (const TMidiEvent& e : track) {
       if (e.Command() != 0x80 && e.Command() != 0x90) continue;
       const std::pair<int, int> ck{e.Channel(), e.Data1};
       const int64_t at = score(e.Tick);
+      const bool on = e.Command() == 0x90 && e.Data2 > 0;
+      if (!on) {
+        const bool again = restruck.count(ck) && restruck[ck] == at;
+        restruck.erase(ck);
+        if (again && pending.count(ck) && pending[ck] == at) continue;
+      } else if (pending.count(ck) && pending[ck] != at) {
+        restruck[ck] = at;
+      }
       if (auto it = pending.find(ck); it != pending.end()) {
         if (!(e.Command() == 0x90 && e.Data2 > 0 && it->second == at))
           notes.push_back({ck.first, ck.second, it->second, at - it->second});

@@ -247,6 +247,33 @@ def main():
     tune(t, 0, 480)
     write('sysex_packets.mid', smf(0, 480, [t]))
 
+    # Harmonic minor scales in eighths, a bar each, under key changes to
+    # E minor, B minor, G minor and D minor: the raised leading notes.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 100)
+    # A name from a fixed buffer: a zero byte ends it, old bytes follow.
+    m = Track().name(0, 'Piano\x00ano 1').program(0, 0, 0)
+    scales = [(1, [64, 66, 67, 69, 71, 72, 75, 76]), (2, [71, 73, 74, 76, 78, 79, 82, 83]),
+              (-2, [67, 69, 70, 72, 74, 75, 78, 79]), (-1, [62, 64, 65, 67, 69, 70, 73, 74])]
+    for bar, (sf, keys) in enumerate(scales):
+        c.key(bar * 4 * q, sf, 1)
+        for i, k in enumerate(keys):
+            m.note(0, k, bar * 4 * q + i * q // 2, q // 2)
+    write('minor_keys.mid', smf(1, q, [c, m]))
+
+    # Repeated notes as some sequencers and recorders order them: at the
+    # tick where one note ends and the next of the same key begins, the
+    # note-on stands before the note-off.
+    q = 480
+    t = Track().name(0, 'Strings  ').meter(0, 4, 4)
+    for i in range(4):
+        t.add(i * q, [0x90, 67, 90], 1)
+        t.add((i + 1) * q, [0x80, 67, 0], 2)
+    for i in range(4):
+        t.add(4 * q + i * q, [0x90, 67, 90], 1)
+        t.add(4 * q + (i + 1) * q, [0x90, 67, 0], 2)
+    write('repeated_notes.mid', smf(0, q, [t]))
+
 
 if __name__ == '__main__':
     main()
