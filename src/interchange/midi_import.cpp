@@ -254,10 +254,13 @@ class TMidiImporter {
 
     // Notation programs write an upbeat as a first measure of a time
     // signature of its own, shorter than the one that follows at once
-    // (1/4 before 3/4). It is the piece's upbeat: the piece begins in the
-    // meter that follows, and measures are counted from the first full one.
+    // (1/4 before 3/4), which holds for two measures at least (a piece of
+    // changing meters changes again at once). It is the piece's upbeat: the
+    // piece begins in the meter that follows, and measures are counted from
+    // the first full one.
     const std::vector<uint16_t>& meters = meters_.Entries();
-    const bool upbeat = meters.size() >= 2 && MeterLength(meters[0]) < MeterLength(meters[1]);
+    const bool upbeat = meters.size() >= 2 && MeterLength(meters[0]) < MeterLength(meters[1]) &&
+                        (meters.size() == 2 || meters[2] == meters[1]);
     if (upbeat) piece_.SetAuftakt(meters[0]);
     ColumnMark(upbeat ? 1 : 0, kind::MeasureNumbering)->Fields.Value = 1;
     for (size_t i = 0; i < meters.size(); ++i) {

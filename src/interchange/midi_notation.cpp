@@ -1056,19 +1056,53 @@ class TPartWriter {
 
   // ------------------------------------------------------------ completion
 
-  // Beams by beats, rests in the gaps, and a whole rest for a staff with
-  // no note in the measure.
+  // Beamed by the beat: in compound meters (6/8, 9/8, 12/16 ...) by the
+  // dotted beat of three notes of the meter. Meters of eighths or shorter
+  // that are not compound are beamed as they are counted: 2/8 and 3/8 as
+  // one group, 4/8 by quarters, 5/8 and 7/8 in twos and a closing three.
+  static void BeamByMeter(TQSMeasure& measure, uint16_t meter) {
+    const int numerator = MeterNumerator(SafeMeter(meter));
+    const int unit = MeterUnit(meter);
+    const bool compound = numerator % 3 == 0 && numerator > 3 && MeterDenominator(meter) >= 8;
+    if (compound || MeterDenominator(meter) < 8) {
+      const int beat = unit * (compound ? 3 : 1);
+      for (TQSItem* item : measure.Items)
+        if (TQSNote* n = AsNote(item)) measure.AutoBeamNote(n, beat);
+      measure.UpdateBeams(0, true);
+      return;
+    }
+    // The group of a position: counted in units, the groups are of two
+    // units, the last of three when the count is odd; a count of three or
+    // less is one group.
+    auto group = [&](int tick) {
+      const int u = tick / unit;
+      if (numerator <= 3) return 0;
+      return numerator % 2 == 1 ? std::min(u / 2, numerator / 2 - 1) : u / 2;
+    };
+    for (TQSItem* item : measure.Items)
+      if (TQSNote* n = AsNote(item)) measure.AutoBeamNote(n, unit * numerator);
+    // The beam is broken where the group changes, in each voice.
+    std::map<int, std::vector<TQSNote*>> last;  // staff voice -> notes at its latest position
+    for (TQSItem* item : measure.Items) {
+      TQSNote* n = AsNote(item);
+      if (!n) continue;
+      std::vector<TQSNote*>& before = last[n->Fields.StaffVoice];
+      if (!before.empty() && before.front()->Fields.Time != n->Fields.Time) {
+        if (group(before.front()->Fields.Time) != group(n->Fields.Time))
+          for (TQSNote* b : before) b->SetBeamedToNext(false);
+        before.clear();
+      }
+      before.push_back(n);
+    }
+    measure.UpdateBeams(0, true);
+  }
+
+  // Beams, rests in the gaps, and a whole rest for a staff with no note in
+  // the measure.
   void CompleteMeasures() {
     for (int m = 0; m < part_->MeasureCount(); ++m) {
       TQSMeasure* measure = Measure(m);
-      // Beamed by the beat: in compound meters (6/8, 9/8, 12/16 ...) by the
-      // dotted beat of three notes of the meter.
-      const uint16_t meter = meters_.Meter(m);
-      const bool compound = MeterNumerator(meter) % 3 == 0 && MeterNumerator(meter) > 3 && MeterDenominator(meter) >= 8;
-      const int beat = kTicksWhole / MeterDenominator(meter) * (compound ? 3 : 1);
-      for (TQSItem* item : measure->Items)
-        if (TQSNote* n = AsNote(item)) measure->AutoBeamNote(n, beat);
-      measure->UpdateBeams(0, true);
+      BeamByMeter(*measure, meters_.Meter(m));
       for (int s = 0; s < part_->StaffCount(); ++s) {
         if (noteCounts_[size_t(m)][size_t(s)] != 0) {
           const int voices = std::min(part_->GetStaff(s)->VoiceCount(), kMaxImportedVoices);

@@ -133,5 +133,26 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
   }
 }
 
+// Eighths are beamed as each meter is counted; a short first measure
+// followed by other meters at once is no upbeat.
+TEST_F(MidiForeign, MetersOfEighthsAreBeamedAsCounted) {
+  Import(FixtureBytes("eighth_meters.mid"), kDialogDefaults);
+  EXPECT_FALSE(HasUpbeat(Piece()->Auftakt()));
+  std::vector<std::string> beams;
+  for (int m = 0; m < Part()->MeasureCount(); ++m) {
+    std::string joins;
+    for (const TQSNote* n : NotesOf(*Measure(m))) joins += n->BeamedToNext() ? "=" : ".";
+    beams.push_back(joins);
+  }
+  EXPECT_EQ(beams, (std::vector<std::string>{
+                       "==.",           // 3/8
+                       "=.==.",         // 5/8
+                       "=.=.==.",       // 7/8
+                       "==.==.==.",     // 9/8
+                       "==.==.==.==.",  // 12/8
+                       "===.===.",      // 2/2
+                   }));
+}
+
 }  // namespace
 }  // namespace qs::test

@@ -274,6 +274,20 @@ def main():
         t.add(4 * q + (i + 1) * q, [0x90, 67, 0], 2)
     write('repeated_notes.mid', smf(0, q, [t]))
 
+    # Eighths through the meters of other writers' music: 3/8, 5/8, 7/8,
+    # 9/8, 12/8 and 2/2, a bar each.
+    q = 480
+    c = Track().tempo(0, 120)
+    m = Track().name(0, 'Marimba').program(0, 0, 12)
+    at = 0
+    for num, den in [(3, 8), (5, 8), (7, 8), (9, 8), (12, 8), (2, 2)]:
+        c.meter(at, num, den)
+        count = num * 8 // den
+        for i in range(count):
+            m.note(0, 72 + (i % 5), at + i * q // 2, q // 2)
+        at += count * q // 2
+    write('eighth_meters.mid', smf(1, q, [c, m]))
+
 
 if __name__ == '__main__':
     main()
