@@ -1,6 +1,8 @@
 #include "interchange/midi_file.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "base/strings.h"
@@ -203,6 +205,24 @@ std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body
   return found;
 }
 
+// The ticks of a quarter note in a file timed in seconds (by time code):
+// at the file's first tempo, or 120 quarters a minute without one, so that
+// its notes come out in the note values they are played in at that tempo.
+int TimeCodeDivision(const TMidiFile& file, double ticksPerSecond) {
+  int64_t firstAt = INT64_MAX;
+  int microseconds = 500000;
+  for (const std::vector<TMidiEvent>& track : file.Tracks)
+    for (const TMidiEvent& e : track)
+      if (e.IsMeta() && e.Data1 == midi::MetaTempo && e.Data.size() >= 3 && e.Tick < firstAt) {
+        const auto* d = reinterpret_cast<const uint8_t*>(e.Data.data());
+        const int value = d[0] << 16 | d[1] << 8 | d[2];
+        if (value <= 0) continue;
+        firstAt = e.Tick;
+        microseconds = value;
+      }
+  return std::clamp(static_cast<int>(std::lround(ticksPerSecond * microseconds / 1e6)), 1, 0x7FFF);
+}
+
 }  // namespace
 
 TMidiFile ReadMidiFile(TStream& s) {
@@ -212,6 +232,7 @@ TMidiFile ReadMidiFile(TStream& s) {
   if (bytes.size() < 8 || !HasId(bytes.data(), "MThd")) throw EMidiFileError("This is not a Standard MIDI File");
 
   TMidiFile file;
+  double timeCodeTicksPerSecond = 0;
   TChunks chunks(bytes, 0, false);
   const uint8_t* id;
   size_t at;
@@ -222,10 +243,15 @@ TMidiFile ReadMidiFile(TStream& s) {
       if (length < 6 || bytes.size() - at < 6) Damaged("its header is too short");
       file.Format = body[0] << 8 | body[1];
       file.TrackCount = body[2] << 8 | body[3];
-      // A time-code division (top bit set) is taken as a count of ticks
-      // per quarter note like any other.
       file.Division = body[4] << 8 | body[5];
       if (file.Division == 0) Damaged("its time division is 0");
+      // A time-code division (top bit set): frames per second (24, 25,
+      // 29 for 29.97 or 30, negated) and ticks per frame.
+      if (file.Division & 0x8000) {
+        const int frames = -static_cast<int8_t>(body[4]);
+        timeCodeTicksPerSecond = (frames == 29 ? 29.97 : frames) * body[5];
+        if (timeCodeTicksPerSecond <= 0) Damaged("its time division is 0");
+      }
     } else if (HasId(id, "MTrk")) {
       const int track = int(file.Tracks.size()) + 1;
       file.Tracks.push_back(ReadTrack(bytes, at, length, track, chunks));
@@ -235,6 +261,7 @@ TMidiFile ReadMidiFile(TStream& s) {
       break;
     }
   }
+  if (timeCodeTicksPerSecond > 0) file.Division = TimeCodeDivision(file, timeCodeTicksPerSecond);
   return file;
 }
 

@@ -90,6 +90,8 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"resolution_384.mid", tempo120 + Tune("Oboe", " key13")},
       {"resolution_480.mid", tempo120 + Tune("Oboe", " key13")},
       {"resolution_960.mid", tempo120 + Tune("Oboe", " key13")},
+      // A file timed by time code, in seconds.
+      {"time_code.mid", "0: 4/4\n0: q=100\n" + Tune("Vibraphone")},
       // Faults of the file around its tracks leave the music whole.
       {"trailing_garbage.mid", tempo120 + Tune("Horn")},
       {"track_length_long.mid", tempo120 + Tune("Horn")},
@@ -118,6 +120,18 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
        " key2 B5/64 C6/64 D6/64 E6/64 F6/64 G6/64 A#6/64 B6/64 | key12 G5/64 A5/64 B5/64 C6/64 D6/64 E6/64 F#6/64 G6/64 |"
        " key11 D5/64 E5/64 F5/64 G5/64 A5/64 B5/64 C#6/64 D6/64\n"},
       {"repeated_notes.mid", "0: 4/4\n[Strings] | key0 clef1 G5/128 G5/128 G5/128 G5/128 | G5/128 G5/128 G5/128 G5/128\n"},
+      // A player's timing a few ticks off the grid: syncopation, dotted
+      // notes, rests by the beat, a triplet, a note held over two bars.
+      {"played_rhythms.mid",
+       "0: 4/4\n0: q=84\n[Alto Sax] | key0 clef1 key11 F5/64 G5/128 A5/128 B5/128 C6/64 | D6/128. C6/64 r/128 A5/128 |"
+       " F5/128 r/128 r/128 G5/64 A5/64 | B5/64 C6/64 D6/64 C6/32 B5/32 A5/32 G5/32 F5/256 | F6/512~ | F6/512~ |"
+       " F6/256 r/256\n"},
+      // Named tracks that share channel 1 stay parts of their own.
+      {"daw_one_channel.mid",
+       "\"Demo\"\n0: 3/4\n0: q=72\n[Vocals] | key0 clef1 key3 (Hel -lo) C6/256 B5/128 | (world) A5/256.\n"
+       "[Piano] | key0 clef1 key3 r/128 C5/128+E5/128+A5/128 C5/128+E5/128+A5/128 |"
+       " r/128 G4/128+B4/128+E5/128 G4/128+B4/128+E5/128\n"
+       "[Bass] | key0 clef2 key3 A2/256. | E2/256.\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

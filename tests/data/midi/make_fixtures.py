@@ -288,6 +288,56 @@ def main():
         at += count * q // 2
     write('eighth_meters.mid', smf(1, q, [c, m]))
 
+    # Rhythms of a played melody in 4/4 at 960 a quarter, a few ticks off
+    # the beat as a player's are: syncopation, dotted notes, rests inside
+    # the bar, eighth triplets, sixteenths and a note held over two bars.
+    q = 960
+    c = Track().meter(0, 4, 4).tempo(0, 84).key(0, -1, 0)
+    m = Track().name(0, 'Alto Sax').program(0, 0, 65)
+    bars = [
+        [(0, 0.5, 65), (0.5, 1, 67), (1.5, 1, 69), (2.5, 1, 70), (3.5, 0.5, 72)],
+        [(0, 1.5, 74), (1.5, 0.5, 72), (3, 1, 69)],
+        [(0, 1, 65), (3, 0.5, 67), (3.5, 0.5, 69)],
+        [(0, 1 / 3, 70), (1 / 3, 1 / 3, 72), (2 / 3, 1 / 3, 74), (1, 0.25, 72), (1.25, 0.25, 70),
+         (1.5, 0.25, 69), (1.75, 0.25, 67), (2, 2, 65)],
+        [(0, 10, 77)],
+    ]
+    jitter = [7, -11, 4, -6, 13, -3, 9, -8]
+    n = 0
+    for bar, notes in enumerate(bars):
+        for start, length, key in notes:
+            at = bar * 4 * q + round(start * q)
+            j = jitter[n % len(jitter)]
+            n += 1
+            m.note(0, key, max(0, at + j), round(length * q) - 40 - j, vel=70 + j)
+    write('played_rhythms.mid', smf(1, q, [c, m]))
+
+    # A DAW's export: every track on channel 1, named; the words in the
+    # vocal track; the piano's two hands in one track.
+    q = 480
+    c = Track().name(0, 'Demo').meter(0, 3, 4).tempo(0, 72).key(0, 3, 0)
+    v = Track().name(0, 'Vocals').program(0, 0, 52)
+    for i, (key, start, length, word) in enumerate([(73, 0, 2, 'Hel'), (71, 2, 1, 'lo '), (69, 3, 3, 'world ')]):
+        v.note(0, key, start * q, length * q - 20)
+        v.meta(start * q, 0x05, word)
+    p = Track().name(0, 'Piano').program(0, 0, 0)
+    for bar, (root, third, fifth) in enumerate([(57, 61, 64), (52, 56, 59)]):
+        p.note(0, root - 12, bar * 3 * q, 3 * q - 10)
+        for beat in (1, 2):
+            for k in (third, fifth, root + 12):
+                p.note(0, k, bar * 3 * q + beat * q, q - 10)
+    b = Track().name(0, 'Bass').program(0, 0, 33)
+    b.note(0, 33, 0, 3 * q - 30).note(0, 28, 3 * q, 3 * q - 30)
+    write('daw_one_channel.mid', smf(1, q, [c, v, p, b]))
+
+    # A recorder's file timed in seconds: 25 frames of 40 ticks, 1000
+    # ticks a second; at its tempo of 100 a quarter lasts 600 ticks.
+    c = Track().meter(0, 4, 4).tempo(0, 100)
+    m = Track().name(0, 'Vibraphone')
+    tune(m, 0, 600)
+    data = smf(1, 480, [c, m])
+    write('time_code.mid', data[:12] + bytes([0x100 - 25, 40]) + data[14:])
+
 
 if __name__ == '__main__':
     main()
