@@ -443,11 +443,13 @@ class TMidiImporter {
 
   void ReadKeySignature(const TMidiEvent& e, int64_t p) {
     const int sf = static_cast<int8_t>(e.Data[0]);
-    // No accidentals: no mark. More than seven: not a key.
-    if (sf == 0 || sf > 7 || sf < -7) return;
+    // More than seven: not a key. A key of no accidentals is kept too: it
+    // is how a piece changes back to C major or A minor (the notation step
+    // passes over one where no other key is in force).
+    if (sf > 7 || sf < -7) return;
     auto mark = std::make_unique<TQSMark>(nullptr);
     mark->ItemType = kind::Key;
-    mark->Fields.Kind = static_cast<uint8_t>(sf > 0 ? sf : 10 - sf);
+    mark->Fields.Kind = static_cast<uint8_t>(sf > 0 ? sf : sf < 0 ? 10 - sf : 0);
     // The mode (0 major, 1 minor) in the mark's second value byte.
     mark->Fields.Further15 = e.Data.size() >= 2 ? static_cast<uint8_t>(e.Data[1]) : 0;
     if (channelInForce_ < 0) {

@@ -393,7 +393,10 @@ class TPartWriter {
       if (e->Note()) {
         WriteNote(*e, m);
       } else if (e->Item->ItemType == kind::Key) {
-        keyKind_ = static_cast<TQSMark*>(e->Item.get())->Fields.Kind;
+        const int kind = static_cast<TQSMark*>(e->Item.get())->Fields.Kind;
+        // A key of no accidentals where none are in force changes nothing.
+        if (kind == 0 && keyKind_ == 0) continue;
+        keyKind_ = kind;
         e->Item.release()->SetOwner(measure);
       } else {
         InsertItemAt(*measure, TQSScore::FindItemInsertIndex(*measure, 0, e->Tick, 0), e->Item.release());

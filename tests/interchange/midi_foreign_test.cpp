@@ -132,6 +132,11 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
        "[Piano] | key0 clef1 key3 r/128 C5/128+E5/128+A5/128 C5/128+E5/128+A5/128 |"
        " r/128 G4/128+B4/128+E5/128 G4/128+B4/128+E5/128\n"
        "[Bass] | key0 clef2 key3 A2/256. | E2/256.\n"},
+      // Keys changing back to none: C major and A minor cancel the key
+      // before them, and their notes need no naturals.
+      {"key_to_c.mid",
+       "0: 4/4\n0: q=120\n[Guitar] | key0 clef1 key2 F5/256 C6/256 | key0 F5/256 C6/256 | key12 B5/256 E6/256 |"
+       " key0 B5/256 E6/256\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

@@ -338,6 +338,16 @@ def main():
     data = smf(1, 480, [c, m])
     write('time_code.mid', data[:12] + bytes([0x100 - 25, 40]) + data[14:])
 
+    # Key changes back to no accidentals: D major, C major, B-flat major,
+    # A minor, a bar each, with the notes the keys alter.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 120)
+    m = Track().name(0, 'Guitar').program(0, 0, 24)
+    for bar, (sf, minor, keys) in enumerate([(2, 0, [66, 73]), (0, 0, [65, 72]), (-2, 0, [70, 75]), (0, 1, [71, 76])]):
+        c.key(bar * 4 * q, sf, minor)
+        m.note(0, keys[0], bar * 4 * q, 2 * q).note(0, keys[1], bar * 4 * q + 2 * q, 2 * q)
+    write('key_to_c.mid', smf(1, q, [c, m]))
+
 
 if __name__ == '__main__':
     main()
