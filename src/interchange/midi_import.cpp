@@ -591,8 +591,13 @@ class TMidiImporter {
       auto* lyric = static_cast<TQSLyric*>(l.Entry->Item.get());
       if (lyric->ItemType == kind::Lyric) {
         TQSLyric*& before = previous[l.Track];
-        if (before && spacedTrack[l.Track] && !l.WordStart && !before->Lines[0].empty() &&
-            before->Lines[0].back() != ' ')
+        // Notation programs end a syllable the next one continues with a
+        // hyphen of its own: it becomes the hyphen between the two.
+        const std::string last = before ? TrimRight(before->Lines[0]) : std::string();
+        const bool continued = last.size() > 1 && last.back() == '-' && !l.WordStart;
+        if (continued) before->Lines[0] = last.substr(0, last.size() - 1);
+        if (before && (continued || (spacedTrack[l.Track] && !l.WordStart && !before->Lines[0].empty() &&
+                                     before->Lines[0].back() != ' ')))
           lyric->Fields.Flags |= TQSLyric::kHyphen;
         before = lyric;
         given.push_back(lyric);

@@ -137,6 +137,9 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"key_to_c.mid",
        "0: 4/4\n0: q=120\n[Guitar] | key0 clef1 key2 F5/256 C6/256 | key0 F5/256 C6/256 | key12 B5/256 E6/256 |"
        " key0 B5/256 E6/256\n"},
+      // Syllables ending in a hyphen are joined to the next by one.
+      {"lyrics_hyphens.mid", "0: 3/4\n[Voice] | key0 clef1 (Hap -py birth) G5/128 G5/128 A5/128 |"
+                             " (-day to you) G5/128 C6/128 B5/128\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

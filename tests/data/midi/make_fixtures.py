@@ -348,6 +348,16 @@ def main():
         m.note(0, keys[0], bar * 4 * q, 2 * q).note(0, keys[1], bar * 4 * q + 2 * q, 2 * q)
     write('key_to_c.mid', smf(1, q, [c, m]))
 
+    # Words as notation programs write them: a syllable that goes on ends
+    # in a hyphen, a word in nothing; one ends its lines with a return.
+    q = 480
+    t = Track().name(0, 'Voice').meter(0, 3, 4).key(0, 0, 0)
+    words = ['Hap-', 'py', 'birth-', 'day', 'to', 'you\r']
+    for i, (key, beats, word) in enumerate(zip([67, 67, 69, 67, 72, 71], [1, 1, 1, 1, 1, 1], words)):
+        t.note(0, key, i * q, q - 10)
+        t.meta(i * q, 0x05, word)
+    write('lyrics_hyphens.mid', smf(0, q, [t]))
+
 
 if __name__ == '__main__':
     main()
