@@ -416,9 +416,11 @@ class TPartWriter {
 
     // Notes that sound on into the next measure are cut at the bar line
     // and tied to their rest there; after the last measure a score holds
-    // nothing can follow.
+    // nothing can follow. A note let go less than half a grid step after
+    // the bar line (legato playing) ends at it: its rest would round to
+    // nothing on the grid.
     for (TMidiEntry* e : notes) {
-      if (NoteEnd(*e) <= length + kBarLineSlack) continue;
+      if (NoteEnd(*e) <= length + std::max(kBarLineSlack, q / 2)) continue;
       if (m + 1 < kMaxMidiMeasures) Carry(*e, m, length);
       else e->Length = length - e->Tick;
     }
@@ -483,6 +485,20 @@ class TPartWriter {
       const int next = NextOnset(notes, *e, length);
       const int end = e->FitStart + e->FitLength, gap = next - NoteEnd(*e);
       if (end < next && gap >= 0 && gap < q) e->FitLength = next - e->FitStart;
+    }
+
+    // A note let go a little late, at most half a grid step after another
+    // note of its staff begins, is legato playing: it ends where that note
+    // begins rather than sounding on into a voice of its own.
+    for (TMidiEntry* e : notes) {
+      if (e->InTuplet || e->TiedToNext) continue;
+      int cut = -1;
+      for (const TMidiEntry* o : notes) {
+        if (o->FitStart <= e->FitStart || o->FitStart >= e->FitStart + e->FitLength) continue;
+        const int over = NoteEnd(*e) - o->FitStart;
+        if (over > 0 && 2 * over <= q) cut = std::max(cut, o->FitStart);
+      }
+      if (cut > 0) e->FitLength = cut - e->FitStart;
     }
 
     // A note fitted much shorter than it sounds takes twice its length

@@ -126,6 +126,10 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
        "0: 4/4\n0: q=84\n[Alto Sax] | key0 clef1 key11 F5/64 G5/128 A5/128 B5/128 C6/64 | D6/128. C6/64 r/128 A5/128 |"
        " F5/128 r/128 r/128 G5/64 A5/64 | B5/64 C6/64 D6/64 C6/32 B5/32 A5/32 G5/32 F5/256 | F6/512~ | F6/512~ |"
        " F6/256 r/256\n"},
+      // Legato playing: each key let go a little after the next is struck,
+      // also across the bar line.
+      {"legato_overlap.mid", "0: 4/4\n0: q=96\n[Cello] | key0 clef2 C4/128 D4/128 E4/128 F4/128 |"
+                             " G4/128 A4/128 B4/128 C5/128\n"},
       // Named tracks that share channel 1 stay parts of their own.
       {"daw_one_channel.mid",
        "\"Demo\"\n0: 3/4\n0: q=72\n[Vocals] | key0 clef1 key3 (Hel -lo) C6/256 B5/128 | (world) A5/256.\n"

@@ -358,6 +358,17 @@ def main():
         t.meta(i * q, 0x05, word)
     write('lyrics_hyphens.mid', smf(0, q, [t]))
 
+    # A legato line played on a keyboard: each key let go a little after
+    # the next is struck, some struck a little early.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 96)
+    m = Track().name(0, 'Cello').program(0, 0, 42)
+    early = [0, 40, 0, 0, 30, 45, 0, 0]
+    overlap = [25, 50, 35, 60, 20, 45, 30, 55]
+    for i, key in enumerate([48, 50, 52, 53, 55, 57, 59, 60]):
+        m.note(0, key, i * q - early[i], q + early[i] + overlap[i])
+    write('legato_overlap.mid', smf(1, q, [c, m]))
+
 
 if __name__ == '__main__':
     main()
