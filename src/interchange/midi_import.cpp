@@ -395,6 +395,10 @@ class TMidiImporter {
           sequenceName_ = DecodeName(e.Data);
           break;
         }
+        if (singleTrack_) {
+          NameInOneTrack(DecodeName(e.Data));
+          break;
+        }
         [[fallthrough]];
       case midi::MetaInstrumentName:
         if (!current_) current_ = &NewPart(kChannelUnset);
@@ -429,6 +433,24 @@ class TMidiImporter {
       default:
         break;
     }
+  }
+
+  // A further name in a file's one track. Such a track, made of the
+  // tracks of another file, names each instrument before its first
+  // message: the name waits for the next channel that has no part yet.
+  // When the first instrument, unnamed, has played by then, the track's
+  // first name was its own.
+  void NameInOneTrack(const std::string& name) {
+    if (current_ && current_->Part->Name.empty()) {
+      if (current_->Part->Fields.Channel == kChannelUnset || !sequenceName_) {
+        current_->Part->SetName(name);
+        return;
+      }
+      current_->Part->SetName(*sequenceName_);
+      sequenceName_.reset();
+    }
+    current_ = &NewPart(kChannelUnset);
+    current_->Part->SetName(name);
   }
 
   // The lines of the description in capitals (a line is there once,
@@ -469,6 +491,18 @@ class TMidiImporter {
   // The current part when it has channel c or none yet (it takes c), else
   // the first part of channel c; nullptr when there is none.
   TMidiImportPart* FindPart(int c) {
+    // The one track of a file of all channels: the part of channel c, else
+    // the first part named and waiting for its channel takes it.
+    if (singleTrack_) {
+      for (const auto& p : parts_)
+        if (p->Part->Fields.Channel == c) return p.get();
+      for (const auto& p : parts_)
+        if (p->Part->Fields.Channel == kChannelUnset) {
+          p->Part->Fields.Channel = static_cast<uint8_t>(c);
+          return p.get();
+        }
+      return nullptr;
+    }
     if (current_) {
       uint8_t& channel = current_->Part->Fields.Channel;
       if (channel == c || channel == kChannelUnset) {

@@ -78,6 +78,9 @@ std::string Tune(const std::string& name, const std::string& key = "", int octav
 
 TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
   const std::string tempo120 = "0: 4/4\n0: q=120\n";
+  const std::string kMergedTracks =
+      "0: 2/4\n[Trumpet] | key0 clef1 C6/128 D6/128 | E6/128 F6/128\n[Tuba] | key0 clef2 C3/128 G3/128 | C3/128 G3/128\n"
+      "[Snare] | key0 clef15 C6/128 C6/128 | C6/128 C6/128\n";
   struct TCase {
     const char* File;
     std::string Expected;
@@ -144,6 +147,11 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       // Syllables ending in a hyphen are joined to the next by one.
       {"lyrics_hyphens.mid", "0: 3/4\n[Voice] | key0 clef1 (Hap -py birth) G5/128 G5/128 A5/128 |"
                              " (-day to you) G5/128 C6/128 B5/128\n"},
+      // Format 0 files made of named tracks: each name goes to its own
+      // instrument, whether the names stand together first or each before
+      // its instrument's first messages.
+      {"format0_track_names.mid", "\"Merged song\"\n" + kMergedTracks},
+      {"format0_track_order.mid", kMergedTracks},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

@@ -369,6 +369,33 @@ def main():
         m.note(0, key, i * q - early[i], q + early[i] + overlap[i])
     write('legato_overlap.mid', smf(1, q, [c, m]))
 
+    # A format 1 file made format 0: the tracks' names, each before the
+    # first message of its instrument, all in the one track.
+    q = 480
+    t = Track().name(0, 'Merged song').meter(0, 2, 4)
+    for name, ch, prog, keys in [('Trumpet', 0, 56, [72, 74, 76, 77]), ('Tuba', 1, 58, [36, 43, 36, 43]),
+                                 ('Snare', 9, None, [38, 38, 38, 38])]:
+        t.name(0, name)
+        if prog is not None:
+            t.program(0, ch, prog)
+        for i, k in enumerate(keys):
+            t.note(ch, k, i * q, q - 20)
+    write('format0_track_names.mid', smf(0, q, [t]))
+
+    # The same merged in the order of the tracks, each instrument's name,
+    # program and first note together, and no name for the song.
+    t = Track().meter(0, 2, 4)
+    for name, ch, prog, keys in [('Trumpet', 0, 56, [72, 74, 76, 77]), ('Tuba', 1, 58, [36, 43, 36, 43]),
+                                 ('Snare', 9, None, [38, 38, 38, 38])]:
+        t.name(0, name)
+        if prog is not None:
+            t.program(0, ch, prog)
+        t.add(0, [0x90 | ch, keys[0], 90], 0)
+        t.add(q - 20, [0x90 | ch, keys[0], 0], 1)
+        for i, k in enumerate(keys[1:], 1):
+            t.note(ch, k, i * q, q - 20)
+    write('format0_track_order.mid', smf(0, q, [t]))
+
 
 if __name__ == '__main__':
     main()
