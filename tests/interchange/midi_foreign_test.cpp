@@ -100,6 +100,7 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"track_length_long.mid", tempo120 + Tune("Horn")},
       {"track_length_zero.mid", tempo120 + Tune("Horn") + Tune("Bassoon", "", 3)},
       {"track_length_short.mid", tempo120 + Tune("Horn") + Tune("Bassoon", "", 3)},
+      {"track_length_over.mid", tempo120 + Tune("Horn") + Tune("Bassoon", "", 3)},
       {"riff_wrapped.rmi", "0: 4/4\n" + Tune("Clarinet")},
       {"sysex_packets.mid", "0: 4/4\n" + Tune("Synth")},
       // All channels in one track: a part each, the track's name the

@@ -230,6 +230,12 @@ def main():
     data += b'MTrk' + struct.pack('>I', 40) + tune(Track().name(0, 'Bassoon'), 1, 480, octave=-2).body()
     write('track_length_short.mid', data)
 
+    # A track whose stated length runs 12 bytes into the next track.
+    data = chunk(b'MThd', struct.pack('>HHH', 1, 3, 480)) + chunk(b'MTrk', body0)
+    data += b'MTrk' + struct.pack('>I', len(body1) + 12) + body1
+    data += chunk(b'MTrk', tune(Track().name(0, 'Bassoon'), 1, 480, octave=-2).body())
+    write('track_length_over.mid', data)
+
     # A RIFF wrapper with a list chunk before the data, as Windows tools
     # write .rmi files.
     inner = smf(0, 96, [tune(Track().name(0, 'Clarinet').meter(0, 4, 4), 0, 96)])
