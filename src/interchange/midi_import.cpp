@@ -397,12 +397,17 @@ class TMidiImporter {
         }
         if (singleTrack_) {
           NameInOneTrack(DecodeName(e.Data));
-          break;
+        } else {
+          if (!current_) current_ = &NewPart(kChannelUnset);
+          current_->Part->SetName(DecodeName(e.Data));
         }
-        [[fallthrough]];
+        current_->NamedByTrack = true;
+        break;
       case midi::MetaInstrumentName:
+        // The track's name is the part's ("Violin II"); the instrument's
+        // ("Violin") names a part only that has no track name.
         if (!current_) current_ = &NewPart(kChannelUnset);
-        current_->Part->SetName(DecodeName(e.Data));
+        if (!current_->NamedByTrack) current_->Part->SetName(DecodeName(e.Data));
         break;
       case midi::MetaTempo:
         if (e.Data.size() >= 3) {
@@ -441,6 +446,10 @@ class TMidiImporter {
   // When the first instrument, unnamed, has played by then, the track's
   // first name was its own.
   void NameInOneTrack(const std::string& name) {
+    if (current_ && current_->Part->Fields.Channel == kChannelUnset && !current_->NamedByTrack) {
+      current_->Part->SetName(name);
+      return;
+    }
     if (current_ && current_->Part->Name.empty()) {
       if (current_->Part->Fields.Channel == kChannelUnset || !sequenceName_) {
         current_->Part->SetName(name);

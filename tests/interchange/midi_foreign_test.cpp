@@ -159,7 +159,7 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
        "\"Tempo map\"\n0: 4/4\n0: q=120\n1: 6/8\n1: q=90\n2: 5/4\n2: q=100\n"
        "[Violin I] | key0 clef1 key2 D6/128 E6/128 F6/128 G6/128 | A6/64 G6/64 F6/64 E6/64 D6/64 C6/64 |"
        " key15 F6/256. D6/256\n"
-       "[Violoncello] | key0 clef2 key2 D4/512 | A3/128. D3/128. | key15 B3/512~ B3/128\n"},
+       "[Cello] | key0 clef2 key2 D4/512 | A3/128. D3/128. | key15 B3/512~ B3/128\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);

@@ -159,7 +159,7 @@ def main():
     c.meta(4 * q, 0x06, 'Verse')
     c.meter(4 * q + 3 * q, 5, 4).key(4 * q + 3 * q, -5, 1)
     c.tempo(4 * q + 3 * q + 2 * q, 100)
-    vn = Track().name(0, 'Violin').meta(0, 0x04, 'Violin I').program(0, 0, 40)
+    vn = Track().name(0, 'Violin I').meta(0, 0x04, 'Violin').program(0, 0, 40)
     vc = Track().name(0, 'Cello').meta(0, 0x04, 'Violoncello').program(0, 1, 42)
     # 4/4: D major scale in quarters.
     for i, k in enumerate([74, 76, 78, 79]):
