@@ -217,6 +217,9 @@ class TMidiImporter {
       channelInForce_ = -1;
       trackParts_.emplace_back();
       for (const TMidiEvent& e : track) ReadEvent(e);
+      // The setup of a track without notes or name goes to the parts of
+      // its channels.
+      FlushSetup();
       // A note the track never ends (a file cut short, a writer that
       // forgot its note-off) sounds to the end of the track.
       if (!track.empty()) EndTrackNotes(ScorePosition(track.back().Tick));
@@ -315,6 +318,7 @@ class TMidiImporter {
       case 0x90: {
         channelInForce_ = c;
         TMidiImportPart& part = PartFor(c);
+        ApplySetup();
         const TSpelling spelling = SpellKey(score_, c, e.Data1);
         trackParts_.back().insert(&part);
         // A note struck again at the tick it began is the same note twice
@@ -330,26 +334,56 @@ class TMidiImporter {
         break;
       }
       case 0xB0:
-        // Volume and pan belong to the part of the message's channel.
-        if (e.Data1 == 7) PartFor(c).Part->SetVolume(e.Data2);
-        else if (e.Data1 == 10) PartFor(c).Part->SetPan(e.Data2);
+        if (e.Data1 == 7 || e.Data1 == 10) Setup(e, p);
         break;
-      case 0xC0: {
-        // A program change for a channel without a part makes one. Before
-        // the part's first note it is the part's instrument; after it, an
-        // event of the piece at its time, so that the notes before it keep
-        // their sound.
+      case 0xC0:
         channelInForce_ = c;
-        current_ = &PartFor(c);
-        const bool sounded = !current_->Events.empty() ||
-                             std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
-        if (sounded) programChanges_.push_back({p, c, e.Data1});
-        else current_->Part->Fields.Instrument = e.Data1;
+        Setup(e, p);
         break;
-      }
       default:
         break;
     }
+  }
+
+  // Program, volume and pan. Tracks that share a channel are parts of
+  // their own when named, and some writers name a track after its setup:
+  // until a track has a part (by its name or its first note), its setup
+  // waits, so that it does not go to the part of an earlier track.
+  void Setup(const TMidiEvent& e, int64_t p) {
+    if (!current_ && !singleTrack_) {
+      setup_.push_back({e, p});
+      return;
+    }
+    ApplySetup(e, p);
+  }
+
+  // The waiting setup, once the track has a part.
+  void ApplySetup() {
+    if (current_) FlushSetup();
+  }
+
+  void FlushSetup() {
+    std::vector<std::pair<TMidiEvent, int64_t>> waiting;
+    waiting.swap(setup_);
+    for (const auto& [e, p] : waiting) ApplySetup(e, p);
+  }
+
+  void ApplySetup(const TMidiEvent& e, int64_t p) {
+    const int c = e.Channel();
+    if (e.Command() == 0xB0) {
+      // Volume and pan belong to the part of the message's channel.
+      if (e.Data1 == 7) PartFor(c).Part->SetVolume(e.Data2);
+      else PartFor(c).Part->SetPan(e.Data2);
+      return;
+    }
+    // A program change for a channel without a part makes one. Before the
+    // part's first note it is the part's instrument; after it, an event of
+    // the piece at its time, so that the notes before it keep their sound.
+    current_ = &PartFor(c);
+    const bool sounded = !current_->Events.empty() ||
+                         std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
+    if (sounded) programChanges_.push_back({p, c, e.Data1});
+    else current_->Part->Fields.Instrument = e.Data1;
   }
 
   void ReadMeta(const TMidiEvent& e, int64_t p) {
@@ -402,12 +436,14 @@ class TMidiImporter {
           current_->Part->SetName(DecodeName(e.Data));
         }
         current_->NamedByTrack = true;
+        ApplySetup();
         break;
       case midi::MetaInstrumentName:
         // The track's name is the part's ("Violin II"); the instrument's
         // ("Violin") names a part only that has no track name.
         if (!current_) current_ = &NewPart(kChannelUnset);
         if (!current_->NamedByTrack) current_->Part->SetName(DecodeName(e.Data));
+        ApplySetup();
         break;
       case midi::MetaTempo:
         if (e.Data.size() >= 3) {
@@ -492,6 +528,8 @@ class TMidiImporter {
       conductorKeys_.push_back(std::move(entry));
       return;
     }
+    // A key after the track's setup goes to the part the setup makes.
+    FlushSetup();
     if (TMidiImportPart* part = FindPart(channelInForce_)) AddEntry(*part, p, std::move(mark));
   }
 
@@ -712,6 +750,8 @@ class TMidiImporter {
   TQSPiece& piece_;
   int division_ = 1;
   bool singleTrack_ = false;  // a file of format 0
+  // Program, volume and pan of the track waiting for its part (Setup).
+  std::vector<std::pair<TMidiEvent, int64_t>> setup_;
   std::optional<std::string> sequenceName_;
   std::vector<std::unique_ptr<TMidiImportPart>> parts_;
   TMidiImportPart* current_ = nullptr;

@@ -168,6 +168,30 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
   }
 }
 
+// Tracks on one channel that set their program, volume and pan before
+// they name themselves stay parts of their own, each with its own sound.
+TEST_F(MidiForeign, TracksSharingAChannelKeepTheirSetup) {
+  Import(FixtureBytes("daw_setup_first.mid"), kDialogDefaults);
+  EXPECT_EQ(Describe(*Piece()),
+            "0: 4/4\n0: q=100\n[Flute] | key0 clef1 G6/128 A6/128 B6/128 C7/128\n"
+            "[Clarinet] | key0 clef1 G5/128 A5/128 B5/128 C6/128\n[Bassoon] | key0 clef2 G3/128 A3/128 B3/128 C4/128\n");
+  std::vector<int> programs, volumes;
+  for (int i = 0; i < Piece()->PartCount(); ++i) {
+    programs.push_back(Part(i)->Fields.Instrument);
+    volumes.push_back(Part(i)->Fields.Volume);
+  }
+  EXPECT_EQ(programs, (std::vector<int>{73, 71, 70}));
+  EXPECT_EQ(volumes, (std::vector<int>{100, 100, 100}));
+
+  // A key signature after a track's program and before its notes is the
+  // key of the part the program begins.
+  TSmfFile f;
+  f.Track().TimeSignature(0, 4, 2);
+  f.Track().Program(0, 2, 40).KeySignature(0, 2).Note(2, 66, 0, 96).Note(2, 73, 96, 96);
+  Import(f.Bytes(), kDialogDefaults);
+  EXPECT_EQ(Describe(*Piece()), "0: 4/4\n[] | key0 clef1 key2 F5/128 C6/128 r/256\n");
+}
+
 // Eighths are beamed as each meter is counted; a short first measure
 // followed by other meters at once is no upbeat.
 TEST_F(MidiForeign, MetersOfEighthsAreBeamedAsCounted) {

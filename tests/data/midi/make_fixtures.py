@@ -402,6 +402,20 @@ def main():
             t.note(ch, k, i * q, q - 20)
     write('format0_track_order.mid', smf(0, q, [t]))
 
+    # A DAW's export on one channel whose tracks set volume, pan and
+    # program before they name themselves.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 100)
+    tracks = [c]
+    for name, prog, keys in [('Flute', 73, [79, 81, 83, 84]), ('Clarinet', 71, [67, 69, 71, 72]),
+                             ('Bassoon', 70, [43, 45, 47, 48])]:
+        t = Track().control(0, 0, 7, 100).control(0, 0, 10, 64).program(0, 0, prog)
+        t.add(0, bytes([0xFF, 0x03]) + varlen(len(name)) + name.encode(), 1)
+        for i, k in enumerate(keys):
+            t.note(0, k, i * q, q - 20)
+        tracks.append(t)
+    write('daw_setup_first.mid', smf(1, q, tracks))
+
 
 if __name__ == '__main__':
     main()
