@@ -249,7 +249,7 @@ class TMidiImporter {
     TMidiNotationOptions options;
     // A grid finer than a 64th or coarser than a whole note is none the
     // options offer: it is kept within those.
-    options.Quantize = std::clamp<int>(score_.RecordQuantize, kTicksWhole / 64, kTicksWhole);
+    options.Quantize = Grid();
     options.OneStaff = score_.ImportStaffPerTrack;
     options.TrackNames = score_.ImportTrackNames;
     options.Triplets = score_.ImportTriplets;
@@ -587,17 +587,21 @@ class TMidiImporter {
     part.Pending[key] = std::move(entry);
   }
 
-  // A note-off. Where a key is struck again at the tick its note ends,
-  // some writers put the new note-on before the old note-off: the note-on
-  // has already ended the old note, so that note-off is the old note's and
-  // the new one sounds on.
+  // A note-off. Where a key is struck again as its note ends, some writers
+  // put the new note-on before the old note-off, and a player lets the key
+  // go a moment after striking it again: the note-on has already ended the
+  // old note, so a note-off less than half a grid step after it is the old
+  // note's, and the new one sounds on.
   void NoteOff(TMidiImportPart& part, uint8_t key, int64_t p) {
     const std::unique_ptr<TMidiEntry>& pending = part.Pending[key];
-    const bool restruck = part.Restruck[key] == p;
+    const int64_t restruck = part.Restruck[key];
     part.Restruck[key] = -1;
-    if (pending && pending->Position == p && restruck) return;
+    if (pending && restruck >= 0 && pending->Position == restruck && 2 * (p - restruck) < Grid()) return;
     EndNote(part, key, p);
   }
+
+  // The grid of the import's notation, in score ticks.
+  int Grid() const { return std::clamp<int>(score_.RecordQuantize, kTicksWhole / 64, kTicksWhole); }
 
   void EndNote(TMidiImportPart& part, uint8_t key, int64_t p) {
     std::unique_ptr<TMidiEntry>& pending = part.Pending[key];

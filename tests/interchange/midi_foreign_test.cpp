@@ -134,6 +134,10 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       // also across the bar line.
       {"legato_overlap.mid", "0: 4/4\n0: q=96\n[Cello] | key0 clef2 C4/128 D4/128 E4/128 F4/128 |"
                              " G4/128 A4/128 B4/128 C5/128\n"},
+      // Chords played on a keyboard, a key struck again before its note
+      // of the chord before is let go.
+      {"played_chords.mid", "0: 4/4\n0: q=90\n[Organ] | key0 clef1 C5/256+E5/256+G5/256 C5/256+F5/256+A5/256 |"
+                            " B4/256+D5/256+G5/256 C5/256+E5/256+G5/256\n"},
       // Named tracks that share channel 1 stay parts of their own.
       {"daw_one_channel.mid",
        "\"Demo\"\n0: 3/4\n0: q=72\n[Vocals] | key0 clef1 key3 (Hel -lo) C6/256 B5/128 | (world) A5/256.\n"

@@ -416,6 +416,18 @@ def main():
         tracks.append(t)
     write('daw_setup_first.mid', smf(1, q, tracks))
 
+    # Half-note chords played on a keyboard: the notes of a chord struck
+    # and let go a few ticks apart, a key of one chord struck again just
+    # before the chord before it lets it go.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 90)
+    m = Track().name(0, 'Organ').program(0, 0, 19)
+    for key, start, end in [(60, 0, 975), (64, 9, 916), (67, 0, 977), (60, 965, 1940), (65, 972, 1868),
+                            (69, 973, 1861), (59, 1925, 2853), (62, 1930, 2849), (67, 1907, 2911),
+                            (60, 2885, 3849), (64, 2890, 3840), (67, 2880, 3861)]:
+        m.note(0, key, start, end - start)
+    write('played_chords.mid', smf(1, q, [c, m]))
+
 
 if __name__ == '__main__':
     main()
