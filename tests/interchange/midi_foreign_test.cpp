@@ -93,6 +93,8 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"resolution_384.mid", tempo120 + Tune("Oboe", " key13")},
       {"resolution_480.mid", tempo120 + Tune("Oboe", " key13")},
       {"resolution_960.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_1920.mid", tempo120 + Tune("Oboe", " key13")},
+      {"resolution_15360.mid", tempo120 + Tune("Oboe", " key13")},
       // A file timed by time code, in seconds.
       {"time_code.mid", "0: 4/4\n0: q=100\n" + Tune("Vibraphone")},
       // Faults of the file around its tracks leave the music whole.

@@ -197,7 +197,7 @@ def main():
     write('pickup_rest.mid', smf(1, q, [c, m]))
 
     # The tune at the resolutions writers use.
-    for ppq in (96, 120, 192, 384, 480, 960):
+    for ppq in (96, 120, 192, 384, 480, 960, 1920, 15360):
         c = Track().meter(0, 4, 4).tempo(0, 120).key(0, -3, 1)
         m = Track().name(0, 'Oboe').program(0, 0, 68)
         tune(m, 0, ppq, off_zero=(ppq % 192 != 0))
