@@ -172,21 +172,32 @@ bool ChunkBeginsAt(const std::vector<uint8_t>& bytes, size_t pos) {
 // Where the stated length does not lead to the next chunk or to the end of
 // the file, the track is read to its end-of-track event instead, and the
 // next chunk is looked for after it.
+// Tracks of one file read past their stated length at most: each such
+// reading may run to the end of the file, and a file of many tracks with
+// wrong lengths is damage, not a writer's slip.
+constexpr int kMaxTracksReadPastTheirLength = 16;
+
 std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body, uint64_t length, int track,
-                                  TChunks& chunks) {
+                                  TChunks& chunks, int& readPast) {
   const size_t rest = bytes.size() - body;
   const bool fits = length <= rest;
   const bool statedEndFits = fits && (length == rest || bytes.size() - body - length < 8 ||
                                        ChunkBeginsAt(bytes, body + size_t(length)));
   std::vector<TMidiEvent> events;
   bool read = false;
+  std::string error;
   try {
     TTrackParser parser(bytes.data() + body, fits ? size_t(length) : rest, track);
     events = parser.Parse();
     read = true;
     if (statedEndFits || (parser.endOfTrackAt_ != 0 && parser.endOfTrackAt_ == length)) return events;
-  } catch (const EMidiFileError&) {
+  } catch (const EMidiFileError& e) {
     if (!fits) Damaged(Format("the file ends inside track %d", track));
+    error = e.what();
+  }
+  if (++readPast > kMaxTracksReadPastTheirLength) {
+    if (read) return events;
+    throw EMidiFileError(error);
   }
   TTrackParser whole(bytes.data() + body, rest, track);
   std::vector<TMidiEvent> found;
@@ -233,6 +244,7 @@ TMidiFile ReadMidiFile(TStream& s) {
 
   TMidiFile file;
   double timeCodeTicksPerSecond = 0;
+  int readPast = 0;  // tracks read past their stated length
   TChunks chunks(bytes, 0, false);
   const uint8_t* id;
   size_t at;
@@ -254,7 +266,7 @@ TMidiFile ReadMidiFile(TStream& s) {
       }
     } else if (HasId(id, "MTrk")) {
       const int track = int(file.Tracks.size()) + 1;
-      file.Tracks.push_back(ReadTrack(bytes, at, length, track, chunks));
+      file.Tracks.push_back(ReadTrack(bytes, at, length, track, chunks, readPast));
     } else if (length > bytes.size() - at) {
       // Not a chunk but bytes some writers or transfers leave after the
       // tracks: nothing more is read.

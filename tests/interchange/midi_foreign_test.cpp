@@ -198,6 +198,24 @@ TEST_F(MidiForeign, TracksSharingAChannelKeepTheirSetup) {
   EXPECT_EQ(Describe(*Piece()), "0: 4/4\n[] | key0 clef1 key2 F5/128 C6/128 r/256\n");
 }
 
+// Tracks whose stated length is wrong are read past it sixteen times in a
+// file at most: each such reading may run to the end of the file.
+TEST_F(MidiForeign, ReadingPastWrongTrackLengthsIsBounded) {
+  TBytesVec bytes;
+  PutChunk(bytes, "MThd", {0, 1, 0, 20, 0, 96});
+  for (int i = 0; i < 20; ++i) {
+    TSmfTrack t;
+    t.Meta(0, 3, "T" + std::to_string(i)).Note(0, 60 + i, 0, 96);
+    const TBytesVec body = t.Body();
+    bytes.insert(bytes.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 0});
+    bytes.insert(bytes.end(), body.begin(), body.end());
+  }
+  // Parts that share a channel share a track when exported: no export here.
+  CheckExport = false;
+  Import(bytes);
+  EXPECT_EQ(Piece()->PartCount(), 16);
+}
+
 // Eighths are beamed as each meter is counted; a short first measure
 // followed by other meters at once is no upbeat.
 TEST_F(MidiForeign, MetersOfEighthsAreBeamedAsCounted) {
