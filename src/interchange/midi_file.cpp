@@ -1,8 +1,8 @@
 #include "interchange/midi_file.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/strings.h"
@@ -31,8 +31,8 @@ class TChunks {
   TChunks(const std::vector<uint8_t>& bytes, size_t start, bool riff) : bytes_(bytes), pos_(start), riff_(riff) {}
 
   // The next chunk; false at the end. The length is as the file states
-  // it, which may run past the end of the file (Rest says how much is
-  // there).
+  // it, which may run past the end of the file; the chunk after one that
+  // does is the end.
   bool Next(const uint8_t*& id, size_t& body, uint64_t& length) {
     if (pos_ > bytes_.size() || bytes_.size() - pos_ < 8) return false;
     id = bytes_.data() + pos_;
@@ -74,6 +74,10 @@ std::vector<uint8_t> UnwrapRiff(std::vector<uint8_t> bytes) {
 class TTrackParser {
  public:
   TTrackParser(const uint8_t* data, size_t size, int track) : p_(data), end_(size), track_(track) {}
+
+  // Where the track's end-of-track event ends, once parsed; 0 when it has
+  // none.
+  size_t EndOfTrackAt() const { return endOfTrackAt_; }
 
   std::vector<TMidiEvent> Parse() {
     std::vector<TMidiEvent> events;
@@ -151,9 +155,6 @@ class TTrackParser {
   size_t pos_ = 0;
   size_t end_;
   int track_;
-
- public:
-  // Where the track's end-of-track event ends; 0 when it has none.
   size_t endOfTrackAt_ = 0;
 };
 
@@ -166,16 +167,17 @@ bool ChunkBeginsAt(const std::vector<uint8_t>& bytes, size_t pos) {
          BigEndian32(bytes.data() + pos + 4) <= bytes.size() - pos - 8;
 }
 
+// Tracks of one file read past their stated length at most: each such
+// reading may run to the end of the file, and a file of many tracks with
+// wrong lengths is damage, not a writer's slip.
+constexpr int kMaxTracksReadPastTheirLength = 16;
+
 // The events of the track chunk whose body begins at a position. Writers
 // that fill in a track's length after the fact sometimes leave it wrong:
 // 0, too short, running past the end of the file or over the next track.
 // Where the stated length does not lead to the next chunk or to the end of
 // the file, the track is read to its end-of-track event instead, and the
 // next chunk is looked for after it.
-// Tracks of one file read past their stated length at most: each such
-// reading may run to the end of the file, and a file of many tracks with
-// wrong lengths is damage, not a writer's slip.
-constexpr int kMaxTracksReadPastTheirLength = 16;
 
 std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body, uint64_t length, int track,
                                   TChunks& chunks, int& readPast) {
@@ -190,7 +192,7 @@ std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body
     TTrackParser parser(bytes.data() + body, fits ? size_t(length) : rest, track);
     events = parser.Parse();
     read = true;
-    if (statedEndFits || (parser.endOfTrackAt_ != 0 && parser.endOfTrackAt_ == length)) return events;
+    if (statedEndFits || (parser.EndOfTrackAt() != 0 && parser.EndOfTrackAt() == length)) return events;
   } catch (const EMidiFileError& e) {
     if (!fits) Damaged(Format("the file ends inside track %d", track));
     error = e.what();
@@ -207,12 +209,12 @@ std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body
     if (read) return events;
     throw;
   }
-  if (whole.endOfTrackAt_ == 0) {
+  if (whole.EndOfTrackAt() == 0) {
     if (read) return events;
     if (!fits) return found;  // a track cut short by the end of the file
     Damaged(Format("track %d has no end", track));
   }
-  chunks.ContinueAt(body + whole.endOfTrackAt_);
+  chunks.ContinueAt(body + whole.EndOfTrackAt());
   return found;
 }
 
