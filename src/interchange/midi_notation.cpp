@@ -394,8 +394,10 @@ class TPartWriter {
         WriteNote(*e, m);
       } else if (e->Item->ItemType == kind::Key) {
         const int kind = static_cast<TQSMark*>(e->Item.get())->Fields.Kind;
-        // A key of no accidentals where none are in force changes nothing.
-        if (kind == 0 && keyKind_ == 0) continue;
+        // A key that is already in force (a file that states its key again,
+        // or in the conductor track and the part's own) changes nothing and
+        // is not shown again.
+        if (kind == keyKind_) continue;
         keyKind_ = kind;
         e->Item.release()->SetOwner(measure);
       } else {

@@ -159,6 +159,9 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       // its instrument's first messages.
       {"format0_track_names.mid", "\"Merged song\"\n" + kMergedTracks},
       {"format0_track_order.mid", kMergedTracks},
+      // A key stated again where it is in force is not shown again.
+      {"key_restated.mid", "0: 4/4\n0: q=100\n[Oboe] | key0 clef1 key2 D6/128 E6/128 F6/128 G6/128 |"
+                           " A6/128 G6/128 F6/128 E6/128\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

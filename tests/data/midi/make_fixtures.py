@@ -354,6 +354,17 @@ def main():
         m.note(0, keys[0], bar * 4 * q, 2 * q).note(0, keys[1], bar * 4 * q + 2 * q, 2 * q)
     write('key_to_c.mid', smf(1, q, [c, m]))
 
+    # A key stated in the conductor track and again in the part's own, and
+    # once more in the second bar.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 100).key(0, 2, 0)
+    m = Track().name(0, 'Oboe').program(0, 0, 68)
+    m.add(0, [0xFF, 0x59, 2, 2, 0], 1)
+    m.add(4 * q, [0xFF, 0x59, 2, 2, 0], 1)
+    for i, k in enumerate([74, 76, 78, 79, 81, 79, 78, 76]):
+        m.note(0, k, i * q, q - 20)
+    write('key_restated.mid', smf(1, q, [c, m]))
+
     # Words as notation programs write them: a syllable that goes on ends
     # in a hyphen, a word in nothing; one ends its lines with a return.
     q = 480
