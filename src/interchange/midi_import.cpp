@@ -273,7 +273,16 @@ class TMidiImporter {
       }
       if (i == 0 || meters[i] != meters[i - 1]) ColumnMark(int(i), kind::Meter)->Fields.Value = meters[i];
     }
-    for (const TTempo& t : tempos_) PlaceTempo(t, options.Quantize);
+    // A tempo the file states again while it is in force (some writers
+    // give one every measure) is not marked again.
+    std::stable_sort(tempos_.begin(), tempos_.end(),
+                     [](const TTempo& a, const TTempo& b) { return a.Position < b.Position; });
+    int inForce = -1;
+    for (const TTempo& t : tempos_) {
+      if (t.Bpm == inForce) continue;
+      PlaceTempo(t, options.Quantize);
+      inForce = t.Bpm;
+    }
 
     GiveLyrics(options.Quantize);
     GiveConductorKeys();

@@ -162,6 +162,9 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       // A key stated again where it is in force is not shown again.
       {"key_restated.mid", "0: 4/4\n0: q=100\n[Oboe] | key0 clef1 key2 D6/128 E6/128 F6/128 G6/128 |"
                            " A6/128 G6/128 F6/128 E6/128\n"},
+      // A tempo stated at every bar is marked where it changes.
+      {"tempo_every_bar.mid", "0: 3/4\n0: q=132\n3: q=110\n[Harp] | key0 clef1 G5/256. | G#5/256. | A5/256. |"
+                              " Bb5/256. | B5/256. | C6/256.\n"},
       // Meter and tempo changes of a tempo map; a tempo of 90 stored as
       // 666,667 microseconds a quarter is 90 again.
       {"format1_tempo_map.mid",

@@ -365,6 +365,16 @@ def main():
         m.note(0, k, i * q, q - 20)
     write('key_restated.mid', smf(1, q, [c, m]))
 
+    # A tempo map of a DAW: the tempo stated at every bar, changing once.
+    q = 960
+    c = Track().meter(0, 3, 4)
+    for bar, bpm in enumerate([132, 132, 132, 110, 110, 110]):
+        c.tempo(bar * 3 * q, bpm)
+    m = Track().name(0, 'Harp').program(0, 0, 46)
+    for bar in range(6):
+        m.note(0, 67 + bar, bar * 3 * q, 3 * q - 60)
+    write('tempo_every_bar.mid', smf(1, q, [c, m]))
+
     # Words as notation programs write them: a syllable that goes on ends
     # in a hyphen, a word in nothing; one ends its lines with a return.
     q = 480
