@@ -77,6 +77,15 @@ struct TMidiImportPart {
   std::vector<std::unique_ptr<TMidiEntry>> Events;
   // Notes started and not yet ended, by key.
   std::array<std::unique_ptr<TMidiEntry>, 128> Pending;
+  // Named by a track name, which an instrument name does not replace.
+  bool NamedByTrack = false;
+  // By key, the time at which a note was struck again while it sounded,
+  // ending it; -1 when none was.
+  std::array<int64_t, 128> Restruck = [] {
+    std::array<int64_t, 128> a;
+    a.fill(-1);
+    return a;
+  }();
 };
 
 // A non-negative value rounded to the nearest multiple of grid, halves to

@@ -1,6 +1,8 @@
 #include "interchange/midi_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/strings.h"
@@ -28,20 +30,21 @@ class TChunks {
  public:
   TChunks(const std::vector<uint8_t>& bytes, size_t start, bool riff) : bytes_(bytes), pos_(start), riff_(riff) {}
 
-  // The next chunk; false at the end. A body that runs past the end of
-  // the file is damage.
-  bool Next(const uint8_t*& id, const uint8_t*& body, size_t& length) {
+  // The next chunk; false at the end. The length is as the file states
+  // it, which may run past the end of the file; the chunk after one that
+  // does is the end.
+  bool Next(const uint8_t*& id, size_t& body, uint64_t& length) {
     if (pos_ > bytes_.size() || bytes_.size() - pos_ < 8) return false;
     id = bytes_.data() + pos_;
-    const uint64_t size = riff_ ? LittleEndian32(id + 4) : BigEndian32(id + 4);
+    length = riff_ ? LittleEndian32(id + 4) : BigEndian32(id + 4);
     pos_ += 8;
-    if (size > bytes_.size() - pos_) Damaged(riff_ ? "a RIFF chunk runs past the end of the file"
-                                                   : "a chunk runs past the end of the file");
-    body = bytes_.data() + pos_;
-    length = size_t(size);
-    pos_ += length + (riff_ ? length & 1 : 0);
+    body = pos_;
+    pos_ = length > bytes_.size() - pos_ ? bytes_.size() + 1 : pos_ + size_t(length) + (riff_ ? length & 1 : 0);
     return true;
   }
+  // Where the next chunk is to be read from, for a chunk whose stated
+  // length proved wrong.
+  void ContinueAt(size_t pos) { pos_ = pos; }
 
  private:
   const std::vector<uint8_t>& bytes_;
@@ -55,10 +58,15 @@ std::vector<uint8_t> UnwrapRiff(std::vector<uint8_t> bytes) {
   if (bytes.size() < 12 || !HasId(bytes.data(), "RIFF")) return bytes;
   if (!HasId(bytes.data() + 8, "RMID")) throw EMidiFileError("This RIFF file holds no MIDI data");
   TChunks chunks(bytes, 12, true);
-  const uint8_t *id, *body;
-  size_t length;
-  while (chunks.Next(id, body, length))
-    if (HasId(id, "data")) return std::vector<uint8_t>(body, body + length);
+  const uint8_t* id;
+  size_t body;
+  uint64_t length;
+  while (chunks.Next(id, body, length)) {
+    if (!HasId(id, "data")) continue;
+    // A data chunk longer than the file holds what the file has of it.
+    const size_t end = size_t(std::min<uint64_t>(body + length, bytes.size()));
+    return std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(body), bytes.begin() + std::ptrdiff_t(end));
+  }
   throw EMidiFileError("This RIFF file holds no MIDI data");
 }
 
@@ -66,6 +74,10 @@ std::vector<uint8_t> UnwrapRiff(std::vector<uint8_t> bytes) {
 class TTrackParser {
  public:
   TTrackParser(const uint8_t* data, size_t size, int track) : p_(data), end_(size), track_(track) {}
+
+  // Where the track's end-of-track event ends, once parsed; 0 when it has
+  // none.
+  size_t EndOfTrackAt() const { return endOfTrackAt_; }
 
   std::vector<TMidiEvent> Parse() {
     std::vector<TMidiEvent> events;
@@ -107,7 +119,10 @@ class TTrackParser {
         pos_ += length;
         const bool endOfTrack = e.Data1 == 0x2F;
         events.push_back(std::move(e));
-        if (endOfTrack) break;
+        if (endOfTrack) {
+          endOfTrackAt_ = pos_;
+          break;
+        }
       } else if (status >= 0xF1 && status <= 0xF3) {
         Damaged(Format("track %d has the status byte %02X, which has no place in a file", track_, status));
       }
@@ -140,7 +155,86 @@ class TTrackParser {
   size_t pos_ = 0;
   size_t end_;
   int track_;
+  size_t endOfTrackAt_ = 0;
 };
+
+// Whether the bytes at a position begin a chunk: a name of four printable
+// characters, as every chunk has, and a length the file holds.
+bool ChunkBeginsAt(const std::vector<uint8_t>& bytes, size_t pos) {
+  if (pos > bytes.size() || bytes.size() - pos < 8) return false;
+  return std::all_of(bytes.begin() + std::ptrdiff_t(pos), bytes.begin() + std::ptrdiff_t(pos + 4),
+                     [](uint8_t b) { return b >= 0x20 && b < 0x7F; }) &&
+         BigEndian32(bytes.data() + pos + 4) <= bytes.size() - pos - 8;
+}
+
+// Tracks of one file read past their stated length at most: each such
+// reading may run to the end of the file, and a file of many tracks with
+// wrong lengths is damage, not a writer's slip.
+constexpr int kMaxTracksReadPastTheirLength = 16;
+
+// The events of the track chunk whose body begins at a position. Writers
+// that fill in a track's length after the fact sometimes leave it wrong:
+// 0, too short, running past the end of the file or over the next track.
+// Where the stated length does not lead to the next chunk or to the end of
+// the file, the track is read to its end-of-track event instead, and the
+// next chunk is looked for after it.
+
+std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body, uint64_t length, int track,
+                                  TChunks& chunks, int& readPast) {
+  const size_t rest = bytes.size() - body;
+  const bool fits = length <= rest;
+  const bool statedEndFits = fits && (length == rest || bytes.size() - body - length < 8 ||
+                                       ChunkBeginsAt(bytes, body + size_t(length)));
+  std::vector<TMidiEvent> events;
+  bool read = false;
+  std::string error;
+  try {
+    TTrackParser parser(bytes.data() + body, fits ? size_t(length) : rest, track);
+    events = parser.Parse();
+    read = true;
+    if (statedEndFits || (parser.EndOfTrackAt() != 0 && parser.EndOfTrackAt() == length)) return events;
+  } catch (const EMidiFileError& e) {
+    if (!fits) Damaged(Format("the file ends inside track %d", track));
+    error = e.what();
+  }
+  if (++readPast > kMaxTracksReadPastTheirLength) {
+    if (read) return events;
+    throw EMidiFileError(error);
+  }
+  TTrackParser whole(bytes.data() + body, rest, track);
+  std::vector<TMidiEvent> found;
+  try {
+    found = whole.Parse();
+  } catch (const EMidiFileError&) {
+    if (read) return events;
+    throw;
+  }
+  if (whole.EndOfTrackAt() == 0) {
+    if (read) return events;
+    if (!fits) return found;  // a track cut short by the end of the file
+    Damaged(Format("track %d has no end", track));
+  }
+  chunks.ContinueAt(body + whole.EndOfTrackAt());
+  return found;
+}
+
+// The ticks of a quarter note in a file timed in seconds (by time code):
+// at the file's first tempo, or 120 quarters a minute without one, so that
+// its notes come out in the note values they are played in at that tempo.
+int TimeCodeDivision(const TMidiFile& file, double ticksPerSecond) {
+  int64_t firstAt = INT64_MAX;
+  int microseconds = 500000;
+  for (const std::vector<TMidiEvent>& track : file.Tracks)
+    for (const TMidiEvent& e : track)
+      if (e.IsMeta() && e.Data1 == midi::MetaTempo && e.Data.size() >= 3 && e.Tick < firstAt) {
+        const auto* d = reinterpret_cast<const uint8_t*>(e.Data.data());
+        const int value = d[0] << 16 | d[1] << 8 | d[2];
+        if (value <= 0) continue;
+        firstAt = e.Tick;
+        microseconds = value;
+      }
+  return std::clamp(static_cast<int>(std::lround(ticksPerSecond * microseconds / 1e6)), 1, 0x7FFF);
+}
 
 }  // namespace
 
@@ -151,23 +245,37 @@ TMidiFile ReadMidiFile(TStream& s) {
   if (bytes.size() < 8 || !HasId(bytes.data(), "MThd")) throw EMidiFileError("This is not a Standard MIDI File");
 
   TMidiFile file;
+  double timeCodeTicksPerSecond = 0;
+  int readPast = 0;  // tracks read past their stated length
   TChunks chunks(bytes, 0, false);
-  const uint8_t *id, *body;
-  size_t length;
-  while (chunks.Next(id, body, length)) {
+  const uint8_t* id;
+  size_t at;
+  uint64_t length;
+  while (chunks.Next(id, at, length)) {
+    const uint8_t* body = bytes.data() + at;
     if (HasId(id, "MThd")) {
-      if (length < 6) Damaged("its header is too short");
+      if (length < 6 || bytes.size() - at < 6) Damaged("its header is too short");
       file.Format = body[0] << 8 | body[1];
       file.TrackCount = body[2] << 8 | body[3];
-      // A time-code division (top bit set) is taken as a count of ticks
-      // per quarter note like any other.
       file.Division = body[4] << 8 | body[5];
       if (file.Division == 0) Damaged("its time division is 0");
+      // A time-code division (top bit set): frames per second (24, 25,
+      // 29 for 29.97 or 30, negated) and ticks per frame.
+      if (file.Division & 0x8000) {
+        const int frames = -static_cast<int8_t>(body[4]);
+        timeCodeTicksPerSecond = (frames == 29 ? 29.97 : frames) * body[5];
+        if (timeCodeTicksPerSecond <= 0) Damaged("its time division is 0");
+      }
     } else if (HasId(id, "MTrk")) {
       const int track = int(file.Tracks.size()) + 1;
-      file.Tracks.push_back(TTrackParser(body, length, track).Parse());
+      file.Tracks.push_back(ReadTrack(bytes, at, length, track, chunks, readPast));
+    } else if (length > bytes.size() - at) {
+      // Not a chunk but bytes some writers or transfers leave after the
+      // tracks: nothing more is read.
+      break;
     }
   }
+  if (timeCodeTicksPerSecond > 0) file.Division = TimeCodeDivision(file, timeCodeTicksPerSecond);
   return file;
 }
 

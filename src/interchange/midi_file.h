@@ -44,7 +44,7 @@ struct TMidiEvent {
 struct TMidiFile {
   int Format = 0;
   int TrackCount = 0;  // as the header states it
-  int Division = 0;    // ticks per quarter note, never 0
+  int Division = 0;    // ticks per quarter note, never 0 (for a file timed by time code, at its first tempo)
   std::vector<std::vector<TMidiEvent>> Tracks;
 };
 

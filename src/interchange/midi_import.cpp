@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -110,7 +111,16 @@ bool IsUtf8(const std::string& s) {
   return true;
 }
 
-std::string DecodeText(const std::string& bytes) { return IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes); }
+// Writers of C strings end a text with a zero byte, and some pad it with
+// more: the text ends at the first.
+std::string DecodeText(const std::string& data) {
+  const std::string bytes = data.substr(0, data.find('\0'));
+  return IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes);
+}
+
+// A track or instrument name without the blanks some writers pad it with
+// to a fixed width.
+std::string DecodeName(const std::string& data) { return Trim(DecodeText(data)); }
 
 // How a key is written: its pitch byte, note head and accidental intent.
 struct TSpelling {
@@ -201,14 +211,35 @@ class TMidiImporter {
 
   void ReadTracks(const TMidiFile& file) {
     division_ = file.Division;
+    singleTrack_ = file.Format == 0;
     for (const std::vector<TMidiEvent>& track : file.Tracks) {
       current_ = nullptr;
       channelInForce_ = -1;
       trackParts_.emplace_back();
       for (const TMidiEvent& e : track) ReadEvent(e);
+      // The setup of a track without notes or name goes to the parts of
+      // its channels.
+      FlushSetup();
       // A note the track never ends (a file cut short, a writer that
       // forgot its note-off) sounds to the end of the track.
       if (!track.empty()) EndTrackNotes(ScorePosition(track.back().Tick));
+      // The name of a file's one track is its instrument's when one
+      // instrument plays it; a track of several instruments is the whole
+      // piece, and so is its name: it is not the name of the instrument
+      // that happens to play first.
+      if (sequenceName_) {
+        const std::set<TMidiImportPart*>& players = trackParts_.back();
+        if (players.size() == 1 && (*players.begin())->Part->Name.empty())
+          (*players.begin())->Part->SetName(*sequenceName_);
+        else if (piece_.Name.empty())
+          piece_.SetName(*sequenceName_);
+        sequenceName_.reset();
+      }
+      // The name of a first track that plays nothing (the conductor track)
+      // is the name of the whole piece, not of an instrument.
+      if (trackParts_.size() == 1 && trackParts_[0].empty() && current_ && current_->Events.empty() &&
+          !current_->Part->Name.empty() && piece_.Name.empty())
+        piece_.SetName(current_->Part->Name);
     }
   }
 
@@ -218,17 +249,40 @@ class TMidiImporter {
     TMidiNotationOptions options;
     // A grid finer than a 64th or coarser than a whole note is none the
     // options offer: it is kept within those.
-    options.Quantize = std::clamp<int>(score_.RecordQuantize, kTicksWhole / 64, kTicksWhole);
+    options.Quantize = Grid();
     options.OneStaff = score_.ImportStaffPerTrack;
     options.TrackNames = score_.ImportTrackNames;
     options.Triplets = score_.ImportTriplets;
     options.AutoClefs = score_.ImportAutoClefs;
 
-    ColumnMark(0, kind::MeasureNumbering)->Fields.Value = 1;
+    // Notation programs write an upbeat as a first measure of a time
+    // signature of its own, shorter than the one that follows at once
+    // (1/4 before 3/4), which holds for two measures at least (a piece of
+    // changing meters changes again at once). It is the piece's upbeat: the
+    // piece begins in the meter that follows, and measures are counted from
+    // the first full one.
     const std::vector<uint16_t>& meters = meters_.Entries();
-    for (size_t i = 0; i < meters.size(); ++i)
+    const bool upbeat = meters.size() >= 2 && MeterLength(meters[0]) < MeterLength(meters[1]) &&
+                        (meters.size() == 2 || meters[2] == meters[1]);
+    if (upbeat) piece_.SetAuftakt(meters[0]);
+    ColumnMark(upbeat ? 1 : 0, kind::MeasureNumbering)->Fields.Value = 1;
+    for (size_t i = 0; i < meters.size(); ++i) {
+      if (upbeat && i <= 1) {
+        if (i == 0) ColumnMark(0, kind::Meter)->Fields.Value = meters[1];
+        continue;
+      }
       if (i == 0 || meters[i] != meters[i - 1]) ColumnMark(int(i), kind::Meter)->Fields.Value = meters[i];
-    for (const TTempo& t : tempos_) PlaceTempo(t, options.Quantize);
+    }
+    // A tempo the file states again while it is in force (some writers
+    // give one every measure) is not marked again.
+    std::stable_sort(tempos_.begin(), tempos_.end(),
+                     [](const TTempo& a, const TTempo& b) { return a.Position < b.Position; });
+    int inForce = -1;
+    for (const TTempo& t : tempos_) {
+      if (t.Bpm == inForce) continue;
+      PlaceTempo(t, options.Quantize);
+      inForce = t.Bpm;
+    }
 
     GiveLyrics(options.Quantize);
     GiveConductorKeys();
@@ -268,41 +322,77 @@ class TMidiImporter {
     switch (e.Command()) {
       case 0x80:
         channelInForce_ = c;
-        if (TMidiImportPart* part = FindPart(c)) EndNote(*part, e.Data1, p);
+        if (TMidiImportPart* part = FindPart(c)) NoteOff(*part, e.Data1, p);
         break;
       case 0x90: {
         channelInForce_ = c;
         TMidiImportPart& part = PartFor(c);
+        ApplySetup();
         const TSpelling spelling = SpellKey(score_, c, e.Data1);
         trackParts_.back().insert(&part);
         // A note struck again at the tick it began is the same note twice
         // (two tracks or a doubled event): the first gives way.
         if (e.Data2 > 0 && part.Pending[e.Data1] && part.Pending[e.Data1]->Position == p) part.Pending[e.Data1].reset();
+        if (e.Data2 == 0) {
+          NoteOff(part, e.Data1, p);
+          break;
+        }
+        if (part.Pending[e.Data1]) part.Restruck[e.Data1] = p;
         EndNote(part, e.Data1, p);
-        if (e.Data2 > 0) StartNote(part, e.Data1, e.Data2, p, spelling);
+        StartNote(part, e.Data1, e.Data2, p, spelling);
         break;
       }
       case 0xB0:
-        // Volume and pan belong to the part of the message's channel.
-        if (e.Data1 == 7) PartFor(c).Part->SetVolume(e.Data2);
-        else if (e.Data1 == 10) PartFor(c).Part->SetPan(e.Data2);
+        if (e.Data1 == 7 || e.Data1 == 10) Setup(e, p);
         break;
-      case 0xC0: {
-        // A program change for a channel without a part makes one. Before
-        // the part's first note it is the part's instrument; after it, an
-        // event of the piece at its time, so that the notes before it keep
-        // their sound.
+      case 0xC0:
         channelInForce_ = c;
-        current_ = &PartFor(c);
-        const bool sounded = !current_->Events.empty() ||
-                             std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
-        if (sounded) programChanges_.push_back({p, c, e.Data1});
-        else current_->Part->Fields.Instrument = e.Data1;
+        Setup(e, p);
         break;
-      }
       default:
         break;
     }
+  }
+
+  // Program, volume and pan. Tracks that share a channel are parts of
+  // their own when named, and some writers name a track after its setup:
+  // until a track has a part (by its name or its first note), its setup
+  // waits, so that it does not go to the part of an earlier track.
+  void Setup(const TMidiEvent& e, int64_t p) {
+    if (!current_ && !singleTrack_) {
+      setup_.push_back({e, p});
+      return;
+    }
+    ApplySetup(e, p);
+  }
+
+  // The waiting setup, once the track has a part.
+  void ApplySetup() {
+    if (current_) FlushSetup();
+  }
+
+  void FlushSetup() {
+    std::vector<std::pair<TMidiEvent, int64_t>> waiting;
+    waiting.swap(setup_);
+    for (const auto& [e, p] : waiting) ApplySetup(e, p);
+  }
+
+  void ApplySetup(const TMidiEvent& e, int64_t p) {
+    const int c = e.Channel();
+    if (e.Command() == 0xB0) {
+      // Volume and pan belong to the part of the message's channel.
+      if (e.Data1 == 7) PartFor(c).Part->SetVolume(e.Data2);
+      else PartFor(c).Part->SetPan(e.Data2);
+      return;
+    }
+    // A program change for a channel without a part makes one. Before the
+    // part's first note it is the part's instrument; after it, an event of
+    // the piece at its time, so that the notes before it keep their sound.
+    current_ = &PartFor(c);
+    const bool sounded = !current_->Events.empty() ||
+                         std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
+    if (sounded) programChanges_.push_back({p, c, e.Data1});
+    else current_->Part->Fields.Instrument = e.Data1;
   }
 
   void ReadMeta(const TMidiEvent& e, int64_t p) {
@@ -342,16 +432,37 @@ class TMidiImporter {
         break;
       }
       case midi::MetaTrackName:
+        // The first name of a file's one track, before any channel
+        // message, is given when the track is read (ReadTracks).
+        if (singleTrack_ && !current_ && channelInForce_ < 0 && !sequenceName_) {
+          sequenceName_ = DecodeName(e.Data);
+          break;
+        }
+        if (singleTrack_) {
+          NameInOneTrack(DecodeName(e.Data));
+        } else {
+          if (!current_) current_ = &NewPart(kChannelUnset);
+          current_->Part->SetName(DecodeName(e.Data));
+        }
+        current_->NamedByTrack = true;
+        ApplySetup();
+        break;
       case midi::MetaInstrumentName:
+        // The track's name is the part's ("Violin II"); the instrument's
+        // ("Violin") names a part only that has no track name.
         if (!current_) current_ = &NewPart(kChannelUnset);
-        current_->Part->SetName(DecodeText(e.Data));
+        if (!current_->NamedByTrack) current_->Part->SetName(DecodeName(e.Data));
+        ApplySetup();
         break;
       case midi::MetaTempo:
         if (e.Data.size() >= 3) {
           const auto* d = reinterpret_cast<const uint8_t*>(e.Data.data());
           const int microseconds = d[0] << 16 | d[1] << 8 | d[2];
           // A tempo of 0 microseconds per quarter has no meaning.
-          if (microseconds > 0) tempos_.push_back({p, std::min(60000000 / microseconds, int(UINT16_MAX))});
+          // Writers round the microseconds of their tempo, so the beats
+          // per minute are rounded back to the nearest.
+          if (microseconds > 0)
+            tempos_.push_back({p, std::min((60000000 + microseconds / 2) / microseconds, int(UINT16_MAX))});
         }
         break;
       case midi::MetaTimeSignature:
@@ -374,6 +485,28 @@ class TMidiImporter {
     }
   }
 
+  // A further name in a file's one track. Such a track, made of the
+  // tracks of another file, names each instrument before its first
+  // message: the name waits for the next channel that has no part yet.
+  // When the first instrument, unnamed, has played by then, the track's
+  // first name was its own.
+  void NameInOneTrack(const std::string& name) {
+    if (current_ && current_->Part->Fields.Channel == kChannelUnset && !current_->NamedByTrack) {
+      current_->Part->SetName(name);
+      return;
+    }
+    if (current_ && current_->Part->Name.empty()) {
+      if (current_->Part->Fields.Channel == kChannelUnset || !sequenceName_) {
+        current_->Part->SetName(name);
+        return;
+      }
+      current_->Part->SetName(*sequenceName_);
+      sequenceName_.reset();
+    }
+    current_ = &NewPart(kChannelUnset);
+    current_->Part->SetName(name);
+  }
+
   // The lines of the description in capitals (a line is there once,
   // whatever its case), for finding one without a search of the list.
   std::unordered_set<std::string>& DescriptionLines() {
@@ -386,11 +519,13 @@ class TMidiImporter {
 
   void ReadKeySignature(const TMidiEvent& e, int64_t p) {
     const int sf = static_cast<int8_t>(e.Data[0]);
-    // No accidentals: no mark. More than seven: not a key.
-    if (sf == 0 || sf > 7 || sf < -7) return;
+    // More than seven: not a key. A key of no accidentals is kept too: it
+    // is how a piece changes back to C major or A minor (the notation step
+    // passes over one where no other key is in force).
+    if (sf > 7 || sf < -7) return;
     auto mark = std::make_unique<TQSMark>(nullptr);
     mark->ItemType = kind::Key;
-    mark->Fields.Kind = static_cast<uint8_t>(sf > 0 ? sf : 10 - sf);
+    mark->Fields.Kind = static_cast<uint8_t>(sf > 0 ? sf : sf < 0 ? 10 - sf : 0);
     // The mode (0 major, 1 minor) in the mark's second value byte.
     mark->Fields.Further15 = e.Data.size() >= 2 ? static_cast<uint8_t>(e.Data[1]) : 0;
     if (channelInForce_ < 0) {
@@ -402,6 +537,8 @@ class TMidiImporter {
       conductorKeys_.push_back(std::move(entry));
       return;
     }
+    // A key after the track's setup goes to the part the setup makes.
+    FlushSetup();
     if (TMidiImportPart* part = FindPart(channelInForce_)) AddEntry(*part, p, std::move(mark));
   }
 
@@ -410,6 +547,18 @@ class TMidiImporter {
   // The current part when it has channel c or none yet (it takes c), else
   // the first part of channel c; nullptr when there is none.
   TMidiImportPart* FindPart(int c) {
+    // The one track of a file of all channels: the part of channel c, else
+    // the first part named and waiting for its channel takes it.
+    if (singleTrack_) {
+      for (const auto& p : parts_)
+        if (p->Part->Fields.Channel == c) return p.get();
+      for (const auto& p : parts_)
+        if (p->Part->Fields.Channel == kChannelUnset) {
+          p->Part->Fields.Channel = static_cast<uint8_t>(c);
+          return p.get();
+        }
+      return nullptr;
+    }
     if (current_) {
       uint8_t& channel = current_->Part->Fields.Channel;
       if (channel == c || channel == kChannelUnset) {
@@ -446,6 +595,22 @@ class TMidiImporter {
     entry->Item.reset(NewImportNote(spelling.Pitch, spelling.Head, velocity));
     part.Pending[key] = std::move(entry);
   }
+
+  // A note-off. Where a key is struck again as its note ends, some writers
+  // put the new note-on before the old note-off, and a player lets the key
+  // go a moment after striking it again: the note-on has already ended the
+  // old note, so a note-off less than half a grid step after it is the old
+  // note's, and the new one sounds on.
+  void NoteOff(TMidiImportPart& part, uint8_t key, int64_t p) {
+    const std::unique_ptr<TMidiEntry>& pending = part.Pending[key];
+    const int64_t restruck = part.Restruck[key];
+    part.Restruck[key] = -1;
+    if (pending && restruck >= 0 && pending->Position == restruck && 2 * (p - restruck) < Grid()) return;
+    EndNote(part, key, p);
+  }
+
+  // The grid of the import's notation, in score ticks.
+  int Grid() const { return std::clamp<int>(score_.RecordQuantize, kTicksWhole / 64, kTicksWhole); }
 
   void EndNote(TMidiImportPart& part, uint8_t key, int64_t p) {
     std::unique_ptr<TMidiEntry>& pending = part.Pending[key];
@@ -520,8 +685,13 @@ class TMidiImporter {
       auto* lyric = static_cast<TQSLyric*>(l.Entry->Item.get());
       if (lyric->ItemType == kind::Lyric) {
         TQSLyric*& before = previous[l.Track];
-        if (before && spacedTrack[l.Track] && !l.WordStart && !before->Lines[0].empty() &&
-            before->Lines[0].back() != ' ')
+        // Notation programs end a syllable the next one continues with a
+        // hyphen of its own: it becomes the hyphen between the two.
+        const std::string last = before ? TrimRight(before->Lines[0]) : std::string();
+        const bool continued = last.size() > 1 && last.back() == '-' && !l.WordStart;
+        if (continued) before->Lines[0] = last.substr(0, last.size() - 1);
+        if (before && (continued || (spacedTrack[l.Track] && !l.WordStart && !before->Lines[0].empty() &&
+                                     before->Lines[0].back() != ' ')))
           lyric->Fields.Flags |= TQSLyric::kHyphen;
         before = lyric;
         given.push_back(lyric);
@@ -592,6 +762,10 @@ class TMidiImporter {
   TQSScore& score_;
   TQSPiece& piece_;
   int division_ = 1;
+  bool singleTrack_ = false;  // a file of format 0
+  // Program, volume and pan of the track waiting for its part (Setup).
+  std::vector<std::pair<TMidiEvent, int64_t>> setup_;
+  std::optional<std::string> sequenceName_;
   std::vector<std::unique_ptr<TMidiImportPart>> parts_;
   TMidiImportPart* current_ = nullptr;
   int channelInForce_ = -1;  // -1 before the track's first channel message

@@ -393,7 +393,12 @@ class TPartWriter {
       if (e->Note()) {
         WriteNote(*e, m);
       } else if (e->Item->ItemType == kind::Key) {
-        keyKind_ = static_cast<TQSMark*>(e->Item.get())->Fields.Kind;
+        const int kind = static_cast<TQSMark*>(e->Item.get())->Fields.Kind;
+        // A key that is already in force (a file that states its key again,
+        // or in the conductor track and the part's own) changes nothing and
+        // is not shown again.
+        if (kind == keyKind_) continue;
+        keyKind_ = kind;
         e->Item.release()->SetOwner(measure);
       } else {
         InsertItemAt(*measure, TQSScore::FindItemInsertIndex(*measure, 0, e->Tick, 0), e->Item.release());
@@ -413,9 +418,11 @@ class TPartWriter {
 
     // Notes that sound on into the next measure are cut at the bar line
     // and tied to their rest there; after the last measure a score holds
-    // nothing can follow.
+    // nothing can follow. A note let go less than half a grid step after
+    // the bar line (legato playing) ends at it: its rest would round to
+    // nothing on the grid.
     for (TMidiEntry* e : notes) {
-      if (NoteEnd(*e) <= length + kBarLineSlack) continue;
+      if (NoteEnd(*e) <= length + std::max(kBarLineSlack, q / 2)) continue;
       if (m + 1 < kMaxMidiMeasures) Carry(*e, m, length);
       else e->Length = length - e->Tick;
     }
@@ -480,6 +487,20 @@ class TPartWriter {
       const int next = NextOnset(notes, *e, length);
       const int end = e->FitStart + e->FitLength, gap = next - NoteEnd(*e);
       if (end < next && gap >= 0 && gap < q) e->FitLength = next - e->FitStart;
+    }
+
+    // A note let go a little late, at most half a grid step after another
+    // note of its staff begins, is legato playing: it ends where that note
+    // begins rather than sounding on into a voice of its own.
+    for (TMidiEntry* e : notes) {
+      if (e->InTuplet || e->TiedToNext) continue;
+      int cut = -1;
+      for (const TMidiEntry* o : notes) {
+        if (o->FitStart <= e->FitStart || o->FitStart >= e->FitStart + e->FitLength) continue;
+        const int over = NoteEnd(*e) - o->FitStart;
+        if (over > 0 && 2 * over <= q) cut = std::max(cut, o->FitStart);
+      }
+      if (cut > 0) e->FitLength = cut - e->FitStart;
     }
 
     // A note fitted much shorter than it sounds takes twice its length
@@ -805,14 +826,16 @@ class TPartWriter {
   void WriteNote(TMidiEntry& e, int m) {
     TQSNote* own = e.Note();
     // A black key the key signature holds is written as the key has it (A
-    // flat in A-flat major, A sharp in B major); the others keep their
-    // usual spelling.
+    // flat in A-flat major, A sharp in B major). In a key of sharps the
+    // others are sharps too (the leading notes D sharp of E minor and A
+    // sharp of B minor); elsewhere they keep their usual spelling.
     if (e.Accidental == TMidiAccidental::Sharp || e.Accidental == TMidiAccidental::Flat) {
       int alteration[7];
       KeyAlterations(keyKind_, alteration);
       const int step = PitchStep(own->Fields.Pitch) % 7;
       if (alteration[step] == 1) e.Accidental = TMidiAccidental::Sharp;
       else if (alteration[(step + 1) % 7] == -1) e.Accidental = TMidiAccidental::Flat;
+      else if (keyKind_ >= 1 && keyKind_ <= 7) e.Accidental = TMidiAccidental::Sharp;
     }
     // D and A sharp are written as E and B flat.
     if (e.Accidental == TMidiAccidental::Flat)
@@ -1054,19 +1077,53 @@ class TPartWriter {
 
   // ------------------------------------------------------------ completion
 
-  // Beams by beats, rests in the gaps, and a whole rest for a staff with
-  // no note in the measure.
+  // Beamed by the beat: in compound meters (6/8, 9/8, 12/16 ...) by the
+  // dotted beat of three notes of the meter. Meters of eighths or shorter
+  // that are not compound are beamed as they are counted: 2/8 and 3/8 as
+  // one group, 4/8 by quarters, 5/8 and 7/8 in twos and a closing three.
+  static void BeamByMeter(TQSMeasure& measure, uint16_t meter) {
+    const int numerator = MeterNumerator(SafeMeter(meter));
+    const int unit = MeterUnit(meter);
+    const bool compound = numerator % 3 == 0 && numerator > 3 && MeterDenominator(meter) >= 8;
+    if (compound || MeterDenominator(meter) < 8) {
+      const int beat = unit * (compound ? 3 : 1);
+      for (TQSItem* item : measure.Items)
+        if (TQSNote* n = AsNote(item)) measure.AutoBeamNote(n, beat);
+      measure.UpdateBeams(0, true);
+      return;
+    }
+    // The group of a position: counted in units, the groups are of two
+    // units, the last of three when the count is odd; a count of three or
+    // less is one group.
+    auto group = [&](int tick) {
+      const int u = tick / unit;
+      if (numerator <= 3) return 0;
+      return numerator % 2 == 1 ? std::min(u / 2, numerator / 2 - 1) : u / 2;
+    };
+    for (TQSItem* item : measure.Items)
+      if (TQSNote* n = AsNote(item)) measure.AutoBeamNote(n, unit * numerator);
+    // The beam is broken where the group changes, in each voice.
+    std::map<int, std::vector<TQSNote*>> last;  // staff voice -> notes at its latest position
+    for (TQSItem* item : measure.Items) {
+      TQSNote* n = AsNote(item);
+      if (!n) continue;
+      std::vector<TQSNote*>& before = last[n->Fields.StaffVoice];
+      if (!before.empty() && before.front()->Fields.Time != n->Fields.Time) {
+        if (group(before.front()->Fields.Time) != group(n->Fields.Time))
+          for (TQSNote* b : before) b->SetBeamedToNext(false);
+        before.clear();
+      }
+      before.push_back(n);
+    }
+    measure.UpdateBeams(0, true);
+  }
+
+  // Beams, rests in the gaps, and a whole rest for a staff with no note in
+  // the measure.
   void CompleteMeasures() {
     for (int m = 0; m < part_->MeasureCount(); ++m) {
       TQSMeasure* measure = Measure(m);
-      // Beamed by the beat: in compound meters (6/8, 9/8, 12/16 ...) by the
-      // dotted beat of three notes of the meter.
-      const uint16_t meter = meters_.Meter(m);
-      const bool compound = MeterNumerator(meter) % 3 == 0 && MeterNumerator(meter) > 3 && MeterDenominator(meter) >= 8;
-      const int beat = kTicksWhole / MeterDenominator(meter) * (compound ? 3 : 1);
-      for (TQSItem* item : measure->Items)
-        if (TQSNote* n = AsNote(item)) measure->AutoBeamNote(n, beat);
-      measure->UpdateBeams(0, true);
+      BeamByMeter(*measure, meters_.Meter(m));
       for (int s = 0; s < part_->StaffCount(); ++s) {
         if (noteCounts_[size_t(m)][size_t(s)] != 0) {
           const int voices = std::min(part_->GetStaff(s)->VoiceCount(), kMaxImportedVoices);
@@ -1120,7 +1177,20 @@ class TPartWriter {
       for (TQSItem* item : part_->GetMeasure(m)->Items)
         if (const TQSNote* n = AsNote(item)) notes.push_back({m, n->Fields.Time, PitchLine(n->Fields.Pitch)});
 
+    // The part begins in the clef its first measure of notes reads best
+    // in: a bass clef when they lie below middle C on the whole, where the
+    // hysteresis alone would leave a cello's opening notes on ledger lines
+    // below a treble staff.
     uint8_t state = clef::Treble, lastWritten = 0;
+    if (!notes.empty()) {
+      int sum = 0, count = 0;
+      for (const TNoteAt& n : notes) {
+        if (n.Measure != notes.front().Measure) break;
+        sum += n.Line;
+        ++count;
+      }
+      if (sum < kHandSplitLine * count) state = clef::Bass;
+    }
     TNoteAt change{0, 0, 0};
     bool seen = false;
     for (const TNoteAt& n : notes) {

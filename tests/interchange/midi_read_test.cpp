@@ -416,11 +416,6 @@ TEST_F(MidiRead, DamagedFilesGiveAClearError) {
     PutChunk(b, "MTrk", body);
     return b;
   };
-  // A track whose stated length ends inside its note-off.
-  TBytesVec shortTrack = header(6, 96);
-  const TBytesVec noteBody{0x00, 0x90, 60, 80, 0x60, 0x80, 60, 64, 0x00, 0xFF, 0x2F, 0x00};
-  shortTrack.insert(shortTrack.end(), {'M', 'T', 'r', 'k', 0, 0, 0, 7});
-  shortTrack.insert(shortTrack.end(), noteBody.begin(), noteBody.end());
   TBytesVec riffWithoutData = WrapInRiff(good);
   riffWithoutData[26] = 'x';  // the "data" chunk's name
   TSmfFile dense;
@@ -438,8 +433,7 @@ TEST_F(MidiRead, DamagedFilesGiveAClearError) {
       {"short", {'M', 'T', 'h', 'd'}, "This is not a Standard MIDI File"},
       {"RIFF of another kind", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, "This RIFF file holds no MIDI data"},
       {"RIFF without data", riffWithoutData, "This RIFF file holds no MIDI data"},
-      {"truncated", TBytesVec(good.begin(), good.end() - 5), "a chunk runs past the end of the file"},
-      {"track length too short", shortTrack, "an event runs past the end of track 1"},
+      {"truncated", TBytesVec(good.begin(), good.end() - 5), "the file ends inside track 2"},
       {"header too short", header(4, 96), "its header is too short"},
       {"division 0", header(6, 0), "its time division is 0"},
       {"number of five bytes", withTrack({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 1}), "longer than four bytes"},

@@ -38,18 +38,30 @@ struct TImportSettings {
 
 // The notes a file plays: each note-on until its note-off (or the next
 // note-on of its key, or the end of its track), less exact duplicates of
-// channel, key and onset.
-inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes) {
+// channel, key and onset. A note-off less than half a grid step after a
+// note-on of its key ended the note before is that note's, not the new
+// one's.
+inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes, int grid) {
   TMemoryStream s(bytes);
   const TMidiFile file = ReadMidiFile(s);
   auto score = [&](int64_t tick) { return (tick * 256 + file.Division) / (2 * int64_t(file.Division)); };
   std::vector<TSoundingNote> notes;
   for (const std::vector<TMidiEvent>& track : file.Tracks) {
     std::map<std::pair<int, int>, int64_t> pending;  // channel and key -> onset
+    std::map<std::pair<int, int>, int64_t> restruck;  // channel and key -> when struck again
     for (const TMidiEvent& e : track) {
       if (e.Command() != 0x80 && e.Command() != 0x90) continue;
       const std::pair<int, int> ck{e.Channel(), e.Data1};
       const int64_t at = score(e.Tick);
+      const bool on = e.Command() == 0x90 && e.Data2 > 0;
+      if (!on) {
+        const bool again = restruck.count(ck) && 2 * (at - restruck[ck]) < grid;
+        const bool sameNote = restruck.count(ck) && pending.count(ck) && pending[ck] == restruck[ck];
+        restruck.erase(ck);
+        if (again && sameNote) continue;
+      } else if (pending.count(ck) && pending[ck] != at) {
+        restruck[ck] = at;
+      }
       if (auto it = pending.find(ck); it != pending.end()) {
         if (!(e.Command() == 0x90 && e.Data2 > 0 && it->second == at))
           notes.push_back({ck.first, ck.second, it->second, at - it->second});
@@ -84,7 +96,7 @@ inline void ExpectEveryNoteKept(const TBytesVec& bytes, const TQSPiece& piece, i
   std::vector<TSoundingNote> shown = ScoreNotes(piece);
   std::vector<bool> used(shown.size());
   int lost = 0;
-  for (const TSoundingNote& n : FileNotes(bytes)) {
+  for (const TSoundingNote& n : FileNotes(bytes, q)) {
     size_t best = shown.size();
     for (size_t i = 0; i < shown.size(); ++i) {
       const TSoundingNote& s = shown[i];

@@ -38,14 +38,15 @@ inline std::vector<uint16_t> ColumnMeters(const TQSPiece& piece) {
 }
 
 // Where each measure starts (and the last one ends) by the time signatures
-// of the columns.
+// of the columns and the piece's upbeat.
 inline std::vector<int64_t> MeterStarts(const TQSPiece& piece) {
   std::vector<int64_t> starts{0};
   uint16_t meter = MakeMeter(4, 4);
   for (int c = 0; c < piece.ColumnCount(); ++c) {
     for (TQSItem* item : piece.GetColumn(c)->Items)
       if (item->ItemType == kind::Meter) meter = static_cast<TQSMark*>(item)->Fields.Value;
-    starts.push_back(starts.back() + MeterLength(meter));
+    const int length = c == 0 && HasUpbeat(piece.Auftakt()) ? UpbeatLength(piece.Auftakt()) : MeterLength(meter);
+    starts.push_back(starts.back() + length);
   }
   return starts;
 }
