@@ -98,8 +98,8 @@ bool TReader::OnCreditWordsAttribute(const TQSTag& tag, int parent) {
   if (parent != CreditWords || creditWords_.empty()) return false;
   TCreditWords& w = creditWords_.back();
   switch (tag.Code) {
-    case DefaultX: w.X = NumberOf(tag.Text, -1); break;
-    case DefaultY: w.Y = NumberOf(tag.Text, -1); break;
+    case DefaultX: w.X = TenthsOf(tag.Text); break;
+    case DefaultY: w.Y = TenthsOf(tag.Text); break;
     case Justify: w.Justify = Trim(tag.Text); break;
     case Halign: if (w.Justify.empty()) w.Justify = Trim(tag.Text); break;
     case Valign: w.Valign = Trim(tag.Text); break;
@@ -121,9 +121,16 @@ bool TReader::OnScalingValue(const TQSTag& tag, int parent) {
 
 // The page size of the defaults (the first one the file gives).
 bool TReader::OnPageSize(const TQSTag& tag, int) {
-  int& size = tag.Code == PageWidth ? filePageWidth_ : filePageHeight_;
-  if (!tag.IsAttribute && size == 0) size = std::clamp(NumberOf(tag.Text, 0), 0, 1000000);
+  double& size = tag.Code == PageWidth ? filePageWidth_ : filePageHeight_;
+  if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(tag.Text), 0.0, 1e6);
   return false;
+}
+
+// A position or size in tenths; -1 for none (or one beyond any page).
+double TReader::TenthsOf(const std::string& text) {
+  double v = 0;
+  if (!TryStrToFloat(Trim(text), v) || !std::isfinite(v) || std::fabs(v) > 1e6) return -1;
+  return v;
 }
 
 void TReader::FinishCredit() {
@@ -194,8 +201,8 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   std::string justify = words.Justify;
   int x, top;
   if (words.X >= 0 && words.Y >= 0) {
-    auto units = [&](int tenths, int fileSize, int pageSize) {
-      if (fileSize > 0) return static_cast<int>(std::llround(static_cast<double>(tenths) * pageSize / fileSize));
+    auto units = [&](double tenths, double fileSize, int pageSize) {
+      if (fileSize > 0) return static_cast<int>(std::llround(tenths * pageSize / fileSize));
       const double millimeters = fileMillimeters_ > 0 && fileTenths_ > 0 ? fileMillimeters_ / fileTenths_ : 7.0 / 40;
       return Px(tenths * millimeters * 10) * 8;
     };
