@@ -311,7 +311,9 @@ class TWriter {
       std::string lines;
       for (const std::string& line : text->Lines) {
         width = std::max(width, LimitedTextWidth(TextWidth(font, Utf8ToUtf16(line))));
-        lines += (lines.empty() ? "" : "\n") + line;
+        // A line end as a character reference: the reader, as others,
+        // takes raw line ends in markup for layout of the file.
+        lines += (lines.empty() ? "" : "&#10;") + EscapeXmlText(line);
       }
       const TQSText::TAlignment align = text->Alignment();
       const int anchor = text->Fields.X + (align == TQSText::TAlignment::Center  ? width / 2
@@ -321,12 +323,13 @@ class TWriter {
       const std::string y = TenthsText(static_cast<double>(pageHeight - text->Fields.Y) * fileHeight / pageHeight);
       Open(1, "credit", Attr("page", 1));
       if (role) Element(2, "credit-type", role);
-      Element(2, "credit-words", lines,
-              Attr("default-x", x) + Attr("default-y", y) + Attr("font-size", points) +
-                  Attr("justify", align == TQSText::TAlignment::Center  ? "center"
-                                  : align == TQSText::TAlignment::Right ? "right"
-                                                                        : "left") +
-                  Attr("valign", "top"));
+      BeginLine(2);
+      out_ += "<credit-words" + Attr("default-x", x) + Attr("default-y", y) + Attr("font-size", points) +
+              Attr("justify", align == TQSText::TAlignment::Center  ? "center"
+                              : align == TQSText::TAlignment::Right ? "right"
+                                                                    : "left") +
+              Attr("valign", "top") + ">" + lines + "</credit-words>";
+      EndLine();
       Close(1, "credit");
     }
   }
