@@ -88,7 +88,7 @@ bool TReader::OnCreditType(const TQSTag& tag, int parent) {
 bool TReader::OnCreditWords(const TQSTag& tag, int parent) {
   if (parent != Credit || tag.IsAttribute) return false;
   TCreditWords words;
-  words.Text = tag.Text;
+  words.Text = CreditWordsLines(tag);
   creditWords_.push_back(std::move(words));
   return true;
 }
@@ -124,6 +124,42 @@ bool TReader::OnPageSize(const TQSTag& tag, int) {
   double& size = tag.Code == PageWidth ? filePageWidth_ : filePageHeight_;
   if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(tag.Text), 0.0, 1e6);
   return false;
+}
+
+// The words as the file breaks them into lines. The tag list drops line
+// ends from texts, where they are the file's own layout; a credit's line
+// ends are its lines. Words holding more than text keep the list's text.
+std::string TReader::CreditWordsLines(const TQSTag& tag) const {
+  const std::string& doc = tags_.Document;
+  size_t p = tag.Offset;
+  if (p >= doc.size() || doc[p] != '<') return tag.Text;
+  char quote = 0;
+  for (++p; p < doc.size(); ++p) {
+    const char c = doc[p];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (p >= doc.size() || doc[p - 1] == '/') return tag.Text;
+  const size_t end = doc.find('<', p + 1);
+  if (end == std::string::npos || doc.compare(end, 2, "</") != 0) return tag.Text;
+  std::string raw;
+  for (size_t i = p + 1; i < end; ++i) {
+    const char c = doc[i];
+    if (c == '\r') {
+      raw += '\n';
+      if (i + 1 < end && doc[i + 1] == '\n') ++i;
+    } else if (c != '\t') {
+      raw += c;
+    }
+  }
+  std::string text;
+  AppendXmlText(text, raw);
+  return text;
 }
 
 // A position or size in tenths; -1 for none (or one beyond any page).

@@ -564,6 +564,7 @@ class TReader {
 
   void FinishCredit();
   static double TenthsOf(const std::string& text);
+  std::string CreditWordsLines(const TQSTag& tag) const;
   void PlaceCredit(const std::vector<std::string>& lines, const TCreditWords& words);
 
   // --------------------------------------------------------- notes

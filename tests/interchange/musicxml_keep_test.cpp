@@ -24,7 +24,7 @@ std::string NoteMeasure(int number, const std::string& before = "", const std::s
 // Four measures: a C chord with its open frame, a G chord with a barre at
 // the third fret, the first ending over measure 2 (repeated), the second,
 // left open, over measures 3 and 4; titles, composer, lyricist, arranger
-// and rights as credits only.
+// and rights as credits only, the arranger's in two lines.
 std::string LeadSheet() {
   const std::string head = R"(
   <defaults><scaling><millimeters>7.0556</millimeters><tenths>40</tenths></scaling>
@@ -36,7 +36,8 @@ std::string LeadSheet() {
   <credit page="1"><credit-type>lyricist</credit-type><credit-words default-x="56.69" default-y="1550"
     justify="left" valign="top">Words: Tom Ray</credit-words></credit>
   <credit page="1"><credit-type>arranger</credit-type><credit-words default-x="1134.19" default-y="1500"
-    justify="right" valign="top">Arr. Kim Park</credit-words></credit>
+    justify="right" valign="top">Arranged by
+      Kim Park</credit-words></credit>
   <credit page="1"><credit-type>rights</credit-type><credit-words default-x="595.44" default-y="80"
     justify="center" valign="top" font-size="8">(c) 2026 Ann Lee</credit-words></credit>)";
   const std::string cFrame = R"(<harmony><root><root-step>C</root-step></root><kind>major</kind>
@@ -94,7 +95,7 @@ std::string PageTexts(const TQSScore& score) {
 // Where each of them stands on the page.
 std::string PageTextPlaces(const TQSScore& score) {
   std::string out;
-  for (const char* first : {"Autumn Road", "Music: Ann Lee", "Words: Tom Ray", "Arr. Kim Park", "(c) 2026 Ann Lee"}) {
+  for (const char* first : {"Autumn Road", "Music: Ann Lee", "Words: Tom Ray", "Arranged by", "(c) 2026 Ann Lee"}) {
     const TQSText* t = FirstPageText(score, first);
     out += t ? std::to_string(t->Fields.X) + "," + std::to_string(t->Fields.Y) + " " : "- ";
   }
@@ -150,8 +151,12 @@ TEST(MusicXmlKeep, LeadSheetKeepsPageTextsEndingsAndFrames) {
       {"lyricist", [](TQSScore& s) { return s.Poet; }, "Words: Tom Ray"},
       {"rights", [](TQSScore& s) { return s.Rights; }, "(c) 2026 Ann Lee"},
       {"page texts", PageTexts,
-       "Autumn Road C; Music: Ann Lee R; Words: Tom Ray L; Arr. Kim Park R; (c) 2026 Ann Lee C"},
+       "Autumn Road C; Music: Ann Lee R; Words: Tom Ray L; Arranged by R; (c) 2026 Ann Lee C"},
       {"page text places", PageTextPlaces, nullptr},
+      {"lines of a text", [](TQSScore& s) {
+         const TQSText* t = FirstPageText(s, "Arranged by");
+         return t && t->Lines.size() == 2 ? t->Lines[0] + "|" + t->Lines[1] : std::string();
+       }, "Arranged by|Kim Park"},
       {"endings", Endings, "m2:1x1 m3:2x2"},
       {"frames", Frames,
        "m1 6x4+0: x 3.3 2.2 o 1.1 o barre under its chord / "
@@ -188,7 +193,7 @@ TEST(MusicXmlKeep, EndingsAndFramesAreWrittenWhereOtherProgramsLookForThem) {
            "<string>1</string>\r\n\t\t\t\t\t\t<fret>3</fret>\r\n\t\t\t\t\t\t<fingering>1</fingering>\r\n\t\t\t\t\t\t"
            "<barre type=\"stop\"/>",
            "<credit-type>composer</credit-type>\r\n\t\t<credit-words",
-           ">Arr. Kim Park</credit-words>",
+           ">Arranged by&#10;Kim Park</credit-words>",
        })
     EXPECT_TRUE(Has(xml, text)) << text << "\n" << xml;
   // The muted sixth string of the C chord has no note.
