@@ -234,5 +234,24 @@ TEST(MusicXmlKeep, AuthorLineOfANewScoreIsTheComposer) {
   EXPECT_EQ(PageTexts(*again), "Evening Song C; Words and music R");
 }
 
+// A frame placed without a chord symbol goes out in a harmony of the
+// frame's own chord, so that other programs show it; it comes back under
+// that chord's symbol.
+TEST(MusicXmlKeep, FrameWithoutChordSymbolTravelsInAHarmonyOfItsOwn) {
+  auto score = ImportText(OnePart(NoteMeasure(1, "<attributes><divisions>1</divisions></attributes>")));
+  TQSMeasure& m = *LastPiece(*score)->GetPart(0)->GetMeasure(0);
+  auto* frame = static_cast<TQSFrame*>(CreateItemByKind(kind::Frame, &m));
+  frame->Definition = {1, 0, 4};  // G
+  frame->SetStringCount(4);
+  frame->SetUsedFretCount(3);
+  frame->Strings = {{0, 0, 0}, {0, 2, 2}, {0, 3, 3}, {0, 255, 255}};
+  const std::string xml = ExportText(*score, *LastPiece(*score));
+  EXPECT_TRUE(Has(xml, "<root-step>G</root-step>")) << xml;
+  EXPECT_TRUE(Has(xml, "<frame-strings>4</frame-strings>\r\n\t\t\t\t\t<frame-frets>3</frame-frets>")) << xml;
+  EXPECT_FALSE(Has(xml, "<string>1</string>")) << xml;
+  auto again = ImportText(xml);
+  EXPECT_EQ(Frames(*again), "m1 4x3+0: o 2.2 3.3 x barre under its chord");
+}
+
 }  // namespace
 }  // namespace qs::test
