@@ -134,6 +134,7 @@ class TWriter {
       measureCount_ = j + 1;
     }
     TermTempos();
+    FindEndings();
     wordsWithMark_.clear();
     for (TQSPart* part : piece_.PartList()) WritePart(*part);
     Line(0, "</score-partwise>");
@@ -165,6 +166,8 @@ class TWriter {
   std::unordered_map<const TQSItem*, double> termTempo_;
   // Words written in the direction of their tempo mark.
   std::unordered_set<const TQSItem*> wordsWithMark_;
+  // Per measure the ending that begins there and the one that ends there.
+  std::vector<const TQSMark*> endingStarts_, endingStops_;
 
   // Tempo terms change the tempo in force by a percentage. A file tells
   // the tempo a direction sets, so each term's is worked out as playback
@@ -654,20 +657,26 @@ class TWriter {
     }
   }
 
-  // The ending that begins at this measure (left) or ends with it (right):
-  // a volta begins where its column stands and spans its value's measures.
-  const TQSMark* EndingAt(int j, bool left) const {
-    for (int c = left ? j : 0; c <= j && c < piece_.ColumnCount(); ++c) {
+  // The endings that begin at each measure and those that end with it: a
+  // volta begins where its column stands and spans its value's measures.
+  void FindEndings() {
+    endingStarts_.assign(static_cast<size_t>(measureCount_), nullptr);
+    endingStops_.assign(static_cast<size_t>(measureCount_), nullptr);
+    for (int c = 0; c < measureCount_ && c < piece_.ColumnCount(); ++c) {
       const TQSColumn* column = piece_.GetColumn(c);
       if (!column) continue;
       for (const TQSItem* item : column->Items) {
         if (item->ItemType != kind::Volta) continue;
         const auto* volta = static_cast<const TQSMark*>(item);
         const int last = std::min(c + std::max<int>(1, volta->Fields.Value) - 1, measureCount_ - 1);
-        if (left ? c == j : last == j) return volta;
+        if (!endingStarts_[static_cast<size_t>(c)]) endingStarts_[static_cast<size_t>(c)] = volta;
+        if (!endingStops_[static_cast<size_t>(last)]) endingStops_[static_cast<size_t>(last)] = volta;
       }
     }
-    return nullptr;
+  }
+  const TQSMark* EndingAt(int j, bool left) const {
+    const std::vector<const TQSMark*>& at = left ? endingStarts_ : endingStops_;
+    return j >= 0 && j < static_cast<int>(at.size()) ? at[static_cast<size_t>(j)] : nullptr;
   }
 
   void Barlines(TQSColumn* column, bool left) {
