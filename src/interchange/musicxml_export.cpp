@@ -11,9 +11,12 @@
 #include "base/mathutil.h"
 #include "base/stream.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
+#include "platform/fonts.h"
+#include "platform/gui.h"
 #include "score/accidentals.h"
 #include "score/calcrecords.h"
 #include "score/chordcode.h"
@@ -78,6 +81,14 @@ double MarkQuarters(const TQSMark& mark) {
 }
 
 // A tempo as the sound's attribute: to a hundredth, without trailing zeros.
+// Tenths to a hundredth, without trailing zeros.
+std::string TenthsText(double tenths) {
+  std::string s = Format("%.2f", tenths);
+  while (s.ends_with('0')) s.pop_back();
+  if (s.ends_with('.')) s.pop_back();
+  return s == "-0" ? "0" : s;
+}
+
 std::string TempoText(double quarters) { return Format("%g", std::round(quarters * 100) / 100); }
 
 struct TOpenSpan {
@@ -102,14 +113,19 @@ class TWriter {
       Element(2, "work-title", title);
       Close(1, "work");
     }
+    const TQSText* author = AuthorLine();
     Open(1, "identification");
-    Element(2, "creator", score_.Composer, Attr("type", "composer"));
+    // A composer typed only on the first page (the new score's author line)
+    // is the work's composer for other programs too.
+    Element(2, "creator", !score_.Composer.empty() || !author ? score_.Composer : Joined(*author),
+            Attr("type", "composer"));
     Element(2, "creator", score_.Poet, Attr("type", "poet"));
     Element(2, "rights", score_.Rights);
     Open(2, "encoding");
     Element(3, "software", "Quillstave");
     Close(2, "encoding");
     Close(1, "identification");
+    Credits(author);
     PartList();
     measureCount_ = 0;
     for (int j = 0; j <= piece_.LastLaidOutMeasure; ++j) {
@@ -118,6 +134,7 @@ class TWriter {
       measureCount_ = j + 1;
     }
     TermTempos();
+    FindEndings();
     wordsWithMark_.clear();
     for (TQSPart* part : piece_.PartList()) WritePart(*part);
     Line(0, "</score-partwise>");
@@ -149,6 +166,8 @@ class TWriter {
   std::unordered_map<const TQSItem*, double> termTempo_;
   // Words written in the direction of their tempo mark.
   std::unordered_set<const TQSItem*> wordsWithMark_;
+  // Per measure the ending that begins there and the one that ends there.
+  std::vector<const TQSMark*> endingStarts_, endingStops_;
 
   // Tempo terms change the tempo in force by a percentage. A file tells
   // the tempo a direction sets, so each term's is worked out as playback
@@ -203,18 +222,119 @@ class TWriter {
   // composer's, the poet's or the rights line (the new score and the reader
   // put it first), its lines joined by blanks.
   std::string Title() const {
+    const TQSText* text = TitleText();
+    return text ? Joined(*text) : std::string();
+  }
+  static std::string Joined(const TQSText& text) {
+    std::string joined;
+    for (const std::string& line : text.Lines) {
+      if (line.empty()) continue;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
+    return joined;
+  }
+  // The texts of the score's first page, in their order.
+  std::vector<const TQSText*> FirstPageTexts() const {
+    std::vector<const TQSText*> texts;
     for (const TQSItem* item : score_.Items) {
       const auto* text = dynamic_cast<const TQSText*>(item);
-      if (!text || text->ItemType != kind::Text || text->Fields.Page != 1) continue;
-      std::string joined;
-      for (const std::string& line : text->Lines) {
-        if (line.empty()) continue;
-        joined += (joined.empty() ? "" : " ") + line;
-      }
-      if (joined.empty() || joined == score_.Composer || joined == score_.Poet || joined == score_.Rights) continue;
-      return joined;
+      if (text && text->ItemType == kind::Text && text->Fields.Page == 1 && !Joined(*text).empty())
+        texts.push_back(text);
     }
-    return {};
+    return texts;
+  }
+  const TQSText* TitleText() const {
+    for (const TQSText* text : FirstPageTexts()) {
+      const std::string joined = Joined(*text);
+      if (joined == score_.Composer || joined == score_.Poet || joined == score_.Rights) continue;
+      // Without a composer a right-aligned text is the author line, even
+      // where no title stands above it.
+      if (score_.Composer.empty() && text->Alignment() == TQSText::TAlignment::Right) continue;
+      return text;
+    }
+    return nullptr;
+  }
+  // The author line of a score whose composition properties name no
+  // composer: the first right-aligned text on the first page after the
+  // title, where the new score puts it.
+  const TQSText* AuthorLine() const {
+    if (!score_.Composer.empty()) return nullptr;
+    const TQSText* title = TitleText();
+    for (const TQSText* text : FirstPageTexts())
+      if (text != title && text->Alignment() == TQSText::TAlignment::Right) return text;
+    return nullptr;
+  }
+
+  // ------------------------------------------------------------ page texts
+
+  // The first page's texts as credits, each where it stands on the page.
+  // Positions are in tenths of the staff space of the scaling written in
+  // the defaults, to a hundredth: fine enough that they come back to the
+  // layout unit they were taken from.
+  void Credits(const TQSText* author) {
+    const std::vector<const TQSText*> texts = FirstPageTexts();
+    if (texts.empty()) return;
+    const int ppi = ScreenPixelsPerInch();
+    auto units = [&](long double tenthsOfMm) { return Round(static_cast<double>(tenthsOfMm) * ppi / 254.0) * 8; };
+    const double widthMm = static_cast<double>(score_.Page.Tenths(TQSPage::dWidth).Value()) / 10;
+    const double heightMm = static_cast<double>(score_.Page.Tenths(TQSPage::dHeight).Value()) / 10;
+    const double staffMm = static_cast<double>(score_.Page.Tenths(TQSPage::dLineSpace).Value()) * 4 / 10 *
+                           std::clamp(score_.Scale, kMinScale, kMaxScale) / 100;
+    const int pageWidth = units(score_.Page.Tenths(TQSPage::dWidth).Value());
+    const int pageHeight = units(score_.Page.Tenths(TQSPage::dHeight).Value());
+    if (!(staffMm > 0) || pageWidth <= 0 || pageHeight <= 0) return;
+    const int fileWidth = std::max(1, Round(widthMm * 40 / staffMm));
+    const int fileHeight = std::max(1, Round(heightMm * 40 / staffMm));
+    Open(1, "defaults");
+    Open(2, "scaling");
+    Element(3, "millimeters", Format("%.4f", staffMm));
+    Element(3, "tenths", 40);
+    Close(2, "scaling");
+    Open(2, "page-layout");
+    Element(3, "page-height", fileHeight);
+    Element(3, "page-width", fileWidth);
+    Close(2, "page-layout");
+    Close(1, "defaults");
+    const TQSText* title = TitleText();
+    for (const TQSText* text : texts) {
+      const std::string joined = Joined(*text);
+      const char* role = text == title                                   ? "title"
+                         : text == author || joined == score_.Composer  ? "composer"
+                         : joined == score_.Poet                        ? "lyricist"
+                         : joined == score_.Rights                      ? "rights"
+                                                                        : nullptr;
+      const int points = text->Fields.FontSize ? text->Fields.FontSize : 8;
+      // The reader measures a credit in Arial at its size: the anchor is
+      // taken the same way, so that the text comes back where it stood.
+      TFont font;
+      font.Name = "Arial";
+      font.PixelsPerInch = ppi;
+      font.SetSize(points * 8);
+      int width = 0;
+      std::string lines;
+      for (const std::string& line : text->Lines) {
+        width = std::max(width, LimitedTextWidth(TextWidth(font, Utf8ToUtf16(line))));
+        // A line end as a character reference: the reader, as others,
+        // takes raw line ends in markup for layout of the file.
+        lines += (lines.empty() ? "" : "&#10;") + EscapeXmlText(line);
+      }
+      const TQSText::TAlignment align = text->Alignment();
+      const int anchor = text->Fields.X + (align == TQSText::TAlignment::Center  ? width / 2
+                                           : align == TQSText::TAlignment::Right ? width
+                                                                                 : 0);
+      const std::string x = TenthsText(static_cast<double>(anchor) * fileWidth / pageWidth);
+      const std::string y = TenthsText(static_cast<double>(pageHeight - text->Fields.Y) * fileHeight / pageHeight);
+      Open(1, "credit", Attr("page", 1));
+      if (role) Element(2, "credit-type", role);
+      BeginLine(2);
+      out_ += "<credit-words" + Attr("default-x", x) + Attr("default-y", y) + Attr("font-size", points) +
+              Attr("justify", align == TQSText::TAlignment::Center  ? "center"
+                              : align == TQSText::TAlignment::Right ? "right"
+                                                                    : "left") +
+              Attr("valign", "top") + ">" + lines + "</credit-words>";
+      EndLine();
+      Close(1, "credit");
+    }
   }
 
   void Open(int indent, const char* name, const std::string& attrs = "") {
@@ -537,19 +657,54 @@ class TWriter {
     }
   }
 
+  // The endings that begin at each measure and those that end with it: a
+  // volta begins where its column stands and spans its value's measures.
+  void FindEndings() {
+    endingStarts_.assign(static_cast<size_t>(measureCount_), nullptr);
+    endingStops_.assign(static_cast<size_t>(measureCount_), nullptr);
+    for (int c = 0; c < measureCount_ && c < piece_.ColumnCount(); ++c) {
+      const TQSColumn* column = piece_.GetColumn(c);
+      if (!column) continue;
+      for (const TQSItem* item : column->Items) {
+        if (item->ItemType != kind::Volta) continue;
+        const auto* volta = static_cast<const TQSMark*>(item);
+        const int last = std::min(c + std::max<int>(1, volta->Fields.Value) - 1, measureCount_ - 1);
+        if (!endingStarts_[static_cast<size_t>(c)]) endingStarts_[static_cast<size_t>(c)] = volta;
+        if (!endingStops_[static_cast<size_t>(last)]) endingStops_[static_cast<size_t>(last)] = volta;
+      }
+    }
+  }
+  const TQSMark* EndingAt(int j, bool left) const {
+    const std::vector<const TQSMark*>& at = left ? endingStarts_ : endingStops_;
+    return j >= 0 && j < static_cast<int>(at.size()) ? at[static_cast<size_t>(j)] : nullptr;
+  }
+
   void Barlines(TQSColumn* column, bool left) {
-    if (!column) return;
-    for (TQSItem* item : column->Items) {
-      const TQSItemType k = item->ItemType;
-      if (k < kind::RepeatOpen || k > kind::CompositionBegin) continue;
-      const bool atLeft = item->TimePosition() < measureLength_;
-      if (atLeft != left) continue;
+    // The bracket is drawn closed at its end, so the file closes it too.
+    const TQSMark* ending = EndingAt(measureIndex_, left);
+    auto writeEnding = [&] {
+      if (ending) Empty(4, "ending", Attr("number", std::max<int>(1, ending->Fields.Kind)) + Attr("type", left ? "start" : "stop"));
+      ending = nullptr;
+    };
+    if (column)
+      for (TQSItem* item : column->Items) {
+        const TQSItemType k = item->ItemType;
+        if (k < kind::RepeatOpen || k > kind::CompositionBegin) continue;
+        const bool atLeft = item->TimePosition() < measureLength_;
+        if (atLeft != left) continue;
+        Open(3, "barline", Attr("location", left ? "left" : "right"));
+        if (k == kind::SectionEnd) Element(4, "bar-style", "light-light");
+        else if (k == kind::CompositionEnd || k == kind::RepeatClose) Element(4, "bar-style", "light-heavy");
+        else if (k == kind::RepeatOpen || k == kind::CompositionBegin) Element(4, "bar-style", "heavy-light");
+        // The ending goes before the repeat, in the barline of its side.
+        writeEnding();
+        if (k == kind::RepeatOpen) Empty(4, "repeat", Attr("direction", "forward"));
+        if (k == kind::RepeatClose) Empty(4, "repeat", Attr("direction", "backward"));
+        Close(3, "barline");
+      }
+    if (ending) {
       Open(3, "barline", Attr("location", left ? "left" : "right"));
-      if (k == kind::SectionEnd) Element(4, "bar-style", "light-light");
-      else if (k == kind::CompositionEnd || k == kind::RepeatClose) Element(4, "bar-style", "light-heavy");
-      else if (k == kind::RepeatOpen || k == kind::CompositionBegin) Element(4, "bar-style", "heavy-light");
-      if (k == kind::RepeatOpen) Empty(4, "repeat", Attr("direction", "forward"));
-      if (k == kind::RepeatClose) Empty(4, "repeat", Attr("direction", "backward"));
+      writeEnding();
       Close(3, "barline");
     }
   }
@@ -628,6 +783,13 @@ class TWriter {
         break;
       }
       case kind::Chord: Harmony(static_cast<TQSChord&>(item)); break;
+      case kind::Frame: {
+        // A frame goes out in the harmony of its chord symbol; one that
+        // stands alone gets a harmony of its own chord.
+        auto& f = static_cast<TQSFrame&>(item);
+        if (!ChordOfFrame(f)) Harmony(f.Definition, f.Fields.Time, &f);
+        break;
+      }
       case kind::Clef:
         if (item.TimePosition() > 0) {
           std::vector<std::string> lines;
@@ -759,8 +921,73 @@ class TWriter {
     Close(3, "direction");
   }
 
-  void Harmony(TQSChord& c) {
-    const std::vector<uint8_t>& code = c.Definition;
+  // The chord symbol a frame belongs to: the first at its place on its
+  // staff.
+  const TQSChord* ChordOfFrame(const TQSFrame& f) const {
+    if (!measure_) return nullptr;
+    for (const TQSItem* item : measure_->Items)
+      if (item->ItemType == kind::Chord && item->TimePosition() == f.Fields.Time &&
+          StaffOf(static_cast<uint8_t>(item->StaffVoice())) == StaffOf(f.Fields.StaffVoice))
+        return static_cast<const TQSChord*>(item);
+    return nullptr;
+  }
+  // The frame of a chord symbol: the first at its place on its staff.
+  const TQSFrame* FrameOfChord(const TQSChord& c) const {
+    for (const TQSItem* item : measure_->Items)
+      if (item->ItemType == kind::Frame && item->TimePosition() == c.Fields.Time &&
+          StaffOf(static_cast<uint8_t>(item->StaffVoice())) == StaffOf(c.Fields.StaffVoice)) {
+        const auto* f = static_cast<const TQSFrame*>(item);
+        return ChordOfFrame(*f) == &c ? f : nullptr;
+      }
+    return nullptr;
+  }
+
+  // A frame's strings count from the lowest, the file's from the highest;
+  // its rows from the first fret shown. A muted string has no note.
+  void FrameElement(const TQSFrame& f) {
+    const int n = std::min<int>(f.Fields.StringCount, static_cast<int>(f.Strings.size()));
+    const int rows = f.Fields.UsedFretCount, start = f.Fields.StartFret;
+    if (n < 1 || rows < 1) return;
+    Open(4, "frame");
+    Element(5, "frame-strings", n);
+    Element(5, "frame-frets", rows);
+    if (start > 0) Element(5, "first-fret", start + 1);
+    // A barred row runs from the first string fingered on it to the last
+    // string held on it.
+    auto barred = [&](int row) {
+      return row >= 1 && row <= static_cast<int>(f.Barre.size()) && f.Barre[static_cast<size_t>(row - 1)] != 0;
+    };
+    auto held = [&](int i) {
+      const TQSFrameString& s = f.Strings[static_cast<size_t>(i)];
+      return s.Fret >= 1 && s.Fret <= rows && s.Finger != 255;
+    };
+    for (int i = 0; i < n; ++i) {
+      const TQSFrameString& s = f.Strings[static_cast<size_t>(i)];
+      const bool open = s.Fret == 0 && s.Finger == 0;
+      if (!open && !held(i)) continue;
+      Open(5, "frame-note");
+      Element(6, "string", n - i);
+      Element(6, "fret", open ? 0 : start + s.Fret);
+      if (!open && s.Finger >= 1 && s.Finger <= 4) Element(6, "fingering", s.Finger);
+      else if (!open && s.Finger == 5) Element(6, "fingering", "T");
+      if (!open && barred(s.Fret)) {
+        int firstOnRow = -1, lastOnRow = -1;
+        for (int k = 0; k < n; ++k)
+          if (held(k) && f.Strings[static_cast<size_t>(k)].Fret == s.Fret) {
+            if (firstOnRow < 0) firstOnRow = k;
+            lastOnRow = k;
+          }
+        if (firstOnRow != lastOnRow && i == firstOnRow) Empty(6, "barre", Attr("type", "start"));
+        if (firstOnRow != lastOnRow && i == lastOnRow) Empty(6, "barre", Attr("type", "stop"));
+      }
+      Close(5, "frame-note");
+    }
+    Close(4, "frame");
+  }
+
+  void Harmony(TQSChord& c) { Harmony(c.Definition, c.Fields.Time, FrameOfChord(c)); }
+
+  void Harmony(const std::vector<uint8_t>& code, int time, const TQSFrame* frame) {
     if (code.size() < 2) return;
     static const char kLetters[] = "CDEFGAB";
     auto writePart = [&](const char* stepName, const char* alterName, uint8_t b) {
@@ -769,7 +996,7 @@ class TWriter {
       else if ((b & 0x30) == chordcode::kFlat) Element(5, alterName, -1);
     };
     const THarmonyWriting w = HarmonyWritingOfCode(code);
-    MoveTo(std::min<int>(c.Fields.Time, measureLength_));
+    MoveTo(std::min<int>(time, measureLength_));
     Open(3, "harmony");
     Open(4, "root");
     writePart("root-step", "root-alter", code.size() > 2 && code[0] ? code[2] : 0);
@@ -788,6 +1015,7 @@ class TWriter {
       Element(5, "degree-type", d.Type);
       Close(4, "degree");
     }
+    if (frame) FrameElement(*frame);
     Close(3, "harmony");
   }
 

@@ -217,6 +217,12 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::Sound] = &TReader::OnSound;
     table[mx::Directive] = &TReader::OnDirective;
     table[mx::Harmony] = &TReader::OnHarmony;
+    table[mx::Frame] = &TReader::OnFrame;
+    table[mx::FrameStrings] = &TReader::OnFrameSize;
+    table[mx::FrameFrets] = &TReader::OnFrameSize;
+    table[mx::FirstFret] = &TReader::OnFrameSize;
+    table[mx::FrameNote] = &TReader::OnFrameNote;
+    table[mx::Barre] = &TReader::OnFrameBarre;
     table[mx::Root] = &TReader::OnRoot;
     table[mx::RootStep] = &TReader::OnRootStep;
     table[mx::RootAlter] = &TReader::OnRootAlter;

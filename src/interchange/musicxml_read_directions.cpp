@@ -111,6 +111,7 @@ bool TReader::OnOffset(const TQSTag& tag, int parent) {
   const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, measureLength_ - 1));
   if (parent == Harmony) {
     if (chordInHarmony_ && chord_) chord_->Fields.Time = static_cast<uint16_t>(at);
+    if (chordInHarmony_ && harmonyFrame_) harmonyFrame_->Fields.Time = static_cast<uint16_t>(at);
     return false;
   }
   directionPosition_ = at;

@@ -8,6 +8,7 @@ using namespace mx;
 
 bool TReader::OnHarmony(const TQSTag&, int parent) {
   chordInHarmony_ = false;
+  harmonyFrame_ = nullptr;
   return parent == mx::Measure && measure_;
 }
 
@@ -123,6 +124,91 @@ bool TReader::OnBassAlter(const TQSTag& tag, int parent) {
     Code().back() = static_cast<uint8_t>((Code().back() & 0x0F) | AlterBits(text));
   return false;
 
+}
+
+// ------------------------------------------------------------ chord frames
+// A chord diagram under a chord symbol: its strings and frets, the fret of
+// its first row, and per string the fret held (0 open, no note muted), the
+// finger and where a barre begins.
+
+bool TReader::OnFrame(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != Harmony || !chordInHarmony_ || !chord_ || !measure_) return false;
+  frameDepth_ = tag.Depth;
+  frameStrings_ = 6;
+  frameFrets_ = 4;
+  frameFirstFret_ = 0;
+  frameNotes_.clear();
+  return true;
+}
+
+bool TReader::OnFrameSize(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != mx::Frame) return false;
+  const int value = NumberOf(tag.Text, 0);
+  if (tag.Code == FrameStrings) frameStrings_ = std::clamp(value, 1, kMaxFrameStrings);
+  else if (tag.Code == FrameFrets) frameFrets_ = std::clamp(value, 1, kMaxFrameFrets);
+  else frameFirstFret_ = std::clamp(value, 0, 200);
+  return false;
+}
+
+bool TReader::OnFrameNote(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != mx::Frame || frameNotes_.size() >= 64) return false;
+  frameNotes_.push_back({});
+  return true;
+}
+
+bool TReader::OnFrameBarre(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != FrameNote || frameNotes_.empty()) return false;
+  const std::string* type = AttributeOf(index_, mx::Type);
+  if (type && SameText(Trim(*type), "start")) frameNotes_.back().BarreStart = true;
+  return false;
+}
+
+void TReader::FinishFrame() {
+  frameDepth_ = -1;
+  if (!chord_ || !measure_) return;
+  CheckItemRoom(measure_);
+  const int first = frameFirstFret_ > 0 ? frameFirstFret_ - 1 : 0;
+  int rows = frameFrets_;
+  for (const TFrameNote& n : frameNotes_)
+    if (n.Fret > first) rows = std::max(rows, std::min(n.Fret - first, kMaxFrameFrets));
+  auto* frame = Make<TQSFrame>(kind::Frame, measure_);
+  harmonyFrame_ = frame;
+  frame->Fields.Time = chord_->Fields.Time;
+  frame->Fields.StaffVoice = chord_->Fields.StaffVoice;
+  // Above the chord symbol, where the chords palette puts a new frame.
+  frame->Fields.OffsetY = -300;
+  frame->Fields.StartFret = static_cast<uint8_t>(first);
+  frame->Definition = chord_->Definition;
+  frame->SetStringCount(static_cast<uint8_t>(frameStrings_));
+  frame->SetUsedFretCount(static_cast<uint8_t>(rows));
+  // A string the file names no fret for is not played.
+  for (TQSFrameString& s : frame->Strings) s.Finger = s.Fret = 255;
+  bool fingered = false;
+  std::vector<int> rowsHeld;
+  for (const TFrameNote& n : frameNotes_) {
+    if (n.String < 1 || n.String > frameStrings_ || n.Fret < 0) continue;
+    TQSFrameString& s = frame->Strings[static_cast<size_t>(frameStrings_ - n.String)];
+    if (n.Fret == 0) {
+      s.Finger = s.Fret = 0;
+      continue;
+    }
+    const int row = n.Fret - first;
+    if (row < 1 || row > rows) continue;
+    s.Fret = static_cast<uint8_t>(row);
+    s.Finger = static_cast<uint8_t>(n.Finger);
+    fingered = fingered || n.Finger > 0;
+    if (std::find(rowsHeld.begin(), rowsHeld.end(), row) == rowsHeld.end()) rowsHeld.push_back(row);
+    if (n.BarreStart) frame->Barre[static_cast<size_t>(row - 1)] = 1;
+  }
+  // Without fingering a finger per fret held, from the lowest fret, as the
+  // frame editor gives them; more frets than fingers leave them open.
+  if (!fingered && rowsHeld.size() <= 4) {
+    std::sort(rowsHeld.begin(), rowsHeld.end());
+    for (TQSFrameString& s : frame->Strings)
+      if (s.Fret >= 1 && s.Fret != 255)
+        s.Finger = static_cast<uint8_t>(std::find(rowsHeld.begin(), rowsHeld.end(), s.Fret) - rowsHeld.begin() + 1);
+  }
+  frameNotes_.clear();
 }
 
 }  // namespace mxml

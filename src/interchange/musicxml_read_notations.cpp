@@ -184,6 +184,10 @@ bool TReader::OnBowing(const TQSTag& tag, int parent) {
 bool TReader::OnFingering(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   const std::string f = Trim(text);
+  if (parent == FrameNote && !frameNotes_.empty()) {
+    frameNotes_.back().Finger = SameText(f, "t") ? kFrameThumb : std::clamp(NumberOf(f, 0), 0, 5);
+    return false;
+  }
   if (parent != Technical || f.size() != 1 || f[0] < '0' || f[0] > '5') return false;
   mark_ = NoteMark(kind::Finger, 0);
   mark_->Fields.Kind = static_cast<uint8_t>(f[0] - '0');
@@ -203,6 +207,7 @@ bool TReader::OnTechnical(const TQSTag&, int parent) {
 bool TReader::OnString(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   // The file counts strings from the highest, the score from the lowest.
+  if (parent == FrameNote && !frameNotes_.empty()) frameNotes_.back().String = NumberOf(text, 0);
   if (parent == Technical && note_) {
     const TQSStaff* staff = part_ ? part_->GetStaff(StaffOf(note_->Fields.StaffVoice)) : nullptr;
     const int lines = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;
@@ -213,6 +218,7 @@ bool TReader::OnString(const TQSTag& tag, int parent) {
 
 bool TReader::OnFret(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
+  if (parent == FrameNote && !frameNotes_.empty()) frameNotes_.back().Fret = NumberOf(text, -1);
   if (parent == Technical && note_) note_->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);
   return false;
 }

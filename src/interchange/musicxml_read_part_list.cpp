@@ -90,7 +90,7 @@ bool TReader::OnCreditType(const TQSTag& tag, int parent) {
 bool TReader::OnCreditWords(const TQSTag& tag, int parent) {
   if (parent != Credit || tag.IsAttribute) return false;
   TCreditWords words;
-  words.Text = tag.Text;
+  words.Text = CreditWordsLines(tag);
   creditWords_.push_back(std::move(words));
   return true;
 }
@@ -100,8 +100,8 @@ bool TReader::OnCreditWordsAttribute(const TQSTag& tag, int parent) {
   if (parent != CreditWords || creditWords_.empty()) return false;
   TCreditWords& w = creditWords_.back();
   switch (tag.Code) {
-    case DefaultX: w.X = NumberOf(tag.Text, -1); break;
-    case DefaultY: w.Y = NumberOf(tag.Text, -1); break;
+    case DefaultX: w.X = TenthsOf(tag.Text); break;
+    case DefaultY: w.Y = TenthsOf(tag.Text); break;
     case Justify: w.Justify = Trim(tag.Text); break;
     case Halign: if (w.Justify.empty()) w.Justify = Trim(tag.Text); break;
     case Valign: w.Valign = Trim(tag.Text); break;
@@ -123,9 +123,52 @@ bool TReader::OnScalingValue(const TQSTag& tag, int parent) {
 
 // The page size of the defaults (the first one the file gives).
 bool TReader::OnPageSize(const TQSTag& tag, int) {
-  int& size = tag.Code == PageWidth ? filePageWidth_ : filePageHeight_;
-  if (!tag.IsAttribute && size == 0) size = std::clamp(NumberOf(tag.Text, 0), 0, 1000000);
+  double& size = tag.Code == PageWidth ? filePageWidth_ : filePageHeight_;
+  if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(tag.Text), 0.0, 1e6);
   return false;
+}
+
+// The words as the file breaks them into lines. The tag list drops line
+// ends from texts, where they are the file's own layout; a credit's line
+// ends are its lines. Words holding more than text keep the list's text.
+std::string TReader::CreditWordsLines(const TQSTag& tag) const {
+  const std::string& doc = tags_.Document;
+  size_t p = tag.Offset;
+  if (p >= doc.size() || doc[p] != '<') return tag.Text;
+  char quote = 0;
+  for (++p; p < doc.size(); ++p) {
+    const char c = doc[p];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  if (p >= doc.size() || doc[p - 1] == '/') return tag.Text;
+  const size_t end = doc.find('<', p + 1);
+  if (end == std::string::npos || doc.compare(end, 2, "</") != 0) return tag.Text;
+  std::string raw;
+  for (size_t i = p + 1; i < end; ++i) {
+    const char c = doc[i];
+    if (c == '\r') {
+      raw += '\n';
+      if (i + 1 < end && doc[i + 1] == '\n') ++i;
+    } else if (c != '\t') {
+      raw += c;
+    }
+  }
+  std::string text;
+  AppendXmlText(text, raw);
+  return text;
+}
+
+// A position or size in tenths; -1 for none (or one beyond any page).
+double TReader::TenthsOf(const std::string& text) {
+  double v = 0;
+  if (!TryStrToFloat(Trim(text), v) || !std::isfinite(v) || std::fabs(v) > 1e6) return -1;
+  return v;
 }
 
 void TReader::FinishCredit() {
@@ -196,8 +239,8 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   std::string justify = words.Justify;
   int x, top;
   if (words.X >= 0 && words.Y >= 0) {
-    auto units = [&](int tenths, int fileSize, int pageSize) {
-      if (fileSize > 0) return static_cast<int>(std::llround(static_cast<double>(tenths) * pageSize / fileSize));
+    auto units = [&](double tenths, double fileSize, int pageSize) {
+      if (fileSize > 0) return static_cast<int>(std::llround(tenths * pageSize / fileSize));
       const double millimeters = fileMillimeters_ > 0 && fileTenths_ > 0 ? fileMillimeters_ / fileTenths_ : 7.0 / 40;
       return Px(tenths * millimeters * 10) * 8;
     };

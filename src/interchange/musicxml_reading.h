@@ -166,6 +166,7 @@ class TReader {
       if (directionDepth_ >= 0 && t.Depth <= directionDepth_) FinishDirection();
       if (groupDepth_ >= 0 && t.Depth <= groupDepth_) FinishPartGroup();
       if (creditDepth_ >= 0 && t.Depth <= creditDepth_) FinishCredit();
+      if (frameDepth_ >= 0 && t.Depth <= frameDepth_) FinishFrame();
       if (dynamicsDepth_ >= 0 && t.Depth <= dynamicsDepth_) FinishDynamics();
       if (lyricDepth_ >= 0 && t.Depth <= lyricDepth_) FinishLyric();
       index_ = i;
@@ -180,6 +181,7 @@ class TReader {
     if (directionDepth_ >= 0) FinishDirection();
     if (groupDepth_ >= 0) FinishPartGroup();
     if (creditDepth_ >= 0) FinishCredit();
+    if (frameDepth_ >= 0) FinishFrame();
     EndOttavas();
     MakeGroupsAndNames();
     GiveOwnChannels();
@@ -241,6 +243,16 @@ class TReader {
   std::string clefSign_;
   int clefLine_ = 0, clefOctave_ = 0;
   TQSChord* chord_ = nullptr;
+  // The chord frame being read (musicxml_read_harmony.cpp).
+  struct TFrameNote {
+    int String = 0, Fret = -1, Finger = 0;
+    bool BarreStart = false;
+  };
+  static constexpr int kMaxFrameStrings = 12, kMaxFrameFrets = 24, kFrameThumb = 5;
+  int frameDepth_ = -1;
+  int frameStrings_ = 6, frameFrets_ = 4, frameFirstFret_ = 0;
+  std::vector<TFrameNote> frameNotes_;
+  TQSFrame* harmonyFrame_ = nullptr;  // the frame of the harmony being read
   TQSMark* trill_ = nullptr;  // a trill whose wavy line runs on
   TQSMark* glissando_ = nullptr;  // a glissando waiting for the note it leads to
   int glissandoLine_ = 0;  // the pitch line of its first note
@@ -365,7 +377,7 @@ class TReader {
   // its place in the file's tenths (-1 where the file gives none).
   struct TCreditWords {
     std::string Text;
-    int X = -1, Y = -1;
+    double X = -1, Y = -1;  // tenths, with their fractions
     std::string Justify, Valign;
     int Points = 0;
   };
@@ -375,7 +387,7 @@ class TReader {
   std::vector<TCreditWords> creditWords_;
   // The file's page in its tenths, and the millimetres of its tenths; 0
   // where it gives none.
-  int filePageWidth_ = 0, filePageHeight_ = 0;
+  double filePageWidth_ = 0, filePageHeight_ = 0;
   double fileMillimeters_ = 0, fileTenths_ = 0;
 
   // ------------------------------------------------------------ helpers
@@ -554,6 +566,8 @@ class TReader {
   }
 
   void FinishCredit();
+  static double TenthsOf(const std::string& text);
+  std::string CreditWordsLines(const TQSTag& tag) const;
   void PlaceCredit(const std::vector<std::string>& lines, const TCreditWords& words);
 
   // --------------------------------------------------------- notes
@@ -1606,6 +1620,11 @@ class TReader {
 
   // Chord symbols (musicxml_read_harmony.cpp).
   bool OnHarmony(const TQSTag& tag, int parent);
+  bool OnFrame(const TQSTag& tag, int parent);
+  bool OnFrameSize(const TQSTag& tag, int parent);
+  bool OnFrameNote(const TQSTag& tag, int parent);
+  bool OnFrameBarre(const TQSTag& tag, int parent);
+  void FinishFrame();
   bool OnRoot(const TQSTag& tag, int parent);
   bool OnRootStep(const TQSTag& tag, int parent);
   bool OnRootAlter(const TQSTag& tag, int parent);

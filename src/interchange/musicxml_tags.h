@@ -105,7 +105,8 @@ enum : int {
   Instrument, Cue, Notehead, Tremolo, Credit, CreditType, CreditWords, CreditPage, DefaultX, DefaultY, Justify,
   Halign, Valign, FontSize, Scaling, Millimeters, Tenths, PageWidth, PageHeight, Tuplet, Degree, DegreeValue, DegreeAlter, DegreeType, WrittenAccidental, WavyLine, Orientation, Glissando, Slide,
   Bracket, LineEnd, Offset, MeasureStyle, MultipleRest, GroupBarline, Parentheses, UseSymbols,
-  PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText,
+  PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText, Frame, FrameStrings, FrameFrets,
+  FirstFret, FrameNote, Barre,
   Count
 };
 }  // namespace mx
