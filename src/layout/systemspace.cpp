@@ -4,8 +4,8 @@
 // words) clears the lowest element of the staff above (lyrics, low notes,
 // dynamics), and the system moves down until it clears the system before
 // it on the page. A score of this program keeps its marks where the user
-// put them; there only chord symbols rise over measure numbers and voltas,
-// and the first system moves down clear of the titles.
+// put them; there only voltas rise over measure numbers, chord symbols
+// over both, and the first system moves down clear of the titles.
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -218,6 +218,37 @@ bool IsSystemLabel(const TQSCalcItem& e) {
   return (type == kind::MeasureNumbering || type == kind::Volta) && e.Box.Right > e.Box.Left;
 }
 
+// The voltas of the system rise over the measure numbers they would
+// touch (the number at a measure's start stands where an ending's hook and
+// number hang), all by the same amount, so that the endings keep one line
+// and the measure numbers theirs.
+void RaiseVoltas(TLayoutContext& c, TQSCalcSystem& system) {
+  std::vector<TRect> numbers;
+  std::vector<TQSCalcItem*> voltas;
+  ForEachSystemElement(system, [&](TQSCalcItem& e) {
+    if (!IsSystemLabel(e)) return;
+    if (e.Item->ItemType == kind::Volta) voltas.push_back(&e);
+    else numbers.push_back(e.Box);
+  });
+  if (voltas.empty() || numbers.empty()) return;
+  const int step = std::max(1, c.StaffSpace / 4), gap = std::max(1, c.StaffSpace / 4);
+  const int limit = 16 * c.StaffSpace;
+  auto touches = [&](int lift) {
+    for (const TQSCalcItem* e : voltas) {
+      TRect ink = InkBox(*e);
+      ink.Top -= lift;
+      ink.Bottom += gap - lift;
+      for (const TRect& number : numbers)
+        if (Touch(ink, number)) return true;
+    }
+    return false;
+  };
+  int lift = 0;
+  while (lift < limit && touches(lift)) lift += step;
+  if (lift == 0) return;
+  for (TQSCalcItem* e : voltas) MoveBox(e->Box, -lift);
+}
+
 // The chord symbols above a staff of the system rise over the measure
 // numbers and voltas they would touch; those of one staff rise together,
 // so that they keep one line across the system.
@@ -297,11 +328,12 @@ int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
 }
 
 // A score of this program keeps its marks where the user put them; only
-// chord symbols rise over the measure numbers and voltas, and the first
-// system of a page moves down clear of the page's titles.
+// voltas rise over the measure numbers, chord symbols over both, and the
+// first system of a page moves down clear of the page's titles.
 bool KeepLabelsApart(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
+  RaiseVoltas(c, *system);
   RaiseChordSymbols(c, *page, *system);
   if (c.SystemIndex != 0) return true;
   int grown = 0;

@@ -1,5 +1,5 @@
-// Chord symbols above a staff keep clear of the measure numbers and voltas
-// of the system, and the first system of a page keeps clear of the page's
+// Voltas keep clear of the measure numbers, chord symbols above a staff of
+// both, and the first system of a page keeps clear of the page's
 // titles, in a score of this program whose marks stand where the user put
 // them.
 #include <gtest/gtest.h>
@@ -83,6 +83,54 @@ TEST(LayoutClearance, ChordSymbolsRiseOverMeasureNumbersAndVoltas) {
     }
     if (k.Rise) EXPECT_LT(top, unmoved);
     else EXPECT_EQ(top, unmoved);
+  }
+}
+
+// A first and a second ending over the last two measures rise over the
+// measure numbers their line, hook and number would touch, both by the
+// same amount, each keeping its height; endings clear of the numbers, or
+// in a score without them, stay where the user put them.
+TEST(LayoutClearance, VoltasRiseOverMeasureNumbers) {
+  const struct {
+    const char* Name;
+    bool Numbers;
+    int VoltaOffset;
+    bool Rise;
+  } cases[] = {
+      {"three spaces above the staff", true, -144, true},
+      {"two spaces above the staff", true, -96, true},
+      {"no measure numbers", false, -144, false},
+      {"high above the numbers", true, -300, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TLeadSheet s(-128, k.Numbers);
+    std::vector<TQSMark*> endings;
+    for (int m : {1, 2}) {
+      endings.push_back(s.Mark(s.Column(m), kind::Volta, 0, 1, m));
+      endings.back()->Fields.OffsetY = static_cast<int16_t>(k.VoltaOffset);
+    }
+    s.Layout();
+    std::vector<TRect> numbers;
+    for (int m = 0; m < 3; ++m)
+      for (const TQSCalcItem* e : s.Elements(s.SlotOf(m), kind::MeasureNumbering)) numbers.push_back(e->Box);
+    ASSERT_EQ(numbers.size(), k.Numbers ? 3u : 0u);
+    const int unmoved = kFirstRowTop + k.VoltaOffset;
+    const int top = s.One(s.SlotOf(1), endings[0]).Box.Top;
+    for (int m : {1, 2}) {
+      const TRect& box = s.One(s.SlotOf(m), endings[static_cast<size_t>(m - 1)]).Box;
+      EXPECT_EQ(box.Top, top) << "ending " << m;
+      EXPECT_EQ(box.Bottom - box.Top, -k.VoltaOffset) << "ending " << m;
+      const TRect ink{box.Left, box.Top, box.Right, box.Top + 72};
+      for (const TRect& number : numbers) EXPECT_FALSE(Touch(ink, number)) << "ending " << m;
+    }
+    if (k.Rise) EXPECT_LT(top, unmoved);
+    else EXPECT_EQ(top, unmoved);
+    // The chord symbols still clear the endings where they now stand.
+    for (int m = 0; m < 3; ++m)
+      for (int v : {1, 2})
+        EXPECT_FALSE(Touch(s.ChordElement(m).Box, s.One(s.SlotOf(v), endings[static_cast<size_t>(v - 1)]).Box))
+            << "measure " << m << " ending " << v;
   }
 }
 
