@@ -133,7 +133,7 @@ class TPartWriter {
     // Chord notes in order of pitch, each chord once it is complete.
     for (const auto& [m, staffVoice, tick] : chords_) part_->GetMeasure(m)->ArrangeChordNotes(staffVoice, tick, false);
     CompleteMeasures();
-    if (options_.AutoClefs && Channel() != kDrumChannel && part_->StaffCount() == 1) AutoClefs();
+    if (options_.AutoClefs && Channel() != kDrumChannel && part_->StaffCount() == 1 && !OctaveClef()) AutoClefs();
     if (part_->Fields.Channel == 255) part_->Fields.Channel = 0;
     if (TQSScore* score = part_->Score()) score->FireItemChangedQuietly(part_);
     return options_.TrackNames && !part_->Name.empty() ? InstrumentName() : nullptr;
@@ -141,6 +141,19 @@ class TPartWriter {
 
  private:
   int Channel() const { return part_->Fields.Channel; }
+
+  // Guitars (General MIDI programs 24-31) are written an octave above
+  // their sound on the treble clef with an 8 below, bass guitars (32-39)
+  // on the bass clef with an 8 below: at their sound on a plain clef they
+  // would stand on ledger lines. The clef alone moves the notes up; they
+  // keep their sound. 0 for any other instrument.
+  uint8_t OctaveClef() const {
+    if (Channel() == kDrumChannel) return 0;
+    const int program = part_->Fields.Instrument;
+    return program >= 24 && program <= 31 ? clef::TrebleOctaveDown
+           : program >= 32 && program <= 39 ? clef::BassOctaveDown
+                                            : 0;
+  }
 
   TQSMeasure* Measure(int m) {
     while (part_->MeasureCount() <= m) part_->NewMeasure();
@@ -164,7 +177,10 @@ class TPartWriter {
     for (int i = 0; i < staves; ++i) {
       TQSMark* clef = NewMark(kind::Clef, first);
       clef->Fields.StaffVoice = MakeStaffVoice(i, 0);
-      clef->Fields.Kind = Channel() == kDrumChannel ? clef::Percussion2 : i == 0 ? clef::Treble : clef::Bass;
+      clef->Fields.Kind = Channel() == kDrumChannel ? clef::Percussion2
+                          : OctaveClef()            ? OctaveClef()
+                          : i == 0                  ? clef::Treble
+                                                    : clef::Bass;
       part_->NewStaff()->NewVoice();
     }
   }

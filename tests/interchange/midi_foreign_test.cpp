@@ -110,7 +110,7 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"format0_channels.mid",
        "\"Song in one track\"\n0: 4/4\n0: q=96\n"
        "[] | key0 clef1 key13 (Sing a lit -tle) C6/128 E6/64 F6/64 G6/256~ | (song for me) G6/128 F6/128 E6/128 D6/128\n"
-       "[] | key0 clef2 key13 C3/128 G3/128 C3/128 G3/128 | C3/128 G3/128 C3/128 G3/128\n"
+       "[] | key0 clef6 key13 C3/128 G3/128 C3/128 G3/128 | C3/128 G3/128 C3/128 G3/128\n"
        "[] | key0 clef15 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 |"
        " F5/64+G6/64 G6/64 C6/64+G6/64 G6/64 F5/64+G6/64 G6/64 C6/64+G6/64 G6/64\n"},
       // An upbeat written as a measure of 1/4 before the 3/4 is the
@@ -145,12 +145,17 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
        "\"Demo\"\n0: 3/4\n0: q=72\n[Vocals] | key0 clef1 key3 (Hel -lo) C6/256 B5/128 | (world) A5/256.\n"
        "[Piano] | key0 clef1 key3 r/128 C5/128+E5/128+A5/128 C5/128+E5/128+A5/128 |"
        " r/128 G4/128+B4/128+E5/128 G4/128+B4/128+E5/128\n"
-       "[Bass] | key0 clef2 key3 A2/256. | E2/256.\n"},
+       "[Bass] | key0 clef6 key3 A2/256. | E2/256.\n"},
       // Keys changing back to none: C major and A minor cancel the key
       // before them, and their notes need no naturals.
       {"key_to_c.mid",
-       "0: 4/4\n0: q=120\n[Guitar] | key0 clef1 key2 F5/256 C6/256 | key0 F5/256 C6/256 | key12 B5/256 E6/256 |"
+       "0: 4/4\n0: q=120\n[Guitar] | key0 clef5 key2 F5/256 C6/256 | key0 F5/256 C6/256 | key12 B5/256 E6/256 |"
        " key0 B5/256 E6/256\n"},
+      // A guitar on the treble clef with an 8 below, a bass guitar on the
+      // bass clef with one: written an octave above their sound, which
+      // their notes keep.
+      {"guitar_bass.mid", "0: 4/4\n0: q=100\n[Guitar] | key0 clef5 E4/128 G4/128 B4/128 E5/128\n"
+                          "[Bass] | key0 clef6 E2/128 A2/128 B2/128 E3/128\n"},
       // Syllables ending in a hyphen are joined to the next by one.
       {"lyrics_hyphens.mid", "0: 3/4\n[Voice] | key0 clef1 (Hap -py birth) G5/128 G5/128 A5/128 |"
                              " (-day to you) G5/128 C6/128 B5/128\n"},
@@ -202,6 +207,38 @@ TEST_F(MidiForeign, TracksSharingAChannelKeepTheirSetup) {
   f.Track().Program(0, 2, 40).KeySignature(0, 2).Note(2, 66, 0, 96).Note(2, 73, 96, 96);
   Import(f.Bytes(), kDialogDefaults);
   EXPECT_EQ(Describe(*Piece()), "0: 4/4\n[] | key0 clef1 key2 F5/128 C6/128 r/256\n");
+}
+
+// Every guitar program of General MIDI gets the treble clef with an 8
+// below, every bass program the bass clef with one, however low or high
+// the notes lie; the programs beside them and the drums keep theirs.
+TEST_F(MidiForeign, GuitarsAndBassesGetOctaveClefs) {
+  const struct {
+    int Channel, Program, Key;
+    int Clef;
+    const char* Sound;  // the notes as they sound, the same on every clef
+  } cases[] = {
+      {0, 23, 64, clef::Treble, "E5"},           {0, 24, 64, clef::TrebleOctaveDown, "E5"},
+      {0, 31, 45, clef::TrebleOctaveDown, "A3"}, {0, 32, 28, clef::BassOctaveDown, "E2"},
+      {0, 39, 67, clef::BassOctaveDown, "G5"},   {0, 40, 43, clef::Bass, "G3"},
+      {9, 25, 38, clef::Percussion2, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Program);
+    TSmfFile f;
+    f.Track().TimeSignature(0, 4, 2);
+    f.Track().Program(0, k.Channel, k.Program).Note(k.Channel, k.Key, 0, 96).Note(k.Channel, k.Key, 96, 96);
+    Import(f.Bytes(), kDialogDefaults);
+    std::vector<int> clefs;
+    for (TQSItem* item : Measure(0)->Items)
+      if (item->ItemType == kind::Clef) clefs.push_back(static_cast<TQSMark*>(item)->Fields.Kind);
+    EXPECT_EQ(clefs, std::vector<int>{k.Clef});
+    const auto notes = NotesOf(*Measure(0));
+    ASSERT_EQ(notes.size(), 2u);
+    if (k.Sound) {
+      for (const TQSNote* n : notes) EXPECT_EQ(NoteName(*n), k.Sound);
+    }
+  }
 }
 
 // Tracks whose stated length is wrong are read past it sixteen times in a

@@ -449,6 +449,17 @@ def main():
         m.note(0, key, start, end - start)
     write('played_chords.mid', smf(1, q, [c, m]))
 
+    # A band's guitar and bass guitar at their sound: the guitar's open E
+    # chord spread from its low E, the bass from its lowest string.
+    q = 480
+    c = Track().meter(0, 4, 4).tempo(0, 100)
+    g = Track().name(0, 'Guitar').program(0, 0, 25)
+    b = Track().name(0, 'Bass').program(0, 1, 33)
+    for i, (gk, bk) in enumerate(zip([52, 55, 59, 64], [28, 33, 35, 40])):
+        g.note(0, gk, i * q, q - 20)
+        b.note(1, bk, i * q, q - 20)
+    write('guitar_bass.mid', smf(1, q, [c, g, b]))
+
 
 if __name__ == '__main__':
     main()
