@@ -121,6 +121,9 @@ class TMeterList {
   // The measure that holds a position and the tick in it. A position past
   // kMaxMidiMeasures raises EMidiFileError.
   TMeasureTick Locate(int64_t position) const;
+  // Leaves the first measure out: the meter of the second holds from the
+  // start (the first's when the list has no other).
+  void DropFirst();
 
  private:
   std::vector<uint16_t> meters_;

@@ -87,6 +87,11 @@ void TMeterList::SetFrom(int64_t position, uint16_t meter) {
   starts_.clear();
 }
 
+void TMeterList::DropFirst() {
+  if (Count() > 1) meters_.erase(meters_.begin());
+  starts_.clear();
+}
+
 // ---------------------------------------------------------------- reading
 
 namespace {
@@ -254,6 +259,7 @@ class TMidiImporter {
     options.TrackNames = score_.ImportTrackNames;
     options.Triplets = score_.ImportTriplets;
     options.AutoClefs = score_.ImportAutoClefs;
+    LeaveOutEmptyFirstMeasure(options.Quantize);
 
     // Notation programs write an upbeat as a first measure of a time
     // signature of its own, shorter than the one that follows at once
@@ -308,6 +314,45 @@ class TMidiImporter {
     int64_t Position;
     int Bpm;
   };
+
+  // Some sequencers begin every file with a bar of silence before the
+  // music (and its upbeat): when no track plays in the first measure and
+  // some track plays later, the measure is left out. What the file sets
+  // in it (tempo, key, meter, program) holds from the start.
+  void LeaveOutEmptyFirstMeasure(int quantize) {
+    const int64_t length = meters_.Length(0);
+    bool later = false;
+    for (const auto& p : parts_)
+      for (const auto& e : p->Events) {
+        if (!e->Note()) continue;
+        if (RoundToGrid(e->Position, quantize) < length) return;
+        later = true;
+      }
+    if (!later) return;
+    auto earlier = [length](int64_t& position) { position = std::max<int64_t>(position - length, 0); };
+    for (const auto& p : parts_)
+      for (const auto& e : p->Events) {
+        earlier(e->Position);
+        earlier(e->Arrival);
+      }
+    for (TTrackLyric& l : lyrics_) {
+      earlier(l.Entry->Position);
+      earlier(l.Entry->Arrival);
+    }
+    for (const auto& key : conductorKeys_) {
+      earlier(key->Position);
+      earlier(key->Arrival);
+    }
+    // Of the tempos the first measure sets, the last holds from the start.
+    for (TTempo& t : tempos_) earlier(t.Position);
+    std::stable_sort(tempos_.begin(), tempos_.end(),
+                     [](const TTempo& a, const TTempo& b) { return a.Position < b.Position; });
+    for (size_t i = 0; i + 1 < tempos_.size();)
+      if (tempos_[i].Position == 0 && tempos_[i + 1].Position == 0) tempos_.erase(tempos_.begin() + i);
+      else ++i;
+    for (TProgramChange& change : programChanges_) earlier(change.Position);
+    meters_.DropFirst();
+  }
 
   // Score ticks (128 to a quarter) of a file time: rounded, a half up.
   int64_t ScorePosition(int64_t tick) const { return (tick * 256 + division_) / (2 * int64_t(division_)); }

@@ -84,6 +84,7 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
   struct TCase {
     const char* File;
     std::string Expected;
+    int64_t LeftOut = 0;  // score ticks of silence left out at the start
   };
   const TCase cases[] = {
       // Every resolution gives the same notation.
@@ -119,6 +120,14 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
                            " B6/256 G6/128 | F6/256.\n"},
       {"pickup_rest.mid", "0: 3/4\n0: q=100\n[Flute] | key0 clef1 key1 r/256 D6/128 | G6/256 A6/128 |"
                           " B6/256 G6/128 | F6/256.\n"},
+      // A bar of silence before the music is left out when no track plays
+      // in it; a count-in keeps it.
+      {"empty_first_bar.mid", "0: 4/4\n0: q=90\n[Flute] | key0 clef1 key1 r/256 r/128 D6/128 | G6/256 A6/256 | B6/512\n"
+                              "[Cello] | key0 clef2 key1 r/512 | G3/512 | D4/512\n",
+       kTicksWhole},
+      {"count_in.mid", "0: 4/4\n0: q=90\n[Flute] | key0 clef1 key1 r/512 | r/256 r/128 D6/128 | G6/256 A6/256 | B6/512\n"
+                       "[Cello] | key0 clef2 key1 r/512 | r/512 | G3/512 | D4/512\n"
+                       "[Drums] | key0 clef15 G6/128 G6/128 G6/128 G6/128 | r/512 | r/512 | r/512\n"},
       // Names padded with blanks or ended by a zero byte; the leading
       // notes of minor keys; notes struck again before their note-off.
       {"minor_keys.mid",
@@ -180,6 +189,7 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File);
+    LeftOut = c.LeftOut;
     Import(FixtureBytes(c.File), kDialogDefaults);
     EXPECT_EQ(Describe(*Piece()), c.Expected);
   }

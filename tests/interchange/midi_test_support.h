@@ -89,14 +89,16 @@ inline std::vector<TSoundingNote> FileNotes(const TBytesVec& bytes, int grid) {
 inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece) { return ScoreNotes(piece, MeterStarts(piece)); }
 
 // What the import promises: every note of the file is one note or one
-// chain of tied notes in the piece, of its key, at its onset to half a
-// grid step and with its length to a grid step (a drum stroke at least).
-inline void ExpectEveryNoteKept(const TBytesVec& bytes, const TQSPiece& piece, int quantize) {
+// chain of tied notes in the piece, of its key, at its onset (less the
+// silence left out before the music, in score ticks) to half a grid step
+// and with its length to a grid step (a drum stroke at least).
+inline void ExpectEveryNoteKept(const TBytesVec& bytes, const TQSPiece& piece, int quantize, int64_t leftOut = 0) {
   const int q = std::clamp(quantize, kTicksWhole / 64, kTicksWhole);
   std::vector<TSoundingNote> shown = ScoreNotes(piece);
   std::vector<bool> used(shown.size());
   int lost = 0;
-  for (const TSoundingNote& n : FileNotes(bytes, q)) {
+  for (TSoundingNote n : FileNotes(bytes, q)) {
+    n.Start -= leftOut;
     size_t best = shown.size();
     for (size_t i = 0; i < shown.size(); ++i) {
       const TSoundingNote& s = shown[i];
@@ -135,6 +137,8 @@ class TMidiImportTest : public ::testing::Test {
   TQSScore Score;
   // Every import of a test is checked against the promise above.
   bool CheckEveryNote = true;
+  // Score ticks of silence the import is to leave out before the music.
+  int64_t LeftOut = 0;
 
   void Import(const TBytesVec& bytes, const TImportSettings& settings = {}) {
     Score.RecordQuantize = static_cast<uint16_t>(settings.Quantize);
@@ -146,7 +150,7 @@ class TMidiImportTest : public ::testing::Test {
     ImportMidiFile(Score, s);
     if (CheckEveryNote) {
       SCOPED_TRACE("every note of the file kept");
-      ExpectEveryNoteKept(bytes, *Piece(), settings.Quantize);
+      ExpectEveryNoteKept(bytes, *Piece(), settings.Quantize, LeftOut);
     }
     if (CheckExport) ExpectSameAfterExport(bytes, settings);
   }

@@ -460,6 +460,27 @@ def main():
         b.note(1, bk, i * q, q - 20)
     write('guitar_bass.mid', smf(1, q, [c, g, b]))
 
+    # A sequencer's bar of silence before the music: tempo, key and meter
+    # stated at its start, the tune's upbeat on the last beat of the bar
+    # after it, the bass coming in a bar later.
+    q = 480
+    bar = 4 * q
+    c = Track().meter(0, 4, 4).tempo(0, 90).key(0, 1, 0)
+    m = Track().name(0, 'Flute').program(0, 0, 73)
+    at = bar + 3 * q
+    for k, l in [(74, 1), (79, 2), (81, 2), (83, 4)]:
+        m.note(0, k, at, l * q - 20)
+        at += l * q
+    b = Track().name(0, 'Cello').program(0, 1, 42)
+    b.note(1, 43, 2 * bar, 4 * q - 20).note(1, 50, 3 * bar, 4 * q - 20)
+    write('empty_first_bar.mid', smf(1, q, [c, m, b]))
+
+    # The same with a count-in on the drums in that bar: it stays.
+    d = Track().name(0, 'Drums')
+    for i in range(4):
+        d.note(9, 42, i * q, q // 2)
+    write('count_in.mid', smf(1, q, [c, m, b, d]))
+
 
 if __name__ == '__main__':
     main()
