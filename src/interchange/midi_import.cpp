@@ -343,13 +343,9 @@ class TMidiImporter {
       earlier(key->Position);
       earlier(key->Arrival);
     }
-    // Of the tempos the first measure sets, the last holds from the start.
+    // Of the tempos the first measure sets, the last holds from the start
+    // (a second tempo at one place changes the first).
     for (TTempo& t : tempos_) earlier(t.Position);
-    std::stable_sort(tempos_.begin(), tempos_.end(),
-                     [](const TTempo& a, const TTempo& b) { return a.Position < b.Position; });
-    for (size_t i = 0; i + 1 < tempos_.size();)
-      if (tempos_[i].Position == 0 && tempos_[i + 1].Position == 0) tempos_.erase(tempos_.begin() + i);
-      else ++i;
     for (TProgramChange& change : programChanges_) earlier(change.Position);
     meters_.DropFirst();
   }

@@ -219,6 +219,17 @@ TEST_F(MidiForeign, TracksSharingAChannelKeepTheirSetup) {
   EXPECT_EQ(Describe(*Piece()), "0: 4/4\n[] | key0 clef1 key2 F5/128 C6/128 r/256\n");
 }
 
+// What the silent first measure sets holds from the start once it is left
+// out: the meter of the measure after it, the last tempo stated in it.
+TEST_F(MidiForeign, LeftOutFirstMeasureKeepsWhatItSets) {
+  TSmfFile f;
+  f.Track().TimeSignature(0, 4, 2).TimeSignature(384, 3, 2).Tempo(0, 500000).Tempo(192, 600000);
+  f.Track().Note(0, 72, 384, 96).Note(0, 74, 480, 96).Note(0, 76, 576, 96);
+  LeftOut = kTicksWhole;
+  Import(f.Bytes(), kDialogDefaults);
+  EXPECT_EQ(Describe(*Piece()), "0: 3/4\n0: q=100\n[] | key0 clef1 C6/128 D6/128 E6/128\n");
+}
+
 // Every guitar program of General MIDI gets the treble clef with an 8
 // below, every bass program the bass clef with one, however low or high
 // the notes lie; the programs beside them and the drums keep theirs.
