@@ -362,24 +362,20 @@ BENCHMARK(BM_UndoNoteAtLastMeasure)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecon
 
 // ------------------------------------------------------------ files
 
-void BM_SaveNative(benchmark::State& state) {
+// The opened score written in a format, as File > Save As writes it.
+void SaveAs(benchmark::State& state, TDocumentFormat format, const std::string& name) {
   TFFileEditor* doc = Opened(state);
   if (!doc) return;
-  const std::string file = Folder() + "saved.sfd";
-  for (auto _ : state) doc->SaveToFile(file, TDocumentFormat::Native);
+  const std::string file = Folder() + name;
+  for (auto _ : state) doc->SaveToFile(file, format);
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
   std::filesystem::remove(file);
 }
+
+void BM_SaveNative(benchmark::State& state) { SaveAs(state, TDocumentFormat::Native, "saved.sfd"); }
 BENCHMARK(BM_SaveNative)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_ExportMusicXml(benchmark::State& state) {
-  TFFileEditor* doc = Opened(state);
-  if (!doc) return;
-  const std::string file = Folder() + "exported.musicxml";
-  for (auto _ : state) doc->SaveToFile(file, TDocumentFormat::MusicXml);
-  state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
-  std::filesystem::remove(file);
-}
+void BM_ExportMusicXml(benchmark::State& state) { SaveAs(state, TDocumentFormat::MusicXml, "exported.musicxml"); }
 BENCHMARK(BM_ExportMusicXml)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // File > Print into a PDF file, every page.

@@ -18,6 +18,17 @@ namespace {
 constexpr int kMeasures = 1000;
 constexpr int Q = 480;  // ticks per quarter note
 
+// The file imported with the choices a user makes in the import dialog:
+// a 32nd grid, track names, triplets and clefs chosen by range.
+void ImportWithDialogChoices(qs::TQSScore& score, const qs::test::TBytesVec& bytes) {
+  score.RecordQuantize = 32;
+  score.ImportTrackNames = 1;
+  score.ImportTriplets = 1;
+  score.ImportAutoClefs = 1;
+  qs::TMemoryStream stream(bytes);
+  qs::ImportMidiFile(score, stream);
+}
+
 qs::test::TBytesVec LargeFile() {
   qs::test::TSmfFile f(Q);
   qs::test::TSmfTrack& conductor = f.Track();
@@ -49,12 +60,7 @@ void BM_ImportMidi1000Measures8Tracks(benchmark::State& state) {
   const qs::test::TBytesVec bytes = LargeFile();
   for (auto _ : state) {
     qs::TQSScore score;
-    score.RecordQuantize = 32;
-    score.ImportTrackNames = 1;
-    score.ImportTriplets = 1;
-    score.ImportAutoClefs = 1;
-    qs::TMemoryStream stream(bytes);
-    qs::ImportMidiFile(score, stream);
+    ImportWithDialogChoices(score, bytes);
     benchmark::DoNotOptimize(score.PieceCount());
   }
   state.counters["bytes"] = double(bytes.size());
@@ -123,12 +129,7 @@ void BM_ImportMidi16TracksOf2000Notes(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     qs::TQSScore score;
-    score.RecordQuantize = 32;
-    score.ImportTrackNames = 1;
-    score.ImportTriplets = 1;
-    score.ImportAutoClefs = 1;
-    qs::TMemoryStream stream(bytes);
-    qs::ImportMidiFile(score, stream);
+    ImportWithDialogChoices(score, bytes);
     if (layout) {
       qs::LayoutScore(score, 0);
       pages = score.LaidOutPages;
