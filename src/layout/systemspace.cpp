@@ -218,33 +218,43 @@ bool IsSystemLabel(const TQSCalcItem& e) {
   return (type == kind::MeasureNumbering || type == kind::Volta) && e.Box.Right > e.Box.Left;
 }
 
-// The voltas of the system rise over the measure numbers they would
-// touch (the number at a measure's start stands where an ending's hook and
-// number hang), all by the same amount, so that the endings keep one line
-// and the measure numbers theirs.
-void RaiseVoltas(TLayoutContext& c, TQSCalcSystem& system) {
-  std::vector<TRect> numbers;
-  std::vector<TQSCalcItem*> voltas;
-  ForEachSystemElement(system, [&](TQSCalcItem& e) {
-    if (!IsSystemLabel(e)) return;
-    if (e.Item->ItemType == kind::Volta) voltas.push_back(&e);
-    else numbers.push_back(e.Box);
-  });
-  if (voltas.empty() || numbers.empty()) return;
+// How far boxes must rise, together, in quarter spaces, to keep a quarter
+// space clear above every obstacle they would touch; 0 when they touch
+// none, and at most 16 spaces.
+int ClearingLift(const TLayoutContext& c, const std::vector<TRect>& boxes, const std::vector<TRect>& obstacles) {
   const int step = std::max(1, c.StaffSpace / 4), gap = std::max(1, c.StaffSpace / 4);
   const int limit = 16 * c.StaffSpace;
   auto touches = [&](int lift) {
-    for (const TQSCalcItem* e : voltas) {
-      TRect ink = InkBox(*e);
-      ink.Top -= lift;
-      ink.Bottom += gap - lift;
-      for (const TRect& number : numbers)
-        if (Touch(ink, number)) return true;
+    for (const TRect& box : boxes) {
+      const TRect moved{box.Left, box.Top - lift, box.Right, box.Bottom - lift + gap};
+      for (const TRect& obstacle : obstacles)
+        if (Touch(moved, obstacle)) return true;
     }
     return false;
   };
   int lift = 0;
   while (lift < limit && touches(lift)) lift += step;
+  return lift;
+}
+
+// The voltas of the system rise over the measure numbers they would
+// touch (the number at a measure's start stands where an ending's hook and
+// number hang), all by the same amount, so that the endings keep one line
+// and the measure numbers theirs.
+void RaiseVoltas(TLayoutContext& c, TQSCalcSystem& system) {
+  std::vector<TRect> numbers, inks;
+  std::vector<TQSCalcItem*> voltas;
+  ForEachSystemElement(system, [&](TQSCalcItem& e) {
+    if (!IsSystemLabel(e)) return;
+    if (e.Item->ItemType == kind::Volta) {
+      voltas.push_back(&e);
+      inks.push_back(InkBox(e));
+    } else {
+      numbers.push_back(e.Box);
+    }
+  });
+  if (voltas.empty() || numbers.empty()) return;
+  const int lift = ClearingLift(c, inks, numbers);
   if (lift == 0) return;
   for (TQSCalcItem* e : voltas) MoveBox(e->Box, -lift);
 }
@@ -258,25 +268,18 @@ void RaiseChordSymbols(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem
     if (IsSystemLabel(e)) labels.push_back(InkBox(e));
   });
   if (labels.empty()) return;
-  const int step = std::max(1, c.StaffSpace / 4), gap = std::max(1, c.StaffSpace / 4);
-  const int limit = 16 * c.StaffSpace;
   for (int r = system.FirstRow; r <= system.LastRow; ++r) {
     TQSCalcStaff* row = page.StaffRows.At(r);
     if (!row) continue;
     const int middle = (row->TopLine + row->BottomLine) / 2;
     std::vector<TQSCalcItem*> above;
+    std::vector<TRect> boxes;
     for (TQSCalcItem* e : row->ChordSymbols)
-      if (HasBox(e->Box) && (e->Box.Top + e->Box.Bottom) / 2 < middle) above.push_back(e);
-    auto touches = [&](int lift) {
-      for (const TQSCalcItem* e : above) {
-        const TRect moved{e->Box.Left, e->Box.Top - lift, e->Box.Right, e->Box.Bottom - lift + gap};
-        for (const TRect& label : labels)
-          if (Touch(moved, label)) return true;
+      if (HasBox(e->Box) && (e->Box.Top + e->Box.Bottom) / 2 < middle) {
+        above.push_back(e);
+        boxes.push_back(e->Box);
       }
-      return false;
-    };
-    int lift = 0;
-    while (lift < limit && touches(lift)) lift += step;
+    const int lift = ClearingLift(c, boxes, labels);
     if (lift == 0) continue;
     for (TQSCalcItem* e : above) MoveBox(e->Box, -lift);
   }
