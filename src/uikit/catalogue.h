@@ -39,6 +39,8 @@ enum class TMessageId : int {
   UndoMoreFirst = 103,
   // A lesson ended because a control it names is not on the screen.
   LessonTargetMissing = 106,
+  // The General MIDI instruments by program 0..127, then percussion.
+  InstrumentNameFirst = 107,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

@@ -87,8 +87,9 @@ std::string ControllerName(int controller) {
   return "";
 }
 
-std::string InstrumentName(int program) {
-  return program >= 0 && program <= kPercussionProgram ? kInstruments[program] : "";
+std::string InstrumentName(int program, const std::string& language) {
+  if (program < 0 || program > kPercussionProgram) return "";
+  return Localised(static_cast<int>(TMessageId::InstrumentNameFirst) + program, language, kInstruments[program]);
 }
 
 std::string PitchName(int pitchClass) { return pitchClass >= 0 && pitchClass < 12 ? gPitchNames[pitchClass] : ""; }

@@ -19,9 +19,12 @@ std::string KeyName(int mode, int k, const std::string& language = {});
 // Controller number 0..127; "" for controllers without a name.
 std::string ControllerName(int controller);
 
-// Program number 0..127, and kPercussionProgram for the drum channel.
+// Program number 0..127, and kPercussionProgram for the drum channel; ""
+// for any other number. In the language, as ClefName, for what a window
+// shows; a name that goes into a score or a file is the English one, so
+// asks for "ENU".
 inline constexpr int kPercussionProgram = 128;
-std::string InstrumentName(int program);
+std::string InstrumentName(int program, const std::string& language = {});
 
 // Pitch class 0 (C) .. 11 (B); the settings may replace the names.
 std::string PitchName(int pitchClass);

@@ -44,6 +44,16 @@ SAME_IN = {
             "Record", "&File", "Soprano"},
     "RUS": set(),
 }
+# Instruments the language calls by the same name as English: loan names
+# from their homelands, and the few whose word is spelled the same.
+SAME_IN["DEU"] |= {"Clavinet", "Celesta", "Glockenspiel", "Marimba", "Tuba", "Oboe", "Shakuhachi", "Pad 2 (warm)",
+                   "Sitar", "Banjo", "Shamisen", "Koto", "Kalimba", "Agogo"}
+SAME_IN["FRA"] |= {"Clavinet", "Glockenspiel", "Vibraphone", "Marimba", "Xylophone", "Harmonica", "Trombone", "Tuba",
+                   "Piccolo", "Shakuhachi", "Ocarina", "Sitar", "Banjo", "Shamisen", "Koto", "Kalimba", "Agogo"}
+# Italian keeps the English words of synthesizer pads.
+SAME_IN["ITA"] |= {"Clavinet", "Celesta", "Glockenspiel", "Marimba", "Viola", "Timpani", "Trombone", "Tuba", "Oboe",
+                   "Shakuhachi", "Ocarina", "Pad 1 (new age)", "Pad 8 (sweep)", "Sitar", "Banjo", "Shamisen", "Koto",
+                   "Kalimba"}
 
 ENTRY = re.compile(r"^\s*([^;=\s][^=]*?)\s*=\s*(.*?)\s*$")
 

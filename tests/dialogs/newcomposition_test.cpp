@@ -104,6 +104,19 @@ TEST_F(TChooserFixture, TheFirstAddDropsPartsThatAreNoLibraryInstrument) {
   EXPECT_EQ(c.TVDest->ChildCount(nullptr), 2);
 }
 
+// A part known only by its program is named after it in the score, in
+// English whatever the interface language, as the score was always written.
+TEST_F(TChooserFixture, APartNamedAfterItsProgramTakesTheEnglishName) {
+  TComponent owner(nullptr);
+  auto* engine = new TECLanguage(&owner);
+  engine->SetLanguage("DEU");
+  TFChooseInstruments c(nullptr, nullptr, &library);
+  TSetupPart unnamed;
+  unnamed.Program = 40;
+  c.SetParts({unnamed});
+  EXPECT_EQ(Chosen(c), std::vector<std::string>{"Violin"});
+}
+
 TEST_F(TChooserFixture, GroupsComeAndGoAndARemovedGroupTakesItsInstruments) {
   TFChooseInstruments c(nullptr, nullptr, &library);
   c.SetParts({});

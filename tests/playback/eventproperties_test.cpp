@@ -116,6 +116,26 @@ TEST(EventProperties, NotesAreNamedInTheInterfaceLanguage) {
   }
 }
 
+// A typed program change names its instrument in the interface language,
+// and so does the list to pick one from.
+TEST(EventProperties, ProgramsAreNamedInTheInterfaceLanguage) {
+  TComponent owner(nullptr);
+  auto* engine = new TECLanguage(&owner);
+  const std::tuple<const char*, const char*, const char*> cases[] = {{"DEU", "C028", "Violine"},
+                                                                     {"FRA", "C000", "Piano acoustique"},
+                                                                     {"ITA", "C049", "Flauto"},
+                                                                     {"RUS", "C038", "Труба"}};
+  for (const auto& [language, typed, name] : cases) {
+    engine->SetLanguage(language);
+    TShownDialog d;
+    d.Type(typed);
+    EXPECT_EQ(d.Form.EProgram->Text(), name) << language;
+  }
+  engine->SetLanguage("DEU");
+  TFChooseControl list(nullptr, TFChooseControl::TList::Instruments);
+  EXPECT_EQ(list.LBControls->Items()[41], "  40.Violine");
+}
+
 TEST(EventProperties, TheControllerListPicksByName) {
   TShownDialog d;
   d.Type("B0");

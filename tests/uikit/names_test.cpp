@@ -34,6 +34,23 @@ TEST(NameTables, EachClefHasANameOfItsOwn) {
         EXPECT_NE(ClefName(a, language), ClefName(b, language)) << language << " " << a << "/" << b;
 }
 
+// The General MIDI instruments are named in the interface language, at
+// both ends of the table and in its middle; a number outside it has none.
+TEST(NameTables, InstrumentsInEveryLanguage) {
+  struct Case {
+    const char* Language;
+    int Program;
+    const char* Name;
+  };
+  for (const Case& c : {Case{"ENU", 0, "Acoustic Grand Piano"}, Case{"DEU", 0, "Akustischer Flügel"},
+                        Case{"FRA", 0, "Piano acoustique"}, Case{"ITA", 0, "Pianoforte acustico"},
+                        Case{"RUS", 0, "Акустический рояль"}, Case{"DEU", 40, "Violine"}, Case{"FRA", 73, "Flûte"},
+                        Case{"ITA", 127, "Sparo"}, Case{"RUS", 127, "Выстрел"}, Case{"ENU", 128, "Percussion"},
+                        Case{"DEU", 128, "Schlagzeug"}, Case{"RUS", 104, "Ситар"}, Case{"FRA", 129, ""},
+                        Case{"ITA", -1, ""}})
+    EXPECT_EQ(InstrumentName(c.Program, c.Language), c.Name) << c.Language << " " << c.Program;
+}
+
 TEST(NameTables, EndsAndGaps) {
   EXPECT_EQ(ClefName(0, "ENU"), "Treble");
   EXPECT_EQ(ClefName(12, "ENU"), "Tablature");
