@@ -159,9 +159,9 @@ void TFChooseInstruments::SetParts(const std::vector<TSetupPart>& parts) {
   chosen_.clear();
   for (const TSetupPart& p : parts) {
     auto d = std::make_unique<TQSInstrumentDescription>();
-    // The name becomes the part's name in the score, which is written
-    // as it always was, in English, whatever the interface language.
-    d->Name = p.Name.empty() ? InstrumentName(p.Program, "ENU") : p.Name;
+    // The name becomes the part's name printed in the score: in the
+    // user's language, as the instrument library's names are.
+    d->Name = p.Name.empty() ? InstrumentName(p.Program) : p.Name;
     d->ShortName = p.ShortName;
     d->Fields.Program = p.Program;
     d->SetStaffCount(static_cast<uint8_t>(std::max<size_t>(1, p.Staves.size())));

@@ -104,9 +104,9 @@ TEST_F(TChooserFixture, TheFirstAddDropsPartsThatAreNoLibraryInstrument) {
   EXPECT_EQ(c.TVDest->ChildCount(nullptr), 2);
 }
 
-// A part known only by its program is named after it in the score, in
-// English whatever the interface language, as the score was always written.
-TEST_F(TChooserFixture, APartNamedAfterItsProgramTakesTheEnglishName) {
+// A part known only by its program is named after it in the score, in the
+// interface language, as the instrument library names its parts.
+TEST_F(TChooserFixture, APartNamedAfterItsProgramTakesTheNameInTheInterfaceLanguage) {
   TComponent owner(nullptr);
   auto* engine = new TECLanguage(&owner);
   engine->SetLanguage("DEU");
@@ -114,7 +114,7 @@ TEST_F(TChooserFixture, APartNamedAfterItsProgramTakesTheEnglishName) {
   TSetupPart unnamed;
   unnamed.Program = 40;
   c.SetParts({unnamed});
-  EXPECT_EQ(Chosen(c), std::vector<std::string>{"Violin"});
+  EXPECT_EQ(Chosen(c), std::vector<std::string>{"Violine"});
 }
 
 TEST_F(TChooserFixture, GroupsComeAndGoAndARemovedGroupTakesItsInstruments) {
