@@ -39,6 +39,9 @@ enum class TMessageId : int {
   UndoMoreFirst = 103,
   // A lesson ended because a control it names is not on the screen.
   LessonTargetMissing = 106,
+  // The toolkit's own words in its dialogs, in the order of the table of
+  // ToolkitCatalogueText.
+  ToolkitTextFirst = 107,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);
@@ -59,6 +62,11 @@ std::string InterfaceLanguage();
 std::string LanguageOfLocale();
 // The same, English for none.
 std::string LanguageFromEnvironment();
+
+// The toolkit's text english of context (as "QFileDialog", "Look in:") in
+// the interface language; empty for English and for a text the catalogue
+// does not hold.
+std::string ToolkitCatalogueText(const std::string& context, const std::string& english);
 
 // Lets the platform layer, which stands below the language engine, take
 // its dialogs' texts from the catalogue (the engine calls it).
