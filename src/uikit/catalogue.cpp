@@ -270,6 +270,14 @@ std::string ToolkitCatalogueText(const std::string& context, const std::string& 
   return known->second;
 }
 
+std::string ShortCutCaption(bool ctrl, bool shift, bool alt, const std::string& key) {
+  std::string text;
+  if (ctrl) text += CatalogueText(TMessageId::KeyNameCtrl);
+  if (shift) text += CatalogueText(TMessageId::KeyNameShift);
+  if (alt) text += CatalogueText(TMessageId::KeyNameAlt);
+  return text + key;
+}
+
 void ConnectPlatformTexts() {
   SetPlatformTextSource(&PlatformText);
   SetToolkitTextSource(&ToolkitCatalogueText);

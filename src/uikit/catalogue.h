@@ -42,6 +42,10 @@ enum class TMessageId : int {
   // The toolkit's own words in its dialogs, in the order of the table of
   // ToolkitCatalogueText.
   ToolkitTextFirst = 107,
+  // The names of the keys held with another ("Ctrl+"), as menus show them.
+  KeyNameCtrl = 238,
+  KeyNameShift = 239,
+  KeyNameAlt = 240,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);
@@ -62,6 +66,10 @@ std::string InterfaceLanguage();
 std::string LanguageOfLocale();
 // The same, English for none.
 std::string LanguageFromEnvironment();
+
+// A key with the keys held with it as a menu shows it ("Ctrl+Shift+Z", in
+// German "Strg+Umschalt+Z"), in the interface language.
+std::string ShortCutCaption(bool ctrl, bool shift, bool alt, const std::string& key);
 
 // The toolkit's text english of context (as "QFileDialog", "Look in:") in
 // the interface language; empty for English and for a text the catalogue

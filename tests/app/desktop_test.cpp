@@ -558,9 +558,16 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   const std::string file = caption("MIFile"), hint = Notes()->CBPointNotes->Hint();
   ASSERT_EQ(doc->Score().InsertName, "Insert");
   const std::string letters = doc->Score().NoteNames;
+  auto entry = [&](const char* name) { return dynamic_cast<TECMenuItem*>(main_->FindComponent(name)); };
+  auto keys = [&](const char* name) { return entry(name)->ShortCutText(); };
+  ASSERT_EQ(keys("MIRedo"), "Ctrl+Shift+Z");
   ASSERT_TRUE(main_->RunCommand("ADeutsch"));
   EXPECT_EQ(doc->Score().NoteNames, letters) << "the note letters are the settings'";
   EXPECT_EQ(caption("MIFile"), "&Datei");
+  // The keys the entries show, with the names on German keyboards.
+  EXPECT_EQ(keys("MISave"), "Strg+S");
+  EXPECT_EQ(keys("MIRedo"), "Strg+Umschalt+Z");
+  EXPECT_EQ(entry("MIToggleBookmarks")->Items(3)->ShortCutText(), "Strg+Umschalt+3");
   EXPECT_NE(Notes()->CBPointNotes->Hint(), hint);
   EXPECT_NE(Notes()->Button(TFNotes::bRepeatBar)->Hint().find("(1)"), std::string::npos)
       << "the repeat button names its count also in German";
@@ -569,6 +576,7 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   EXPECT_EQ(TIniFile(settings_->FileName()).ReadString("Tools", "Language", ""), "DEU");
   ASSERT_TRUE(main_->RunCommand("AEnglish"));
   EXPECT_EQ(caption("MIFile"), file);
+  EXPECT_EQ(entry("MIGotoBookmarks")->Items(3)->ShortCutText(), "Ctrl+3");
   EXPECT_EQ(doc->Score().InsertName, "Insert");
 }
 
