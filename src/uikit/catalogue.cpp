@@ -240,6 +240,13 @@ constexpr std::pair<const char*, const char*> kToolkitTexts[] = {
     {"QPlatformTheme", "OK"},
 };
 
+// From TMessageId::ToolkitMoreFirst on: the buttons of its questions.
+constexpr std::pair<const char*, const char*> kToolkitMoreTexts[] = {
+    {"QPlatformTheme", "&Yes"},
+    {"QPlatformTheme", "&No"},
+    {"QPlatformTheme", "Close"},
+};
+
 }  // namespace
 
 std::string ToolkitCatalogueText(const std::string& context, const std::string& english) {
@@ -249,6 +256,8 @@ std::string ToolkitCatalogueText(const std::string& context, const std::string& 
     std::map<std::pair<std::string, std::string>, int> m;
     int id = static_cast<int>(TMessageId::ToolkitTextFirst);
     for (const auto& [c, e] : kToolkitTexts) m.emplace(std::make_pair(c, e), id++);
+    id = static_cast<int>(TMessageId::ToolkitMoreFirst);
+    for (const auto& [c, e] : kToolkitMoreTexts) m.emplace(std::make_pair(c, e), id++);
     return m;
   }();
   static std::mutex lock;

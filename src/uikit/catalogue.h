@@ -46,6 +46,9 @@ enum class TMessageId : int {
   KeyNameCtrl = 238,
   KeyNameShift = 239,
   KeyNameAlt = 240,
+  // More of the toolkit's words, in the order of the second table of
+  // ToolkitCatalogueText.
+  ToolkitMoreFirst = 241,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

@@ -24,6 +24,7 @@
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/charbutton.h"
 #include "uikit/fretboard.h"
 #include "uikit/language.h"
@@ -568,6 +569,11 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   EXPECT_EQ(keys("MISave"), "Strg+S");
   EXPECT_EQ(keys("MIRedo"), "Strg+Umschalt+Z");
   EXPECT_EQ(entry("MIToggleBookmarks")->Items(3)->ShortCutText(), "Strg+Umschalt+3");
+  // The system dialogs' own words, first and last of their tables.
+  EXPECT_EQ(ToolkitCatalogueText("QFileDialog", "Look in:"), "Suchen in:");
+  EXPECT_EQ(ToolkitCatalogueText("QCupsJobWidget", "Top Secret"), "Streng geheim");
+  EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "&No"), "&Nein");
+  EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "Close"), "Schließen");
   EXPECT_NE(Notes()->CBPointNotes->Hint(), hint);
   EXPECT_NE(Notes()->Button(TFNotes::bRepeatBar)->Hint().find("(1)"), std::string::npos)
       << "the repeat button names its count also in German";
@@ -577,6 +583,7 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   ASSERT_TRUE(main_->RunCommand("AEnglish"));
   EXPECT_EQ(caption("MIFile"), file);
   EXPECT_EQ(entry("MIGotoBookmarks")->Items(3)->ShortCutText(), "Ctrl+3");
+  EXPECT_EQ(ToolkitCatalogueText("QFileDialog", "Look in:"), "") << "English stays the toolkit's own";
   EXPECT_EQ(doc->Score().InsertName, "Insert");
 }
 

@@ -41,7 +41,7 @@ SAME_IN = {
     "ITA": {"Tab", "Clip", "Fade", "Skin", "Skins", "Editor", "Controller", "Pitch bend", "Mixer", "Font", "Layout",
             "Standard", "Menu", "Test", "Status", "Display", "File", "Bank", "Preset", "Presets", "Swing", "Jazz",
             "Rock", "Pop", "Beat", "Feedback", "Hardware", "Software", "Offset", "Pad", "Tremolo", "Vibrato",
-            "Record", "&File", "Soprano", "Computer"},
+            "Record", "&File", "Soprano", "Computer", "No"},
     "RUS": set(),
 }
 
