@@ -240,11 +240,26 @@ constexpr std::pair<const char*, const char*> kToolkitTexts[] = {
     {"QPlatformTheme", "OK"},
 };
 
-// From TMessageId::ToolkitMoreFirst on: the buttons of its questions.
+// From TMessageId::ToolkitMoreFirst on: the buttons of its questions and
+// the colour dialog.
 constexpr std::pair<const char*, const char*> kToolkitMoreTexts[] = {
     {"QPlatformTheme", "&Yes"},
     {"QPlatformTheme", "&No"},
     {"QPlatformTheme", "Close"},
+    {"QColorDialog", "Select Color"},
+    {"QColorDialog", "Hu&e:"},
+    {"QColorDialog", "&Sat:"},
+    {"QColorDialog", "&Val:"},
+    {"QColorDialog", "&Red:"},
+    {"QColorDialog", "&Green:"},
+    {"QColorDialog", "Bl&ue:"},
+    {"QColorDialog", "A&lpha channel:"},
+    {"QColorDialog", "&HTML:"},
+    {"QColorDialog", "&Basic colors"},
+    {"QColorDialog", "&Custom colors"},
+    {"QColorDialog", "&Add to Custom Colors"},
+    {"QColorDialog", "&Pick Screen Color"},
+    {"QColorDialog", "Cursor at %1, %2\nPress ESC to cancel"},
 };
 
 }  // namespace

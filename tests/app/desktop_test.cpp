@@ -574,6 +574,8 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   EXPECT_EQ(ToolkitCatalogueText("QCupsJobWidget", "Top Secret"), "Streng geheim");
   EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "&No"), "&Nein");
   EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "Close"), "Schließen");
+  EXPECT_EQ(ToolkitCatalogueText("QColorDialog", "Cursor at %1, %2\nPress ESC to cancel"),
+            "Zeiger bei %1, %2\nEsc bricht ab");
   EXPECT_NE(Notes()->CBPointNotes->Hint(), hint);
   EXPECT_NE(Notes()->Button(TFNotes::bRepeatBar)->Hint().find("(1)"), std::string::npos)
       << "the repeat button names its count also in German";
