@@ -165,6 +165,7 @@ void TFProgramModule::LanguageChanged() {
     if (TFFileEditor* editor = Document(i)) ApplyInterfaceTexts(editor->Score());
   for (TPalette* palette : palettes_)
     if (palette) palette->LanguageChanged();
+  ShowShortCutTexts();
   PlaceToolBars();
   UpdateActionStates();
   UpdateTempoHint();

@@ -65,11 +65,8 @@ constexpr TColor kDocumentTab = 0xF1EEEC, kDocumentPage = 0xDED9CF;
 
 std::string ShortCutText(uint16_t shortCut) {
   if (!shortCut) return {};
-  std::string text;
-  if (shortCut & 0x4000) text += "Ctrl+";
-  if (shortCut & 0x2000) text += "Shift+";
-  if (shortCut & 0x8000) text += "Alt+";
-  return text + static_cast<char>(shortCut & 0xFF);
+  return ShortCutCaption(shortCut & 0x4000, shortCut & 0x2000, shortCut & 0x8000,
+                         std::string(1, static_cast<char>(shortCut & 0xFF)));
 }
 
 }  // namespace
@@ -161,6 +158,26 @@ TECMenuItem* TFProgramModule::MenuItemFor(const std::string& name, const char* p
     if (name == row.Item)
       for (const char* entry : row.Entries) item->Add(MenuItemFor(entry, prefix));
   return item;
+}
+
+void TFProgramModule::ShowShortCutTexts() {
+  std::vector<TECMenuItem*> pending{MMProgramModule->Item()};
+  for (TECMenu* bar : ToolBars) pending.push_back(bar->Item());
+  while (!pending.empty()) {
+    TECMenuItem* item = pending.back();
+    pending.pop_back();
+    for (int i = 0; i < item->Count(); ++i) pending.push_back(item->Items(i));
+    if (TAction* action = item->Action()) {
+      item->SetShortCutText(ShortCutText(action->ShortCut));
+      continue;
+    }
+    // The bookmarks' entries name their digit last.
+    for (const bool set : {true, false}) {
+      const std::string prefix = set ? "MIToggleBookmark" : "MIGotoBookmark";
+      if (item->Name().size() == prefix.size() + 1 && item->Name().compare(0, prefix.size(), prefix) == 0)
+        item->SetShortCutText(ShortCutCaption(true, set, false, item->Name().substr(prefix.size())));
+    }
+  }
 }
 
 void TFProgramModule::BuildMenus() {

@@ -431,6 +431,8 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void DocumentActivated();
   // The open documents' status line and letters follow the language.
   void LanguageChanged();
+  // The keys the menu entries show, in the interface language.
+  void ShowShortCutTexts();
   // The quick entry of the pages without keys of their own; true when the
   // key acted.
   bool QuickEntryKey(uint16_t key, uint16_t prefix);

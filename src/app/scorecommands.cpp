@@ -10,6 +10,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/menuitem.h"
 
 namespace qs {
@@ -81,7 +82,7 @@ void TFProgramModule::BuildBookmarkMenus() {
       TECMenuItem* item = menu->AddItem("&" + std::to_string(i));
       item->SetName((set ? "MIToggleBookmark" : "MIGotoBookmark") + std::to_string(i));
       // The keys that do the same.
-      item->SetShortCutText((set ? "Ctrl+Shift+" : "Ctrl+") + std::to_string(i));
+      item->SetShortCutText(ShortCutCaption(true, set, false, std::to_string(i)));
       item->OnClick = [this, set, i](TObject*) { ChooseBookmark(set, i); };
     }
     // The bookmarks set are checked.

@@ -9,6 +9,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTranslator>
 
 #include <array>
 
@@ -33,6 +34,30 @@ std::string Text(TPlatformText t, const std::string& language, const std::string
   return s;
 }
 
+TToolkitTextSource toolkitSource = nullptr;
+
+// Puts the toolkit's English through the program's language files.
+class TToolkitTranslator : public QTranslator {
+ public:
+  using QTranslator::QTranslator;
+  QString translate(const char* context, const char* sourceText, const char*, int) const override {
+    if (!toolkitSource || !context || !sourceText) return {};
+    const std::string text = toolkitSource(context, sourceText);
+    // A null answer lets the toolkit keep its English.
+    return text.empty() ? QString() : ToQString(text);
+  }
+  bool isEmpty() const override { return false; }
+};
+
+// Before the first system dialog: the translator stays with the
+// application.
+void TranslateToolkit() {
+  static bool installed = false;
+  if (installed || !QCoreApplication::instance()) return;
+  installed = true;
+  QCoreApplication::installTranslator(new TToolkitTranslator(QCoreApplication::instance()));
+}
+
 QWidget* ActiveWindow() {
   TCustomForm* f = Screen().ActiveForm();
   return f ? f->Impl().Widget.data() : nullptr;
@@ -53,6 +78,11 @@ QStringList NameFilters(const std::string& filter) {
 }  // namespace
 
 void SetPlatformTextSource(TPlatformTextSource source) { textSource = source; }
+
+void SetToolkitTextSource(TToolkitTextSource source) {
+  toolkitSource = source;
+  TranslateToolkit();
+}
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -93,6 +123,7 @@ bool TSaveDialog::Execute() { return Run(true); }
 
 bool TOpenDialog::Run(bool save) {
   EnsureGuiApplication();
+  TranslateToolkit();
   QFileDialog dialog(ActiveWindow(), ToQString(Title));
   // The toolkit's own dialog behaves the same on every desktop and asks
   // before replacing only after the extension has been added (below).
@@ -138,6 +169,7 @@ bool TOpenDialog::Run(bool save) {
 
 bool TColorDialog::Execute() {
   EnsureGuiApplication();
+  TranslateToolkit();
   const QColor initial(GetRValue(Color), GetGValue(Color), GetBValue(Color));
   const QColor c = QColorDialog::getColor(initial, ActiveWindow(), ToQString(Title), QColorDialog::DontUseNativeDialog);
   if (!c.isValid()) return false;
@@ -147,6 +179,7 @@ bool TColorDialog::Execute() {
 
 bool TFontDialog::Execute() {
   EnsureGuiApplication();
+  TranslateToolkit();
   QFont initial(ToQString(ResolveFont(Font).Family));
   initial.setPointSize(std::max(1, Font.Size()));
   initial.setBold(Font.Style & fsBold);
@@ -165,6 +198,7 @@ bool TFontDialog::Execute() {
 
 bool SelectDirectory(const std::string& caption, std::string& dir) {
   EnsureGuiApplication();
+  TranslateToolkit();
   const QString chosen = QFileDialog::getExistingDirectory(ActiveWindow(), ToQString(caption), ToQString(dir),
                                                            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty()) return false;
@@ -174,6 +208,7 @@ bool SelectDirectory(const std::string& caption, std::string& dir) {
 
 bool ExecutePrintDialog(TPrintDialog& d, const std::string& language) {
   EnsureGuiApplication();
+  TranslateToolkit();
   QPrinter printer;
   if (!d.PrinterName.empty()) printer.setPrinterName(ToQString(d.PrinterName));
   if (!d.FileName.empty()) printer.setOutputFileName(ToQString(d.FileName));
@@ -207,6 +242,7 @@ bool ExecutePrintDialog(TPrintDialog& d, const std::string& language) {
 
 bool ExecutePrinterSetupDialog(TPrintDialog& d, TPrinterOrientation& orientation, const std::string& language) {
   EnsureGuiApplication();
+  TranslateToolkit();
   QPrinter printer;
   if (!d.PrinterName.empty()) printer.setPrinterName(ToQString(d.PrinterName));
   printer.setPageOrientation(orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);

@@ -18,6 +18,13 @@ enum class TPlatformText { ReplaceQuestion, ReplaceTitle, PrintTitle, PrinterSet
 // "%s" in ReplaceQuestion stands for the file name.
 using TPlatformTextSource = std::string (*)(TPlatformText text, const std::string& language);
 void SetPlatformTextSource(TPlatformTextSource source);
+// The toolkit's own words in its dialogs (the file dialog's labels, buttons
+// and columns, the print dialog's), asked by the toolkit's context and its
+// English text; an empty answer keeps the English. Consulted whenever such
+// a dialog is built, so that it speaks the interface language of the
+// moment.
+using TToolkitTextSource = std::string (*)(const std::string& context, const std::string& english);
+void SetToolkitTextSource(TToolkitTextSource source);
 
 enum TOpenOption : uint32_t {
   ofOverwritePrompt = 1, ofAllowMultiSelect = 2, ofFileMustExist = 4, ofPathMustExist = 8, ofNoChangeDir = 16

@@ -1,6 +1,11 @@
 #include "platform/testdriver.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QInputMethodEvent>
@@ -275,6 +280,24 @@ void KeyToModal(uint16_t vk, TShiftState shift) {
   SendKeyTo(true, window, vk, shift);
   // The key may have closed the window.
   if (ModalWindow() == window) SendKeyTo(false, window, vk, shift);
+}
+
+std::vector<std::string> ModalTexts() {
+  if (!WaitForModal()) throw EInvalidOperation("No modal window is shown");
+  std::vector<std::string> texts;
+  QWidget* dialog = QApplication::activeModalWidget();
+  if (!dialog) return texts;
+  texts.push_back(dialog->windowTitle().toStdString());
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(dialog)) continue;
+    if (auto* label = qobject_cast<QLabel*>(w)) texts.push_back(label->text().toStdString());
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) texts.push_back(button->text().toStdString());
+    if (auto* box = qobject_cast<QGroupBox*>(w)) texts.push_back(box->title().toStdString());
+    if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model())
+      for (int i = 0; i < header->count(); ++i)
+        texts.push_back(header->model()->headerData(i, header->orientation()).toString().toStdString());
+  }
+  return texts;
 }
 
 void TypeToModal(const std::string& utf8) {

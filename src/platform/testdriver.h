@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 
@@ -52,6 +53,9 @@ bool WaitForModal(int timeoutMs = 3000);
 // Keys and text to the modal window that is active.
 void KeyToModal(uint16_t vk, TShiftState shift = 0);
 void TypeToModal(const std::string& utf8);
+// What the active modal window says: its title, then the texts of its
+// labels, buttons and boxes and the headers of its lists, as shown.
+std::vector<std::string> ModalTexts();
 
 }  // namespace testdriver
 }  // namespace qs

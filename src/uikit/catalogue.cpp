@@ -102,6 +102,209 @@ std::string LanguageFromEnvironment() {
   return language.empty() ? kDefaultLanguage : language;
 }
 
-void ConnectPlatformTexts() { SetPlatformTextSource(&PlatformText); }
+namespace {
+
+// The toolkit's texts the catalogue holds, from TMessageId::ToolkitTextFirst
+// on: the file dialog's, its file list's and the print dialog's.
+constexpr std::pair<const char*, const char*> kToolkitTexts[] = {
+    {"QFileDialog", "Look in:"},
+    {"QFileDialog", "File &name:"},
+    {"QFileDialog", "Files of type:"},
+    {"QFileDialog", "&Open"},
+    {"QFileDialog", "&Save"},
+    {"QFileDialog", "Open"},
+    {"QFileDialog", "Save As"},
+    {"QFileDialog", "Find Directory"},
+    {"QFileDialog", "&Choose"},
+    {"QFileDialog", "Directory:"},
+    {"QFileDialog", "Back"},
+    {"QFileDialog", "Forward"},
+    {"QFileDialog", "Parent Directory"},
+    {"QFileDialog", "Create New Folder"},
+    {"QFileDialog", "List View"},
+    {"QFileDialog", "Detail View"},
+    {"QFileDialog", "Go back"},
+    {"QFileDialog", "Go forward"},
+    {"QFileDialog", "Go to the parent directory"},
+    {"QFileDialog", "Create a New Folder"},
+    {"QFileDialog", "Change to list view mode"},
+    {"QFileDialog", "Change to detail view mode"},
+    {"QFileDialog", "Show &hidden files"},
+    {"QFileDialog", "&Rename"},
+    {"QFileDialog", "&Delete"},
+    {"QFileDialog", "&New Folder"},
+    {"QFileDialog", "New Folder"},
+    {"QFileDialog", "All Files (*)"},
+    {"QFileSystemModel", "Name"},
+    {"QFileSystemModel", "Size"},
+    {"QFileSystemModel", "Type"},
+    {"QFileSystemModel", "Date Modified"},
+    {"QFileSystemModel", "Computer"},
+    {"QAbstractFileIconProvider", "Folder"},
+    {"QAbstractFileIconProvider", "Drive"},
+    {"QPlatformTheme", "Cancel"},
+    {"QPlatformTheme", "Save"},
+    {"QPlatformTheme", "Open"},
+    {"QPrintDialog", "&Print"},
+    {"QPrintDialog", "&Options >>"},
+    {"QPrintDialog", "&Options <<"},
+    {"QPrintDialog", "Print to File (PDF)"},
+    {"QPrintDialog", "Local file"},
+    {"QPrintDialog", "Write PDF file"},
+    {"QPrintDialog", "All Pages"},
+    {"QPrintDialog", "Odd Pages"},
+    {"QPrintDialog", "Even Pages"},
+    {"QPrintWidget", "Printer"},
+    {"QPrintWidget", "&Name:"},
+    {"QPrintWidget", "P&roperties"},
+    {"QPrintWidget", "Location:"},
+    {"QPrintWidget", "Preview"},
+    {"QPrintWidget", "Type:"},
+    {"QPrintWidget", "Output &file:"},
+    {"QPrintSettingsOutput", "Copies"},
+    {"QPrintSettingsOutput", "Print range"},
+    {"QPrintSettingsOutput", "Print all"},
+    {"QPrintSettingsOutput", "Pages from"},
+    {"QPrintSettingsOutput", "to"},
+    {"QPrintSettingsOutput", "Pages"},
+    {"QPrintSettingsOutput", "Specify pages or ranges separated by commas. Ranges are specified by two numbers separated by a hyphen. E.g: 3,5-7,9 prints pages 3, 5, 6, 7 and 9."},
+    {"QPrintSettingsOutput", "Current Page"},
+    {"QPrintSettingsOutput", "Selection"},
+    {"QPrintSettingsOutput", "Page Set:"},
+    {"QPrintSettingsOutput", "Output Settings"},
+    {"QPrintSettingsOutput", "Copies:"},
+    {"QPrintSettingsOutput", "Collate"},
+    {"QPrintSettingsOutput", "Reverse"},
+    {"QPrintSettingsOutput", "Options"},
+    {"QPrintSettingsOutput", "Color Mode"},
+    {"QPrintSettingsOutput", "Color"},
+    {"QPrintSettingsOutput", "Grayscale"},
+    {"QPrintSettingsOutput", "Double Sided Printing"},
+    {"QPrintSettingsOutput", "Off"},
+    {"QPrintSettingsOutput", "Long side binding"},
+    {"QPrintSettingsOutput", "Short side binding"},
+    {"QPrintPropertiesDialog", "Printer Properties"},
+    {"QPrintPropertiesDialog", "Job Options"},
+    {"QPrintPropertiesWidget", "Page"},
+    {"QPrintPropertiesWidget", "Advanced"},
+    {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them."},
+    {"QPageSetupWidget", "Millimeters (mm)"},
+    {"QPageSetupWidget", "Points (pt)"},
+    {"QPageSetupWidget", "Inches (in)"},
+    {"QPageSetupWidget", "Paper"},
+    {"QPageSetupWidget", "Page size:"},
+    {"QPageSetupWidget", "Width:"},
+    {"QPageSetupWidget", "Height:"},
+    {"QPageSetupWidget", "Custom"},
+    {"QPageSetupWidget", "Paper source:"},
+    {"QPageSetupWidget", "Orientation"},
+    {"QPageSetupWidget", "Portrait"},
+    {"QPageSetupWidget", "Landscape"},
+    {"QPageSetupWidget", "Reverse portrait"},
+    {"QPageSetupWidget", "Reverse landscape"},
+    {"QPageSetupWidget", "Margins"},
+    {"QPageSetupWidget", "Page Layout"},
+    {"QPageSetupWidget", "Pages per sheet:"},
+    {"QPageSetupWidget", "Page order:"},
+    {"QPrintDialog", "Left to Right, Top to Bottom"},
+    {"QPrintDialog", "Left to Right, Bottom to Top"},
+    {"QPrintDialog", "Right to Left, Bottom to Top"},
+    {"QPrintDialog", "Right to Left, Top to Bottom"},
+    {"QPrintDialog", "Bottom to Top, Left to Right"},
+    {"QPrintDialog", "Bottom to Top, Right to Left"},
+    {"QPrintDialog", "Top to Bottom, Left to Right"},
+    {"QPrintDialog", "Top to Bottom, Right to Left"},
+    {"QCupsJobWidget", "Job"},
+    {"QCupsJobWidget", "Job Control"},
+    {"QCupsJobWidget", "Scheduled printing:"},
+    {"QCupsJobWidget", "Print Immediately"},
+    {"QCupsJobWidget", "Hold Indefinitely"},
+    {"QCupsJobWidget", "Day (06:00 to 17:59)"},
+    {"QCupsJobWidget", "Night (18:00 to 05:59)"},
+    {"QCupsJobWidget", "Second Shift (16:00 to 23:59)"},
+    {"QCupsJobWidget", "Third Shift (00:00 to 07:59)"},
+    {"QCupsJobWidget", "Weekend (Saturday to Sunday)"},
+    {"QCupsJobWidget", "Specific Time"},
+    {"QCupsJobWidget", "Billing information:"},
+    {"QCupsJobWidget", "Job priority:"},
+    {"QCupsJobWidget", "Banner Pages"},
+    {"QCupsJobWidget", "Start:"},
+    {"QCupsJobWidget", "End:"},
+    {"QCupsJobWidget", "None"},
+    {"QCupsJobWidget", "Standard"},
+    {"QCupsJobWidget", "Unclassified"},
+    {"QCupsJobWidget", "Confidential"},
+    {"QCupsJobWidget", "Classified"},
+    {"QCupsJobWidget", "Secret"},
+    {"QCupsJobWidget", "Top Secret"},
+    {"QPlatformTheme", "OK"},
+};
+
+// From TMessageId::ToolkitMoreFirst on: the buttons of its questions and
+// the colour dialog.
+constexpr std::pair<const char*, const char*> kToolkitMoreTexts[] = {
+    {"QPlatformTheme", "&Yes"},
+    {"QPlatformTheme", "&No"},
+    {"QPlatformTheme", "Close"},
+    {"QColorDialog", "Select Color"},
+    {"QColorDialog", "Hu&e:"},
+    {"QColorDialog", "&Sat:"},
+    {"QColorDialog", "&Val:"},
+    {"QColorDialog", "&Red:"},
+    {"QColorDialog", "&Green:"},
+    {"QColorDialog", "Bl&ue:"},
+    {"QColorDialog", "A&lpha channel:"},
+    {"QColorDialog", "&HTML:"},
+    {"QColorDialog", "&Basic colors"},
+    {"QColorDialog", "&Custom colors"},
+    {"QColorDialog", "&Add to Custom Colors"},
+    {"QColorDialog", "&Pick Screen Color"},
+    {"QColorDialog", "Cursor at %1, %2\nPress ESC to cancel"},
+};
+
+}  // namespace
+
+std::string ToolkitCatalogueText(const std::string& context, const std::string& english) {
+  // Asked for every file of a listed folder, also from the toolkit's own
+  // threads: the index is made once and the texts kept per language.
+  static const std::map<std::pair<std::string, std::string>, int> index = [] {
+    std::map<std::pair<std::string, std::string>, int> m;
+    int id = static_cast<int>(TMessageId::ToolkitTextFirst);
+    for (const auto& [c, e] : kToolkitTexts) m.emplace(std::make_pair(c, e), id++);
+    id = static_cast<int>(TMessageId::ToolkitMoreFirst);
+    for (const auto& [c, e] : kToolkitMoreTexts) m.emplace(std::make_pair(c, e), id++);
+    return m;
+  }();
+  static std::mutex lock;
+  static std::map<std::pair<std::string, int>, std::string> texts;
+  const auto it = index.find({context, english});
+  if (it == index.end()) return {};
+  const std::string code = InterfaceLanguage();
+  if (code == kDefaultLanguage) return {};
+  std::lock_guard guard(lock);
+  auto known = texts.find({code, it->second});
+  if (known == texts.end()) {
+    std::string text;
+    {
+      std::lock_guard catalogue(catalogueLock);
+      text = Lookup(it->second, code);
+    }
+    known = texts.emplace(std::make_pair(code, it->second), text).first;
+  }
+  return known->second;
+}
+
+std::string ShortCutCaption(bool ctrl, bool shift, bool alt, const std::string& key) {
+  std::string text;
+  if (ctrl) text += CatalogueText(TMessageId::KeyNameCtrl);
+  if (shift) text += CatalogueText(TMessageId::KeyNameShift);
+  if (alt) text += CatalogueText(TMessageId::KeyNameAlt);
+  return text + key;
+}
+
+void ConnectPlatformTexts() {
+  SetPlatformTextSource(&PlatformText);
+  SetToolkitTextSource(&ToolkitCatalogueText);
+}
 
 }  // namespace qs

@@ -41,6 +41,16 @@ enum class TMessageId : int {
   LessonTargetMissing = 106,
   // The General MIDI instruments by program 0..127, then percussion.
   InstrumentNameFirst = 107,
+  // The toolkit's own words in its dialogs, in the order of the table of
+  // ToolkitCatalogueText.
+  ToolkitTextFirst = 236,
+  // The names of the keys held with another ("Ctrl+"), as menus show them.
+  KeyNameCtrl = 367,
+  KeyNameShift = 368,
+  KeyNameAlt = 369,
+  // More of the toolkit's words, in the order of the second table of
+  // ToolkitCatalogueText.
+  ToolkitMoreFirst = 370,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);
@@ -61,6 +71,15 @@ std::string InterfaceLanguage();
 std::string LanguageOfLocale();
 // The same, English for none.
 std::string LanguageFromEnvironment();
+
+// A key with the keys held with it as a menu shows it ("Ctrl+Shift+Z", in
+// German "Strg+Umschalt+Z"), in the interface language.
+std::string ShortCutCaption(bool ctrl, bool shift, bool alt, const std::string& key);
+
+// The toolkit's text english of context (as "QFileDialog", "Look in:") in
+// the interface language; empty for English and for a text the catalogue
+// does not hold.
+std::string ToolkitCatalogueText(const std::string& context, const std::string& english);
 
 // Lets the platform layer, which stands below the language engine, take
 // its dialogs' texts from the catalogue (the engine calls it).

@@ -86,7 +86,16 @@ TECMenuItem* TECMenuItem::Items(int index) const {
 
 void TECMenuItem::Attach(TECMenuItem* item) {
   item->parent_ = this;
-  item->menu_ = menu_;
+  // A list built before it was added (a submenu with its entries) belongs
+  // to this menu down to its last entry: clicks in a cascade find the bar
+  // through it.
+  std::vector<TECMenuItem*> pending{item};
+  while (!pending.empty()) {
+    TECMenuItem* e = pending.back();
+    pending.pop_back();
+    e->menu_ = menu_;
+    pending.insert(pending.end(), e->items_.begin(), e->items_.end());
+  }
   Layout();
   InvalidateRect(TRect{item->rect_.Left, item->rect_.Top, item->rect_.Right, area_.Bottom});
 }

@@ -25,6 +25,7 @@
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/charbutton.h"
 #include "uikit/fretboard.h"
 #include "uikit/language.h"
@@ -559,9 +560,23 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   const std::string file = caption("MIFile"), hint = Notes()->CBPointNotes->Hint();
   ASSERT_EQ(doc->Score().InsertName, "Insert");
   const std::string letters = doc->Score().NoteNames;
+  auto entry = [&](const char* name) { return dynamic_cast<TECMenuItem*>(main_->FindComponent(name)); };
+  auto keys = [&](const char* name) { return entry(name)->ShortCutText(); };
+  ASSERT_EQ(keys("MIRedo"), "Ctrl+Shift+Z");
   ASSERT_TRUE(main_->RunCommand("ADeutsch"));
   EXPECT_EQ(doc->Score().NoteNames, letters) << "the note letters are the settings'";
   EXPECT_EQ(caption("MIFile"), "&Datei");
+  // The keys the entries show, with the names on German keyboards.
+  EXPECT_EQ(keys("MISave"), "Strg+S");
+  EXPECT_EQ(keys("MIRedo"), "Strg+Umschalt+Z");
+  EXPECT_EQ(entry("MIToggleBookmarks")->Items(3)->ShortCutText(), "Strg+Umschalt+3");
+  // The system dialogs' own words, first and last of their tables.
+  EXPECT_EQ(ToolkitCatalogueText("QFileDialog", "Look in:"), "Suchen in:");
+  EXPECT_EQ(ToolkitCatalogueText("QCupsJobWidget", "Top Secret"), "Streng geheim");
+  EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "&No"), "&Nein");
+  EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "Close"), "Schließen");
+  EXPECT_EQ(ToolkitCatalogueText("QColorDialog", "Cursor at %1, %2\nPress ESC to cancel"),
+            "Zeiger bei %1, %2\nEsc bricht ab");
   EXPECT_NE(Notes()->CBPointNotes->Hint(), hint);
   EXPECT_NE(Notes()->Button(TFNotes::bRepeatBar)->Hint().find("(1)"), std::string::npos)
       << "the repeat button names its count also in German";
@@ -570,6 +585,8 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   EXPECT_EQ(TIniFile(settings_->FileName()).ReadString("Tools", "Language", ""), "DEU");
   ASSERT_TRUE(main_->RunCommand("AEnglish"));
   EXPECT_EQ(caption("MIFile"), file);
+  EXPECT_EQ(entry("MIGotoBookmarks")->Items(3)->ShortCutText(), "Ctrl+3");
+  EXPECT_EQ(ToolkitCatalogueText("QFileDialog", "Look in:"), "") << "English stays the toolkit's own";
   EXPECT_EQ(doc->Score().InsertName, "Insert");
 }
 

@@ -21,7 +21,7 @@ SAME_EVERYWHERE = {
     "CDEFGAB", "kHz", "Pan", "Sustain", "Sostenuto", "Quavero Symbols", "Arial", "Times New Roman",
     "Courier New", "Symbol", "Wingdings", "Chorus", "Reverb", "Volume", "Zoom", "Balance",
     # The program's own name and the names of file formats.
-    "Quillstave 4", "%s - Quillstave 4", "PDF", "WAVE", "General MIDI",
+    "Quillstave 4", "%s - Quillstave 4", "PDF", "WAVE", "General MIDI", "HTML",
 }
 SAME_IN = {
     "DEU": {"Name", "Position", "Format", "Status", "Start", "Stop", "Play", "Text", "Hint", "Takt", "Instrument",
@@ -29,7 +29,7 @@ SAME_IN = {
             "Display", "Skin", "Editor", "Offset", "Bank", "Symbol", "Effekte", "Gitarre", "Mixer", "Metronom",
             "Chord", "Tab", "Tabulatur", "Control", "Controller", "Clip", "Fade", "Layout", "Transpose", "Preset",
             "Presets", "Skins", "Note", "Details", "Normal", "Navigator", "Ellipse", "Transparent", "Version %s",
-            "Bass", "Bass 8vb", "Tenor", "Ukulele (G C E A)"},
+            "Bass", "Bass 8vb", "Tenor", "Ukulele (G C E A)", "Computer", "Standard"},
     "FRA": {"Position", "Format", "Note", "Notes", "Instrument", "Instruments", "Texte", "Transposition",
             "Page", "Pages", "Tablature", "Mode", "Test", "Options", "Information", "Accord", "Accords", "Image",
             "Arrangement", "Applications", "Tab", "Clip", "Fade", "Skin", "Skins", "Pause", "Variation",
@@ -37,11 +37,11 @@ SAME_IN = {
             "Messages", "Type", "Transport", "Double", "Simple", "Description", "Collection", "Copie", "Balance",
             "Articulation", "Accent", "Expression", "Effets", "Menus", "Pitch bend", "Triangle", "Transpositions",
             "Composition", "Inscription", "Date", "Rectangle", "Ellipse", "Arc", "Style", "Transparent",
-            "Version %s", "Portrait", "Pixels", "Timbre"},
+            "Version %s", "Portrait", "Pixels", "Timbre", "Orientation", "Standard", "Secret", "Copies"},
     "ITA": {"Tab", "Clip", "Fade", "Skin", "Skins", "Editor", "Controller", "Pitch bend", "Mixer", "Font", "Layout",
             "Standard", "Menu", "Test", "Status", "Display", "File", "Bank", "Preset", "Presets", "Swing", "Jazz",
             "Rock", "Pop", "Beat", "Feedback", "Hardware", "Software", "Offset", "Pad", "Tremolo", "Vibrato",
-            "Record", "&File", "Soprano"},
+            "Record", "&File", "Soprano", "Computer", "No"},
     "RUS": set(),
 }
 # Instruments the language calls by the same name as English: loan names

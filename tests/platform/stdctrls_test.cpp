@@ -1,8 +1,10 @@
 // The standard controls, actions, image lists and common dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "common/temp_folder.h"
@@ -284,6 +286,33 @@ TEST(Dialogs, SaveNamesGetTheFiltersExtension) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(AddDefaultExtension(c.Name, filter, c.Index, c.DefaultExt), c.Expected) << c.Name << " " << c.Index;
+}
+
+// The file dialog's own words (labels, buttons, column headers, title)
+// come from the program's texts when it has them.
+TEST(Dialogs, TheFileDialogSpeaksTheProgramsLanguage) {
+  SetToolkitTextSource([](const std::string& context, const std::string& english) -> std::string {
+    static const std::map<std::pair<std::string, std::string>, std::string> german = {
+        {{"QFileDialog", "Look in:"}, "Suchen in:"},     {{"QFileDialog", "File &name:"}, "Datei&name:"},
+        {{"QFileDialog", "&Save"}, "&Speichern"},        {{"QFileDialog", "Save As"}, "Speichern unter"},
+        {{"QPlatformTheme", "Cancel"}, "Abbrechen"},     {{"QFileSystemModel", "Size"}, "Größe"}};
+    const auto it = german.find({context, english});
+    return it == german.end() ? std::string() : it->second;
+  });
+  TSaveDialog save(nullptr);
+  save.Filter = "Scores|*.sfd";
+  save.InitialDir = std::filesystem::temp_directory_path().string();
+  std::vector<std::string> texts;
+  td::Later([&texts] {
+    texts = td::ModalTexts();
+    td::KeyToModal(VK_ESCAPE);
+  });
+  EXPECT_FALSE(save.Execute());
+  SetToolkitTextSource(nullptr);
+  for (const char* german : {"Speichern unter", "Suchen in:", "Datei&name:", "&Speichern", "Abbrechen", "Größe"})
+    EXPECT_TRUE(std::find(texts.begin(), texts.end(), german) != texts.end()) << german;
+  // What the program does not say stays the toolkit's.
+  EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Files of type:") != texts.end());
 }
 
 TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {

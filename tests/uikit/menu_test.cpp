@@ -172,6 +172,29 @@ TEST_F(MenuTest, SecondClickClosesAndClickExecutes) {
   EXPECT_EQ(ListOf(file), nullptr);
 }
 
+TEST_F(MenuTest, AClickInACascadeBuiltBeforeItWasAddedExecutesItsEntry) {
+  // A bar entry made with its lists first and then added, as a menu laid
+  // out from a table is.
+  auto* extra = new TECMenuItem(form);
+  extra->SetCaption("E&xtra");
+  extra->AddItem("First");
+  TECMenuItem* more = extra->AddItem("More");
+  TECMenuItem* deep = more->AddItem("Deep");
+  int deeps = 0;
+  deep->OnClick = [&](TObject*) { ++deeps; };
+  bar->Item()->Add(extra);
+  ClickOnBar(extra);
+  ASSERT_NE(ListOf(extra), nullptr);
+  MoveInList(more);
+  ASSERT_TRUE(WaitFor([&] { return ListOf(more) != nullptr; }));
+  MoveInList(deep);
+  TPoint s = Centre(*deep);
+  td::Click(*ListOf(more), s.X + 1, s.Y + 1);
+  td::ProcessMessages();
+  EXPECT_EQ(deeps, 1);
+  EXPECT_EQ(ListOf(extra), nullptr);
+}
+
 TEST_F(MenuTest, APressElsewhereClosesTheBarsList) {
   auto* area = new TPanel(form);  // takes no focus
   area->SetBounds(150, 60, 200, 150);
