@@ -226,8 +226,10 @@ void RegisterPreviewForms() {
         SetScore(Score.get(), "");
         SetPagesPerRow(1);
       }
+      // The preview lets go of the score before its controls and the score
+      // go; the base then finds no score to let go of.
       ~TOwnScorePreview() override {
-        QSPreview->SetScore(nullptr);
+        SetScore(nullptr, "");
         BeginDestroy();
       }
       std::unique_ptr<TQSScore> Score;
