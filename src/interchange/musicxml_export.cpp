@@ -383,10 +383,10 @@ class TWriter {
         if (item->ItemType != kind::Accolade) continue;
         const auto* a = static_cast<const TQSMark*>(item);
         const int last = std::min(i + a->Fields.Value, count - 1);
-        const char* symbol = a->Fields.Style == TQSMark::kAccoladeBrace     ? "brace"
-                             : a->Fields.Style == TQSMark::kAccoladeBracket ? "bracket"
-                             : a->Fields.Style == TQSMark::kAccoladeLine    ? "line"
-                                                                            : nullptr;
+        const char* symbol = a->Fields.Kind == TQSMark::kAccoladeBrace     ? "brace"
+                             : a->Fields.Kind == TQSMark::kAccoladeBracket ? "bracket"
+                             : a->Fields.Kind == TQSMark::kAccoladeLine    ? "line"
+                                                                           : nullptr;
         // A part's own brace or bracket over its staves needs no group.
         if (symbol && last > i) groups.push_back({i, last, symbol, false});
       }

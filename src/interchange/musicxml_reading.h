@@ -1260,7 +1260,7 @@ class TReader {
       else if (SameText(g.Symbol, "line")) style = TQSMark::kAccoladeLine;
       else continue;
       auto* a = Make<TQSMark>(kind::Accolade, m);
-      a->Fields.Style = style;
+      a->Fields.Kind = style;
       a->Fields.Value = static_cast<uint16_t>(std::min(g.Last, piece_.PartCount() - 1) - g.First);
     }
     for (TQSPart* p : piece_.PartList()) {

@@ -113,7 +113,8 @@ void DrawAccolade(TQSPaintContext& c, const TQSMark& accolade, const TRect& r) {
   const TColor color = accolade.Fields.Color;
   const int W1 = c.Width1, W2 = c.Width2, W3 = c.Width3, W4 = c.Width4;
   const int left = r.Left, top = r.Top, bottom = r.Bottom;
-  switch (accolade.Fields.Style) {
+  // The kind byte, which also sets the width the layout keeps for it.
+  switch (accolade.Fields.Kind) {
     case TQSMark::kAccoladeBracket: {
       cv.Pen() = TPen{color, 1, psSolid, pmCopy};
       cv.Brush().Color = color;

@@ -121,7 +121,7 @@ TEST(MusicXmlForeign, PartGroupsNamesAndTranspositions) {
   TQSPiece& piece = PieceOf(*score);
   const auto accolades = ItemsOf<TQSMark>(*piece.GetPart(0)->GetMeasure(0), kind::Accolade);
   ASSERT_EQ(accolades.size(), 1u);
-  EXPECT_EQ(accolades[0]->Fields.Style, TQSMark::kAccoladeBracket);
+  EXPECT_EQ(accolades[0]->Fields.Kind, TQSMark::kAccoladeBracket);
   EXPECT_EQ(accolades[0]->Fields.Value, 1);  // over the next part too
   auto group = [&](int part) { return piece.GetPart(part)->GetStaff(0)->Fields.Group; };
   EXPECT_EQ(group(0), group(1));

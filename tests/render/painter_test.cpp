@@ -348,11 +348,15 @@ TEST_F(PrimitiveTest, Accolades) {
   auto* mark = static_cast<TQSMark*>(item.get());
   mark->Fields.Color = 0x112233;
   const TRect box{20, 100, 30, 124};
-  mark->Fields.Style = 1;
+  // The kind byte says which figure, as it says the width the layout
+  // gives it; the style byte is not read.
+  mark->Fields.Style = TQSMark::kAccoladeBrace;
+  mark->Fields.Kind = TQSMark::kAccoladeBracket;
   DrawAccolade(C, *mark, box);
-  mark->Fields.Style = 2;
+  mark->Fields.Kind = TQSMark::kAccoladeLine;
   DrawAccolade(C, *mark, box);
-  mark->Fields.Style = 0;
+  mark->Fields.Style = TQSMark::kAccoladeBracket;
+  mark->Fields.Kind = TQSMark::kAccoladeBrace;
   DrawAccolade(C, *mark, box);
   const std::vector<TCanvasOp> ops = Rec.Recorder->CanvasOps();
   ASSERT_EQ(ops.size(), 3u);
