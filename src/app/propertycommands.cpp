@@ -28,7 +28,9 @@ void TFProgramModule::ACompositionPropertiesExecute() {
   if (!doc) return;
   TFCompositionProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
   dialog.SetScore(&doc->Score());
-  dialog.ShowModal();
+  // OK writes without an undo record, which is what marks other edits:
+  // the document is modified all the same, so that closing it asks.
+  if (dialog.ShowModal() == mrOk) doc->SetModified(true);
 }
 
 void TFProgramModule::APiecePropertiesExecute() {

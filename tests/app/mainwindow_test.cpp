@@ -432,7 +432,8 @@ TEST_F(MainWindowTest, MeasurePropertiesShowsAndChangesTheCursorMeasure) {
 
 // The properties commands open their dialog on the cursor's object; OK
 // writes the change (one undo step, but none for the composition's own
-// settings) and Esc changes nothing.
+// settings) and leaves the document modified, so that closing it asks;
+// Esc changes nothing.
 TEST_F(MainWindowTest, PropertiesCommandsChangeWhatIsAtTheCursor) {
   TFFileEditor* doc = main_->NewDocument();
   td::ShowAndWait(*main_);
@@ -473,6 +474,7 @@ TEST_F(MainWindowTest, PropertiesCommandsChangeWhatIsAtTheCursor) {
       SCOPED_TRACE(std::string(c.Command) + (ok ? " OK" : " Esc"));
       const std::string before = c.Read();
       const int undo = score.UndoCount();
+      const bool modified = doc->Modified();
       auto opened = std::make_shared<bool>(false);
       td::Later([ok, opened, edit = c.Edit] {
         if (!td::WaitForModal()) return;
@@ -487,9 +489,11 @@ TEST_F(MainWindowTest, PropertiesCommandsChangeWhatIsAtTheCursor) {
       if (!ok) {
         EXPECT_EQ(c.Read(), before);
         EXPECT_EQ(score.UndoCount(), undo);
+        EXPECT_EQ(doc->Modified(), modified);
         continue;
       }
       EXPECT_NE(c.Read(), before);
+      EXPECT_TRUE(doc->Modified());
       EXPECT_EQ(score.UndoCount(), undo + (c.Undoable ? 1 : 0));
       if (!c.Undoable) continue;
       ASSERT_TRUE(main_->RunCommand("AUndo"));
