@@ -86,6 +86,9 @@ void TECPopupMenu::Popup(int x, int y) {
   SetBounds(x, y, Width(), l * int(items_.size()) + (OnGetMessage ? l + 13 : 4));
   HookOwner();
   Show();
+  // Opened from a button, the focus may be anywhere: the owner takes it,
+  // or neither its keys nor its leaving would ever reach the list.
+  if (owner_ && !owner_->Focused() && owner_->CanFocus()) owner_->SetFocus();
 }
 
 void TECPopupMenu::CloseList() {
@@ -107,6 +110,12 @@ void TECPopupMenu::HookOwner() {
   hooked_ = true;
   savedKeyDown_ = owner_->OnKeyDown;
   savedExit_ = owner_->OnExit;
+  savedMouseDown_ = owner_->OnMouseDown;
+  // A press in the owner is a press outside the list.
+  owner_->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+    CloseList();
+    Fire(savedMouseDown_, sender, button, shift, x, y);
+  };
   owner_->OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) { OwnerKeyDown(sender, key, shift); };
   owner_->OnExit = [this](TObject* sender) {
     CloseList();
@@ -120,6 +129,7 @@ void TECPopupMenu::UnhookOwner() {
   if (!owner_) return;
   owner_->OnKeyDown = std::move(savedKeyDown_);
   owner_->OnExit = std::move(savedExit_);
+  owner_->OnMouseDown = std::move(savedMouseDown_);
 }
 
 void TECPopupMenu::OwnerKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {

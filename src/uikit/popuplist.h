@@ -13,9 +13,9 @@ namespace qs {
 using TECGetMessageEvent = std::function<void(TObject* sender, std::string& text)>;
 using TECOnClickEvent = std::function<void(TObject* sender, int index)>;
 
-// The list never takes the focus: while it is open, the owner control's
-// arrow keys, Enter and Esc work in it, and the owner losing the focus
-// closes it.
+// The list never takes the focus: while it is open, the owner control
+// has it (the list gives it to it), its arrow keys, Enter and Esc work in
+// the list, and the owner losing the focus or a press in it closes it.
 class TECPopupMenu : public TEcPopupWindow {
  public:
   explicit TECPopupMenu(TWinControl* ownerControl = nullptr);
@@ -65,6 +65,7 @@ class TECPopupMenu : public TEcPopupWindow {
   bool hooked_ = false;
   TKeyEvent savedKeyDown_;
   TNotifyEvent savedExit_;
+  TMouseEvent savedMouseDown_;
 };
 
 }  // namespace qs

@@ -130,6 +130,25 @@ TEST_F(PopupListTest, TheOwnerLosingTheFocusClosesTheList) {
   EXPECT_TRUE(chosen.empty());
 }
 
+// Opened from a button while another control has the focus, the list
+// brings the focus to its owner, so that its keys work in the list and
+// leaving closes it; a press in the owner closes it as well.
+TEST_F(PopupListTest, AListOpenedWhileTheFocusIsElsewhereStillCloses) {
+  other->SetFocus();
+  Open();
+  EXPECT_TRUE(owner->Focused());
+  td::PressKey(*owner, VK_ESCAPE);
+  EXPECT_TRUE(Closed());
+  other->SetFocus();
+  Open();
+  other->SetFocus();
+  EXPECT_TRUE(Closed());
+  Open();
+  td::Click(*owner, 5, 5);
+  EXPECT_TRUE(Closed());
+  EXPECT_TRUE(chosen.empty());
+}
+
 TEST_F(PopupListTest, LinesUpToThePointedOneShowOnNavy) {
   Open();
   const int l = list->LineHeight();
