@@ -8,10 +8,13 @@
 #include "editing/drags.h"
 #include "editing/rulers.h"
 #include "platform/gui.h"
+#include "score/legacy.h"
+#include "score/marks.h"
 #include "score/page.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "score/units.h"
 #include "uikit/catalogue.h"
 #include "view/window.h"
 
@@ -28,10 +31,12 @@ void MakeNewScore(TQSScore& score) {
   score.BeginUpdate();
   score.Page.SetPaperSize(TQSPaperSize::A4);
   TQSPiece* piece = score.NewPiece();
-  TQSPart* part = piece->AddPart();
-  (new TQSStaff(part))->NewVoice();
-  part->NewMeasure();
-  piece->AddColumn();
+  // As a piece added to a score starts: 4/4 and measure numbers from 1 in
+  // its first column, one part whose staff shows a treble clef.
+  TQSColumn* column = piece->AddColumn();
+  static_cast<TQSMark*>(CreateItemByKind(kind::Meter, column))->Fields.Value = MakeMeter(4, 4);
+  static_cast<TQSMark*>(CreateItemByKind(kind::MeasureNumbering, column))->Fields.Value = 1;
+  AddStarterPart(*piece);
   score.EndUpdate();
 }
 

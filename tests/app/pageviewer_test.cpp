@@ -16,7 +16,12 @@
 #include "platform/fonts.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
+#include "score/clefs.h"
+#include "score/marks.h"
+#include "score/measure.h"
 #include "score/page.h"
+#include "score/part.h"
+#include "score/units.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "view/window.h"
@@ -38,6 +43,32 @@ class PageViewerTest : public ::testing::Test {
   }
   std::unique_ptr<TQSScore> owned;
 };
+
+// What a musician starts from: a staff that shows a treble clef and 4/4.
+TEST(NewScore, StartsWithATrebleClefAndFourFour) {
+  TQSScore fresh;
+  MakeNewScore(fresh);
+  ASSERT_EQ(fresh.PieceCount(), 1);
+  TQSPiece& piece = *fresh.GetPiece(0);
+  ASSERT_EQ(piece.PartCount(), 1);
+  auto marks = [](const auto& items, TQSItemType k) {
+    std::vector<const TQSMark*> out;
+    for (const TQSItem* item : items)
+      if (item->ItemType == k) out.push_back(static_cast<const TQSMark*>(item));
+    return out;
+  };
+  ASSERT_NE(piece.GetColumn(0), nullptr);
+  const auto meters = marks(piece.GetColumn(0)->Items, kind::Meter);
+  ASSERT_EQ(meters.size(), 1u);
+  EXPECT_EQ(meters[0]->Fields.Value, MakeMeter(4, 4));
+  EXPECT_EQ(marks(piece.GetColumn(0)->Items, kind::MeasureNumbering).size(), 1u);
+  const TQSMeasure* first = piece.GetPart(0)->GetMeasure(0);
+  ASSERT_NE(first, nullptr);
+  const auto clefs = marks(first->Items, kind::Clef);
+  ASSERT_EQ(clefs.size(), 1u);
+  EXPECT_EQ(clefs[0]->Fields.Kind, clef::Treble);
+  EXPECT_EQ(piece.GetPart(0)->MeasureCount(), 1);
+}
 
 TEST_F(PageViewerTest, ANewScoreIsOneA4PageWithAStaff) {
   TQSScore fresh;
