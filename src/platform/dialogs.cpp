@@ -63,15 +63,9 @@ QWidget* ActiveWindow() {
   return f ? f->Impl().Widget.data() : nullptr;
 }
 
-// "Scores (*.sfd)" for each pair, as the toolkit's dialogs show filters.
 QStringList NameFilters(const std::string& filter) {
   QStringList list;
-  for (const auto& [name, patterns] : ParseFilter(filter)) {
-    std::string p = patterns;
-    for (char& ch : p)
-      if (ch == ';') ch = ' ';
-    list << ToQString(name + " (" + p + ")");
-  }
+  for (const std::string& shown : ShownFilters(filter)) list << ToQString(shown);
   return list;
 }
 
@@ -82,6 +76,23 @@ void SetPlatformTextSource(TPlatformTextSource source) { textSource = source; }
 void SetToolkitTextSource(TToolkitTextSource source) {
   toolkitSource = source;
   TranslateToolkit();
+}
+
+std::vector<std::string> ShownFilters(const std::string& filter) {
+  std::vector<std::string> shown;
+  for (auto [name, patterns] : ParseFilter(filter)) {
+    for (char& ch : patterns)
+      if (ch == ';') ch = ' ';
+    // A name that shows its patterns already ("Scores (*.sfd)") would show
+    // them twice; the toolkit reads the patterns from the last brackets.
+    if (const size_t open = name.rfind('('); open != std::string::npos && name.back() == ')' &&
+                                              name.find('*', open) != std::string::npos) {
+      name.erase(open);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+    }
+    shown.push_back(name + " (" + patterns + ")");
+  }
+  return shown;
 }
 
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter) {

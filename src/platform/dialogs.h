@@ -73,6 +73,9 @@ std::string AddDefaultExtension(const std::string& fileName, const std::string& 
                                 const std::string& defaultExt);
 // The (description, patterns) pairs of a filter text.
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter);
+// The filters as the file dialog lists them: "Scores (*.sfd)" for each
+// pair, the patterns shown once.
+std::vector<std::string> ShownFilters(const std::string& filter);
 
 class TColorDialog : public TComponent {
  public:

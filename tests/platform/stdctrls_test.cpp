@@ -346,4 +346,13 @@ TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
   EXPECT_EQ(save.FilterIndex, 1);
 }
 
+// Each filter shows its patterns once, whether its name names them or not,
+// and the patterns the dialog filters by are the real ones.
+TEST(Dialogs, FiltersShowTheirPatternsOnce) {
+  EXPECT_EQ(ShownFilters("Scores and music files|*.sfd;*.mid|Quillstave scores (*.sfd)|*.sfd|"
+                         "MIDI files (*.mid, *.kar)|*.mid;*.midi;*.kar|All (*)|*|Notes (draft)|*.txt"),
+            (std::vector<std::string>{"Scores and music files (*.sfd *.mid)", "Quillstave scores (*.sfd)",
+                                      "MIDI files (*.mid *.midi *.kar)", "All (*)", "Notes (draft) (*.txt)"}));
+}
+
 }  // namespace
