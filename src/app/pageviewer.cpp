@@ -8,8 +8,9 @@
 #include "editing/drags.h"
 #include "editing/rulers.h"
 #include "platform/gui.h"
-#include "score/legacy.h"
+#include "score/clefs.h"
 #include "score/marks.h"
+#include "score/measure.h"
 #include "score/page.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -36,7 +37,11 @@ void MakeNewScore(TQSScore& score) {
   TQSColumn* column = piece->AddColumn();
   static_cast<TQSMark*>(CreateItemByKind(kind::Meter, column))->Fields.Value = MakeMeter(4, 4);
   static_cast<TQSMark*>(CreateItemByKind(kind::MeasureNumbering, column))->Fields.Value = 1;
-  AddStarterPart(*piece);
+  TQSPart* part = piece->AddPart();
+  (new TQSStaff(part))->NewVoice();
+  TQSMeasure* first = part->NewMeasure();
+  static_cast<TQSMark*>(CreateItemByKind(kind::Key, first))->Fields.Kind = 0;
+  static_cast<TQSMark*>(CreateItemByKind(kind::Clef, first))->Fields.Kind = clef::Treble;
   score.EndUpdate();
 }
 
