@@ -12,6 +12,16 @@
 
 namespace qs {
 
+int ToneSign(uint8_t accidental) {
+  switch (accidental) {
+    case kToneDoubleFlat: return -2;
+    case kToneFlat: return -1;
+    case kToneSharp: return 1;
+    case kToneDoubleSharp: return 2;
+    default: return 0;
+  }
+}
+
 namespace {
 
 using namespace chordcode;
@@ -197,15 +207,6 @@ uint8_t RootAccidental(uint8_t b) {
   return HighNibble(b) == kSharp ? kToneSharp : HighNibble(b) == kFlat ? kToneFlat : 0;
 }
 
-int ToneSign(uint8_t accidental) {
-  switch (accidental) {
-    case kToneDoubleFlat: return -2;
-    case kToneFlat: return -1;
-    case kToneSharp: return 1;
-    case kToneDoubleSharp: return 2;
-    default: return 0;
-  }
-}
 
 // One sign up or down: a double flat raised is a flat, a double sharp
 // lowered a sharp; nothing goes beyond a double sign.

@@ -18,6 +18,8 @@ class TQSScore;
 // Accidental codes of a chord tone: the accidental mark kind plus its Kind.
 constexpr uint8_t kToneFlat = accidental::ToneFlat, kToneDoubleFlat = accidental::ToneDoubleFlat,
                   kToneSharp = accidental::ToneSharp, kToneDoubleSharp = accidental::ToneDoubleSharp;
+// The semitones a tone's accidental code raises (-2..2; 0 for none).
+int ToneSign(uint8_t accidental);
 
 using TQSChordTones = std::array<TQSChordTone, 8>;
 

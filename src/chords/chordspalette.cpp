@@ -1122,23 +1122,13 @@ std::vector<TQSChordTone> TFChords::LibraryChordTones(const TQSChordDescription&
 
 namespace {
 
-int ToneShift(uint8_t accidental) {
-  switch (accidental) {
-    case kToneDoubleFlat: return -2;
-    case kToneFlat: return -1;
-    case kToneSharp: return 1;
-    case kToneDoubleSharp: return 2;
-    default: return 0;
-  }
-}
-
 // The sounding notes of tones written by step (the steps 1..7 above C).
 std::vector<TSoundingNote> SoundingTones(const TQSChordTone* tones, int count) {
   std::vector<TSoundingNote> notes;
   for (int i = 0; i < count; ++i) {
     const TQSChordTone& t = tones[i];
     if (t.Step < 1 || t.Step > 7) continue;
-    notes.push_back({12 * t.Octave + kStepSemitones[t.Step - 1] + ToneShift(t.Accidental), t.Step - 1});
+    notes.push_back({12 * t.Octave + kStepSemitones[t.Step - 1] + ToneSign(t.Accidental), t.Step - 1});
   }
   return notes;
 }
