@@ -594,10 +594,11 @@ class TWriter {
               static const char* kSteps[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
               static const int kAlter[12] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
               int key = staff->GetTuning(i);
+              if (key == 0) continue;  // a string the staff has no tuning for
               add(5, "<staff-tuning" + Attr("line", i + 1) + ">");
               add(6, std::string("<tuning-step>") + kSteps[key % 12] + "</tuning-step>");
               if (kAlter[key % 12]) add(6, "<tuning-alter>1</tuning-alter>");
-              add(6, "<tuning-octave>" + std::to_string(key / 12) + "</tuning-octave>");
+              add(6, "<tuning-octave>" + std::to_string(std::max(key / 12 - 1, 0)) + "</tuning-octave>");
               add(5, "</staff-tuning>");
             }
           add(4, "</staff-details>");
