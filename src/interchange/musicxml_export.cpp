@@ -1386,7 +1386,27 @@ class TWriter {
       length = slot ? slot->LengthFor(m) : kTicksWhole;
       if (length <= 0) break;
     }
+    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !(l->Fields.Flags & TQSLiga::kFromStart))
+      endSv = SlurEndVoice(m, end, endSv);
     open_.push_back({&item, m, end, endSv, wedge});
+  }
+
+  // The voice a slur ends in: that of the first note of its end staff at
+  // or after its end, its own end voice's first where two start together.
+  // A slur drawn down to a note of another voice ends on that note, also
+  // where its own voice goes on with a rest.
+  int SlurEndVoice(int m, int end, int endSv) const {
+    const TQSMeasure* measure = part_->GetMeasure(m);
+    const TQSNote* best = nullptr;
+    if (measure)
+      for (const TQSItem* item : measure->Items) {
+        const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+        if (!n || StaffOf(n->Fields.StaffVoice) != StaffOf(uint8_t(endSv)) || n->Fields.Time < end) continue;
+        if (!best || n->Fields.Time < best->Fields.Time ||
+            (n->Fields.Time == best->Fields.Time && n->Fields.StaffVoice == endSv && best->Fields.StaffVoice != endSv))
+          best = n;
+      }
+    return best ? best->Fields.StaffVoice : endSv;
   }
 
   bool Reached(const TOpenSpan& s, int position) const {
@@ -1399,10 +1419,8 @@ class TWriter {
       const TOpenSpan& s = open_[i];
       if (s.Wedge || !Reached(s, position)) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
-      // A tie ends in its own voice; a slur on the first note of its end
-      // staff, whichever voice that note is in.
+      if (s.StaffVoice != sv) continue;
       const bool tie = l->Fields.Flags & TQSLiga::kFromStart;
-      if (tie ? s.StaffVoice != sv : StaffOf(uint8_t(s.StaffVoice)) != StaffOf(uint8_t(sv))) continue;
       if (tie) Empty(4, "tie", Attr("type", "stop"));
       notations_.push_back({l, false});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
@@ -1416,7 +1434,8 @@ class TWriter {
       // A voice that has not got as far as the hairpin's end (an empty
       // voice stands at the measure's start) moves on to it: the stop
       // stands where the hairpin ends, not where it starts.
-      if (const int end = s.EndMeasure == measureIndex_ ? std::min(s.EndPosition, measureLength_) : 0; end > tick_)
+      if (const int end = s.EndMeasure == measureIndex_ ? std::min(s.EndPosition + mxml::kWedgeStopGap, measureLength_) : 0;
+          end > tick_)
         MoveTo(end);
       Open(3, "direction");
       Open(4, "direction-type");
