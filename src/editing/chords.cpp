@@ -4,6 +4,7 @@
 
 #include "editing/command.h"
 #include "editing/entry.h"
+#include "layout/spelling.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
@@ -50,6 +51,14 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
     score.RefreshWindows();
     score.FireChanged(&score);
   };
+  // A tone is entered by its sound: on a staff of notes a step that the
+  // key or an earlier accidental alters, and the tone does not, gets a
+  // natural (the open D string is D in E major, not D sharp).
+  const bool tablature = IsTablature(*m, c.Staff);
+  auto naturalWhereAltered = [&](int step, TQSModifiers& list) {
+    if (list.empty() && !tablature && AlterationInForce(*m, step, c.Staff, c.Tick) != 0)
+      list.push_back(modifier::Natural);
+  };
   try {
     int prevSemitone = 0, prevOctave = 0;
     for (int i = 0; i < count; ++i) {
@@ -57,6 +66,7 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
       TQSModifiers list;
       if (t.Step != 0) {
         if (t.Accidental != 0) list.push_back(t.Accidental);
+        naturalWhereAltered(t.Step - 1, list);
         InsertNote(score, t.Octave, t.Step - 1, duration, list, 0, 0, false);
       } else if (t.Pitch != 0) {
         int semitone = t.Pitch % 12, octave = t.Pitch / 12;
@@ -75,6 +85,7 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
         prevOctave = octave;
         view.CursorString = t.String;
         view.CursorFret = t.Fret - 1;
+        if (!IsBlackKey(semitone)) naturalWhereAltered(StepOfSemitone(semitone), list);
         InsertNote(score, octave, StepOfSemitone(semitone), duration, list, 0, 0, true);
       }
     }

@@ -15,6 +15,7 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
+#include "layout/layout.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "score/accidentals.h"
@@ -91,6 +92,13 @@ std::string TenthsText(double tenths) {
 
 std::string TempoText(double quarters) { return Format("%g", std::round(quarters * 100) / 100); }
 
+// The measures of a piece: its columns, or more where a part holds more.
+int PieceMeasureCount(const TQSPiece& piece) {
+  int count = piece.ColumnCount();
+  for (int p = 0; p < piece.PartCount(); ++p) count = std::max(count, piece.GetPart(p)->MeasureCount());
+  return count;
+}
+
 struct TOpenSpan {
   TQSItem* Item;
   int EndMeasure;
@@ -127,12 +135,10 @@ class TWriter {
     Close(1, "identification");
     Credits(author);
     PartList();
-    measureCount_ = 0;
-    for (int j = 0; j <= piece_.LastLaidOutMeasure; ++j) {
-      TQSMeasureSlot* slot = j < static_cast<int>(piece_.Slots.size()) ? piece_.Slots[static_cast<size_t>(j)] : nullptr;
-      if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->IsEmpty) break;
-      measureCount_ = j + 1;
-    }
+    // Every part is written with all of the piece's measures: blank
+    // measures inside the piece are measures too, and the page's empty
+    // measures after its end are none of the piece's.
+    measureCount_ = PieceMeasureCount(piece_);
     TermTempos();
     FindEndings();
     wordsWithMark_.clear();
@@ -456,6 +462,9 @@ class TWriter {
     // Spans that never found their end stay in their part.
     open_.clear();
     numberShift_ = 0;
+    // Each part is spelled in its own key: a part whose measures the layout
+    // gives no key (C major from the start) alters nothing.
+    std::fill(std::begin(key_), std::end(key_), 0);
     Open(1, "part", Attr("id", PartId(part)));
     for (int j = 0; j < measureCount_; ++j) WriteMeasure(j);
     Close(1, "part");
@@ -585,18 +594,36 @@ class TWriter {
               static const char* kSteps[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
               static const int kAlter[12] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
               int key = staff->GetTuning(i);
+              if (key == 0) continue;  // a string the staff has no tuning for
               add(5, "<staff-tuning" + Attr("line", i + 1) + ">");
               add(6, std::string("<tuning-step>") + kSteps[key % 12] + "</tuning-step>");
               if (kAlter[key % 12]) add(6, "<tuning-alter>1</tuning-alter>");
-              add(6, "<tuning-octave>" + std::to_string(key / 12) + "</tuning-octave>");
+              add(6, "<tuning-octave>" + std::to_string(std::max(key / 12 - 1, 0)) + "</tuning-octave>");
               add(5, "</staff-tuning>");
             }
           add(4, "</staff-details>");
         }
+    if (j == 0) Transpose(add);
     if (lines.empty()) return;
     Open(3, "attributes");
     for (const std::string& l : lines) Line(0, l);
     Close(3, "attributes");
+  }
+
+  // A transposing part tells how far its written notes sound off: the
+  // steps and semitones within the octave, and the whole octaves apart.
+  template <class Add>
+  void Transpose(Add& add) {
+    const int shift = part_->TransportShift();
+    if (shift == 0) return;
+    static const int kSteps[12] = {0, 1, 1, 2, 2, 3, 3, 4, 5, 5, 6, 6};
+    const int octaves = shift / 12, chromatic = shift % 12;
+    const int diatonic = chromatic < 0 ? -kSteps[-chromatic] : kSteps[chromatic];
+    add(4, "<transpose>");
+    add(5, "<diatonic>" + std::to_string(diatonic) + "</diatonic>");
+    add(5, "<chromatic>" + std::to_string(chromatic) + "</chromatic>");
+    if (octaves) add(5, "<octave-change>" + std::to_string(octaves) + "</octave-change>");
+    add(4, "</transpose>");
   }
 
   template <class Add>
@@ -736,6 +763,7 @@ class TWriter {
         backup = tick_;
       }
       CloseWedges(MakeStaffVoice(staff->Index, 0), measureLength_);
+      backup = tick_;
     }
   }
 
@@ -759,7 +787,10 @@ class TWriter {
         auto& n = static_cast<TQSNote&>(item);
         CloseWedges(n.Fields.StaffVoice, n.Fields.Time);
         const bool chord = n.IsChordMember() && previousChordNote_ && previousChordNote_->Fields.Time == n.Fields.Time;
-        if (!chord) MoveTo(n.Fields.Time);
+        if (!chord) {
+          GracesBefore(n, voiceNumber, staff);
+          MoveTo(n.Fields.Time);
+        }
         Open(3, "note");
         int length = NoteBody(n, n.Fields.StaffVoice, n.Fields.Time, false, voiceNumber, staff);
         Close(3, "note");
@@ -769,17 +800,10 @@ class TWriter {
       case kind::Pause: Rest(static_cast<TQSPause&>(item), voiceNumber, staff); break;
       case kind::Vorschlag: {
         auto& g = static_cast<TQSVorschlag&>(item);
+        if (gracesWritten_.count(&g)) break;
         // Grace notes after their note follow it where it ends.
         if (!g.IsAfter() || tick_ <= g.Fields.Time) MoveTo(g.Fields.Time);
-        previousChordNote_ = nullptr;
-        for (TQSItem* gi : g.Items)
-          if (gi->ItemType == kind::Note) {
-            auto& n = static_cast<TQSNote&>(*gi);
-            Open(3, "note");
-            NoteBody(n, g.Fields.StaffVoice, g.Fields.Time, true, voiceNumber, staff);
-            Close(3, "note");
-          }
-        previousChordNote_ = nullptr;
+        Graces(g, voiceNumber, staff);
         break;
       }
       case kind::Chord: Harmony(static_cast<TQSChord&>(item)); break;
@@ -807,6 +831,33 @@ class TWriter {
       default: break;
     }
   }
+
+  void Graces(TQSVorschlag& g, int voiceNumber, int staff) {
+    gracesWritten_.insert(&g);
+    previousChordNote_ = nullptr;
+    for (TQSItem* gi : g.Items)
+      if (gi->ItemType == kind::Note) {
+        auto& n = static_cast<TQSNote&>(*gi);
+        Open(3, "note");
+        NoteBody(n, g.Fields.StaffVoice, g.Fields.Time, true, voiceNumber, staff);
+        Close(3, "note");
+      }
+    previousChordNote_ = nullptr;
+  }
+
+  // The grace notes leading to a note go just before it in its voice,
+  // wherever the measure keeps them.
+  void GracesBefore(const TQSNote& n, int voiceNumber, int staff) {
+    for (TQSItem* item : measure_->Items)
+      if (item->ItemType == kind::Vorschlag && item->StaffVoice() == n.Fields.StaffVoice &&
+          item->TimePosition() == n.Fields.Time) {
+        auto& g = static_cast<TQSVorschlag&>(*item);
+        if (g.IsAfter() || gracesWritten_.count(&g)) continue;
+        MoveTo(g.Fields.Time);
+        Graces(g, voiceNumber, staff);
+      }
+  }
+  std::unordered_set<const TQSItem*> gracesWritten_;
 
   // A direction at the item's position in the voice, above or below the
   // staff by the item's offset; the offsets from that placement's own
@@ -1335,7 +1386,27 @@ class TWriter {
       length = slot ? slot->LengthFor(m) : kTicksWhole;
       if (length <= 0) break;
     }
+    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !(l->Fields.Flags & TQSLiga::kFromStart))
+      endSv = SlurEndVoice(m, end, endSv);
     open_.push_back({&item, m, end, endSv, wedge});
+  }
+
+  // The voice a slur ends in: that of the first note of its end staff at
+  // or after its end, its own end voice's first where two start together.
+  // A slur drawn down to a note of another voice ends on that note, also
+  // where its own voice goes on with a rest.
+  int SlurEndVoice(int m, int end, int endSv) const {
+    const TQSMeasure* measure = part_->GetMeasure(m);
+    const TQSNote* best = nullptr;
+    if (measure)
+      for (const TQSItem* item : measure->Items) {
+        const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+        if (!n || StaffOf(n->Fields.StaffVoice) != StaffOf(uint8_t(endSv)) || n->Fields.Time < end) continue;
+        if (!best || n->Fields.Time < best->Fields.Time ||
+            (n->Fields.Time == best->Fields.Time && n->Fields.StaffVoice == endSv && best->Fields.StaffVoice != endSv))
+          best = n;
+      }
+    return best ? best->Fields.StaffVoice : endSv;
   }
 
   bool Reached(const TOpenSpan& s, int position) const {
@@ -1346,9 +1417,11 @@ class TWriter {
   void CloseTies(int sv, int position) {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
-      if (s.Wedge || s.StaffVoice != sv || !Reached(s, position)) continue;
+      if (s.Wedge || !Reached(s, position)) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
-      if (l->Fields.Flags & TQSLiga::kFromStart) Empty(4, "tie", Attr("type", "stop"));
+      if (s.StaffVoice != sv) continue;
+      const bool tie = l->Fields.Flags & TQSLiga::kFromStart;
+      if (tie) Empty(4, "tie", Attr("type", "stop"));
       notations_.push_back({l, false});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -1358,10 +1431,17 @@ class TWriter {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (!s.Wedge || StaffOf(uint8_t(s.StaffVoice)) != StaffOf(uint8_t(sv)) || !Reached(s, position)) continue;
+      // A voice that has not got as far as the hairpin's end (an empty
+      // voice stands at the measure's start) moves on to it: the stop
+      // stands where the hairpin ends, not where it starts.
+      if (const int end = s.EndMeasure == measureIndex_ ? std::min(s.EndPosition + mxml::kWedgeStopGap, measureLength_) : 0;
+          end > tick_)
+        MoveTo(end);
       Open(3, "direction");
       Open(4, "direction-type");
       Empty(5, "wedge", Attr("type", "stop") + Attr("spread", 15));
       Close(4, "direction-type");
+      if (part_->StaffCount() > 1) Element(4, "staff", StaffOf(uint8_t(s.StaffVoice)) + 1);
       Close(3, "direction");
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
@@ -1372,6 +1452,9 @@ class TWriter {
 
 void ExportMusicXml(TQSScore& score, TQSPiece* piece, TStream& stream) {
   if (!piece) return;
+  // The writer reads the layout's records of every measure: a piece not
+  // laid out to its end is laid out first.
+  if (piece->LastLaidOutMeasure + 1 < PieceMeasureCount(*piece)) LayoutScore(score, 0);
   TWriter(score, *piece, stream).Run();
 }
 

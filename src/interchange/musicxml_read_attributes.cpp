@@ -216,7 +216,8 @@ bool TReader::OnTuningStep(const TQSTag& tag, int parent) {
 bool TReader::OnTuningOctave(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == StaffTuning && lastStaff_ && tuningLine_ >= 0 && tuningLine_ < TQSStaff::kMaxLines) {
-    int v = lastStaff_->GetTuning(tuningLine_) + std::clamp(NumberOf(text, 0), 0, 9) * 12;
+    // Octaves count as a pitch's do: 4 is the octave of middle C (key 60).
+    int v = lastStaff_->GetTuning(tuningLine_) + (std::clamp(NumberOf(text, 0), 0, 9) + 1) * 12;
     lastStaff_->SetTuning(tuningLine_, static_cast<uint8_t>(std::min(v, 127)));
   }
   return false;

@@ -74,6 +74,9 @@ void FinishImport(TQSScore& score, TQSPiece& piece, TImportData& data);
 // (texts stand higher than signs), in layout units.
 int BelowOffset(const TQSScore& score);
 constexpr int kSignAboveOffset = 0, kWordsAboveOffset = -160;
+// A hairpin ends this many ticks before the place its stop stands in a
+// file: short of the note the stop is written at.
+constexpr int kWedgeStopGap = 2;
 // Segno and coda signs are centred on their offset, a space tall either
 // side: this one stands them clear above the staff.
 constexpr int kJumpSignAboveOffset = -120;

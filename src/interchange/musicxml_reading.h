@@ -835,7 +835,7 @@ class TReader {
   // The open hairpin ends at a tick of the current measure.
   void EndWedge(int tick) {
     const int length = LengthFrom(wedgeMeasure_, wedge_->Fields.Time, tick);
-    wedge_->Fields.Value = static_cast<uint16_t>(length != 0 ? std::max(0, length - 2) : 0);
+    wedge_->Fields.Value = static_cast<uint16_t>(length != 0 ? std::max(0, length - kWedgeStopGap) : 0);
   }
 
   // Ticks from a start (measure index and tick) to a tick of the current

@@ -257,6 +257,7 @@ void LayoutGraceNote(TLayoutContext& c, TGraceWork& g, TQSNote& note) {
   int y, width;  // head top below the row's top, head width
   if (tab) {
     if (note.Fields.TabFret == 0) ChooseString(staff, note);
+    else note.SoundingKey = static_cast<uint8_t>(FretKey(staff, note));
     y = (staff.Fields.LineCount - note.Fields.TabString - 1) * tabLine - tabLine / 2;
     c.Fonts.SetTextFont(40);
     width = c.Fonts.TextWidth(note.Fields.TabFret ? std::to_string(note.Fields.TabFret - 1) : "N");
@@ -337,7 +338,7 @@ void LayoutGraceNote(TLayoutContext& c, TGraceWork& g, TQSNote& note) {
   if (c.PercussionClef) {
     note.MidiChannel = kDrumChannel;
     note.MidiProgram = 0;
-    note.SoundingKey = static_cast<uint8_t>(DrumKey(c.Score, note.SoundingKey, note.Fields.HeadStyle));
+    note.SoundingKey = static_cast<uint8_t>(DrumKey(c.Score, note));
   } else {
     const TSound sound = VoiceSound(note.Voice, c.Part);
     note.MidiChannel = sound.Channel;

@@ -114,7 +114,7 @@ void CalcDynamics(TQSPiece& piece) {
   }
 }
 
-int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position) {
+int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position, int staff) {
   const int m = measure.Index;
   if (m < 0) return kNeutralLevel;
   const int part = measure.Part() ? measure.Part()->Index : -1;
@@ -125,6 +125,7 @@ int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int posit
       const TQSCalcDynamic& e = slot->Dynamics[static_cast<size_t>(i)];
       if (e.NoValue || e.PartIndex != part) continue;
       if (e.AtTickOnly && (k != m || e.StartTick != position)) continue;
+      if (e.AtTickOnly && staff >= 0 && e.Item && StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) != staff) continue;
       if (k == m && e.StartTick > position) continue;
       return EntryVelocity(piece, e, k, m, position);
     }
@@ -164,7 +165,7 @@ bool CalcNoteVelocity(TQSScore& score, TQSItem* item) {
   TQSPiece* piece = measure && measure->Part() ? measure->Part()->Piece() : nullptr;
   if (!piece) return false;
   const int velocity =
-      BracketVelocity(score, note->Fields.FlagsB, DynamicsVelocity(*piece, *measure, note->Fields.Time));
+      BracketVelocity(score, note->Fields.FlagsB, DynamicsVelocity(*piece, *measure, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
   if (velocity == note->Fields.Velocity) return false;
   note->Fields.Velocity = static_cast<uint8_t>(velocity);
   return true;

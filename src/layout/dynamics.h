@@ -22,8 +22,10 @@ void CalcDynamics(TQSPiece& piece);
 
 // The velocity in force for the part of `measure` at tick `position`, read
 // from the evaluated tables (a hairpin or a relative term in progress is
-// interpolated); 64 when no entry applies.
-int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position);
+// interpolated); 64 when no entry applies. An accent raises the notes of
+// its own staff: given a staff (0 up), accents on other staves are passed
+// over; -1 takes every staff's.
+int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position, int staff = -1);
 
 // The ticks of the measure numbers fromMeasure to toMeasure: the length of
 // each laid-out slot, and for measure numbers beyond the last laid-out one

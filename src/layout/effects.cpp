@@ -230,10 +230,12 @@ bool NoteEffects(TQSScore& score, TQSNote& n) {
         case kind::Gruppetto:
         case kind::Mordent:
         case kind::Tremolo:
-          // Ornaments are not bound to a staff: every note at their
-          // position plays them.
-          Ornament(*m, *mark, n, effects);
-          changed = true;
+          // An ornament sounds on the notes of its own staff only: a trill
+          // over the right hand leaves the left hand's chord alone.
+          if (sameStaff) {
+            Ornament(*m, *mark, n, effects);
+            changed = true;
+          }
           break;
         default: break;
       }

@@ -390,7 +390,10 @@ void LayoutTabNote(TLayoutContext& c, TNoteWork& w) {
       if (auto* acc = ClassCast<TQSMark>(item))
         ApplyAccidental(acc->Fields.Kind, note.AccidentalDisplay, written, inForce);
   note.SoundingKey = static_cast<uint8_t>(std::clamp(NoteKey(c, note, w.Alteration) + written, 0, 127));
+  // A fretted note sounds its string and fret; the pitch finds the string
+  // of a note without one.
   if (note.Fields.TabFret == 0) ChooseString(staff, note);
+  else note.SoundingKey = static_cast<uint8_t>(FretKey(staff, note));
 
   c.Fonts.SetTextFont(56);
   const int fret = c.Fonts.TextWidth(note.Fields.TabFret ? std::to_string(note.Fields.TabFret - 1) : "N");
@@ -543,7 +546,7 @@ void NotePlayback(TLayoutContext& c, TNoteWork& w) {
   if (drum) {
     note.MidiChannel = kDrumChannel;
     note.MidiProgram = 0;
-    note.SoundingKey = static_cast<uint8_t>(DrumKey(c.Score, note.SoundingKey, note.Fields.HeadStyle));
+    note.SoundingKey = static_cast<uint8_t>(DrumKey(c.Score, note));
   } else {
     const TSound sound = VoiceSound(note.Voice, part);
     note.MidiChannel = sound.Channel;

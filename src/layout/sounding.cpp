@@ -85,12 +85,16 @@ TSound VoiceSound(const TQSVoice* voice, const TQSPart* part) {
   return s;
 }
 
-int DrumKey(const TQSScore& score, int key, int headStyle) {
+int DrumKey(const TQSScore& score, const TQSNote& note) {
   const int count = score.DrumInstrumentCount();
-  const int drum = headStyle - headstyle::FirstDrum;
+  const int drum = note.Fields.HeadStyle - headstyle::FirstDrum;
   const int head = drum >= 0 && drum < count ? drum : 255;
-  const TQSDrumMapEntry* entry = score.DrumEntryByPitch(key, head);
-  return entry ? entry->Key : key;
+  const TQSDrumMapEntry* entry = score.DrumEntryByPitch(NaturalKey(note.Fields.Pitch), head);
+  return entry ? entry->Key : note.SoundingKey;
+}
+
+int FretKey(const TQSStaff& staff, const TQSNote& note) {
+  return std::clamp(staff.GetTuning(note.Fields.TabString) + note.Fields.TabFret - 1, 0, 127);
 }
 
 void ChooseString(const TQSStaff& staff, TQSNote& note) {

@@ -44,11 +44,17 @@ struct TSound {
 TSound VoiceSound(const TQSVoice* voice, const TQSPart* part);
 // The percussion channel.
 constexpr uint8_t kDrumChannel = 9;
-// The key a note written at key with head style headStyle sounds on a
-// percussion staff: the drum map's entry for the written key and the
-// style's drum head (styles below 5 or beyond the table take the entry
-// without a head); the key itself when there is none.
-int DrumKey(const TQSScore& score, int key, int headStyle);
+// The key a note sounds on a percussion staff: the drum map's entry for
+// the written key of its staff position (its step and octave, whatever
+// the key signature or a transposition make of it) and its head style's
+// drum head (styles below 5 or beyond the table take the entry without a
+// head); its sounding key when the map has none.
+int DrumKey(const TQSScore& score, const TQSNote& note);
+
+// The key a tablature note with a fret (stored fret above 0) sounds: its
+// string's tuning plus the fret, whatever the key signature or the
+// accidentals its pitch is written with; never above 127.
+int FretKey(const TQSStaff& staff, const TQSNote& note);
 
 // Gives a tablature note without a fret (stored fret 0) the string and
 // fret that play its sounding key: the lowest fret, the first string on

@@ -52,7 +52,7 @@ namespace midi {
 constexpr uint8_t NoteOff = 0x80, NoteOn = 0x90, Controller = 0xB0, ProgramChange = 0xC0;
 constexpr uint8_t SysEx = 0xF0, SysExEnd = 0xF7, Meta = 0xFF, MetaEndOfTrack = 47;
 constexpr uint8_t ClickStatus = 0x99, ClickKey = 33;
-constexpr uint8_t CtlVolume = 7, CtlPan = 10, CtlPedal = 4, CtlPortamento = 65;
+constexpr uint8_t CtlVolume = 7, CtlPan = 10, CtlPedal = 64, CtlPortamento = 65;  // CtlPedal: the sustain pedal
 constexpr uint8_t CtlAllSoundOff = 120, CtlAllNotesOff = 123;
 // Program value of a voice or part without an instrument of its own.
 constexpr int NoInstrument = 255;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editing/chords.h"
+#include "editing/entry.h"
 #include "editing_fixture.h"
 #include "score/undo.h"
 
@@ -73,6 +74,41 @@ TEST_F(ChordsTest, BlackKeysAreSpelledFromTheToneBefore) {
     ASSERT_NE(black, nullptr);
     EXPECT_EQ(black->Fields.Pitch, c.Pitch);
     EXPECT_EQ(static_cast<TQSMark*>(black->GetItem(0))->Fields.Kind, c.Accidental);
+  }
+}
+
+// Tones entered by their sound keep it in a key that alters their steps:
+// the fretboard's open strings in E major are E A D G B E, not with D and
+// G sharp, and E7 entered as notes is E G# B D.
+TEST_F(ChordsTest, TonesEnteredInAKeySoundAsChosen) {
+  auto stepTone = [](int step, int octave, int accidental = 0) {
+    TQSChordTone t;
+    t.Step = static_cast<uint8_t>(step);
+    t.Octave = static_cast<uint8_t>(octave);
+    t.Accidental = static_cast<uint8_t>(accidental);
+    return t;
+  };
+  struct {
+    const char* Name;
+    std::vector<TQSChordTone> Tones;
+    std::vector<int> Keys;
+  } cases[] = {
+      {"open strings from the fretboard",
+       {Tone(40), Tone(45), Tone(50), Tone(55), Tone(59), Tone(64)},
+       {40, 45, 50, 55, 59, 64}},
+      {"E7 as notes", {stepTone(3, 5), stepTone(5, 5, modifier::Sharp), stepTone(7, 5), stepTone(2, 6)}, {64, 68, 71, 74}},
+  };
+  for (const auto& c : cases) {
+    Score.ClearPieces();
+    AddPiece({1}, 1);
+    auto* key = static_cast<TQSMark*>(CreateItemByKind(kind::Key, Measure(0)));
+    key->Fields.Kind = 4;  // E major
+    Score.Recalculate(0);
+    Cursor(0, 0);
+    InsertChordNotes(Score, static_cast<int>(c.Tones.size()), c.Tones, 128, true);
+    std::vector<int> keys;
+    for (TQSNote* n : Notes(Measure(0))) keys.push_back(n->SoundingKey);
+    EXPECT_EQ(keys, c.Keys) << c.Name;
   }
 }
 

@@ -375,8 +375,9 @@ TEST(MusicXmlImport, TablatureAndPartList) {
   TQSStaff* staff = r.Part->GetStaff(0);
   EXPECT_EQ(staff->Fields.LineCount, 6);
   EXPECT_TRUE(staff->Fields.Tablature);
-  EXPECT_EQ(staff->GetTuning(0), 28);
-  EXPECT_EQ(staff->GetTuning(5), 52);
+  // Tuning octaves count as the notes' do: E2 is key 40, E4 key 64.
+  EXPECT_EQ(staff->GetTuning(0), 40);
+  EXPECT_EQ(staff->GetTuning(5), 64);
   auto notes = NotesOf(*r.M(0));
   EXPECT_EQ(notes[0]->Fields.TabString, 5);  // the highest of six strings
   EXPECT_EQ(notes[0]->Fields.TabFret, 1);

@@ -196,8 +196,8 @@ TEST(PlayWalker, MetronomeAndStartInsideAMeasure) {
 }
 
 // After a MIDI event sets a channel's program, notes send none; pedal
-// marks send controller 4, a portamento mark at a note controller 65 on,
-// and off after the note's length.
+// marks send the sustain pedal (controller 64), a portamento mark at a
+// note controller 65 on, and off after the note's length.
 TEST(PlayWalker, MidiEventsPedalAndPortamento) {
   TContentScore s(1);
   auto* ev = static_cast<TQSMIDIEvent*>(CreateItemByKind(kind::MidiEvent, s.Column(0)));
@@ -213,7 +213,7 @@ TEST(PlayWalker, MidiEventsPedalAndPortamento) {
   const Lines lines = Walk(s.Score, log);
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(Lines(lines.begin() + 2, lines.end()),
-            (Lines{"0 long C0 07", "128 90 3C 40", "128 B0 04 7F", "256 90 40 40", "256 B0 04 00", "256 B0 41 7F",
+            (Lines{"0 long C0 07", "128 90 3C 40", "128 B0 40 7F", "256 90 40 40", "256 B0 40 00", "256 B0 41 7F",
                    "256 80 3C 00", "384 B0 41 00", "384 80 40 00"}));
 }
 

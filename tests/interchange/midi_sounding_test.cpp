@@ -1,0 +1,221 @@
+// What a score sounds, heard twice: the messages the play walker sends to
+// the MIDI output (what playback and WAVE export hear) and the events of
+// the Standard MIDI File export read back. Marks sound on their own staff,
+// pedal marks press the sustain pedal.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "../layout/dynamics_fixture.h"
+#include "../playback/walk_fixture.h"
+#include "interchange/midi_export.h"
+#include "interchange/midi_file.h"
+#include "layout/dynamics.h"
+#include "layout/layout.h"
+#include "musicxml_support.h"
+#include "score/accidentals.h"
+
+namespace qs::test {
+namespace {
+
+// One channel message: status with the channel, and its two data bytes.
+using TMessage = std::tuple<int, int, int>;
+
+std::vector<TMessage> Played(const TQSScore& score) {
+  TWalkLog log;
+  std::vector<TMessage> out;
+  for (const std::string& line : Walk(score, log)) {
+    unsigned pass = 0, status = 0, d1 = 0, d2 = 0;
+    if (std::sscanf(line.c_str(), "%u %X %X %X", &pass, &status, &d1, &d2) == 4 && status >= 0x80 && status < 0xF0)
+      out.emplace_back(status, d1, d2);
+  }
+  return out;
+}
+
+std::vector<TMessage> Exported(const TQSScore& score) {
+  TMemoryStream s;
+  ExportMidiFile(score, s);
+  s.SetPosition(0);
+  const TMidiFile file = ReadMidiFile(s);
+  std::vector<TMessage> out;
+  for (const auto& track : file.Tracks)
+    for (const TMidiEvent& e : track)
+      if (!e.IsMeta()) out.emplace_back(e.Status, e.Data1, e.Data2);
+  return out;
+}
+
+// Per key, the velocities of its note-ons, in order.
+std::map<int, std::vector<int>> NoteOns(const std::vector<TMessage>& messages) {
+  std::map<int, std::vector<int>> keys;
+  for (auto [status, d1, d2] : messages)
+    if ((status & 0xF0) == 0x90 && d2 > 0) keys[d1].push_back(d2);
+  return keys;
+}
+
+// The controller messages of one controller: status and value.
+std::vector<std::pair<int, int>> Controller(const std::vector<TMessage>& messages, int number) {
+  std::vector<std::pair<int, int>> out;
+  for (auto [status, d1, d2] : messages)
+    if ((status & 0xF0) == 0xB0 && d1 == number) out.emplace_back(status, d2);
+  return out;
+}
+
+constexpr uint8_t E4 = 0x42, G4 = 0x44;  // keys 52 and 55
+constexpr int kC5 = 60, kD5 = 62, kE4 = 52, kG4 = 55;
+
+// A piano part: a half note C in the right hand with a mark over it, a
+// chord E G of a half note in the left hand below it.
+struct TPianoScore : TContentScore, THostTable {
+  TQSNote* Right;
+  std::vector<TQSNote*> Left;
+  TPianoScore() : TContentScore(1, {2}) {
+    Right = Note(Measure(0), 0, 256, C5);
+    Left = {Note(Measure(0), 0, 256, E4, 0x10), Note(Measure(0), 0, 256, G4, 0x10)};
+    Left[1]->SetChordMember(true);
+  }
+  void Sound() {
+    for (TQSNote* n : {Right, Left[0], Left[1]}) Score.CalcNoteEffects(n);
+    Layout();
+    CalcDynamics(*Piece);
+    CalcVelocities(*Part(), 0, 0, false);
+    Layout();
+  }
+};
+
+// A trill or a tremolo over the right hand plays the right hand's note
+// and leaves the left hand's chord struck once.
+TEST(MidiSounding, OrnamentsSoundOnTheirOwnStaff) {
+  struct TCase {
+    const char* Name;
+    TQSItemType Type;
+    int Value;
+    std::map<int, std::vector<int>> Keys;
+  } cases[] = {
+      {"trill", kind::Trill, 0, {{kC5, {64, 64, 64, 64}}, {kD5, {64, 64, 64, 64}}, {kE4, {64}}, {kG4, {64}}}},
+      {"tremolo of two strokes", kind::Tremolo, 2, {{kC5, {64, 64, 64, 64}}, {kE4, {64}}, {kG4, {64}}}},
+  };
+  for (const TCase& c : cases) {
+    TPianoScore s;
+    s.Mark(s.Measure(0), c.Type, 0, c.Value);
+    s.Sound();
+    EXPECT_EQ(NoteOns(Played(s.Score)), c.Keys) << c.Name << ", played";
+    EXPECT_EQ(NoteOns(Exported(s.Score)), c.Keys) << c.Name << ", exported";
+  }
+}
+
+// An accent over the right hand makes the right hand's note louder, not
+// the left hand's chord.
+TEST(MidiSounding, AnAccentRaisesItsOwnStaff) {
+  TPianoScore s;
+  s.Amounts[{kind::Accent, 2}] = 20;
+  s.Answer(s.Score);
+  s.Mark(s.Measure(0), kind::Accent, 0, 0, 2);
+  s.Sound();
+  const std::map<int, std::vector<int>> keys = {{kC5, {84}}, {kE4, {64}}, {kG4, {64}}};
+  EXPECT_EQ(NoteOns(Played(s.Score)), keys);
+  EXPECT_EQ(NoteOns(Exported(s.Score)), keys);
+}
+
+// Pedal marks press and let go the sustain pedal, controller 64, on the
+// part's channel.
+TEST(MidiSounding, PedalMarksPressTheSustainPedal) {
+  TPianoScore s;
+  s.Mark(s.Measure(0), kind::Pedal, 0, 0, 1);
+  s.Mark(s.Measure(0), kind::Pedal, 256, 0, 0);
+  s.Sound();
+  const std::vector<std::pair<int, int>> pedal = {{0xB0, 127}, {0xB0, 0}};
+  EXPECT_EQ(Controller(Played(s.Score), 64), pedal);
+  EXPECT_EQ(Controller(Exported(s.Score), 64), pedal);
+  EXPECT_TRUE(Controller(Exported(s.Score), 4).empty());
+}
+
+// A drum groove on the positions the shipped drum map gives the closed
+// hi-hat, the snare and the bass drum sounds those drums in any key: the
+// map is looked up by the written position, which no key signature alters.
+TEST(MidiSounding, DrumNotesSoundTheMapsKeysInEveryKey) {
+  struct TCase {
+    const char* Name;
+    int Key;  // key signature kind
+  } cases[] = {{"C major", 0}, {"E major", 4}, {"E-flat major", 13}};
+  // Pitch bytes of the staff positions 70, 65 and 60 (octave << 4 | step).
+  constexpr uint8_t kHiHat = 0x65, kSnare = 0x60, kKick = 0x52;
+  for (const TCase& c : cases) {
+    TContentScore s(1);
+    for (TQSItem* item : s.Measure(0)->Items)
+      if (item->ItemType == kind::Clef) static_cast<TQSMark*>(item)->Fields.Kind = clef::Percussion1;
+    if (c.Key) s.Mark(s.Measure(0), kind::Key, 0, 0, c.Key);
+    s.Score.SetDrumMapEntry(42, "Closed Hi-Hat", 0, 70, 1);
+    s.Score.SetDrumMapEntry(38, "Acoustic Snare", 255, 65, 1);
+    s.Score.SetDrumMapEntry(36, "Bass Drum 1", 255, 60, 1);
+    s.Note(s.Measure(0), 0, 128, kHiHat);
+    s.Note(s.Measure(0), 0, 128, kKick)->SetChordMember(true);
+    s.Note(s.Measure(0), 128, 128, kHiHat);
+    s.Note(s.Measure(0), 128, 128, kSnare)->SetChordMember(true);
+    s.Layout();
+    const std::map<int, std::vector<int>> keys = {{42, {64, 64}}, {38, {64}}, {36, {64}}};
+    const std::vector<TMessage> played = Played(s.Score), exported = Exported(s.Score);
+    EXPECT_EQ(NoteOns(played), keys) << c.Name << ", played";
+    EXPECT_EQ(NoteOns(exported), keys) << c.Name << ", exported";
+    for (const auto& messages : {played, exported})
+      for (auto [status, d1, d2] : messages)
+        if ((status & 0xF0) == 0x90) EXPECT_EQ(status, 0x99) << c.Name << ": drums on the percussion channel";
+  }
+}
+
+// A tablature note sounds its string's tuning and its fret in any key:
+// fret 4 on the A string is C sharp (49) and the open D string D (50) in
+// E major, whatever accidental the pitch the fret was entered with carries.
+TEST(MidiSounding, TablatureSoundsStringAndFret) {
+  TContentScore s(1);
+  TQSStaff& staff = *s.Part()->GetStaff(0);
+  staff.SetTablature(true);
+  staff.SetLineCount(6);
+  const uint8_t tuning[6] = {40, 45, 50, 55, 59, 64};
+  for (int i = 0; i < 6; ++i) staff.SetTuning(i, tuning[i]);
+  for (TQSItem* item : s.Measure(0)->Items)
+    if (item->ItemType == kind::Clef) static_cast<TQSMark*>(item)->Fields.Kind = clef::Tablature;
+  s.Mark(s.Measure(0), kind::Key, 0, 0, 4);
+  struct TCase {
+    uint8_t Pitch;
+    int Accidental;
+    uint8_t String, Fret;  // strings from the lowest, frets + 1
+  } cases[] = {{0x40, accidental::Sharp, 1, 5}, {0x41, accidental::Natural, 2, 1}};
+  int tick = 0;
+  for (const TCase& c : cases) {
+    TQSNote* n = s.Note(s.Measure(0), tick, 128, c.Pitch);
+    n->Fields.TabString = c.String;
+    n->Fields.TabFret = c.Fret;
+    s.Attach(n, kind::Accidental, c.Accidental);
+    tick += 128;
+  }
+  s.Layout();
+  const std::map<int, std::vector<int>> keys = {{49, {64}}, {50, {64}}};
+  EXPECT_EQ(NoteOns(Played(s.Score)), keys);
+  EXPECT_EQ(NoteOns(Exported(s.Score)), keys);
+}
+
+// The open D string of a tablature staff in E major, read from a file
+// that writes it with its natural, sounds D.
+TEST(MidiSounding, TablatureReadFromAFileSoundsItsFret) {
+  std::string tunings;
+  const char* steps[6] = {"E", "A", "D", "G", "B", "E"};
+  const int octaves[6] = {2, 2, 3, 3, 3, 4};
+  for (int i = 0; i < 6; ++i)
+    tunings += "<staff-tuning line=\"" + std::to_string(i + 1) + "\"><tuning-step>" + steps[i] +
+               "</tuning-step><tuning-octave>" + std::to_string(octaves[i]) + "</tuning-octave></staff-tuning>";
+  auto score = ImportText(OnePart(Measure1(
+      R"(<note><pitch><step>D</step><octave>3</octave></pitch><duration>4</duration><voice>1</voice>)"
+      R"(<type>whole</type><accidental>natural</accidental><notations><technical><string>4</string><fret>0</fret>)"
+      R"(</technical></notations></note>)",
+      R"(<key><fifths>4</fifths><mode>major</mode></key>)"
+      R"(<clef><sign>TAB</sign><line>5</line></clef><staff-details><staff-lines>6</staff-lines>)" +
+          tunings + "</staff-details>")));
+  LayoutScore(*score, 0);
+  const std::map<int, std::vector<int>> keys = {{50, {64}}};
+  EXPECT_EQ(NoteOns(Played(*score)), keys);
+  EXPECT_EQ(NoteOns(Exported(*score)), keys);
+}
+
+}  // namespace
+}  // namespace qs::test
