@@ -676,17 +676,24 @@ void KeepVoicesApart(TLayoutContext& c, int first) {
   }
 
   // Two heads of different voices a second apart: the lower one stands to
-  // the right of the upper one, with the other notes of its chord.
+  // the right of the upper one, with the other notes of its chord; a chord
+  // moves once, and one that moved stays where the next one would stand.
+  std::vector<std::pair<int, int>> moved;  // (staff/voice, tick)
+  auto hasMoved = [&](const TQSNote* n) {
+    return std::find(moved.begin(), moved.end(), std::pair<int, int>(n->Fields.StaffVoice, n->Fields.Time)) !=
+           moved.end();
+  };
   for (const TQSCalcItem* upper : heads) {
     const TQSNote* a = noteOf(upper);
     for (const TQSCalcItem* lower : heads) {
       const TQSNote* b = noteOf(lower);
       if (b->Fields.Time != a->Fields.Time || VoiceOf(b->Fields.StaffVoice) == VoiceOf(a->Fields.StaffVoice) ||
           b->StaffPosition != a->StaffPosition + 1 || a->IsHeadDisplaced() || b->IsHeadDisplaced() ||
-          a->IsHeadShifted() || b->IsHeadShifted())
+          a->IsHeadShifted() || b->IsHeadShifted() || hasMoved(a) || hasMoved(b))
         continue;
       const int dx = upper->Box.Left + upper->Box.Right - lower->Box.Left;
       if (dx <= 0) continue;
+      moved.emplace_back(b->Fields.StaffVoice, b->Fields.Time);
       for (const TQSCalcItem* h : heads)
         if (noteOf(h)->Fields.Time == b->Fields.Time && noteOf(h)->Fields.StaffVoice == b->Fields.StaffVoice)
           MoveWithDots(*slot, first, h->Item, dx, 0);
