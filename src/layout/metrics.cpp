@@ -87,6 +87,8 @@ uint8_t NoteHeadGlyph(int value) {
                                   : glyphs::NoteheadBlack;
 }
 
+int HairpinHalfOpening(const TQSMark& hairpin) { return hairpin.Fields.Style ? 8 * hairpin.Fields.Style : 32; }
+
 uint8_t MarkGlyph(int type, int v) {
   switch (type) {
     case kind::Dynamics: return dynamic::IsLetterKind(v) ? static_cast<uint8_t>(dynamic::kFirstGlyph + v) : 0;
