@@ -319,8 +319,10 @@ void LayoutColumn(TLayoutContext& c, int h) {
       c.Row = c.PartRow(k);
       col.BeginStaff();
       col.Alteration = KeyAccidentals(c);
+      const int first = c.Slot->ItemCount;
       for (TQSItem* item : m->Items) FirstLoopItem(c, *item, k, m->StaffNoteCounts);
       PlaceAccidentals(c);
+      if (c.Staff->VoiceCount() > 1) KeepVoicesApart(c, first);
     }
     LayoutColumnMarks(c, *m);
   }

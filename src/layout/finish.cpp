@@ -11,6 +11,7 @@
 #include "layout/context.h"
 #include "layout/metrics.h"
 #include "layout/steps.h"
+#include "score/dynamics.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -240,7 +241,13 @@ TQSCalcItem* ContinueSpan(TLayoutContext& c, TQSCalcItem* old) {
     const int y = mark ? mark->Fields.OffsetY : 0;
     TQSCalcStaff* row = PartStaffRow(c, item, 0);
     e->Row = row;
-    e->Box = c.StaffBox(-32, y - 32, 32, y + 32);
+    // On the mark's own staff's scale, as where it began (not that of the
+    // staff laid out last); a hairpin keeps its opening.
+    const int size = mark ? StaffSizeOfItem(c, item, mark->Fields.StaffVoice) : c.StaffSize();
+    const int half = mark && mark->ItemType == kind::Dynamics && dynamic::IsHairpinKind(mark->Fields.Kind)
+                         ? HairpinHalfOpening(*mark)
+                         : 32;
+    e->Box = {c.ScaledBy(-32, size), c.ScaledBy(y - half, size), c.ScaledBy(32, size), c.ScaledBy(y + half, size)};
     e->Box.Top += RowTop(row);
     e->Box.Bottom += RowTop(row);
   }

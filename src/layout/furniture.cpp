@@ -102,10 +102,13 @@ void LayoutSystemKeys(TLayoutContext& c) {
     TQSPart* part = c.Piece->GetPart(p);
     const TQSCalcPagePart& pp = c.Page->Parts[static_cast<size_t>(p)];
     auto* key = dynamic_cast<TQSMark*>(pp.KeySignature);
-    TQSStaff* first = part->GetStaff(0);
-    if (!pp.KeyDrawn && key && key->Fields.Kind != 0 && first && !first->Fields.Tablature) {
+    if (!pp.KeyDrawn && key && key->Fields.Kind != 0) {
       const int width = KeySignatureWidth(key->Fields.Kind);
+      bool drawn = false;
+      // A tablature staff shows no key, here as at the key change itself.
       for (int s = 0; s < part->StaffCount(); ++s) {
+        if (part->GetStaff(s)->Fields.Tablature) continue;
+        drawn = true;
         c.SetStaff(part->GetStaff(s));
         TQSCalcStaff* row = c.PageRow(rowIndex + s);
         c.Row = row;
@@ -118,7 +121,7 @@ void LayoutSystemKeys(TLayoutContext& c) {
           e->Box.Bottom += row->Bottom;
         }
       }
-      widest = std::max(widest, width);
+      if (drawn) widest = std::max(widest, width);
     }
     rowIndex += part->StaffCount();
   }

@@ -155,7 +155,7 @@ void LayoutMark(TLayoutContext& c, TQSMark& mark) {
         AddDynamic(c, &mark, tick, mark.Fields.Value);
         RunOn(c, mark, e);
         e->Param = mark.Fields.Value;
-        const int n = mark.Fields.Style ? 8 * mark.Fields.Style : 32;
+        const int n = HairpinHalfOpening(mark);
         e->Box = c.StaffBox(x - 32, y - n, 32, y + n);
       } else {
         AddDynamic(c, &mark, tick, 0);

@@ -87,6 +87,8 @@ uint8_t NoteHeadGlyph(int value) {
                                   : glyphs::NoteheadBlack;
 }
 
+int HairpinHalfOpening(const TQSMark& hairpin) { return hairpin.Fields.Style ? 8 * hairpin.Fields.Style : 32; }
+
 uint8_t MarkGlyph(int type, int v) {
   switch (type) {
     case kind::Dynamics: return dynamic::IsLetterKind(v) ? static_cast<uint8_t>(dynamic::kFirstGlyph + v) : 0;
@@ -107,8 +109,10 @@ uint8_t MarkGlyph(int type, int v) {
     case kind::Accent:
       if (v == 0) return glyphs::ArticMarcatoAbove;
       if (v == 1) return glyphs::ArticMarcatoBelow;
-      if (v == 3) return glyphs::ArticAccentAbove;
-      return v >= 10 && v <= 23 ? static_cast<uint8_t>(glyphs::ArticTenutoStaccatoAbove + v - 10) : 0;
+      if (v >= 10 && v <= 23) return static_cast<uint8_t>(glyphs::ArticTenutoStaccatoAbove + v - 10);
+      // Every other accent, one of a kind without a sign of its own too
+      // (it still plays and is written out as an accent), shows the accent.
+      return glyphs::ArticAccentAbove;
     case kind::Pedal: return v == 0 ? glyphs::KeyboardPedalUp : v == 1 ? glyphs::KeyboardPedalPed : 0;
     case kind::StringNumber: return v >= 1 && v <= 8 ? static_cast<uint8_t>(glyphs::GuitarString1 + v - 1) : 0;
     case kind::Breath: return glyphs::BreathMarkComma;

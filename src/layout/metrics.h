@@ -14,6 +14,7 @@ namespace qs {
 
 struct TLayoutContext;
 struct TQSCalcItem;
+class TQSMark;
 
 // A piece of a chord symbol's fragment: text in the symbol's font, or one
 // sharp or flat drawn with the music font (Glyph not 0).
@@ -49,6 +50,9 @@ uint8_t NoteHeadGlyph(int value);
 // The music-font glyph of a mark kind and variant (the glyph a dynamics
 // mark's letters are measured by); 0 for none.
 uint8_t MarkGlyph(int type, int v);
+// Half the opening of a hairpin at its open end, in units at staff size
+// 100: 8 x its size byte, 32 when that is 0.
+int HairpinHalfOpening(const TQSMark& hairpin);
 // The rest glyph of a written length (a quarter rest for lengths without one).
 uint8_t RestGlyph(int value);
 // Width in pixels of the head glyph drawn for a note value, at 128 (88 for

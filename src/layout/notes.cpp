@@ -5,6 +5,7 @@
 // force, and how the note sounds: key, channel, program, voice and its
 // event with those of its effect notes.
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -607,6 +608,104 @@ void LayoutNote(TLayoutContext& c, TQSNote& note) {
   c.PlaceTimedRooms(note.Fields.Time, note.Fields.RealLength, w.Left, w.Right);
 }
 
+namespace {
+
+// A whole rest hanging, or a half rest sitting, a space or more off the
+// staff is drawn with its ledger line.
+void MarkRestLedger(TLayoutContext& c, TQSCalcItem& e, int value) {
+  if (!c.Row) return;
+  const int above = c.Row->Top - c.StaffSpace, below = c.Row->Bottom + c.StaffSpace;
+  e.State = (value == 512 && (e.Box.Top <= above || e.Box.Top >= below)) ||
+                    (value == 256 && (e.Box.Bottom <= above || e.Box.Bottom >= below))
+                ? 1
+                : 0;
+}
+
+// The elements of a note or rest and of its dots, moved by (dx, dy).
+void MoveWithDots(TQSCalcMeasure& slot, int first, const TQSItem* item, int dx, int dy) {
+  const auto* holder = dynamic_cast<const TQSItemHolder*>(item);
+  for (int i = first; i < slot.ItemCount; ++i) {
+    TQSCalcItem* e = slot.Items.At(i);
+    const bool own = e->Item == item ||
+                     (holder && e->Item && e->Item->ItemType == kind::Dot && e->Item->Owner() == holder);
+    if (!own) continue;
+    e->Box.Left += dx;  // Right holds the width
+    e->Box.Top += dy;
+    e->Box.Bottom += dy;
+  }
+}
+
+}  // namespace
+
+void KeepVoicesApart(TLayoutContext& c, int first) {
+  TQSCalcMeasure* slot = c.Slot;
+  std::vector<TQSCalcItem*> heads, rests;
+  for (int i = first; i < slot->ItemCount; ++i) {
+    TQSCalcItem* e = slot->Items.At(i);
+    if (e->ElementType != element::Item || !e->Item) continue;
+    if (e->Item->ItemType == kind::Note) {
+      const auto* note = static_cast<const TQSNote*>(e->Item);
+      if (!note->GraceGroup() && note->HeadElement == e) heads.push_back(e);
+    } else if (e->Item->ItemType == kind::Pause) {
+      rests.push_back(e);
+    }
+  }
+  if (heads.empty()) return;
+  auto noteOf = [](const TQSCalcItem* e) { return static_cast<TQSNote*>(e->Item); };
+  const int space = std::max(1, c.StaffSpace);
+
+  // A rest the user has not moved (from its voice's place) goes clear of the heads of the other
+  // voices at its tick: a rest of a later voice below the first voice's
+  // heads, a rest of the first voice above the others', whole spaces at a
+  // time so that it keeps its place on the lines.
+  for (TQSCalcItem* r : rests) {
+    const auto* rest = static_cast<const TQSPause*>(r->Item);
+    const int voice = VoiceOf(rest->Fields.StaffVoice);
+    if (rest->Fields.OffsetY != 0 && rest->Fields.OffsetY != TQSPause::VoiceOffset(voice)) continue;
+    const bool firstVoice = voice == 0;
+    // The extent of those heads, and half a space around it.
+    int top = INT_MAX, bottom = INT_MIN;
+    for (const TQSCalcItem* h : heads) {
+      const TQSNote* note = noteOf(h);
+      if (note->Fields.Time != rest->Fields.Time || (VoiceOf(note->Fields.StaffVoice) == 0) == firstVoice) continue;
+      top = std::min(top, h->Box.Top - space / 2);
+      bottom = std::max(bottom, h->Box.Bottom + space / 2);
+    }
+    if (top > bottom || r->Box.Top >= bottom || r->Box.Bottom <= top) continue;
+    const int dy = firstVoice ? -((r->Box.Bottom - top + space - 1) / space) * space
+                              : ((bottom - r->Box.Top + space - 1) / space) * space;
+    MoveWithDots(*slot, first, rest, 0, dy);
+    MarkRestLedger(c, *r, rest->Fields.Length);
+  }
+
+  // Two heads of different voices a second apart: the lower one stands to
+  // the right of the upper one, with the other notes of its chord; a chord
+  // moves once, and one that moved stays where the next one would stand.
+  std::vector<std::pair<int, int>> moved;  // (staff/voice, tick)
+  auto hasMoved = [&](const TQSNote* n) {
+    return std::find(moved.begin(), moved.end(), std::pair<int, int>(n->Fields.StaffVoice, n->Fields.Time)) !=
+           moved.end();
+  };
+  for (const TQSCalcItem* upper : heads) {
+    const TQSNote* a = noteOf(upper);
+    for (const TQSCalcItem* lower : heads) {
+      const TQSNote* b = noteOf(lower);
+      if (b->Fields.Time != a->Fields.Time || VoiceOf(b->Fields.StaffVoice) == VoiceOf(a->Fields.StaffVoice) ||
+          b->StaffPosition != a->StaffPosition + 1 || a->IsHeadDisplaced() || b->IsHeadDisplaced() ||
+          a->IsHeadShifted() || b->IsHeadShifted() || hasMoved(a) || hasMoved(b))
+        continue;
+      const int dx = upper->Box.Left + upper->Box.Right - lower->Box.Left;
+      if (dx <= 0) continue;
+      moved.emplace_back(b->Fields.StaffVoice, b->Fields.Time);
+      for (const TQSCalcItem* h : heads)
+        if (noteOf(h)->Fields.Time == b->Fields.Time && noteOf(h)->Fields.StaffVoice == b->Fields.StaffVoice)
+          MoveWithDots(*slot, first, h->Item, dx, 0);
+      const int tick = b->Fields.Time;
+      c.RaiseRightRoom(tick, RightRoom(slot->Positions[static_cast<size_t>(tick)]) + (dx + 7) / 8);
+    }
+  }
+}
+
 void LayoutRest(TLayoutContext& c, TQSPause& rest) {
   TColumnState& col = c.Col;
   TQSMeasure* m = col.Measure;
@@ -655,12 +754,7 @@ void LayoutRest(TLayoutContext& c, TQSPause& rest) {
     e->Box = {-width / 2, y - space + 2 * space, width, y + 2 * space + 2 * space};
   }
   MoveDown(e->Box, RowTop(c.Row));
-  if (c.Row) {
-    const int above = c.Row->Top - space, below = c.Row->Bottom + space;
-    if ((value == 512 && (e->Box.Top <= above || e->Box.Top >= below)) ||
-        (value == 256 && (e->Box.Bottom <= above || e->Box.Bottom >= below)))
-      e->State = 1;
-  }
+  MarkRestLedger(c, *e, value);
   if (rest.IsShiftedRight()) {
     e->Box.Left += width + 8;
     right += 3;

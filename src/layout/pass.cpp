@@ -570,8 +570,21 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
     if (c.Part && c.Part->GetMeasure(c.MeasureIndex)) page.PieceEnded = 0;
   }
 
-  // A piece that has ended moves on to the next one.
+  // Empty measures after the final barline of the last piece fill the page
+  // the music ends on, as those beyond its end do, and start no page.
   const bool last = LastPiece(c);
+  if (!page.PieceEnded && last && !c.ContentFlag && c.MeasureIndex > 0) {
+    for (int k = c.MeasureIndex - 1; k >= 0; --k) {
+      if (FinalBarlineIn(piece->GetColumn(k))) {
+        page.PieceEnded = 1;
+        break;
+      }
+      // Only empty measures may stand between the barline and this one.
+      if (!endedBefore) break;
+    }
+  }
+
+  // A piece that has ended moves on to the next one.
   if (c.Score.AutoPages && page.PieceEnded && !last) {
     c.NextPiece = true;
   } else if (page.PieceEnded && c.SystemMeasures == 0 && !last) {

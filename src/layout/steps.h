@@ -43,6 +43,10 @@ void LayoutColumn(TLayoutContext& c, int h);
 // A note or rest of the staff being laid out (first item loop).
 void LayoutNote(TLayoutContext& c, TQSNote& note);
 void LayoutRest(TLayoutContext& c, TQSPause& rest);
+// Rests of one voice clear of the heads of the others at their tick, and
+// heads of two voices a second apart side by side; over the elements of the
+// staff just laid out, from index `first` of the slot.
+void KeepVoicesApart(TLayoutContext& c, int first);
 // Places the items collected for the chord at the chord tick (accidentals,
 // clefs inside the measure, grace groups, arpeggios, tremolos) and empties
 // the list.

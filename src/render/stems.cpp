@@ -21,6 +21,11 @@ const TQSStaff* StaffOfRow(const TQSCalcItem& e) { return e.Row ? e.Row->Staff :
 
 bool IsGrace(const TQSNote& note) { return note.GraceGroup() != nullptr; }
 
+bool IsLoneGrace(const TQSNote& note) {
+  const TQSVorschlag* group = note.GraceGroup();
+  return group && group->ItemCount() < 2;
+}
+
 // The flag glyph of an unbeamed note by its written length.
 uint8_t FlagGlyph(int length, bool down) {
   switch (length) {
@@ -91,8 +96,9 @@ void TQSMeasureRenderer::DrawStem(const TQSCalcItem& e) {
     if (note->Fields.HeadStyle != headstyle::Harmonic) r.Top += c_.Width1;
   }
   const int length = note->Fields.Length;
-  // The beam element draws the stems of its notes.
-  if (length < kTicksQuarter && note->BeamGroup != 0) return;
+  // The beam element draws the stems of its notes; a grace note alone in
+  // its group keeps its beam membership but has no beam to draw its stem.
+  if (length < kTicksQuarter && note->BeamGroup != 0 && !IsLoneGrace(*note)) return;
   FillPolygon({{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}});
   if (length < kTicksQuarter) {
     if (!tab) {

@@ -140,6 +140,31 @@ TEST(LayoutFurniture, ChangesAndSystemHeaders) {
   EXPECT_EQ(oldest->Owner, &m2);
 }
 
+// A part of a staff and a tablature staff shows its key signature on its
+// ordinary staff only, at the start as on every later system, whichever of
+// the two comes first.
+TEST(LayoutFurniture, NoKeySignatureOnTablatureAtAnySystemStart) {
+  for (int tab : {0, 1}) {
+    SCOPED_TRACE(tab);
+    TLayoutScore s;
+    TQSPiece* piece = s.AddPiece({2}, 12);
+    TQSPart* part = piece->GetPart(0);
+    part->GetStaff(tab)->Fields.Tablature = 1;
+    part->GetStaff(tab)->Fields.LineCount = 6;
+    s.Mark(part->GetMeasure(0), kind::Clef, 0, 0, clef::Treble, MakeStaffVoice(1 - tab, 0));
+    s.Mark(part->GetMeasure(0), kind::Key, 0, 0, 2);
+    for (int i = 0; i < 12; ++i) s.Quarters(part->GetMeasure(i));
+    s.Layout();
+    ASSERT_GE(s.Page(0).SystemCount, 2);
+    for (int system : {0, 1}) {
+      const auto keys = s.Elements(s.Slot(0, system, 0), kind::Key);
+      ASSERT_EQ(keys.size(), 1u) << "system " << system;
+      EXPECT_EQ(keys[0]->Param, 1 - tab) << "system " << system;
+      EXPECT_EQ(s.Slot(0, system, 0).KeyWidth, 2 * kKeySignStep + kRoomAfterKey) << "system " << system;
+    }
+  }
+}
+
 // Accolades stand left of the system start, the outermost furthest left;
 // the measure starts after them. A brace spanning one part more reaches the
 // bottom of that part; kind 255 draws nothing and takes no room.

@@ -67,6 +67,29 @@ TEST(LayoutMarks, LyricsOfTwoVerses) {
   EXPECT_EQ(s.Row(0, 0).Lyrics.size(), 7u);
 }
 
+// Every accent the score holds is measured by the sign it shows: those of
+// a kind without a sign of their own show the plain accent, as they play
+// and are written out as one.
+TEST(LayoutMarks, EveryAccentHasTheWidthOfItsSign) {
+  TContentScore s(1);
+  s.Quarters(s.Measure(0));
+  const struct {
+    int Kind;
+    uint8_t Glyph;
+  } table[] = {{0, glyphs::ArticMarcatoAbove}, {2, glyphs::ArticAccentAbove}, {3, glyphs::ArticAccentAbove},
+               {5, glyphs::ArticAccentAbove}, {12, glyphs::ArticAccentStaccatoAbove}};
+  std::vector<TQSMark*> accents;
+  for (const auto& c : table) accents.push_back(s.Mark(s.Measure(0), kind::Accent, 128, 0, c.Kind));
+  s.Layout();
+  const TQSCalcMeasure& slot = s.SlotOf(0);
+  for (size_t i = 0; i < accents.size(); ++i) {
+    const int g = MusicWidth(128, table[i].Glyph);
+    ASSERT_GT(g, 0);
+    EXPECT_EQ(s.Rel(slot, 128, s.One(slot, accents[i])), (TRect{-g / 2, kFirstRowTop - 48, g, kFirstRowTop + 48}))
+        << table[i].Kind;
+  }
+}
+
 // Dynamics marks and hairpins fill the measure's dynamics table; a hairpin
 // ends at the tick its length reaches, also in the next measure.
 TEST(LayoutMarks, DynamicsAndHairpins) {

@@ -430,5 +430,61 @@ TEST(LayoutNotes, Rests) {
   }
 }
 
+// Two voices on one staff: a rest stands half a space clear of the heads
+// of the other voices at its tick (moved in whole spaces, a rest of the
+// second voice down, one of the first voice up), unless the user has moved
+// it from its voice's place. Top of a quarter rest: 576 + its offset + 48.
+TEST(LayoutNotes, RestsClearOfTheOtherVoice) {
+  constexpr uint8_t A5 = 0x55, C6 = 0x60;
+  const struct {
+    int RestVoice, OffsetY;
+    uint8_t Pitch;  // of the other voice's note at the rest's tick
+    int Top;
+  } cases[] = {
+      {1, 96, C6, 720},        // already clear
+      {1, 96, E5, 720 + 96},   // E5's head 744-792: two spaces down
+      {1, 96, C5, 720 + 144},  // C5's head 792-840
+      {1, 30, C5, 654},        // moved by the user
+      {0, -96, C5, 528},       // clear above
+      {0, -96, A5, 528 - 48},  // A5's head 672-720
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(std::to_string(t.RestVoice) + " " + std::to_string(t.OffsetY) + " " + std::to_string(t.Pitch));
+    TContentScore s(1);
+    s.Part()->GetStaff(0)->NewVoice();
+    TQSPause* rest = s.Rest(s.Measure(0), 0, 128, t.RestVoice);
+    rest->Fields.OffsetY = static_cast<int16_t>(t.OffsetY);
+    s.Rest(s.Measure(0), 128, 384, t.RestVoice);
+    TQSNote* note = s.Note(s.Measure(0), 0, 512, t.Pitch, 1 - t.RestVoice);
+    note->SetStemDown(t.RestVoice == 0);
+    s.Layout();
+    const TQSCalcMeasure& slot = s.SlotOf(0);
+    EXPECT_EQ(s.One(slot, rest).Box.Top, t.Top);
+    EXPECT_EQ(s.One(slot, rest).Box.Bottom - t.Top, 144);
+  }
+}
+
+// Heads of two voices a second apart: the lower one stands right of the
+// upper one, its down stem lined up with the upper one's up stem.
+TEST(LayoutNotes, SecondBetweenTwoVoices) {
+  TContentScore s(1);
+  s.Part()->GetStaff(0)->NewVoice();
+  TQSNote* upper = s.Note(s.Measure(0), 0, 128, D5, 0);
+  TQSNote* lower = s.Note(s.Measure(0), 0, 128, C5, 1);
+  lower->SetStemDown(true);
+  TQSNote* apart = s.Note(s.Measure(0), 128, 128, G5, 0);  // a fourth: nothing moves
+  TQSNote* apartLower = s.Note(s.Measure(0), 128, 128, D5, 1);
+  apartLower->SetStemDown(true);
+  s.Layout();
+  const TQSCalcMeasure& slot = s.SlotOf(0);
+  const int w = HeadWidth('5');
+  EXPECT_EQ(s.Rel(slot, 0, s.One(slot, upper)).Left, -w / 2);
+  EXPECT_EQ(s.Rel(slot, 0, s.One(slot, lower)).Left, -w / 2 + w);
+  EXPECT_EQ(s.Rel(slot, 0, s.One(slot, lower, element::Stem)).Left, -w / 2 + w);
+  EXPECT_EQ(s.Rel(slot, 0, s.One(slot, upper, element::Stem)).Left + 6, -w / 2 + w);
+  EXPECT_EQ(s.Rel(slot, 128, s.One(slot, apart)).Left, -w / 2);
+  EXPECT_EQ(s.Rel(slot, 128, s.One(slot, apartLower)).Left, -w / 2);
+}
+
 }  // namespace
 }  // namespace qs::test

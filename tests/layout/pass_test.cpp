@@ -87,6 +87,35 @@ TEST(LayoutPass, UsedMeasuresRunToTheFinalBarline) {
   }
 }
 
+// A quartet (two systems of four measures a page here) whose file ends
+// with empty measures after its final barline: they fill the page the
+// music ends on and add none; music after the barline, or empty measures
+// without one, still take the pages they need.
+TEST(LayoutPass, EmptyMeasuresAfterTheFinalBarlineAddNoPage) {
+  const struct {
+    const char* Name;
+    int Music, Empty, Bar;  // measures with notes, empty measures after them, column of the final barline
+    int Pages;
+  } cases[] = {
+      {"music fills the page", 8, 1, 7, 1},
+      {"two empty measures", 8, 2, 7, 1},
+      {"music ends mid-page", 6, 3, 5, 1},
+      {"no final barline", 8, 10, -1, 2},
+      {"ten empty measures", 8, 10, 7, 1},
+      {"music after the barline", 9, 0, 7, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLayoutScore s;
+    TQSPiece* piece = s.AddPiece({1, 1, 1, 1}, c.Music + c.Empty);
+    for (int p = 0; p < 4; ++p)
+      for (int m = 0; m < c.Music; ++m) s.Quarters(piece->GetPart(p)->GetMeasure(m));
+    if (c.Bar >= 0) s.Mark(piece->GetColumn(c.Bar), kind::CompositionEnd, 512);
+    s.Layout();
+    EXPECT_EQ(s.Score.LaidOutPages, c.Pages);
+  }
+}
+
 // Row bounds lie halfway between rows; the first row's upper bound is the
 // top margin, the last row's lower bound the bottom limit.
 TEST(LayoutPass, RowAndSystemBounds) {

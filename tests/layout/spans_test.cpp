@@ -145,6 +145,36 @@ TEST(LayoutSpans, HairpinsAndLinesGoOnAtTheNextSystemsStart) {
   }
 }
 
+// A hairpin going on in the next system keeps its place below its staff
+// and its opening there, on its own staff's scale, whatever the size of
+// the staff laid out last (here a small one of another part).
+TEST(LayoutSpans, AHairpinGoesOnAtItsOwnHeightAndOpening) {
+  TLayoutScore s;
+  TQSPiece* piece = s.AddPiece({1, 1}, 8);
+  piece->GetPart(1)->GetStaff(0)->Fields.Scale = 70;
+  for (int p = 0; p < 2; ++p)
+    for (int m = 0; m < 8; ++m) s.Quarters(piece->GetPart(p)->GetMeasure(m));
+  s.Layout();
+  const int last = s.System(0, 0).MeasureCount - 1;
+  ASSERT_GE(last, 0);
+  TQSMark* hairpin = s.Mark(piece->GetPart(0)->GetMeasure(last), kind::Dynamics, 256, 384, dynamic::kCrescendo);
+  hairpin->Fields.OffsetY = 264;  // a space and a half below the staff
+  hairpin->Fields.Style = 6;      // opening 2 x 48
+  s.Layout();
+  const auto* own = static_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(last)]);
+  const auto* next = static_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(last) + 1]);
+  ASSERT_NE(own->System, next->System);
+  const auto begun = s.Elements(*own, kind::Dynamics);
+  const auto goesOn = s.Elements(*next, kind::Dynamics);
+  ASSERT_EQ(begun.size(), 1u);
+  ASSERT_EQ(goesOn.size(), 1u);
+  const int ownTop = s.Row(0, own->System->FirstRow).Top, nextTop = s.Row(0, next->System->FirstRow).Top;
+  EXPECT_EQ(begun[0]->Box.Top - ownTop, 264 - 48);
+  EXPECT_EQ(begun[0]->Box.Bottom - ownTop, 264 + 48);
+  EXPECT_EQ(goesOn[0]->Box.Top - nextTop, 264 - 48);
+  EXPECT_EQ(goesOn[0]->Box.Bottom - nextTop, 264 + 48);
+}
+
 // An ottava raises the sounding key of the notes it covers by an octave,
 // two overlapping ones by two; one running into the next measure covers
 // the ticks it has left there.

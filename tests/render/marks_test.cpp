@@ -47,11 +47,11 @@ TEST_F(MarkTest, SingleGlyphsByKindAndVariant) {
       {kind::Mordent, 3, 0, 137, 6},   {kind::Fermata, 0, 0, 140, 6},   {kind::Fermata, 1, 0, 141, 6},
       {kind::Fermata, 5, 0, 142, 6},   {kind::Fermata, 8, 0, 145, 6},   {kind::Fermata, 2, 0, -1, 0},
       {kind::Accent, 0, 0, 164, 6},    {kind::Accent, 1, 0, 166, 6},    {kind::Accent, 3, 0, 165, 6},
-      {kind::Accent, 10, 0, 168, 6},   {kind::Accent, 23, 0, 181, 6},   {kind::Accent, 2, 0, -1, 0},
+      {kind::Accent, 10, 0, 168, 6},   {kind::Accent, 23, 0, 181, 6},   {kind::Accent, 2, 0, 165, 6},
       {kind::Pedal, 0, 0, '{', 6},     {kind::Pedal, 1, 0, 'z', 8},     {kind::Pedal, 2, 0, -1, 0},
       {kind::StringNumber, 1, 0, 148, 8}, {kind::StringNumber, 8, 0, 155, 8}, {kind::Breath, 5, 0, 128, 6},
       {kind::HiHat1, 0, 0, 'g', 4},    {kind::HiHat2, 0, 0, 'h', 4},    {kind::Bowing, 0, 0, 130, 6},
-      {kind::Bowing, 1, 0, 131, 6},
+      {kind::Bowing, 1, 0, 131, 6},    {kind::Accent, 24, 0, 165, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.kind) + "/" + std::to_string(c.variant));

@@ -90,6 +90,41 @@ TEST_F(StemTest, BeamedNotesLeaveStemsAndFlagsToTheBeam) {
   EXPECT_TRUE(Paint().empty());
 }
 
+// A grace note keeps its beam membership even alone in its group, where no
+// beam draws its stem: it draws its stem and small flag itself, and a short
+// one its slash across the stem's middle. In a group of two the beam does.
+TEST_F(StemTest, LoneGraceNoteDrawsStemFlagAndSlash) {
+  const int ascent = Ascent(Music(11));
+  const std::string stem = "Polygon 52,92 53,92 53,111 52,111";  // up, px 52-53 from 92 to 111
+  const std::string flag = GlyphAt(glyphs::Flag8thUp, 52, 92 - ascent);
+  const struct {
+    int notes;
+    uint8_t flags;
+    std::vector<std::string> ops;
+  } cases[] = {
+      {1, TQSVorschlag::kShortStyle, {stem, flag, "Line 48,103 57,99"}},
+      {1, 0, {stem, flag}},
+      {2, TQSVorschlag::kShortStyle, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.notes) + " notes, flags " + std::to_string(c.flags));
+    Slot->ItemCount = 0;
+    auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, Measure));
+    group->Fields.Flags = c.flags;
+    std::vector<TQSNote*> notes;
+    for (int i = 0; i < c.notes; ++i) {
+      auto* n = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+      n->Fields.Length = n->Fields.RealLength = 64;
+      n->BeamGroup = 1;
+      notes.push_back(n);
+    }
+    Stem(notes.front(), 400, 4);
+    const std::vector<TCanvasOp> ops = Paint();
+    EXPECT_EQ(Describe(ops), c.ops);
+    if (ops.size() > 1) EXPECT_EQ(ops[1].Font.Height, -15);  // 11 points
+  }
+}
+
 TEST_F(StemTest, FlatBeamWithSecondaryStubsBothWays) {
   // Eighth, sixteenth, eighth, sixteenth, stems up: the lone sixteenth in
   // the middle gets a stub to the right, the last one a stub to the left.

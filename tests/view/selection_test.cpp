@@ -78,7 +78,7 @@ TEST(ViewSelection, OverlappingVoicesPreferTheCursorsVoice) {
   TSelectScore s;
   s.Piece->GetPart(0)->GetStaff(0)->NewVoice();
   TQSNote* upper = s.Note(s.Measure(0), 0, 512, 0x50, 0x00);
-  TQSNote* lower = s.Note(s.Measure(0), 0, 512, 0x46, 0x01);  // a second below
+  TQSNote* lower = s.Note(s.Measure(0), 0, 128, 0x50, 0x01);  // the same head, shorter
   TQSNote* alone = s.Note(s.Measure(1), 0, 512, 0x50, 0x01);
   s.Show();
   ASSERT_TRUE(upper->HeadElement && lower->HeadElement && alone->HeadElement);
