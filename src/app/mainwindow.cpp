@@ -221,7 +221,6 @@ void TFProgramModule::BuildNotebooks() {
   bars->OnResize = [this](TObject*) { PlaceToolBars(); };
   PlaceToolBars();
   PCTools = Make<TECPageControl>(this, this, "PCTools", 0, 0, 810, mainSettings_.ToolsHeight);
-  PCTools->SetAlign(alTop);
   PCTools->PageSetting().SetDoubleSheet(false);
   PCTools->SetSpiralVisible(false);
   for (int i = 0; i < kToolPageCount; ++i) {
@@ -230,6 +229,7 @@ void TFProgramModule::BuildNotebooks() {
     sheet->SetPageControl(PCTools);
     ToolSheets[i] = sheet;
   }
+  ShapeToolNotebook();
   // Recording and playing have their pages only while they run.
   ToolSheets[11]->SetTabVisible(false);
   ToolSheets[12]->SetTabVisible(false);
@@ -243,6 +243,7 @@ void TFProgramModule::BuildNotebooks() {
   PCFiles->SetAlign(alClient);
   PCFiles->PageSetting().SetDoubleSheet(false);
   PCFiles->SetSpiralVisible(false);
+  ShapeDocumentNotebook();
   PCFiles->OnPageChange = [this](TObject*) {
     if (creating_ || destroying_) return;
     DocumentActivated();

@@ -361,6 +361,10 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void BuildActions();
   void BuildMenus();
   void BuildNotebooks();
+  // The tool notebook along the window's bottom with a picture tab per
+  // palette; the documents' tabs in a strip at the left.
+  void ShapeToolNotebook();
+  void ShapeDocumentNotebook();
   void BuildPalettes();
   // The user-symbol palette, or null.
   TFExpanded* ExpandedPalette() const;
