@@ -222,8 +222,9 @@ void TFNotes::MakeButtons() {
   for (TECCharButton* b : {CBSingleNotes, CBMultiplyNotes, CBQuickNotes})
     b->OnClick = [this](TObject*) { RegimeClick(); };
 
-  // The rows of tools scroll inside the palette's page when it is lower
-  // than they are: arrows appear at the edges the tools reach past.
+  // The tools, the regime buttons at their left among them, scroll inside
+  // the palette's page when it is lower than they are: arrows appear at
+  // the edges the tools reach past.
   SPNotes = new TECScrollPanel(this);
   SPNotes->SetName("SPNotes");
   SPNotes->SetParent(PClient);
@@ -231,11 +232,14 @@ void TFNotes::MakeButtons() {
   SPNotes->SetVertScroll(true);
   SPNotes->SetStep(kScrollStep);
   SPNotes->TimeOut = kScrollRepeat;
-  SPNotes->SetBounds(kPanelLeft, 2, kCols * kCell + 2, kFirstRowHeight + (kRowCount - 1) * kCell + 4);
+  SPNotes->SetBounds(0, 2, kPanelLeft + kCols * kCell + 2, kFirstRowHeight + (kRowCount - 1) * kCell + 4);
   PClient->OnResize = [this](TObject*) {
-    SPNotes->SetBounds(kPanelLeft, 2, std::max(kCell, PClient->ClientWidth() - kPanelLeft - 2),
-                       std::max(kCell, PClient->ClientHeight() - 2));
+    SPNotes->SetBounds(0, 2, std::max(kCell, PClient->ClientWidth() - 2), std::max(kCell, PClient->ClientHeight() - 2));
   };
+  for (TECCharButton* b : {CBPointNotes, CBEraseNotes, CBSingleNotes, CBMultiplyNotes, CBQuickNotes}) {
+    b->SetParent(SPNotes);
+    b->SetTop(b->Top() - 2);
+  }
 
   for (const TRow& row : kRows) {
     auto* b = new TECCharButton(this);
@@ -245,7 +249,7 @@ void TFNotes::MakeButtons() {
                             row.Id == B::bRepeatNote;
     // The key signature takes two cells, for seven signs and the key's name.
     const int cells = row.Id == B::bTone ? 2 : 1;
-    b->SetBounds(1 + row.Col * kCell, RowTop(row.Row), cells * kCell - (withUpDown ? 12 : 2), RowHeight(row.Row) - 2);
+    b->SetBounds(kPanelLeft + 1 + row.Col * kCell, RowTop(row.Row), cells * kCell - (withUpDown ? 12 : 2), RowHeight(row.Row) - 2);
     b->SetFlat(true);
     b->SetShowHint(true);
     b->SetExpandText(row.Letter);

@@ -13,7 +13,8 @@
   3. a change in the velocity editor marks the document modified, so that
      File > Close asks before closing.
 
-usage: walkthrough_notebook.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_notebook.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run;
+MUSICXML a score of quarter notes)
 """
 import os
 import sys
@@ -23,7 +24,7 @@ from Xlib import X
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Window, chapter, check, wait  # noqa: E402
-from window_edit import count, dark, windows  # noqa: E402
+from window_edit import count, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
 QUESTION = "Save changes"
@@ -41,6 +42,11 @@ ROW = 30
 # The documents' tab column and the toolbars' bottom.
 DOCUMENT_STRIP = 24
 BARS_BOTTOM = 90
+# The Windows menu's velocity editor item (after the eleven palettes), the
+# editor's bars, its first bar and its + button.
+VELOCITY_ITEM = 12
+VELOCITY_BARS = (40, 300, 300, 425)
+FIRST_BAR, RAISE = (62, 400), (46, 441)
 
 
 def colour(p, i):
@@ -53,6 +59,12 @@ def maroon(p, i):
     """The active tab's caption (dark red, smoothed)."""
     r, g, b = p[i], p[i + 1], p[i + 2]
     return r > 110 and r - g > 50 and r - b > 50
+
+
+def bar(p, i):
+    """A velocity bar: blue, or red when chosen."""
+    r, g, b = p[i], p[i + 1], p[i + 2]
+    return (b > 150 and r < 80 and g < 80) or (r > 150 and g < 80 and b < 80)
 
 
 def popups(d):
@@ -124,7 +136,10 @@ def run(program, source, outdir):
             x0, y0, x1, y1 = rows
             return [tuple(s.p[s.at(x0, y) : s.at(x1, y)]) for y in range(y0, y1)]
 
-        first = rows_pixels(win.settled("notes-rows"))
+        # The dot's letter puts the dot button down where it is seen.
+        win.keys.press("u")
+        first = rows_pixels(win.settled("notes-dot"))
+        check(first != rows_pixels(shot), "U puts the dot button down in view")
         for _ in range(4):
             win.click(*arrow)
         moved = rows_pixels(win.settled("notes-scrolled"))
@@ -136,9 +151,23 @@ def run(program, source, outdir):
         back = rows_pixels(win.settled("notes-dragged"))
         check(back == first, "dragging the panel down by as much brings the first rows back")
 
-        # 3. The velocity editor's change marks the document modified.
-        check(count(shot, dark, (0, 0, ww, wh)) > 0 and len(windows(win.d, QUESTION)) == 0,
-              "no question is open")
+        # 3. The velocity editor (Windows > Velocity editor): a bar chosen
+        # and raised by its + button; File > Close then asks.
+        win.keys.press("w", "Alt_L")
+        time.sleep(0.4)
+        for _ in range(VELOCITY_ITEM):
+            win.keys.press("Down")
+        win.keys.press("Return")
+        wait("the velocity editor", lambda: count(win.settled("velocity"), bar, VELOCITY_BARS) > 200, 20)
+        win.click(*FIRST_BAR)
+        bars = count(win.settled("velocity-chosen"), bar, VELOCITY_BARS)
+        win.click(*RAISE)
+        wait("the bar raised", lambda: count(win.settled("velocity-raised"), bar, VELOCITY_BARS) != bars, 20)
+        win.menu("f", "c")
+        wait("the question before closing", lambda: windows(win.d, QUESTION), 20)
+        check(True, "after the velocity editor's change File > Close asks whether to save")
+        win.keys.press("Escape")
+        wait("the question to go", lambda: not windows(win.d, QUESTION), 20)
         check(win.proc.poll() is None, "the program still runs")
     finally:
         win.close()
