@@ -37,21 +37,21 @@ from window_smoke import window_rect  # noqa: E402
 TITLE = "Quillstave 4"
 # The Design palette on its page of the main window (from the window's
 # top-left corner): the tools in one row, the attributes below.
-TOOL_Y = 74
-ATTR_Y = 104
+TOOL_Y = 471
+ATTR_Y = 501
 
 
 def tool_x(index):
     """The centre of the index-th tool (0 text, 6 line, 8 rectangle, 12
     picture)."""
-    return 92 + 30 * index
+    return 93 + 30 * index
 
 
 # Drop-down parts of the attribute buttons, and the font field.
-FONT_FIELD = (120, ATTR_Y)
-TEXT_COLOUR_DROP = (322, ATTR_Y)
-LINE_WIDTH_DROP = (634, ATTR_Y)
-LINE_ENDS_DROP = (672, ATTR_Y)
+FONT_FIELD = (121, ATTR_Y)
+TEXT_COLOUR_DROP = (323, ATTR_Y)
+LINE_WIDTH_DROP = (635, ATTR_Y)
+LINE_ENDS_DROP = (673, ATTR_Y)
 
 
 def green_bmp(path, width=40, height=30):

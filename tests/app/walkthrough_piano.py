@@ -67,7 +67,7 @@ class Keyboard:
     C sharp 2 (the keyboard shows from C2 on)."""
 
     def __init__(self, shot):
-        for y in range(45, 130):
+        for y in range(442, 527):
             runs, x, run = [], 0, 0
             for x in range(0, min(shot.w, 760)):
                 if dark(shot, x, y):
