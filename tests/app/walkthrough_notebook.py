@@ -11,7 +11,10 @@
      be reached; the note values and the dot, triplet and tie buttons are
      in view as the page opens;
   3. a change in the velocity editor marks the document modified, so that
-     File > Close asks before closing.
+     File > Close asks before closing;
+  4. without sound output a note clicked into the staff is entered at once
+     and nothing is said; Play says that sound is missing in a box that
+     leaves the main window working.
 
 usage: walkthrough_notebook.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run;
 MUSICXML a score of quarter notes)
@@ -24,7 +27,7 @@ from Xlib import X
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Window, chapter, check, wait  # noqa: E402
-from window_edit import count, windows  # noqa: E402
+from window_edit import Staff, count, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
 QUESTION = "Save changes"
@@ -168,6 +171,25 @@ def run(program, source, outdir):
         check(True, "after the velocity editor's change File > Close asks whether to save")
         win.keys.press("Escape")
         wait("the question to go", lambda: not windows(win.d, QUESTION), 20)
+
+        # 4. Without sound output a note enters at once and silently; Play
+        # (Ctrl+L) says what is missing in a box that lets the work go on.
+        known = {w.id for w in windows(win.d, "")}
+        win.click(PANEL_LEFT + 3 * ROW + 14, tools_top + PANEL_TOP + ROW // 2)  # the quarter note
+        before = win.settled("before-entry")
+        staff = Staff(before)
+        x0, x1 = staff.measure(1)
+        win.click((x0 + x1) // 2, staff.lines[4][0])
+        after = win.settled("entered")
+        check(before.p != after.p and not [w for w in windows(win.d, "") if w.id not in known],
+              "the note is entered at once, and nothing is said about sound")
+        win.keys.press("l", "Control_L")
+        wait("the message about the sound output", lambda: [w for w in windows(win.d, "") if w.id not in known], 30)
+        box = [w for w in windows(win.d, "") if w.id not in known][0]
+        shown = page(win.settled("with-message"))
+        win.click(CLIENT_LEFT + TAB + TAB // 2, (strip[0] + strip[1]) // 2)
+        wait("the Symbols page behind the message", lambda: page(win.settled("symbols-again")) != shown, 20)
+        check(box.get_attributes().map_state == X.IsViewable, "the message stands while the main window works on")
         check(win.proc.poll() is None, "the program still runs")
     finally:
         win.close()
