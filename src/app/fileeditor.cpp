@@ -110,7 +110,10 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
     modified_ = true;
     StateChanged();
   };
+  // The score says so on every keystroke of a text being typed: only the
+  // first change of an unmodified document is passed on.
   score_->OnChanged = [this](TObject*) {
+    if (modified_) return;
     modified_ = true;
     StateChanged();
   };
