@@ -103,8 +103,17 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   QSWindow->OnItemClick = [this](TObject*, TQSCalcItem* item) {
     if (OnItemClick) OnItemClick(*QSWindow, item);
   };
-  // Every edit leaves an undo record: the document is modified.
+  // Every edit leaves an undo record, and what changes the score without
+  // one (the side editors, settings of the score) says so: either way the
+  // document is modified.
   score_->OnUndoChanged = [this](TObject*) {
+    modified_ = true;
+    StateChanged();
+  };
+  // The score says so on every keystroke of a text being typed: only the
+  // first change of an unmodified document is passed on.
+  score_->OnChanged = [this](TObject*) {
+    if (modified_) return;
     modified_ = true;
     StateChanged();
   };
@@ -138,6 +147,7 @@ TFFileEditor::~TFFileEditor() {
   tree_.reset();
   // The view goes before the score it shows.
   score_->OnUndoChanged = nullptr;
+  score_->OnChanged = nullptr;
   score_->OnRecalculate = nullptr;
   // A second view leaves the score before it goes.
   while (!editors_.empty()) CloseSideEditor(editors_.size() - 1);

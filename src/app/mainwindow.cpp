@@ -24,6 +24,7 @@
 #include "palettes/measurenumber.h"
 #include "palettes/terms.h"
 #include "palettes/notes.h"
+#include "playback/messages.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "platform/actions.h"
@@ -221,7 +222,6 @@ void TFProgramModule::BuildNotebooks() {
   bars->OnResize = [this](TObject*) { PlaceToolBars(); };
   PlaceToolBars();
   PCTools = Make<TECPageControl>(this, this, "PCTools", 0, 0, 810, mainSettings_.ToolsHeight);
-  PCTools->SetAlign(alTop);
   PCTools->PageSetting().SetDoubleSheet(false);
   PCTools->SetSpiralVisible(false);
   for (int i = 0; i < kToolPageCount; ++i) {
@@ -230,6 +230,7 @@ void TFProgramModule::BuildNotebooks() {
     sheet->SetPageControl(PCTools);
     ToolSheets[i] = sheet;
   }
+  ShapeToolNotebook();
   // Recording and playing have their pages only while they run.
   ToolSheets[11]->SetTabVisible(false);
   ToolSheets[12]->SetTabVisible(false);
@@ -243,6 +244,7 @@ void TFProgramModule::BuildNotebooks() {
   PCFiles->SetAlign(alClient);
   PCFiles->PageSetting().SetDoubleSheet(false);
   PCFiles->SetSpiralVisible(false);
+  ShapeDocumentNotebook();
   PCFiles->OnPageChange = [this](TObject*) {
     if (creating_ || destroying_) return;
     DocumentActivated();
@@ -636,18 +638,27 @@ void TFProgramModule::SoundPitch(int pitch, int ticks, int velocityStep, int mod
                                                    : effects_.PlayMouse;
   if (!sounds) return;
   TFFileEditor* editor = ActiveEditor();
-  if (!editor) return;
-  // A device that cannot be opened has said so once; entry goes on silent.
-  if (!OpenMidiOutput()) return;
+  if (!editor || !OpenEntrySound()) return;
   // The note-off queue counts 1/128 seconds: a quarter note (256 ticks)
   // sounds a quarter of a second.
   editor->SoundPitch(Ports(), pitch, std::max(1, ticks / 8), std::clamp(mode, 0, 3));
 }
 
+bool TFProgramModule::OpenEntrySound() {
+  // Sounds the user did not ask for stay off without a word where there is
+  // no output, and the note is entered at once: the output is not tried
+  // again for them until the devices change. Play, Record and the Test
+  // buttons say what is missing.
+  if (entrySoundOff_) return false;
+  TQuietPlaybackProblems quiet;
+  entrySoundOff_ = !Ports().OpenMidiOutput();
+  return !entrySoundOff_;
+}
+
 void TFProgramModule::PlayNotes(int program, const std::vector<int>& pitches, int ticks) {
   if (!ActiveEditor() || pitches.empty()) return;
   if (!ports_) ports_ = std::make_unique<TMidiPorts>(CreateMidiOutput(devices_.OutputDevice));
-  if (!ports_->OpenMidiOutput()) return;
+  if (!OpenEntrySound()) return;
   // The instrument on the first channel, then the notes together; the
   // port closes after the last one.
   ports_->ForwardShort(0xC0, std::clamp(program, 0, 127), 0);

@@ -361,6 +361,14 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void BuildActions();
   void BuildMenus();
   void BuildNotebooks();
+  // Opens the output for a note sounding as it is entered; false, and not
+  // tried again until the devices change, where there is none.
+  bool OpenEntrySound();
+  bool entrySoundOff_ = false;
+  // The tool notebook along the window's bottom with a picture tab per
+  // palette; the documents' tabs in a strip at the left.
+  void ShapeToolNotebook();
+  void ShapeDocumentNotebook();
   void BuildPalettes();
   // The user-symbol palette, or null.
   TFExpanded* ExpandedPalette() const;

@@ -76,6 +76,7 @@ void TFProgramModule::SetMidiDevices(const std::string& output, const std::strin
     devices_.InputDevice = input;
   }
   ports_.reset();
+  entrySoundOff_ = false;
 }
 
 void TFProgramModule::MidiInputArrived() {

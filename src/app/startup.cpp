@@ -19,6 +19,7 @@
 #include "uikit/catalogue.h"
 #include "uikit/language.h"
 #include "uikit/localeformats.h"
+#include "uikit/messagebox.h"
 #include "uikit/lrf.h"
 #include "uikit/settings.h"
 
@@ -182,8 +183,9 @@ int RunProgram(int argc, char** argv) {
   TComponent languageOwner(nullptr);
   auto* engine = new TECLanguage(&languageOwner);
   engine->SetLanguage(language);
-  // Problems of the sound and MIDI devices are shown once each.
-  PlaybackMessageHandler = [](const std::string& text) { ShowMessage(text); };
+  // Problems of the sound and MIDI devices are shown once each, in a box
+  // that lets the program go on.
+  PlaybackMessageHandler = [](const std::string& text) { ShowMessageNote(Application().Title, text); };
   TApplication& app = Application();
   int status = 0;
   {

@@ -3,10 +3,18 @@
 // the notebook floats the palette where it is let go; moving a floating
 // palette by its caption onto the notebook docks it again, as does its
 // frame's dock button. The choice and the floating place are kept.
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "app/fileeditor.h"
 #include "app/helpcommands.h"
 #include "app/mainwindow.h"
+#include "platform/actions.h"
+#include "platform/bitmap.h"
+#include "platform/fonts.h"
 #include "platform/forms.h"
+#include "platform/musicglyphs.h"
 #include "playback/toolpages.h"
 #include "score/score.h"
 #include "uikit/menu.h"
@@ -19,7 +27,186 @@ namespace {
 // The palettes with a check item in the Windows menu (not recording and
 // playing, whose pages come and go with them).
 constexpr int kMenuPalettes = kToolPageCount - 2;
+
+// The tool tabs show a picture each; the page's name is the tab's hint.
+constexpr int kToolPicture = 32;
+// The tab strips: the tools' tabs hold a picture and a margin round it,
+// the documents' a line of text across.
+constexpr int kToolStrip = kToolPicture + 4;
+constexpr int kDocumentStrip = 24;
+// The colour the pictures leave transparent.
+constexpr TColor kPictureMask = RGB(255, 0, 255);
+
+using TPainter = std::function<void(TCanvas&)>;
+
+TFont PictureFont(const char* name, int height, TFontStyles style = 0) {
+  TFont font;
+  font.Name = name;
+  font.Height = height;
+  font.Style = style;
+  return font;
+}
+
+TPainter Glyphs(std::initializer_list<std::pair<uint8_t, int>> glyphs, int height = -28) {
+  std::vector<std::pair<uint8_t, int>> list(glyphs);
+  return [list, height](TCanvas& k) {
+    k.Font() = PictureFont(MusicFontName, height);
+    k.Brush().Style = bsClear;
+    for (auto [code, dy] : list) k.TextOut(16, 8 + dy, std::u16string(1, MusicGlyphChar(code)));
+  };
+}
+
+TPainter Text(const char* text, TFontStyles style, int height = -19) {
+  return [text, style, height](TCanvas& k) {
+    k.Font() = PictureFont("Liberation Serif", height, style);
+    k.Brush().Style = bsClear;
+    k.TextOut(12, 12, text);
+  };
+}
+
+// Each page's picture, drawn on a white sheet larger than the picture; what
+// was drawn is then centred in the picture.
+TPainter ToolPicture(int page) {
+  namespace g = glyphs;
+  switch (page) {
+    case 0: return Glyphs({{g::NoteQuarterUp, 0}});
+    case 1: return Glyphs({{g::FermataAbove, 0}});
+    case 2: return Glyphs({{g::Segno, 0}});
+    case 3: return Text("rit.", fsItalic | fsBold);
+    case 4: return Text("C7", fsBold);
+    case 5:
+      return [](TCanvas& k) {
+        // A third on three staff lines: two heads, one above the other.
+        k.Pen().Color = clBlack;
+        for (int y : {18, 26, 34}) k.MoveTo(14, y), k.LineTo(46, y);
+        k.Brush().Color = clBlack;
+        k.Ellipse(24, 23, 34, 30);
+        k.Ellipse(24, 15, 34, 22);
+      };
+    case 6:
+      return [](TCanvas& k) {
+        // A page with a title line and a frame.
+        k.Pen().Color = clBlack;
+        k.Brush().Color = RGB(250, 250, 236);
+        k.Rectangle(20, 10, 44, 40);
+        k.Brush().Color = RGB(40, 90, 170);
+        k.FillRect(TRect{24, 14, 40, 18});
+        k.Pen().Color = clGray;
+        for (int y = 23; y < 38; y += 4) k.MoveTo(24, y), k.LineTo(40, y);
+      };
+    case 7:
+      return [](TCanvas& k) {
+        // Four white keys and three black ones.
+        k.Pen().Color = clBlack;
+        k.Brush().Color = RGB(250, 250, 236);
+        for (int i = 0; i < 4; ++i) k.Rectangle(16 + 7 * i, 12, 24 + 7 * i, 40);
+        k.Brush().Color = clBlack;
+        for (int i : {0, 1, 3}) k.FillRect(TRect{20 + 7 * i, 12, 25 + 7 * i, 29});
+      };
+    case 8:
+      return [](TCanvas& k) {
+        // A chord frame: six strings, four frets, two fingers.
+        k.Pen().Color = clBlack;
+        for (int i = 0; i < 6; ++i) k.MoveTo(18 + 5 * i, 12), k.LineTo(18 + 5 * i, 41);
+        k.Pen().Width = 3;
+        k.MoveTo(18, 12), k.LineTo(44, 12);
+        k.Pen().Width = 1;
+        for (int i = 1; i < 5; ++i) k.MoveTo(18, 12 + 7 * i), k.LineTo(44, 12 + 7 * i);
+        k.Brush().Color = clBlack;
+        k.Ellipse(25, 21, 31, 27);
+        k.Ellipse(35, 28, 41, 34);
+      };
+    case 9:
+      return [](TCanvas& k) {
+        // A note raised: an arrow up beside a note head.
+        k.Pen().Color = RGB(0, 110, 0);
+        k.Brush().Color = RGB(0, 150, 0);
+        k.Polygon({TPoint{20, 24}, TPoint{27, 12}, TPoint{34, 24}});
+        k.FillRect(TRect{25, 24, 30, 40});
+        k.Pen().Color = clBlack;
+        k.Brush().Color = clBlack;
+        k.Ellipse(33, 30, 44, 38);
+      };
+    case 10:
+      return [](TCanvas& k) {
+        // A page and the part of it in view.
+        k.Pen().Color = clBlack;
+        k.Brush().Color = RGB(250, 250, 236);
+        k.Rectangle(18, 10, 42, 42);
+        k.Pen().Color = clGray;
+        for (int y = 15; y < 40; y += 5) k.MoveTo(21, y), k.LineTo(39, y);
+        k.Pen().Color = RGB(200, 0, 0);
+        k.Pen().Width = 2;
+        k.Brush().Style = bsClear;
+        k.Rectangle(14, 18, 36, 32);
+      };
+    case 11:
+      return [](TCanvas& k) {
+        k.Pen().Color = RGB(150, 0, 0);
+        k.Brush().Color = RGB(220, 0, 0);
+        k.Ellipse(18, 12, 42, 36);
+      };
+    default:
+      return [](TCanvas& k) {
+        k.Pen().Color = RGB(0, 110, 0);
+        k.Brush().Color = RGB(0, 170, 0);
+        k.Polygon({TPoint{20, 10}, TPoint{42, 23}, TPoint{20, 36}});
+      };
+  }
+}
+
+// The pictures of the tool tabs, one per page in page order.
+void AddToolPictures(TImageList& images) {
+  TBitmap strip(kToolPicture * kToolPageCount, kToolPicture);
+  TCanvas& s = strip.Canvas();
+  s.Brush().Color = kPictureMask;
+  s.FillRect(TRect{0, 0, strip.Width(), strip.Height()});
+  constexpr int kSheet = 64;
+  const auto blank = [](TColor c) { return GetRValue(c) >= 246 && GetGValue(c) >= 246 && GetBValue(c) >= 246; };
+  for (int page = 0; page < kToolPageCount; ++page) {
+    TBitmap sheet(kSheet, kSheet);
+    ToolPicture(page)(sheet.Canvas());
+    int left = kSheet, top = kSheet, right = 0, bottom = 0;
+    for (int y = 0; y < kSheet; ++y)
+      for (int x = 0; x < kSheet; ++x)
+        if (!blank(sheet.Pixel(x, y))) {
+          left = std::min(left, x), top = std::min(top, y);
+          right = std::max(right, x + 1), bottom = std::max(bottom, y + 1);
+        }
+    if (right <= left) continue;
+    const int dx = page * kToolPicture + (kToolPicture - (right - left)) / 2 - left;
+    const int dy = (kToolPicture - (bottom - top)) / 2 - top;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) {
+        const TColor c = sheet.Pixel(x, y);
+        const int tx = x + dx, ty = y + dy;
+        if (!blank(c) && tx >= page * kToolPicture && tx < (page + 1) * kToolPicture && ty >= 0 &&
+            ty < kToolPicture)
+          strip.SetPixel(tx, ty, c);
+      }
+  }
+  images.AddMasked(strip, kPictureMask);
+}
 }  // namespace
+
+void TFProgramModule::ShapeToolNotebook() {
+  // Bound at the top, its tabs in a row along the bottom edge.
+  PCTools->SetAlign(alBottom);
+  PCTools->PageSetting().SetOrientation(poTop);
+  PCTools->TabSetting().SetHeight(kToolStrip);
+  auto* pictures = new TImageList(this, kToolPicture, kToolPicture);
+  pictures->SetName("ILTools");
+  AddToolPictures(*pictures);
+  PCTools->SetImages(pictures);
+  PCTools->SetShowHint(true);
+  for (int i = 0; i < kToolPageCount; ++i) ToolSheets[i]->SetImage(i);
+}
+
+void TFProgramModule::ShapeDocumentNotebook() {
+  // Bound at the right, the documents' tabs in a column at the left.
+  PCFiles->PageSetting().SetOrientation(poRight);
+  PCFiles->TabSetting().SetHeight(kDocumentStrip);
+}
 
 void TFProgramModule::BuildWindowMenu() {
   // One check item per palette page, the side editors of the active

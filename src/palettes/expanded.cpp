@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "score/pageobjects.h"
 #include "score/score.h"
+#include "uikit/interface.h"
 #include "uikit/charbutton.h"
 #include "uikit/language.h"
 #include "uikit/messagebox.h"
@@ -464,8 +465,7 @@ void TFExpanded::OpenAllSymbols() {
   auto* popup = new TFAllSymbols(this, *this);
   popupOpen_ = true;
   popup->OnDestroy = [this](TObject*) { popupOpen_ = false; };
-  const TPoint below = CBSymbols->ClientToScreen({0, CBSymbols->Height()});
-  popup->SetBounds(below.X, below.Y, popup->Width(), popup->Height());
+  PlaceBelowControl(*CBSymbols, *popup);
   popup->Show();
 }
 

@@ -121,6 +121,23 @@ constexpr int kCell = 30, kPanelLeft = 34, kRowCount = 7, kCols = 9;
 // The first row is taller: clefs, keys and time signatures stand on five
 // staff lines.
 constexpr int kFirstRowHeight = 50;
+// The rows from the top: the note values and, below them, dots, triplet and
+// ties, so that a low tool area still shows what the next note will be;
+// then rests, accidentals, articulations, drum notes, and the staff's
+// signs last.
+constexpr int kRowOrder[kRowCount] = {1, 4, 2, 3, 5, 6, 0};
+int RowTop(int row) {
+  int top = 2;
+  for (int shown : kRowOrder) {
+    if (shown == row) break;
+    top += shown == 0 ? kFirstRowHeight : kCell;
+  }
+  return top;
+}
+int RowHeight(int row) { return row == 0 ? kFirstRowHeight : kCell; }
+// An arrow moves the rows half a row a click, three rows a second while
+// held.
+constexpr int kScrollStep = kCell / 2, kScrollRepeat = 150;
 
 bool Between(B b, B first, B last) { return b >= first && b <= last; }
 bool IsNoteValue(B b) { return Between(b, B::bWholeNote, B::bNote64); }
@@ -205,18 +222,24 @@ void TFNotes::MakeButtons() {
   for (TECCharButton* b : {CBSingleNotes, CBMultiplyNotes, CBQuickNotes})
     b->OnClick = [this](TObject*) { RegimeClick(); };
 
-  // The rows of tools scroll inside the palette's page when it is lower
-  // than they are: arrows appear at the edges the tools reach past.
+  // The tools, the regime buttons at their left among them, scroll inside
+  // the palette's page when it is lower than they are: arrows appear at
+  // the edges the tools reach past.
   SPNotes = new TECScrollPanel(this);
   SPNotes->SetName("SPNotes");
   SPNotes->SetParent(PClient);
   SPNotes->SetBevelOuter(bvNone);
   SPNotes->SetVertScroll(true);
-  SPNotes->SetBounds(kPanelLeft, 2, kCols * kCell + 2, kFirstRowHeight + (kRowCount - 1) * kCell + 4);
+  SPNotes->SetStep(kScrollStep);
+  SPNotes->TimeOut = kScrollRepeat;
+  SPNotes->SetBounds(0, 2, kPanelLeft + kCols * kCell + 2, kFirstRowHeight + (kRowCount - 1) * kCell + 4);
   PClient->OnResize = [this](TObject*) {
-    SPNotes->SetBounds(kPanelLeft, 2, std::max(kCell, PClient->ClientWidth() - kPanelLeft - 2),
-                       std::max(kCell, PClient->ClientHeight() - 2));
+    SPNotes->SetBounds(0, 2, std::max(kCell, PClient->ClientWidth() - 2), std::max(kCell, PClient->ClientHeight() - 2));
   };
+  for (TECCharButton* b : {CBPointNotes, CBEraseNotes, CBSingleNotes, CBMultiplyNotes, CBQuickNotes}) {
+    b->SetParent(SPNotes);
+    b->SetTop(b->Top() - 2);
+  }
 
   for (const TRow& row : kRows) {
     auto* b = new TECCharButton(this);
@@ -226,9 +249,7 @@ void TFNotes::MakeButtons() {
                             row.Id == B::bRepeatNote;
     // The key signature takes two cells, for seven signs and the key's name.
     const int cells = row.Id == B::bTone ? 2 : 1;
-    const int top = row.Row == 0 ? 2 : 2 + kFirstRowHeight + (row.Row - 1) * kCell;
-    b->SetBounds(1 + row.Col * kCell, top, cells * kCell - (withUpDown ? 12 : 2),
-                 row.Row == 0 ? kFirstRowHeight - 2 : kCell - 2);
+    b->SetBounds(kPanelLeft + 1 + row.Col * kCell, RowTop(row.Row), cells * kCell - (withUpDown ? 12 : 2), RowHeight(row.Row) - 2);
     b->SetFlat(true);
     b->SetShowHint(true);
     b->SetExpandText(row.Letter);

@@ -16,6 +16,7 @@
 #include "uikit/interface.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/names.h"
+#include "uikit/scrollpanel.h"
 #include "uikit/settings.h"
 #include "uikit/toolfaces.h"
 #include "view/window.h"
@@ -24,6 +25,9 @@ namespace qs {
 
 namespace {
 constexpr int kCell = 30, kPanelWidth = 4 * kCell + 4, kPanelHeight = 3 * kCell + 4;
+// Room right of the buttons for the panel's arrows, and their repeat while
+// held.
+constexpr int kArrowRoom = 22, kScrollRepeat = 150;
 constexpr int kEntryVelocity = 3;
 TFPiano* gInstance = nullptr;
 }  // namespace
@@ -79,12 +83,19 @@ void TFPiano::MakeControls() {
     Store();
   };
 
-  PPianoSymbols = new TPanel(this);
+  // The buttons right of the keyboard move inside their panel when the
+  // tool area is lower than their rows: arrows at the panel's right edge.
+  auto* symbols = new TECScrollPanel(this);
+  symbols->SetVertScroll(true);
+  symbols->SetHorzScroll(false);
+  symbols->SetStep(kCell / 2);
+  symbols->TimeOut = kScrollRepeat;
+  PPianoSymbols = symbols;
   PPianoSymbols->SetName("PPianoSymbols");
   PPianoSymbols->SetParent(PClient);
   PPianoSymbols->SetBevelOuter(bvNone);
   PPianoSymbols->SetCaption("");
-  PPianoSymbols->SetBounds(0, 0, kPanelWidth, kPanelHeight);
+  PPianoSymbols->SetBounds(0, 0, kPanelWidth + kArrowRoom, kPanelHeight);
 
   TFont music;
   music.Name = MusicFontName;
@@ -171,8 +182,8 @@ void TFPiano::MakeControls() {
 
 void TFPiano::Arrange() {
   const int h = std::max(20, PClient->ClientHeight());
-  MKKeyboard->SetBounds(0, 0, std::max(60, PClient->ClientWidth() - kPanelWidth), h);
-  PPianoSymbols->SetBounds(MKKeyboard->GetFitWidth(), 0, kPanelWidth, kPanelHeight);
+  MKKeyboard->SetBounds(0, 0, std::max(60, PClient->ClientWidth() - kPanelWidth - kArrowRoom), h);
+  PPianoSymbols->SetBounds(MKKeyboard->GetFitWidth(), 0, kPanelWidth + kArrowRoom, std::min(kPanelHeight, h));
 }
 
 void TFPiano::OpenDrumStyles() {

@@ -17,6 +17,7 @@
 #include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/score.h"
+#include "uikit/interface.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
 #include "uikit/messagebox.h"
@@ -381,8 +382,9 @@ bool TFTerms::ItemClick(TQSWindow& view, TQSCalcItem& element) {
 
 TFAllTerms* TFTerms::OpenAllTerms() {
   auto* popup = new TFAllTerms(nullptr, *this);
-  const TPoint below = CBTerms->ClientToScreen(TPoint{0, CBTerms->Height()});
-  popup->SetBounds(below.X, below.Y, popup->Width(), popup->Height());
+  // Below the button, or above it where the screen ends first (the tool
+  // notebook lies along the window's bottom).
+  PlaceBelowControl(*CBTerms, *popup);
   popup->Show();
   return popup;
 }

@@ -12,6 +12,7 @@ namespace {
 
 std::mutex reportedLock;
 std::set<TPlaybackMessage> reported;
+thread_local int quiet = 0;
 
 }  // namespace
 
@@ -31,7 +32,11 @@ std::string PlaybackMessageText(TPlaybackMessage message, const std::string& lan
   return {};
 }
 
+TQuietPlaybackProblems::TQuietPlaybackProblems() { ++quiet; }
+TQuietPlaybackProblems::~TQuietPlaybackProblems() { --quiet; }
+
 void ReportPlaybackProblem(TPlaybackMessage message, const std::string& detail) {
+  if (quiet > 0) return;
   {
     std::lock_guard lock(reportedLock);
     if (!reported.insert(message).second) return;

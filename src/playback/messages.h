@@ -32,6 +32,17 @@ extern std::string PlaybackMessageLanguage;
 // Shows a message once per kind and run of the program; detail replaces
 // "%s".
 void ReportPlaybackProblem(TPlaybackMessage message, const std::string& detail = {});
+// While one lives, problems met on this thread are not shown and count as
+// not shown yet: sound that the user did not ask for (a note sounding as
+// it is entered) stays silent without a word.
+class TQuietPlaybackProblems {
+ public:
+  TQuietPlaybackProblems();
+  ~TQuietPlaybackProblems();
+  TQuietPlaybackProblems(const TQuietPlaybackProblems&) = delete;
+  TQuietPlaybackProblems& operator=(const TQuietPlaybackProblems&) = delete;
+};
+
 // Lets every kind be shown again (for tests).
 void ResetPlaybackProblems();
 

@@ -269,6 +269,20 @@ int ShowMessageBlock(const std::string& title, const std::string& text, uint8_t 
   return result == mrNone ? mrCancel : result;
 }
 
+void ShowMessageNote(const std::string& title, const std::string& text) {
+  auto* box = new TFMessageBlock(nullptr);
+  box->DefaultCloseAction = caFree;
+  box->SetCaption(title);
+  box->LayoutMessageText(text);
+  box->SetMessageIcon(kMessageWarning);
+  box->SetButtonX(box->ClientWidth() - 84);
+  TButton* ok = box->AddMessageButton(kMessageOk, "Ok");
+  ok->SetDefault(true);
+  ok->OnClick = [box](TObject*) { box->Close(); };
+  box->SetActiveControl(ok);
+  box->Show();
+}
+
 void RegisterMessageBlockForms() {
   RegisterForm("FMessageBlock", [](const std::string& language) -> std::unique_ptr<TCustomForm> {
     // A question as the program asks it, for a look at the box.

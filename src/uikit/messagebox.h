@@ -59,6 +59,10 @@ class TFMessageBlock : public TForm {
 // it, or mrCancel for Esc or the window's close button.
 int ShowMessageBlock(const std::string& title, const std::string& text, uint8_t iconKind, uint16_t buttons);
 
+// Shows the box with an OK button and returns at once: the program goes
+// on while it stands; OK, Esc or its close button take it away.
+void ShowMessageNote(const std::string& title, const std::string& text);
+
 // Breaks text into lines no wider than maxWidth pixels in the canvas's
 // font where a space, comma, semicolon or closing parenthesis allows.
 void WrapMessageText(const TCanvas& canvas, const std::string& text, int maxWidth, TStringList& lines);

@@ -31,9 +31,10 @@ from window_edit import Shot, Staff, click_screen, ink, press_key, windows  # no
 from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
-# The quarter-note button of the Notes palette, docked in the main window
-# (from the window's top-left corner).
-QUARTER = (152, 124)
+# The quarter-note button of the Notes palette, docked in the tool notebook
+# at the main window's bottom (from the window's top-left corner, at its
+# first size).
+QUARTER = (152, 471)
 QUESTION = "Save changes"
 
 

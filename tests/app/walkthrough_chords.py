@@ -38,8 +38,9 @@ from window_smoke import window_rect  # noqa: E402
 
 CHORDS_PAGE = 4  # Notes, Symbols, Expanded, Terms, Chords, ...
 # The palette's controls in the main window: the palette's own place plus
-# (10, 51) while it is docked (the window's frame, menu bar and page tabs).
-OFFSET = (10, 51)
+# (11, 448) while it is docked (the window's frame, the menu and tool bars
+# and the document above the tool notebook at the window's bottom).
+OFFSET = (11, 448)
 MODE_BUTTON = (18, 13)
 MAJOR_FACE = (100, 40)
 ROOT_FACE = (55, 13)

@@ -37,21 +37,21 @@ from window_smoke import window_rect  # noqa: E402
 TITLE = "Quillstave 4"
 # The Design palette on its page of the main window (from the window's
 # top-left corner): the tools in one row, the attributes below.
-TOOL_Y = 74
-ATTR_Y = 104
+TOOL_Y = 471
+ATTR_Y = 501
 
 
 def tool_x(index):
     """The centre of the index-th tool (0 text, 6 line, 8 rectangle, 12
     picture)."""
-    return 92 + 30 * index
+    return 93 + 30 * index
 
 
 # Drop-down parts of the attribute buttons, and the font field.
-FONT_FIELD = (120, ATTR_Y)
-TEXT_COLOUR_DROP = (322, ATTR_Y)
-LINE_WIDTH_DROP = (634, ATTR_Y)
-LINE_ENDS_DROP = (672, ATTR_Y)
+FONT_FIELD = (121, ATTR_Y)
+TEXT_COLOUR_DROP = (323, ATTR_Y)
+LINE_WIDTH_DROP = (635, ATTR_Y)
+LINE_ENDS_DROP = (673, ATTR_Y)
 
 
 def green_bmp(path, width=40, height=30):
@@ -82,16 +82,19 @@ def run(program, source, outdir):
     saved = os.path.join(outdir, "design.sfd")
     app.start(song)
 
-    def popup_click(before, where):
-        """Clicks a point of the drop-down that opened since before: where
-        gets the drop-down's box in the window (x0, y0, x1, y1)."""
-        after = shot("popup")
-        # Below the palette's attribute row, where a caret may blink.
-        changed = [(x, y) for y in range(ATTR_Y + 14, after.h) for x in range(0, after.w, 2)
-                   if after.p[after.at(x, y):after.at(x, y) + 3] != before.p[before.at(x, y):before.at(x, y) + 3]]
-        check(changed, "a chooser opens")
-        xs, ys = [c[0] for c in changed], [c[1] for c in changed]
-        click(*where((min(xs), min(ys), max(xs), max(ys))))
+    def popup_click(known, where):
+        """Clicks a point of the drop-down window that opened since the
+        windows known were listed: where gets its client's box in the main
+        window's coordinates (x0, y0, x1, y1; the drop-down may reach past
+        the main window's bottom edge, where the tool notebook stands)."""
+        wait("a chooser", lambda: [w for w in windows(app.d, "") if w.id not in known], 20)
+        time.sleep(0.4)
+        shot("popup")
+        check(True, "a chooser opens")
+        popup = [w for w in windows(app.d, "") if w.id not in known][0]
+        px, py, pw, ph = window_rect(app.d, popup)
+        ox, oy, _, _ = window_rect(app.d, app.main)
+        click(*where((px - ox, py - oy, px - ox + pw - 1, py - oy + ph - 1)))
 
     try:
         # The Design page: Alt+D hides it, Windows > Design shows it again
@@ -136,26 +139,29 @@ def run(program, source, outdir):
         keys.press("a", "Control_L")
         keys.type("Courier New")
         keys.press("Return")
-        before = shot("font")
+        shot("font")
+        before = {w.id for w in windows(app.d, "")}
         click(*TEXT_COLOUR_DROP)
         # The colour chooser: the second button of its last row is fuchsia.
         popup_click(before, lambda r: (r[0] + 37, r[3] - 41))
-        click(left + 300, below + 160)  # nothing selected
+        click(left + 300, below + 40)  # nothing selected
         s3 = shot("coloured")
         reds = count(s3, magenta, box)
         check(reds > 30, "the selected text turns fuchsia (%d fuchsia points)" % reds)
 
         # 4. The line's width and ends.
-        click(left + 300, below + 160)  # nothing selected
+        click(left + 300, below + 40)  # nothing selected
         drag((line_a[0] - 10, line_a[1] - 10), (line_b[0] + 10, line_b[1] + 10))
-        before = shot("line-selected")
+        shot("line-selected")
+        before = {w.id for w in windows(app.d, "")}
         click(*LINE_WIDTH_DROP)
         popup_click(before, lambda r: ((r[0] + r[2]) // 2, r[3] - 3 - 9))
-        before = shot("width")
+        shot("width")
+        before = {w.id for w in windows(app.d, "")}
         click(*LINE_ENDS_DROP)
         # The second row: arrows at both ends.
         popup_click(before, lambda r: ((r[0] + r[2]) // 2, r[3] - 3 - 7 * 19 - 10))
-        click(left + 300, below + 160)  # nothing selected
+        click(left + 300, below + 40)  # nothing selected
         s4 = shot("line")
         thick = count(s4, dark, line_box)
         check(thick > thin * 2, "the line is drawn thicker (%d dark points, before %d)" % (thick, thin))
@@ -191,7 +197,7 @@ def run(program, source, outdir):
         keys.press("End")
         keys.type(" molto")
         keys.press("Escape")
-        click(left + 300, below + 160)
+        click(left + 300, below + 40)
         s6 = shot("edited")
         wide_box = (box[0], box[1], box[2] + 200, box[3])
         longer = count(s6, magenta, wide_box)

@@ -40,10 +40,12 @@ TITLE = "Quillstave 4"
 # Places in the main window (from its top-left corner, at its first size):
 # the Notes tab of the tool notebook, a point below the notebook, one on
 # it, and the Service menu.
-NOTES_TAB = (807, 71)
-BELOW_TOOLS = (420, 480)
-ON_TOOLS = (420, 100)
+NOTES_TAB = (27, 544)
+BELOW_TOOLS = (420, 400)
+ON_TOOLS = (600, 480)
 SERVICE_MENU = (308, 38)
+# The tool notebook's height below the document at the window's bottom.
+TOOLS = 110
 
 
 class Desktop:
@@ -149,15 +151,15 @@ def status_ink_right(s):
     """The rightmost inked column of the status line's text (the mode name
     after the page bar, bottom left of the document, before the scroll bar)."""
     right = -1
-    for y in range(s.h - 26, s.h - 16):
-        for x in range(152, 380):
+    for y in range(s.h - TOOLS - 26, s.h - TOOLS - 16):
+        for x in range(177, 405):
             if ink(s.p, s.at(x, y)):
                 right = max(right, x)
     return right
 
 
 def status_row(s):
-    return bytes(s.p[s.at(0, s.h - 26):s.at(0, s.h - 16)])
+    return bytes(s.p[s.at(0, s.h - TOOLS - 26):s.at(0, s.h - TOOLS - 16)])
 
 
 def xml_notes(path):

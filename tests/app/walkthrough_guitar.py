@@ -31,10 +31,14 @@ from window_smoke import window_rect  # noqa: E402
 
 GUITAR_PAGE = 8  # the tool pages' order: Notes, Symbols, ..., Piano, Guitar
 # Places in the main window (from its top-left corner): the Chords item of
-# the Windows menu, the Chords page's mode button, the frame-editor button
-# and the first two buttons of the frame row.
-CHORDS_ITEM, MODE_BUTTON, EDIT_FRAME = (382, 140), (28, 65), (454, 92)
-FRAME_BUTTONS = ((549, 84), (607, 84))
+# the Windows menu; from the top of the tool page (the tool notebook, 110
+# high, stands on the window's bottom frame of 8): the Chords page's mode
+# button, the frame-editor button and the first two buttons of the frame
+# row.
+CHORDS_ITEM = (382, 140)
+TOOLS_FROM_BOTTOM = 8 + 110
+MODE_BUTTON, EDIT_FRAME = (29, 9), (455, 36)
+FRAME_BUTTONS = ((550, 28), (608, 28))
 # Places in the Frame Editor's window: the barre box of the third shown
 # fret, the finger box of the top string, the OK button.
 BARRE_FRET3, FINGER_TOP_STRING, EDITOR_OK = (285, 224), (267, 284), (298, 333)
@@ -131,7 +135,12 @@ def run(program, source, outdir):
             click_in(app.main, x, y)
 
         # 1. A G major chord held on the fretboard of the docked palette.
-        board = Fretboard(shot("guitar-0"), 40, 200)
+        page_top = window_rect(d, app.main)[3] - TOOLS_FROM_BOTTOM
+
+        def on_page(point):
+            return point[0], page_top + point[1]
+
+        board = Fretboard(shot("guitar-0"), page_top, page_top + TOOLS_FROM_BOTTOM)
         check(len(board.strings) == 6 and len(board.wires) >= 5,
               "the fretboard shows six strings and its frets: %s, %d wires" % (board.strings, len(board.wires)))
         for string, fret in ((0, 3), (1, 0), (2, 0), (3, 0), (4, 2), (5, 3)):
@@ -151,13 +160,13 @@ def run(program, source, outdir):
             time.sleep(0.5)
             click(*CHORDS_ITEM)
             wait("the Windows menu to close", lambda: len(viewable(d)) == menu_open)
-        click(*MODE_BUTTON)
-        click(*MODE_BUTTON)
+        click(*on_page(MODE_BUTTON))
+        click(*on_page(MODE_BUTTON))
         for _ in range(4):
             keys.press("n")
         time.sleep(0.8)
-        click(*FRAME_BUTTONS[0])
-        click(*EDIT_FRAME)
+        click(*on_page(FRAME_BUTTONS[0]))
+        click(*on_page(EDIT_FRAME))
         wait("the Frame Editor", lambda: windows(d, "Frame Editor"))
         editor = windows(d, "Frame Editor")[0]
         time.sleep(0.8)
@@ -183,7 +192,7 @@ def run(program, source, outdir):
               and [e[2] for e in entries] == [3, 2, 0, 0, 0, 3],
               "the frame kept is the G chord with a barre at the third fret and finger 4 on the top string:"
               " start %d, barre %s, strings %s" % frame)
-        click(*FRAME_BUTTONS[1])
+        click(*on_page(FRAME_BUTTONS[1]))
         # 3. Saved, closed, opened again.
         saved = os.path.join(outdir, "guitar.sfd")
         save_as(saved, "the native file")

@@ -41,11 +41,11 @@ WIZARD = "New score"
 # Where the tool pages' tabs are (from the window's top-left corner) and
 # the Helper's back button in its caption (from its top-right corner: the
 # close, forward and back buttons, right to left).
-NOTES_TAB = (806, 71)
-SYMBOLS_TAB = (806, 123)
+NOTES_TAB = (27, 544)
+SYMBOLS_TAB = (63, 544)
 BACK_FROM_RIGHT, BACK_FROM_TOP = 40, 8
 # The menu and tool bars are above this row of the main window.
-TOOLBAR_BOTTOM = 175
+TOOLBAR_BOTTOM = 100
 SERVED_FEED = """<?xml version="1.0" encoding="utf-8"?>
 <rss version="2.0"><channel><title>Served</title>
 <item><title>Served from this computer</title><description>The first served item</description>

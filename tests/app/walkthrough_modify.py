@@ -32,7 +32,7 @@ MODIFY = 9
 # The palette's client in the main window, docked in its page; its buttons
 # stand two to a column, 26 pixels square (38 wide with an arrow), two
 # pixels apart, a gap of eight before each group.
-PALETTE = (6, 50)
+PALETTE = (7, 447)
 ROWS = (4, 33)
 WIDE = (2, 18, 20)
 GROUPS = (5, 10, 16, 19)

@@ -28,22 +28,53 @@ from walkthrough import QUARTER, Session, chapter, check, contents, private_prog
 from window_edit import Staff, click_screen, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
-# The Notes palette's tool panel: cells of 30 pixels, the first row 50 high
-# (clef, key, time, tempo, accolade, repeats, multi-measure rest), then the
-# note values. Its origin follows from the point where the walkthrough
-# clicks the quarter note's button (column 3 of the second row, 28 pixels
-# square: 19 pixels in from its left, in its middle).
+# The Notes palette's tool panel: cells of 30 pixels; from the top the
+# note values, the dots and ties, the rests, the accidentals, the
+# articulations, the drum notes and last, 50 high, the staff's signs
+# (clef, key, time, tempo, accolade, repeats, multi-measure rest). Its
+# origin follows from the point where the walkthrough clicks the quarter
+# note's button (column 3 of the first row, 28 pixels square: 19 pixels in
+# from its left, in its middle). The tool area shows PANEL_SHOWN rows'
+# pixels of it; dragging the panel moves the rows.
 CELL, FIRST_ROW = 30, 50
-PANEL = (QUARTER[0] - (1 + 3 * CELL + 19), QUARTER[1] - (FIRST_ROW + 2 + 14))
+ROW_ORDER = [1, 4, 2, 3, 5, 6, 0]
+PANEL = (QUARTER[0] - (1 + 3 * CELL + 19), QUARTER[1] - (2 + 14))
+PANEL_SHOWN, PANEL_END = 70, 2 + 6 * CELL + FIRST_ROW - 2
+# A point of the panel beside the rows, where a drag moves them.
+GRIP = (PANEL[0] + 1 + 9 * CELL + 40, PANEL[1] + 30)
 # The frame of a drop-down picker: its client starts this far in.
 PICKER_CLIENT = (2, 15)
+# The session that drags the panel, and how far its rows are moved up.
+panel = {"session": None, "offset": 0}
+
+
+def row_top(row):
+    top = 2
+    for shown in ROW_ORDER:
+        if shown == row:
+            return top
+        top += FIRST_ROW if shown == 0 else CELL
+    return top
+
+
+def show_row(row):
+    """Drags the panel so that the row is in view."""
+    height = FIRST_ROW if row == 0 else CELL
+    want = max(0, min(row_top(row) + height - PANEL_SHOWN, PANEL_END - PANEL_SHOWN))
+    want = min(want, row_top(row) - 2)
+    session = panel["session"]
+    if session is None or want == panel["offset"]:
+        return
+    session.drag(GRIP, (GRIP[0], GRIP[1] + panel["offset"] - want))
+    panel["offset"] = want
 
 
 def button(col, row, dx=None, cells=1):
-    """A point on the button at (col, row) of the panel; dx from its left
-    (the middle when None)."""
+    """A point on the button at (col, row) of the panel, brought into view;
+    dx from its left (the middle when None)."""
+    show_row(row)
     left = PANEL[0] + 1 + col * CELL
-    top = PANEL[1] + (2 if row == 0 else FIRST_ROW + 2 + (row - 1) * CELL)
+    top = PANEL[1] + row_top(row) - panel["offset"]
     width = cells * CELL - 2
     height = FIRST_ROW - 2 if row == 0 else CELL - 2
     return left + (width // 2 if dx is None else dx), top + height // 2
@@ -69,6 +100,7 @@ def run(program, source, outdir):
     # start from their defaults (the tuplet number, the regime ...).
     program = private_program(program, os.path.join(outdir, "program"))
     session = Session(program, source, outdir)
+    panel["session"] = session
     d, keys, proc, song = session.d, session.keys, session.proc, session.song
     menu, dialog, shot, click = session.menu, session.dialog, session.shot, session.click
     try:

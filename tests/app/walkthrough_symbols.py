@@ -31,9 +31,11 @@ from window_smoke import window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 # The tool page's client area in the main window (from the window's
-# top-left corner), the Symbols palette's tools right of Point, Erase and
-# the regime button, in two rows.
-PAGE_X, PAGE_Y = 13, 56
+# top-left corner; its top this far above the window's bottom edge: the
+# tool notebook, 110 high, on the bottom frame), the Symbols palette's tools
+# right of Point, Erase and the regime button, in two rows.
+PAGE_X, PAGE_FROM_BOTTOM = 14, 8 + 110
+page_top = [0]
 TOOLS_LEFT = 52
 ROWS = (5 + 13, 32 + 13)
 # Where the tools stand with every group folded away: the left edge in the
@@ -58,7 +60,7 @@ GROUP_KEYS = ("ExDinamics", "ExArpeggio", "ExTrill", "ExFermata", "ExAccepts", "
 def tool(name):
     left, row = TOOLS[name]
     # Left of the drop-down arrow that some tools have.
-    return PAGE_X + TOOLS_LEFT + left + 8, PAGE_Y + ROWS[row]
+    return PAGE_X + TOOLS_LEFT + left + 8, page_top[0] + ROWS[row]
 
 
 def page_part(shot, width=780):
@@ -92,6 +94,7 @@ def run(program, source, outdir):
         os.remove(saved)
     before = contents(program, song)
     app.start(song)
+    page_top[0] = window_rect(d, app.main)[3] - PAGE_FROM_BOTTOM
 
     def shot(label):
         return page_part(app.settled(label))

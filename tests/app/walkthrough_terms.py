@@ -30,7 +30,7 @@ TERMS = 3
 # The docked palette's client from the main window's top-left corner; its
 # expression buttons (100 x 18) fill columns of three from 71 pixels in,
 # and the popup's arrow lies left of them.
-PALETTE = (10, 48)
+PALETTE = (11, 445)
 DROP_ARROW = (PALETTE[0] + 62, PALETTE[1] + 31)
 # The popup's scroll box from the popup window's top-left corner.
 POPUP_CLIENT = (1, 17)

@@ -34,8 +34,8 @@ from window_smoke import screenshot, window_rect  # noqa: E402
 
 # From the main window's top-left corner: the project tree's left edge and
 # the middle of its title row; the quarter note of the Notes palette.
-TREE = (10, 222)
-QUARTER = (147, 126)
+TREE = (35, 112)
+QUARTER = (147, 473)
 ROW_PITCH = 19          # 18 pixels a row and the grid line
 MUTE_COLUMN = 181       # the middle of the mute cells, from the tree's left edge
 NAME_COLUMN = 40

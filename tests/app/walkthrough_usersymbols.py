@@ -31,16 +31,16 @@ from window_smoke import window_rect  # noqa: E402
 TITLE = "Quillstave 4"
 # The Design palette's tools on its page (from the window's top-left
 # corner): 0 the text, 6 the line.
-DESIGN_Y = 74
+DESIGN_Y = 471
 
 
 def design_x(index):
-    return 92 + 30 * index
+    return 93 + 30 * index
 
 
 # The User symbols page: the first symbol button (top left of the symbol
 # buttons).
-FIRST_SYMBOL = (95, 76)
+FIRST_SYMBOL = (96, 473)
 
 
 def read_string(data, at):

@@ -83,10 +83,10 @@ class Shot:
         return 0 <= x < self.w and 0 <= y < self.h and (ink(self.p, self.at(x, y)) or line(self.p, self.at(x, y)))
 
 
-# In a shot of the main window, the project tree and the vertical ruler
-# stand left of this column; the tree's grid lines are as grey as staff
-# lines.
-VIEW_LEFT = 280
+# In a shot of the main window, the documents' tabs, the project tree and
+# the vertical ruler stand left of this column; the tree's grid lines are
+# as grey as staff lines.
+VIEW_LEFT = 305
 
 
 class Staff:
