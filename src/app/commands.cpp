@@ -129,6 +129,8 @@ const std::vector<TCommand>& CommandTable() {
       {"AGuitar", Alt('G'), -1, S::Always, &M::AGuitarExecute, true},
       {"AModify", Alt('M'), -1, S::Always, &M::AModifyExecute, true},
       {"ANavigator", Alt('V'), -1, S::Always, &M::ANavigatorExecute, true},
+      {"ARecording", Alt('R'), -1, S::Always, &M::ARecordingExecute, true},
+      {"APlaying", Alt('L'), -1, S::Always, &M::APlayingExecute, true},
   };
   return table;
 }

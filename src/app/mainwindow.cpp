@@ -355,6 +355,8 @@ void TFProgramModule::AddDocument(TFFileEditor* editor) {
   ConnectDocumentPlay(editor);
   ConnectViewMouse(*editor->QSWindow);
   ConnectProjectTree(*editor);
+  editor->OnShowTools = [this](bool show) { ShowTools(show); };
+  editor->ToolsShown(PCTools->Height() > 0);
   auto* item = new TECMenuItem(this);
   item->SetCaption(editor->Title());
   item->SetKind(ikCheckBox);
