@@ -150,6 +150,7 @@ TECMenuItem* TFProgramModule::MenuItemFor(const std::string& name, const char* p
     item->SetName(prefix + name.substr(1));
     item->SetAction(action);
     item->SetShortCutText(ShortCutText(action->ShortCut));
+    if (const TCommand* command = FindCommand(name); command && command->Check) item->SetKind(ikCheckBox);
     return item;
   }
   // A submenu: its own entries.
