@@ -16,7 +16,11 @@ X server (XTest):
   5. the buttons over the view: the tree hidden and shown again, the tool
      pages hidden and shown again (seen on the screen and in the settings
      file); the part view chosen, the PDF export holds the cello's staves
-     alone; back in the piece view the other voices drawn grey.
+     alone; back in the piece view the other voices drawn grey;
+  6. Down from the cello's voice into the flute's: the tree selects the
+     flute's voice row;
+  7. a volume typed into the cello's cell: the WAVE export sounds the cello
+     far softer.
 
 usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
@@ -44,6 +48,8 @@ QUARTER = (147, 126)
 ROW_PITCH = 19          # 18 pixels a row and the grid line
 MUTE_COLUMN = 181       # the middle of the mute cells, from the tree's left edge
 NAME_COLUMN = 40
+VOLUME_COLUMN = 210     # the middle of the volume cells
+SHADE_COLUMN = 20       # left in the name cells: the current row's shade
 # The buttons over the view: the tree's at its top left, the others in a
 # row at its bottom left, this far above the window's bottom edge; the
 # view begins right of the tree and its splitter.
@@ -214,7 +220,7 @@ def buttons(s, d, outdir, left, title):
 def run(program, score_source, outdir):
     d = display.Display()
     # The files of an earlier run would answer the waits at once.
-    for name in ("both.wav", "muted.wav", "saved.xml"):
+    for name in ("both.wav", "muted.wav", "saved.xml", "loud.wav", "soft.wav"):
         if os.path.exists(os.path.join(outdir, name)):
             os.remove(os.path.join(outdir, name))
     program = private_program(program, outdir)
@@ -290,6 +296,37 @@ def run(program, score_source, outdir):
 
         # 5. The buttons over the view.
         buttons(s, d, outdir, left, title)
+
+        # 6. Down from the cello's voice (row 4) into the flute's (row 7):
+        # the tree selects the flute's voice.
+        def selected(i):
+            fw, _, pixels = screenshot(os.path.join(outdir, "rows.ppm"))
+            at = ((row(i) * fw) + left + SHADE_COLUMN) * 3
+            return max(pixels[at:at + 3]) < 240
+        check(selected(4) and not selected(7), "the cello's voice row is the tree's current row")
+        s.point_at(s.main)
+        click(d, note[0], note[1] + 30)  # the view has the keys, the cursor stays
+        s.keys.press("Down")
+        wait("the flute's voice row selected", lambda: selected(7) and not selected(4), 20)
+
+        # 7. A volume typed into the cello's cell is kept: the cello's
+        # second note (its first is an eighth now) sounds softer in the
+        # WAVE export.
+        def second_cello_note(name):
+            path = os.path.join(outdir, name)
+            export_wave(s, path)
+            rate, _, samples = read_wave(path)
+            return power(samples, rate, 5.0, 220)
+        loud_cello = second_cello_note("loud.wav")
+        click(d, left + NAME_COLUMN, row(2))
+        click(d, left + VOLUME_COLUMN, row(2))
+        screenshot(os.path.join(outdir, "volume-cell.ppm"))
+        s.keys.type("90")
+        s.keys.press("Return")
+        click(d, left + NAME_COLUMN, row(2))
+        soft_cello = second_cello_note("soft.wav")
+        check(0 < soft_cello < 0.5 * loud_cello, "the typed volume makes the cello softer: A3 %.3g (before %.3g)"
+              % (soft_cello, loud_cello))
     finally:
         s.stop()
 
