@@ -13,14 +13,14 @@ X server (XTest):
      an eighth;
   4. File > Save As MusicXML: the file holds the cello first and the
      eighth;
-  5. the buttons over the view: the tree hidden and shown again, the tool
-     pages hidden and shown again (seen on the screen and in the settings
-     file); the part view chosen, the PDF export holds the cello's staves
+  5. the buttons over the view: the tree hidden and shown again (seen on
+     the screen and in the settings file), the tool pages hidden and shown
+     again; the part view chosen, the PDF export holds the cello's staves
      alone; back in the piece view the other voices drawn grey;
   6. Down from the cello's voice into the flute's: the tree selects the
      flute's voice row;
   7. a volume typed into the cello's cell: the WAVE export sounds the cello
-     far softer.
+     softer.
 
 usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
