@@ -92,7 +92,7 @@ const std::vector<TCommand>& CommandTable() {
       {"APlay", Ctrl('L'), -1, S::CanPlay, &M::APlayExecute},
       {"AStop", Ctrl('T'), -1, S::CanStop, &M::AStopExecute},
       {"ARecord", 0, -1, S::CanPlay, &M::ARecordExecute},
-      {"AReverce", 0, -1, S::Document, &M::AReverceExecute},
+      {"AReverce", 0, -1, S::Document, &M::AReverceExecute, false, true},
       // Templates
       {"ASymbolList", 0, -1, S::Always, &M::ASymbolListExecute},
       {"ATermList", 0, -1, S::Always, &M::ATermListExecute},
@@ -105,11 +105,11 @@ const std::vector<TCommand>& CommandTable() {
       {"AInstruments", 0, -1, S::Always, &M::AInstrumentsExecute},
       // Service
       {"ASettings", 0, -1, S::Always, &M::ASettingsExecute},
-      {"AEnglish", 0, -1, S::Always, &M::AEnglishExecute},
-      {"ADeutsch", 0, -1, S::Always, &M::ADeutschExecute},
-      {"AFrench", 0, -1, S::Always, &M::AFrenchExecute},
-      {"AItalian", 0, -1, S::Always, &M::AItalianExecute},
-      {"ARussian", 0, -1, S::Always, &M::ARussianExecute},
+      {"AEnglish", 0, -1, S::Always, &M::AEnglishExecute, false, true},
+      {"ADeutsch", 0, -1, S::Always, &M::ADeutschExecute, false, true},
+      {"AFrench", 0, -1, S::Always, &M::AFrenchExecute, false, true},
+      {"AItalian", 0, -1, S::Always, &M::AItalianExecute, false, true},
+      {"ARussian", 0, -1, S::Always, &M::ARussianExecute, false, true},
       // Help
       {"AContents", 0, -1, S::Always, &M::AContentsExecute},
       {"AReferences", 0, -1, S::Always, &M::AReferencesExecute},
@@ -129,6 +129,8 @@ const std::vector<TCommand>& CommandTable() {
       {"AGuitar", Alt('G'), -1, S::Always, &M::AGuitarExecute, true},
       {"AModify", Alt('M'), -1, S::Always, &M::AModifyExecute, true},
       {"ANavigator", Alt('V'), -1, S::Always, &M::ANavigatorExecute, true},
+      {"ARecording", Alt('R'), -1, S::Always, &M::ARecordingExecute, true},
+      {"APlaying", Alt('L'), -1, S::Always, &M::APlayingExecute, true},
   };
   return table;
 }

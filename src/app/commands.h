@@ -43,6 +43,7 @@ struct TCommand {
   TCommandState State;
   void (TFProgramModule::*Execute)();  // null: not built yet (always disabled)
   bool Hidden = false;                 // in no menu (keys only)
+  bool Check = false;                  // its menu entry shows whether it is on
 };
 
 const std::vector<TCommand>& CommandTable();

@@ -119,6 +119,7 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   };
   ConnectPlayback();
   BuildSideEditorPanels();
+  BuildHideButtons();
   // The side editors show what a layout pass made and where the cursor is.
   score_->OnRecalculate = [this](TObject*) {
     RefillVelocityEditors();
@@ -140,6 +141,7 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   LFileEditor->SetExLanguage(kDefaultLanguage);
   LFileEditor->Loaded();
   tree_ = std::make_unique<TProjectTree>(this, PClient, *score_, *QSWindow, *LFileEditor);
+  ConnectHideButtons();
 }
 
 TFFileEditor::~TFFileEditor() {
@@ -202,6 +204,8 @@ void TFFileEditor::LoadScore(const std::string& fileName) {
   }
   // Every container is new to the tree, with the settings just read.
   if (tree_) tree_->Rebuild();
+  // The file says whether it shows every part or one.
+  ShowViewStyle();
   score_->ClearUndo();
   score_->ClearRedo();
   modified_ = false;

@@ -243,6 +243,19 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   std::function<void(uint16_t& key, TShiftState shift)> OnEditorKey;
   TTimer* TClick = nullptr;
 
+  // ---------------------------------------------- buttons over the view
+  // At the top left the project tree's show and hide buttons; at the
+  // bottom left the tool area's, the piece and part views and the other
+  // voices drawn grey.
+  TPanel* PLeftHide = nullptr;
+  TPanel* PBottomHide = nullptr;
+  // The main window shows (true) or hides its tool area.
+  std::function<void(bool show)> OnShowTools;
+  // The tool area was shown or hidden: its buttons follow.
+  void ToolsShown(bool shown);
+  // The piece and part buttons show the score's view style.
+  void ShowViewStyle();
+
   // A short title: the file name without folder and extension.
   std::string Title() const;
 
@@ -251,6 +264,11 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   void ConnectPlayback();
   void BuildSideEditorPanels();
   void PlaceEditorPanels();
+  void BuildHideButtons();
+  void HideButtonClick(const std::string& name);
+  // Once the tree is made: its buttons follow it.
+  void ConnectHideButtons();
+  void TreeShown();
   void DockSideEditor(TControl* editor, TSideEditorKind kind);
   void CloseSideEditor(size_t index);
   void RepeatTick();

@@ -151,6 +151,7 @@ TECMenuItem* TFProgramModule::MenuItemFor(const std::string& name, const char* p
     item->SetName(prefix + name.substr(1));
     item->SetAction(action);
     item->SetShortCutText(ShortCutText(action->ShortCut));
+    if (const TCommand* command = FindCommand(name); command && command->Check) item->SetKind(ikCheckBox);
     return item;
   }
   // A submenu: its own entries.
@@ -357,6 +358,8 @@ void TFProgramModule::AddDocument(TFFileEditor* editor) {
   ConnectDocumentPlay(editor);
   ConnectViewMouse(*editor->QSWindow);
   ConnectProjectTree(*editor);
+  editor->OnShowTools = [this](bool show) { ShowTools(show); };
+  editor->ToolsShown(PCTools->Height() > 0);
   auto* item = new TECMenuItem(this);
   item->SetCaption(editor->Title());
   item->SetKind(ikCheckBox);

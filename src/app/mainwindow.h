@@ -144,6 +144,9 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   // its check item of the Windows menu does.
   void ShowPalette(int page, bool visible);
   bool PaletteShown(int page) const;
+  // The form of a tool page: its palette, or the Recording or Playing
+  // page while there is one.
+  TCustomForm* PageForm(int page) const;
 
   // ------------------------------------------------------------ keyboard
   // The keyboard dispatcher: sees every key of the main window and of the
@@ -281,6 +284,10 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void AGuitarExecute();
   void AModifyExecute();
   void ANavigatorExecute();
+  // Hide the Recording and Playing pages while they are there.
+  void ARecordingExecute();
+  void APlayingExecute();
+  void HidePlayPage(int page);
   void AHideExecute();
   void AContentsExecute();
   void ASelectDesignAllExecute();
@@ -401,6 +408,8 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void DocumentStateChanged(TFFileEditor& editor);
   void SetLanguage(const char* code);
   void HidePalette(int page);
+  // Shows the tool area at the height it was hidden at, or hides it.
+  void ShowTools(bool show);
   void StoreWindowPlacement();
   void RestoreWindowPlacement();
   void WindowMenuShow();

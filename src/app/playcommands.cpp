@@ -20,6 +20,7 @@
 #include "platform/timers.h"
 #include "score/score.h"
 #include "uikit/menu.h"
+#include "uikit/menuitem.h"
 #include "uikit/pagecontrol.h"
 #include "view/window.h"
 
@@ -172,6 +173,10 @@ void TFProgramModule::ShowToolPage(int page, TQSToolPage* form) {
     ToolSheets[page]->SetTabVisible(attached);
   };
   toolBeforePlay_ = PCTools->ActivePage();
+  if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[page]))) {
+    item->SetVisible(true);
+    item->SetChecked(true);
+  }
   if (mainSettings_.Attached[page]) {
     form->ManualDock(ToolSheets[page]);
     ToolSheets[page]->SetTabVisible(true);
@@ -184,6 +189,8 @@ void TFProgramModule::ShowToolPage(int page, TQSToolPage* form) {
 
 void TFProgramModule::EndToolPage(int page) {
   ToolSheets[page]->SetTabVisible(false);
+  if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[page])))
+    item->SetVisible(false);
   if (toolBeforePlay_ && toolBeforePlay_->TabVisible()) PCTools->SetActivePage(toolBeforePlay_);
   toolBeforePlay_ = nullptr;
 }

@@ -169,6 +169,7 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
     SLeft->SetLeft(settings.LeftPanel);
   }
   SLeft->OnMoved = [this](TObject*) {
+    if (OnShownChanged) OnShownChanged();
     if (!ProgramSettings() || PVTracks->Width() <= 0) return;
     TSideEditorSettings s;
     ProgramSettings()->Load(s);
@@ -368,6 +369,33 @@ void TProjectTree::ActiveChanged(TObject* sender) {
   for (TECPropertyNode* p = node->Parent(); p; p = p->Parent()) p->SetExpanded(true);
   PVTracks->SelectNode(node);
   syncing_ = false;
+}
+
+bool TProjectTree::Shown() const { return PVTracks->Visible() && PVTracks->Width() > 0; }
+
+void TProjectTree::Show(bool show) {
+  if (show == Shown()) return;
+  // Narrower than this the tree could not be found again to widen it.
+  constexpr int kLeastWidth = 30;
+  TSideEditorSettings s;
+  if (ProgramSettings()) ProgramSettings()->Load(s);
+  if (show) {
+    const int width = std::max(kLeastWidth, s.LeftWidth);
+    PVTracks->SetWidth(width);
+    PVTracks->SetVisible(true);
+    // The splitter goes back to the tree's right edge.
+    SLeft->SetLeft(width);
+    SLeft->SetVisible(true);
+    if (ProgramSettings()) ProgramSettings()->Set(s, &TSideEditorSettings::LeftPanel, width);
+  } else {
+    if (ProgramSettings()) {
+      ProgramSettings()->Set(s, &TSideEditorSettings::LeftWidth, PVTracks->Width());
+      ProgramSettings()->Set(s, &TSideEditorSettings::LeftPanel, 0);
+    }
+    SLeft->SetVisible(false);
+    PVTracks->SetVisible(false);
+  }
+  if (OnShownChanged) OnShownChanged();
 }
 
 // The cursor goes to the row's container, keeping what the row does not

@@ -54,6 +54,12 @@ class TProjectTree {
   TECPropertyNode* NodeOf(const TObject* container) const;
   // The score object a node shows.
   static TObject* ObjectOf(const TECPropertyNode* node);
+  // Shows the tree at the width it was hidden at (at least 30 pixels), or
+  // hides it; either is kept for the next start.
+  void Show(bool show);
+  bool Shown() const;
+  // The tree was shown, hidden or its splitter moved.
+  std::function<void()> OnShownChanged;
   // Reads the whole tree from the score again.
   void Rebuild();
   // Whether dragged may be dropped onto target, and the drop itself: asks

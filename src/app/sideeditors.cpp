@@ -186,12 +186,23 @@ void TFFileEditor::BuildSideEditorPanels() {
 }
 
 void TFFileEditor::PlaceEditorPanels() {
-  // Over the bottom-left corner of the document, the second view's panel
-  // a little to the right.
-  const int top = PClient->Height() - 16;
+  // Over the view's corners: the tree's buttons at the top left, at the
+  // bottom left the view's own, then the editor's, the second view's a
+  // little further right.
+  const int left = QSWindow->Left() + 4, top = PClient->Height() - 16;
+  if (PLeftHide) {
+    PLeftHide->SetBounds(left, 4, PLeftHide->Width(), 16);
+    PLeftHide->BringToFront();
+  }
+  int edge = left;
+  if (PBottomHide) {
+    PBottomHide->SetBounds(left, top, PBottomHide->Width(), 16);
+    PBottomHide->BringToFront();
+    edge = left + PBottomHide->Width();
+  }
   for (int i = 0; i < 4; ++i)
     if (editorPanels_[i]) {
-      editorPanels_[i]->SetBounds(i == 3 ? 124 : 4, top, editorPanels_[i]->Width(), 16);
+      editorPanels_[i]->SetBounds(edge + (i == 3 ? 124 : 4), top, editorPanels_[i]->Width(), 16);
       editorPanels_[i]->BringToFront();
     }
 }

@@ -218,6 +218,15 @@ void TFProgramModule::BuildWindowMenu() {
     item->OnClick = [this, i](TObject* sender) { ShowPalette(i, static_cast<TECMenuItem*>(sender)->Checked()); };
     MIWindow->Add(item);
   }
+  // Recording and playing: seen while the program records or plays.
+  for (int page : {kToolPageCount - 2, kToolPageCount - 1}) {
+    auto* item = new TECMenuItem(this);
+    item->SetName(std::string("MI") + kToolPageNames[page]);
+    item->SetKind(ikCheckBox);
+    item->SetVisible(false);
+    item->OnClick = [this, page](TObject* sender) { ShowPalette(page, static_cast<TECMenuItem*>(sender)->Checked()); };
+    MIWindow->Add(item);
+  }
   MIWindow->Add(MenuItemFor("-"));
   AddSideEditorItems();
   auto* separator = MenuItemFor("-");
@@ -228,7 +237,7 @@ void TFProgramModule::BuildWindowMenu() {
 
 void TFProgramModule::WindowMenuShow() {
   UpdateSideEditorItems();
-  for (int i = 0; i < kMenuPalettes; ++i)
+  for (int i = 0; i < kToolPageCount; ++i)
     if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[i])))
       item->SetChecked(PaletteShown(i));
   if (auto* separator = dynamic_cast<TECMenuItem*>(FindComponent("MIWindowsFiles")))
@@ -242,22 +251,40 @@ bool TFProgramModule::PaletteAttached(int page) const {
   return page >= 0 && page < kToolPageCount && mainSettings_.Attached[page];
 }
 
+TCustomForm* TFProgramModule::PageForm(int page) const {
+  if (page == kToolPageCount - 2) return recordingPage_;
+  if (page == kToolPageCount - 1) return playingPage_;
+  return page >= 0 && page < kToolPageCount && palettes_[page] ? &palettes_[page]->Form() : nullptr;
+}
+
 bool TFProgramModule::PaletteShown(int page) const {
   if (page < 0 || page >= kToolPageCount) return false;
   if (ToolSheets[page] && ToolSheets[page]->TabVisible()) return true;
-  return palettes_[page] && palettes_[page]->Form().Floating() && palettes_[page]->Form().Visible();
+  const TCustomForm* form = PageForm(page);
+  return form && form->Floating() && form->Visible();
 }
 
 void TFProgramModule::ShowPalette(int page, bool visible) {
   if (page < 0 || page >= kToolPageCount || !ToolSheets[page]) return;
-  TPalette* palette = palettes_[page];
-  if (PaletteAttached(page) || !palette) {
+  TCustomForm* form = PageForm(page);
+  if (PaletteAttached(page) || !form) {
     ToolSheets[page]->SetTabVisible(visible);
     if (visible) PCTools->SetActivePage(ToolSheets[page]);
     return;
   }
-  palette->Form().SetVisible(visible);
+  form->SetVisible(visible);
 }
+
+void TFProgramModule::HidePlayPage(int page) {
+  // Only while the program records or plays.
+  auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[page]));
+  if (!item || !item->Visible()) return;
+  item->SetChecked(false);
+  ShowPalette(page, false);
+}
+
+void TFProgramModule::ARecordingExecute() { HidePlayPage(kToolPageCount - 2); }
+void TFProgramModule::APlayingExecute() { HidePlayPage(kToolPageCount - 1); }
 
 void TFProgramModule::SetPaletteAttached(int page, bool attached) {
   if (page < 0 || page >= kToolPageCount || !palettes_[page]) return;
@@ -380,6 +407,23 @@ void TFProgramModule::ToolsMouseUp(int x, int y) {
   tool->ManualFloat(&r);
   tool->SetBounds(r.Left, r.Top, width, height);
   tool->EndDrag(toolDragStart_, drop);
+}
+
+void TFProgramModule::ShowTools(bool show) {
+  if (!PCTools) return;
+  // The height stays in the settings while the area is hidden; none kept
+  // gives the area its first height.
+  const int height = mainSettings_.ToolsHeight > 0 ? mainSettings_.ToolsHeight : TMainWindowSettings{}.ToolsHeight;
+  if (!show) {
+    PCTools->SetHeight(0);
+  } else if (auto* bars = dynamic_cast<TControl*>(FindComponent("CBProgram"))) {
+    // Back above the tool bars, which took its place while it had no
+    // height.
+    PCTools->SetBounds(PCTools->Left(), bars->Top() - 1, PCTools->Width(), height);
+  } else {
+    PCTools->SetHeight(height);
+  }
+  for (TFFileEditor* editor : Documents()) editor->ToolsShown(PCTools->Height() > 0);
 }
 
 }  // namespace qs

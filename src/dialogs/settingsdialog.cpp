@@ -186,6 +186,11 @@ void TFSettingsModule::BuildMail() {
     Label(TSMail, this, r.Label, 10, top + 2, 180);
     *r.Field = Put<TEdit>(TSMail, this, r.Edit, 200, top, 260, 21);
     top += 30;
+    // Below the sender: whether mail goes through the server at all.
+    if (r.Field == &EMailName) {
+      CBUseSmtp = Put<TCheckBox>(TSMail, this, "CBUseSmtp", 10, top + 2, 450, 20);
+      top += 30;
+    }
   }
   CBAuthentication = Put<TCheckBox>(TSMail, this, "CBAuthentication", 10, top + 4, 450, 20);
   CBAuthentication->OnClick = [this](TObject*) { UpdateEnabled(); };
@@ -265,6 +270,7 @@ void TFSettingsModule::ReadValues() {
   EMailName->SetText(mail_.MailName);
   ESMTPserver->SetText(mail_.SMTPServer);
   ESMTPPort->SetText(std::to_string(mail_.Port));
+  CBUseSmtp->SetChecked(mail_.UseSmtp);
   CBAuthentication->SetChecked(mail_.Authentication);
   EUserId->SetText(mail_.UserId);
   EPassword->SetText(password_);
@@ -372,6 +378,7 @@ void TFSettingsModule::BBOkClick() {
   // A port that is no number is the SMTP port.
   const int port = StrToIntSafe(Trim(ESMTPPort->Text()), 25);
   mail.Port = port >= 1 && port <= 65535 ? port : 25;
+  mail.UseSmtp = CBUseSmtp->Checked();
   mail.Authentication = CBAuthentication->Checked();
   mail.UserId = EUserId->Text();
   // The names are written only when one of them or the harmonics' text

@@ -61,6 +61,8 @@ class TFSettingsModule : public TForm {
   // Mail.
   TEdit *EAddress = nullptr, *EMailName = nullptr, *ESMTPserver = nullptr, *ESMTPPort = nullptr, *EUserId = nullptr,
         *EPassword = nullptr;
+  // Mail goes through the server, not the desktop's mail program.
+  TCheckBox* CBUseSmtp = nullptr;
   TCheckBox* CBAuthentication = nullptr;
   // Note names.
   TEdit* EN[12] = {};

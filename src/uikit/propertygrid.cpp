@@ -391,8 +391,9 @@ bool TECPropertyView::CanEditShow() {
 
 bool TECPropertyView::CanEditModify() {
   TECPropertyNode* node = GetSelectedNode();
-  if (!node || node->EditStyle == pv::esReadOnly) return false;
-  return !(Col() < ColumnCount() && columns_[Col()]->ChooseOnly);
+  // A column's own style rules its cells.
+  if (!node || CellEditStyle(Col(), node) == pv::esReadOnly) return false;
+  return !CellChooseOnly(Col(), node);
 }
 
 bool TECPropertyView::CanEditAcceptKey(char16_t key) {

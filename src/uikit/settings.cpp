@@ -206,7 +206,10 @@ void TSideEditorSettings::Visit(TSettingsIO& io) {
   io.Key("PlaybackHeight", PlaybackHeight, 200, 20, 4000);
   io.Key("EventHeight", EventHeight, 200, 20, 4000);
   io.Key("SplitHeight", SplitHeight, 200, 20, 4000);
-  io.Key("LeftPanel", LeftPanel, 252, 0, 4000);
+  // The tree's width as the window was designed.
+  constexpr int kTreeWidth = 252;
+  io.Key("LeftPanel", LeftPanel, kTreeWidth, 0, 4000);
+  io.Key("LeftWidth", LeftWidth, kTreeWidth, 0, 4000);
 }
 
 void TMusicSettings::Visit(TSettingsIO& io) { io.Key("FlazholetName", FlazholetName, "FL."); }

@@ -276,6 +276,8 @@ struct TSideEditorSettings {
   int VelocityHeight, PlaybackHeight, EventHeight, SplitHeight;
   // The project tree's width; 0 hides it.
   int LeftPanel;
+  // The width the hidden tree comes back with.
+  int LeftWidth;
   void Visit(TSettingsIO& io);
 };
 

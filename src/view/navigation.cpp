@@ -59,7 +59,9 @@ void TQSWindow::CursorMove(TObject* sender, Fn&& change) {
       View->ScrollToCursor(-1, false);
       View->RefreshRulerMarkers();
       View->ShowCursor(true);
-      if (Sender) View->DoActiveChanged(Sender);
+      // A voice given stands for the voice the cursor is in once moved.
+      TObject* voice = View->ActiveVoice();
+      if (Sender) View->DoActiveChanged(Sender == View || !voice ? Sender : voice);
     }
   } finish{this, sender};
   change();

@@ -62,7 +62,8 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     // Built, always.
     {"ANew AOpen AExit AAbout AContents AReferences AHelper AQuickTour ANews ASettings AEnglish ADeutsch AFrench AItalian "
      "ARussian "
-     "ANotes ASymbols AExpanded ATerms AChords AIntervals ADesign APiano AGuitar AModify ANavigator ADrumMap ADynamic "
+     "ANotes ASymbols AExpanded ATerms AChords AIntervals ADesign APiano AGuitar AModify ANavigator ARecording APlaying "
+     "ADrumMap ADynamic "
      "ASymbolList ATermList ATempo AChordList AGuitars ATransports AInstruments",
      "+++++"},
     // Built, with a document.

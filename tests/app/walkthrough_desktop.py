@@ -16,7 +16,9 @@ server, driven only through X events.
      it, the settings keep it.
   5. Service > German: without a restart the menus (Alt+D opens "Datei"),
      the floating palette's title ("Noten") and the status line (the longer
-     "Überschreiben") speak German.
+     "Überschreiben") speak German;
+  6. (before 5) the Service menu marks English, the language chosen, and
+     Playback > Repeats shows its check once chosen.
 
 usage: walkthrough_desktop.py PROGRAM MUSICXML OTHER_MUSICXML OUTDIR   (under xvfb-run)
 """
@@ -46,6 +48,7 @@ ON_TOOLS = (600, 480)
 SERVICE_MENU = (308, 38)
 # The tool notebook's height below the document at the window's bottom.
 TOOLS = 110
+PLAYBACK_MENU = (200, 38)
 
 
 class Desktop:
@@ -280,6 +283,53 @@ def run(program, first, second, outdir):
         check(True, "Insert again: overwrite")
         english_status = status_ink_right(overwrite)
 
+        # 6. Check marks: the language chosen, Repeats once chosen.
+        def marked_rows(open_menu, name):
+            """The menu opened: the rows (from its top) that show a check
+            mark left of their caption, and its height."""
+            known = {w.id for w in windows(d, "")}
+            open_menu()
+            app.popup(known)
+            time.sleep(0.5)
+            # The menu list furthest right (one moved through may linger).
+            menu = max((w for w in windows(d, "") if w.id not in known), key=lambda w: window_rect(d, w)[0])
+            fw, _, full = screenshot(os.path.join(outdir, name + ".ppm"))
+            w, h, p = crop(fw, full, window_rect(d, menu))
+            rows = sorted({y for y in range(3, h - 3) for x in range(2, 14) if ink(p, (y * w + x) * 3)})
+            app.keys.press("Escape")
+            app.keys.press("Escape")
+            wait("the menu to close", lambda: not any(w.id not in known for w in windows(d, "")), 10)
+            return rows, h
+
+        def language_marked(language, index):
+            """Settings, a separator, then English, German, French, Italian
+            and Russian in rows of equal height to the bottom: only the
+            language's row (index from English) is marked."""
+            def service():
+                app.click(*SERVICE_MENU)
+
+            rows, h = marked_rows(service, "service-" + language)
+            row = (h - 4) / 6.3
+            bottom = h - 4 - (4 - index) * row
+            ok = rows and all(bottom - row < y < bottom for y in rows)
+            check(ok, "the Service menu marks %s alone: rows %s of %d" % (language, rows, h))
+
+        def playback():
+            app.click(*PLAYBACK_MENU)
+
+        language_marked("English", 0)
+        rows, h = marked_rows(playback, "playback")
+        check(not rows, "Repeats is not marked before it is chosen: %s" % rows)
+        known = {w.id for w in windows(d, "")}
+        playback()
+        app.popup(known)
+        app.keys.press("End")
+        app.keys.press("Return")
+        wait("the menu to close", lambda: not any(w.id not in known for w in windows(d, "")), 10)
+        check(app.settings().get("Tools", "Reverce", fallback="0") == "1", "Repeats chosen")
+        rows, h = marked_rows(playback, "playback-repeats")
+        check(rows and min(rows) > h * 0.6, "Repeats, the last entry, is marked: rows %s of %d" % (rows, h))
+
         # 5. Service > German, with the Notes palette floating to show its title.
         # In English Alt+D opens no menu (it hides the Design page).
         known = {w.id for w in windows(d, "")}
@@ -306,6 +356,7 @@ def run(program, first, second, outdir):
         app.keys.press("Escape")
         check(app.settings().get("Tools", "Language", fallback="") == "DEU", "the settings keep German")
         check(app.proc.poll() is None and app.proc.pid == pid, "all without a restart")
+
     finally:
         app.kill()
 

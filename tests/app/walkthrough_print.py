@@ -11,14 +11,17 @@ printing, the preview, the exports and e-mail.
      back by a decoder the program did not write (PIL, pdfinfo);
   4. File > Export > WAVE: the file plays as long as the score and sounds
      at the frequency of its note;
-  5. the mail password typed in Service > Settings lands in its own file,
-     the user's alone; File > Send by e-mail to a local SMTP server
+  5. the mail server chosen and the mail password typed in Service >
+     Settings, the password lands in its own file, the user's alone;
+     File > Send by e-mail to a local SMTP server
      (127.0.0.1, STARTTLS with a self-signed certificate) logs in with it
      after STARTTLS, and the message arrives with its subject,
      body, recipients and the score attached byte for byte; a server
      without TLS gets no password and the dialog stays; a refused
      connection shows its message and the dialog stays;
-  6. Help > About shows the window in the outline of its picture.
+  6. Help > About shows the window in the outline of its picture;
+  7. while the score plays, Alt+L hides the Playing page and the Windows
+     menu's Playing entry shows it again.
 
 usage: walkthrough_print.py PROGRAM SCOREDIR OUTDIR   (run under xvfb-run)
 """
@@ -394,15 +397,21 @@ def run(program, scores, outdir):
         score = os.path.join(outdir, "pages.xml")
         shutil.copyfile(os.path.join(scores, "pages.xml"), score)
 
-        def settings(port):
+        def settings(port, smtp):
             with open(os.path.join(bindir, "ProgramSetting.ini"), "w", encoding="utf-8") as ini:
                 # The settings dialog opens on its Mail page.
                 ini.write("[Mail]\nSMTPServer=127.0.0.1\nPort=%d\nAuthentication=1\nUserId=composer\n"
-                          "Address=composer@example.org\nMailName=Jörg Komponist\nUseSmtp=1\n"
-                          "[SettingsForm]\nPageIndex=2\n" % port)
-        settings(mail_tls.port)
+                          "Address=composer@example.org\nMailName=Jörg Komponist\nUseSmtp=%d\n"
+                          "[SettingsForm]\nPageIndex=2\n" % (port, smtp))
+        # The first time the Mail page chooses the server.
+        settings(mail_tls.port, 0)
 
-        s = Session(d, program, score, env)
+        # A sound output that plays into nothing, so that the score plays.
+        home = os.path.join(outdir, "home")
+        os.makedirs(home, exist_ok=True)
+        with open(os.path.join(home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+        s = Session(d, program, score, dict(env, HOME=home))
         # 1. File > Print, two collated copies.
         if cups.error:
             print("skipped: printing (no print server: %s)" % cups.error)
@@ -484,7 +493,8 @@ def run(program, scores, outdir):
             time.sleep(0.3)
         dialog = s.new_window(before, "the settings dialog", "Settings")
         x, y, _, _ = window_rect(d, dialog)
-        click_screen(d, x + 330, y + 253)  # the password field
+        click_screen(d, x + 60, y + 131)  # through the server, not the desktop's mail program
+        click_screen(d, x + 330, y + 283)  # the password field
         time.sleep(0.5)
         s.keys.type("s3cret")
         s.keys.press("Return")
@@ -495,7 +505,9 @@ def run(program, scores, outdir):
             check(f.read() == "s3cret", "the password typed in the settings is in its file")
         check(os.stat(password).st_mode & 0o777 == 0o600, "the password file is readable by the user alone")
         with open(os.path.join(bindir, "ProgramSetting.ini"), encoding="utf-8") as f:
-            check("s3cret" not in f.read(), "the settings file does not hold the password")
+            ini = f.read()
+            check("s3cret" not in ini, "the settings file does not hold the password")
+            check("UseSmtp=1" in ini, "the Mail page chose the mail server")
 
         # The score saved as a native file first.
         native = os.path.join(outdir, "Etude.sfd")
@@ -566,11 +578,36 @@ def run(program, scores, outdir):
               "the About window is shaped like its picture (%d rectangles)" % len(rects))
         s.keys.press("Escape")
         s.gone(about, "the About window to close")
+
+        # 7. Playing: its page comes; Alt+L hides it, the Windows menu's
+        # Playing entry brings it back; Stop ends it.
+        wx, wy, ww, wh = window_rect(d, s.main)
+        tools = (wx + 40, wy + 80, 700, 90)
+
+        def tool_area():
+            fw, _, full = screenshot(os.path.join(outdir, "tools.ppm"))
+            return crop(fw, full, tools)
+        s.point_at(s.main)
+        notes_page = tool_area()
+        s.keys.press("l", "Control_L")
+        wait("the Playing page", lambda: tool_area() != notes_page, 20)
+        s.keys.press("l", "Alt_L")
+        wait("Alt+L to hide the Playing page", lambda: tool_area() == notes_page, 20)
+        before = s.others()
+        s.keys.press("w", "Alt_L")
+        menu = s.new_window(before, "the Windows menu")
+        mx, my, _, _ = window_rect(d, menu)
+        # Eleven palettes, then Playing.
+        click_screen(d, mx + 40, my + 2 + 11 * 20 + 10)
+        wait("Windows > Playing to show the page again", lambda: tool_area() != notes_page, 20)
+        s.point_at(s.main)
+        s.keys.press("t", "Control_L")
+        wait("Stop to end the Playing page", lambda: tool_area() == notes_page, 20)
         s.stop()
 
         # A server without TLS gets no password; a refused connection says so.
         for port, what in [(mail_plain.port, "a server without TLS"), (free_port(), "a refused connection")]:
-            settings(port)
+            settings(port, 1)
             s = Session(d, program, native, env)
             dialog, shown = mail_dialog()
             box = s.new_window(shown, "the message of " + what, "Send by e-mail")

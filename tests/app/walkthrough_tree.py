@@ -12,13 +12,22 @@ X server (XTest):
      (opened by a right click on a note) and the note clicked: it becomes
      an eighth;
   4. File > Save As MusicXML: the file holds the cello first and the
-     eighth.
+     eighth;
+  5. the buttons over the view: the tree hidden and shown again (seen on
+     the screen and in the settings file), the tool pages hidden and shown
+     again; the part view chosen, the PDF export holds the cello's staves
+     alone; back in the piece view the other voices drawn grey;
+  6. Down from the cello's voice into the flute's: the tree selects the
+     flute's voice row;
+  7. a volume typed into the cello's cell: the WAVE export sounds the cello
+     softer.
 
 usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
 import math
 import os
 import shutil
+import subprocess
 import sys
 import time
 import xml.etree.ElementTree as ET
@@ -39,6 +48,14 @@ QUARTER = (147, 473)
 ROW_PITCH = 19          # 18 pixels a row and the grid line
 MUTE_COLUMN = 181       # the middle of the mute cells, from the tree's left edge
 NAME_COLUMN = 40
+VOLUME_COLUMN = 210     # the middle of the volume cells
+SHADE_COLUMN = 20       # left in the name cells: the current row's shade
+# The buttons over the view: the tree's at its top left, the others in a
+# row at its bottom left, this far above the window's bottom edge; the
+# view begins right of the tree and its splitter.
+VIEW_LEFT = 255
+BOTTOM_ROW = 17
+BUTTON = 16
 
 
 def power(samples, rate, start_s, hz):
@@ -108,10 +125,102 @@ def export_wave(s, path):
     return power(samples, rate, 1.0, 740), power(samples, rate, 1.0, 220)
 
 
+def region(shot, rect):
+    """The pixels of a rectangle (x, y, w, h in screen pixels) of a shot."""
+    fw, _, pixels = shot
+    x0, y0, w, h = rect
+    return b"".join(pixels[((y * fw) + x0) * 3:((y * fw) + x0 + w) * 3] for y in range(y0, y0 + h))
+
+
+def ini_value(outdir, key):
+    path = os.path.join(outdir, "bin", "ProgramSetting.ini")
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.strip().startswith(key + "="):
+                return line.strip().split("=", 1)[1]
+    return None
+
+
+def ink(shot, rect):
+    """The black and the grey pixels of a rectangle."""
+    data = region(shot, rect)
+    black = grey = 0
+    for i in range(0, len(data), 3):
+        r, g, b = data[i:i + 3]
+        if max(r, g, b) - min(r, g, b) > 30:
+            continue
+        if r < 70:
+            black += 1
+        elif 100 <= r <= 200:
+            grey += 1
+    return black, grey
+
+
+def buttons(s, d, outdir, left, title):
+    wx, wy, ww, wh = window_rect(d, s.main)
+    top = title + 3                   # the middle of the tree's buttons
+    bottom = wy + wh - BOTTOM_ROW     # the middle of the bottom row
+
+    def shot(name):
+        return screenshot(os.path.join(outdir, name + ".ppm"))
+
+    def bottom_button(view_left, slot):
+        return view_left + 12 + slot * BUTTON, bottom
+
+    tree_rect = (left + 2, title - 8, 200, 120)
+    palette_rect = (wx + QUARTER[0] - 60, wy + QUARTER[1] - 20, 160, 40)
+    before = shot("buttons-0")
+    # The tree hidden: the view takes its place; shown again at its width.
+    click(d, left + VIEW_LEFT + 12, top)
+    wait("the tree to go", lambda: region(shot("buttons-1"), tree_rect) != region(before, tree_rect), 20)
+    check(ini_value(outdir, "LeftPanel") == "0", "the hidden tree is kept in the settings")
+    click(d, left + 12, top)
+    wait("the tree back", lambda: region(shot("buttons-2"), tree_rect) == region(before, tree_rect), 20)
+    check(ini_value(outdir, "LeftPanel") == str(VIEW_LEFT - 3), "the tree shown again at its width")
+
+    # The tool pages hidden: the palette goes, the document grows upwards;
+    # shown again at their height.
+    click(d, *bottom_button(left + VIEW_LEFT, 0))
+    wait("the tool pages to go",
+         lambda: region(shot("buttons-3"), palette_rect) != region(before, palette_rect), 20)
+    click(d, *bottom_button(left + VIEW_LEFT, 0))
+    wait("the tool pages back", lambda: region(shot("buttons-4"), palette_rect) == region(before, palette_rect), 20)
+
+    # The part view: the PDF holds the part at the cursor (the cello, moved
+    # first and clicked) alone.
+    click(d, *bottom_button(left + VIEW_LEFT, 2))
+    pdf = os.path.join(outdir, "part.pdf")
+    if os.path.exists(pdf):
+        os.remove(pdf)
+    chooser_before = s.others()
+    s.menu("f", "e", "d")
+    chooser = s.save_dialog(chooser_before, pdf)
+    options = s.new_window(chooser_before | {chooser.id}, "the PDF options")
+    s.keys.press("Return")
+    wait("the PDF", lambda: os.path.exists(pdf) and os.path.getsize(pdf) > 0, 60)
+    s.gone(options, "the PDF options to close")
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    check("Cello" in text and "Flute" not in text, "the part view prints the cello alone: %r" % text.split())
+
+    # The piece view again, then the other voices grey: the flute's staff
+    # loses its black.
+    click(d, *bottom_button(left + VIEW_LEFT, 1))
+    s.point_at(s.main)
+    view_rect = (left + VIEW_LEFT + 30, title + 20, wx + ww - 60 - (left + VIEW_LEFT + 30), bottom - 40 - title)
+    wait("both parts in the view", lambda: ink(shot("buttons-5"), view_rect)[0] > 0, 20)
+    black, grey = ink(shot("buttons-5"), view_rect)
+    click(d, *bottom_button(left + VIEW_LEFT, 3))
+    s.point_at(s.main)
+    wait("the other voices grey", lambda: ink(shot("buttons-6"), view_rect)[0] < 0.8 * black, 20)
+    black2, grey2 = ink(shot("buttons-6"), view_rect)
+    check(grey2 > grey, "the flute's notes and staff drawn grey: black %d -> %d, grey %d -> %d"
+          % (black, black2, grey, grey2))
+
+
 def run(program, score_source, outdir):
     d = display.Display()
     # The files of an earlier run would answer the waits at once.
-    for name in ("both.wav", "muted.wav", "saved.xml"):
+    for name in ("both.wav", "muted.wav", "saved.xml", "loud.wav", "soft.wav"):
         if os.path.exists(os.path.join(outdir, name)):
             os.remove(os.path.join(outdir, name))
     program = private_program(program, outdir)
@@ -184,6 +293,40 @@ def run(program, score_source, outdir):
         check(names[:2] == ["Cello", "Flute"], "the cello comes first in the saved file: %s" % names)
         types = [n.findtext("type") for n in root.find("part").iter("note") if n.find("rest") is None]
         check(types and types[0] == "eighth", "the first note became an eighth: %s" % types)
+
+        # 5. The buttons over the view.
+        buttons(s, d, outdir, left, title)
+
+        # 6. Down from the cello's voice (row 4) into the flute's (row 7):
+        # the tree selects the flute's voice.
+        def selected(i):
+            fw, _, pixels = screenshot(os.path.join(outdir, "rows.ppm"))
+            at = ((row(i) * fw) + left + SHADE_COLUMN) * 3
+            return max(pixels[at:at + 3]) < 240
+        check(selected(4) and not selected(7), "the cello's voice row is the tree's current row")
+        s.point_at(s.main)
+        click(d, note[0], note[1] + 30)  # the view has the keys, the cursor stays
+        s.keys.press("Down")
+        wait("the flute's voice row selected", lambda: selected(7) and not selected(4), 20)
+
+        # 7. A volume typed into the cello's cell is kept: the cello's
+        # second note (its first is an eighth now) sounds softer in the
+        # WAVE export.
+        def second_cello_note(name):
+            path = os.path.join(outdir, name)
+            export_wave(s, path)
+            rate, _, samples = read_wave(path)
+            return power(samples, rate, 5.0, 220)
+        loud_cello = second_cello_note("loud.wav")
+        click(d, left + NAME_COLUMN, row(2))
+        click(d, left + VOLUME_COLUMN, row(2))
+        screenshot(os.path.join(outdir, "volume-cell.ppm"))
+        s.keys.type("90")
+        s.keys.press("Return")
+        click(d, left + NAME_COLUMN, row(2))
+        soft_cello = second_cello_note("soft.wav")
+        check(0 < soft_cello < 0.5 * loud_cello, "the typed volume makes the cello softer: A3 %.3g (before %.3g)"
+              % (soft_cello, loud_cello))
     finally:
         s.stop()
 

@@ -145,6 +145,18 @@ TEST_F(ViewNavigation, MovesWithoutShiftClearTheSelectionAndReportTheChange) {
   EXPECT_EQ(Cursor(), (TPos{0, 2, 256}));
 }
 
+TEST_F(ViewNavigation, UpAndDownReportTheVoiceTheyMoveInto) {
+  std::vector<TObject*> reported;
+  View->OnActiveChanged = [&](TObject* sender) { reported.push_back(sender); };
+  Place({0, 3, 0});
+  for (const auto& [key, staff] : {std::pair{VK_DOWN, 1}, std::pair{VK_UP, 0}}) {
+    td::PressKey(*View, key);
+    ASSERT_EQ(View->CursorPosition.Staff, staff);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), Piece->GetPart(0)->GetStaff(staff)->GetVoice(0)) << "to staff " << staff;
+  }
+}
+
 TEST_F(ViewNavigation, UpAndDownStepThroughStavesAndStaffRows) {
   const auto* slot1 = static_cast<const TQSCalcMeasure*>(First->Slots[1]);
   const TQSCalcSystem* top = slot1->System;
