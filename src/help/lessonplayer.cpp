@@ -302,10 +302,7 @@ void TLessonPlayer::BeginStep() {
         if (down && drag_ == 1) drag_ = 2;
         if (!down) drag_ = 0;
       } else if (TControl* c = Target(); c && IsShowing(*c)) {
-        if (down) {
-          FollowTarget();
-          pointer_->MoveTo(aim_);
-        }
+        if (down && FollowTarget()) pointer_->MoveTo(aim_);
         const TPoint p = PointerInClient(*c);
         platform::PostMouseButton(*c, p.X, p.Y, down, SameText(step.Qualifier, "right") ? mbRight : mbLeft);
         buttonHeld_ = down;
@@ -394,9 +391,11 @@ bool TLessonPlayer::ControlAim(const TLessonStep& step, TPoint& aim) const {
   return c && IsShowing(*c) && c->Enabled() && TargetPoint(*c, step, aim);
 }
 
-void TLessonPlayer::FollowTarget() {
+bool TLessonPlayer::FollowTarget() {
   TPoint aim;
-  if (aimStep_ && !afterMove_ && ControlAim(*aimStep_, aim)) aim_ = aim;
+  if (!aimStep_ || afterMove_ || !ControlAim(*aimStep_, aim)) return false;
+  aim_ = aim;
+  return true;
 }
 
 void TLessonPlayer::BeginMove(const TLessonStep& step) {
@@ -497,8 +496,7 @@ void TLessonPlayer::BeginClick(const TLessonStep& step) {
   if (!c || !IsShowing(*c)) return;
   // The control may have moved since the pointer came: the pointer goes
   // with it, so that the click lands where the lesson aimed.
-  FollowTarget();
-  pointer_->MoveTo(aim_);
+  if (FollowTarget()) pointer_->MoveTo(aim_);
   const TPoint p = PointerInClient(*c);
   platform::PostMouseButton(*c, p.X, p.Y, true, SameText(step.Qualifier, "right") ? mbRight : mbLeft);
   clickStage_ = 1;

@@ -92,9 +92,10 @@ class TLessonPlayer {
   // Where the pointer goes for a step aimed at the current target, from
   // where the target stands now; false while it cannot be reached.
   bool ControlAim(const TLessonStep& step, TPoint& aim) const;
-  // The pointer kept on the control it was moved to, wherever that
-  // control has moved since.
-  void FollowTarget();
+  // The aim kept on the control the pointer was moved to, wherever that
+  // control has moved since; false when the pointer was moved to no
+  // control (or the control cannot be reached).
+  bool FollowTarget();
   void BeginMove(const TLessonStep& step);
   void MoveOnce();
   void BeginClick(const TLessonStep& step);
