@@ -412,6 +412,80 @@ uint8_t SpelledByte(const TSoundingNote& n) {
   return static_cast<uint8_t>(sign | step);
 }
 
+// The pitch classes above the root (bit n = n semitones) of a chord code's
+// tones, as ChordCodeToTones spells them.
+uint16_t ToneMask(const std::vector<uint8_t>& code) {
+  static const int kLetterPitch[7] = {0, 2, 4, 5, 7, 9, 11};
+  TQSChordTones tones;
+  const int count = ChordCodeToTones(code, tones);
+  uint16_t mask = 0;
+  for (int i = 0; i < std::min(count, 7); ++i) {
+    const TQSChordTone& t = tones[static_cast<size_t>(i)];
+    if (t.Step == 0) continue;
+    mask = static_cast<uint16_t>(mask | (1u << PitchClass(kLetterPitch[std::min<int>(t.Step, 7) - 1] + ToneSign(t.Accidental))));
+  }
+  return mask;
+}
+
+// A chord the notes may make: its pitch classes above the root, its
+// quality (0, kMinor or kMajor, written in the caller's style) and the
+// elements after the quality.
+struct TShape {
+  uint16_t Mask;
+  uint8_t Quality;
+  std::vector<uint8_t> Elements;
+  int Alterations = 0;  // of an extended chord
+};
+
+// The chords in the order they are tried on a root: the common shapes,
+// then the extended ones: sevenths, ninths, elevenths and thirteenths,
+// plain or with an altered fifth, ninth, eleventh or thirteenth ("#" and
+// "b" in front of the number). An extended chord is kept with the tones
+// its code stands for, so that recognition and naming agree on them; of
+// two codes with the same tones the one with fewer alterations wins.
+const std::vector<TShape>& Shapes() {
+  static const std::vector<TShape> shapes = [] {
+    const uint8_t raised = Alteration(kSharpFlat, kRaised), lowered = Alteration(kSharpFlat, kLowered);
+    std::vector<TShape> out;
+    for (const TChordShape& c : kShapes) {
+      std::vector<uint8_t> elements = {static_cast<uint8_t>(kBase + c.Base)};
+      if (c.Sus) elements.push_back(c.Sus);
+      if (c.Alter5) elements.push_back(c.Alter5);
+      out.push_back({c.Mask, c.Quality, std::move(elements)});
+    }
+    std::vector<TShape> found;
+    for (const uint8_t base : {kSeventh, kNinth, kEleventh, kThirteenth})
+      for (const uint8_t quality : {uint8_t{0}, kMinor, kMajor})
+        for (const uint8_t a5 : {uint8_t{0}, raised, lowered})
+          for (const uint8_t a9 : {uint8_t{0}, raised, lowered})
+            for (const uint8_t a11 : {uint8_t{0}, raised})
+              for (const uint8_t a13 : {uint8_t{0}, lowered}) {
+                // An alteration names a tone the base leaves out or
+                // changes one it holds; the ninth's own number is not
+                // altered in a ninth chord, nor the eleventh's in an
+                // eleventh chord or the thirteenth above a seventh's.
+                if ((a9 && base == kNinth) || (a11 && base == kEleventh) || (a13 && base >= kEleventh)) continue;
+                std::vector<uint8_t> elements = {static_cast<uint8_t>(kBase + base)};
+                if (a5) elements.push_back(static_cast<uint8_t>(kAlter5 + a5));
+                if (a9) elements.push_back(static_cast<uint8_t>(kAlter9 + a9));
+                if (a11) elements.push_back(static_cast<uint8_t>(kAlter11 + a11));
+                if (a13) elements.push_back(static_cast<uint8_t>(kAlter13 + a13));
+                std::vector<uint8_t> code = {0, 0, 0};
+                if (quality) code.push_back(quality);
+                code.insert(code.end(), elements.begin(), elements.end());
+                code[kCountOffset] = static_cast<uint8_t>(code.size() - 2);
+                const int alterations = (a5 != 0) + (a9 != 0) + (a11 != 0) + (a13 != 0);
+                found.push_back({ToneMask(code), quality, std::move(elements), alterations});
+              }
+    std::stable_sort(found.begin(), found.end(), [](const TShape& a, const TShape& b) { return a.Alterations < b.Alterations; });
+    for (TShape& shape : found)
+      if (std::none_of(out.begin(), out.end(), [&](const TShape& e) { return e.Mask == shape.Mask; }))
+        out.push_back(std::move(shape));
+    return out;
+  }();
+  return shapes;
+}
+
 }  // namespace
 
 std::vector<uint8_t> RecogniseChord(const std::vector<TSoundingNote>& notes, int minorStyle, int majorStyle) {
@@ -420,29 +494,45 @@ std::vector<uint8_t> RecogniseChord(const std::vector<TSoundingNote>& notes, int
                                        [](const TSoundingNote& a, const TSoundingNote& b) { return a.Pitch < b.Pitch; });
   uint16_t classes = 0;
   for (const TSoundingNote& n : notes) classes = static_cast<uint16_t>(classes | (1u << PitchClass(n.Pitch)));
-  // Roots in the order they are tried: the bass, then upward from it.
-  for (int up = 0; up < 12; ++up) {
+  // The pitch classes above a root up semitones above the bass; -1 when
+  // no note is on that root.
+  auto maskOn = [&](int up) {
     const int root = (PitchClass(lowest->Pitch) + up) % 12;
-    if (!(classes & (1u << root))) continue;
-    const uint16_t mask = static_cast<uint16_t>(((classes >> root) | (classes << (12 - root))) & 0xFFF);
-    for (const TChordShape& shape : kShapes) {
-      if (shape.Mask != mask) continue;
-      const TSoundingNote* rootNote = nullptr;
-      for (const TSoundingNote& n : notes)
-        if (PitchClass(n.Pitch) == root && (!rootNote || n.Pitch < rootNote->Pitch)) rootNote = &n;
-      std::vector<uint8_t> code = {0, 0, SpelledByte(*rootNote)};
-      if (shape.Quality == kMinor) code.push_back(static_cast<uint8_t>(kMinor + std::clamp(minorStyle, 0, 2)));
-      if (shape.Quality == kMajor) code.push_back(static_cast<uint8_t>(kMajor + std::clamp(majorStyle, 0, 1)));
-      code.push_back(static_cast<uint8_t>(kBase + shape.Base));
-      if (shape.Sus) code.push_back(shape.Sus);
-      if (shape.Alter5) code.push_back(shape.Alter5);
-      code[kCountOffset] = static_cast<uint8_t>(code.size() - 2);
-      if (up != 0) {
-        code[kHasBassOffset] = 1;
-        code.push_back(SpelledByte(*lowest));
-      }
-      return code;
+    if (!(classes & (1u << root))) return -1;
+    return ((classes >> root) | (classes << (12 - root))) & 0xFFF;
+  };
+  auto codeOf = [&](int up, const TShape& shape) {
+    const int root = (PitchClass(lowest->Pitch) + up) % 12;
+    const TSoundingNote* rootNote = nullptr;
+    for (const TSoundingNote& n : notes)
+      if (PitchClass(n.Pitch) == root && (!rootNote || n.Pitch < rootNote->Pitch)) rootNote = &n;
+    std::vector<uint8_t> code = {0, 0, SpelledByte(*rootNote)};
+    if (shape.Quality == kMinor) code.push_back(static_cast<uint8_t>(kMinor + std::clamp(minorStyle, 0, 2)));
+    if (shape.Quality == kMajor) code.push_back(static_cast<uint8_t>(kMajor + std::clamp(majorStyle, 0, 1)));
+    code.insert(code.end(), shape.Elements.begin(), shape.Elements.end());
+    code[kCountOffset] = static_cast<uint8_t>(code.size() - 2);
+    if (up != 0) {
+      code[kHasBassOffset] = 1;
+      code.push_back(SpelledByte(*lowest));
     }
+    return code;
+  };
+  const std::vector<TShape>& shapes = Shapes();
+  const size_t common = std::size(kShapes);
+  // The common chords first, on the roots in the order they are tried: the
+  // bass, then upward from it.
+  for (int up = 0; up < 12; ++up)
+    for (size_t i = 0; i < common; ++i)
+      if (maskOn(up) == shapes[i].Mask) return codeOf(up, shapes[i]);
+  // Then the extended ones: those of fewest alterations first (E G Bb C D
+  // A is C13/E, not Am11b9/E), among them on the roots in that order.
+  for (size_t first = common; first < shapes.size();) {
+    size_t last = first;
+    while (last < shapes.size() && shapes[last].Alterations == shapes[first].Alterations) ++last;
+    for (int up = 0; up < 12; ++up)
+      for (size_t i = first; i < last; ++i)
+        if (maskOn(up) == shapes[i].Mask) return codeOf(up, shapes[i]);
+    first = last;
   }
   return {};
 }

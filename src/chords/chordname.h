@@ -48,7 +48,9 @@ struct TSoundingNote {
 };
 
 // The chord the notes make, as a code: the common triads, sixths,
-// sevenths and ninths, on any root, in any inversion. The root is sought
+// sevenths and ninths, and the elevenths, thirteenths and the sevenths to
+// thirteenths with an altered fifth, ninth, eleventh or thirteenth (C13,
+// C7#11, C7b9), on any root, in any inversion. The root is sought
 // first on the lowest note, so notes that make a chord on their bass read
 // as that chord (C E G A is C6, not Am7/C); a lowest note other than the
 // root becomes the bass. The root and the bass are spelled as they are

@@ -36,10 +36,13 @@ constexpr int kNear = 2;
 constexpr int kWindowPolls = 101;
 // A notebook's strip is scrolled once per step to bring a tab in.
 constexpr int kMaxTabScrolls = 1;
-// A step waits this long (real time) for its control to come, a window
-// opening or a menu dropping down, looking again every 100 ms; then the
-// lesson ends and says which control it did not find.
-constexpr uint64_t kTargetWaitMs = 3000;
+// A step waits for its control to come (a window opening, a menu dropping
+// down, a note laid out), looking again at least 100 ms later, after the
+// program has handled what was waiting; after this many looks in vain the
+// lesson ends and says which control it did not find. Counted in looks,
+// not in time, so that a busy machine gives the program as many chances.
+constexpr int kTargetLooks = 30;
+constexpr uint64_t kLookMs = 100;
 int g_speed = 1;
 
 // A component by name among everything root owns, at any depth (controls
@@ -235,8 +238,9 @@ TPoint TLessonPlayer::PointerInClient(TControl& control) const {
   return control.ScreenToClient(pointer_->Position());
 }
 
-TPoint TLessonPlayer::TargetPoint(TControl& control, const TLessonStep& step) {
+bool TLessonPlayer::TargetPoint(TControl& control, const TLessonStep& step, TPoint& screen) {
   TPoint p = Centre(TRect{0, 0, control.Width(), control.Height()});
+  bool known = true;
   const bool dropDown = SameText(step.Qualifier, "DropDown");
   if (auto* list = dynamic_cast<TListBox*>(&control)) {
     const TRect r = list->ItemRect(std::max(0, step.Index));
@@ -257,7 +261,7 @@ TPoint TLessonPlayer::TargetPoint(TControl& control, const TLessonStep& step) {
     if (marker) view->RulerMarkerPoint(marker, p);
     else if (!step.Scroll.empty()) view->ScrollArrowPoint(SameText(step.Scroll, "horizontal"), StrToIntSafe(step.Qualifier, 0), p);
     else if (!step.Page.empty()) view->PageOrigin(StrToIntSafe(step.Page, 0), p);
-    else view->ScorePositionToScreen(step.Piece, step.Part, step.Staff, step.Measure, step.Dole, step.Height, step.Index, p);
+    else known = view->ScorePositionToScreen(step.Piece, step.Part, step.Staff, step.Measure, step.Dole, step.Height, step.Index, p);
   } else if (auto* keyboard = dynamic_cast<TECMusicKeyboard*>(&control)) {
     keyboard->GetKeyPoint(step.Octave, step.Note, step.Tone != 0, step.Height, p);
   } else if (auto* frame = dynamic_cast<TECFrameEditor*>(&control)) {
@@ -269,7 +273,8 @@ TPoint TLessonPlayer::TargetPoint(TControl& control, const TLessonStep& step) {
   } else if (dynamic_cast<TUpDown*>(&control)) {
     p = {control.Width() / 2, SameText(step.Qualifier, "Down") ? control.Height() * 3 / 4 : control.Height() / 4};
   }
-  return control.ClientToScreen({p.X + step.X, p.Y + step.Y});
+  screen = control.ClientToScreen({p.X + step.X, p.Y + step.Y});
+  return known;
 }
 
 void TLessonPlayer::BeginStep() {
@@ -282,6 +287,7 @@ void TLessonPlayer::BeginStep() {
       captionForm_ = dot == std::string::npos ? std::string() : step.Name.substr(0, dot);
       captionTarget_ = dot == std::string::npos ? step.Name : step.Name.substr(dot + 1, 1000);
     } else {
+      if (!SameText(targetName_, step.Name)) aimStep_.reset();
       targetName_ = step.Name;
     }
   }
@@ -296,6 +302,7 @@ void TLessonPlayer::BeginStep() {
         if (down && drag_ == 1) drag_ = 2;
         if (!down) drag_ = 0;
       } else if (TControl* c = Target(); c && IsShowing(*c)) {
+        if (down && FollowTarget()) pointer_->MoveTo(aim_);
         const TPoint p = PointerInClient(*c);
         platform::PostMouseButton(*c, p.X, p.Y, down, SameText(step.Qualifier, "right") ? mbRight : mbLeft);
         buttonHeld_ = down;
@@ -345,29 +352,50 @@ bool TLessonPlayer::NeedsTarget(const TLessonStep& step) const {
 bool TLessonPlayer::TargetReady(const TLessonStep& step) {
   bool reachable = !NeedsTarget(step);
   if (!reachable) {
-    TComponent* found = FindTarget(targetName_);
-    if (auto* item = dynamic_cast<TECMenuItem*>(found)) {
-      if (step.Action == TStepAction::Move && step.Index >= 0 && step.Index < item->Count()) item = item->Items(step.Index);
+    TPoint aim;
+    if (step.Action == TStepAction::Move) {
+      reachable = ControlAim(step, aim);
+    } else if (auto* item = dynamic_cast<TECMenuItem*>(FindTarget(targetName_))) {
       TControl* window = MenuWindowOf(*item);
       reachable = window && IsShowing(*window);
-    } else if (auto* control = dynamic_cast<TControl*>(found)) {
-      reachable = IsShowing(*control);
+    } else if (TControl* control = Target()) {
+      // A click follows its control to where it stands now.
+      reachable = IsShowing(*control) && control->Enabled() && (!aimStep_ || ControlAim(*aimStep_, aim));
     }
   }
   if (reachable) {
-    targetDeadline_ = 0;
+    targetLooks_ = 0;
     return true;
   }
-  const uint64_t now = GetTickCount();
-  if (!targetDeadline_) targetDeadline_ = now + kTargetWaitMs;
-  if (now >= targetDeadline_) {
-    targetDeadline_ = 0;
+  if (++targetLooks_ > kTargetLooks) {
+    targetLooks_ = 0;
     End(CatalogueText(TMessageId::LessonTargetMissing, language_, targetName_));
     return false;
   }
   phase_ = TPhase::AwaitTarget;
-  resumeAt_ = now + 100;
+  resumeAt_ = GetTickCount() + kLookMs;
   return false;
+}
+
+bool TLessonPlayer::ControlAim(const TLessonStep& step, TPoint& aim) const {
+  if (auto* item = dynamic_cast<TECMenuItem*>(FindTarget(targetName_))) {
+    if (step.Index >= 0 && step.Index < item->Count()) item = item->Items(step.Index);
+    TControl* window = MenuWindowOf(*item);
+    if (!window || !IsShowing(*window)) return false;
+    const TRect r = item->ItemRect();
+    const int x = SameText(step.Qualifier, "DropDown") ? r.Right - 4 : r.Left + r.Width() / 2;
+    aim = window->ClientToScreen({x + step.X, r.Top + r.Height() / 2 + step.Y});
+    return true;
+  }
+  TControl* c = Target();
+  return c && IsShowing(*c) && c->Enabled() && TargetPoint(*c, step, aim);
+}
+
+bool TLessonPlayer::FollowTarget() {
+  TPoint aim;
+  if (!aimStep_ || afterMove_ || !ControlAim(*aimStep_, aim)) return false;
+  aim_ = aim;
+  return true;
 }
 
 void TLessonPlayer::BeginMove(const TLessonStep& step) {
@@ -376,15 +404,9 @@ void TLessonPlayer::BeginMove(const TLessonStep& step) {
   switch (step.Target) {
     case TTarget::Control:
       // The control is there (the step waited for it).
-      if (auto* item = dynamic_cast<TECMenuItem*>(FindTarget(targetName_))) {
-        if (step.Index >= 0 && step.Index < item->Count()) item = item->Items(step.Index);
-        if (TControl* window = MenuWindowOf(*item); window && IsShowing(*window)) {
-          const TRect r = item->ItemRect();
-          const int x = SameText(step.Qualifier, "DropDown") ? r.Right - 4 : r.Left + r.Width() / 2;
-          aim_ = window->ClientToScreen({x + step.X, r.Top + r.Height() / 2 + step.Y});
-        }
-      } else if (TControl* c = Target(); c && IsShowing(*c)) {
-        aim_ = TargetPoint(*c, step);
+      aimStep_ = step;
+      ControlAim(step, aim_);
+      if (TControl* c = Target(); c && IsShowing(*c) && !dynamic_cast<TECMenuItem*>(FindTarget(targetName_))) {
         // A tab scrolled out of the notebook's strip: the pointer goes to
         // the strip's scroll button first, clicks it, and looks again.
         if (auto* pages = dynamic_cast<TECPageControl*>(c); pages && !step.Page.empty() && tabScrolls_ < kMaxTabScrolls) {
@@ -409,11 +431,13 @@ void TLessonPlayer::BeginMove(const TLessonStep& step) {
       }
       break;
     case TTarget::Offset:
+      aimStep_.reset();
       aim_ = {from.X + step.X, from.Y + step.Y};
       if (drag_ == 2)
         if (TCustomForm* f = host_.FindFormByName(captionForm_)) dragOffset_ = {from.X - f->Left(), from.Y - f->Top()};
       break;
     case TTarget::Caption:
+      aimStep_.reset();
       if (TCustomForm* f = host_.FindFormByName(captionForm_)) {
         if (SameText(captionTarget_, "Close")) aim_ = {f->Left() + f->Width() - 10, f->Top() + 10};
         else if (SameText(captionTarget_, "Move")) {
@@ -435,6 +459,7 @@ void TLessonPlayer::BeginMove(const TLessonStep& step) {
 // One move: a share of the way left, so that the pointer slows down as it
 // comes near; the last move lands on the aim, so a move always ends.
 void TLessonPlayer::MoveOnce() {
+  FollowTarget();
   const TPoint at = pointer_->Position();
   const int n = std::max(1, movesLeft_);
   const TPoint next = {at.X + (aim_.X - at.X) / n, at.Y + (aim_.Y - at.Y) / n};
@@ -469,6 +494,9 @@ void TLessonPlayer::BeginClick(const TLessonStep& step) {
   }
   TControl* c = Target();
   if (!c || !IsShowing(*c)) return;
+  // The control may have moved since the pointer came: the pointer goes
+  // with it, so that the click lands where the lesson aimed.
+  if (FollowTarget()) pointer_->MoveTo(aim_);
   const TPoint p = PointerInClient(*c);
   platform::PostMouseButton(*c, p.X, p.Y, true, SameText(step.Qualifier, "right") ? mbRight : mbLeft);
   clickStage_ = 1;

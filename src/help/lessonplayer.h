@@ -8,6 +8,7 @@
 // the lesson (the ticks go on inside its loop).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/geometry.h"
@@ -70,8 +71,9 @@ class TLessonPlayer {
 
   // Where a step's target stands on the screen, for the control and the
   // step's values (offsets included); the fallback when nothing else
-  // applies is the control's centre.
-  static TPoint TargetPoint(TControl& control, const TLessonStep& step);
+  // applies is the control's centre. False while the control cannot say
+  // yet: a place in the score not laid out, a note not entered yet.
+  static bool TargetPoint(TControl& control, const TLessonStep& step, TPoint& screen);
 
  private:
   enum class TPhase : uint8_t {
@@ -87,6 +89,13 @@ class TLessonPlayer {
   bool NeedsTarget(const TLessonStep& step) const;
   TComponent* FindTarget(const std::string& name) const;
   TControl* Target() const;
+  // Where the pointer goes for a step aimed at the current target, from
+  // where the target stands now; false while it cannot be reached.
+  bool ControlAim(const TLessonStep& step, TPoint& aim) const;
+  // The aim kept on the control the pointer was moved to, wherever that
+  // control has moved since; false when the pointer was moved to no
+  // control (or the control cannot be reached).
+  bool FollowTarget();
   void BeginMove(const TLessonStep& step);
   void MoveOnce();
   void BeginClick(const TLessonStep& step);
@@ -111,6 +120,9 @@ class TLessonPlayer {
   std::string captionForm_;
   // Moving: the point aimed at and the moves left.
   TPoint aim_;
+  // The step that moved the pointer to the current control (whose clicks
+  // follow it there); none after a move to anything else.
+  std::optional<TLessonStep> aimStep_;
   int movesLeft_ = 0;
   // A form dragged by its caption: 1 armed, 2 dragging; the pointer's
   // offset from the form's corner.
@@ -133,8 +145,8 @@ class TLessonPlayer {
   uint64_t resumeAt_ = 0;
   int64_t calloutDeadline_ = -1;
   int windowPolls_ = 0;
-  // When the wait for a step's control gives up (tick count; 0: none).
-  uint64_t targetDeadline_ = 0;
+  // How often a step has looked for its control in vain.
+  int targetLooks_ = 0;
   std::string activeFormName_;
 };
 

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,9 +18,9 @@ namespace qs::platform {
 
 namespace {
 
-// The window of a control and a client point's position in it; null when
-// the control is on no shown window.
-QWindow* WindowOf(TControl& control, int& x, int& y) {
+// The widget that hosts a control, and a client point's position in it;
+// null when the control is on no widget.
+QWidget* HostOf(TControl& control, int& x, int& y) {
   TWinControl* host = control.IsWindowed() ? static_cast<TWinControl*>(&control) : control.Parent();
   if (!host) return nullptr;
   if (!control.IsWindowed()) {
@@ -28,7 +29,13 @@ QWindow* WindowOf(TControl& control, int& x, int& y) {
   }
   x += host->Impl().Inset.Left;
   y += host->Impl().Inset.Top;
-  QWidget* w = host->Impl().Widget.data();
+  return host->Impl().Widget.data();
+}
+
+// The window of a control and a client point's position in it; null when
+// the control is on no shown window.
+QWindow* WindowOf(TControl& control, int& x, int& y) {
+  QWidget* w = HostOf(control, x, y);
   if (!w) return nullptr;
   QWidget* top = w->window();
   if (!top->isVisible()) return nullptr;
@@ -38,6 +45,27 @@ QWindow* WindowOf(TControl& control, int& x, int& y) {
   return top->windowHandle();
 }
 
+// Mouse input for a point of a widget, placed in its window when it is
+// handled rather than when it is posted: work queued before it (a window
+// laid out again, a document moved into its place) may move the widget
+// meanwhile, and the input must still reach the point it was meant for.
+void PostMouse(TControl& control, int x, int y, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held) {
+  QWidget* host = HostOf(control, x, y);
+  if (!host || !host->window()->isVisible()) return;
+  QMetaObject::invokeMethod(
+      host,
+      [widget = QPointer<QWidget>(host), at = QPoint(x, y), type, button, held] {
+        if (!widget) return;
+        QWidget* top = widget->window();
+        QWindow* window = top->windowHandle();
+        if (!window || !top->isVisible()) return;
+        const QPointF local = widget->mapTo(top, at);
+        QMouseEvent event(type, local, local, window->mapToGlobal(local), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &event);
+      },
+      Qt::QueuedConnection);
+}
+
 Qt::MouseButton QtButton(TMouseButton b) {
   return b == mbRight ? Qt::RightButton : b == mbMiddle ? Qt::MiddleButton : Qt::LeftButton;
 }
@@ -45,23 +73,13 @@ Qt::MouseButton QtButton(TMouseButton b) {
 }  // namespace
 
 void PostMouseButton(TControl& control, int x, int y, bool down, TMouseButton button) {
-  QWindow* window = WindowOf(control, x, y);
-  if (!window) return;
-  const QPointF local(x, y);
-  const QPointF global = window->mapToGlobal(local);
   const Qt::MouseButton b = QtButton(button);
-  QCoreApplication::postEvent(window, new QMouseEvent(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease,
-                                                       local, local, global, b, down ? Qt::MouseButtons(b) : Qt::NoButton,
-                                                       Qt::NoModifier));
+  PostMouse(control, x, y, down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, b,
+            down ? Qt::MouseButtons(b) : Qt::NoButton);
 }
 
 void PostMouseMove(TControl& control, int x, int y, bool buttonHeld) {
-  QWindow* window = WindowOf(control, x, y);
-  if (!window) return;
-  const QPointF local(x, y);
-  QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseMove, local, local, window->mapToGlobal(local),
-                                                       Qt::NoButton, buttonHeld ? Qt::LeftButton : Qt::NoButton,
-                                                       Qt::NoModifier));
+  PostMouse(control, x, y, QEvent::MouseMove, Qt::NoButton, buttonHeld ? Qt::LeftButton : Qt::NoButton);
 }
 
 void PostKeyPress(TControl& control, uint16_t vk) {

@@ -231,14 +231,14 @@ void TQSWindow::NavigatorClick(int x) {
 
 // ------------------------------------------------------------ positions
 
-void TQSWindow::ScorePositionToScreen(int piece, int part, int staff, int measure, int tick, int lineOffset,
+bool TQSWindow::ScorePositionToScreen(int piece, int part, int staff, int measure, int tick, int lineOffset,
                                       int noteIndex, TPoint& point) const {
   point = {0, 0};
-  if (!Score || piece < 0 || piece >= Score->PieceCount()) return;
+  if (!Score || piece < 0 || piece >= Score->PieceCount()) return false;
   const TQSPiece* p = Score->GetPiece(piece);
-  if (measure < 0 || measure >= static_cast<int>(p->Slots.size())) return;
+  if (measure < 0 || measure >= static_cast<int>(p->Slots.size())) return false;
   const auto* slot = dynamic_cast<const TQSCalcMeasure*>(p->Slots[static_cast<size_t>(measure)]);
-  if (!slot || !slot->System) return;
+  if (!slot || !slot->System) return false;
   const TRect a = GetPageAreaRect();
   const TPoint o = geometry_.PageOrigin(CursorPosition.Page);
   const int H = geometry_.HorzBar.Position, V = geometry_.VertBar.Position;
@@ -248,13 +248,13 @@ void TQSWindow::ScorePositionToScreen(int piece, int part, int staff, int measur
               o.X + a.Left - H;
     const TQSCalcPage* page = LayoutPage(CursorPosition.Page);
     const TQSCalcSystemPart* sp = slot->System->Parts.At(part);
-    if (!page || !sp) return;
+    if (!page || !sp) return false;
     const int row = sp->FirstRow + staff;
     const TQSCalcStaff* r = row < page->StaffRowCount ? page->StaffRows.At(row) : nullptr;
-    if (!r || !r->Staff) return;
+    if (!r || !r->Staff) return false;
     const int e = geometry_.StaffSpacePixels(*r->Staff);
     point.Y = geometry_.Px(r->Top) + o.Y + a.Top + (lineOffset * e) / 2 - V;
-    return;
+    return true;
   }
   int count = 0;
   for (int i = 0; i < slot->ItemCount; ++i) {
@@ -264,8 +264,9 @@ void TQSWindow::ScorePositionToScreen(int piece, int part, int staff, int measur
     if (count++ != noteIndex) continue;
     point = {geometry_.Px((e->Box.Left + e->Box.Right) / 2) + o.X + a.Left - H,
              geometry_.Px((e->Box.Top + e->Box.Bottom) / 2) + o.Y + a.Top - V};
-    return;
+    return true;
   }
+  return false;
 }
 
 void TQSWindow::PageOrigin(int index, TPoint& point) const {

@@ -443,7 +443,9 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void PaintTimeline(TCanvas& canvas, int clientWidth);
   void DrawNavigatorMarker(bool visible) override;
   void NavigatorClick(int x);
-  void ScorePositionToScreen(int piece, int part, int staff, int measure, int tick, int lineOffset, int noteIndex,
+  // False (and the point 0, 0) while that place is not laid out, or the
+  // note or rest of that index is not there.
+  bool ScorePositionToScreen(int piece, int part, int staff, int measure, int tick, int lineOffset, int noteIndex,
                              TPoint& point) const;
   void PageOrigin(int index, TPoint& point) const;
   void ScrollArrowPoint(bool horizontal, int which, TPoint& point) const;

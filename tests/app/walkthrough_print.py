@@ -233,10 +233,18 @@ class MailServer:
             def factory(self):
                 return Recording(self.handler, **self.SMTP_kwargs)
 
+            def _create_server(self):
+                # On the socket bound before: no other program can take
+                # the port between its choice and the server's start.
+                return self.loop.create_server(self._factory_invoker, sock=listening, ssl=self.ssl_context)
+
         kwargs = dict(authenticator=authenticate, auth_require_tls=bool(tls_files), auth_exclude_mechanism=[])
         if tls_files:
             kwargs.update(tls_context=context, require_starttls=True)
-        self.port = free_port()
+        listening = socket.socket()
+        listening.bind(("127.0.0.1", 0))
+        listening.listen()
+        self.port = listening.getsockname()[1]
         self.controller = RecordingController(Handler(), hostname="127.0.0.1", port=self.port, **kwargs)
         self.controller.start()
 
@@ -244,12 +252,13 @@ class MailServer:
         self.controller.stop()
 
 
-def free_port():
+def refusing_port():
+    """A port of 127.0.0.1 held bound but not listening, with its socket:
+    a connection to it is refused, and no other program can take it while
+    the socket lives."""
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+    return s.getsockname()[1], s
 
 
 # ---------------------------------------------------------------- sound
@@ -606,7 +615,8 @@ def run(program, scores, outdir):
         s.stop()
 
         # A server without TLS gets no password; a refused connection says so.
-        for port, what in [(mail_plain.port, "a server without TLS"), (free_port(), "a refused connection")]:
+        refused, held = refusing_port()
+        for port, what in [(mail_plain.port, "a server without TLS"), (refused, "a refused connection")]:
             settings(port, 1)
             s = Session(d, program, native, env)
             dialog, shown = mail_dialog()
@@ -616,6 +626,7 @@ def run(program, scores, outdir):
             s.gone(box, "the message to close")
             check(s.proc.poll() is None, "with %s the program goes on" % what)
             s.stop()
+        held.close()
         check(not mail_plain.logins and "AUTH" not in mail_plain.commands and not mail_plain.messages,
               "the server without TLS got neither a password nor a message")
     except AssertionError:

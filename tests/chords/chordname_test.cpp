@@ -324,6 +324,26 @@ TEST(ChordRecognition, EveryChordInEveryInversion) {
   }
 }
 
+// The extended and altered chords, in root position and over another bass.
+TEST(ChordRecognition, EleventhsThirteenthsAndAlteredChords) {
+  const struct {
+    std::vector<std::string> Notes;
+    std::string Name;
+  } cases[] = {
+      {{"C", "E", "G", "Bb", "D", "A"}, "C13"},
+      {{"C", "E", "G", "Bb", "F#"}, "C7#11"},
+      {{"C", "E", "G", "Bb", "Db"}, "C7b9"},
+      {{"C", "E", "G", "Bb", "D#"}, "C7#9"},
+      {{"C", "E", "G", "Bb", "D", "F"}, "C11"},
+      {{"C", "Eb", "G", "Bb", "D", "F"}, "Cm11"},
+      {{"C", "E", "G", "Bb", "Ab"}, "C7b13"},
+      {{"C", "E", "Gb", "Bb", "D"}, "C9b5"},
+      {{"G", "B", "D", "F", "A", "E"}, "G13"},
+      {{"E", "G", "Bb", "C", "D", "A"}, "C13/E"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NameOf(RecogniseChord(Stack(c.Notes))), c.Name);
+}
+
 TEST(ChordRecognition, AmbiguousSymmetricAndUnknownNotes) {
   const struct {
     std::vector<std::string> Notes;

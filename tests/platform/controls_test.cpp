@@ -10,6 +10,7 @@
 #include "platform/clipboard.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
+#include "platform/synthinput.h"
 #include "platform/testdriver.h"
 #include "platform/timers.h"
 
@@ -90,6 +91,22 @@ class ControlsTest : public ::testing::Test {
   }
   TForm* form = nullptr;
 };
+
+// Input the program posts itself (a lesson's clicks) reaches the point of
+// the control it was posted for, even when work handled before it moves
+// the control: here the control is moved after the click was posted.
+TEST_F(ControlsTest, PostedClickReachesItsControlMovedBeforeItIsHandled) {
+  TProbe* a = AddProbe("A", 10, 10);
+  TProbe* b = AddProbe("B", 150, 100);
+  td::ShowAndWait(*form);
+  platform::PostMouseButton(*a, 5, 6, true);
+  platform::PostMouseButton(*a, 5, 6, false);
+  a->SetBounds(150, 10, 80, 60);
+  b->SetBounds(10, 10, 80, 60);
+  td::ProcessMessages();
+  EXPECT_EQ(a->Log, (std::vector<std::string>{"down 0 5,6", "up 0 5,6", "click"}));
+  EXPECT_TRUE(b->Log.empty());
+}
 
 TEST_F(ControlsTest, MouseCaptureHoldsThroughADragOutsideTheControl) {
   TProbe* a = AddProbe("A", 10, 10);

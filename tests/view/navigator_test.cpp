@@ -4,6 +4,8 @@
 // lessons point at.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/drawdevice.h"
 #include "view/navigator.h"
 #include "view_fixture.h"
@@ -56,10 +58,15 @@ TEST(ViewPositions, PointsOfTheScorePagesScrollArrowsAndMarkers) {
   s.Show();
   TQSWindow& v = s.View;
   TPoint p{-1, -1};
-  v.ScorePositionToScreen(0, 0, 0, 1, 0, 0, -1, p);
+  EXPECT_TRUE(v.ScorePositionToScreen(0, 0, 0, 1, 0, 0, -1, p));
   EXPECT_EQ(p, (TPoint{s.TickX(1, 0), s.Client(0, s.Row(0, 0).Top).Y}));
-  v.ScorePositionToScreen(5, 0, 0, 1, 0, 0, -1, p);  // no such piece
-  EXPECT_EQ(p, (TPoint{0, 0}));
+  // Places the view cannot show (yet): the caller waits rather than aims
+  // at the corner.
+  for (const auto& [piece, measure, index] : {std::tuple{5, 1, -1}, {0, 99, -1}, {0, 1, 7}}) {
+    p = {3, 4};
+    EXPECT_FALSE(v.ScorePositionToScreen(piece, 0, 0, measure, 0, 0, index, p)) << piece << " " << measure << " " << index;
+    EXPECT_EQ(p, (TPoint{0, 0}));
+  }
   v.PageOrigin(0, p);
   EXPECT_EQ(p, v.Geometry().PageToScreen({0, 0}, 0));
   v.PageOrigin(7, p);
