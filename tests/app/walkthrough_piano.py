@@ -27,7 +27,8 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, contents, pitches, private_program, wait  # noqa: E402
+from walkthrough import (Session, chapter, check, contents, cursor_shape, pitches, pointer_shape,  # noqa: E402
+                         private_program, wait)
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -67,6 +68,7 @@ class Keyboard:
     C sharp 2 (the keyboard shows from C2 on)."""
 
     def __init__(self, shot):
+        self.shot = shot
         for y in range(45, 130):
             runs, x, run = [], 0, 0
             for x in range(0, min(shot.w, 760)):
@@ -91,10 +93,20 @@ class Keyboard:
             b += 1
         self.bottom = b
 
-    def white(self, octave, step):
-        """A point low on a white key (octave 5 holds middle C)."""
+    def white(self, octave, step, up=4):
+        """A point low on a white key (octave 5 holds middle C), up
+        pixels above the key's bottom."""
         k = octave * 7 + step - 12
-        return int(self.x0 + k * self.w + self.w / 2), self.bottom - 4
+        return int(self.x0 + k * self.w + self.w / 2), self.bottom - up
+
+    def black(self, octave, step):
+        """The lowest point of the black key after a white one."""
+        k = octave * 7 + step - 12
+        x = int(self.x0 + (k + 1) * self.w)
+        y = self.y
+        while y < self.bottom and dark(self.shot, x, y + 1):
+            y += 1
+        return x, y
 
     def panel(self, col, row, dx=14):
         """A point of a button of the panel right of the keyboard (its
@@ -133,6 +145,23 @@ def run(program, source, outdir):
         kb = Keyboard(shot("piano"))
         print("keyboard: key width %.1f, left %d, top %d" % (kb.w, kb.left, kb.top))
         click(*measure_point(0, 0.05))
+
+        # 1a. Over the keys the pointer shows the value a key struck there
+        # enters: low on a key the quarter (the strip shows from it on),
+        # higher the eighth; low on a black key the quarter too; with the
+        # rest button down, the quarter rest.
+        def shows(point, name):
+            session.move(*point)
+            wait("the cursor %s over the keys" % name, lambda: pointer_shape(d) == cursor_shape(name), 10)
+            check(True, "the pointer shows %s" % name)
+
+        shows(kb.white(5, 0), "KNOTE4")
+        shows(kb.white(5, 0, up=int((kb.bottom - kb.top) * 0.45)), "KNOTE8")
+        shows(kb.black(5, 0), "KNOTE4")
+        click(*kb.panel(1, 0))  # the rest button
+        shows(kb.white(5, 1), "KPAUSE4")
+        click(*kb.panel(0, 0))  # the note button
+        shows(kb.white(5, 0), "KNOTE4")
 
         # 2. C, D, E low on the keys (quarters), then a chord in chord mode.
         for step in (0, 1, 2):
