@@ -33,7 +33,13 @@ TFTermSettings::TFTermSettings(TComponent* owner, TFTerms* terms, int kind)
   SBTermSettings->SetAlign(alClient);
   MakeFormLanguage(this, "LTermSettings");
   KeyPreview = true;
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+    // Docked as a page of another window, Esc and Return are that
+    // window's.
+    if (TCustomForm* host = Parent() ? Parent()->ParentForm() : nullptr) {
+      if (key == VK_ESCAPE || key == VK_RETURN) host->PreviewKeyDown(key, shift);
+      return;
+    }
     if (key != VK_ESCAPE) return;
     key = 0;
     Close();
