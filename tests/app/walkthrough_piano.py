@@ -37,8 +37,11 @@ INTERVALS, PIANO = 5, 7
 # The interval palette's buttons: columns of three, 37 pixels apart, from
 # this far into the page; rows 19 pixels apart.
 INTERVAL_LEFT, INTERVAL_TOP = 178, 4
-# The Libraries entry of the menu bar.
-LIBRARIES_MENU = (256, 39)
+# The Libraries and Playback entries of the menu bar.
+LIBRARIES_MENU, PLAYBACK_MENU = (256, 39), (198, 37)
+# The recording page's drum styles button, from the tool page's top-left
+# corner.
+RECORDING_DRUM_STYLES = (64, 59)
 # The frame of a drop-down picker: its client starts this far in.
 PICKER_CLIENT = (2, 15)
 
@@ -116,7 +119,9 @@ class Keyboard:
 
 
 def run(program, source, outdir):
-    program = private_program(program, os.path.join(outdir, "program"))
+    # The test input records what it is handed: recording starts without a
+    # MIDI device.
+    program = private_program(program, os.path.join(outdir, "program"), "[Devices]\nInputDevice=Test input\n")
     session = Session(program, source, outdir)
     d, keys, proc, song = session.d, session.keys, session.proc, session.song
     menu, dialog, shot, click, page = session.menu, session.dialog, session.shot, session.click, session.page
@@ -247,6 +252,35 @@ def run(program, source, outdir):
         text = open(found[0], encoding="utf-8").read()
         check("Pitch87=Castanets,255,64,0" in text, "the new name of key 87")
         check("Pitch38=Acoustic Snare,255,65,1" in text, "the shipped entries kept")
+
+        # 8. Playback > Record shows the recording page: its drum styles
+        # button drops the picker down, and the style clicked there is the
+        # recording's.
+        before = {w.id for w in windows(d, "")}
+        click(*PLAYBACK_MENU)
+        time.sleep(0.4)
+        keys.press("r")
+        shot("recording")
+        click(int(kb.left + RECORDING_DRUM_STYLES[0]), int(kb.top + RECORDING_DRUM_STYLES[1]))
+        shot("recording-drum-picker")
+        # A message that there is no sound output may come first.
+        for w in windows(d, ""):
+            if w.id not in before and not windows(d, "Drum styles"):
+                keys.press("Return")
+                click(int(kb.left + RECORDING_DRUM_STYLES[0]), int(kb.top + RECORDING_DRUM_STYLES[1]))
+        wait("the drum style picker of the recording page", lambda: windows(d, "Drum styles"))
+        time.sleep(0.4)
+        x, y, _, _ = window_rect(d, windows(d, "Drum styles")[0])
+        ox, oy, _, _ = window_rect(d, session.main)
+        click(x - ox + PICKER_CLIENT[0] + 2 * 27 + 13, y - oy + PICKER_CLIENT[1] + 13)  # the third style
+        wait("the picker closed", lambda: not windows(d, "Drum styles"))
+        settings = [os.path.join(r, f) for r, _, fs in os.walk(outdir) for f in fs if f == "ProgramSetting.ini"]
+
+        def recording_style():
+            text = open(settings[0], encoding="utf-8").read()
+            return "[Record]" in text and "DrumStyle=2" in text.split("[Record]")[1].split("\n[")[0]
+        wait("the third style kept as the recording's", recording_style, 10)
+        check(True, "the recording page took the drum style chosen in its picker")
         check(proc.poll() is None, "the program still runs")
     finally:
         session.close()
