@@ -169,6 +169,8 @@ TEST(DynamicsPopup, ReturnClosesTheDialogWithItsExpressionsPage) {
       // The keys come to the page when it holds the focus.
       page->SBTermSettings->SetFocus();
       td::KeyDown(*page->SBTermSettings, key);
+      // A key that did not reach the dialog leaves it open.
+      if (form.Visible()) form.SetModalResult(mrAbort);
     });
     EXPECT_EQ(form.ShowModal(), key == VK_RETURN ? mrOk : mrCancel);
     EXPECT_TRUE(page->Parent()) << "the page stays docked";
