@@ -170,7 +170,7 @@ TEST(DynamicsPopup, ReturnClosesTheDialogWithItsExpressionsPage) {
       page->SBTermSettings->SetFocus();
       td::KeyDown(*page->SBTermSettings, key);
       // A key that did not reach the dialog leaves it open.
-      if (form.Visible()) form.SetModalResult(mrAbort);
+      if (form.ModalResult() == mrNone) form.SetModalResult(mrAbort);
     });
     EXPECT_EQ(form.ShowModal(), key == VK_RETURN ? mrOk : mrCancel);
     EXPECT_TRUE(page->Parent()) << "the page stays docked";
