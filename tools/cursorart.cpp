@@ -22,13 +22,23 @@ namespace {
 
 using namespace qs;
 
-// Every cursor: a small cross at its hot spot (4, 4) and, right and below
-// of it, a music-font character or a short text of what the tool enters.
+// What a cursor draws at its hot spot (4, 4): the score views' small
+// cross, or the piano keyboard's pointer (an arrow head pointing up at the
+// spot, where the key is struck).
+enum class TSpot { Cross, Pointer };
+// A figure drawn instead of a character: the whole rest hangs from its
+// line, the half rest stands on it (the music font has neither).
+enum class TFigure { None, WholeRest, HalfRest };
+
+// Every cursor: its spot and, right and below of it, a music-font
+// character, a short text or a figure of what the tool enters.
 struct TCursorArt {
   const char* Name;
   int Glyph;           // music-font character; 0: the text
   const char* Text;
   int Baseline = 24;   // of the character
+  TSpot Spot = TSpot::Cross;
+  TFigure Figure = TFigure::None;
 };
 
 constexpr TCursorArt kCursors[] = {
@@ -209,6 +219,22 @@ constexpr TCursorArt kCursors[] = {
     {"PREBEND", 0, "/^"},
     // The user-symbol palette's stamp.
     {"USERSYMBOL", 0, "[*]"},
+    // The piano keyboard's cursors: the note or rest value a key struck
+    // at the pointer's height enters.
+    {"KNOTE", 42, "", 20, TSpot::Pointer},
+    {"KNOTE2", 43, "", 24, TSpot::Pointer},
+    {"KNOTE4", 44, "", 24, TSpot::Pointer},
+    {"KNOTE8", 45, "", 24, TSpot::Pointer},
+    {"KNOTE16", 46, "", 24, TSpot::Pointer},
+    {"KNOTE32", 47, "", 26, TSpot::Pointer},
+    {"KNOTE64", 48, "", 28, TSpot::Pointer},
+    {"KPAUSE", 0, "", 24, TSpot::Pointer, TFigure::WholeRest},
+    {"KPAUSE2", 0, "", 24, TSpot::Pointer, TFigure::HalfRest},
+    {"KPAUSE4", 77, "", 22, TSpot::Pointer},
+    {"KPAUSE8", 78, "", 22, TSpot::Pointer},
+    {"KPAUSE16", 79, "", 24, TSpot::Pointer},
+    {"KPAUSE32", 80, "", 24, TSpot::Pointer},
+    {"KPAUSE64", 81, "", 26, TSpot::Pointer},
 };
 
 constexpr int kSize = 32, kHotX = 4, kHotY = 4;
@@ -220,12 +246,30 @@ void Draw(const TCursorArt& art, const std::string& outDir) {
   c.FillRect(TRect{0, 0, kSize, kSize});
   c.Pen().Color = clBlack;
   c.Pen().Width = 1;
-  c.MoveTo(kHotX - 4, kHotY);
-  c.LineTo(kHotX + 5, kHotY);
-  c.MoveTo(kHotX, kHotY - 4);
-  c.LineTo(kHotX, kHotY + 5);
+  if (art.Spot == TSpot::Cross) {
+    c.MoveTo(kHotX - 4, kHotY);
+    c.LineTo(kHotX + 5, kHotY);
+    c.MoveTo(kHotX, kHotY - 4);
+    c.LineTo(kHotX, kHotY + 5);
+  } else {
+    // Rows of a filled arrow head from the spot down, and its shaft.
+    for (int row = 0; row < 5; ++row) {
+      c.MoveTo(kHotX - row, kHotY + row);
+      c.LineTo(kHotX + row + 1, kHotY + row);
+    }
+    c.MoveTo(kHotX, kHotY + 5);
+    c.LineTo(kHotX, kHotY + 10);
+  }
   c.Brush().Style = bsClear;
-  if (art.Glyph) {
+  if (art.Figure != TFigure::None) {
+    // The line, and the block below it (whole) or on it (half).
+    const int line = art.Baseline - 6;
+    c.MoveTo(10, line);
+    c.LineTo(24, line);
+    c.Brush().Style = bsSolid;
+    c.Brush().Color = clBlack;
+    c.FillRect(art.Figure == TFigure::WholeRest ? TRect{13, line, 21, line + 4} : TRect{13, line - 3, 21, line + 1});
+  } else if (art.Glyph) {
     c.Font() = TFont{};
     c.Font().Name = MusicFontName;
     c.Font().Height = -20;

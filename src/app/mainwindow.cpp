@@ -24,6 +24,7 @@
 #include "palettes/measurenumber.h"
 #include "palettes/terms.h"
 #include "palettes/notes.h"
+#include "palettes/symbolpickers.h"
 #include "playback/messages.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
@@ -102,6 +103,9 @@ TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
   PlaceToolBars();
   help_ = std::make_unique<TProgramHelp>(*this);
   help_->Start();
+  // The General MIDI picker's Test, wherever it was opened from.
+  if (programModule == this)
+    TFChooseTembr::SoundTest = [this](int program, int note) { SoundProgram(program, {note}, kTestNoteCountdown); };
 }
 
 TFProgramModule::~TFProgramModule() {
@@ -113,7 +117,10 @@ TFProgramModule::~TFProgramModule() {
   // The documents go before the notebooks that show them.
   while (DocumentCount() > 0) RemoveDocument(Document(DocumentCount() - 1));
   BeginDestroy();
-  if (programModule == this) programModule = nullptr;
+  if (programModule == this) {
+    programModule = nullptr;
+    TFChooseTembr::SoundTest = nullptr;
+  }
 }
 
 // ------------------------------------------------------------------ building
@@ -659,15 +666,20 @@ bool TFProgramModule::OpenEntrySound() {
 }
 
 void TFProgramModule::PlayNotes(int program, const std::vector<int>& pitches, int ticks) {
-  if (!ActiveEditor() || pitches.empty()) return;
-  if (!ports_) ports_ = std::make_unique<TMidiPorts>(CreateMidiOutput(devices_.OutputDevice));
-  if (!OpenEntrySound()) return;
+  // Chord tones sound like entered notes: silently nothing without an output.
+  if (!ActiveEditor() || pitches.empty() || !OpenEntrySound()) return;
+  SoundProgram(program, pitches, ticks / 8);
+}
+
+void TFProgramModule::SoundProgram(int program, const std::vector<int>& pitches, int countdown) {
+  // A device that cannot be opened has said so once; nothing sounds.
+  if (pitches.empty() || !OpenMidiOutput()) return;
   // The instrument on the first channel, then the notes together; the
   // port closes after the last one.
   ports_->ForwardShort(0xC0, std::clamp(program, 0, 127), 0);
   for (size_t i = 0; i < pitches.size(); ++i)
     ports_->SoundNote(0, static_cast<uint8_t>(std::clamp(pitches[i], 0, 127)),
-                      static_cast<uint16_t>(std::clamp(ticks / 8, 1, 0xFFFF)), i + 1 == pitches.size(), 64);
+                      static_cast<uint16_t>(std::clamp(countdown, 1, 0xFFFF)), i + 1 == pitches.size(), 64);
 }
 
 void TFProgramModule::SetEntryDuration(int ticks) {

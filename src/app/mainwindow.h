@@ -177,6 +177,12 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   TQSScore* ActiveScore() override;
   void SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from) override;
   void PlayNotes(int program, const std::vector<int>& pitches, int ticks) override;
+  // The General MIDI program (0-based) on the first channel, then the
+  // pitches together for countdown 128ths of a second; the output closes a
+  // while after them.
+  void SoundProgram(int program, const std::vector<int>& pitches, int countdown);
+  // How long the instrument picker's test note sounds.
+  static constexpr int kTestNoteCountdown = 255;
   void SetEntryDuration(int ticks) override;
   void PaletteActivated(const std::string& name) override;
   void SetPaletteAttached(const std::string& name, bool attached) override;

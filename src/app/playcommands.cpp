@@ -7,6 +7,8 @@
 #include "app/mainwindow.h"
 #include "app/mididevices.h"
 #include "chords/guitarpalette.h"
+#include "palettes/drums.h"
+#include "palettes/notes.h"
 #include "palettes/piano.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
@@ -19,6 +21,7 @@
 #include "platform/extctrls.h"
 #include "platform/timers.h"
 #include "score/score.h"
+#include "uikit/charbutton.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
 #include "uikit/pagecontrol.h"
@@ -244,6 +247,11 @@ void TFProgramModule::ARecordExecute() {
       recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
       recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };
       recordingPage_->OnSetTwoHands = [this](bool value) { SetTwoHands(value); };
+      recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
+        DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, recordingPage_->DrumStyle(), [this](int index) {
+          if (recordingPage_) recordingPage_->SetDrumStyle(index);
+        });
+      };
       recordingPage_->OnEndRecordChord = [this] {
         if (TFFileEditor* doc = ActiveEditor()) doc->Player().ResetRecordPosition();
       };

@@ -5,7 +5,6 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "editing/reorder.h"
-#include "palettes/dynamics.h"
 #include "platform/actions.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -28,11 +27,6 @@ TPlaybackValues TFProgramModule::PlaybackValues() {
     Settings.SetDynamicValue(field, value);
   };
   return values;
-}
-
-void TFProgramModule::ADynamicExecute() {
-  TFDynamics dialog(nullptr, PlaybackValues());
-  dialog.ShowModal();
 }
 
 namespace {

@@ -1,7 +1,9 @@
 // The Templates menu's expressions: the library editor and the tempo
-// values of the expressions.
+// values of the expressions; the dynamics dialog with the values of the
+// dynamic expressions on its second page.
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "palettes/dynamics.h"
 #include "palettes/terms.h"
 #include "palettes/termsettings.h"
 #include "score/score.h"
@@ -30,6 +32,24 @@ void TFProgramModule::ATempoExecute() {
   // Closing saves the values.
   dialog.ShowModal();
   RelayoutDocuments(*this);
+}
+
+void TFProgramModule::ADynamicExecute() {
+  auto* terms = dynamic_cast<TFTerms*>(palettes_[PaletteIndex("Terms")]);
+  // The dialog's second page edits the library's expressions of its kind
+  // and writes the library when the dialog goes.
+  SetTermPageFactory([terms](TComponent* owner, int kind) -> TCustomForm* {
+    if (!terms) return nullptr;
+    auto* page = new TFTermSettings(owner, terms, kind);
+    page->SaveWhenFreed = true;
+    return page;
+  });
+  {
+    TFDynamics dialog(nullptr, PlaybackValues());
+    SetTermPageFactory({});
+    dialog.ShowModal();
+  }
+  if (terms) RelayoutDocuments(*this);
 }
 
 }  // namespace qs

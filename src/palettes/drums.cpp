@@ -11,6 +11,7 @@
 #include "platform/fonts.h"
 #include "platform/musicglyphs.h"
 #include "uikit/charbutton.h"
+#include "uikit/interface.h"
 #include "uikit/language.h"
 #include "uikit/toolfaces.h"
 
@@ -148,6 +149,18 @@ void TFChooseDrum::FillDrumButtons(TDrumStyles& styles) {
   const int below = first + kDrumStep * rows;
   if (below > 40 && below < 400) SetClientHeight(below + 35);
   else if (below <= 40) SetClientHeight(std::max(kDrumStep, below) + 2);
+}
+
+TFChooseDrum* DropDownDrumStyles(TDrumStyles& styles, const TControl& control, int current,
+                                 std::function<void(int index)> chosen) {
+  auto* p = new TFChooseDrum(nullptr);
+  p->FillDrumButtons(styles);
+  p->SetDrumStyle(current);
+  p->OnChoose = [chosen = std::move(chosen)](TObject*, int index) { chosen(index); };
+  ShowHelperContext({"DrumStyle"}, false);
+  p->OnDestroy = [](TObject*) { ReturnHelperContext(); };
+  p->DropDownBelow(control);
+  return p;
 }
 
 int RegisterDrumStyles(TQSScore& score, TDrumStyles& styles, int index) {

@@ -88,4 +88,10 @@ class TFChooseDrum : public TDropDownPicker {
   int current_ = 0;
 };
 
+// Drops a new picker down below control, preset with current; a click on a
+// style hands its index to chosen. While it is open the Helper tells of
+// the drum styles.
+TFChooseDrum* DropDownDrumStyles(TDrumStyles& styles, const TControl& control, int current,
+                                 std::function<void(int index)> chosen);
+
 }  // namespace qs

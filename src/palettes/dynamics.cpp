@@ -137,6 +137,18 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
   BBDefault->SetCaption("Default");
   BBOk = MakeOkButton(this, "&OK", 687, 250);
   BBOk->ModalResult = mrOk;
+  // The expressions' page, before the form's language names its tab.
+  if (TermPageFactory()) TermPage = TermPageFactory()(this, 1);
+  if (TermPage) {
+    TSTerms = AddSheet(this, PCDynamics, "TSTerms");
+    TBrush tint;
+    tint.Color = 0xEED8D2;
+    TSTerms->SetBrush(tint);
+    TSTerms->SetTabBrush(tint);
+    TermPage->ManualDock(TSTerms);
+    TermPage->SetAlign(alClient);
+    TermPage->Show();
+  }
   LDynamics = MakeFormLanguage(this, "LDynamics");
 
   // The tracks show the stored values before they report changes.
@@ -151,17 +163,6 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
       Tracks[i]->SetPosition(IsVelocityTrack(i) ? kVelocityMax - kRows[i].Default : kRows[i].Default);
   };
 
-  if (TermPageFactory()) TermPage = TermPageFactory()(this, 1);
-  if (TermPage) {
-    TSTerms = AddSheet(this, PCDynamics, "TSTerms");
-    TBrush tint;
-    tint.Color = 0xEED8D2;
-    TSTerms->SetBrush(tint);
-    TSTerms->SetTabBrush(tint);
-    TermPage->ManualDock(TSTerms);
-    TermPage->SetAlign(alClient);
-    TermPage->Show();
-  }
   PCDynamics->SetActivePage(TSSymbols);
 
   if (dropDown) {
@@ -169,10 +170,12 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
     SetPosition(poDesigned);
   } else {
     KeyPreview = true;
+    // Return is OK on either page (the docked expressions' page has no
+    // default button of its own).
     OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
-      if (key != VK_ESCAPE) return;
+      if (key != VK_ESCAPE && key != VK_RETURN) return;
+      SetModalResult(key == VK_RETURN ? mrOk : mrCancel);
       key = 0;
-      SetModalResult(mrCancel);
     };
   }
 }

@@ -194,16 +194,8 @@ void TFPiano::OpenDrumStyles() {
     open->RemoveFreeNotification(this);
     open->Close();
   }
-  auto* p = new TFChooseDrum(nullptr);
-  p->FillDrumButtons(Styles());
-  p->SetDrumStyle(values_.DrumStyle);
-  p->OnChoose = [this](TObject*, int index) { DrumStyleChosen(index); };
-  // The Helper tells of the drum styles while the picker is open.
-  ShowHelperContext({"DrumStyle"}, false);
-  p->OnDestroy = [](TObject*) { ReturnHelperContext(); };
-  picker_ = p;
-  p->FreeNotification(this);
-  p->DropDownBelow(*CBDrumStyles);
+  picker_ = DropDownDrumStyles(Styles(), *CBDrumStyles, values_.DrumStyle, [this](int index) { DrumStyleChosen(index); });
+  picker_->FreeNotification(this);
 }
 
 void TFPiano::Notification(TComponent* component, TOperation operation) {
@@ -287,11 +279,13 @@ void TFPiano::ShowMidiMessage(uint8_t status, uint8_t key, uint8_t velocity) {
 void TFPiano::SetKeyboardCursor(const std::string& name) {
   if (name.empty()) {
     MKKeyboard->SetCursor(crDefault);
+    shown_.clear();
   } else {
     // The tool slot holds the score views' cursor too: load it only when
     // another one was loaded last.
     if (name != cursor_ && LoadToolCursor(name)) cursor_ = name;
     MKKeyboard->SetCursor(name == cursor_ ? kToolCursorSlot : crDefault);
+    shown_ = name == cursor_ ? name : std::string();
   }
 }
 
@@ -302,7 +296,7 @@ void TFPiano::TrackMouse(bool keys) {
   }
   const int p = MKKeyboard->DurationPosition();
   if (p < 0 || p > 6) return;
-  const std::string base = CBPause->Down() ? "PAUSE" : "NOTE";
+  const std::string base = CBPause->Down() ? "KPAUSE" : "KNOTE";
   SetKeyboardCursor(p == 0 ? base : base + std::to_string(1 << p));
 }
 

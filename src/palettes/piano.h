@@ -78,6 +78,8 @@ class TFPiano : public TQSToolPage, public TPalette {
   void ShowMidiMessage(uint8_t status, uint8_t key, uint8_t velocity);
   // The cursor of the keyboard alone ("" the default one).
   void SetKeyboardCursor(const std::string& name);
+  // The tool cursor the keyboard shows ("" the default one).
+  const std::string& KeyboardCursor() const { return shown_; }
 
   TECMusicKeyboard* MKKeyboard = nullptr;
   TPanel* PPianoSymbols = nullptr;
@@ -100,7 +102,8 @@ class TFPiano : public TQSToolPage, public TPalette {
   TPaletteHost* host_;
   TPianoSettings values_;
   bool loading_ = true;
-  std::string cursor_;
+  std::string cursor_;  // loaded last into the tool slot
+  std::string shown_;
   TDropDownPicker* picker_ = nullptr;
 };
 

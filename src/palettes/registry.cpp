@@ -144,6 +144,13 @@ void RegisterPaletteForms() {
     f->SetDuration(128);
     return f;
   });
+  // The drum styles the program ships, the second one current.
+  alone("FChooseDrum", [] {
+    auto f = std::make_unique<TFChooseDrum>(nullptr);
+    f->FillDrumButtons(TFNotes::SharedDrumStyles());
+    f->SetDrumStyle(1);
+    return f;
+  });
   alone("FChooseTembr", [] {
     auto f = std::make_unique<TFChooseTembr>(nullptr, nullptr);
     f->SetTembr(40);

@@ -257,6 +257,7 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   RadioButton0->SetCaption("No instrument");
   BBTest = Make<TButton>(this, PButtons, "BBTest", 8, 8, 75, 25);
   BBTest->SetCaption("Test");
+  OnTest = SoundTest;
   BBTest->OnClick = [this](TObject*) {
     const int program = GetTembr();
     if (program >= 0 && OnTest) OnTest(program, TestNote(program));
@@ -295,6 +296,8 @@ int TFChooseTembr::GetTembr() const {
 }
 
 void TFChooseTembr::SetNoneVisible(bool visible) { RadioButton0->SetVisible(visible); }
+
+std::function<void(int program, int note)> TFChooseTembr::SoundTest;
 
 int TFChooseTembr::TestNote(int program) {
   return (program >= 32 && program <= 40) || program == 43 || program == 58 ? 40 : 64;

@@ -92,8 +92,12 @@ class TFChooseTembr : public TForm {
   // The note Test sounds for a program: 40 for the basses, the contrabass
   // and the tuba, 64 otherwise.
   static int TestNote(int program);
-  // Test: the caller sounds the program (channel 0, the note above).
+  // Test sounds the program (channel 0, the note above) through OnTest,
+  // which every picker starts with as the program's sounding (SoundTest).
   std::function<void(int program, int note)> OnTest;
+  // How the program sounds a test: through its MIDI output, set by the
+  // main window while it exists; unset, Test stays silent.
+  static std::function<void(int program, int note)> SoundTest;
 
   std::array<TRadioButton*, 128> Programs{};
   TRadioButton* RadioButton0 = nullptr;  // no assignment

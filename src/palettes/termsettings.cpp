@@ -1,8 +1,11 @@
 #include "palettes/termsettings.h"
 
+#include "palettes/dynamics.h"
+
 #include <algorithm>
 #include <memory>
 
+#include "palettes/dynamics.h"
 #include "palettes/terms.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
@@ -13,6 +16,7 @@
 #include "uikit/formparts.h"
 #include "uikit/imagetrack.h"
 #include "uikit/language.h"
+#include "uikit/pagecontrol.h"
 
 namespace qs {
 
@@ -33,7 +37,13 @@ TFTermSettings::TFTermSettings(TComponent* owner, TFTerms* terms, int kind)
   SBTermSettings->SetAlign(alClient);
   MakeFormLanguage(this, "LTermSettings");
   KeyPreview = true;
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) {
+    // Docked as a page of another window, Esc and Return are that
+    // window's.
+    if (TCustomForm* host = Parent() ? Parent()->ParentForm() : nullptr) {
+      if (key == VK_ESCAPE || key == VK_RETURN) host->PreviewKeyDown(key, shift);
+      return;
+    }
     if (key != VK_ESCAPE) return;
     key = 0;
     Close();
@@ -155,6 +165,16 @@ void RegisterTermSettingsForms() {
                    form->InsertComponent(terms);
                    return form;
                  });
+  // The dynamics dialog on its second page, the shipped dynamic expressions.
+  RegisterForm("FDynamics-Expressions", [](const std::string&) -> std::unique_ptr<TCustomForm> {
+    auto* terms = new TFTerms(nullptr, TPaletteContext{}, platform::FindResource(kTermsFile), "");
+    SetTermPageFactory([terms](TComponent* owner, int kind) -> TCustomForm* { return new TFTermSettings(owner, terms, kind); });
+    auto form = std::make_unique<TFDynamics>(nullptr, TPlaybackValues{});
+    SetTermPageFactory({});
+    form->InsertComponent(terms);
+    form->PCDynamics->SetActivePage(form->TSTerms);
+    return form;
+  });
 }
 
 }  // namespace qs

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +19,9 @@
 #include "editing/containersettings.h"
 #include "editing/structure.h"
 #include "layout/layout.h"
+#include "palettes/symbolpickers.h"
+#include "playback/midiports.h"
+#include "playback/noteports.h"
 #include "platform/testdriver.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -32,6 +36,40 @@ using namespace qs;
 namespace td = qs::testdriver;
 
 namespace {
+
+// An output port that writes down the messages it is given, as
+// "status data1 data2" in hex.
+class TRecordingPort : public TMidiOutput {
+ public:
+  std::string Device() const override { return "recording"; }
+  std::vector<std::string> Taken() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ protected:
+  int DoOpen() override { return 0; }
+  void DoClose() override {}
+  void SendShort(const uint8_t* m, size_t size) override {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X %02X %02X", m[0], size > 1 ? m[1] : 0, size > 2 ? m[2] : 0);
+    std::lock_guard lock(mutex_);
+    lines_.push_back(text);
+  }
+  void SendSysEx(const uint8_t*, size_t) override {}
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// The shown form of a class.
+template <class C>
+C* ShownForm() {
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* f = dynamic_cast<C*>(Screen().Forms(i)); f && f->Visible()) return f;
+  return nullptr;
+}
 
 class ProjectTreeTest : public test::TMainWindowTest {
  protected:
@@ -257,5 +295,31 @@ TEST_F(ProjectTreeTest, ARowChosenMovesTheCursorAndTheCursorChoosesItsVoiceRow) 
   EXPECT_EQ(Tree().ObjectOf(Grid().GetSelectedNode()), Part(0)->GetStaff(0)->GetVoice(0));
 }
 
-}  // namespace
+// The instrument cell's picker: Test sends the chosen program and its
+// test note (40 for a violin) on the first channel to the program's MIDI
+// output; Cancel keeps the part's instrument.
+TEST_F(ProjectTreeTest, TheInstrumentPickersTestSoundsOnTheMidiOutput) {
+  auto port = std::make_unique<TRecordingPort>();
+  TRecordingPort* recording = port.get();
+  main_->Ports().Output = std::move(port);
+  const TPoint cell = CellCentre(Part(0), TProjectTree::kInstrument);
+  td::Click(Grid(), cell.X, cell.Y);
+  ASSERT_EQ(Grid().Col(), TProjectTree::kInstrument);
+  td::Later([] {
+    ASSERT_TRUE(td::WaitForModal());
+    TFChooseTembr* chooser = ShownForm<TFChooseTembr>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->SetTembr(40);
+    td::Click(*chooser->BBTest, 5, 5);
+    td::Click(*chooser->BBCancel, 5, 5);
+  });
+  Grid().OnEditButtonClick(&Grid());  // the cell's button
+  const std::vector<std::string> sent = recording->Taken();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(sent[0], "C0 28 00");
+  EXPECT_EQ(sent[1], "80 28 40") << "a key still sounding is struck again";
+  EXPECT_EQ(sent[2], "90 28 40");
+  EXPECT_EQ(Part(0)->Fields.Instrument, 0);
+}
 
+}  // namespace

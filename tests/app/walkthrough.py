@@ -90,6 +90,38 @@ def pitches(path):
     return out
 
 
+CURSORS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "cursors")
+
+
+def pointer_shape(d):
+    """The drawn points of the pointer's cursor as the X server shows it
+    now, from its hot spot."""
+    # The extension answers only a client that told its version first.
+    d.xfixes_query_version()
+    image = d.xfixes_get_cursor_image(d.screen().root)
+    out = set()
+    for i, argb in enumerate(image.cursor_image):
+        alpha, r, g, b = argb >> 24 & 255, argb >> 16 & 255, argb >> 8 & 255, argb & 255
+        if alpha > 128 and r < 100 and g < 100 and b < 100:
+            out.add((i % image.width - image.xhot, i // image.width - image.yhot))
+    return out
+
+
+def cursor_shape(name):
+    """The drawn points of a shipped tool cursor (its picture, white
+    transparent) from its hot spot."""
+    from PIL import Image
+    spots = {}
+    for line in open(os.path.join(CURSORS, "hotspots.txt"), encoding="utf-8"):
+        parts = line.split()
+        if len(parts) == 3 and not line.startswith("#"):
+            spots[parts[0]] = (int(parts[1]), int(parts[2]))
+    hx, hy = spots[name]
+    picture = Image.open(os.path.join(CURSORS, name + ".png")).convert("RGBA")
+    return {(x - hx, y - hy) for y in range(picture.height) for x in range(picture.width)
+            if picture.getpixel((x, y))[3] > 128 and max(picture.getpixel((x, y))[:3]) < 100}
+
+
 def check(ok, what):
     if not ok:
         raise AssertionError(what)

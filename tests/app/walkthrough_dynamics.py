@@ -8,6 +8,11 @@ settings and its Navigator palette:
      gives the notes that velocity, and the WAVE export renders them;
   2. Undo, forte made soft in the same dialog, the forte entered again: the
      WAVE export is much quieter than the first;
+  2a. the same dialog's second page, the values of the dynamic
+     expressions: a click at the right end of "p subito"'s track makes it
+     loud; the expression library is saved with it when the dialog
+     closes, and the program started again reads it back (the dialog
+     opened and closed again saves what it read);
   3. the Navigator page of a score of 60 measures: a click on measure 40 of
      its timeline takes the cursor there: Composition > Add measures then
      puts the new measure after it, as the score saved as MusicXML shows.
@@ -42,6 +47,9 @@ LIBRARIES = (255, 37)
 # The forte track of the dynamics dialog (from its top-left corner): its
 # top end and a point low on it.
 FORTE_TOP, FORTE_LOW = (239, 72), (239, 165)
+# The dialog's second tab, its OK button, and the right end of the track
+# of "p subito" (the fourth expression) on the second page.
+EXPRESSIONS_TAB, DIALOG_OK, P_SUBITO_LOUD = (762, 164), (731, 286), (335, 106)
 QUICK = 2  # the Symbols page's regime that enters at the cursor
 
 
@@ -136,6 +144,25 @@ class Session:
 
     def dynamics(self, point):
         """Libraries > Dynamics, a click on the forte track, OK."""
+        dialog = self.open_dynamics()
+        self.click(dialog, *point)
+        self.keys.press("Return")
+        self.gone(dialog, "the dynamics dialog to close")
+        self.point_at(self.main)
+
+    def expressions(self, point=None):
+        """Libraries > Dynamics, the expressions' page, a click at point
+        when given, OK."""
+        dialog = self.open_dynamics()
+        self.click(dialog, *EXPRESSIONS_TAB)
+        if point:
+            self.click(dialog, *point)
+        self.click(dialog, *DIALOG_OK)
+        self.gone(dialog, "the dynamics dialog to close")
+        self.point_at(self.main)
+
+    def open_dynamics(self):
+        """Libraries > Dynamics; the dialog."""
         before = self.others()
         for attempt in range(3):
             # A busy program may not have opened the menu for the first
@@ -151,10 +178,7 @@ class Session:
                 self.keys.press("Escape")
                 if attempt == 2:
                     raise
-        self.click(dialog, *point)
-        self.keys.press("Return")
-        self.gone(dialog, "the dynamics dialog to close")
-        self.point_at(self.main)
+        return dialog
 
     def export(self, letter, path, what, seconds=240):
         """File > Export > the entry: the file named, the options confirmed."""
@@ -195,6 +219,18 @@ class Session:
     def quit(self):
         self.proc.kill()
         self.proc.wait()
+
+
+def p_subito(folder):
+    """The level of "p subito" in the user's expression library beside the
+    program; None while there is none."""
+    path = os.path.join(folder, "Terms.ini")
+    if not os.path.exists(path):
+        return None
+    for line in open(path, encoding="utf-8"):
+        if "=p subito," in line:
+            return int(line.strip().split(",")[-1])
+    return None
 
 
 def settings_file(folder, page):
@@ -267,6 +303,12 @@ def run(program, outdir):
         s.export("w", second, "the WAVE export")
         a, b = rms(first), rms(second)
         check(b > 0 and a > 2 * b, "the loud forte renders louder than the soft one: %.0f against %.0f" % (a, b))
+        # The dialogs closed so far saved the library as shipped.
+        check(p_subito(folder) == 54, "p subito at its shipped level: %s" % p_subito(folder))
+        s.expressions(P_SUBITO_LOUD)
+        wait("the expression library saved", lambda: p_subito(folder) != 54)
+        subito = p_subito(folder)
+        check(subito > 100, "the right end of the track makes p subito loud: %d" % subito)
     finally:
         s.quit()
 
@@ -280,6 +322,12 @@ def run(program, outdir):
             fw, _, full = screenshot(os.path.join(outdir, "navigator.ppm"))
             found[:] = [timeline(crop(fw, full, window_rect(d, s.main)), 40)]
             return found[0] is not None
+        # 2a. The library read back at the start: the dialog shows and
+        # saves the value given before.
+        os.remove(os.path.join(folder, "Terms.ini"))
+        s.expressions()
+        wait("the expression library saved again", lambda: p_subito(folder) is not None)
+        check(p_subito(folder) == subito, "p subito kept its value: %d" % p_subito(folder))
         wait("the navigator's timeline", drawn)
         left, right, row = found[0]
         scale = (right - left) / MEASURES

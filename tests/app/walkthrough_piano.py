@@ -27,7 +27,8 @@ import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, contents, pitches, private_program, wait  # noqa: E402
+from walkthrough import (Session, chapter, check, contents, cursor_shape, pitches, pointer_shape,  # noqa: E402
+                         private_program, wait)
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -36,8 +37,11 @@ INTERVALS, PIANO = 5, 7
 # The interval palette's buttons: columns of three, 37 pixels apart, from
 # this far into the page; rows 19 pixels apart.
 INTERVAL_LEFT, INTERVAL_TOP = 178, 4
-# The Libraries entry of the menu bar.
-LIBRARIES_MENU = (256, 39)
+# The Libraries and Playback entries of the menu bar.
+LIBRARIES_MENU, PLAYBACK_MENU = (256, 39), (198, 37)
+# The recording page's drum styles button, from the tool page's top-left
+# corner.
+RECORDING_DRUM_STYLES = (64, 59)
 # The frame of a drop-down picker: its client starts this far in.
 PICKER_CLIENT = (2, 15)
 # The button panel right of the keyboard, as the tool area shows it, and
@@ -71,6 +75,7 @@ class Keyboard:
 
     def __init__(self, shot):
         self.moved = 0
+        self.shot = shot
         for y in range(442, 527):
             runs, x, run = [], 0, 0
             for x in range(0, min(shot.w, 760)):
@@ -95,10 +100,20 @@ class Keyboard:
             b += 1
         self.bottom = b
 
-    def white(self, octave, step):
-        """A point low on a white key (octave 5 holds middle C)."""
+    def white(self, octave, step, up=4):
+        """A point low on a white key (octave 5 holds middle C), up
+        pixels above the key's bottom."""
         k = octave * 7 + step - 12
-        return int(self.x0 + k * self.w + self.w / 2), self.bottom - 4
+        return int(self.x0 + k * self.w + self.w / 2), self.bottom - up
+
+    def black(self, octave, step):
+        """The lowest point of the black key after a white one."""
+        k = octave * 7 + step - 12
+        x = int(self.x0 + (k + 1) * self.w)
+        y = self.y
+        while y < self.bottom and dark(self.shot, x, y + 1):
+            y += 1
+        return x, y
 
     def panel(self, col, row, dx=14):
         """A point of a button of the panel right of the keyboard (its
@@ -115,7 +130,9 @@ class Keyboard:
 
 
 def run(program, source, outdir):
-    program = private_program(program, os.path.join(outdir, "program"))
+    # The test input records what it is handed: recording starts without a
+    # MIDI device.
+    program = private_program(program, os.path.join(outdir, "program"), "[Devices]\nInputDevice=Test input\n")
     session = Session(program, source, outdir)
     d, keys, proc, song = session.d, session.keys, session.proc, session.song
     menu, dialog, shot, click, page = session.menu, session.dialog, session.shot, session.click, session.page
@@ -144,6 +161,23 @@ def run(program, source, outdir):
         kb = Keyboard(shot("piano"))
         print("keyboard: key width %.1f, left %d, top %d" % (kb.w, kb.left, kb.top))
         click(*measure_point(0, 0.05))
+
+        # 1a. Over the keys the pointer shows the value a key struck there
+        # enters: low on a key the quarter (the strip shows from it on),
+        # higher the eighth; low on a black key the quarter too; with the
+        # rest button down, the quarter rest.
+        def shows(point, name):
+            session.move(*point)
+            wait("the cursor %s over the keys" % name, lambda: pointer_shape(d) == cursor_shape(name), 10)
+            check(True, "the pointer shows %s" % name)
+
+        shows(kb.white(5, 0), "KNOTE4")
+        shows(kb.white(5, 0, up=int((kb.bottom - kb.top) * 0.45)), "KNOTE8")
+        shows(kb.black(5, 0), "KNOTE4")
+        click(*kb.panel(1, 0))  # the rest button
+        shows(kb.white(5, 1), "KPAUSE4")
+        click(*kb.panel(0, 0))  # the note button
+        shows(kb.white(5, 0), "KNOTE4")
 
         # 2. C, D, E low on the keys (quarters), then a chord in chord mode.
         for step in (0, 1, 2):
@@ -232,6 +266,35 @@ def run(program, source, outdir):
         text = open(found[0], encoding="utf-8").read()
         check("Pitch87=Castanets,255,64,0" in text, "the new name of key 87")
         check("Pitch38=Acoustic Snare,255,65,1" in text, "the shipped entries kept")
+
+        # 8. Playback > Record shows the recording page: its drum styles
+        # button drops the picker down, and the style clicked there is the
+        # recording's.
+        before = {w.id for w in windows(d, "")}
+        click(*PLAYBACK_MENU)
+        time.sleep(0.4)
+        keys.press("r")
+        shot("recording")
+        click(int(kb.left + RECORDING_DRUM_STYLES[0]), int(kb.top + RECORDING_DRUM_STYLES[1]))
+        shot("recording-drum-picker")
+        # A message that there is no sound output may come first.
+        for w in windows(d, ""):
+            if w.id not in before and not windows(d, "Drum styles"):
+                keys.press("Return")
+                click(int(kb.left + RECORDING_DRUM_STYLES[0]), int(kb.top + RECORDING_DRUM_STYLES[1]))
+        wait("the drum style picker of the recording page", lambda: windows(d, "Drum styles"))
+        time.sleep(0.4)
+        x, y, _, _ = window_rect(d, windows(d, "Drum styles")[0])
+        ox, oy, _, _ = window_rect(d, session.main)
+        click(x - ox + PICKER_CLIENT[0] + 2 * 27 + 13, y - oy + PICKER_CLIENT[1] + 13)  # the third style
+        wait("the picker closed", lambda: not windows(d, "Drum styles"))
+        settings = [os.path.join(r, f) for r, _, fs in os.walk(outdir) for f in fs if f == "ProgramSetting.ini"]
+
+        def recording_style():
+            text = open(settings[0], encoding="utf-8").read()
+            return "[Record]" in text and "DrumStyle=2" in text.split("[Record]")[1].split("\n[")[0]
+        wait("the third style kept as the recording's", recording_style, 10)
+        check(True, "the recording page took the drum style chosen in its picker")
         check(proc.poll() is None, "the program still runs")
     finally:
         session.close()

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 #include "../common/palette_host.h"
@@ -118,6 +119,83 @@ TEST_F(KeyPalettes, PianoKeysEnterNotesChordsAndRests) {
   td::Click(keys, keys.KeyAreaEnd() + 5, keys.RowCount() * keys.RowHeight() - 3);
   EXPECT_EQ(piano.EntryDuration(), 128);
   EXPECT_EQ(Settings->ReadInteger("Piano", "DurationPosition", -1), 2);
+}
+
+// The pointer over the keys shows the value a key struck at its height
+// enters, as a note or, with the rest button down, as a rest; each of
+// these cursors has its picture. Over the strip's arrows the keyboard has
+// the default cursor.
+TEST_F(KeyPalettes, PianoCursorShowsTheValueAtThePointersHeight) {
+  Build(0);
+  TFPiano piano(nullptr, TPaletteContext{&Host, Settings.get()});
+  piano.SetBounds(100, 500, 900, 160);
+  td::ShowAndWait(piano);
+  TECMusicKeyboard& keys = *piano.MKKeyboard;
+  keys.SetOffsetDuration(0);
+  struct TCase {
+    int Row;  // from the bottom, the strip shown from the whole note on
+    bool Rest;
+    const char* Cursor;
+  };
+  const TCase cases[] = {{0, false, "KNOTE"},  {1, false, "KNOTE2"}, {2, false, "KNOTE4"}, {3, false, "KNOTE8"},
+                         {0, true, "KPAUSE"},  {1, true, "KPAUSE2"}, {2, true, "KPAUSE4"}, {3, true, "KPAUSE8"}};
+  for (const TCase& c : cases) {
+    td::Click(*(c.Rest ? piano.CBPause : piano.CBNote), 8, 8);
+    TPoint p;
+    ASSERT_TRUE(keys.GetKeyPoint(5, 0, false, c.Row, p));
+    td::MouseMove(keys, p.X, p.Y);
+    EXPECT_EQ(piano.KeyboardCursor(), c.Cursor);
+    EXPECT_EQ(keys.Cursor(), kToolCursorSlot) << c.Cursor;
+  }
+  // The shorter values, the strip scrolled to them.
+  keys.SetOffsetDuration(3);
+  td::Click(*piano.CBNote, 8, 8);
+  const char* shorter[] = {"KNOTE8", "KNOTE16", "KNOTE32", "KNOTE64"};
+  for (int row = 0; row < 4; ++row) {
+    TPoint p;
+    ASSERT_TRUE(keys.GetKeyPoint(5, 0, false, row, p));
+    td::MouseMove(keys, p.X, p.Y);
+    EXPECT_EQ(piano.KeyboardCursor(), shorter[row]);
+  }
+  for (const std::string base : {"KNOTE", "KPAUSE"})
+    for (const std::string value : {"", "2", "4", "8", "16", "32", "64"})
+      EXPECT_TRUE(LoadToolCursor(base + value)) << base + value << " has a picture";
+  td::MouseMove(keys, keys.KeyAreaEnd() + 5, keys.ClientHeight() - 3);
+  EXPECT_EQ(piano.KeyboardCursor(), "");
+  EXPECT_EQ(keys.Cursor(), crDefault);
+}
+
+// Struck at any height, a black key gives every value the white keys give
+// at the strip's scroll, the longest one (the bottom row) too.
+TEST_F(KeyPalettes, PianoBlackKeysReachEveryValueOfTheStrip) {
+  Build(0);
+  TFPiano piano(nullptr, TPaletteContext{&Host, Settings.get()});
+  piano.SetBounds(100, 500, 900, 160);
+  td::ShowAndWait(piano);
+  TECMusicKeyboard& keys = *piano.MKKeyboard;
+  std::set<int> white, black;
+  TPoint w, b;
+  ASSERT_TRUE(keys.GetKeyPoint(5, 0, false, 0, w));  // C4
+  ASSERT_TRUE(keys.GetKeyPoint(5, 0, true, 0, b));   // C sharp 4
+  for (int y = 0; y < keys.ClientHeight(); ++y) {
+    td::MouseMove(keys, w.X, y);
+    white.insert(keys.DurationPosition());
+  }
+  const int blackEnd = keys.ClientHeight() * 4 / 5;
+  for (int y = 0; y < blackEnd; ++y) {
+    td::MouseMove(keys, b.X, y);
+    black.insert(keys.DurationPosition());
+  }
+  EXPECT_EQ(white.size(), static_cast<size_t>(keys.RowCount()));
+  EXPECT_EQ(black, white);
+  // Struck low on the black key: a C sharp of the longest value shown.
+  View->SetCursor(0, 0, 0, 0, 0, 0, 0, 60);
+  td::Click(keys, b.X, blackEnd - 1);
+  EXPECT_EQ(keys.DurationPosition(), *white.begin());
+  const std::vector<TQSNote*> entered = NotesAt(0, 0);
+  ASSERT_EQ(entered.size(), 1u);
+  EXPECT_EQ(entered[0]->Fields.Pitch, 5 * 16 + 0) << "C4 (with its sharp)";
+  EXPECT_EQ(entered[0]->Fields.Length, piano.EntryDuration());
 }
 
 // A drum note with a style past the list gets the standard head; with a

@@ -274,6 +274,26 @@ TEST(AccoladePicker, KindsAndTheNoneButton) {
   EXPECT_EQ(p.ClientWidth(), 88);
 }
 
+// Whoever opens the picker, its Test sounds through the program's
+// sounding without the caller setting anything; without one it is silent.
+TEST(InstrumentPicker, TestSoundsThroughTheProgramWhereverOpened) {
+  std::vector<std::pair<int, int>> sounded;
+  TFChooseTembr::SoundTest = [&](int program, int note) { sounded.emplace_back(program, note); };
+  {
+    TFChooseTembr p(nullptr, nullptr);
+    p.SetTembr(73);
+    td::ShowAndWait(p);
+    td::Click(*p.BBTest, 5, 5);
+  }
+  TFChooseTembr::SoundTest = nullptr;
+  {
+    TFChooseTembr p(nullptr, nullptr);
+    td::ShowAndWait(p);
+    td::Click(*p.BBTest, 5, 5);
+  }
+  EXPECT_EQ(sounded, (std::vector<std::pair<int, int>>{{73, 64}}));
+}
+
 // Instruments: 128 and values out of 0..254 are no assignment; 129..254
 // change nothing; the test note is 40 for the basses, cello family and tuba.
 TEST(InstrumentPicker, ValuesAndTheTestNote) {

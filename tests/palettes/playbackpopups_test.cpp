@@ -9,8 +9,11 @@
 #include <string>
 
 #include "palettes/dynamics.h"
+#include "palettes/termsettings.h"
 #include "palettes/effects.h"
+#include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "uikit/imagetrack.h"
@@ -147,6 +150,31 @@ TEST(DynamicsPopup, TheExpressionsPageComesFromItsMaker) {
   EXPECT_EQ(askedKind, 1);
   ASSERT_NE(form.TSTerms, nullptr);
   EXPECT_NE(form.TermPage, nullptr);
+}
+
+// With the expressions' page docked in it, Return and Esc close the dialog
+// (OK and Cancel) from that page too.
+TEST(DynamicsPopup, ReturnClosesTheDialogWithItsExpressionsPage) {
+  TValues values;
+  SetTermPageFactory([](TComponent* owner, int kind) -> TCustomForm* { return new TFTermSettings(owner, nullptr, kind); });
+  TFDynamics form(nullptr, values.Get());
+  SetTermPageFactory({});
+  ASSERT_NE(form.TSTerms, nullptr);
+  auto* page = dynamic_cast<TFTermSettings*>(form.TermPage);
+  ASSERT_NE(page, nullptr);
+  for (uint16_t key : {VK_RETURN, VK_ESCAPE}) {
+    td::Later([&form, page, key] {
+      ASSERT_TRUE(td::WaitForModal());
+      td::Click(*form.Tracks[6], 9, 10);
+      // The keys come to the page when it holds the focus.
+      page->SBTermSettings->SetFocus();
+      td::KeyDown(*page->SBTermSettings, key);
+      // A key that did not reach the dialog leaves it open.
+      if (form.ModalResult() == mrNone) form.SetModalResult(mrAbort);
+    });
+    EXPECT_EQ(form.ShowModal(), key == VK_RETURN ? mrOk : mrCancel);
+    EXPECT_TRUE(page->Parent()) << "the page stays docked";
+  }
 }
 
 TEST(DynamicsPopup, DropsDownBelowItsAnchorAndGoesOnEscape) {
