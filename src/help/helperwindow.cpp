@@ -250,7 +250,16 @@ void ShowContextInHelper(bool recreate, int left, int width) {
 
 TFHelperModule* OpenHelper() {
   SetHelperContextView(ShowContextInHelper);
-  if (!helper) helper = new TFHelperModule(Application().MainForm());
+  if (!helper) {
+    helper = new TFHelperModule(Application().MainForm());
+    // First at the left edge of the work area, half way down: beside the
+    // work, never over the menus.
+    const TRect area = Screen().WorkAreaRect();
+    const TRect r = Screen().PlaceInWorkArea(Bounds(area.Left,
+                                                    area.Top + (area.Height() - helper->Height()) / 2,
+                                                    helper->Width(), helper->Height()));
+    helper->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  }
   helper->Show();
   return helper;
 }

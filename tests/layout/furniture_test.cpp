@@ -232,6 +232,7 @@ TEST(LayoutFurniture, TextsOfAnyLengthStayWithinTheirStoredSize) {
   TQSMeasure* m = piece->GetPart(0)->GetMeasure(0);
   auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, m));
   name->Lines = {std::string(2300, 'W')};
+  name->Fields.FontSize = 24;
   auto* wide = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, m));
   wide->Lines = {std::string(8 << 20, 'x')};
   auto* tall = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, m));
