@@ -25,7 +25,7 @@ import time
 from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import check, wait  # noqa: E402
+from walkthrough import chapter, check, wait  # noqa: E402
 from walkthrough_print import MailServer, Session, private_program, self_signed_certificate  # noqa: E402
 from window_edit import click_screen  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
@@ -54,6 +54,7 @@ class PrivateKeyring:
         self.folder = folder
         self.bus = self.keyring = None
         os.makedirs(os.path.join(folder, "data"), exist_ok=True)
+        os.chmod(folder, 0o700)  # also the session's runtime folder: the user's alone
         config = os.path.join(folder, "bus.conf")
         with open(config, "w") as f:
             f.write(BUS_CONFIG % folder)
@@ -174,20 +175,10 @@ def run(program, scores, outdir):
 
 
 def main():
-    program, scores, outdir = sys.argv[1:4]
     if not shutil.which("gnome-keyring-daemon") or not shutil.which("dbus-daemon"):
         print("skipped: no gnome-keyring-daemon or dbus-daemon (tools/install-deps.sh installs them)")
         return 77
-    shutil.rmtree(outdir, ignore_errors=True)
-    os.makedirs(outdir, exist_ok=True)
-    try:
-        run(program, scores, outdir)
-    except AssertionError as e:
-        print("FAILED:", e)
-        subprocess.run(["import", "-window", "root", os.path.join(outdir, "failure.ppm")])
-        return 1
-    print("walkthrough of the mail password in the keyring passed")
-    return 0
+    return chapter(run, "the walkthrough of the mail password in the keyring")
 
 
 if __name__ == "__main__":
