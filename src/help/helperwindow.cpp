@@ -174,6 +174,13 @@ TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
     // A place stored on a larger or another screen is not kept.
     SetBounds(EdgeOnScreen(Left(), Width(), Screen().Width()), EdgeOnScreen(Top(), Height(), Screen().Height()),
               Width(), Height());
+  } else {
+    // The first time at the left edge of the work area, half way down:
+    // beside the work, never over the menus.
+    const TRect area = Screen().WorkAreaRect();
+    const TRect r = Screen().PlaceInWorkArea(
+        Bounds(area.Left, area.Top + (area.Height() - Height()) / 2, Width(), Height()));
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
   }
   CBCancel->SetChecked(host && !host->HelperAtStart());
   CBCancel->OnClick = [](TObject* sender) {
@@ -250,16 +257,7 @@ void ShowContextInHelper(bool recreate, int left, int width) {
 
 TFHelperModule* OpenHelper() {
   SetHelperContextView(ShowContextInHelper);
-  if (!helper) {
-    helper = new TFHelperModule(Application().MainForm());
-    // First at the left edge of the work area, half way down: beside the
-    // work, never over the menus.
-    const TRect area = Screen().WorkAreaRect();
-    const TRect r = Screen().PlaceInWorkArea(Bounds(area.Left,
-                                                    area.Top + (area.Height() - helper->Height()) / 2,
-                                                    helper->Width(), helper->Height()));
-    helper->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  }
+  if (!helper) helper = new TFHelperModule(Application().MainForm());
   helper->Show();
   return helper;
 }
