@@ -7,6 +7,8 @@ find_package(CURL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+# The desktop's secret store, for the mail password.
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 # Asked before the toolkit starts whether the X server named by DISPLAY answers.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 find_package(GTest REQUIRED)

@@ -15,6 +15,7 @@ packages=(
   python3-mido
   cups-daemon cups-client cups-filters
   xdg-utils python3-aiosmtpd python3-pil
+  libsecret-1-dev gnome-keyring dbus python3-dbus
 )
 
 missing=()

@@ -249,6 +249,10 @@ void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat forma
   SetFileName(fileName);
 }
 
+std::string TFFileEditor::SaveFailureText(const std::string& fileName, const std::exception& e) const {
+  return Format(LFileEditor->GetMessage(kSaveFailed).c_str(), fileName.c_str()) + "\n" + UserErrorReason(e);
+}
+
 bool TFFileEditor::Save() {
   // An imported file is never overwritten with the native format: its
   // first save asks for a name.
@@ -258,7 +262,7 @@ bool TFFileEditor::Save() {
     SaveToFile(fileName_, TDocumentFormat::Native);
     return true;
   } catch (const std::exception& e) {
-    if (OnError) OnError(Format(LFileEditor->GetMessage(kSaveFailed).c_str(), fileName_.c_str()) + "\n" + UserErrorText(e));
+    if (OnError) OnError(SaveFailureText(fileName_, e));
     return false;
   }
 }
@@ -288,7 +292,7 @@ bool TFFileEditor::SaveAs() {
   try {
     SaveToFile(name, format);
   } catch (const std::exception& e) {
-    if (OnError) OnError(Format(LFileEditor->GetMessage(kSaveFailed).c_str(), name.c_str()) + "\n" + UserErrorText(e));
+    if (OnError) OnError(SaveFailureText(name, e));
     return false;
   }
   // An export leaves the document as it was: only a native save counts.

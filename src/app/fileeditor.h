@@ -6,6 +6,7 @@
 // modified document closes.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +136,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // when the user cancelled or the save failed (the error was shown).
   bool Save();
   bool SaveAs();
+  // What the user reads when saving as fileName failed with e: the file
+  // named once, that the old file is unchanged, and why.
+  std::string SaveFailureText(const std::string& fileName, const std::exception& e) const;
   // Asks whether to save a modified document: Yes saves (a failed or
   // cancelled save keeps the document open), No closes without saving,
   // Cancel keeps it open. True when the document may close.

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -28,6 +29,7 @@
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "platform/paths.h"
+#include "platform/secrets.h"
 #include "platform/stdctrls.h"
 #include "uikit/formparts.h"
 #include "uikit/messagebox.h"
@@ -40,6 +42,12 @@ namespace {
 
 constexpr const char* kPlace = "FSendMail";
 constexpr const char* kPasswordFile = "MailPassword";
+// The password's name in the desktop's secret store, and what the store
+// shows of it.
+constexpr const char* kPasswordSecret = "MailPassword";
+constexpr const char* kPasswordLabel = "Quillstave 4 mail password";
+// Where older versions kept the password, in plain text, in the settings.
+constexpr const char* kPasswordKey = "Password";
 // How long xdg-email may take to hand the message over before it counts as
 // handed over (a mail program started by it may keep running).
 constexpr int kClientWaitMs = 15000;
@@ -191,7 +199,9 @@ bool UsableAddress(const std::string& address) {
 
 std::string MailPasswordFile() { return IncludeTrailingPathDelimiter(platform::ConfigDir()) + kPasswordFile; }
 
-std::string ReadMailPassword() {
+namespace {
+
+std::string ReadPasswordFile() {
   // Anything but a file there (a folder) holds no password.
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(MailPasswordFile(), ignored)) return {};
@@ -202,7 +212,7 @@ std::string ReadMailPassword() {
   return password;
 }
 
-void StoreMailPassword(const std::string& password) {
+void WritePasswordFile(const std::string& password) {
   const std::string path = MailPasswordFile();
   if (password.empty()) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) RaiseSaveError(path, errno);
@@ -226,6 +236,34 @@ void StoreMailPassword(const std::string& password) {
     ::unlink(temp.c_str());
     RaiseSaveError(path, error);
   }
+}
+
+}  // namespace
+
+std::string ReadMailPassword() {
+  const std::optional<std::string> stored = platform::LookupSecret(kPasswordSecret);
+  if (!stored) return ReadPasswordFile();
+  if (!stored->empty()) return *stored;
+  // A password kept in the file while no store ran moves into the store.
+  const std::string kept = ReadPasswordFile();
+  if (!kept.empty() && platform::StoreSecret(kPasswordSecret, kPasswordLabel, kept)) WritePasswordFile("");
+  return kept;
+}
+
+void StoreMailPassword(const std::string& password) {
+  if (platform::StoreSecret(kPasswordSecret, kPasswordLabel, password)) {
+    // Kept in the store alone.
+    WritePasswordFile("");
+    return;
+  }
+  WritePasswordFile(password);
+}
+
+void MovePasswordOutOfSettings(TIniFile& ini) {
+  if (!ini.ValueExists(TMailSettings::kSection, kPasswordKey)) return;
+  const std::string password = ini.ReadString(TMailSettings::kSection, kPasswordKey, "");
+  if (!password.empty() && ReadMailPassword().empty()) StoreMailPassword(password);
+  ini.DeleteKey(TMailSettings::kSection, kPasswordKey);
 }
 
 // ------------------------------------------------------------ recipients
@@ -390,7 +428,7 @@ TMailResult SendMailBySmtp(const TMailMessage& m, const TMailSettings& account, 
 
 TFSendMail::TFSendMail(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FSendMail");
-  SetCaption("Mail to..");
+  SetCaption("Send by e-mail");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(440);

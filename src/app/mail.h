@@ -1,5 +1,5 @@
 #pragma once
-// "Mail to..": sends the active document's score file as the attachment of
+// "Send by e-mail": sends the active document's score file as the attachment of
 // one e-mail. The desktop's mail program gets the message through
 // xdg-email; when none can start, or the user chose the mail server in the
 // settings, the dialog sends it itself over SMTP, with TLS (STARTTLS or
@@ -18,12 +18,19 @@ class TEdit;
 class TLabel;
 class TMemo;
 
-// The password of the mail account, in a file beside the settings that
-// only the user may read; empty when there is none.
+class TIniFile;
+
+// The password of the mail account: in the desktop's secret store where
+// one runs, else in a file beside the settings that only the user may
+// read; empty when there is none.
 std::string MailPasswordFile();
 std::string ReadMailPassword();
-// Writes it readable by the user alone (an empty password removes the file).
+// Keeps it in the store, or where none runs in the file, readable by the
+// user alone (an empty password removes it).
 void StoreMailPassword(const std::string& password);
+// Moves a password the settings hold (as older versions kept it) to where
+// passwords are kept, and takes it out of the settings.
+void MovePasswordOutOfSettings(TIniFile& ini);
 
 struct TMailRecipient {
   std::string Name;     // may be empty

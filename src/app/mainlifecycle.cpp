@@ -5,6 +5,7 @@
 
 #include "app/fileeditor.h"
 #include "app/helpcommands.h"
+#include "app/mail.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "base/inifile.h"
@@ -17,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/timers.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/language.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
@@ -62,9 +64,10 @@ std::vector<TFFileEditor*> TFProgramModule::Documents() const {
 void TFProgramModule::LoadLibraries() {
   // A library that cannot be read stays empty; the program goes on.
   Transports = std::make_unique<TQSTransports>();
-  Transports->FileName = tools_.TransportFile;
+  // The interface language's translation of a library where there is one.
+  Transports->FileName = TransportFileForLanguage(tools_.TransportFile, InterfaceLanguage());
   Instruments = std::make_unique<TQSInstruments>();
-  Instruments->FileName = tools_.InstrumentFile;
+  Instruments->FileName = InstrumentFileForLanguage(tools_.InstrumentFile, InterfaceLanguage());
   try {
     Transports->LoadFromFile();
   } catch (const std::exception&) {
@@ -105,6 +108,13 @@ void TFProgramModule::FinishCreation() {
     };
   }
   LoadReopenList();
+  if (settings_) {
+    try {
+      MovePasswordOutOfSettings(settings_->Ini());
+    } catch (const std::exception&) {
+      // Left where it is until a start that can move it.
+    }
+  }
   BuildBookmarkMenus();
   if (auto* zoom = dynamic_cast<TECMenuItem*>(FindComponent("MIZoom")))
     for (int percent : kZoomChoices)
@@ -246,12 +256,18 @@ void TFProgramModule::SaveReopenList() {
   }
 }
 
+// A changed list reaches the settings at once, so that a program that
+// never reaches its normal end keeps it.
 void TFProgramModule::AddToReopen(const std::string& fileName) {
-  if (Reopen.Add(fileName, CurrentDay())) MirrorReopenList();
+  if (!Reopen.Add(fileName, CurrentDay())) return;
+  MirrorReopenList();
+  SaveReopenList();
 }
 
 void TFProgramModule::RemoveFromReopen(const std::string& fileName) {
-  if (Reopen.Remove(fileName)) MirrorReopenList();
+  if (!Reopen.Remove(fileName)) return;
+  MirrorReopenList();
+  SaveReopenList();
 }
 
 void TFProgramModule::MirrorReopenList() {

@@ -109,6 +109,7 @@ TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
 }
 
 TFProgramModule::~TFProgramModule() {
+  Screen().MenuBand = nullptr;
   // Nothing plays or records into windows and ports that go.
   StopPlayAndRecord();
   ShutDown();
@@ -192,6 +193,13 @@ void TFProgramModule::ShowShortCutTexts() {
 void TFProgramModule::BuildMenus() {
   MMProgramModule = Make<TECMenu>(this, this, "MMProgramModule", 0, 0, 810, kMenuHeight);
   MMProgramModule->SetAlign(alTop);
+  // Windows the program places (the Helper, floating tool pages) keep
+  // clear of the menus.
+  Screen().MenuBand = [this] {
+    if (!MMProgramModule || !Visible()) return TRect{};
+    const TPoint topLeft = MMProgramModule->ClientToScreen(TPoint{0, 0});
+    return Bounds(topLeft.X, topLeft.Y, MMProgramModule->Width(), MMProgramModule->Height());
+  };
   TECMenuItem* bar = MMProgramModule->Item();
   bar->SetOrientation(ioHorizontal);
   bar->SetColor(clBtnFace);

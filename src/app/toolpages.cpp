@@ -403,9 +403,9 @@ void TFProgramModule::ToolsMouseUp(int x, int y) {
   // for good and keeps the place.
   const int width = tool->UndockWidth() > 0 ? tool->UndockWidth() : tool->Width();
   const int height = tool->UndockHeight() > 0 ? tool->UndockHeight() : tool->Height();
-  const TRect r{drop.X, drop.Y - height, drop.X + width, drop.Y};
+  const TRect r = Screen().PlaceInWorkArea(TRect{drop.X, drop.Y - height, drop.X + width, drop.Y});
   tool->ManualFloat(&r);
-  tool->SetBounds(r.Left, r.Top, width, height);
+  tool->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   tool->EndDrag(toolDragStart_, drop);
 }
 

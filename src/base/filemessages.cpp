@@ -23,6 +23,10 @@ constexpr const char* kEnglish[kFileMessageCount] = {
     "\"%1\" is not a file that holds a score.",
     "There is not enough memory to read the file \"%1\".",
     "%1 pages cannot be exported at once; at most %2 are. Export fewer pages.",
+    "The disk is full.",
+    "There is no permission to write it there.",
+    "Its folder does not exist.",
+    "The system says: %2.",
 };
 
 }  // namespace
@@ -30,6 +34,12 @@ constexpr const char* kEnglish[kFileMessageCount] = {
 const char* FileMessageEnglish(TFileMessage message) {
   const int index = static_cast<int>(message);
   return index >= 0 && index < kFileMessageCount ? kEnglish[index] : "";
+}
+
+TFileMessage ReasonOnly(TFileMessage message) {
+  const int index = static_cast<int>(message);
+  if (index > static_cast<int>(TFileMessage::SaveFailed)) return message;
+  return static_cast<TFileMessage>(index + static_cast<int>(TFileMessage::ReasonDiskFull));
 }
 
 std::string FillInArguments(std::string text, const std::vector<std::string>& args) {

@@ -26,12 +26,21 @@ enum class TFileMessage : int {
   IsNoFile,           // file (a socket or anything else that is no file)
   TooLargeForMemory,  // file
   TooManyPages,       // the pages asked for, the most exported at once
+  // Why a save failed, for a text that names the file already: the
+  // reasons of SaveDiskFull ... SaveFailed, in their order.
+  ReasonDiskFull,
+  ReasonNoPermission,
+  ReasonNoFolder,
+  ReasonFailed,       // file, the system's reason
 };
-constexpr int kFileMessageCount = 10;
+constexpr int kFileMessageCount = 14;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
 // The English text, with %1, %2 ... standing for the arguments.
 const char* FileMessageEnglish(TFileMessage message);
+// The reason alone of a message about a failed save; any other message
+// stays itself.
+TFileMessage ReasonOnly(TFileMessage message);
 // A text with its arguments put in for %1, %2 ...
 std::string FillInArguments(std::string text, const std::vector<std::string>& args);
 

@@ -524,7 +524,7 @@ TFChordEditor::TFChordEditor(TComponent* owner, TIniFile* settings) : TForm(owne
   ApplySkinTemplate(*this, skinkind::Normal);
   LName = MakeLabel(*this, "LName", "Name", 8, 8, 300);
   CEName = MakeNameEditor(*this, Buttons, 8, 26, 310);
-  BBSave = MakeOkButton(this, "Ok", 288, 84);
+  BBSave = MakeOkButton(this, "OK", 288, 84);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) { Save(); };
   BBCancel = MakeCancelButton(this, 369, 84);

@@ -163,7 +163,7 @@ TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owne
   FEFrame->OnGetNoteName = [](TObject*, int note) { return FrameNoteName(note); };
   FEFrame->OnGetFinger = [this](TObject*, int string) { OpenFingerChooser(*FEFrame, string, nullptr); };
 
-  BBSave = MakeOkButton(this, "Ok", 254, 297);
+  BBSave = MakeOkButton(this, "OK", 254, 297);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) {
     code_ = BuildCode();

@@ -93,7 +93,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   RBProportional = Make<TRadioButton>(this, placing, "RBProportional", 4, 28, W - 8, 20);
   RBProportional->SetCaption("Proportionally");
   RBPositional = Make<TRadioButton>(this, placing, "RBPositional", 4, 54, F - 12, 20);
-  RBPositional->SetCaption("Measures a row");
+  RBPositional->SetCaption("Measures per row");
   EMeasureCount = Make<TEdit>(this, placing, "EMeasureCount", F - 8, 54, 50, 21);
   UDMeasureCount = MakeUpDown(this, placing, "UDMeasureCount", EMeasureCount, 1, 155);
   Label(this, g, "LAutoJoin", "Beaming", L, 198, W);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/stdctrls.h"
+#include "playback/midiports.h"
 
 namespace qs {
 
@@ -10,7 +11,8 @@ namespace {
 
 void List(TComboBox* box, const std::vector<std::string>& devices, const std::string& chosen) {
   TStringList items;
-  for (const std::string& d : devices) items.Add(d);
+  // The built-in synthesizer by its name in the interface's language.
+  for (const std::string& d : devices) items.Add(d == kBuiltInSynthesizer ? BuiltInSynthesizerCaption() : d);
   box->SetItems(items);
   const auto it = std::find(devices.begin(), devices.end(), chosen);
   box->SetItemIndex(it != devices.end() ? static_cast<int>(it - devices.begin()) : devices.empty() ? -1 : 0);

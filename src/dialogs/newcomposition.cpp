@@ -417,7 +417,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   RBProportional = Make<TRadioButton>(this, g, "RBProportional", L, 118, W, 20);
   RBProportional->SetCaption("Proportionally");
   RBPositional = Make<TRadioButton>(this, g, "RBPositional", L, 144, F + 40, 20);
-  RBPositional->SetCaption("Measures a row");
+  RBPositional->SetCaption("Measures per row");
   EMeasureCount = Make<TEdit>(this, g, "EMeasureCount", L + F + 48, 144, 50, 21);
   UDMeasureCount = MakeUpDown(g, g, "UDMeasureCount", EMeasureCount, 1, 155, 3);
   MakeLabel(g, "LAutoJoin", "Beaming", L, 178, W);

@@ -433,6 +433,7 @@ void TFStaffProperties::ChoosePitch() {
   const TRect cell = SGTuning->CellRect(1, row);
   const TPoint corner = SGTuning->ClientToScreen(TPoint{cell.Right, cell.Bottom});
   picker->SetBounds(corner.X - picker->Width(), corner.Y, picker->Width(), picker->Height());
+  JoinModalForm(*picker, *SGTuning);
   picker->Show();
 }
 

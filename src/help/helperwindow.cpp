@@ -174,6 +174,13 @@ TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
     // A place stored on a larger or another screen is not kept.
     SetBounds(EdgeOnScreen(Left(), Width(), Screen().Width()), EdgeOnScreen(Top(), Height(), Screen().Height()),
               Width(), Height());
+  } else {
+    // The first time at the left edge of the work area, half way down:
+    // beside the work, never over the menus.
+    const TRect area = Screen().WorkAreaRect();
+    const TRect r = Screen().PlaceInWorkArea(
+        Bounds(area.Left, area.Top + (area.Height() - Height()) / 2, Width(), Height()));
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
   }
   CBCancel->SetChecked(host && !host->HelperAtStart());
   CBCancel->OnClick = [](TObject* sender) {

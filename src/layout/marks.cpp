@@ -442,9 +442,10 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
     c.Fonts.SetFont(text.FontName.empty() ? std::string("Arial") : text.FontName,
                     text.Fields.FontSize ? 8 * text.Fields.FontSize : 64);
     c.Fonts.SetStyle(text.Fields.FontStyle);
-    width = TextBlockWidth(c, text.Lines);
+    const std::vector<std::string> shown = ShownTextLines(text.Lines);
+    width = TextBlockWidth(c, shown);
     const int letter = c.Fonts.TextHeight();
-    height = letter == 0 ? 128 : letter * std::max<int>(1, static_cast<int>(text.Lines.size())) + 24;
+    height = letter == 0 ? 128 : letter * std::max<int>(1, static_cast<int>(shown.size())) + 24;
     if (text.Centre == 1 && c.SystemPart && c.Scale != 0) {
       text.Fields.OffsetY =
           static_cast<int16_t>((c.SystemPart->Bottom - c.SystemPart->Top - height) * 100 / 2 / c.Scale);
@@ -580,7 +581,8 @@ void PlaceInstrumentName(TPlacement& p, TQSCalcItem& e) {
   auto* name = static_cast<TQSLyric*>(e.Item);
   const int size = e.SizePercent ? e.SizePercent : 100;
   if (name->Fields.OffsetX >= 0 && c.Scale > 0)
-    name->Fields.OffsetX = static_cast<int16_t>(std::clamp(-(box.Right * 10000 / c.Scale / size) - 64, -32768, 32767));
+    name->Fields.OffsetX = static_cast<int16_t>(
+        std::clamp<int64_t>(-(int64_t{box.Right} * 10000 / c.Scale / size) - 64, INT16_MIN, INT16_MAX));
   TPlacement::MoveByWithWidth(box, c.ScaledBy(name->Fields.OffsetX, size) + c.System->Left);
   e.Box2 = box;
 }

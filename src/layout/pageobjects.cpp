@@ -12,6 +12,7 @@
 #include "layout/metrics.h"
 #include "layout/steps.h"
 #include "score/helpers.h"
+#include "score/marks.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -82,7 +83,7 @@ void LayoutPageObject(TLayoutContext& c, TQSCalcItem& e) {
         break;
       }
       int w, h;
-      MeasureLines(c, text.FontName, f.FontSize, f.FontStyle, text.Lines, w, h);
+      MeasureLines(c, text.FontName, f.FontSize, f.FontStyle, ShownTextLines(text.Lines), w, h);
       PlaceMeasured(e, f.X, f.Y, w, h, f.Angle, f.Width, f.Height);
       break;
     }

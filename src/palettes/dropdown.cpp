@@ -33,13 +33,6 @@ void TDropDownPicker::Finish() {
 }
 
 void TDropDownPicker::DropDownBelow(const TControl& control) {
-  // While a dialog runs modal only its own windows take the mouse: the
-  // picker dropped from it becomes one of them.
-  for (TCustomForm* form = control.ParentForm(); form; form = form->Parent() ? form->Parent()->ParentForm() : nullptr)
-    if (form->Modal()) {
-      SetPopupParent(form);
-      break;
-    }
   PlaceBelowControl(control, *this);
   ShowForm();
 }

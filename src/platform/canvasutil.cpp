@@ -1,5 +1,6 @@
 #include "platform/canvasutil.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/mathutil.h"
@@ -23,7 +24,8 @@ namespace {
 bool IsBreak(char32_t c) { return c == U' ' || c == U',' || c == U';' || c == U')'; }
 }  // namespace
 
-void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TStringList& lines) {
+void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TStringList& lines,
+                     int breakWordsAt) {
   lines.Clear();
   std::vector<char32_t> chars;
   for (size_t i = 0; i < text.size();) chars.push_back(NextCodePoint(text, i));
@@ -37,6 +39,12 @@ void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TS
   size_t start = 0, i = start;
   int lineWidth = 0;
   while (i < n) {
+    if (chars[i] == U'\n') {
+      lines.Add(part(start, i));
+      start = i = i + 1;
+      lineWidth = 0;
+      continue;
+    }
     lineWidth += CharWidth(canvas.Font(), chars[i]);
     if (lineWidth <= width) {
       ++i;
@@ -48,9 +56,23 @@ void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TS
     auto breaksAfter = [&](size_t k) { return IsBreak(chars[k]) || (chars[k] == U'-' && k > start); };
     size_t j = i + 1;
     while (j > start && !breaksAfter(j - 1)) --j;
-    if (j == start) {
+    if (j == start && breakWordsAt > 0) {
+      if (lineWidth <= breakWordsAt) {
+        ++i;
+        continue;
+      }
+      j = i;
+      while (j > start + 1 && chars[j - 1] != U'/') --j;
+      if (j == start + 1) j = std::max(i, start + 1);
+    } else if (j == start) {
       j = i + 1;
-      while (j < n && !breaksAfter(j)) ++j;
+      while (j < n && !breaksAfter(j) && chars[j] != U'\n') ++j;
+      if (j < n && chars[j] == U'\n') {
+        lines.Add(part(start, j));
+        start = i = j + 1;
+        lineWidth = 0;
+        continue;
+      }
       if (j == n) break;  // no break anywhere: the rest is the last line
       ++j;
     }

@@ -18,7 +18,11 @@ TFont CreateRotatedFont(const TFont& font, int angle);
 // breaking after a space, ",", ";" or ")". A line is as wide as the sum of
 // its characters measured one by one. When no break character lies within
 // the width, the line runs on to the next one after it; text without any
-// stays one line. Lines are trimmed; lines is cleared first.
-void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TStringList& lines);
+// stays one line; with breakWordsAt, a line that would grow wider than
+// that (a long path) breaks after its last "/", else where it reaches
+// that width. A line break in the text always starts a new line. Lines
+// are trimmed; lines is cleared first.
+void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TStringList& lines,
+                     int breakWordsAt = 0);
 
 }  // namespace qs

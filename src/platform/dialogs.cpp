@@ -11,6 +11,8 @@
 #include <QPrinter>
 #include <QTranslator>
 
+#include <dirent.h>
+
 #include <array>
 
 #include "base/safefile.h"
@@ -117,6 +119,43 @@ std::string AddDefaultExtension(const std::string& fileName, const std::string& 
   return fileName + (defaultExt[0] == '.' ? defaultExt : "." + defaultExt);
 }
 
+namespace {
+
+// What the dialog shows for a path of bytes.
+QString ShownPath(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+}  // namespace
+
+std::string FileNameBytes(const std::string& shownUtf8, const std::string& proposed) {
+  const QString shown = QString::fromStdString(shownUtf8);
+  if (!shown.contains(QChar::ReplacementCharacter)) return shownUtf8;
+  if (!proposed.empty() && ShownPath(proposed) == shown) return proposed;
+  // Folder by folder: a part shown with replacement characters is the one
+  // entry of its folder that is shown so.
+  std::string bytes;
+  const std::vector<std::string> parts = SplitString(shownUtf8, '/');
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string part = parts[i];
+    if (QString::fromStdString(part).contains(QChar::ReplacementCharacter)) {
+      const std::string folder = bytes.empty() ? std::string("/") : bytes;
+      std::vector<std::string> matches;
+      if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d))
+          if (ShownPath(e->d_name) == QString::fromStdString(part)) matches.emplace_back(e->d_name);
+        ::closedir(d);
+      }
+      if (matches.size() == 1) {
+        part = matches[0];
+      } else if (i + 1 == parts.size() && !proposed.empty() &&
+                 ShownPath(ExtractFileName(proposed)) == QString::fromStdString(part)) {
+        part = ExtractFileName(proposed);
+      }
+    }
+    bytes += (i ? "/" : "") + part;
+  }
+  return bytes;
+}
+
 const TPropTable& TOpenDialog::Published() const {
   static const TPropTable table(
       &TComponent::Published(),
@@ -151,8 +190,8 @@ bool TOpenDialog::Run(bool save) {
   }
   std::string dir = InitialDir;
   if (dir.empty() && !FileName.empty()) dir = ExtractFilePath(FileName);
-  if (!dir.empty()) dialog.setDirectory(ToQString(dir));
-  if (!FileName.empty()) dialog.selectFile(ToQString(ExtractFileName(FileName)));
+  if (!dir.empty()) dialog.setDirectory(ShownPath(dir));
+  if (!FileName.empty()) dialog.selectFile(ShownPath(ExtractFileName(FileName)));
   for (;;) {
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
@@ -160,8 +199,12 @@ bool TOpenDialog::Run(bool save) {
     const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
     const int filterIndex = index >= 0 ? index + 1 : FilterIndex;
     std::vector<std::string> files;
-    for (const QString& f : chosen)
-      files.push_back(save ? AddDefaultExtension(f.toStdString(), Filter, filterIndex, DefaultExt) : f.toStdString());
+    const std::string proposed = dir.empty() || FileName.empty() ? FileName
+                                 : IncludeTrailingPathDelimiter(dir) + ExtractFileName(FileName);
+    for (const QString& f : chosen) {
+      const std::string name = FileNameBytes(f.toStdString(), proposed);
+      files.push_back(save ? AddDefaultExtension(name, Filter, filterIndex, DefaultExt) : name);
+    }
     if (save && (Options & ofOverwritePrompt) && FileExists(files[0])) {
       std::string question = Text(TPlatformText::ReplaceQuestion, Language, ExtractFileName(files[0]));
       if (question.empty()) question = ExtractFileName(files[0]) + "?";

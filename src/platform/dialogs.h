@@ -71,6 +71,11 @@ class TSaveDialog : public TOpenDialog {
 // name has none.
 std::string AddDefaultExtension(const std::string& fileName, const std::string& filter, int filterIndex,
                                 const std::string& defaultExt);
+// The bytes of a path the file dialog shows as shownUtf8. The dialog shows
+// a name that is not UTF-8 with replacement characters; such a folder or
+// file is found again by its shown name among what its folder holds, or
+// is the proposed path, so that its own bytes are kept.
+std::string FileNameBytes(const std::string& shownUtf8, const std::string& proposed);
 // The (description, patterns) pairs of a filter text.
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter);
 // The filters as the file dialog lists them: "Scores (*.sfd)" for each

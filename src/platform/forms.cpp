@@ -289,7 +289,7 @@ void TCustomForm::ManualFloat(const TRect* screenRect) {
   SetParent(nullptr);
   visible_ = false;
   ApplyWindowFlags();
-  const TRect r = screenRect ? *screenRect : undockBounds_;
+  const TRect r = Screen().PlaceInWorkArea(screenRect ? *screenRect : undockBounds_);
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
   FrameChanged();
   if (host) {
@@ -842,6 +842,17 @@ TRect TScreen::WorkAreaRect() const {
 }
 
 int TScreen::PixelsPerInch() const { return ScreenPixelsPerInch(); }
+
+TRect TScreen::PlaceInWorkArea(const TRect& r) const {
+  const TRect area = WorkAreaRect();
+  const int w = std::min(r.Width(), area.Width()), h = std::min(r.Height(), area.Height());
+  int left = std::clamp(r.Left, area.Left, area.Right - w), top = std::clamp(r.Top, area.Top, area.Bottom - h);
+  const TRect menus = MenuBand ? MenuBand() : TRect{};
+  const bool covers = menus.Width() > 0 && menus.Height() > 0 && left < menus.Right && left + w > menus.Left &&
+                      top < menus.Bottom && top + h > menus.Top;
+  if (covers) top = std::min(menus.Bottom, std::max(area.Top, area.Bottom - h));
+  return Bounds(left, top, w, h);
+}
 
 namespace {
 int g_messagesShowing = 0;

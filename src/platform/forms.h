@@ -135,7 +135,8 @@ class TCustomForm : public TCustomControl {
   // with DockSite set places the form itself (DockDrop).
   void ManualDock(TWinControl* site, TAlign align = alClient);
   // Floats the form at the given screen rectangle, or at its last floating
-  // place and size.
+  // place and size, moved inside the work area and clear of the menus
+  // (PlaceInWorkArea).
   void ManualFloat(const TRect* screenRect = nullptr);
   bool Floating() const { return parent_ == nullptr; }
   TWinControl* HostDockSite() const { return dockHost_ ? dockHost_ : parent_; }
@@ -341,6 +342,12 @@ class TScreen {
   int Height() const;
   // The screen without task bars and docks.
   TRect WorkAreaRect() const;
+  // Where the main window's menus are on the screen (empty when unknown);
+  // the program tells it, so that windows it places keep clear of them.
+  std::function<TRect()> MenuBand;
+  // A window's rectangle moved (and, where larger, shrunk) into the work
+  // area, and moved below the menus where it would cover them.
+  TRect PlaceInWorkArea(const TRect& r) const;
   int PixelsPerInch() const;
 
   TNotifyEvent OnActiveFormChange;

@@ -102,7 +102,13 @@ const TPropTable& TEdit::Published() const {
 }
 
 std::string TEdit::Text() const { return WidgetAs<QLineEdit>(*this)->text().toStdString(); }
-void TEdit::SetText(const std::string& v) { WidgetAs<QLineEdit>(*this)->setText(QString::fromStdString(v)); }
+void TEdit::SetText(const std::string& v) {
+  QLineEdit* edit = WidgetAs<QLineEdit>(*this);
+  edit->setText(QString::fromStdString(v));
+  // A field that only shows a text shows its start, as a name reads,
+  // where the text is longer than the field.
+  if (edit->isReadOnly()) edit->setCursorPosition(0);
+}
 int TEdit::MaxLength() const {
   const int n = WidgetAs<QLineEdit>(*this)->maxLength();
   return n >= 32767 ? 0 : n;

@@ -9,10 +9,16 @@
 #include "playback/messages.h"
 #include "playback/playwalker.h"
 #include "playback/synthesizer.h"
+#include "uikit/language.h"
 
 namespace qs {
 
 const char* const kBuiltInSynthesizer = "Built-in synthesizer";
+
+std::string BuiltInSynthesizerCaption() {
+  // The WAVE export's language file holds the name (its first message).
+  return LanguageMessage("FExportWaveSettings", 0, kBuiltInSynthesizer);
+}
 const char* const kTestMidiInput = "Test input";
 
 namespace {

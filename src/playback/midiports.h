@@ -18,8 +18,10 @@
 
 namespace qs {
 
-// The name of the built-in synthesizer among the output devices.
+// The name of the built-in synthesizer among the output devices (as the
+// settings keep it), and as the interface shows it in its language.
 extern const char* const kBuiltInSynthesizer;
+std::string BuiltInSynthesizerCaption();
 
 // An input device that is always there and receives only what is handed
 // to TMidiInput::Receive (for tests and demonstrations); never listed.

@@ -141,7 +141,9 @@ bool TQSToolPage::MovedFar(TPoint start, TPoint drop) {
 
 bool TQSToolPage::EndDrag(TPoint start, TPoint drop) {
   if (!MovedFar(start, drop)) return false;
-  SetBounds(drop.X, drop.Y - Height(), Width(), Height());
+  // Its bottom-left corner where it was let go, inside the work area.
+  const TRect r = Screen().PlaceInWorkArea(Bounds(drop.X, drop.Y - Height(), Width(), Height()));
+  SetBounds(r.Left, r.Top, r.Width(), r.Height());
   if (OnSetAttached) OnSetAttached(false);
   if (settings_) WriteFormBounds(*settings_, section_, BoundsRect());
   return true;

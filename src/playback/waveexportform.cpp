@@ -9,6 +9,7 @@
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
 #include "playback/hiddenview.h"
+#include "playback/midiports.h"
 #include "playback/waveexport.h"
 #include "score/score.h"
 #include "uikit/formparts.h"
@@ -117,7 +118,7 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
 
   FLExportWave = MakeFormLanguage(this, "FLExportWave");
 
-  CBInputDevices->SetItems(TStringList{FLExportWave->GetMessage(0, "Built-in synthesizer")});
+  CBInputDevices->SetItems(TStringList{BuiltInSynthesizerCaption()});
   CBInputDevices->SetItemIndex(0);
 
   auto stores = [this](const std::vector<TRadioButton*>& buttons, const char* key) {

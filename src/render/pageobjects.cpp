@@ -16,6 +16,7 @@
 #include "render/surface.h"
 #include "render/textblock.h"
 #include "score/calcrecords.h"
+#include "score/marks.h"
 #include "score/pageobjects.h"
 
 namespace qs {
@@ -144,7 +145,8 @@ bool TPageObjectPainter::DrawText(const TQSText& text) {
   const bool edited = e_ && c_.Window && c_.Window->EditedElement == e_;
   UseObjectFont(c_, text.FontName, f.FontSize, f.FontStyle, f.Color);
   TTextBlock block;
-  for (const std::string& line : text.Lines) block.Lines.push_back(Utf8ToUtf16(line));
+  for (const std::string& line : edited ? text.Lines : ShownTextLines(text.Lines))
+    block.Lines.push_back(Utf8ToUtf16(line));
   block.Alignment = (f.Align >> 4) & 3;
   block.Angle = f.Angle;
   block.Color = f.Color;

@@ -25,7 +25,8 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
   if (text.ItemType == kind::Lyric && (f.Flags & TQSLyric::kHyphen)) cv_.TextOut(box_.Left, box_.Top, std::string_view("-"));
 
   TTextBlock block;
-  for (const std::string& line : text.Lines) block.Lines.push_back(Utf8ToUtf16(line));
+  const bool edited = c_.Window && c_.Window->EditedElement == &e;
+  for (const std::string& line : edited ? text.Lines : ShownTextLines(text.Lines)) block.Lines.push_back(Utf8ToUtf16(line));
   block.Color = color;
   block.SignFont = c_.MusicFontName;
   if (block.Lines.empty()) {
@@ -34,7 +35,7 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
     block.Alignment = text.Alignment();
     block.Angle = f.Angle;
   }
-  if (c_.Window && c_.Window->EditedElement == &e) block.Edit = &c_.Window->EditSelection;
+  if (edited) block.Edit = &c_.Window->EditSelection;
   DrawTextBlock(cv_, ScaleRect(c_, e.Box2), block);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "score/notes.h"
 
 namespace qs {
@@ -325,6 +326,16 @@ void TQSLyric::TFields::Visit(TBlockIO& b) {
   b.I16(Height);
   b.U8(Verse);
   b.U8(Further23);
+}
+
+std::vector<std::string> ShownTextLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> shown;
+  for (size_t i = 0; i < lines.size() && i < kMostShownTextLines; ++i) {
+    size_t at = 0;
+    for (size_t n = 0; n < kMostShownLineChars && at < lines[i].size(); ++n) NextCodePoint(lines[i], at);
+    shown.push_back(lines[i].substr(0, at));
+  }
+  return shown;
 }
 
 TQSLyric::TQSLyric(TQSItemOwner* owner) : TQSItem(owner) { ItemType = kind::Lyric; }

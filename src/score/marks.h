@@ -301,6 +301,14 @@ class TQSLiga : public TQSItem {
 
 // ---------------------------------------------------------------- staff text
 
+// A text is measured and drawn from its first kMostShownTextLines lines of
+// at most kMostShownLineChars characters each: no page shows more of it,
+// and taking all of a text of megabytes would cost seconds and hundreds of
+// megabytes for nothing.
+constexpr size_t kMostShownTextLines = 512;
+constexpr size_t kMostShownLineChars = 4096;
+std::vector<std::string> ShownTextLines(const std::vector<std::string>& lines);
+
 // A lyric syllable (33), an inscription or term (34) or an instrument name (35).
 class TQSLyric : public TQSItem {
  public:

@@ -135,7 +135,16 @@ std::string FormHelpTopic(const std::string& formName) {
 
 // ----------------------------------------------------------------- placing
 
+void JoinModalForm(TCustomForm& form, const TControl& control) {
+  for (TCustomForm* f = control.ParentForm(); f; f = f->Parent() ? f->Parent()->ParentForm() : nullptr)
+    if (f->Modal()) {
+      if (f != &form) form.SetPopupParent(f);
+      return;
+    }
+}
+
 void PlaceBelowControl(const TControl& control, TCustomForm& form) {
+  JoinModalForm(form, control);
   const TPoint p = control.ClientToScreen({0, control.Height()});
   const int screenW = Screen().Width(), screenH = Screen().Height();
   int left = p.X, top = p.Y;

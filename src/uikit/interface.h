@@ -60,6 +60,10 @@ void SetHelperContextView(THelperContextView view);
 
 // Places a drop-down window under the control that opened it, or above it
 // where the screen ends below; never off the screen's left or top edge.
+// It joins the modal dialog the control stands on (JoinModalForm).
 void PlaceBelowControl(const TControl& control, TCustomForm& form);
+// While a dialog runs modal only its own windows stand above it and take
+// the mouse: a window opened from one of its controls becomes one of them.
+void JoinModalForm(TCustomForm& form, const TControl& control);
 
 }  // namespace qs

@@ -259,6 +259,14 @@ std::string UserErrorText(const std::exception& e) {
   return FillInArguments(LanguageMessage(kFileMessageRecord, index, FileMessageEnglish(info->Message)), info->Args);
 }
 
+std::string UserErrorReason(const std::exception& e) {
+  const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
+  if (!info) return e.what();
+  const TFileMessage reason = ReasonOnly(info->Message);
+  return FillInArguments(LanguageMessage(kFileMessageRecord, static_cast<int>(reason), FileMessageEnglish(reason)),
+                         info->Args);
+}
+
 std::string TECFormLanguage::GetMessage(int index) const {
   if (!gEngine) return {};
   std::optional<uint32_t> record = gEngine->FindFormRecord(GetFormName());

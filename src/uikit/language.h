@@ -74,6 +74,9 @@ std::string LanguageMessage(const std::string& record, int index, const char* en
 // The text of an error for the user: a message about a file in the
 // interface language, anything else as it was raised.
 std::string UserErrorText(const std::exception& e);
+// The same for a text that has named the file already: of a failed save
+// only why it failed.
+std::string UserErrorReason(const std::exception& e);
 
 void RegisterFormLanguage(TComponent* form);
 void UnregisterFormLanguage(TComponent* form);

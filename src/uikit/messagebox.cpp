@@ -122,7 +122,7 @@ TImage* MakePicture(TForm* form, const char* name, void (*draw)(TBitmap&)) {
 // Captions of the buttons when no language file is at hand, so that a box
 // never shows blank buttons.
 std::string ButtonCaption(const TFMessageBlock& box, int message) {
-  static constexpr const char* kEnglish[] = {"Details", "Cancel", "Yes", "No"};
+  static constexpr const char* kEnglish[] = {"Details", "Cancel", "Yes", "No", "OK"};
   return box.FLMessageBlock->GetMessage(message, kEnglish[message]);
 }
 
@@ -137,8 +137,9 @@ size_t CodePointCount(const std::string& text) {
 
 }  // namespace
 
-void WrapMessageText(const TCanvas& canvas, const std::string& text, int maxWidth, TStringList& lines) {
-  WrapTextToWidth(canvas, text, maxWidth, lines);
+void WrapMessageText(const TCanvas& canvas, const std::string& text, int maxWidth, TStringList& lines,
+                     int widest) {
+  WrapTextToWidth(canvas, text, maxWidth, lines, widest);
 }
 
 TFMessageBlock::TFMessageBlock(TComponent* owner) : TForm(owner) {
@@ -184,14 +185,25 @@ void TFMessageBlock::FormKeyDown(uint16_t& key) {
 
 void TFMessageBlock::LayoutMessageText(const std::string& text) {
   const size_t length = CodePointCount(text);
-  const int wrapWidth = length <= 50 ? 200 : length <= 100 ? 300 : 400;
+  // The box with its frame, picture and margins fits the work area.
+  const TRect work = Screen().WorkAreaRect();
+  const int widest = std::max(114, work.Width() - 90);
+  const int wrapWidth = std::min(length <= 50 ? 200 : length <= 100 ? 300 : 400, widest);
   TBitmap measure(1, 1);
   measure.Canvas().Font() = MMessageBlock->Font();
   TStringList lines;
-  WrapMessageText(measure.Canvas(), text, wrapWidth, lines);
+  WrapMessageText(measure.Canvas(), text, wrapWidth, lines, widest);
+  const int lineHeight = measure.Canvas().TextHeight("A");
+  // As many lines as the work area holds; the last one shown ends in "...".
+  const int most = std::max(1, (work.Height() - 90) / std::max(1, lineHeight));
+  if (lines.Count() > most) {
+    while (lines.Count() > most) lines.Delete(lines.Count() - 1);
+    lines[most - 1] = lines[most - 1] + "...";
+  }
   int w = 114;
   for (int i = 0; i < lines.Count(); ++i) w = std::max(w, measure.Canvas().TextWidth(lines[i]) + 10);
-  int h = lines.Count() * measure.Canvas().TextHeight("A");
+  w = std::min(w, widest);
+  int h = lines.Count() * lineHeight;
   std::string shown;
   for (int i = 0; i < lines.Count(); ++i) shown += (i ? "\n" : "") + lines[i];
   MMessageBlock->SetCaption(shown);
@@ -246,13 +258,13 @@ int ShowMessageBlock(const std::string& title, const std::string& text, uint8_t 
   box.SetButtonX(box.ClientWidth() - 84);
   struct TKind {
     uint16_t Bit;
-    int Message;  // -1: the fixed "Ok"
+    int Message;
   };
   static constexpr TKind kOrder[] = {
-      {kMessageExtra, 0}, {kMessageCancel, 1}, {kMessageOk, -1}, {kMessageNo, 3}, {kMessageYes, 2}};
+      {kMessageExtra, 0}, {kMessageCancel, 1}, {kMessageOk, 4}, {kMessageNo, 3}, {kMessageYes, 2}};
   std::vector<TButton*> placed;
   for (const TKind& k : kOrder)
-    if (buttons & k.Bit) placed.push_back(box.AddMessageButton(k.Bit, k.Message < 0 ? "Ok" : ButtonCaption(box, k.Message)));
+    if (buttons & k.Bit) placed.push_back(box.AddMessageButton(k.Bit, ButtonCaption(box, k.Message)));
   TButton* last = placed.empty() ? nullptr : placed.back();
   if (box.ButtonX() < 20) {
     const int grow = 20 - box.ButtonX();

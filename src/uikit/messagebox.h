@@ -22,7 +22,7 @@ class TImageList;
 enum : uint16_t {
   kMessageExtra = 0x40,   // message 0; does not close the box
   kMessageCancel = 0x04,  // message 1; result mrCancel
-  kMessageOk = 0x02,      // "Ok"; result mrOk
+  kMessageOk = 0x02,      // message 4; result mrOk
   kMessageNo = 0x20,      // message 3; result mrNo
   kMessageYes = 0x10,     // message 2; result mrYes
 };
@@ -64,8 +64,11 @@ int ShowMessageBlock(const std::string& title, const std::string& text, uint8_t 
 void ShowMessageNote(const std::string& title, const std::string& text);
 
 // Breaks text into lines no wider than maxWidth pixels in the canvas's
-// font where a space, comma, semicolon or closing parenthesis allows.
-void WrapMessageText(const TCanvas& canvas, const std::string& text, int maxWidth, TStringList& lines);
+// font where a space, comma, semicolon or closing parenthesis allows, and
+// at its line breaks; a word that allows none may run on up to widest
+// pixels, where it breaks (0: anywhere).
+void WrapMessageText(const TCanvas& canvas, const std::string& text, int maxWidth, TStringList& lines,
+                     int widest = 0);
 
 // Makes the box known to the review tools that show every form.
 void RegisterMessageBlockForms();

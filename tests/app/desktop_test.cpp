@@ -447,18 +447,21 @@ TEST_F(DesktopTest, ATabDraggedOutFloatsItsPaletteWhereLetGoAndItStaysThereAfter
   td::MouseUp(tools, x + 40, y + 40);
   EXPECT_TRUE(main_->PaletteAttached(0));
   // Let go below the notebook: the palette floats with its bottom-left
-  // corner there.
+  // corner there (where it stands inside the work area).
   const int dropY = tools.Height() + 200;
+  const int dropX = tools.ScreenToClient(TPoint{Screen().WorkAreaRect().Left + 20, 0}).X;
   td::MouseDown(tools, x, y);
-  td::MouseMove(tools, x + 30, dropY, ssLeft);
-  td::MouseUp(tools, x + 30, dropY);
+  td::MouseMove(tools, dropX, dropY, ssLeft);
+  td::MouseUp(tools, dropX, dropY);
   TFNotes* notes = Notes();
   ASSERT_FALSE(main_->PaletteAttached(0));
   EXPECT_TRUE(notes->Floating());
   EXPECT_TRUE(notes->Visible());
   EXPECT_FALSE(main_->ToolSheets[0]->TabVisible());
   EXPECT_EQ(main_->ActiveTool(), main_->ToolSheets[0]) << "the palette torn off stays the current one";
-  const TPoint drop = tools.ClientToScreen(TPoint{x + 30, dropY});
+  const TPoint drop = tools.ClientToScreen(TPoint{dropX, dropY});
+  ASSERT_LE(drop.X + notes->Width(), Screen().WorkAreaRect().Right) << "a drop inside the work area";
+  ASSERT_GE(drop.Y - notes->Height(), Screen().WorkAreaRect().Top);
   EXPECT_EQ(notes->Left(), drop.X);
   EXPECT_EQ(notes->Top() + notes->Height(), drop.Y);
   const TRect floating = notes->BoundsRect();

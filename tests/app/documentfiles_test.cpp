@@ -9,7 +9,10 @@
 #include <set>
 #include <thread>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 #include "app/autosave.h"
@@ -22,10 +25,13 @@
 #include "base/inifile.h"
 #include "chords/chordname.h"
 #include "common/temp_folder.h"
+#include "dialogs/libraries.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
 #include "layout/layout.h"
+#include "platform/bitmap.h"
 #include "platform/forms.h"
+#include "platform/stdctrls.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/testdriver.h"
@@ -35,6 +41,7 @@
 #include "uikit/lrf.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
+#include "uikit/messagebox.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/names.h"
 #include "uikit/pagecontrol.h"
@@ -255,6 +262,86 @@ TEST_F(DocumentFilesTest, AFailingAutoSaveIsReportedOnceAndTheDocumentStaysModif
   EXPECT_EQ(reports.size(), 2u);
 }
 
+// A save into a read-only folder under a long name: the text names the
+// file once and says why, and its box, with the whole text and its button,
+// fits the work area.
+TEST_F(DocumentFilesTest, AFailedSaveSaysWhyInABoxThatFitsTheWorkArea) {
+  const std::string folder = dir_ + "read-only/";
+  fs::create_directories(folder);
+  const std::string file = folder + std::string(246, 'n') + ".sfd";  // 250 bytes
+  TFFileEditor* doc = main_->NewDocument();
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  std::string text;
+  doc->OnError = [&](const std::string& t) { text = t; };
+  for (const std::string& path : {files_.Path, dir_, folder}) ::chmod(path.c_str(), 0755);
+  ::chmod(file.c_str(), 0644);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  // The administrator may write anywhere: the save runs as nobody, in a
+  // process of its own that hands the text back.
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(77);
+    const bool saved = doc->Save();
+    if (!saved) (void)!::write(pipeEnds[1], text.data(), text.size());
+    ::_exit(saved ? 1 : 0);
+  }
+  ::close(pipeEnds[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(folder.c_str(), 0755);
+  doc->SetModified(false);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "this machine does not let the test drop its rights";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed";
+
+  EXPECT_EQ(text, "The file \"" + file + "\" could not be saved; the old file is unchanged:\n"
+                  "There is no permission to write it there.");
+  TFMessageBlock box(nullptr);
+  box.LayoutMessageText(text);
+  box.SetButtonX(box.ClientWidth() - 84);
+  TButton* ok = box.AddMessageButton(kMessageOk, "OK");
+  const TRect work = Screen().WorkAreaRect();
+  EXPECT_LE(box.Width(), work.Width());
+  EXPECT_LE(box.Height(), work.Height());
+  EXPECT_GE(ok->Left(), 0);
+  EXPECT_LE(ok->Left() + ok->Width(), box.ClientWidth());
+  // Every character is shown, on lines the label has room for.
+  const std::string shown = box.MMessageBlock->Caption();
+  auto letters = [](std::string s) {
+    std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+    return s;
+  };
+  EXPECT_EQ(letters(shown), letters(text));
+  TBitmap measure(1, 1);
+  measure.Canvas().Font() = box.MMessageBlock->Font();
+  const int lines = static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
+  EXPECT_GE(box.MMessageBlock->Height(), lines * measure.Canvas().TextHeight("A")) << shown;
+  EXPECT_LE(box.MMessageBlock->Left() + box.MMessageBlock->Width(), box.ClientWidth());
+}
+
+// The transposition and instrument presets (the Modify page's and the
+// guitar list's transpositions among them) come in the interface's
+// language.
+TEST_F(DocumentFilesTest, ThePresetLibrariesAreThoseOfTheInterfaceLanguage) {
+  const struct {
+    const char* Language;
+    const char* OctaveDown;
+  } cases[] = {{"DEU", "Oktave abw\xC3\xA4rts"}, {"ITA", "Ottava sotto"}, {"ENU", "Octave down"}};
+  for (const auto& c : cases) {
+    Stop();
+    GlobalLanguage()->SetLanguage(c.Language);
+    Start();
+    std::vector<std::string> names;
+    for (const auto& t : main_->Transports->Items) names.push_back(t->Name);
+    EXPECT_NE(std::find(names.begin(), names.end(), c.OctaveDown), names.end()) << c.Language;
+  }
+}
+
 TEST_F(DocumentFilesTest, TheReopenListKeepsTheFilesClosedLastOverARestart) {
   const std::string a = SavedScore("a.sfd"), b = SavedScore("b.sfd"), c = SavedScore("c.sfd");
   // The last closed first; an untitled document is never listed.
@@ -263,6 +350,12 @@ TEST_F(DocumentFilesTest, TheReopenListKeepsTheFilesClosedLastOverARestart) {
   EXPECT_EQ(main_->Reopen.Entries()[2].FileName, a);
   EXPECT_EQ(main_->MIReopen->Count(), 3);
   EXPECT_EQ(main_->MIReopen->Items(0)->Caption(), c);
+  // On disk at once, for a program that never reaches its normal end.
+  {
+    TIniFile ini(dir_ + "ProgramSetting.ini");
+    EXPECT_EQ(ini.ReadInteger("Reopen", "ReopenCount", -1), 3);
+    EXPECT_EQ(ini.ReadString("Reopen", "Reopen0", ""), FormatReopenDate(CurrentDay()) + "," + c);
+  }
   // Opening a listed file takes it out; still open at the end, it is
   // listed first.
   ASSERT_NE(main_->OpenDocument(b, false), nullptr);

@@ -15,7 +15,7 @@ LANGUAGES = ["DEU", "FRA", "ITA", "RUS"]
 # Texts that are rightly the same as the English one: names of things,
 # units, signs and notes.
 SAME_EVERYWHERE = {
-    "OK", "&OK", "Ok", "MIDI", "...", "Tempo", "Stereo", "Mono", "Legato", "Staccato", "Pizzicato",
+    "OK", "&OK", "MIDI", "...", "Tempo", "Stereo", "Mono", "Legato", "Staccato", "Pizzicato",
     "Portamento", "Glissando", "Tremolo", "Vibrato", "Fermata", "Coda", "Segno", "Da Capo", "Dal Segno",
     "Fine", "Solo", "Tutti", "Piano", "Forte", "Crescendo", "Diminuendo", "Arpeggio", "Trill", "Swing",
     "CDEFGAB", "kHz", "Pan", "Sustain", "Sostenuto", "Quavero Symbols", "Arial", "Times New Roman",
@@ -55,6 +55,20 @@ SAME_IN["ITA"] |= {"Clavinet", "Celesta", "Glockenspiel", "Marimba", "Viola", "T
                    "Shakuhachi", "Ocarina", "Pad 1 (new age)", "Pad 8 (sweep)", "Sitar", "Banjo", "Shamisen", "Koto",
                    "Kalimba"}
 
+# English that reads oddly, with what says it plainly.
+ODD_ENGLISH = {
+    "Measures a row": "Measures per row",
+    "Mail to..": "Send by e-mail",
+    "Ok": "OK",
+}
+
+# Translations that name another thing: (language, file, key, a word the
+# translation must not hold).
+MISNAMED = [
+    ("DEU", "FSymbols.txt", "CBBottomHang.Hint", "Haltebogen"),  # the bracket's hook, not a tie
+    ("DEU", "FSymbols.txt", "CBTopHang.Hint", "Haltebogen"),
+]
+
 ENTRY = re.compile(r"^\s*([^;=\s][^=]*?)\s*=\s*(.*?)\s*$")
 
 
@@ -90,6 +104,9 @@ def main():
         if not name.endswith(".txt"):
             continue
         english = read(os.path.join(root, "ENU", name))
+        for key, text in english.items():
+            if text in ODD_ENGLISH:
+                problems.append("ENU/%s: %s reads oddly: %s (say %s)" % (name, key, text, ODD_ENGLISH[text]))
         for language in LANGUAGES:
             path = os.path.join(root, language, name)
             if not os.path.exists(path):
@@ -102,9 +119,13 @@ def main():
                         problems.append("%s/%s: %s is missing (English: %s)" % (language, name, key, text))
                 elif other[key] == text and not same_by_nature(text, language):
                     problems.append("%s/%s: %s is left in English: %s" % (language, name, key, text))
+    for language, name, key, word in MISNAMED:
+        text = read(os.path.join(root, language, name)).get(key, "")
+        if word in text:
+            problems.append("%s/%s: %s names another thing: %s" % (language, name, key, text))
     for p in problems:
         print(p)
-    print("%d texts left in English" % len(problems))
+    print("%d texts left in English or odd" % len(problems))
     return 1 if problems else 0
 
 

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/mail.h"
 #include "app/mainwindow.h"
 #include "app/settingscommands.h"
+#include "base/inifile.h"
 #include "dialogs/settingsdialog.h"
 #include "layout/layout.h"
 #include "platform/forms.h"
@@ -153,11 +156,34 @@ TEST(MailMessage, HeadersAreEncodedAndCannotBeInjectedAndTheFileIsAttachedWhole)
   EXPECT_ANY_THROW(BuildMimeMessage(m, "B", "now"));
 }
 
+// A session without a message bus, so without a secret store: nothing of
+// the tests reaches the keyring of the desktop they run on.
+class TNoSessionBus {
+ public:
+  explicit TNoSessionBus(const std::string& runtimeDir) {
+    for (auto& [name, value] : saved_)
+      if (const char* v = std::getenv(name)) value = v;
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("XDG_RUNTIME_DIR", runtimeDir.c_str(), 1);
+  }
+  ~TNoSessionBus() {
+    for (const auto& [name, value] : saved_) {
+      if (value) ::setenv(name, value->c_str(), 1);
+      else ::unsetenv(name);
+    }
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_ = {{"DBUS_SESSION_BUS_ADDRESS", {}},
+                                                                            {"XDG_RUNTIME_DIR", {}}};
+};
+
 class MailDialogTest : public testing::Test {
  protected:
   void SetUp() override { platform::SetProgramDirForTesting(folder_.Path); }
   void TearDown() override { platform::SetProgramDirForTesting(""); }
   test::TTempFolder folder_;
+  TNoSessionBus noBus_{folder_.Path};
 };
 
 TEST_F(MailDialogTest, ThePasswordFileIsTheUsersAlone) {
@@ -175,6 +201,28 @@ TEST_F(MailDialogTest, ThePasswordFileIsTheUsersAlone) {
   StoreMailPassword("");
   EXPECT_FALSE(std::filesystem::exists(MailPasswordFile()));
   EXPECT_EQ(ReadMailPassword(), "");
+}
+
+// Older versions kept the password in the settings: the next start moves
+// it into the password file and out of the settings, and keeps one stored
+// since.
+TEST_F(MailDialogTest, APasswordInTheSettingsIsMovedOut) {
+  const struct {
+    const char* Stored;  // in the password file before
+    const char* Kept;    // there after
+  } cases[] = {{"", "old s3cret"}, {"newer", "newer"}};
+  for (const auto& c : cases) {
+    StoreMailPassword(c.Stored);
+    {
+      std::ofstream(platform::SettingsFileName()) << "[Mail]\nSMTPServer=mail.example.org\nPassword=old s3cret\n";
+    }
+    TIniFile ini(platform::SettingsFileName());
+    MovePasswordOutOfSettings(ini);
+    EXPECT_EQ(ReadMailPassword(), c.Kept);
+    const std::string settings = ReadText(platform::SettingsFileName());
+    EXPECT_EQ(settings.find("s3cret"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("SMTPServer=mail.example.org"), std::string::npos) << settings;
+  }
 }
 
 TEST_F(MailDialogTest, TheDesktopMailProgramGetsRecipientsCopySubjectBodyAndFile) {

@@ -6,7 +6,8 @@ server, driven only through X events.
      palette in a window of its own, its bottom-left corner where the
      mouse let go; after File > Exit and a new start it is there again;
      moved by its caption onto the tool notebook it docks, and after the
-     next start it is docked.
+     next start it is docked; let go at the screen's corner it floats
+     inside the screen.
   2. Two files given on the command line: the Windows menu lists both and
      switches between their tabs.
   3. Letters and digits work the Notes page: N and 3 choose the quarter
@@ -201,6 +202,18 @@ def run(program, first, second, outdir):
         app.exit()
         app.start(first, second)
         check(app.palette("Notes") is None, "after the next start it is docked")
+        # Let go at the screen's top-right corner: it floats inside the
+        # screen all the same, and docks again by its caption.
+        ox, oy = app.origin()
+        screen = d.screen()
+        corner = (screen.width_in_pixels - 4, 6)
+        app.drag_screen((ox + NOTES_TAB[0], oy + NOTES_TAB[1]), corner)
+        wait("the floating Notes palette", lambda: app.palette("Notes") is not None, 20)
+        px, py, pw, ph = window_rect(d, app.palette("Notes"))
+        check(px >= 0 and py >= 0 and px + pw <= screen.width_in_pixels and py + ph <= screen.height_in_pixels,
+              "let go at the corner, the palette floats inside the screen: %s" % ((px, py, pw, ph),))
+        app.drag_screen((px + 40, py + 8), (ox + ON_TOOLS[0], oy + ON_TOOLS[1]))
+        wait("the palette to dock", lambda: app.palette("Notes") is None, 20)
 
         # 2. Two documents: the Windows menu lists both and switches.
         first_title = os.path.splitext(os.path.basename(first))[0]

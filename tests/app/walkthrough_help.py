@@ -35,6 +35,7 @@ from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa
 
 TITLE = "Quillstave 4"
 HELPER = "Helper"
+MENU_HEIGHT = 22  # the main window's menu bar, at the top of its client area
 NEWS = "News"
 QUESTION = "Save changes"
 WIZARD = "New score"
@@ -221,6 +222,13 @@ def run(program, outdir):
         hx, hy, hw, hh = window_rect(d, helper)
         mx, my, mw, mh = window_rect(d, s.main)
         check(hx + hw <= mx + 16 or hx >= mx + mw - 16, "the Helper stands beside the main window")
+        # Inside the screen (no window manager: the work area is all of
+        # it), and not over the main window's menu bar.
+        screen = d.screen()
+        check(hx >= 0 and hy >= 0 and hx + hw <= screen.width_in_pixels and hy + hh <= screen.height_in_pixels,
+              "the Helper stands inside the work area: %s" % ((hx, hy, hw, hh),))
+        check(hy >= my + MENU_HEIGHT or hy + hh <= my or hx >= mx + mw or hx + hw <= mx,
+              "the Helper keeps clear of the main window's menus: %s, main %s" % ((hx, hy, hw, hh), (mx, my, mw, mh)))
         notes = s.shot(helper, "helper-notes", outdir)
         s.click(s.main, *SYMBOLS_TAB)
         symbols = s.shot(helper, "helper-symbols", outdir)

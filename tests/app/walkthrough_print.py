@@ -401,6 +401,10 @@ def run(program, scores, outdir):
         env.pop("QT_QPA_PLATFORM", None)
         env["XDG_CONFIG_HOME"] = env["XDG_DATA_HOME"] = os.path.join(outdir, "home")
         env["SSL_CERT_FILE"] = os.path.join(outdir, "cert.pem")
+        # No message bus, so no secret store: the password goes to its file
+        # (walkthrough_mail.py runs with a store).
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        env["XDG_RUNTIME_DIR"] = outdir
         if not cups.error:
             env["CUPS_SERVER"] = cups.socket
         score = os.path.join(outdir, "pages.xml")

@@ -13,6 +13,8 @@ virtual X server, driven by mouse and keys sent through the X server.
      "My quartet"; the wizard cancelled.
   3. File > New once more: "My quartet" chosen from the list gives a score
      of the quartet's four parts in 5/4.
+  4. File > New with the guitar template: the guitar chooser opened for
+     the tablature staff stands above the wizard and a click chooses.
 
 usage: walkthrough_wizard.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
@@ -36,6 +38,8 @@ TABS = {"Score": (20, 46), "Layout": (66, 46), "Page": (109, 46)}
 NOTES = (145, 158)  # on the Score page
 TONE = (180, 186)
 MEASURES = (145, 214)
+TAB_STAFF = (68, 379)  # "Staff 2" in the tree of the guitar template's part
+GUITARS = (58, 384)  # "Guitar...", below the tree, for a staff with tablature
 OK = (653, 518)
 SAVE = (516, 518)
 # The templates in their order in the box, after "(none)".
@@ -204,8 +208,41 @@ def run(program, source, outdir):
         got = parts(mine)
         check(len(got) == 4 and all(p["time"] == ("5", "4") for p in got),
               "the new score from the template holds four parts in 5/4: %s" % [(p["name"], p["time"]) for p in got])
+
+        # 4. The guitar chooser opened from the wizard (a modal dialog)
+        # stands above it and takes the click that chooses.
+        wizard = Wizard(app)
+        wizard.template(SHIPPED + ["My quartet"], "Guitar with tablature")
+        wizard.click(TAB_STAFF)  # "Staff 2", the tablature
+        time.sleep(0.4)
+        known = {w.id for w in windows(app.d, "")}
+        wizard.click(GUITARS, sheet=True)
+        opened = lambda: [w for w in windows(app.d, "") if w.id not in known]
+        wait("the guitar chooser", opened, 20)
+        time.sleep(0.6)
+        chooser = opened()[0]
+        check(stacked_above(app.d, chooser, wizard.window), "the guitar chooser stands above the wizard")
+        cx, cy, cw, ch = window_rect(app.d, chooser)
+        app.click_at(cx + 60, cy + 28)  # the first guitar of the list, below the caption
+        wait("the chooser to close after the choice", lambda: chooser.id not in {w.id for w in windows(app.d, "")}, 10)
+        check(True, "the click chose a guitar")
+        app.keys.press("Escape")
+        wait("the wizard to close", lambda: not windows(app.d, WIZARD), 20)
     finally:
         app.kill()
+
+
+def stacked_above(d, upper, lower):
+    """Whether upper's top-level window stands above lower's (later in the
+    root window's stacking order)."""
+    def top(window):
+        while True:
+            parent = window.query_tree().parent
+            if parent.id == d.screen().root.id:
+                return window.id
+            window = parent
+    order = [w.id for w in d.screen().root.query_tree().children]
+    return order.index(top(upper)) > order.index(top(lower))
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
+#include "uikit/language.h"
+#include "uikit/lrf.h"
 #include "uikit/pagecontrol.h"
 
 namespace qs {
@@ -237,6 +239,27 @@ TEST_F(SettingsDialogTest, ThePasswordIsTheHostsAndAFailureToStoreItIsTold) {
   settings_->Load(mail);
   EXPECT_EQ(mail.MailName, "Ann");
   EXPECT_EQ(ReadAll(file_).find("pass"), std::string::npos);
+}
+
+// The built-in synthesizer, kept by its one name in the settings, is listed
+// in the interface's language.
+TEST_F(SettingsDialogTest, TheBuiltInSynthesizerIsListedInTheInterfaceLanguage) {
+  TComponent owner(nullptr);
+  TECLanguage* engine = GlobalLanguage() ? GlobalLanguage() : new TECLanguage(&owner);
+  const struct {
+    const char* Language;
+    const char* Shown;
+  } cases[] = {{"RUS", "\xD0\x92\xD1\x81\xD1\x82\xD1\x80\xD0\xBE\xD0\xB5\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB9 "
+                       "\xD1\x81\xD0\xB8\xD0\xBD\xD1\x82\xD0\xB5\xD0\xB7\xD0\xB0\xD1\x82\xD0\xBE\xD1\x80"},
+               {"DEU", "Eingebauter Synthesizer"},
+               {"ENU", "Built-in synthesizer"}};
+  for (const auto& c : cases) {
+    engine->SetLanguage(c.Language);
+    TFSettingsModule dialog(nullptr, settings_.get(), &host_);
+    EXPECT_EQ(dialog.CBOutput->Items()[0], c.Shown) << c.Language;
+    EXPECT_EQ(dialog.CBOutput->Items()[1], "Keys 20:0") << "a device keeps its own name";
+  }
+  engine->SetLanguage(kDefaultLanguage);
 }
 
 // The dialog opens on the page it was closed on; the test button is there

@@ -247,6 +247,40 @@ TEST(LayoutFurniture, InstrumentNames) {
   EXPECT_EQ(s.Slot(0, 1, 0).Box.Left, kLeft + ws);
 }
 
+// A name or text of any length is laid out without overflow: a name of
+// thousands of characters (as a template may bring) and texts of megabytes
+// or of thousands of lines keep the largest size and offset their fields
+// hold.
+TEST(LayoutFurniture, TextsOfAnyLengthStayWithinTheirStoredSize) {
+  TLayoutScore s;
+  TQSPiece* piece = s.AddPiece({1}, 1);
+  TQSMeasure* m = piece->GetPart(0)->GetMeasure(0);
+  auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, m));
+  name->Lines = {std::string(2300, 'W')};
+  name->Fields.FontSize = 24;
+  auto* wide = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, m));
+  wide->Lines = {std::string(8 << 20, 'x')};
+  auto* tall = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, m));
+  tall->Lines.assign(100000, "y");
+  s.Quarters(m);
+  s.Layout();
+
+  EXPECT_EQ(name->Fields.Width, INT16_MAX);
+  EXPECT_EQ(name->Fields.OffsetX, INT16_MIN) << "as far left as the offset goes";
+  EXPECT_GT(s.System(0, 0).Left, kLeft + INT16_MAX) << "the system stands right of the whole name";
+  EXPECT_EQ(wide->Fields.Width, INT16_MAX);
+  EXPECT_EQ(tall->Fields.Height, INT16_MAX);
+
+  // What is measured and drawn of a text: its first lines, each cut after
+  // whole characters.
+  std::vector<std::string> lines(kMostShownTextLines + 5, "ab");
+  lines[0] = std::string(kMostShownLineChars - 1, 'a') + "\xC3\xA9\xC3\xA9";  // é é
+  const std::vector<std::string> shown = ShownTextLines(lines);
+  ASSERT_EQ(shown.size(), kMostShownTextLines);
+  EXPECT_EQ(shown[0], std::string(kMostShownLineChars - 1, 'a') + "\xC3\xA9");
+  EXPECT_EQ(shown[1], "ab");
+}
+
 // Two syllables that would touch widen the rooms between their ticks by
 // whole pixels, shared out over the occupied halves between them.
 TEST(LayoutFurniture, LyricsMakeRoom) {

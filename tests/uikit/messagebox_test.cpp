@@ -2,6 +2,7 @@
 // results, driven by real keys and clicks while it is shown modally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/bitmap.h"
@@ -146,6 +147,57 @@ TEST(MessageBlock, ShortAndUnbreakableTextsSizeTheBox) {
   oneWord.LayoutMessageText(word);
   EXPECT_EQ(oneWord.MMessageBlock->Caption(), word);  // no break anywhere: one line, wider than 300
   EXPECT_GT(oneWord.MMessageBlock->Width(), 310);
+}
+
+// Whatever the text (lines of its own, a long path without a place to
+// break, more lines than the screen holds), the box with its OK button
+// stands inside the work area and shows every character it has room for.
+TEST(MessageBlock, EveryTextShowsWholeInABoxInsideTheWorkArea) {
+  const std::string path = "/home/composer/" + std::string(300, 'n') + ".sfd";
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += "Line " + std::to_string(i) + "\n";
+  const struct {
+    std::string Text;
+    bool Whole;
+  } cases[] = {
+      {"The message could not be sent:\nSSL certificate problem: self-signed certificate", true},
+      {"The file \"" + path + "\" could not be saved; the old file is unchanged:\nThe disk is full.", true},
+      {many, false},
+  };
+  const TRect work = Screen().WorkAreaRect();
+  auto letters = [](std::string s) {
+    std::erase_if(s, [](char c) { return c == ' ' || c == '\n'; });
+    return s;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 40));
+    std::string shown, okCaption;
+    TRect box, ok, label;
+    int lineHeight = 0, clientWidth = 0;
+    ShowAndAnswer(kMessageOk, c.Text, [&](TFMessageBlock& b) {
+      shown = b.MMessageBlock->Caption();
+      box = b.BoundsRect();
+      clientWidth = b.ClientWidth();
+      TButton* button = ButtonsRightToLeft(b)[0];
+      ok = button->BoundsRect();
+      okCaption = button->Caption();
+      label = b.MMessageBlock->BoundsRect();
+      TBitmap measure(1, 1);
+      measure.Canvas().Font() = b.MMessageBlock->Font();
+      lineHeight = measure.Canvas().TextHeight("A");
+      td::PressKey(b, VK_RETURN);
+    });
+    EXPECT_LE(box.Width(), work.Width());
+    EXPECT_LE(box.Height(), work.Height());
+    EXPECT_GE(ok.Left, 0);
+    EXPECT_LE(ok.Right, clientWidth);
+    EXPECT_LE(label.Right, clientWidth);
+    EXPECT_EQ(okCaption, "OK");
+    const int lines = static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
+    EXPECT_GE(label.Height(), lines * lineHeight) << "every line has its room";
+    if (c.Whole) EXPECT_EQ(letters(shown), letters(c.Text));
+    else EXPECT_EQ(shown.substr(shown.size() - 3), "...") << "cut where the screen ends, and so marked";
+  }
 }
 
 TEST(MessageBlock, EachButtonShowsTheGlyphOfItsKind) {
