@@ -274,6 +274,40 @@ TEST(MusicXmlPages, CreditsAloneTitleThePage) {
   }
 }
 
+// A measure holding more than its meter, as some programs write them,
+// draws every note it holds with its syllable, in order, inside the
+// measure's box (and before the next measure's note), the syllables clear
+// of each other.
+TEST(MusicXmlPages, AnOverfullMeasureDrawsAllItsNotes) {
+  auto score = LaidOut("overfull_measure.xml");
+  const TQSMeasure* first = LastPiece(*score)->GetPart(0)->GetMeasure(0);
+  const TQSMeasure* second = LastPiece(*score)->GetPart(0)->GetMeasure(1);
+  ASSERT_TRUE(first && second);
+  std::vector<const TQSCalcItem*> notes;
+  for (int i = 0; i < first->ItemCount(); ++i)
+    if (first->GetItem(i)->ItemType == kind::Note) notes.push_back(ElementOf(*score, first->GetItem(i)));
+  ASSERT_EQ(notes.size(), 6u);
+  const TQSCalcItem* next = nullptr;
+  for (int i = 0; i < second->ItemCount(); ++i)
+    if (second->GetItem(i)->ItemType == kind::Note) next = ElementOf(*score, second->GetItem(i));
+  ASSERT_TRUE(next);
+  std::vector<TRect> syllables;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.Item && e.Item->ItemType == kind::Lyric) syllables.push_back(e.Box);
+  });
+  ASSERT_TRUE(notes[0] && notes[0]->Owner);
+  const TRect measure = notes[0]->Owner->Box;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    ASSERT_TRUE(notes[i]) << "note " << i + 1 << " is not drawn";
+    if (i > 0) EXPECT_GT(notes[i]->Box.Left, notes[i - 1]->Box.Right) << "note " << i + 1;
+    EXPECT_GE(notes[i]->Box.Left, measure.Left) << "note " << i + 1;
+    EXPECT_LT(notes[i]->Box.Right, std::min(measure.Right, next->Box.Left)) << "note " << i + 1 << " past the measure";
+  }
+  ASSERT_EQ(syllables.size(), 7u);
+  for (size_t i = 0; i < syllables.size(); ++i)
+    for (size_t j = i + 1; j < syllables.size(); ++j) EXPECT_FALSE(Overlap(syllables[i], syllables[j])) << i << " on " << j;
+}
+
 // A part whose file gives no clef is read and drawn in the treble clef:
 // E4 stands on the bottom line.
 TEST(MusicXmlPages, APartWithoutAClefHasTheTrebleClef) {
