@@ -67,6 +67,7 @@ class TPostPass {
       score_.FireItemChanged(part);
     }
     Upbeat();
+    OverfullMeasures();
     for (TQSPart* part : piece_.PartList())
       for (TQSMeasure* m : part->MeasureList()) FinishLigas(*m);
     RowOffsets();
@@ -742,6 +743,32 @@ class TPostPass {
     }
   }
 
+  // The meter of a length in ticks, in the largest unit that divides it;
+  // 0 where the count would not fit.
+  static uint16_t MeterOfLength(int length) {
+    int z = 0;
+    while (z < 9 && ((length >> z) & 1) == 0) ++z;
+    const int count = length >> z;
+    return count > 0 && count <= 255 ? MakeMeter(count, kTicksWhole >> z) : 0;
+  }
+
+  // A measure holding more than its meter, as some programs write them,
+  // gets a length of its own (its measure properties' time signature, not
+  // printed) that holds all its notes and rests, so that all are drawn.
+  void OverfullMeasures() {
+    for (int h = HasUpbeat(piece_.Auftakt()) ? 1 : 0; h < piece_.ColumnCount(); ++h) {
+      TQSColumn* column = piece_.GetColumn(h);
+      if (!column || column->Fields.Meter) continue;
+      int length = 0, end = 0;
+      for (TQSPart* part : piece_.PartList()) length = std::max(length, data_.MeasureLength(part->Index, h));
+      for (TQSPart* part : piece_.PartList())
+        if (TQSMeasure* m = part->GetMeasure(h))
+          for (TQSItem* item : m->Items)
+            if ((AsNote(item) || AsRest(item)) && item->TimePosition() >= length) end = std::max(end, TimedItemEnd(*item));
+      if (length > 0 && end > length) column->Fields.Meter = MeterOfLength(end);
+    }
+  }
+
   // A short first measure is the piece's upbeat.
   void Upbeat() {
     int end = 0;
@@ -752,11 +779,9 @@ class TPostPass {
         if (AsNote(item) || AsRest(item)) end = std::max(end, TimedItemEnd(*item));
     }
     if (end <= 0 || end >= MeterLength(data_.FirstTimeSignature)) return;
-    int z = 0;
-    while (z < 9 && ((end >> z) & 1) == 0) ++z;
-    const int count = end >> z;
-    if (count > 255) return;
-    piece_.SetAuftakt(MakeMeter(count, kTicksWhole >> z));
+    const uint16_t meter = MeterOfLength(end);
+    if (!meter) return;
+    piece_.SetAuftakt(meter);
     for (auto& lengths : data_.MeasureLengths)
       if (!lengths.empty()) lengths[0] = end;
     // Measures are counted from the first full one: the upbeat has no number.

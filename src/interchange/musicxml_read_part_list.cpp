@@ -177,7 +177,7 @@ void TReader::FinishCredit() {
   TCreditWords* open = nullptr;
   std::vector<std::string> lines;
   auto place = [&] {
-    if (open && !lines.empty()) PlaceCredit(lines, *open);
+    if (open && !lines.empty()) pendingCredits_.push_back({creditType_, lines, *open});
     lines.clear();
   };
   for (TCreditWords& w : creditWords_) {
@@ -203,6 +203,39 @@ void TReader::FinishCredit() {
   creditWords_.clear();
 }
 
+// The credits of the first page, placed once all are read: a file that
+// places texts on its page shows those and not also the titles and
+// creators of its work, movement and identification; and a file that
+// measures its credits from the top of the page (below its foot, or its
+// title in the lower half) has them measured so.
+void TReader::PlaceCredits() {
+  if (pendingCredits_.empty()) return;
+  for (size_t i = headerTexts_.size(); i-- > 0;) {
+    const THeaderText& h = headerTexts_[i];
+    if (h.Role == "rights") continue;
+    if (text_ == h.Text) text_ = nullptr;
+    delete h.Text;
+    headerTexts_.erase(headerTexts_.begin() + static_cast<long>(i));
+  }
+  // The page's height in the file's tenths: its own, or the score's page
+  // in the file's scaling.
+  const double millimeters = FileMillimetersPerTenth();
+  const double fileHeight = filePageHeight_ > 0 ? filePageHeight_
+                                                : static_cast<double>(score_.Page.Tenths(TQSPage::dHeight).Value()) / (millimeters * 10);
+  bool fromTop = false;
+  for (const TPendingCredit& c : pendingCredits_) {
+    if (c.Words.Y < 0 && c.Words.X >= 0 && c.Words.Y != -1) fromTop = true;
+    if (SameText(c.Type, "title") && c.Words.Y >= 0 && c.Words.Y < fileHeight / 2) fromTop = true;
+  }
+  for (const TPendingCredit& c : pendingCredits_) {
+    TCreditWords words = c.Words;
+    if (fromTop && words.X >= 0 && words.Y != -1) words.Y = fileHeight - std::fabs(words.Y);
+    creditType_ = c.Type;
+    PlaceCredit(c.Lines, words);
+  }
+  pendingCredits_.clear();
+}
+
 // One credit text on the first page. The file measures from the bottom
 // left corner of its page; the text keeps its place on a page of another
 // size in proportion.
@@ -215,8 +248,8 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   std::string whole;
   for (const std::string& l : lines) whole += (whole.empty() ? "" : " ") + l;
   std::string role = UpperCase(creditType_) == "POET" ? "lyricist" : LowerCase(creditType_);
-  // What the work, movement or identification already print in the same
-  // role, or with the same words, gives way to the credit.
+  // The rights the identification already prints give way to a credit of
+  // that role or with the same words.
   for (size_t i = headerTexts_.size(); i-- > 0;) {
     const THeaderText& h = headerTexts_[i];
     if ((!role.empty() && h.Role == role) ||
@@ -241,8 +274,7 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   if (words.X >= 0 && words.Y >= 0) {
     auto units = [&](double tenths, double fileSize, int pageSize) {
       if (fileSize > 0) return static_cast<int>(std::llround(tenths * pageSize / fileSize));
-      const double millimeters = fileMillimeters_ > 0 && fileTenths_ > 0 ? fileMillimeters_ / fileTenths_ : 7.0 / 40;
-      return Px(tenths * millimeters * 10) * 8;
+      return Px(tenths * FileMillimetersPerTenth() * 10) * 8;
     };
     x = units(words.X, filePageWidth_, pageWidth);
     const int y = pageHeight - units(words.Y, filePageHeight_, pageHeight);
@@ -268,7 +300,6 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   for (size_t i = 1; i < lines.size(); ++i) text->Lines.push_back(lines[i]);
   if (SameText(justify, "center")) text->Fields.Align = 1 << 4;
   else if (SameText(justify, "right")) text->Fields.Align = 2 << 4;
-  if (!role.empty()) headerTexts_.push_back({text, role});
 }
 
 bool TReader::OnEncoding(const TQSTag&, int parent) {

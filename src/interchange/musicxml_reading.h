@@ -185,6 +185,7 @@ class TReader {
     EndOttavas();
     MakeGroupsAndNames();
     GiveOwnChannels();
+    PlaceCredits();
     RoomForTitles();
     ScaleFromFile();
   }
@@ -366,8 +367,7 @@ class TReader {
   std::map<const TQSPart*, int> keyInForce_;
   std::map<std::tuple<const TQSPart*, int, int>, bool> openWords_;
   // The texts made from the work, movement and identification, with their
-  // role ("title", "composer", "lyricist", "rights"): a credit of the same
-  // role or text replaces them.
+  // role ("title", "composer", "lyricist", "rights"): credits replace them.
   struct THeaderText {
     TQSText* Text;
     std::string Role;
@@ -385,10 +385,20 @@ class TReader {
   int creditPage_ = 1;
   std::string creditType_;
   std::vector<TCreditWords> creditWords_;
+  // The credits of the first page read so far, placed when all are read.
+  struct TPendingCredit {
+    std::string Type;
+    std::vector<std::string> Lines;
+    TCreditWords Words;
+  };
+  std::vector<TPendingCredit> pendingCredits_;
   // The file's page in its tenths, and the millimetres of its tenths; 0
   // where it gives none.
   double filePageWidth_ = 0, filePageHeight_ = 0;
   double fileMillimeters_ = 0, fileTenths_ = 0;
+  double FileMillimetersPerTenth() const {
+    return fileMillimeters_ > 0 && fileTenths_ > 0 ? fileMillimeters_ / fileTenths_ : 7.0 / 40;
+  }
 
   // ------------------------------------------------------------ helpers
 
@@ -566,6 +576,7 @@ class TReader {
   }
 
   void FinishCredit();
+  void PlaceCredits();
   static double TenthsOf(const std::string& text);
   std::string CreditWordsLines(const TQSTag& tag) const;
   void PlaceCredit(const std::vector<std::string>& lines, const TCreditWords& words);

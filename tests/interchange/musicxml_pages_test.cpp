@@ -243,6 +243,71 @@ TEST(MusicXmlPages, CreditsStandWhereTheFilePutsThem) {
   }
 }
 
+// A file that places its titles and composer as credits shows those alone:
+// not also its work title (here the file's name), its movement title (a
+// variant of the credit) or the composer of its identification. Credits
+// measured from the top of the page (the title low on a page measured from
+// its foot, or positions below the foot) stand at the top, as the file
+// means them. Either way the texts are clear of each other and above the
+// first system.
+TEST(MusicXmlPages, CreditsAloneTitleThePage) {
+  for (const char* name : {"titles_and_credits.xml", "credits_from_the_top.xml", "credits_below_the_foot.xml"}) {
+    SCOPED_TRACE(name);
+    auto score = LaidOut(name);
+    std::vector<const TQSText*> texts;
+    for (TQSItem* item : score->Items)
+      if (item->ItemType == kind::Text && static_cast<TQSText*>(item)->Fields.Page == 1)
+        texts.push_back(static_cast<const TQSText*>(item));
+    std::set<std::string> shown;
+    for (const TQSText* t : texts) shown.insert(t->Lines.empty() ? std::string() : t->Lines[0]);
+    EXPECT_EQ(shown, (std::set<std::string>{"Sonata in C", "Allegro", "W. A. Mozart"}));
+    EXPECT_EQ(texts.size(), 3u);
+    auto box = [](const TQSText* t) {
+      return TRect{t->Fields.X, t->Fields.Y, t->Fields.X + t->Fields.Width, t->Fields.Y + t->Fields.Height};
+    };
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_LT(box(texts[i]).Bottom, page.StaffRows.At(0)->Top) << texts[i]->Lines[0] << " is not above the music";
+      for (size_t j = i + 1; j < texts.size(); ++j)
+        EXPECT_FALSE(Overlap(box(texts[i]), box(texts[j]))) << texts[i]->Lines[0] << " on " << texts[j]->Lines[0];
+    }
+  }
+}
+
+// A measure holding more than its meter, as some programs write them,
+// draws every note it holds with its syllable, in order, inside the
+// measure's box (and before the next measure's note), the syllables clear
+// of each other.
+TEST(MusicXmlPages, AnOverfullMeasureDrawsAllItsNotes) {
+  auto score = LaidOut("overfull_measure.xml");
+  const TQSMeasure* first = LastPiece(*score)->GetPart(0)->GetMeasure(0);
+  const TQSMeasure* second = LastPiece(*score)->GetPart(0)->GetMeasure(1);
+  ASSERT_TRUE(first && second);
+  std::vector<const TQSCalcItem*> notes;
+  for (int i = 0; i < first->ItemCount(); ++i)
+    if (first->GetItem(i)->ItemType == kind::Note) notes.push_back(ElementOf(*score, first->GetItem(i)));
+  ASSERT_EQ(notes.size(), 6u);
+  const TQSCalcItem* next = nullptr;
+  for (int i = 0; i < second->ItemCount(); ++i)
+    if (second->GetItem(i)->ItemType == kind::Note) next = ElementOf(*score, second->GetItem(i));
+  ASSERT_TRUE(next);
+  std::vector<TRect> syllables;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.Item && e.Item->ItemType == kind::Lyric) syllables.push_back(e.Box);
+  });
+  ASSERT_TRUE(notes[0] && notes[0]->Owner);
+  const TRect measure = notes[0]->Owner->Box;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    ASSERT_TRUE(notes[i]) << "note " << i + 1 << " is not drawn";
+    if (i > 0) EXPECT_GT(notes[i]->Box.Left, notes[i - 1]->Box.Right) << "note " << i + 1;
+    EXPECT_GE(notes[i]->Box.Left, measure.Left) << "note " << i + 1;
+    EXPECT_LT(notes[i]->Box.Right, std::min(measure.Right, next->Box.Left)) << "note " << i + 1 << " past the measure";
+  }
+  ASSERT_EQ(syllables.size(), 7u);
+  for (size_t i = 0; i < syllables.size(); ++i)
+    for (size_t j = i + 1; j < syllables.size(); ++j) EXPECT_FALSE(Overlap(syllables[i], syllables[j])) << i << " on " << j;
+}
+
 // A part whose file gives no clef is read and drawn in the treble clef:
 // E4 stands on the bottom line.
 TEST(MusicXmlPages, APartWithoutAClefHasTheTrebleClef) {
