@@ -426,7 +426,12 @@ void ItemKeyDown(TECMenuItem& p, uint16_t key) {
       if (p.Count() > 0) SetHotItem(p, Selectable(p, p.Count() - 1, -1));
       break;
     case VK_ESCAPE:
-      CloseSubmenu(p);
+      // The last list of a bar closing lets go of the bar: it is no longer
+      // armed and the keys go back where they were.
+      if (p.Parent() && !p.Parent()->Parent() && BarOf(p))
+        CloseAll(*p.Parent());
+      else
+        CloseSubmenu(p);
       break;
     case VK_LEFT:
       bar ? Previous(p) : CloseSubmenu(p);
