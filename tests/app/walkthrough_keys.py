@@ -10,7 +10,10 @@ server (run it also from a build with AddressSanitizer):
   2. the Redo list closes on Esc, a click in the score and a key for the
      score (which acts there);
   4. a menu opened by a click and closed by Esc gives the keys back to
-     the main window: Insert switches insert and overwrite.
+     the main window: Insert switches insert and overwrite;
+  6. the interface language switched to French and back to English from
+     the Service menu: nothing of the longer French captions stays on the
+     menu bar after its last menu.
 
 usage: walkthrough_keys.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
@@ -33,6 +36,8 @@ UNDO_ARROW, REDO_ARROW = (215, 174), (270, 174)
 FILE_MENU = (20, 38)
 PAPER = (560, 300)
 MODE_TEXT = (380, 540, 500, 560)
+# The menu bar after its last English menu, Help.
+BAR_END = (430, 30, 800, 46)
 
 
 def run(program, source, outdir):
@@ -125,6 +130,29 @@ def run(program, source, outdir):
         keys.press("Insert")
         wait("Insert to switch the mode", lambda: mode() != before, 10)
         check(mode() != before, "after a menu closed by Esc, Insert switches insert and overwrite")
+        # 6. French, then English again, chosen from the Service menu by keys.
+        def bar_end():
+            return count(session.shot("bar"), lambda p, i: max(p[i], p[i + 1], p[i + 2]) < 100, BAR_END)
+
+        def captions():
+            """The dark points of the menu bar up to the end of Help, by column."""
+            shot = session.shot("bar")
+            return [sum(1 for y in range(BAR_END[1], BAR_END[3]) if max(shot.p[shot.at(x, y):shot.at(x, y) + 3]) < 100)
+                    for x in range(0, BAR_END[0])]
+
+        def language(downs):
+            """Alt selects the bar, End and two Lefts the Service menu,
+            Down opens it; the language downs entries further down."""
+            for key in ["Alt_L", "End", "Left", "Left", "Down"] + ["Down"] * downs + ["Return"]:
+                keys.press(key)
+
+        check(bar_end() == 0, "nothing on the English menu bar after Help")
+        english = captions()
+        language(4)
+        wait("the French menu bar", lambda: bar_end() > 0, 20)
+        language(2)
+        wait("the English menu bar", lambda: captions() == english, 20)
+        check(bar_end() == 0, "back in English, nothing of the French captions stays after Help: %d" % bar_end())
         check(alive(), "the program still runs")
     finally:
         session.close()
