@@ -4,8 +4,7 @@ keys sent through the X server to the real program under a virtual X
 server (run it also from a build with AddressSanitizer):
 
   1. after an edit, two quick clicks on the arrow beside the Undo button
-     (the second one while the first list is still going), then the
-     second list's footer "Undo 1 step(s)": the step is undone, and a
+     (the second one while the first list shows), then the list's footer "Undo 1 step(s)": the step is undone, and a
      click on the File menu, a key and a click in the score still work;
   2. the Redo list closes on Esc, a click in the score and a key for the
      score (which acts there);
@@ -86,9 +85,12 @@ def run(program, source, outdir):
         menu("o", "a")
         time.sleep(1.0)
         list_opened(UNDO_ARROW)
-        # The second click at once: the first list is closed but not yet gone.
+        # The second click at once, its press and release together: the
+        # first list closes on the press but goes only later.
+        d.grab_server()
         xtest.fake_input(d, X.ButtonPress, 1)
         xtest.fake_input(d, X.ButtonRelease, 1)
+        d.ungrab_server()
         d.sync()
         time.sleep(0.6)
         wait("the second list", lambda: lists() or not alive(), 20)
