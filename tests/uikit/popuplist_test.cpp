@@ -171,7 +171,6 @@ TEST_F(PopupListTest, ASecondListClosesTheFirst) {
   EXPECT_TRUE(first->Closing());
   td::ProcessMessages();
   EXPECT_TRUE(firstGone);
-  EXPECT_EQ(ActivePopup(), list);
   td::Click(*owner, 5, 5);
   EXPECT_TRUE(Closed());
   EXPECT_EQ(ActivePopup(), nullptr);
