@@ -426,9 +426,10 @@ void ItemKeyDown(TECMenuItem& p, uint16_t key) {
       if (p.Count() > 0) SetHotItem(p, Selectable(p, p.Count() - 1, -1));
       break;
     case VK_ESCAPE:
-      // The last list of a bar closing lets go of the bar: it is no longer
-      // armed and the keys go back where they were.
-      if (p.Parent() && !p.Parent()->Parent() && BarOf(p))
+      // The last list of a bar opened by the mouse closing lets go of the
+      // bar: it is no longer armed and the keys go back where they were (a
+      // bar selected from the keyboard stays selected).
+      if (TECMenu* bar = BarOf(p); bar && bar->Armed() && p.Parent() && !p.Parent()->Parent())
         CloseAll(*p.Parent());
       else
         CloseSubmenu(p);
