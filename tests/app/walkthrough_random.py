@@ -24,16 +24,15 @@ from Xlib import X
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import QUARTER, Session, chapter, check, wait  # noqa: E402
+from walkthrough import QUARTER, Session, chapter, check, drag_screen, wait  # noqa: E402
+from walkthrough_desktop import BELOW_TOOLS, NOTES_TAB, ON_TOOLS  # noqa: E402
 from walkthrough_keys import FILE_MENU, REDO_ARROW, UNDO_ARROW  # noqa: E402
 from window_edit import Staff, click_screen, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
 # The Notes palette's note-value buttons: the quarter's row, 30 pixels apart
-# (whole to 1/64), its tab in the tool notebook, and points where it floats
-# and where it docks again (as the desktop walkthrough takes them).
+# (whole to 1/64).
 VALUES = [(QUARTER[0] + 30 * (i - 2), QUARTER[1]) for i in range(7)]
-NOTES_TAB, BELOW_TOOLS, ON_TOOLS = (807, 71), (420, 480), (420, 100)
 MENUS = [FILE_MENU, (58, 38), (100, 38), (160, 38)]
 TYPES = ["sfd", "mid", "kar", "xml", "mxl"]
 
@@ -150,30 +149,14 @@ class Random(Session):
 
     def float_and_dock(self):
         ox, oy, _, _ = window_rect(self.d, self.main)
-        self.drag_screen((ox + NOTES_TAB[0], oy + NOTES_TAB[1]), (ox + BELOW_TOOLS[0], oy + BELOW_TOOLS[1]))
+        drag_screen(self.d, (ox + NOTES_TAB[0], oy + NOTES_TAB[1]), (ox + BELOW_TOOLS[0], oy + BELOW_TOOLS[1]))
         found = [w for w in windows(self.d, "Notes") if w.id != self.main.id]
         if found:
             px, py, _, _ = window_rect(self.d, found[0])
-            self.drag_screen((px + 40, py + 8), (ox + ON_TOOLS[0], oy + ON_TOOLS[1]))
+            drag_screen(self.d, (px + 40, py + 8), (ox + ON_TOOLS[0], oy + ON_TOOLS[1]))
             wait("the Notes palette to dock", lambda: not [w for w in windows(self.d, "Notes")
                                                              if w.id != self.main.id] or not self.alive(), 20)
         self.known.update(w.id for w in windows(self.d, ""))
-
-    def drag_screen(self, start, end, steps=8):
-        xtest.fake_input(self.d, X.MotionNotify, x=int(start[0]), y=int(start[1]))
-        self.d.sync()
-        time.sleep(0.2)
-        xtest.fake_input(self.d, X.ButtonPress, 1)
-        self.d.sync()
-        time.sleep(0.2)
-        for i in range(1, steps + 1):
-            xtest.fake_input(self.d, X.MotionNotify, x=int(start[0] + (end[0] - start[0]) * i / steps),
-                             y=int(start[1] + (end[1] - start[1]) * i / steps))
-            self.d.sync()
-            time.sleep(0.08)
-        xtest.fake_input(self.d, X.ButtonRelease, 1)
-        self.d.sync()
-        time.sleep(1.0)
 
     def save(self):
         path = os.path.join(self.outdir, "saved-%02d.%s" % (len(self.saved), self.rng.choice(TYPES)))
