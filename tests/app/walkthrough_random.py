@@ -76,7 +76,8 @@ class Random(Session):
         its first measures."""
         if self.staff is None:
             self.staff = Staff(self.shot("staff"))
-        m = self.rng.randrange(4)
+        # Of the first four measures those the window shows whole.
+        m = self.rng.randrange(max(1, min(4, len(self.staff.bars) - 1)))
         x0, x1 = self.staff.measure(m)
         top, bottom = self.staff.lines[0][0], self.staff.lines[4][0]
         return x0 + (x1 - x0) * self.rng.uniform(0.1, 0.9), top + (bottom - top) * self.rng.randrange(9) / 8
