@@ -220,9 +220,9 @@ void TProjectTree::Hook() {
   score_.OnDeleteItem = [this](TObject* sender) { DeleteItem(sender); };
   score_.OnItemChanged = [this](TObject* sender) { ItemChanged(sender); };
   score_.OnItemMoved = [this](TObject* sender) { ItemMoved(sender); };
-  TNotifyEvent active = view_.OnActiveChanged;
-  view_.OnActiveChanged = [this, active](TObject* sender) {
-    if (active) active(sender);
+  viewActiveChanged_ = view_.OnActiveChanged;
+  view_.OnActiveChanged = [this](TObject* sender) {
+    if (viewActiveChanged_) viewActiveChanged_(sender);
     ActiveChanged(sender);
   };
 }
@@ -232,6 +232,8 @@ void TProjectTree::Unhook() {
   score_.OnDeleteItem = nullptr;
   score_.OnItemChanged = nullptr;
   score_.OnItemMoved = nullptr;
+  // The view outlives the tree: it must not call into it afterwards.
+  view_.OnActiveChanged = std::move(viewActiveChanged_);
 }
 
 std::string TProjectTree::Message(int index) const {

@@ -102,6 +102,9 @@ class TProjectTree {
   bool syncing_ = false;
   bool updating_ = false;
   bool destroying_ = false;
+  // The view's own handler of a change of the active item, which the tree
+  // calls before its own and gives back when it goes.
+  TNotifyEvent viewActiveChanged_;
 };
 
 }  // namespace qs

@@ -1,5 +1,7 @@
 #include "platform/forms.h"
 
+#include "platform/popupwatch.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QBitmap>
@@ -638,6 +640,25 @@ void TCustomForm::Activated() {
   Fire(Screen().OnActiveFormChange, this);
 }
 
+namespace {
+// The pop-up that closes when the focus leaves keeper (CloseOnFocusLoss).
+struct TFocusWatch {
+  TPopupKeyTarget* Popup = nullptr;
+  TWinControl* Keeper = nullptr;
+};
+TFocusWatch& FocusWatch() {
+  static TFocusWatch watch;
+  return watch;
+}
+void FocusLeft(const TCustomForm& form, TWinControl* to) {
+  TFocusWatch& w = FocusWatch();
+  if (!w.Popup || w.Popup != ActivePopup() || form.NoActivate() || (to && to == w.Keeper)) return;
+  TPopupKeyTarget* popup = w.Popup;
+  w = TFocusWatch{};
+  popup->PressOutside();
+}
+}  // namespace
+
 void TCustomForm::Deactivated() {
   // A drag in progress in the form ends when another window takes over.
   TApplication& app = Application();
@@ -646,10 +667,12 @@ void TCustomForm::Deactivated() {
     c->Perform(WM_CANCELMODE);
   }
   if (Impl().Frame) Impl().Frame->FrameActivation(false);
+  FocusLeft(*this, nullptr);
   Fire(OnDeactivate, this);
 }
 
 void TCustomForm::FocusChanged(TWinControl* control) {
+  FocusLeft(*this, control);
   if (control != this) SetActiveControl(control);
   Fire(Screen().OnActiveControlChange, this);
 }
@@ -770,6 +793,10 @@ TPopupKeyTarget*& ActivePopupSlot() {
 }  // namespace
 
 void SetActivePopup(TPopupKeyTarget* popup) { ActivePopupSlot() = popup; }
+void CloseOnFocusLoss(TPopupKeyTarget* popup, TWinControl* keeper) { FocusWatch() = TFocusWatch{popup, keeper}; }
+void EndCloseOnFocusLoss(TPopupKeyTarget* popup) {
+  if (FocusWatch().Popup == popup) FocusWatch() = TFocusWatch{};
+}
 TPopupKeyTarget* ActivePopup() { return ActivePopupSlot(); }
 
 void PostMessage(TWinControl* control, uint32_t msg, intptr_t wParam, intptr_t lParam) {

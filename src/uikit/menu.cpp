@@ -426,7 +426,13 @@ void ItemKeyDown(TECMenuItem& p, uint16_t key) {
       if (p.Count() > 0) SetHotItem(p, Selectable(p, p.Count() - 1, -1));
       break;
     case VK_ESCAPE:
-      CloseSubmenu(p);
+      // The last list of a bar opened by the mouse closing lets go of the
+      // bar: it is no longer armed and the keys go back where they were (a
+      // bar selected from the keyboard stays selected).
+      if (TECMenu* bar = BarOf(p); bar && bar->Armed() && p.Parent() && !p.Parent()->Parent())
+        CloseAll(*p.Parent());
+      else
+        CloseSubmenu(p);
       break;
     case VK_LEFT:
       bar ? Previous(p) : CloseSubmenu(p);

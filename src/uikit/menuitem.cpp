@@ -345,6 +345,8 @@ void TECMenuItem::Layout() {
     layoutPending_ = true;
     return;
   }
+  // Entries that became narrower leave their old place to be painted over.
+  const TRect before = area_;
   const int m = margin_;
   const bool horizontal = orientation_ == ioHorizontal;
   int x = horizontal ? m : 0;
@@ -435,6 +437,7 @@ void TECMenuItem::Layout() {
   }
   if ((parent_ || (menu_ && menu_->IsContextMenu())) && window_)
     window_->SetBounds(window_->Left(), window_->Top(), area_.Width() + 2, area_.Height() + 2);
+  if (before.Right > area_.Right || before.Bottom > area_.Bottom) InvalidateRect(before);
 }
 
 // --- images and painting ---

@@ -5,6 +5,7 @@
 #include "platform/bitmap.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
+#include "platform/popupwatch.h"
 #include "uikit/frames.h"
 
 namespace qs {
@@ -26,7 +27,8 @@ TECPopupMenu::TECPopupMenu(TWinControl* ownerControl) : TEcPopupWindow(ownerCont
 
 TECPopupMenu::~TECPopupMenu() {
   BeginDestroy();
-  UnhookOwner();
+  EndCloseOnFocusLoss(this);
+  if (ActivePopup() == this) SetActivePopup(nullptr);
   if (owner_) owner_->RemoveFreeNotification(this);
 }
 
@@ -34,7 +36,6 @@ void TECPopupMenu::Notification(TComponent* component, TOperation operation) {
   TEcPopupWindow::Notification(component, operation);
   if (operation == opRemove && component == owner_) {
     owner_ = nullptr;
-    hooked_ = false;
     CloseList();
   }
 }
@@ -74,6 +75,10 @@ int TECPopupMenu::LineAt(int y) const {
   return index < int(items_.size()) && y >= 0 ? index : -1;
 }
 
+bool TECPopupMenu::InFooter(int y) const {
+  return OnGetMessage && y >= LineHeight() * int(items_.size()) && y < ClientHeight();
+}
+
 void TECPopupMenu::SetCurrent(int index) {
   if (index == current_ || index < 0) return;
   current_ = index;
@@ -84,18 +89,22 @@ void TECPopupMenu::Popup(int x, int y) {
   if (items_.empty() && !OnGetMessage) return;
   const int l = LineHeight();
   SetBounds(x, y, Width(), l * int(items_.size()) + (OnGetMessage ? l + 13 : 4));
-  HookOwner();
+  // One pop-up is open at a time: one still open (an earlier list) closes.
+  if (TPopupKeyTarget* other = ActivePopup(); other && other != this) other->PressOutside();
+  SetActivePopup(this);
   Show();
   // Opened from a button, the focus may be anywhere: the owner takes it,
-  // or neither its keys nor its leaving would ever reach the list.
+  // so that the keys the list leaves alone reach it; the focus leaving
+  // it then closes the list.
   if (owner_ && !owner_->Focused() && owner_->CanFocus()) owner_->SetFocus();
+  CloseOnFocusLoss(this, owner_);
 }
 
 void TECPopupMenu::CloseList() {
   if (closing_) return;
   closing_ = true;
-  // The owner's handlers are given back when the list is freed, not from
-  // inside them.
+  EndCloseOnFocusLoss(this);
+  if (ActivePopup() == this) SetActivePopup(nullptr);
   Hide();
   ReleaseComponent(this);
 }
@@ -105,51 +114,23 @@ void TECPopupMenu::Choose(int index) {
   CloseList();
 }
 
-void TECPopupMenu::HookOwner() {
-  if (!owner_ || hooked_) return;
-  hooked_ = true;
-  savedKeyDown_ = owner_->OnKeyDown;
-  savedExit_ = owner_->OnExit;
-  savedMouseDown_ = owner_->OnMouseDown;
-  // A press in the owner is a press outside the list.
-  owner_->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
-    CloseList();
-    Fire(savedMouseDown_, sender, button, shift, x, y);
-  };
-  owner_->OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) { OwnerKeyDown(sender, key, shift); };
-  owner_->OnExit = [this](TObject* sender) {
-    CloseList();
-    Fire(savedExit_, sender);
-  };
-}
-
-void TECPopupMenu::UnhookOwner() {
-  if (!hooked_) return;
-  hooked_ = false;
-  if (!owner_) return;
-  owner_->OnKeyDown = std::move(savedKeyDown_);
-  owner_->OnExit = std::move(savedExit_);
-  owner_->OnMouseDown = std::move(savedMouseDown_);
-}
-
-void TECPopupMenu::OwnerKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {
+bool TECPopupMenu::MenuKeyDown(uint16_t key, TShiftState) {
+  if (closing_) return false;
   const int last = int(items_.size()) - 1;
-  if (closing_) {
-    Fire(savedKeyDown_, sender, key, shift);
-    return;
-  }
   switch (key) {
-    case VK_DOWN: SetCurrent(std::min(current_ + 1, last)); break;
-    case VK_UP: SetCurrent(std::max(current_ - 1, 0)); break;
-    case VK_HOME: SetCurrent(last >= 0 ? 0 : -1); break;
-    case VK_END: SetCurrent(last); break;
-    case VK_RETURN: Choose(current_); break;
-    case VK_ESCAPE: CloseList(); break;
+    case VK_DOWN: SetCurrent(std::min(current_ + 1, last)); return true;
+    case VK_UP: SetCurrent(std::max(current_ - 1, 0)); return true;
+    case VK_HOME: SetCurrent(last >= 0 ? 0 : -1); return true;
+    case VK_END: SetCurrent(last); return true;
+    case VK_RETURN: Choose(current_); return true;
+    case VK_ESCAPE: CloseList(); return true;
+    case VK_SHIFT: case VK_CONTROL: case VK_MENU: return false;
     default:
-      Fire(savedKeyDown_, sender, key, shift);
-      return;
+      // Any other key is the owner's: it may change what the list shows
+      // (an undo from the keyboard), so the list closes.
+      CloseList();
+      return false;
   }
-  key = 0;
 }
 
 void TECPopupMenu::MouseMove(TShiftState shift, int x, int y) {
@@ -160,14 +141,16 @@ void TECPopupMenu::MouseMove(TShiftState shift, int x, int y) {
 
 void TECPopupMenu::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   TEcPopupWindow::MouseDown(button, shift, x, y);
-  if ((button == mbLeft || button == mbRight) && LineAt(y) < 0) CloseList();
+  footerPressed_ = button == mbLeft && InFooter(y);
+  // The footer is a button: its release chooses the lines marked.
+  if ((button == mbLeft || button == mbRight) && LineAt(y) < 0 && !footerPressed_) CloseList();
 }
 
 void TECPopupMenu::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   TEcPopupWindow::MouseUp(button, shift, x, y);
   if (closing_) return;
   if (button == mbLeft)
-    Choose(LineAt(y));
+    Choose(footerPressed_ && InFooter(y) ? current_ : LineAt(y));
   else if (button == mbRight)
     CloseList();
 }

@@ -14,9 +14,11 @@ using TECGetMessageEvent = std::function<void(TObject* sender, std::string& text
 using TECOnClickEvent = std::function<void(TObject* sender, int index)>;
 
 // The list never takes the focus: while it is open, the owner control
-// has it (the list gives it to it), its arrow keys, Enter and Esc work in
-// the list, and the owner losing the focus or a press in it closes it.
-class TECPopupMenu : public TEcPopupWindow {
+// has it (the list gives it to it). The list is the program's open pop-up:
+// its arrow keys, Enter and Esc work in the list, other keys go on to the
+// owner and close it, and a press outside it or the program's window
+// losing the activation closes it. It changes nothing of the owner's.
+class TECPopupMenu : public TEcPopupWindow, public TPopupKeyTarget {
  public:
   explicit TECPopupMenu(TWinControl* ownerControl = nullptr);
   ~TECPopupMenu() override;
@@ -46,26 +48,26 @@ class TECPopupMenu : public TEcPopupWindow {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
+  bool MenuKeyDown(uint16_t key, TShiftState shift) override;
+  bool MenuKeyUp(uint16_t, TShiftState) override { return false; }
+  void PressOutside() override { CloseList(); }
+
  protected:
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   int LineAt(int y) const;
+  bool InFooter(int y) const;
   void ItemsChanged();
   void SetCurrent(int index);
   void Choose(int index);
-  void HookOwner();
-  void UnhookOwner();
-  void OwnerKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
 
   std::vector<std::string> items_;
   int current_ = -1;
   bool closing_ = false;
   TWinControl* owner_ = nullptr;
-  bool hooked_ = false;
-  TKeyEvent savedKeyDown_;
-  TNotifyEvent savedExit_;
-  TMouseEvent savedMouseDown_;
+  // The left button went down on the footer (a release there chooses).
+  bool footerPressed_ = false;
 };
 
 }  // namespace qs

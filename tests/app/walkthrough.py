@@ -73,6 +73,27 @@ def wait(what, test, seconds=60):
     raise AssertionError("waited in vain for " + what)
 
 
+def drag_screen(d, start, end, steps=8):
+    """Presses at the screen point start, moves to end in steps and lets
+    go there."""
+    xtest.fake_input(d, X.MotionNotify, x=int(start[0]), y=int(start[1]))
+    d.sync()
+    time.sleep(0.2)
+    xtest.fake_input(d, X.ButtonPress, 1)
+    d.sync()
+    time.sleep(0.2)
+    for i in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * i / steps
+        y = start[1] + (end[1] - start[1]) * i / steps
+        xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
+        d.sync()
+        time.sleep(0.08)
+    time.sleep(0.2)
+    xtest.fake_input(d, X.ButtonRelease, 1)
+    d.sync()
+    time.sleep(1.0)
+
+
 def contents(program, path):
     """What --print-contents says of a file, without the lines that name
     the file and its format."""

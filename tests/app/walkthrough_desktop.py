@@ -34,7 +34,7 @@ from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, check, wait  # noqa: E402
+from walkthrough import Keys, check, drag_screen, wait  # noqa: E402
 from walkthrough_files import private_program, settings  # noqa: E402
 from window_edit import Shot, Staff, click_screen, ink, windows  # noqa: E402
 from window_smoke import crop, screenshot, window_rect  # noqa: E402
@@ -117,23 +117,7 @@ class Desktop:
         self.click_at(ox + x, oy + y)
 
     def drag_screen(self, start, end, steps=8):
-        """Presses at start, moves to end in steps and lets go there."""
-        xtest.fake_input(self.d, X.MotionNotify, x=int(start[0]), y=int(start[1]))
-        self.d.sync()
-        time.sleep(0.2)
-        xtest.fake_input(self.d, X.ButtonPress, 1)
-        self.d.sync()
-        time.sleep(0.2)
-        for i in range(1, steps + 1):
-            x = start[0] + (end[0] - start[0]) * i / steps
-            y = start[1] + (end[1] - start[1]) * i / steps
-            xtest.fake_input(self.d, X.MotionNotify, x=int(x), y=int(y))
-            self.d.sync()
-            time.sleep(0.08)
-        time.sleep(0.2)
-        xtest.fake_input(self.d, X.ButtonRelease, 1)
-        self.d.sync()
-        time.sleep(1.0)
+        drag_screen(self.d, start, end, steps)
 
     def shot(self, name):
         self.shots += 1

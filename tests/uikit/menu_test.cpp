@@ -216,6 +216,24 @@ TEST_F(MenuTest, APressElsewhereClosesTheBarsList) {
   EXPECT_FALSE(bar->WatchingPresses());
 }
 
+// Esc closing the last list of a bar opened by a click lets go of the bar:
+// it is no longer armed and the control that had the keys has them again.
+TEST_F(MenuTest, EscClosingTheLastListOfAClickedBarGivesTheKeysBack) {
+  ClickOnBar(editMenu);
+  MoveInList(paste);
+  ASSERT_TRUE(WaitFor([&] { return ListOf(paste) != nullptr; }));
+  ASSERT_TRUE(bar->Armed());
+  td::PressKey(*bar, VK_ESCAPE);  // the cascade closes, the Edit list stays
+  EXPECT_EQ(ListOf(paste), nullptr);
+  ASSERT_NE(ListOf(editMenu), nullptr);
+  td::PressKey(*bar, VK_ESCAPE);
+  td::ProcessMessages();
+  EXPECT_EQ(ListOf(editMenu), nullptr);
+  EXPECT_FALSE(bar->Armed());
+  EXPECT_EQ(bar->Item()->HotChild(), nullptr);
+  EXPECT_TRUE(edit->Focused());
+}
+
 TEST_F(MenuTest, AFailingTickStopsTheTimer) {
   paste->OnMenuShow = [](TObject*) { throw EInvalidOperation("no clipboard"); };
   ClickOnBar(editMenu);

@@ -107,11 +107,16 @@ TEST_F(PopupListTest, TheOwnersKeysMoveAndChoose) {
   EXPECT_TRUE(chosen.empty());
 }
 
-TEST_F(PopupListTest, PressesOffTheLinesCloseWithoutAChoice) {
+// The footer is a button: a click on it chooses the lines marked. Other
+// presses off the lines close the list without a choice.
+TEST_F(PopupListTest, TheFooterChoosesTheMarkedLinesOtherPressesOffThemClose) {
   Open();
   const int l = list->LineHeight();
-  td::MouseDown(*list, 20, 5 * l + 5);  // the footer
+  td::MouseMove(*list, 20, 2 * l + 2);
+  td::Click(*list, 20, 5 * l + 5);
+  EXPECT_EQ(chosen, std::vector<int>{2});
   EXPECT_TRUE(Closed());
+  chosen.clear();
   Open();
   td::MouseDown(*list, 20, l + 2);
   td::MouseUp(*list, 20, 5 * l + 5);  // released over the footer
@@ -119,7 +124,57 @@ TEST_F(PopupListTest, PressesOffTheLinesCloseWithoutAChoice) {
   Open();
   td::Click(*list, 20, l + 2, mbRight);
   EXPECT_TRUE(Closed());
+  Open(false);
+  td::MouseDown(*list, 20, 5 * l + 2);  // below the lines, without a footer
+  EXPECT_TRUE(Closed());
   EXPECT_TRUE(chosen.empty());
+}
+
+// The list sees the keys before the window does (Esc closes it, also where
+// the window previews every key) and leaves the others to the owner,
+// closing; a press in another control closes it. None of this changes
+// the owner's own handlers.
+TEST_F(PopupListTest, KeysOfTheListComeFirstTheOthersReachTheOwner) {
+  std::vector<uint16_t> previewed;
+  form->KeyPreview = true;
+  form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { previewed.push_back(key); };
+  int ownerPresses = 0;
+  owner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ownerPresses; };
+  Open();
+  td::PressKey(*owner, VK_ESCAPE);
+  EXPECT_TRUE(Closed());
+  EXPECT_TRUE(previewed.empty());
+  Open();
+  td::TypeText(*owner, "a");
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(owner->Text(), "a");
+  EXPECT_EQ(previewed, std::vector<uint16_t>{'A'});
+  Open();
+  td::Click(*other, 5, 5);
+  EXPECT_TRUE(Closed());
+  td::Click(*owner, 5, 5);
+  EXPECT_EQ(ownerPresses, 1);
+  EXPECT_TRUE(chosen.empty());
+}
+
+// A second list opened while the first is still open (its window closes
+// but goes only after the message) closes the first; the owner's handlers
+// never pass through either.
+TEST_F(PopupListTest, ASecondListClosesTheFirst) {
+  int ownerPresses = 0;
+  owner->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++ownerPresses; };
+  Open();
+  TECPopupMenu* first = list;
+  bool firstGone = false;
+  first->OnDestroy = [&](TObject*) { firstGone = true; };
+  Open();
+  EXPECT_TRUE(first->Closing());
+  td::ProcessMessages();
+  EXPECT_TRUE(firstGone);
+  td::Click(*owner, 5, 5);
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(ActivePopup(), nullptr);
+  EXPECT_EQ(ownerPresses, 1);
 }
 
 TEST_F(PopupListTest, TheOwnerLosingTheFocusClosesTheList) {
