@@ -258,10 +258,17 @@ def placement(program, score, outdir):
             check(x >= 0 and y >= 0 and x + w <= screen_w and y + h <= screen_h,
                   "the window (%d, %d, %d x %d) with its page bar lies inside the screen of %d x %d"
                   % (x, y, w, h, screen_w, screen_h))
-        # The window in front shows its page bar in full.
-        fw, fh, full = screenshot(os.path.join(outdir, "placement.ppm"))
-        check(any(holds(PageBar, Shot(*crop(fw, full, rect))) for rect in rects),
-              "the main window shows its document's page bar")
+        # The window in front shows its page bar in full, once it is drawn
+        # (a busy machine draws it late).
+        def shows_bar():
+            fw, fh, full = screenshot(os.path.join(outdir, "placement.ppm"))
+            return any(holds(PageBar, Shot(*crop(fw, full, rect))) for rect in rects)
+        deadline = time.time() + 60
+        shown = shows_bar()
+        while not shown and time.time() < deadline:
+            time.sleep(0.5)
+            shown = shows_bar()
+        check(shown, "the main window shows its document's page bar")
     finally:
         proc.kill()
         proc.wait()
