@@ -31,6 +31,8 @@ BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
 VIEW = 280    # the height of the view looked at, above its page bar
 SIDE = 40     # the window's side beside the view: its notebooks' tabs, its frame
+TOOLS = 146   # the tool notebook below the view: its pages and its tabs
+FRAME = 80    # what the main window may draw below its tool notebook
 
 
 def glyph(p, i):
@@ -69,14 +71,26 @@ class PageBar:
 
     def __init__(self, shot):
         # The page bar is the lowest row of the document's view; below it
-        # the main window may draw its own frame.
-        for lift in range(0, 80):
+        # stands the tool notebook (its pages and its strip of tabs), and
+        # below that the main window may draw its own frame. A band of the
+        # bar's height shows the five chevrons alone while it holds them
+        # whole; the middle of those bands is the bar itself (one cut
+        # through a chevron splits it, or shows a button's edge as one).
+        whole, most = [], 0
+        for lift in range(0, FRAME + TOOLS):
             y0 = shot.h - BAR - lift
-            groups = chevrons(shot, y0)
-            if len(groups) >= 5:
+            if y0 < 0:
                 break
-        else:
-            raise AssertionError("the page bar shows %d chevrons, not 5" % len(chevrons(shot, shot.h - BAR)))
+            found = len(chevrons(shot, y0))
+            most = max(most, found)
+            if found == 5:
+                whole.append(y0)
+            elif whole:
+                break
+        if not whole:
+            raise AssertionError("the page bar shows %d chevrons, not 5" % most)
+        y0 = whole[len(whole) // 2]
+        groups = chevrons(shot, y0)
         self.top = y0
         self.centres = [(g[0] + g[-1]) // 2 for g in groups[:5]]
         step = self.centres[4] - self.centres[3]
@@ -102,10 +116,11 @@ def page_area(bar, shot):
     from window_edit import ink
 
     def music(i):
-        # The grey beside the pages is no music, nor the cursor, drawn red
-        # while the view has not the focus.
+        # The grey beside the pages is no music, nor the cursor: drawn by
+        # XOR over some of the channels only (blue and yellow with the
+        # focus, red and cyan without), it is never grey, as the music is.
         r, g, b = shot.p[i], shot.p[i + 1], shot.p[i + 2]
-        return ink(shot.p, i) and not (r == g == b == 128) and not (r > 180 and g < 140 and b < 140)
+        return ink(shot.p, i) and r == g == b != 128
     return frozenset((x, y) for y in range(bar.top - VIEW, bar.top - 1, 2)
                      for x in range(bar.left + RULER, shot.w - BAR - SIDE, 2)
                      if music(shot.at(x, y)))
@@ -243,10 +258,17 @@ def placement(program, score, outdir):
             check(x >= 0 and y >= 0 and x + w <= screen_w and y + h <= screen_h,
                   "the window (%d, %d, %d x %d) with its page bar lies inside the screen of %d x %d"
                   % (x, y, w, h, screen_w, screen_h))
-        # The window in front shows its page bar in full.
-        fw, fh, full = screenshot(os.path.join(outdir, "placement.ppm"))
-        check(any(holds(PageBar, Shot(*crop(fw, full, rect))) for rect in rects),
-              "the main window shows its document's page bar")
+        # The window in front shows its page bar in full, once it is drawn
+        # (a busy machine draws it late).
+        def shows_bar():
+            fw, fh, full = screenshot(os.path.join(outdir, "placement.ppm"))
+            return any(holds(PageBar, Shot(*crop(fw, full, rect))) for rect in rects)
+        deadline = time.time() + 60
+        shown = shows_bar()
+        while not shown and time.time() < deadline:
+            time.sleep(0.5)
+            shown = shows_bar()
+        check(shown, "the main window shows its document's page bar")
     finally:
         proc.kill()
         proc.wait()
