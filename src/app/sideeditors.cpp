@@ -199,6 +199,8 @@ void TFFileEditor::PlaceEditorPanels() {
     PBottomHide->SetBounds(left, top, PBottomHide->Width(), 16);
     PBottomHide->BringToFront();
     edge = left + PBottomHide->Width();
+    // The page bar's buttons begin right of these, not under them.
+    QSWindow->SetButtonsOffset(edge - QSWindow->Left());
   }
   for (int i = 0; i < 4; ++i)
     if (editorPanels_[i]) {

@@ -26,6 +26,7 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Program, Shot, Staff, check, holds, windows  # noqa: E402
 from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
+from window_edit import own_program  # noqa: E402
 
 BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
@@ -239,6 +240,9 @@ def placement(program, score, outdir):
         time.sleep(0.2)
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
+    # A settings file of this test's own: the program started from the build
+    # folder would share one with every other test that starts it there.
+    program = own_program(program, os.path.join(outdir, "program"))
     proc = subprocess.Popen([program, score, score], env=env)
     screen_w, screen_h = d.screen().width_in_pixels, d.screen().height_in_pixels
     try:
