@@ -140,7 +140,7 @@ def run(program, scores, outdir):
             time.sleep(0.3)
         dialog = s.new_window(before, "the settings dialog", "Settings")
         x, y, _, _ = window_rect(d, dialog)
-        click_screen(d, x + 330, y + 253)  # the password field
+        click_screen(d, x + 330, y + 283)  # the password field, below the choice of the server
         time.sleep(0.5)
         s.keys.press("End")
         for _ in range(len("old s3cret")):
