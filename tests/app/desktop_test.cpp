@@ -446,9 +446,9 @@ TEST_F(DesktopTest, ATabDraggedOutFloatsItsPaletteWhereLetGoAndItStaysThereAfter
   td::MouseMove(tools, x + 40, y + 40, ssLeft);
   td::MouseUp(tools, x + 40, y + 40);
   EXPECT_TRUE(main_->PaletteAttached(0));
-  // Let go below the notebook: the palette floats with its bottom-left
-  // corner there (where it stands inside the work area).
-  const int dropY = tools.Height() + 200;
+  // Let go above the notebook, over the documents: the palette floats with
+  // its bottom-left corner there (where it stands inside the work area).
+  const int dropY = -200;
   const int dropX = tools.ScreenToClient(TPoint{Screen().WorkAreaRect().Left + 20, 0}).X;
   td::MouseDown(tools, x, y);
   td::MouseMove(tools, dropX, dropY, ssLeft);
@@ -461,6 +461,7 @@ TEST_F(DesktopTest, ATabDraggedOutFloatsItsPaletteWhereLetGoAndItStaysThereAfter
   EXPECT_EQ(main_->ActiveTool(), main_->ToolSheets[0]) << "the palette torn off stays the current one";
   const TPoint drop = tools.ClientToScreen(TPoint{dropX, dropY});
   ASSERT_LE(drop.X + notes->Width(), Screen().WorkAreaRect().Right) << "a drop inside the work area";
+  ASSERT_LE(drop.Y, Screen().WorkAreaRect().Bottom);
   ASSERT_GE(drop.Y - notes->Height(), Screen().WorkAreaRect().Top);
   EXPECT_EQ(notes->Left(), drop.X);
   EXPECT_EQ(notes->Top() + notes->Height(), drop.Y);

@@ -29,12 +29,14 @@ from window_edit import click_screen, count, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
 # Points of the main window (from its client's top-left corner): the
-# arrows beside the Undo and Redo buttons of the Edit tool bar, the File
-# menu, a point of the score's paper and the status line's mode text.
-UNDO_ARROW, REDO_ARROW = (215, 174), (270, 174)
+# arrows beside the Undo and Redo buttons of the Edit tool bar (right
+# below the menu bar, the tool notebook lying at the window's bottom), the
+# File menu, a point of the score's paper and the mode text of the view's
+# bottom line.
+UNDO_ARROW, REDO_ARROW = (215, 63), (270, 63)
 FILE_MENU = (20, 38)
 PAPER = (560, 300)
-MODE_TEXT = (380, 540, 500, 560)
+MODE_TEXT = (430, 432, 500, 449)
 # The menu bar after its last English menu, Help.
 BAR_END = (430, 30, 800, 46)
 

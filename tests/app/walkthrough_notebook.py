@@ -46,10 +46,12 @@ ROW = 30
 DOCUMENT_STRIP = 24
 BARS_BOTTOM = 90
 # The Windows menu's velocity editor item (after the eleven palettes), the
-# editor's bars, its first bar and its + button.
+# editor's bars, its first bar and its + button (at the view's bottom left,
+# right of the project tree at its first width and of the view's own
+# buttons).
 VELOCITY_ITEM = 12
 VELOCITY_BARS = (40, 300, 300, 425)
-FIRST_BAR, RAISE = (62, 400), (46, 441)
+FIRST_BAR, RAISE = (62, 400), (367, 441)
 
 
 def colour(p, i):
