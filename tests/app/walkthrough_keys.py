@@ -36,7 +36,7 @@ from window_smoke import window_rect  # noqa: E402
 UNDO_ARROW, REDO_ARROW = (215, 63), (270, 63)
 FILE_MENU = (20, 38)
 PAPER = (560, 300)
-MODE_TEXT = (430, 432, 500, 449)
+MODE_TEXT = (498, 432, 568, 449)
 # The menu bar after its last English menu, Help.
 BAR_END = (430, 30, 800, 46)
 
