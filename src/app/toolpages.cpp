@@ -414,15 +414,9 @@ void TFProgramModule::ShowTools(bool show) {
   // The height stays in the settings while the area is hidden; none kept
   // gives the area its first height.
   const int height = mainSettings_.ToolsHeight > 0 ? mainSettings_.ToolsHeight : TMainWindowSettings{}.ToolsHeight;
-  if (!show) {
-    PCTools->SetHeight(0);
-  } else if (auto* bars = dynamic_cast<TControl*>(FindComponent("CBProgram"))) {
-    // Back above the tool bars, which took its place while it had no
-    // height.
-    PCTools->SetBounds(PCTools->Left(), bars->Top() - 1, PCTools->Width(), height);
-  } else {
-    PCTools->SetHeight(height);
-  }
+  // Bound to the window's bottom edge, the area keeps its place there while
+  // it has no height and grows upwards again, the documents giving way.
+  PCTools->SetHeight(show ? height : 0);
   for (TFFileEditor* editor : Documents()) editor->ToolsShown(PCTools->Height() > 0);
 }
 

@@ -595,7 +595,8 @@ def run(program, scores, outdir):
         # 7. Playing: its page comes; Alt+L hides it, the Windows menu's
         # Playing entry brings it back; Stop ends it.
         wx, wy, ww, wh = window_rect(d, s.main)
-        tools = (wx + 40, wy + 80, 700, 90)
+        # The tool pages along the window's bottom, above their tabs.
+        tools = (wx + 40, wy + wh - 118, 700, 70)
 
         def tool_area():
             fw, _, full = screenshot(os.path.join(outdir, "tools.ppm"))

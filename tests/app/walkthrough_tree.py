@@ -51,10 +51,13 @@ NAME_COLUMN = 40
 VOLUME_COLUMN = 210     # the middle of the volume cells
 SHADE_COLUMN = 20       # left in the name cells: the current row's shade
 # The buttons over the view: the tree's at its top left, the others in a
-# row at its bottom left, this far above the window's bottom edge; the
-# view begins right of the tree and its splitter.
+# row at its bottom left, this far above the tool notebook (TOOLS pixels
+# high with its tabs, along the window's bottom edge; with the tool pages
+# hidden the row comes down to the edge); the view begins right of the
+# tree and its splitter.
 VIEW_LEFT = 255
 BOTTOM_ROW = 17
+TOOLS = 110
 BUTTON = 16
 
 
@@ -159,13 +162,13 @@ def ink(shot, rect):
 def buttons(s, d, outdir, left, title):
     wx, wy, ww, wh = window_rect(d, s.main)
     top = title + 3                   # the middle of the tree's buttons
-    bottom = wy + wh - BOTTOM_ROW     # the middle of the bottom row
+    bottom = wy + wh - TOOLS - BOTTOM_ROW     # the middle of the bottom row
 
     def shot(name):
         return screenshot(os.path.join(outdir, name + ".ppm"))
 
-    def bottom_button(view_left, slot):
-        return view_left + 12 + slot * BUTTON, bottom
+    def bottom_button(view_left, slot, row=None):
+        return view_left + 12 + slot * BUTTON, bottom if row is None else row
 
     tree_rect = (left + 2, title - 8, 200, 120)
     palette_rect = (wx + QUARTER[0] - 60, wy + QUARTER[1] - 20, 160, 40)
@@ -178,12 +181,12 @@ def buttons(s, d, outdir, left, title):
     wait("the tree back", lambda: region(shot("buttons-2"), tree_rect) == region(before, tree_rect), 20)
     check(ini_value(outdir, "LeftPanel") == str(VIEW_LEFT - 3), "the tree shown again at its width")
 
-    # The tool pages hidden: the palette goes, the document grows upwards;
-    # shown again at their height.
+    # The tool pages hidden: the palette goes, the document grows down to
+    # the window's bottom edge; shown again at their height.
     click(d, *bottom_button(left + VIEW_LEFT, 0))
     wait("the tool pages to go",
          lambda: region(shot("buttons-3"), palette_rect) != region(before, palette_rect), 20)
-    click(d, *bottom_button(left + VIEW_LEFT, 0))
+    click(d, *bottom_button(left + VIEW_LEFT, 0, wy + wh - BOTTOM_ROW))
     wait("the tool pages back", lambda: region(shot("buttons-4"), palette_rect) == region(before, palette_rect), 20)
 
     # The part view: the PDF holds the part at the cursor (the cello, moved
