@@ -1,6 +1,6 @@
 // The small buttons laid over a document's view: the project tree's show
 // and hide at the top left; at the bottom left the tool area's show and
-// hide, the piece view (every part) or the part view (the part under the
+// hide (pointing the way the tool area at the window's bottom moves), the piece view (every part) or the part view (the part under the
 // cursor alone) and the other voices drawn grey.
 #include "app/fileeditor.h"
 #include "app/projecttree.h"
@@ -30,7 +30,7 @@ constexpr THideButton kLeftButtons[] = {
     {"SBHideInstruments", "\xC2\xAB", 0, 0},
 };
 constexpr THideButton kBottomButtons[] = {
-    {"SBShowTools", "\xE2\x96\xBE", 0, 0},  {"SBHideTools", "\xE2\x96\xB4", 0, 0},
+    {"SBShowTools", "\xE2\x96\xB4", 0, 0},  {"SBHideTools", "\xE2\x96\xBE", 0, 0},
     {"CBPiece", "\xE2\x89\xA1", 1, 1},      {"CBPart", "\xE2\x80\x93", 1, 2},
     {"CBSelecting", "\xE2\x97\x90", 2, 3},
 };
