@@ -1,7 +1,8 @@
 // The small buttons laid over a document's view: the project tree's show
 // and hide at the top left; at the bottom left the tool area's show and
-// hide (pointing the way the tool area at the window's bottom moves), the piece view (every part) or the part view (the part under the
-// cursor alone) and the other voices drawn grey.
+// hide (pointing the way the tool area at the window's bottom moves), the
+// piece view (every part) or the part view (the part under the cursor
+// alone) and the other voices drawn grey.
 #include "app/fileeditor.h"
 #include "app/projecttree.h"
 #include "platform/extctrls.h"
