@@ -30,6 +30,7 @@ from window_edit import own_program  # noqa: E402
 
 BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
+VIEW_BUTTONS = 4 + 4 * 16  # the view's own buttons before the page bar's
 VIEW = 280    # the height of the view looked at, above its page bar
 SIDE = 40     # the window's side beside the view: its notebooks' tabs, its frame
 TOOLS = 146   # the tool notebook below the view: its pages and its tabs
@@ -98,8 +99,9 @@ class PageBar:
         self.centres += [self.centres[4] + step, self.centres[4] + 2 * step]
         self.y = y0 + BAR // 2
         self.label = (self.centres[1] + 9, self.centres[2] - 9)
-        # The view's left edge: the first-page button stands at it.
-        self.left = max(0, self.centres[0] - 8)
+        # The view's left edge: the view's own buttons stand between it
+        # and the first-page button.
+        self.left = max(0, self.centres[0] - 8 - VIEW_BUTTONS)
 
     def number(self, shot):
         """The dark pixels of the page number, as a set of points."""
