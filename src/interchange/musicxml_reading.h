@@ -1610,6 +1610,8 @@ class TReader {
   bool OnTempo(const TQSTag& tag, int parent);
   bool OnOctaveShift(const TQSTag& tag, int parent);
   bool OnBracket(const TQSTag& tag, int parent);
+  bool OnShowNumber(const TQSTag& tag, int parent);
+  void TupletBracket(const TQSTag& tag);
   bool OnOffset(const TQSTag& tag, int parent);
   bool OnSize(const TQSTag& tag, int parent);
   bool OnRehearsal(const TQSTag& tag, int parent);
