@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "base/strings.h"
@@ -79,8 +80,10 @@ struct TSegment {
   int SlotStart(int k) const { return Start + k * Length / Tuplet; }
 };
 
-// The tuplets besides the triplet that a beat of played notes may hold.
+// The tuplets besides the triplet that a beat of played notes may hold,
+// and that two beats may hold (six over two beats are two triplets).
 constexpr int kBeatTuplets[] = {5, 6, 7};
+constexpr int kTwoBeatTuplets[] = {5, 7};
 
 int NoteEnd(const TMidiEntry& e) { return e.Tick + e.Length; }
 
@@ -638,9 +641,10 @@ class TPartWriter {
   // of two or four beats, pairs of beats, beats, their halves down to two
   // grid steps), each where its notes lie less than half as far from its
   // slots as from the grid, and no two overlapping. Only the onsets count:
-  // players hold notes for any length. Any block may hold a triplet; a beat
-  // split at least into sixteenths on the grid may hold a quintuplet,
-  // sextuplet or septuplet instead, whichever its notes lie nearest to.
+  // players hold notes for any length. Any block may hold a triplet; where
+  // the grid splits a beat at least into sixteenths a beat may hold a
+  // quintuplet, sextuplet or septuplet instead, and two beats a quintuplet
+  // or septuplet, whichever its notes lie nearest to.
   std::vector<TSegment> ChooseTuplets(const TTree& tree) const {
     std::vector<TSegment> candidates, chosen;
     const std::vector<TQSAlignBlocks>& levels = tree.Levels;
@@ -667,13 +671,16 @@ class TPartWriter {
       if (overlaps) continue;
       TSegment best = c;
       TTupletFit bestFit = TupletFit(tree, c);
-      if (fine && c.Length == beat)
-        for (int count : kBeatTuplets) {
-          if (!plainUnit(c.Length, count)) continue;
-          const TSegment other{c.Start, c.Length, count};
-          const TTupletFit fit = TupletFit(tree, other);
-          if (fit.Slots < bestFit.Slots) best = other, bestFit = fit;
-        }
+      const std::span<const int> others = !fine                ? std::span<const int>()
+                                          : c.Length == beat     ? std::span<const int>(kBeatTuplets)
+                                          : c.Length == 2 * beat ? std::span<const int>(kTwoBeatTuplets)
+                                                                 : std::span<const int>();
+      for (int count : others) {
+        if (!plainUnit(c.Length, count)) continue;
+        const TSegment other{c.Start, c.Length, count};
+        const TTupletFit fit = TupletFit(tree, other);
+        if (fit.Slots < bestFit.Slots) best = other, bestFit = fit;
+      }
       if (bestFit.Slots != kNoTuplet && 2 * bestFit.Slots < bestFit.Grid) chosen.push_back(best);
     }
     return chosen;
