@@ -12,7 +12,7 @@ bool TReader::OnNotations(const TQSTag&, int parent) {
 }
 
 bool TReader::OnSlur(const TQSTag&, int parent) {
-  if (parent != Notations || !note_) return false;
+  if (parent != Notations || !(note_ || rest_)) return false;
   slurTypeRead_ = slurNumberRead_ = false;
   slurPlacement_ = -1;
   slur_ = nullptr;
