@@ -443,6 +443,35 @@ TEST(MusicXmlPages, SlursRunFromNoteToNoteClearOfTheMusic) {
   }
 }
 
+// On the upper staff of a piano, a slur from one voice to another and one
+// over notes with fingerings: each is a curve from note to note over the
+// fingerings between its ends.
+TEST(MusicXmlPages, SlursArcOverTheFingeringsBetween) {
+  auto score = LaidOut("slur_fingerings.xml");
+  std::vector<const TQSCalcItem*> slurs;
+  std::vector<TRect> fingerings;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Liga) slurs.push_back(&e);
+    if (e.Item->ItemType == kind::Finger) fingerings.push_back(e.Box);
+  });
+  ASSERT_EQ(slurs.size(), 2u);
+  ASSERT_EQ(fingerings.size(), 3u);
+  for (size_t i = 0; i < slurs.size(); ++i) {
+    SCOPED_TRACE("slur " + std::to_string(i + 1));
+    const TQSCalcItem& e = *slurs[i];
+    EXPECT_FALSE(static_cast<const TQSLiga*>(e.Item)->IsSlide()) << "a curve, not a stroke";
+    for (const TRect& f : fingerings) {
+      if (f.Right <= e.Box2.Left || f.Left >= e.Box2.Right) continue;
+      for (int k = 1; k < 64; ++k) {
+        const TPoint p = ArcPoint(e, k / 64.0);
+        EXPECT_FALSE(p.X > f.Left && p.X < f.Right && p.Y > f.Top && p.Y < f.Bottom)
+            << "through the fingering at " << f.Left << "," << f.Top;
+      }
+    }
+  }
+}
+
 // Tuplets of every ratio the score holds (3:2, 5:4, 6:4, 2:3, and 5:4
 // counted in eighths as 5:2) show their number on the side the file
 // places them, else on the stem side, by the heads and clear of the
