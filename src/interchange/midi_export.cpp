@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <vector>
 
 #include "base/exceptions.h"
@@ -16,6 +17,7 @@
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
+#include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/timing.h"
@@ -58,12 +60,44 @@ std::vector<uint8_t> TimeSignatureData(uint16_t meter) {
   return {static_cast<uint8_t>(MeterNumerator(m)), power, 0x60, 0x08};
 }
 
+// The file ticks to a quarter: 384, or the smallest multiple of it at
+// which every slot of every tuplet of the score starts on a whole file
+// tick (fives and sevens need more than 384), as far as a header's 15 bits
+// allow.
+int ExportDivision(const TQSScore& score) {
+  constexpr int kMaxDivision = 0x7FFF;
+  int factor = 1;
+  for (int p = 0; p < score.PieceCount(); ++p) {
+    const TQSPiece& piece = *score.GetPiece(p);
+    for (int q = 0; q < piece.PartCount(); ++q) {
+      const TQSPart& part = *piece.GetPart(q);
+      for (int m = 0; m < part.MeasureCount(); ++m) {
+        const TQSMeasure* measure = part.GetMeasure(m);
+        if (!measure) continue;
+        for (const TQSItem* item : measure->Items) {
+          if (item->ItemType != kind::Tuplet) continue;
+          const std::vector<int16_t>& slots = static_cast<const TQSMark*>(item)->TupletLengths;
+          if (slots.empty()) continue;
+          int64_t total = 0;
+          for (int16_t slot : slots) total += std::max<int16_t>(slot, 0);
+          const auto n = static_cast<int64_t>(slots.size());
+          const int64_t need = n / std::gcd(total * kMidiExportTicksPerPass, n);
+          const int64_t next = std::lcm(int64_t(factor), need);
+          if (next * kMidiExportDivision <= kMaxDivision) factor = int(next);
+        }
+      }
+    }
+  }
+  return factor * kMidiExportDivision;
+}
+
 // Where a position of a note's measure lies, in file ticks from the
 // measure's start. Inside a tuplet the slots share the tuplet's length
 // evenly, which whole score ticks only approximate (a triplet eighth is
-// 42 2/3 of them) but file ticks, three to a score tick, hold exactly.
-int64_t ExactPosition(const TQSNote& note, int position) {
-  const int64_t plain = int64_t(position) * kMidiExportTicksPerPass;
+// 42 2/3 of them) but file ticks, at least three to a score tick, hold
+// exactly.
+int64_t ExactPosition(const TQSNote& note, int position, int ticksPerPass) {
+  const int64_t plain = int64_t(position) * ticksPerPass;
   const TQSMeasure* measure = note.GetMeasure();
   if (!measure) return plain;
   const uint8_t staffVoice = note.Fields.StaffVoice;
@@ -73,14 +107,14 @@ int64_t ExactPosition(const TQSNote& note, int position) {
   const std::vector<int16_t>& slots = tuplet->TupletLengths;
   int64_t total = 0;
   for (int16_t slot : slots) total += std::max<int16_t>(slot, 0);
-  total *= kMidiExportTicksPerPass;
+  total *= ticksPerPass;
   const auto n = static_cast<int64_t>(slots.size());
   int slotStart = tuplet->Fields.Time;
   for (int64_t i = 0; i < n; ++i) {
     const int length = slots[size_t(i)];
     if (length > 0 && position < slotStart + length) {
       const int64_t from = i * total / n, to = (i + 1) * total / n;
-      return int64_t(tuplet->Fields.Time) * kMidiExportTicksPerPass + from + (position - slotStart) * (to - from) / length;
+      return int64_t(tuplet->Fields.Time) * ticksPerPass + from + (position - slotStart) * (to - from) / length;
     }
     slotStart += std::max(length, 0);
   }
@@ -96,7 +130,8 @@ std::vector<uint8_t> TempoData(uint32_t value) {
 // Writes the walk of each piece into the tracks.
 class TMidiWriter : public TQSPlaySink {
  public:
-  explicit TMidiWriter(const TQSScore& score) : score_(score) {}
+  explicit TMidiWriter(const TQSScore& score)
+      : score_(score), division_(ExportDivision(score)), ticksPerPass_(division_ / 128) {}
 
   void WritePiece(int index) {
     const TQSPiece& piece = *score_.GetPiece(index);
@@ -133,7 +168,7 @@ class TMidiWriter : public TQSPlaySink {
     PutBigEndian(out, 6, 4);
     PutBigEndian(out, 1, 2);
     PutBigEndian(out, uint32_t(used), 2);
-    PutBigEndian(out, kMidiExportDivision, 2);
+    PutBigEndian(out, uint32_t(division_), 2);
     for (const TTrack& t : tracks_) {
       if (t.Bytes.empty()) continue;
       out.insert(out.end(), {'M', 'T', 'r', 'k'});
@@ -194,11 +229,11 @@ class TMidiWriter : public TQSPlaySink {
   // A note on or off at its written place sits exactly where its rhythm
   // puts it, which for tuplet notes lies between two passes.
   void NoteStarts(const TQSNote& note) override {
-    if (note.Fields.PlayOffset == 0) Shift(ExactPosition(note, note.Fields.Time), note.Fields.Time);
+    if (note.Fields.PlayOffset == 0) Shift(ExactPosition(note, note.Fields.Time, ticksPerPass_), note.Fields.Time);
   }
   void NoteEnds(const TQSNote& note, int length) override {
     const int end = note.Fields.Time + length;
-    if (note.Fields.PlayOffset == 0) Shift(ExactPosition(note, end), end);
+    if (note.Fields.PlayOffset == 0) Shift(ExactPosition(note, end, ticksPerPass_), end);
   }
 
   void TempoChanged(const TQSCalcEvent& event) override {
@@ -227,13 +262,13 @@ class TMidiWriter : public TQSPlaySink {
   TTrack& Channel(int channel) { return tracks_[size_t(1 + channel)]; }
 
   // File time of the pass the walker is at.
-  int64_t Now() const { return (start_ + (walker_ ? walker_->Passes() : 0)) * kMidiExportTicksPerPass; }
+  int64_t Now() const { return (start_ + (walker_ ? walker_->Passes() : 0)) * ticksPerPass_; }
 
   // Moves the next event from the pass of a position to its exact time,
   // never by a pass or more.
   void Shift(int64_t exact, int position) {
-    const int64_t shift = exact - int64_t(position) * kMidiExportTicksPerPass;
-    shift_ = std::abs(shift) < kMidiExportTicksPerPass ? shift : 0;
+    const int64_t shift = exact - int64_t(position) * ticksPerPass_;
+    shift_ = std::abs(shift) < ticksPerPass_ ? shift : 0;
   }
 
   void Event(TTrack& track, const std::vector<uint8_t>& bytes) {
@@ -260,6 +295,7 @@ class TMidiWriter : public TQSPlaySink {
   }
 
   const TQSScore& score_;
+  const int division_, ticksPerPass_;
   const TQSPlayWalker* walker_ = nullptr;
   // The conductor, then the 16 channels.
   std::array<TTrack, 17> tracks_;

@@ -1,7 +1,8 @@
 #pragma once
 // Standard MIDI File export: a score is written as it sounds, by the same
 // play-order walk as playback, as a format-1 file of 384 ticks to a quarter
-// note with a conductor track (meters, tempos, texts) and one track per
+// note (more where tuplets of five or seven need them to fall on whole
+// ticks) with a conductor track (meters, tempos, texts) and one track per
 // MIDI channel that is used.
 #include <cstdint>
 #include <string>
@@ -12,7 +13,7 @@ class TQSScore;
 class TStream;
 
 // File ticks to a quarter note, and to one tick of the score (1/128 of a
-// quarter).
+// quarter), for a score whose tuplets these hold exactly.
 constexpr int kMidiExportDivision = 384;
 constexpr int kMidiExportTicksPerPass = kMidiExportDivision / 128;
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 
 #include "base/strings.h"
@@ -31,8 +32,8 @@ namespace qs {
 
 namespace {
 
-// The cost of a triplet block that cannot hold a triplet.
-constexpr int64_t kNoTriplet = 999999;
+// The cost of a block that cannot hold the tuplet tried.
+constexpr int64_t kNoTuplet = 999999;
 // Notes struck less than this apart (a 64th) are one chord where the grid
 // would otherwise merge notes struck one after the other.
 constexpr int kChordSpread = kTicksWhole / 64;
@@ -69,14 +70,20 @@ struct TQSAlignBlocks {
   int Children = 0;
 };
 
-// A block of the grid chosen for a measure; a triplet block is split in
-// three slots, the way a tuplet mark of three over it divides it.
+// A block of the grid chosen for a measure; a tuplet block is split in
+// its count of slots (three, five, six or seven), the way a tuplet mark
+// over it divides it.
 struct TSegment {
   int Start = 0;
   int Length = 0;
-  bool Triplet = false;
-  int SlotStart(int k) const { return Start + k * Length / 3; }
+  int Tuplet = 0;  // the count of slots; 0 a block of the binary grid
+  int SlotStart(int k) const { return Start + k * Length / Tuplet; }
 };
+
+// The tuplets besides the triplet that a beat of played notes may hold,
+// and that two beats may hold (six over two beats are two triplets).
+constexpr int kBeatTuplets[] = {5, 6, 7};
+constexpr int kTwoBeatTuplets[] = {5, 7};
 
 int NoteEnd(const TMidiEntry& e) { return e.Tick + e.Length; }
 
@@ -467,29 +474,29 @@ class TPartWriter {
       }
     }
 
-    // The binary grid, and the triplets that replace it where they fit the
+    // The binary grid, and the tuplets that replace it where they fit the
     // notes better.
     std::vector<TSegment> segments;
     TTree tree{levels, notes, length, MeterNumerator(meter)};
     ChooseSegments(tree, 0, 0, segments);
     if (options_.Triplets) {
-      const std::vector<TSegment> triplets = ChooseTriplets(tree);
-      std::erase_if(segments, [&triplets](const TSegment& s) {
-        return std::any_of(triplets.begin(), triplets.end(),
+      const std::vector<TSegment> tuplets = ChooseTuplets(tree);
+      std::erase_if(segments, [&tuplets](const TSegment& s) {
+        return std::any_of(tuplets.begin(), tuplets.end(),
                            [&s](const TSegment& t) { return s.Start >= t.Start && s.Start < t.Start + t.Length; });
       });
-      segments.insert(segments.end(), triplets.begin(), triplets.end());
+      segments.insert(segments.end(), tuplets.begin(), tuplets.end());
     }
 
     for (TMidiEntry* e : notes) Fit(*e, segments, length);
     KeepOnsets(notes, length, levels.size() > 1 ? levels[1].BlockLength : length);
 
     for (const TSegment& s : segments) {
-      if (!s.Triplet) continue;
+      if (!s.Tuplet) continue;
       TQSMark* tuplet = NewMark(kind::Tuplet, Measure(m));
-      tuplet->Fields.Kind = 3;
+      tuplet->Fields.Kind = static_cast<uint8_t>(s.Tuplet);
       tuplet->Fields.Time = static_cast<uint16_t>(s.Start);
-      tuplet->Fields.Value = static_cast<uint16_t>(s.Length / 2);
+      tuplet->Fields.Value = static_cast<uint16_t>(s.Length / TupletNormalCount(static_cast<uint8_t>(s.Tuplet)));
       tuplet->Fields.StaffVoice = MakeStaffVoice(staff, 0);
       tuplet->CalcTupletLengths();
     }
@@ -578,42 +585,45 @@ class TPartWriter {
     int Beats = 0;
   };
 
-  // The slot of a triplet block whose start lies nearest to tick; the
+  // The slot of a tuplet block whose start lies nearest to tick; the
   // earlier on a tie.
   static int NearestSlot(const TSegment& s, int tick) {
     int best = 0;
-    for (int k = 1; k < 3; ++k)
+    for (int k = 1; k < s.Tuplet; ++k)
       if (std::abs(tick - s.SlotStart(k)) < std::abs(tick - s.SlotStart(best))) best = k;
     return best;
   }
 
   // The end of the slot, from the note's own slot on, nearest to where the
-  // note ends: a note may hold two slots of a triplet.
+  // note ends: a note may hold two slots of a tuplet.
   static int NearestSlotEnd(const TSegment& s, int slot, int end) {
     int best = slot + 1;
-    for (int k = slot + 2; k <= 3; ++k)
+    for (int k = slot + 2; k <= s.Tuplet; ++k)
       if (std::abs(end - s.SlotStart(k)) < std::abs(end - s.SlotStart(best))) best = k;
     return best;
   }
 
-  // How far the onsets of the notes that belong to a block (those from a
-  // sixth of it before its start to a sixth before its end) lie from its
-  // three slots, and from the grid. No fit (kNoTriplet) when they use fewer
-  // than two slots, or when a slot would take notes struck apart or one
-  // key twice: a triplet never merges notes into a chord nor loses one.
-  struct TTripletFit {
-    int64_t Slots = kNoTriplet;
+  // How far the onsets of the notes that belong to a block (those from
+  // half a slot before its start to half a slot before its end) lie from
+  // its slots, and from the grid. No fit (kNoTuplet) when they use fewer
+  // than two of a triplet's slots or leave more than one of a larger
+  // tuplet's empty, or when a slot would take notes struck apart or one
+  // key twice: a tuplet never merges notes into a chord nor loses one.
+  struct TTupletFit {
+    int64_t Slots = kNoTuplet;
     int64_t Grid = 0;
   };
-  TTripletFit TripletFit(const TTree& tree, const TSegment& s) const {
+  TTupletFit TupletFit(const TTree& tree, const TSegment& s) const {
     const int q = options_.Quantize;
+    const int count = s.Tuplet;
     const int last = tree.MeasureLength / s.Length - 1;
     const int index = s.Start / s.Length;
-    std::array<std::vector<const TMidiEntry*>, 3> slots;
-    TTripletFit fit;
+    std::vector<std::vector<const TMidiEntry*>> slots(static_cast<size_t>(count));
+    TTupletFit fit;
     int64_t distance = 0;
     for (const TMidiEntry* e : tree.Notes) {
-      const int b = std::clamp(e->Tick / s.Length + (e->Tick % s.Length * 6 > 5 * s.Length ? 1 : 0), 0, last);
+      const int b = std::clamp(
+          e->Tick / s.Length + (e->Tick % s.Length * 2 * count > (2 * count - 1) * s.Length ? 1 : 0), 0, last);
       if (b != index) continue;
       const int k = NearestSlot(s, e->Tick);
       for (const TMidiEntry* o : slots[size_t(k)])
@@ -622,34 +632,56 @@ class TPartWriter {
       distance += std::abs(e->Tick - s.SlotStart(k));
       fit.Grid += std::abs(e->Tick - RoundToGrid(std::max(e->Tick, 0), q));
     }
-    if (!slots[0].empty() + !slots[1].empty() + !slots[2].empty() >= 2) fit.Slots = distance;
+    const auto used = std::count_if(slots.begin(), slots.end(), [](const auto& slot) { return !slot.empty(); });
+    if (used >= (count == 3 ? 2 : count - 1)) fit.Slots = distance;
     return fit;
   }
 
-  // The triplets of a measure: the largest blocks first (the whole measure
+  // The tuplets of a measure: the largest blocks first (the whole measure
   // of two or four beats, pairs of beats, beats, their halves down to two
   // grid steps), each where its notes lie less than half as far from its
   // slots as from the grid, and no two overlapping. Only the onsets count:
-  // players hold notes for any length.
-  std::vector<TSegment> ChooseTriplets(const TTree& tree) const {
+  // players hold notes for any length. Any block may hold a triplet; where
+  // the grid splits a beat at least into sixteenths a beat may hold a
+  // quintuplet, sextuplet or septuplet instead, and two beats a quintuplet
+  // or septuplet, whichever its notes lie nearest to.
+  std::vector<TSegment> ChooseTuplets(const TTree& tree) const {
     std::vector<TSegment> candidates, chosen;
     const std::vector<TQSAlignBlocks>& levels = tree.Levels;
     const int n = static_cast<int>(levels.size());
     if (n < 2) return chosen;
     const int beat = levels[1].BlockLength;
-    if (tree.Beats == 2 || tree.Beats == 4) candidates.push_back({0, tree.MeasureLength, true});
+    if (tree.Beats == 2 || tree.Beats == 4) candidates.push_back({0, tree.MeasureLength, 3});
     if (tree.Beats % 2 == 0 && tree.Beats > 2)
-      for (int c = 0; c + 1 < tree.Beats; c += 2) candidates.push_back({c * beat, 2 * beat, true});
+      for (int c = 0; c + 1 < tree.Beats; c += 2) candidates.push_back({c * beat, 2 * beat, 3});
     for (int b = 1; b < n - 1; ++b)
       for (const TQSAlignBlock& block : levels[size_t(b)].Blocks)
-        candidates.push_back({block.Start, levels[size_t(b)].BlockLength, true});
+        candidates.push_back({block.Start, levels[size_t(b)].BlockLength, 3});
+    // A tuplet whose notes have a plain value: a power of two of ticks.
+    auto plainUnit = [](int length, int count) {
+      const int normal = TupletNormalCount(static_cast<uint8_t>(count));
+      const int unit = length / normal;
+      return length % normal == 0 && unit > 0 && (unit & (unit - 1)) == 0;
+    };
+    const bool fine = n > 3 && beat / 4 >= options_.Quantize;
     for (const TSegment& c : candidates) {
       const bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&c](const TSegment& t) {
         return c.Start < t.Start + t.Length && t.Start < c.Start + c.Length;
       });
       if (overlaps) continue;
-      const TTripletFit fit = TripletFit(tree, c);
-      if (fit.Slots != kNoTriplet && 2 * fit.Slots < fit.Grid) chosen.push_back(c);
+      TSegment best = c;
+      TTupletFit bestFit = TupletFit(tree, c);
+      const std::span<const int> others = !fine                ? std::span<const int>()
+                                          : c.Length == beat     ? std::span<const int>(kBeatTuplets)
+                                          : c.Length == 2 * beat ? std::span<const int>(kTwoBeatTuplets)
+                                                                 : std::span<const int>();
+      for (int count : others) {
+        if (!plainUnit(c.Length, count)) continue;
+        const TSegment other{c.Start, c.Length, count};
+        const TTupletFit fit = TupletFit(tree, other);
+        if (fit.Slots < bestFit.Slots) best = other, bestFit = fit;
+      }
+      if (bestFit.Slots != kNoTuplet && 2 * bestFit.Slots < bestFit.Grid) chosen.push_back(best);
     }
     return chosen;
   }
@@ -661,7 +693,7 @@ class TPartWriter {
     const std::vector<TQSAlignBlocks>& levels = tree.Levels;
     const int n = static_cast<int>(levels.size());
     const TQSAlignBlock& block = levels[size_t(b)].Blocks[size_t(index)];
-    const TSegment whole{block.Start, levels[size_t(b)].BlockLength, false};
+    const TSegment whole{block.Start, levels[size_t(b)].BlockLength, 0};
     if (b == n - 1) {
       segments.push_back(whole);
       return;
@@ -689,8 +721,8 @@ class TPartWriter {
   void Fit(TMidiEntry& e, const std::vector<TSegment>& segments, int length) const {
     int bestDistance = INT_MAX;
     for (const TSegment& s : segments) {
-      if (s.Triplet) {
-        for (int k = 0; k < 3; ++k) {
+      if (s.Tuplet) {
+        for (int k = 0; k < s.Tuplet; ++k) {
           const int d = std::abs(e.Tick - s.SlotStart(k));
           if (d >= bestDistance) continue;
           bestDistance = d;

@@ -177,6 +177,7 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::Tempo] = &TReader::OnTempo;
     table[mx::OctaveShift] = &TReader::OnOctaveShift;
     table[mx::Bracket] = &TReader::OnBracket;
+    table[mx::ShowNumber] = &TReader::OnShowNumber;
     table[mx::Offset] = &TReader::OnOffset;
     table[mx::Size] = &TReader::OnSize;
     table[mx::Rehearsal] = &TReader::OnRehearsal;

@@ -187,6 +187,8 @@ class TPostPass {
         t->Fields.Value = AsRest(item)->Fields.Length;
       }
       if (below) t->Fields.Style |= TQSMark::kTupletBelow;
+      t->Fields.Further1 = info->TupletShow;
+      t->Fields.Further7 = info->TupletShownNormal;
       t->CalcTupletLengths();
     }
     SortStable(m);

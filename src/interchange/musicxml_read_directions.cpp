@@ -89,7 +89,11 @@ bool TReader::OnOctaveShift(const TQSTag&, int parent) {
 }
 
 // A line bracket's start or end; made when the direction's staff is known.
-bool TReader::OnBracket(const TQSTag&, int parent) {
+bool TReader::OnBracket(const TQSTag& tag, int parent) {
+  if (parent == Tuplet) {
+    TupletBracket(tag);
+    return false;
+  }
   if (parent != DirectionType || !measure_) return false;
   TBracketRead b;
   if (const std::string* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);

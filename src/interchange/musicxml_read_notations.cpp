@@ -12,7 +12,7 @@ bool TReader::OnNotations(const TQSTag&, int parent) {
 }
 
 bool TReader::OnSlur(const TQSTag&, int parent) {
-  if (parent != Notations || !note_) return false;
+  if (parent != Notations || !(note_ || rest_)) return false;
   slurTypeRead_ = slurNumberRead_ = false;
   slurPlacement_ = -1;
   slur_ = nullptr;
@@ -158,6 +158,30 @@ bool TReader::OnArpeggiate(const TQSTag&, int parent) {
 }
 
 bool TReader::OnTuplet(const TQSTag&, int parent) { return parent == Notations && (note_ || rest_); }
+
+// Whether a tuplet shows its bracket: asked for, left out, or (neither)
+// as its notes' beaming suggests.
+void TReader::TupletBracket(const TQSTag& tag) {
+  if (!tag.IsAttribute || !(note_ || rest_) || !info_) return;
+  const std::string text = Trim(tag.Text);
+  info_->TupletShow &= static_cast<uint8_t>(~(TQSMark::kTupletBracketYes | TQSMark::kTupletBracketNo));
+  if (SameText(text, "yes")) info_->TupletShow |= TQSMark::kTupletBracketYes;
+  else if (SameText(text, "no")) info_->TupletShow |= TQSMark::kTupletBracketNo;
+}
+
+// The number a tuplet shows: its actual count, the ratio of actual to
+// normal ("both", with the normal count of the note's time modification
+// as the file writes it), or none.
+bool TReader::OnShowNumber(const TQSTag& tag, int parent) {
+  if (parent != Tuplet || !tag.IsAttribute || !(note_ || rest_) || !info_) return false;
+  const std::string text = Trim(tag.Text);
+  info_->TupletShow &= static_cast<uint8_t>(~TQSMark::kTupletNumberNone);
+  info_->TupletShownNormal = 0;
+  if (SameText(text, "none")) info_->TupletShow |= TQSMark::kTupletNumberNone;
+  else if (SameText(text, "both") && tupletNormal_ > 0 && tupletNormal_ < 256)
+    info_->TupletShownNormal = static_cast<uint8_t>(tupletNormal_);
+  return false;
+}
 
 bool TReader::OnTremolo(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;

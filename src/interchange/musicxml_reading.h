@@ -350,6 +350,15 @@ class TReader {
   int barPosition_ = 0;
   std::unordered_map<int, TTupletState> tuplets_;  // per staff and file voice
   std::vector<TOpenSlur> openSlurs_;
+  // A slur the file starts at a rest starts at the next note of the rest's
+  // voice; one it ends at a rest ends at the voice's last note.
+  struct TRestSlur {
+    TQSPause* Rest;
+    std::tuple<TQSPart*, int, int> Voice;
+    int Number, Placement;
+  };
+  std::vector<TRestSlur> restSlurs_;
+  std::map<std::tuple<TQSPart*, int, int>, TQSNote*> lastNotes_;  // per part, staff and file voice
   TQSStaff* lastStaff_ = nullptr;
 
   int divisions_ = 1;
@@ -586,6 +595,7 @@ class TReader {
   void FinishItem() {
     if ((note_ || rest_) && tupletActual_ > 0) TupletMember();
     tupletActual_ = tupletNormal_ = tupletNormalType_ = 0;
+    if (note_) StartRestSlurs();
     if (note_) {
       ShiftNote(*note_);
       // The drum head is drawn only where the drum map lets the note keep
@@ -779,8 +789,53 @@ class TReader {
     if (!note_->IsStemDown()) liga->Fields.Flags |= TQSLiga::kBelow;
   }
 
+  std::tuple<TQSPart*, int, int> FileVoiceOf(uint8_t staffVoice) const {
+    return {part_, StaffOf(staffVoice), info_ ? info_->FileVoice : 1};
+  }
+
+  // The slur element of a rest, read: its start waits for the voice's next
+  // note, its end goes to the voice's last note.
+  void SlurAtRest() {
+    const auto voice = FileVoiceOf(rest_->Fields.StaffVoice);
+    slurTypeRead_ = slurNumberRead_ = false;
+    slur_ = nullptr;
+    if (slurStarts_) {
+      restSlurs_.push_back({rest_, voice, slurNumber_, slurPlacement_});
+      return;
+    }
+    const auto last = lastNotes_.find(voice);
+    if (last == lastNotes_.end()) return;
+    note_ = last->second;
+    slurTypeRead_ = slurNumberRead_ = true;
+    HandleSlur();
+    note_ = nullptr;
+  }
+
+  // The slurs waiting at rests of the note's voice start at it.
+  void StartRestSlurs() {
+    const auto voice = FileVoiceOf(note_->Fields.StaffVoice);
+    lastNotes_[voice] = note_;
+    for (size_t i = 0; i < restSlurs_.size();) {
+      if (restSlurs_[i].Voice != voice) {
+        ++i;
+        continue;
+      }
+      slurNumber_ = restSlurs_[i].Number;
+      slurPlacement_ = restSlurs_[i].Placement;
+      slurStarts_ = slurTypeRead_ = slurNumberRead_ = true;
+      restSlurs_.erase(restSlurs_.begin() + static_cast<std::ptrdiff_t>(i));
+      HandleSlur();
+    }
+    slur_ = nullptr;
+    slurPlacement_ = -1;
+  }
+
   void HandleSlur() {
-    if (!slurTypeRead_ || !slurNumberRead_ || !note_) return;
+    if (!slurTypeRead_ || !slurNumberRead_) return;
+    if (!note_) {
+      if (rest_) SlurAtRest();
+      return;
+    }
     auto it = std::find_if(openSlurs_.begin(), openSlurs_.end(), [&](const TOpenSlur& s) {
       return s.Number == slurNumber_ && s.Start != slurStarts_ && s.Part == part_;
     });
@@ -804,6 +859,10 @@ class TReader {
   // A slur's placement attribute, read before or after its type, decides
   // on which side it arcs.
   void PlaceSlur() {
+    if (!slur_ && rest_ && !restSlurs_.empty() && restSlurs_.back().Rest == rest_) {
+      restSlurs_.back().Placement = slurPlacement_;
+      return;
+    }
     if (!slur_ || slurPlacement_ < 0) return;
     uint8_t& flags = slur_->Fields.Flags;
     flags = static_cast<uint8_t>(slurPlacement_ == 0 ? flags | TQSLiga::kBelow : flags & ~TQSLiga::kBelow);
@@ -1610,6 +1669,8 @@ class TReader {
   bool OnTempo(const TQSTag& tag, int parent);
   bool OnOctaveShift(const TQSTag& tag, int parent);
   bool OnBracket(const TQSTag& tag, int parent);
+  bool OnShowNumber(const TQSTag& tag, int parent);
+  void TupletBracket(const TQSTag& tag);
   bool OnOffset(const TQSTag& tag, int parent);
   bool OnSize(const TQSTag& tag, int parent);
   bool OnRehearsal(const TQSTag& tag, int parent);

@@ -237,7 +237,7 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "group-barline", "parentheses", "use-symbols",
                                        "part-name-display", "part-abbreviation-display", "display-text",
                                        "accidental-text", "frame", "frame-strings", "frame-frets", "first-fret",
-                                       "frame-note", "barre"};
+                                       "frame-note", "barre", "show-number"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 int CompareNoCase(std::string_view a, std::string_view b) {

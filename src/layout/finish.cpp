@@ -480,6 +480,18 @@ void PlaceTie(TPlacement& p, TQSCalcItem& e) {
   e.Box.Bottom = lowerDy > 0 ? lower.Y : (firstLower ? start.Y : end.Y);
 }
 
+// A tuplet's box: its bracket's line, widened by the hooks toward the
+// notes.
+void FitTupletBox(TQSCalcItem& e, bool below) {
+  const TRect& b2 = e.Box2;
+  e.Box = {std::min(b2.Left, b2.Right), std::min(b2.Top, b2.Bottom), std::max(b2.Left, b2.Right),
+           std::max(b2.Top, b2.Bottom)};
+  if (below)
+    e.Box.Top -= 32;
+  else
+    e.Box.Bottom += 32;
+}
+
 void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
   auto* mark = static_cast<TQSMark*>(e.Item);
   TLayoutContext& c = p.c;
@@ -499,6 +511,9 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
   std::vector<std::pair<int, int>> inner;  // tick, y
   // One bracket end per tick: a later chord note replaces the earlier.
   std::vector<std::pair<int, int>> ends;  // tick, y
+  // The one beam that holds every note of the tuplet and no other, if any.
+  int beam = -1;
+  bool oneBeam = true;
   if (m) {
     for (TQSItem* item : m->Items) {
       if (item->StaffVoice() != sv) continue;
@@ -507,6 +522,9 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
       int y;
       if (item->ItemType == kind::Note) {
         const auto* note = static_cast<const TQSNote*>(item);
+        const int group = note->BeamGroup;
+        if (beam < 0) beam = group;
+        if (group == 0 || group != beam || m->BeamGroups.size() <= size_t(group)) oneBeam = false;
         if (byTheHeads) {
           const bool stemSide = note->Fields.Length < 512 && below == note->IsStemDown();
           const int stem = !stemSide ? 0 : note->Fields.Length < 128 ? c.ScaledBy(note->Fields.StemLength * 8, size) : scoreStem;
@@ -526,6 +544,7 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
         y = note->StaffPosition * space / 2 - space / 2 + (below ? 2 * space + stem : -stem - space);
       } else if (item->ItemType == kind::Pause) {
         const auto* rest = static_cast<const TQSPause*>(item);
+        oneBeam = false;
         y = c.ScaledBy(rest->Fields.OffsetY, size) + 2 * space + (below ? scoreStem : -scoreStem);
       } else {
         continue;
@@ -536,6 +555,21 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
         ends.emplace_back(tick, y + rowTop);
     }
   }
+  if (oneBeam && beam > 0) {
+    const TQSBeamGroup& g = m->BeamGroups[size_t(beam)];
+    const auto inside = [&](int index) {
+      if (index < 0 || size_t(index) >= m->BeamNotes.size()) return false;
+      const int t = m->BeamNotes[size_t(index)]->Fields.Time;
+      return t >= start && t < start + span;
+    };
+    oneBeam = inside(g.First) && inside(g.Last);
+  }
+  // A bracket unless one beam already groups the notes (imported music,
+  // where the file's choice also stands).
+  const uint8_t show = mark->TupletShow();
+  const bool bracket = (show & TQSMark::kTupletBracketYes) ||
+                       (!(show & TQSMark::kTupletBracketNo) && !(byTheHeads && oneBeam && beam > 0));
+  e.State = bracket ? 0 : kTupletWithoutBracket;
   const int endTick = ends.empty() ? start + span - 1 : ends.back().first;
   const int firstY = ends.empty() ? rowTop : ends.front().second;
   const int lastY = ends.empty() ? rowTop : ends.back().second;
@@ -563,12 +597,48 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
     const int dx = b2.Right - b2.Left, dy = b2.Bottom - b2.Top;
     b2.Bottom += dy - Round(dx * std::sin(angle) + dy * std::cos(angle));
   }
-  e.Box = {std::min(b2.Left, b2.Right), std::min(b2.Top, b2.Bottom), std::max(b2.Left, b2.Right),
-           std::max(b2.Top, b2.Bottom)};
-  if (below)
-    e.Box.Top -= 32;
-  else
-    e.Box.Bottom += 32;
+  FitTupletBox(e, below);
+}
+
+// A tuplet's bracket and number never cross the lyrics of its staff: one
+// that would stands between the notes and the words (or beyond words
+// that stand on the notes' other side).
+void KeepTupletsOffLyrics(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system) return;
+  std::vector<TQSCalcItem*> tuplets;
+  std::vector<const TQSCalcItem*> lyrics;
+  for (int k = 0; k < system->MeasureCount; ++k) {
+    TQSCalcMeasure* slot = SlotAt(c, k);
+    for (int i = 0; i < slot->ItemCount; ++i) {
+      TQSCalcItem* e = slot->Items.At(i);
+      if (e->ElementType != element::Item || !e->Item) continue;
+      if (e->Item->ItemType == kind::Tuplet)
+        tuplets.push_back(e);
+      else if (e->Item->ItemType == kind::Lyric && e->Box.Right > e->Box.Left && e->Box.Bottom > e->Box.Top)
+        lyrics.push_back(e);
+    }
+  }
+  if (lyrics.empty()) return;
+  const auto staffOf = [](const TQSItem* item) {
+    const TQSMeasure* m = item->GetMeasure();
+    return std::pair{m ? m->Part() : nullptr, StaffOf(static_cast<uint8_t>(item->StaffVoice()))};
+  };
+  // The number straddles the line: this keeps it off the words too.
+  const int clearance = c.StaffSpace;
+  for (TQSCalcItem* t : tuplets) {
+    TRect& b2 = t->Box2;
+    for (const TQSCalcItem* l : lyrics) {
+      if (staffOf(l->Item) != staffOf(t->Item)) continue;
+      if (l->Box.Right <= std::min(b2.Left, b2.Right) || l->Box.Left >= std::max(b2.Left, b2.Right)) continue;
+      // Each end comes no nearer the words than the clearance: a sloping
+      // bracket flattens rather than moving onto the notes.
+      const bool wordsBelow = l->Box.Top + l->Box.Bottom > b2.Top + b2.Bottom;
+      for (int* y : {&b2.Top, &b2.Bottom})
+        *y = wordsBelow ? std::min(*y, l->Box.Top - clearance) : std::max(*y, l->Box.Bottom + clearance);
+    }
+    FitTupletBox(*t, static_cast<const TQSMark*>(t->Item)->Fields.Style & TQSMark::kTupletBelow);
+  }
 }
 
 // Every item element by its kind.
@@ -646,6 +716,7 @@ void PlaceSystemElements(TLayoutContext& c) {
   }
   FitSlurs(c);
   SettleMarks(c);
+  KeepTupletsOffLyrics(c);
 }
 
 }  // namespace qs

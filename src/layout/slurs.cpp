@@ -134,9 +134,17 @@ void FitSlurs(TLayoutContext& c) {
     if (!HasBox(from.Heads) || !HasBox(to.Heads)) continue;
     // What may stand in the slur's way: its row, between its notes.
     const int reachLeft = std::min(from.Heads.Left, to.Heads.Left) - space, reachRight = std::max(from.Heads.Right, to.Heads.Right) + space;
+    // What stands on the slur's staff: known by its item's staff where it
+    // has one (a fingering's row may be another staff's of its part).
+    auto onStaff = [&](const TQSCalcItem* o) {
+      const int sv = o->Item ? o->Item->StaffVoice() : -1;
+      const TQSMeasure* m = sv >= 0 ? o->Item->GetMeasure() : nullptr;
+      if (!m) return o->Row == e->Row;
+      return m->Part() == measure->Part() && StaffOf(static_cast<uint8_t>(sv)) == StaffOf(first->Fields.StaffVoice);
+    };
     std::vector<const TQSCalcItem*> near;
     for (const TQSCalcItem* o : obstacles)
-      if (o->Row == e->Row && o->Box.Right > reachLeft && o->Box.Left < reachRight) near.push_back(o);
+      if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o)) near.push_back(o);
     const bool below = tie->IsBelow();
     const int dir = below ? 1 : -1;
     const int gap = space / 3;

@@ -93,11 +93,16 @@ bool TQSMeasureRenderer::DrawTuplet(const TQSCalcItem& e, const TQSMark& mark) {
   const int w1 = W(1), w2 = W(2), w4 = W(4);
   const int e1 = ((bottom - top) * w1) / (left - right), e4 = ((bottom - top) * w4) / (left - right);
 
-  // The number in the gap in the middle of the bracket.
+  // The number in the gap in the middle of the bracket, or the ratio
+  // where the file shows one.
   UseFont(c_.TextFontName, FontK(7));
-  const std::string number = std::to_string(mark.Fields.Kind);
-  const int gap = cv_.TextWidth(std::string_view(number)) + w2, halfLength = (right - left) / 2, half = gap / 2;
-  Text(left + halfLength - half + w1, top - w4 - across(halfLength - half) - e4, number);
+  const bool numbered = !(mark.TupletShow() & TQSMark::kTupletNumberNone);
+  std::string number = std::to_string(mark.Fields.Kind);
+  if (mark.TupletShownNormal() > 0) number += ":" + std::to_string(mark.TupletShownNormal());
+  const int gap = numbered ? cv_.TextWidth(std::string_view(number)) + w2 : 0;
+  const int halfLength = (right - left) / 2, half = gap / 2;
+  if (numbered) Text(left + halfLength - half + w1, top - w4 - across(halfLength - half) - e4, number);
+  if (e.State == kTupletWithoutBracket) return true;
 
   const int xa = left + halfLength - half, ya = top - across(halfLength - half);
   const int xb = left + halfLength + half, yb = top - across(halfLength + half);

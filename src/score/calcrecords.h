@@ -87,6 +87,9 @@ struct TQSCalcItem : TSmallPooled {
 
 // Readers walk at most this many Next links of an item's elements.
 constexpr int kMaxElementChain = 10000;
+// The State of a tuplet's element when its number stands without a
+// bracket (the layout decides, the renderer follows).
+constexpr uint8_t kTupletWithoutBracket = 1;
 
 // One timed item of a measure slot, for playback.
 struct TQSCalcEvent {

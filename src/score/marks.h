@@ -74,6 +74,14 @@ class TQSMark : public TQSItem {
   // Style bit 4 of a tuplet: its bracket below the notes; of a tremolo:
   // between two notes rather than on one.
   static constexpr uint8_t kTupletBelow = 0x10, kTremoloBetweenNotes = 0x10;
+  // How a tuplet shows itself, in byte 1 of its block: a bracket asked
+  // for or left out (with neither, a bracket unless its notes are beamed
+  // together in imported music), no number at all. Byte 7 holds the normal
+  // count shown after the number as a ratio ("5:4"); 0 shows the number
+  // alone.
+  static constexpr uint8_t kTupletBracketYes = 0x01, kTupletBracketNo = 0x02, kTupletNumberNone = 0x04;
+  uint8_t TupletShow() const { return Fields.Further1; }
+  uint8_t TupletShownNormal() const { return Fields.Further7; }
   // Which measures a measure numbering mark numbers, in the low bits.
   static constexpr uint8_t kNumberingWhichMask = 0x0F;
 

@@ -227,6 +227,62 @@ TEST(MidiExport, TupletNotesSitExactlyOnTheirSlots) {
   EXPECT_EQ(off, ends);
 }
 
+// Tuplets of five and seven fall between the file ticks of 384 to a
+// quarter: the file takes a multiple of 384 at which every note of every
+// tuplet starts and ends exactly on its slot, and keeps 384 where that
+// already holds them.
+TEST(MidiExport, EveryTupletsNotesSitExactlyOnTheirSlots) {
+  struct TTuplet {
+    uint8_t Type;
+    uint16_t Unit;
+  };
+  struct Case {
+    const char* what;
+    std::vector<TTuplet> tuplets;  // one to a beat
+    int division;
+  };
+  const Case cases[] = {
+      {"triplets and sextuplets", {{3, 64}, {6, 32}}, 384},
+      {"quintuplets", {{5, 32}, {3, 64}}, 1920},
+      {"septuplets", {{7, 16}}, 2688},
+      {"fives and sevens", {{5, 32}, {7, 16}, {6, 32}, {3, 64}}, 13440},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TContentScore s(1);
+    std::vector<int64_t> starts, ends;
+    for (size_t beat = 0; beat < c.tuplets.size(); ++beat) {
+      const TTuplet& t = c.tuplets[beat];
+      TQSMark* tuplet = s.Mark(s.Measure(0), kind::Tuplet, int(beat) * 128, t.Unit, t.Type);
+      tuplet->CalcTupletLengths();
+      ASSERT_EQ(TupletLength(t.Type, t.Unit), 128);
+      int at = int(beat) * 128;
+      for (size_t i = 0; i < tuplet->TupletLengths.size(); ++i) {
+        const int16_t slot = tuplet->TupletLengths[i];
+        TQSNote* n = s.Note(s.Measure(0), at, slot, i % 2 ? D5 : C5);
+        n->Fields.Length = t.Unit;
+        n->Fields.Velocity = 64;
+        at += slot;
+        const int64_t n64 = t.Type;
+        starts.push_back(int64_t(beat) * c.division + int64_t(i) * c.division / n64);
+        ends.push_back(int64_t(beat) * c.division + int64_t(i + 1) * c.division / n64);
+      }
+    }
+    s.Layout();
+    TMemoryStream stream(Export(s.Score));
+    const TMidiFile file = ReadMidiFile(stream);
+    EXPECT_EQ(file.Division, c.division);
+    ASSERT_EQ(file.Tracks.size(), 2u);
+    std::vector<int64_t> on, off;
+    for (const TMidiEvent& e : file.Tracks[1]) {
+      if (e.Command() == 0x90 && e.Data2 > 0) on.push_back(e.Tick);
+      else if (e.Command() == 0x80 || e.Command() == 0x90) off.push_back(e.Tick);
+    }
+    EXPECT_EQ(on, starts);
+    EXPECT_EQ(off, ends);
+  }
+}
+
 TEST(MidiExport, FileIsReplacedWhole) {
   TExportScore s;
   TTempFolder dir("qs_midi_export_");

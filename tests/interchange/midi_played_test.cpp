@@ -99,6 +99,63 @@ TEST_F(MidiPlayed, TripletsOfEveryValue) {
   }
 }
 
+// Tuplets of five, six and seven in a beat (five and seven in two),
+// played into a sequencer at 480 or 960 ticks to a quarter: each onset a
+// little off its slot, each note let go early. The beats become one tuplet
+// of their count.
+TEST_F(MidiPlayed, QuintupletsSextupletsAndSeptupletsOfABeat) {
+  struct TGroup {
+    int Beat, Count;  // Count 1: a plain quarter
+    int Beats = 1;
+  };
+  struct TCase {
+    const char* Name;
+    int Division;
+    std::vector<TGroup> Groups;
+    std::vector<std::tuple<int, int, int>> Tuplets;  // time, count, written value
+    const char* Voice0;
+  };
+  const TCase cases[] = {
+      {"a quintuplet", 480, {{0, 5}, {1, 1}, {2, 1}, {3, 1}}, {{0, 5, 32}},
+       "C5/32 D5/32 E5/32 F5/32 G5/32 D5/128 E5/128 F5/128"},
+      {"a sextuplet", 960, {{0, 1}, {1, 6}, {2, 1}, {3, 1}}, {{128, 6, 32}},
+       "C5/128 C5/32 D5/32 E5/32 F5/32 G5/32 A5/32 E5/128 F5/128"},
+      {"a septuplet", 480, {{0, 1}, {1, 1}, {2, 7}, {3, 1}}, {{256, 7, 16}},
+       "C5/128 D5/128 C5/16 D5/16 E5/16 F5/16 G5/16 A5/16 B5/16 F5/128"},
+      {"a septuplet over two beats", 960, {{0, 7, 2}, {2, 1}, {3, 1}}, {{0, 7, 32}},
+       "C5/32 D5/32 E5/32 F5/32 G5/32 A5/32 B5/32 E5/128 F5/128"},
+      {"a quintuplet over two beats", 480, {{0, 1}, {1, 1}, {2, 5, 2}}, {{256, 5, 64}},
+       "C5/128 D5/128 C5/64 D5/64 E5/64 F5/64 G5/64"},
+      {"a quintuplet and a triplet", 960, {{0, 5}, {1, 1}, {2, 3}, {3, 1}}, {{0, 5, 32}, {256, 3, 64}},
+       "C5/32 D5/32 E5/32 F5/32 G5/32 D5/128 C5/64 D5/64 E5/64 F5/128"},
+  };
+  const int keys[] = {60, 62, 64, 65, 67, 69, 71};
+  // How far a player's onsets lie from the beat's slots, in 480ths.
+  const int late[] = {6, -8, 4, -5, 9, -3, 7};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSmfFile f(c.Division);
+    TSmfTrack& t = f.Track();
+    t.Program(0, 0, 0);
+    int played = 0;
+    for (const TGroup& g : c.Groups) {
+      const int beat = g.Beat * c.Division, slot = g.Beats * c.Division / g.Count;
+      for (int i = 0; i < g.Count; ++i) {
+        const int key = g.Count == 1 ? keys[g.Beat] : keys[i];
+        const int start = std::max(0, beat + i * slot + late[played++ % 7] * c.Division / 480);
+        t.Note(0, key, start, slot - slot / 5);
+      }
+    }
+    Import(f.Bytes(), {.Triplets = true});
+    std::vector<std::tuple<int, int, int>> tuplets;
+    for (const TQSMark* m : MarksOf(Measure(0)->Items, kind::Tuplet))
+      tuplets.emplace_back(m->Fields.Time, m->Fields.Kind, m->Fields.Value);
+    EXPECT_EQ(tuplets, c.Tuplets);
+    EXPECT_EQ(VoiceText(*Measure(0), 0x00), c.Voice0);
+    EXPECT_EQ(Part()->GetStaff(0)->VoiceCount(), 1);
+  }
+}
+
 // A group the grid has no tuplet for keeps every note, each at its own
 // onset: none is merged with another into a chord or dropped as a repeat.
 TEST_F(MidiPlayed, GroupsWithoutATupletKeepEveryNote) {

@@ -239,6 +239,40 @@ TEST(MusicXmlImport, TiesSlursAndSpans) {
   EXPECT_FALSE(slurs[0]->Fields.Flags & TQSLiga::kFromStart);
 }
 
+// A slur a file starts at a rest starts at the next note of the rest's
+// voice, on the side the file gives; one it ends at a rest ends at the
+// voice's last note before it. None is lost.
+TEST(MusicXmlImport, SlursAtRestsRunFromNoteToNote) {
+  auto r = Import(OnePart(Measure1(
+      N("<rest/><duration>1</duration><voice>1</voice><type>quarter</type>"
+        "<notations><slur type='start' number='1' placement='below'/></notations>") +
+      N(P("C", 5) + "<duration>1</duration><voice>1</voice><type>quarter</type><stem>down</stem>") +
+      N(P("D", 5) + "<duration>1</duration><voice>1</voice><type>quarter</type><stem>down</stem>") +
+      N(P("E", 5) + "<duration>1</duration><voice>1</voice><type>quarter</type><stem>down</stem>"
+                    "<notations><slur type='stop' number='1'/></notations>")) +
+      "<measure number='2'>" +
+      N(P("F", 5) + "<duration>1</duration><voice>1</voice><type>quarter</type><stem>down</stem>"
+                    "<notations><slur type='start' number='1'/></notations>") +
+      N(P("G", 5) + "<duration>1</duration><voice>1</voice><type>quarter</type><stem>down</stem>") +
+      N("<rest/><duration>2</duration><voice>1</voice><type>half</type>"
+        "<notations><slur type='stop' number='1'/></notations>") +
+      "</measure>"));
+  struct TSlur {
+    int Measure, Note, Span;
+    bool Below;
+  };
+  const TSlur want[] = {{0, 0, 256, true}, {1, 0, 128, false}};
+  for (const TSlur& w : want) {
+    SCOPED_TRACE(w.Measure);
+    auto notes = NotesOf(*r.M(w.Measure));
+    ASSERT_GT(notes.size(), size_t(w.Note));
+    auto slurs = Attached<TQSLiga>(*notes[size_t(w.Note)], kind::Liga);
+    ASSERT_EQ(slurs.size(), 1u);
+    EXPECT_EQ(slurs[0]->Fields.Span, w.Span);
+    EXPECT_EQ(slurs[0]->IsBelow(), w.Below);
+  }
+}
+
 // Files write a tie as <tie>, as <tied> in the notations or as both: each
 // is one tie from the note.
 TEST(MusicXmlImport, TieWrittenEitherWayIsOneTie) {

@@ -443,6 +443,35 @@ TEST(MusicXmlPages, SlursRunFromNoteToNoteClearOfTheMusic) {
   }
 }
 
+// On the upper staff of a piano, a slur from one voice to another and one
+// over notes with fingerings: each is a curve from note to note over the
+// fingerings between its ends.
+TEST(MusicXmlPages, SlursArcOverTheFingeringsBetween) {
+  auto score = LaidOut("slur_fingerings.xml");
+  std::vector<const TQSCalcItem*> slurs;
+  std::vector<TRect> fingerings;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Liga) slurs.push_back(&e);
+    if (e.Item->ItemType == kind::Finger) fingerings.push_back(e.Box);
+  });
+  ASSERT_EQ(slurs.size(), 2u);
+  ASSERT_EQ(fingerings.size(), 3u);
+  for (size_t i = 0; i < slurs.size(); ++i) {
+    SCOPED_TRACE("slur " + std::to_string(i + 1));
+    const TQSCalcItem& e = *slurs[i];
+    EXPECT_FALSE(static_cast<const TQSLiga*>(e.Item)->IsSlide()) << "a curve, not a stroke";
+    for (const TRect& f : fingerings) {
+      if (f.Right <= e.Box2.Left || f.Left >= e.Box2.Right) continue;
+      for (int k = 1; k < 64; ++k) {
+        const TPoint p = ArcPoint(e, k / 64.0);
+        EXPECT_FALSE(p.X > f.Left && p.X < f.Right && p.Y > f.Top && p.Y < f.Bottom)
+            << "through the fingering at " << f.Left << "," << f.Top;
+      }
+    }
+  }
+}
+
 // Tuplets of every ratio the score holds (3:2, 5:4, 6:4, 2:3, and 5:4
 // counted in eighths as 5:2) show their number on the side the file
 // places them, else on the stem side, by the heads and clear of the
@@ -485,6 +514,54 @@ TEST(MusicXmlPages, TupletsStandWhereTheFilePlacesThem) {
       if (m.Right <= b.Left || m.Left >= b.Right) continue;
       for (int x : {std::max(m.Left, b.Left), std::min(m.Right, b.Right)})
         EXPECT_TRUE(got[i].Below ? lineAt(x) > m.Bottom : lineAt(x) < m.Top) << "on a note at " << m.Left << "," << m.Top;
+    }
+  }
+}
+
+// Tuplets as the file shows them: the ratio where it asks for both
+// numbers (5:4, 6:2 counted in quarters, 7:8), no number where it asks for
+// none; a bracket where it asks for one or where no single beam groups the
+// notes, none on beamed notes otherwise; on the side it gives; and clear
+// of the lyrics under the notes.
+TEST(MusicXmlPages, TupletsShowTheirRatiosAndBracketsAsTheFileAsks) {
+  auto score = LaidOut("tuplet_ratios.xml");
+  struct TTuplet {
+    int Measure, Kind, Normal;
+    bool Bracket, Below, Numbered;
+  };
+  const std::vector<TTuplet> want = {
+      {0, 5, 4, false, false, true}, {0, 6, 2, true, true, true},  {1, 3, 0, true, true, true},
+      {1, 3, 0, false, false, true}, {2, 7, 8, true, false, true}, {2, 3, 0, false, false, false},
+  };
+  std::vector<const TQSCalcItem*> tuplets;
+  std::vector<TRect> lyrics;
+  const TQSCalcStaff& row = *score->LayoutPages.At(0)->StaffRows.At(0);
+  const int S = 48;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Tuplet) tuplets.push_back(&e);
+    if (e.Item->ItemType == kind::Lyric) lyrics.push_back(e.Box);
+  });
+  ASSERT_EQ(lyrics.size(), 7u);
+  ASSERT_EQ(tuplets.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("tuplet " + std::to_string(i + 1));
+    const TQSCalcItem& e = *tuplets[i];
+    const auto* mark = static_cast<const TQSMark*>(e.Item);
+    EXPECT_EQ(mark->GetMeasure()->Index, want[i].Measure);
+    EXPECT_EQ(mark->Fields.Kind, want[i].Kind);
+    EXPECT_EQ(mark->TupletShownNormal(), want[i].Normal) << "the ratio";
+    EXPECT_EQ(!(mark->TupletShow() & TQSMark::kTupletNumberNone), want[i].Numbered);
+    EXPECT_EQ(e.State != kTupletWithoutBracket, want[i].Bracket) << "the bracket";
+    const TRect& b = e.Box2;
+    const int high = std::min(b.Top, b.Bottom), low = std::max(b.Top, b.Bottom);
+    EXPECT_EQ(high > row.BottomLine, want[i].Below) << "the side: " << high << ".." << low;
+    EXPECT_TRUE(want[i].Below ? low < row.BottomLine + 4 * S : high > row.TopLine - 4 * S) << "far from the notes";
+    // The line, and the number that straddles it, off every word.
+    for (const TRect& l : lyrics) {
+      if (l.Right <= b.Left || l.Left >= b.Right) continue;
+      EXPECT_TRUE(low + S / 2 <= l.Top || high - S / 2 >= l.Bottom)
+          << "crosses the lyric at " << l.Left << "," << l.Top << " with its line at " << high << ".." << low;
     }
   }
 }

@@ -140,6 +140,36 @@ TEST_F(CurveTest, TupletBracketWithItsNumber) {
   EXPECT_EQ(Describe(PaintSurface()), (TStrings{"DrawLines 50,104 50,100 97,86", "DrawLines 150,74 150,70 103,84"}));
 }
 
+// The number alone, as a ratio, or the bracket alone: "5:4" is centred
+// as "3" is, in a gap as wide as it.
+TEST_F(CurveTest, TupletRatioNumberAndBracketAsAsked) {
+  const int w = TextWidth(FontOf("Arial", 7), u"5:4"), half = (w + 2) / 2;
+  const std::string left = "Polygon 50,94 50,90 " + std::to_string(100 - half) + ",90 " + std::to_string(100 - half) + ",91 51,91 51,94";
+  const std::string right = "Polygon 150,94 150,90 " + std::to_string(100 + half) + ",90 " + std::to_string(100 + half) + ",91 149,91 149,94";
+  struct Case {
+    const char* what;
+    uint8_t kind, show, normal, state;
+    TStrings expected;
+  };
+  const Case cases[] = {
+      {"the ratio with its bracket", 5, 0, 4, 0, {TextAt("5:4", 100 - half + 1, 86), left, right}},
+      {"the number without a bracket", 3, 0, 0, kTupletWithoutBracket, {TextAt("3", 98, 86)}},
+      {"the ratio without a bracket", 5, 0, 4, kTupletWithoutBracket, {TextAt("5:4", 100 - half + 1, 86)}},
+      {"the bracket without a number", 3, TQSMark::kTupletNumberNone, 0, 0,
+       {"Polygon 50,94 50,90 100,90 100,91 51,91 51,94", "Polygon 150,94 150,90 100,90 100,91 149,91 149,94"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Slot->ItemCount = 0;
+    TQSMark* m = Tuplet({400, 720, 1200, 720});
+    m->Fields.Kind = c.kind;
+    m->Fields.Further1 = c.show;
+    m->Fields.Further7 = c.normal;
+    Slot->Items.At(0)->State = c.state;
+    EXPECT_EQ(PaintDescribed(), c.expected);
+  }
+}
+
 TEST_F(CurveTest, TupletWithBothEndsAtOneXDrawsNothingEvenSelected) {
   Tuplet({400, 720, 400, 900});
   Select(Slot->Items.At(0));
