@@ -243,11 +243,12 @@ TEST(LayoutSpans, TupletWithoutNotes) {
 }
 
 // A volta on the last measure gets its element there also when that
-// measure holds no note: empty, only a whole rest, or a measure after the
-// music that the part does not have yet (its column only).
+// measure holds no note: empty, only a whole rest, a measure after the
+// music that the part does not have yet (its column only), or an empty
+// measure after the final barline.
 TEST(LayoutSpans, AVoltaOnAnEmptyLastMeasureIsLaidOut) {
-  enum TLast { Empty, WholeRest, ColumnOnly };
-  for (TLast last : {Empty, WholeRest, ColumnOnly}) {
+  enum TLast { Empty, WholeRest, ColumnOnly, AfterFinalBar };
+  for (TLast last : {Empty, WholeRest, ColumnOnly, AfterFinalBar}) {
     SCOPED_TRACE(static_cast<int>(last));
     TLayoutScore s;
     TQSPiece* piece = s.AddPiece({1}, 4);
@@ -255,6 +256,7 @@ TEST(LayoutSpans, AVoltaOnAnEmptyLastMeasureIsLaidOut) {
     for (int m = 0; m < 3; ++m) TLayoutScore::Quarters(part->GetMeasure(m));
     if (last == WholeRest) TLayoutScore::Rest(part->GetMeasure(3), 0, 512);
     if (last == ColumnOnly) piece->AddColumn();
+    if (last == AfterFinalBar) TLayoutScore::Mark(piece->GetColumn(2), kind::CompositionEnd, 512);
     const int at = last == ColumnOnly ? 4 : 3;
     TQSMark* volta = TLayoutScore::Mark(piece->GetColumn(at), kind::Volta, 0, 1, 2);
     s.Layout();
