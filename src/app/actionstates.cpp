@@ -43,8 +43,9 @@ bool StateAllows(TCommandState rule, const TDocumentState& s) {
     case S::Always: return true;
     case S::Document: return s.Document;
     case S::Modified: return s.Document && s.Modified;
-    case S::CanUndo: return s.Document && s.CanUndo && !s.Typing;
-    case S::CanRedo: return s.Document && s.CanRedo && !s.Typing;
+    // Undo and redo end a typed text first (its typing is one step).
+    case S::CanUndo: return s.Document && s.CanUndo;
+    case S::CanRedo: return s.Document && s.CanRedo;
     // While a text is typed the view answers for its selection and for
     // text on the clipboard.
     case S::CanCopy: return s.View && s.CanCopy;

@@ -19,7 +19,7 @@ enum class TCommandState : uint8_t {
   Always,
   Document,       // a document is open
   Modified,       // the document is modified
-  CanUndo,        // the score has something to undo, and no text is typed
+  CanUndo,        // the score has something to undo (a typed text ends first)
   CanRedo,
   CanCopy,        // the view has a selection to copy (of the typed text while one is typed)
   CanPaste,       // the clipboard holds something the view can paste (text into a typed text)

@@ -28,6 +28,7 @@
 #include "score/marks.h"
 #include "score/notes.h"
 #include "score/score.h"
+#include "uikit/scrollpanel.h"
 #include "uikit/catalogue.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
@@ -347,6 +348,12 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     PlaceBelowControl(*CBChords, *all);
     all->Show();
   };
+
+  // The rows reach lower than the tool area's first height: they scroll.
+  std::vector<TControl*> rows;
+  for (int i = 0; i < PClient->ControlCount(); ++i) rows.push_back(PClient->Controls(i));
+  SPChords = ScrollingPanel("SPChords", rows);
+  PClient->OnResize = [this](TObject*) { SPChords->SetBounds(0, 0, PClient->ClientWidth(), PClient->ClientHeight()); };
 
   ReportToHost(*this, host_, TChordsSettings::kSection);
   Finish();
@@ -751,7 +758,7 @@ void TFChords::FillFrameButtons() {
     FrameButtons.pop_back();
   }
   shownFrames_.resize(shown);
-  PFrames->SetBounds(PFrames->Left(), 4, 2 + (kFrameButtonWidth + 1) * static_cast<int>(shown), kFrameButtonHeight);
+  PFrames->SetBounds(PFrames->Left(), PFrames->Top(), 2 + (kFrameButtonWidth + 1) * static_cast<int>(shown), kFrameButtonHeight);
 }
 
 void TFChords::DrawFrameButton(TECCharButton&, const TQSGuitarFrame& frame, TCanvas& c, TRect r) const {
@@ -1084,7 +1091,7 @@ void TFChords::FillChordButtons() {
     ChordButtons.push_back(b);
     width = left + kChordButtonWidth;
   }
-  PChords->SetBounds(PChords->Left(), 4, width + 2, 56);
+  PChords->SetBounds(PChords->Left(), PChords->Top(), width + 2, 56);
 }
 
 std::vector<TQSChordTone> TFChords::LibraryChordTones(const TQSChordDescription& chord) const {

@@ -196,6 +196,7 @@ class TFChords : public TQSToolPage, public TPalette {
   std::vector<TECCharButton*> ChordButtons;
   TECChordEditor* ECChordName = nullptr;
   TPanel* PFrames = nullptr;
+  TECScrollPanel* SPChords = nullptr;
   std::vector<TECCharButton*> FrameButtons;
 
  private:

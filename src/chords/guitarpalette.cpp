@@ -15,6 +15,7 @@
 #include "platform/musicglyphs.h"
 #include "platform/stdctrls.h"
 #include "score/score.h"
+#include "uikit/scrollpanel.h"
 #include "uikit/catalogue.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
@@ -137,9 +138,15 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
   GGuitar->OnFretChanged = [this](TObject*, int, int, int) {
     if (!updating_) EnterHeldChord();
   };
+  // The column of buttons is higher than the tool area's first height:
+  // it scrolls up and down.
+  SPGuitarButtons = ScrollingPanel("SPGuitarButtons", {CBGuitarKind, CBGuitarDuration, CBPlay});
+  SPGuitarButtons->SetHorzScroll(false);
   PClient->OnResize = [this](TObject*) {
+    SPGuitarButtons->SetBounds(0, 0, kButtonsWidth, PClient->ClientHeight());
     GGuitar->SetBounds(kButtonsWidth, 0, std::max(1, PClient->Width() - kButtonsWidth), PClient->ClientHeight());
   };
+  SPGuitarButtons->SetBounds(0, 0, kButtonsWidth, PClient->ClientHeight());
 
   ReportToHost(*this, host_, TGuitarSettings::kSection);
   Finish();

@@ -81,6 +81,7 @@ class TFGuitar : public TQSToolPage, public TPalette {
 
   TECCharButton *CBGuitarKind = nullptr, *CBGuitarDuration = nullptr, *CBPlay = nullptr;
   TECGuitar* GGuitar = nullptr;
+  TECScrollPanel* SPGuitarButtons = nullptr;
 
  private:
   // Writes the one value.

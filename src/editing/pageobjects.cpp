@@ -274,8 +274,16 @@ TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>&
       const TQSMeasure* previous = nullptr;
       for (size_t i = 0; i < lines.size(); ++i) {
         const TQSCursorPosition c = view.CursorPosition;
-        TQSMeasure* m = cmd.EnsureMeasure(-1);
+        // The first syllable goes where the cursor stands; the next ones
+        // only under a note or rest: past the last one the walk stops and
+        // makes no measure.
+        TQSPart* part = score.CurrentPart();
+        TQSMeasure* m = i == 0 ? cmd.EnsureMeasure(-1) : part ? part->GetMeasure(c.Measure) : nullptr;
         if (!m) break;
+        if (i > 0 && std::none_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
+              return IsTimedItem(*item) && item->TimePosition() == c.Tick;
+            }))
+          break;
         if (m != previous) {
           cmd.SaveMeasure(m);
           previous = m;

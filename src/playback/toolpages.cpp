@@ -14,12 +14,16 @@
 #include "score/helpers.h"
 #include "uikit/charbutton.h"
 #include "uikit/language.h"
+#include "uikit/scrollpanel.h"
 #include "uikit/toolfaces.h"
 
 namespace qs {
 namespace {
 
 constexpr const char* kRecord = "Record";
+// A tool page's scroll panel moves its controls by half a tool button at
+// an arrow's press, and again as long as the arrow is held.
+constexpr int kToolScrollStep = 12, kToolScrollRepeat = 150;
 
 TFRecording* recordingPage = nullptr;
 TFPlaying* playingPage = nullptr;
@@ -133,6 +137,19 @@ TECCharButton* TQSToolPage::MakeButton(const char* name, const char* hint, int l
   b->SetHint(hint);
   b->SetShowHint(true);
   return b;
+}
+
+TECScrollPanel* TQSToolPage::ScrollingPanel(const char* name, const std::vector<TControl*>& controls) {
+  auto* panel = new TECScrollPanel(this);
+  panel->SetName(name);
+  panel->SetParent(PClient);
+  panel->SetBevelOuter(bvNone);
+  panel->SetCaption("");
+  panel->SetStep(kToolScrollStep);
+  panel->TimeOut = kToolScrollRepeat;
+  panel->SetBounds(0, 0, PClient->ClientWidth(), PClient->ClientHeight());
+  for (TControl* c : controls) c->SetParent(panel);
+  return panel;
 }
 
 bool TQSToolPage::MovedFar(TPoint start, TPoint drop) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 #include "platform/forms.h"
@@ -23,6 +24,8 @@ class TUpDown;
 class TCanvas;
 class TECCharButton;
 class TECFormLanguage;
+class TECScrollPanel;
+class TControl;
 
 // What both pages share: the tool-window frame whose second caption button
 // docks the page, keys typed on it seen first by the main window (the
@@ -55,6 +58,11 @@ class TQSToolPage : public TForm {
   void Finish();
   // The client panel's button: a flat tool button with its hint.
   TECCharButton* MakeButton(const char* name, const char* hint, int left, int top, int width = 26, int height = 30);
+  // Moves the controls of the client panel into a scroll panel made on it
+  // at its top-left corner (the controls keep their places): where the
+  // page is lower or narrower than they reach, arrows at the panel's edges
+  // bring them in. The caller sizes the panel.
+  TECScrollPanel* ScrollingPanel(const char* name, const std::vector<TControl*>& controls);
 
   TIniFile* settings_;
 

@@ -673,7 +673,12 @@ void DropRecord(TQSScore& score, std::vector<std::unique_ptr<TQSUndoRecord>>& li
 void ReplaySteps(TQSScore& score, bool redo, int count) {
   TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
+  // Ending a text edit may delete the syllable or name left empty, as a
+  // step of its own; undo takes that step back together with the one asked
+  // for, or the undo would only bring the empty text back.
+  const size_t steps = score.UndoList.size();
   score.ClearSelections();
+  if (!redo && score.UndoList.size() > steps) count += static_cast<int>(score.UndoList.size() - steps);
   auto& list = redo ? score.RedoList : score.UndoList;
   for (int step = 0; step < count && !list.empty(); ++step) {
     const TQSUndoRecord* record = list.back().get();

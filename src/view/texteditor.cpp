@@ -440,7 +440,19 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
     TQSLyric::TFields Fields;
     std::string FontName;
   } const look{lyric->Fields, lyric->FontName};
-  site_.CursorToNextEvent();
+  // Past the last note of the voice nothing is sung: the syllable stays
+  // the last one, and the empty measures the pages show after the music
+  // get no syllable (making them would add measures to the score).
+  const auto caret = view_.EditSelection;
+  if (!site_.CursorToNextEvent()) {
+    // The move ended the editing: it goes on where it was, unless the
+    // syllable was empty and went with it.
+    site_.CursorToLyric(m->Index, look.Fields.Time, m->Part()->Index);
+    if (m->IndexOfItem(lyric) < 0) return;
+    EditItemText(FindLayoutElement(*view_.Score, lyric, -1));
+    view_.EditSelection = caret;
+    return;
+  }
   TQSMeasure* target = view_.Score->EnsureMeasure(-1);
   if (!target) return;
   try {

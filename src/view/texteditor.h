@@ -39,10 +39,11 @@ class TQSTextEditor {
     virtual void TextSelectionChanged() = 0;
     // The score changed through the text.
     virtual void TextChanged() = 0;
-    // The syllable steps of a lyric move the view's input cursor.
+    // The syllable steps of a lyric move the view's input cursor; the
+    // steps answer whether they reached a note of the cursor's voice.
     virtual void CursorToLyric(int measure, int tick, int part) = 0;
-    virtual void CursorToNextEvent() = 0;
-    virtual void CursorToPreviousEvent() = 0;
+    virtual bool CursorToNextEvent() = 0;
+    virtual bool CursorToPreviousEvent() = 0;
     // The page area of the client, and showing r of the screen after the
     // caret was drawn on it outside a repaint.
     virtual TRect PageArea() const = 0;

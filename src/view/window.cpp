@@ -78,11 +78,11 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
   // rests between are passed over, as no word is sung on a rest (and the
   // exports keep none there), and so are notes tied on from the note
   // before, which sound on that note's syllable.
-  void CursorToNextEvent() override {
-    ToNote([this] { view_.MoveCursorRight(false, false); });
+  bool CursorToNextEvent() override {
+    return ToNote([this] { view_.MoveCursorRight(false, false); });
   }
-  void CursorToPreviousEvent() override {
-    ToNote([this] { view_.MoveCursorLeft(false); });
+  bool CursorToPreviousEvent() override {
+    return ToNote([this] { view_.MoveCursorLeft(false); });
   }
   TRect PageArea() const override { return view_.GetPageAreaRect(); }
   void FlushScreen(const TRect& r) override {
@@ -90,20 +90,22 @@ class TQSWindow::TTextSite : public TQSTextEditor::TSite {
   }
 
  private:
+  // False when the moves ran out (the end of the piece, or a measure the
+  // cursor's part lacks) before a note.
   template <typename Move>
-  void ToNote(Move move) {
+  bool ToNote(Move move) {
     for (;;) {
       const TQSCursorPosition before = view_.CursorPosition;
       move();
       const TQSCursorPosition& c = view_.CursorPosition;
-      if (c.Piece == before.Piece && c.Measure == before.Measure && c.Tick == before.Tick) return;
+      if (c.Piece == before.Piece && c.Measure == before.Measure && c.Tick == before.Tick) return false;
       const TQSMeasure* m = view_.CursorMeasure();
-      if (!m) return;
+      if (!m) return false;
       for (const TQSItem* item : m->Items)
         if (item->ItemType == kind::Note && item->TimePosition() == c.Tick &&
             (m->AllVoices() || item->StaffVoice() == MakeStaffVoice(c.Staff, c.Voice)) &&
             !(static_cast<const TQSNote*>(item)->SelectFlags & TQSNote::kSelectTiedFromPrevious))
-          return;
+          return true;
     }
   }
   TQSWindow& view_;

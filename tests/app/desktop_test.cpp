@@ -77,8 +77,9 @@ const std::vector<std::pair<const char*, const char*>> kExpected = {
     // Stop while it plays.
     {"APlay ARecord", "-++--"},
     {"AStop", "---+-"},
-    // Undo waits for the edited text; the clipboard commands then act on it.
-    {"AUndo", "--+--"},
+    // Undo ends the edited text and undoes; the clipboard commands act on
+    // the text.
+    {"AUndo", "--+-+"},
     {"ARedo", "-----"},
     {"ACut ACopy APaste", "----+"},
     {"AToActiveStaff AToActiveVoice", "-----"},

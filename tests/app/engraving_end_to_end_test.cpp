@@ -424,3 +424,44 @@ TEST(EngravingEndToEnd, PianoAndQuartetExcerptsDrawNothingOnAnything) {
 
 }  // namespace
 }  // namespace qs
+
+namespace qs {
+namespace {
+
+// The voltas painted on the first page in a style: their brackets.
+int PaintedVoltas(TQSScore& score, TQSWindowStyle style) {
+  LayoutScore(score, 0);
+  TQSPageView view;
+  score.AttachWindow(&view);
+  view.Zoom = 100;
+  view.Style = style;
+  TRecordingCanvas rec;
+  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
+  score.DetachWindow(&view);
+  int brackets = 0;
+  for (const TCanvasOp& op : rec.Recorder->CanvasOps()) brackets += op.Kind == TCanvasOpKind::Polyline;
+  return brackets;
+}
+
+// Endings on the last measures of a file, one holding only a whole rest
+// and the last one nothing at all, are drawn on the screen, in print and
+// in the export, also after the score was saved and opened again.
+TEST(EngravingEndToEnd, EndingsOnEmptyLastMeasuresAreDrawn) {
+  LoadMusicFont();
+  InstallLayout();
+  auto score = OpenAsDocument("musicxml/foreign/endings.xml");
+  TMemoryStream saved;
+  score->SaveToStream(saved);
+  auto reopened = std::make_unique<TQSScore>();
+  SetUpDocumentScore(*reopened);
+  saved.SetPosition(0);
+  reopened->LoadFromStream(saved);
+  for (TQSScore* s : {score.get(), reopened.get()})
+    for (TQSWindowStyle style : {wsNormal, wsPrint, wsExport}) {
+      SCOPED_TRACE(std::string(s == score.get() ? "read" : "reopened") + " style " + std::to_string(style));
+      EXPECT_EQ(PaintedVoltas(*s, style), 2);
+    }
+}
+
+}  // namespace
+}  // namespace qs

@@ -50,7 +50,10 @@
 #include "uikit/charbutton.h"
 #include "uikit/interface.h"
 #include "uikit/pagecontrol.h"
+#include "uikit/buttonscroll.h"
 #include "uikit/scrollpanel.h"
+#include "uikit/settings.h"
+#include "palettes/palette.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -583,6 +586,84 @@ TEST_F(MainWindowTest, TheNotesPaletteFillsItsPageAndArmsTheDocument) {
   td::Click(*notes->Button(TFNotes::bNote4), 8, 8);
   ASSERT_TRUE(notes->IsDown(TFNotes::bNote4));
   EXPECT_EQ(doc->QSWindow->ArmedItem, paletteitem::Note);
+}
+
+// Every control of every tool page can be reached at the tool area's first
+// height: it shows whole on its page, or a scroll panel it stands in shows
+// an arrow toward it whose steps bring it in whole.
+namespace {
+// The part of the control inside every container up to the sheet, in the
+// sheet's client coordinates; empty when it is hidden on the way.
+TRect ShownPart(const TControl& c, const TWinControl& sheet) {
+  const TPoint at = sheet.ScreenToClient(c.ClientToScreen({0, 0}));
+  TRect shown{at.X, at.Y, at.X + c.Width(), at.Y + c.Height()};
+  for (const TWinControl* p = c.Parent(); p; p = p->Parent()) {
+    const TPoint o = sheet.ScreenToClient(p->ClientToScreen({0, 0}));
+    if (!IntersectRect(shown, shown, {o.X, o.Y, o.X + p->ClientWidth(), o.Y + p->ClientHeight()})) return {};
+    if (p == &sheet) break;
+  }
+  return shown;
+}
+// Shown unless it or a container up to the sheet is hidden.
+bool Shown(const TControl& c, const TWinControl& sheet) {
+  if (!c.Visible()) return false;
+  for (const TWinControl* p = c.Parent(); p && p != &sheet; p = p->Parent())
+    if (!p->Visible()) return false;
+  return true;
+}
+bool Whole(const TControl& c, const TWinControl& sheet) {
+  const TRect r = ShownPart(c, sheet);
+  return r.Width() == c.Width() && r.Height() == c.Height();
+}
+TECScrollPanel* ScrollPanelOf(const TControl& c) {
+  for (TWinControl* p = c.Parent(); p; p = p->Parent())
+    if (auto* panel = dynamic_cast<TECScrollPanel*>(p)) return panel;
+  return nullptr;
+}
+// Steps the panel's shown arrows toward the control (down and right
+// first, then back) until it shows whole; false when no arrow brings it.
+bool ScrolledIntoView(const TControl& c, const TWinControl& sheet, TECScrollPanel& panel) {
+  for (int direction : {3, 2, 1, 0}) {
+    for (int step = 0; step < 2000 && !Whole(c, sheet); ++step) {
+      TECButtonScroll* arrow = panel.ArrowButton(direction);
+      if (!arrow || !arrow->Visible() || !Whole(*arrow, sheet)) break;
+      arrow->ClickAction(arrow);
+    }
+    if (Whole(c, sheet)) return true;
+  }
+  return false;
+}
+void Leaves(TWinControl& parent, std::vector<TControl*>& out) {
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl* c = parent.Controls(i);
+    if (dynamic_cast<TECButtonScroll*>(c)) continue;
+    auto* w = dynamic_cast<TWinControl*>(c);
+    if (w && w->ControlCount() > 0) Leaves(*w, out);
+    else if (c->Width() > 0 && c->Height() > 0) out.push_back(c);
+  }
+}
+}  // namespace
+
+TEST_F(MainWindowTest, EveryControlOfEveryToolPageCanBeReachedAtTheFirstHeight) {
+  main_->NewDocument();
+  td::ShowAndWait(*main_);
+  ASSERT_EQ(main_->PCTools->Height(), TMainWindowSettings{}.ToolsHeight);
+  for (const TPaletteEntry& entry : PaletteRegistry()) {
+    SCOPED_TRACE(entry.Name);
+    auto* sheet = dynamic_cast<TECTabSheet*>(main_->FindComponent(entry.TabSheet));
+    ASSERT_NE(sheet, nullptr);
+    main_->PCTools->SetActivePage(sheet);
+    td::ProcessMessages();
+    std::vector<TControl*> controls;
+    Leaves(*sheet, controls);
+    EXPECT_FALSE(controls.empty());
+    for (TControl* c : controls) {
+      if (!Shown(*c, *sheet) || Whole(*c, *sheet)) continue;
+      TECScrollPanel* panel = ScrollPanelOf(*c);
+      EXPECT_TRUE(panel && ScrolledIntoView(*c, *sheet, *panel))
+          << c->Name() << " (" << c->ClassName() << ") is cut at " << c->Left() << "," << c->Top();
+    }
+  }
 }
 
 // At the window's first width every tool button shows whole, its caption

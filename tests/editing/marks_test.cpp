@@ -369,4 +369,25 @@ TEST_F(MarksTest, BendShapesFollowTheVariant) {
   EXPECT_EQ(bend->Fields.Height, 160);
 }
 
+// A volta entered from the palette on the empty last measure, or on an
+// empty measure the page shows after the music, is laid out there and the
+// measure counts as used, so that print and export draw it.
+TEST_F(MarksTest, AVoltaOnAnEmptyMeasureAtTheEndIsLaidOutThere) {
+  AddPiece({1}, 4);
+  for (int m = 0; m < 3; ++m)
+    for (int beat = 0; beat < 4; ++beat) Note(Measure(m), beat * 128, 128);
+  Score.Recalculate(0);
+  for (const int at : {3, 5}) {
+    SCOPED_TRACE(at);
+    ASSERT_GT(Score.GetPiece(0)->LastLaidOutMeasure, at);
+    Cursor(at, 0);
+    TQSMark* volta = InsertColumnMark(Score, kind::Volta, 2, 1, 0, 0);
+    ASSERT_NE(volta, nullptr);
+    EXPECT_EQ(volta->Owner(), Score.GetPiece(0)->GetColumn(at));
+    ASSERT_NE(volta->LayoutLink, nullptr);
+    EXPECT_GT(volta->LayoutLink->Box.Width(), 0);
+    EXPECT_GT(Score.UsedMeasures, at);
+  }
+}
+
 }  // namespace

@@ -286,6 +286,33 @@ TEST_F(PageObjectInsertTest, SyllablesGoOnSuccessiveEventsWithOneVerse) {
   ExpectUndoRedo(before);
 }
 
+// Syllables beyond the last note are not placed: the walk stops where the
+// next step finds no note or rest, in an empty measure at the end or one
+// the part does not have, and adds no measure.
+TEST_F(PageObjectInsertTest, SyllablesStopAtTheLastEventAndAddNoMeasure) {
+  TQSPart* part = Measure(0)->Part();
+  const int measures = part->MeasureCount();
+  ASSERT_GE(measures, 2);
+  for (int beat = 0; beat < 4; ++beat) Note(Measure(measures - 2), beat * 128, 128);
+  Score.Recalculate(0);
+  for (const int beyond : {measures - 1, measures + 2}) {
+    SCOPED_TRACE(beyond);
+    Cursor(measures - 2, 256);
+    View.OnMoveRight = [&] {
+      TQSCursorPosition& c = View.CursorPosition;
+      if (c.Tick < 384) c.Tick += 128;
+      else c.Measure = beyond, c.Tick = 0;
+    };
+    TQSLyric* last = InsertLyric(Score, kind::Lyric, {"A", "men", "la", "la"}, "", 40, kLyricSyllables, 11, 0, 0,
+                                 false);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetMeasure(), Measure(measures - 2));
+    EXPECT_EQ(last->Fields.Time, 384);
+    EXPECT_EQ(part->MeasureCount(), measures);
+    EXPECT_EQ(Measure(measures - 1)->ItemCount(), 0);
+  }
+}
+
 TEST_F(PageObjectInsertTest, ATermHoldsAllItsLinesAndCanBeEdited) {
   Cursor(1, 128);
   const std::vector<uint8_t> before = Saved();

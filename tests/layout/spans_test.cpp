@@ -242,5 +242,36 @@ TEST(LayoutSpans, TupletWithoutNotes) {
   EXPECT_EQ(e[0]->Box.Bottom, e[0]->Box2.Bottom + 32);
 }
 
+// A volta on the last measure gets its element there also when that
+// measure holds no note: empty, only a whole rest, a measure after the
+// music that the part does not have yet (its column only), or an empty
+// measure after the final barline.
+TEST(LayoutSpans, AVoltaOnAnEmptyLastMeasureIsLaidOut) {
+  enum TLast { Empty, WholeRest, ColumnOnly, AfterFinalBar };
+  for (TLast last : {Empty, WholeRest, ColumnOnly, AfterFinalBar}) {
+    SCOPED_TRACE(static_cast<int>(last));
+    TLayoutScore s;
+    TQSPiece* piece = s.AddPiece({1}, 4);
+    TQSPart* part = piece->GetPart(0);
+    for (int m = 0; m < 3; ++m) TLayoutScore::Quarters(part->GetMeasure(m));
+    if (last == WholeRest) TLayoutScore::Rest(part->GetMeasure(3), 0, 512);
+    if (last == ColumnOnly) piece->AddColumn();
+    if (last == AfterFinalBar) TLayoutScore::Mark(piece->GetColumn(2), kind::CompositionEnd, 512);
+    const int at = last == ColumnOnly ? 4 : 3;
+    TQSMark* volta = TLayoutScore::Mark(piece->GetColumn(at), kind::Volta, 0, 1, 2);
+    s.Layout();
+    ASSERT_GT(piece->Slots.size(), static_cast<size_t>(at));
+    const auto& slot = *static_cast<TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(at)]);
+    const auto elements = TLayoutScore::Elements(slot, kind::Volta);
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(volta->LayoutLink, elements[0]);
+    EXPECT_EQ(elements[0]->Box.Left, slot.Box.Left);
+    EXPECT_EQ(elements[0]->Box.Right, slot.Box.Right);
+    // It counts as used: preview, print and export draw it.
+    EXPECT_GT(s.Score.UsedMeasures, at);
+  }
+}
+
+
 }  // namespace
 }  // namespace qs::test

@@ -163,6 +163,35 @@ TEST_F(TextEditing, BackspaceAtASyllablesStartGoesBackToThePreviousOne) {
   EXPECT_EQ(Joined(Lyrics(0)[0]->Lines), "Kyrie");
 }
 
+// The syllable advance stops at the last note of its voice: a space or a
+// hyphen typed there adds no syllable and no measure, even where the pages
+// show empty measures after the music.
+TEST_F(TextEditing, TheSyllableAdvanceStopsAtTheLastNote) {
+  for (int lastFilled : {3, 1}) {
+    SCOPED_TRACE(lastFilled);
+    for (int m = lastFilled + 1; m < 4; ++m)
+      while (Measure(m)->ItemCount() > 0) delete Measure(m)->GetItem(0);  // it leaves its measure
+    auto* last = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, Measure(lastFilled)));
+    last->Fields.Time = 384;
+    last->Lines = {"A"};
+    Score.Recalculate(0);
+    ASSERT_GT(Piece->LastLaidOutMeasure, lastFilled);
+    const int laidOut = Piece->LastLaidOutMeasure, undo = Score.UndoCount();
+    View->EditItemText(FindLayoutElement(Score, last, -1));
+    View->EditSelection = {0, 1, 0, 1, 0, 1};
+    td::TypeText(*View, "men -");
+    EXPECT_EQ(Piece->GetPart(0)->MeasureCount(), 4);
+    EXPECT_EQ(Piece->LastLaidOutMeasure, laidOut);
+    for (int m = 0; m < 4; ++m) EXPECT_EQ(Lyrics(m).size(), m == lastFilled ? 1u : 0u) << m;
+    EXPECT_EQ(Joined(last->Lines), "Amen");
+    ASSERT_NE(View->EditedElement, nullptr);
+    EXPECT_EQ(View->EditedElement->Item, last);
+    EXPECT_EQ(Score.UndoCount(), undo + 1);  // the typing alone
+    Press(VK_ESCAPE);
+    delete last;
+  }
+}
+
 TEST_F(TextEditing, CyrillicAndAccentedTextIsEditedByCharacters) {
   TQSLyric* term = Edit(kind::Term, {"Allegro"});
   Press(VK_HOME);
@@ -231,6 +260,22 @@ TEST_F(TextEditing, ARunOfTypingIsUndoneInOneStep) {
   EXPECT_EQ(View->TextEditor().TextCaretColumn(), 5);
   td::TypeText(*View, "!");
   EXPECT_EQ(Joined(term->Lines), "dolce!");
+}
+
+// Undo right after a space or a hyphen takes the step on back: the empty
+// syllable the step made goes with it, and the syllable before is kept.
+TEST_F(TextEditing, UndoAfterASyllableStepTakesTheStepBack) {
+  Edit(kind::Lyric, {""});
+  const int undo = Score.UndoCount();
+  td::TypeText(*View, "Ky-");
+  ASSERT_EQ(Lyrics(0).size(), 2u);
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Lyrics(0).size(), 1u);
+  EXPECT_EQ(Joined(Lyrics(0)[0]->Lines), "Ky");
+  EXPECT_EQ(Score.UndoCount(), undo + 1);  // the typing of "Ky"
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Lyrics(0).size(), 1u);
+  EXPECT_EQ(Joined(Lyrics(0)[0]->Lines), "");
 }
 
 TEST_F(TextEditing, ACaretKeyBetweenEditsStartsANewStep) {
