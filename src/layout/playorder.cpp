@@ -168,8 +168,8 @@ void LayoutVolta(TLayoutContext& c, TQSMark& mark, int h) {
 void LayoutTimeSignature(TLayoutContext& c, TQSMark& mark, int h) {
   TQSCalcMeasure* slot = c.Slot;
   const uint16_t meter = mark.Fields.Value;
-  const int width = TimeSignatureWidth(c, meter, mark.Fields.Style);
-  slot->MeterWidth = static_cast<uint16_t>(std::max<int>(slot->MeterWidth, width));
+  const int width = TimeSignatureWidth(c, meter, mark.Fields.Style), leadIn = SignatureLeadIn(c);
+  slot->MeterWidth = static_cast<uint16_t>(std::max<int>(slot->MeterWidth, leadIn + width));
   c.Page->Meter = meter;
   c.Page->MeterStyle = mark.Fields.Style;
   const TQSColumn* column = c.Column();
@@ -179,7 +179,7 @@ void LayoutTimeSignature(TLayoutContext& c, TQSMark& mark, int h) {
     if (slot->Positions.size() < slot->Length) slot->Positions.resize(slot->Length, 0);
   }
   ForEachSystemRow(c, mark, [&](TQSCalcItem* e, const TQSCalcStaff* row) {
-    e->Box = c.StaffBox(mark.Fields.OffsetX, mark.Fields.OffsetY, width, mark.Fields.OffsetY);
+    e->Box = c.StaffBox(mark.Fields.OffsetX + leadIn, mark.Fields.OffsetY, width, mark.Fields.OffsetY);
     e->Box.Top += row->Top;
     e->Box.Bottom += row->Bottom;
   });

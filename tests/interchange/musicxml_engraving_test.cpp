@@ -17,6 +17,7 @@
 #include "platform/musicglyphs.h"
 #include "platform/paths.h"
 #include "render/window.h"
+#include "score/calcrecords.h"
 #include "score/chordcode.h"
 #include "score/dynamics.h"
 
@@ -106,17 +107,18 @@ TEST(MusicXmlEngraving, DynamicsAndFermatasAgreeWithTheFontAndTheWriter) {
   }
 }
 
-// What the first page of a laid-out score paints.
-std::vector<TCanvasOp> PaintFirstPage(TQSScore& score) {
+// What the first pages of a laid-out score paint.
+std::vector<TCanvasOp> PaintFirstPages(TQSScore& score, int pages) {
   LoadMusicFont();
   LayoutScore(score, 0);
   TQSPageView view;
   score.AttachWindow(&view);
   TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
+  for (int page = 0; page < std::min(pages, score.LaidOutPages); ++page) view.PaintPage(page, rec.Canvas, nullptr, 100, 100, 0, 0);
   score.DetachWindow(&view);
   return rec.Recorder->CanvasOps();
 }
+std::vector<TCanvasOp> PaintFirstPage(TQSScore& score) { return PaintFirstPages(score, 1); }
 
 int GlyphCount(const std::vector<TCanvasOp>& ops, uint8_t code) {
   return static_cast<int>(std::count_if(ops.begin(), ops.end(), [&](const TCanvasOp& o) {
@@ -239,6 +241,83 @@ TEST(MusicXmlEngraving, DotsMetersAndBreves) {
   EXPECT_EQ(GlyphCount(ops, glyphs::TimeSigCutCommon), 1);  // alla breve's sign
   EXPECT_EQ(GlyphCount(ops, glyphs::NoteheadDoubleWhole), 1);   // the breve head
   EXPECT_EQ(GlyphCount(ops, glyphs::NoteheadBlack), 1);   // the eighth's; none for the breve
+}
+
+// The laid-out elements of a measure's slot that draw items of a kind.
+std::vector<const TQSCalcItem*> ElementsOf(const TQSPiece& piece, int measure, TQSItemType type) {
+  std::vector<const TQSCalcItem*> out;
+  const auto& slot = *static_cast<const TQSCalcMeasure*>(piece.Slots.at(static_cast<size_t>(measure)));
+  for (int i = 0; i < slot.ItemCount; ++i)
+    if (const TQSCalcItem* e = slot.Items.At(i); e->Item && e->Item->ItemType == type && e->ElementType == element::Item)
+      out.push_back(e);
+  return out;
+}
+const TQSCalcMeasure& SlotAt(const TQSPiece& piece, int measure) {
+  return *static_cast<const TQSCalcMeasure*>(piece.Slots.at(static_cast<size_t>(measure)));
+}
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A time or key signature changing inside a system stands in a room of
+// its own after the barline, left of the first note and its accidental;
+// the signs of a key stand apart.
+TEST(MusicXmlEngraving, SignatureChangesInsideASystemStandClearOfTheBarline) {
+  auto r = ImportFixture("signatures.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPage(*r.Score);
+  const int space = 48;
+  const struct {
+    const char* Name;
+    int Measure;
+    TQSItemType Type;
+  } cases[] = {{"3/4 after the first measure", 1, kind::Meter}, {"three flats after four sharps", 3, kind::Key}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TQSCalcMeasure& slot = SlotAt(*r.Piece, k.Measure);
+    ASSERT_EQ(slot.Box.Top, SlotAt(*r.Piece, k.Measure - 1).Box.Top);  // inside a system
+    const auto signs = ElementsOf(*r.Piece, k.Measure, k.Type);
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_GE(signs[0]->Box.Left, slot.Box.Left + space / 2);
+    for (TQSItemType other : {kind::Note, kind::Accidental})
+      for (const TQSCalcItem* e : ElementsOf(*r.Piece, k.Measure, other))
+        EXPECT_LE(signs[0]->Box.Right, e->Box.Left);
+  }
+  // Each sign of a key, as drawn, ends before the next begins.
+  for (uint8_t glyph : {glyphs::AccidentalSharp, glyphs::AccidentalFlat}) {
+    std::vector<const TCanvasOp*> drawn;
+    for (const TCanvasOp& o : ops)
+      if (o.Kind == TCanvasOpKind::Text && o.Font.Name == MusicFontName && !o.Text.empty() &&
+          MusicGlyphCode(o.Text[0]) == glyph)
+        drawn.push_back(&o);
+    ASSERT_GE(drawn.size(), 3u);
+    for (size_t i = 1; i < drawn.size(); ++i) {
+      const int gap = drawn[i]->Points[0].X - drawn[i - 1]->Points[0].X;
+      if (gap < 0 || drawn[i]->Points[0].Y - drawn[i - 1]->Points[0].Y > 200) continue;  // the next key
+      EXPECT_GT(gap, TextWidth(drawn[i - 1]->Font, drawn[i - 1]->Text)) << "sign " << i;
+    }
+  }
+}
+
+// A first ending that opens a system begins after its clef and key; the
+// discontinued second ending is drawn open, the first closed.
+TEST(MusicXmlEngraving, EndingsBeginAfterTheClefAndCloseAsTheFileSays) {
+  auto r = ImportFixture("signatures.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPages(*r.Score, 99);
+  const TQSCalcMeasure& opening = SlotAt(*r.Piece, 4);
+  ASSERT_LT(opening.Box.Left, SlotAt(*r.Piece, 3).Box.Left);  // a system's first measure
+  const auto first = ElementsOf(*r.Piece, 4, kind::Volta);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_GE(first[0]->Box.Left, opening.Box.Left + opening.ClefWidth + opening.KeyWidth);
+  for (const TQSCalcItem* e : ElementsOf(*r.Piece, 4, kind::Clef)) EXPECT_FALSE(Overlap(first[0]->Box, e->Box));
+  for (const TQSCalcItem* e : ElementsOf(*r.Piece, 4, kind::Key)) EXPECT_GE(first[0]->Box.Left, e->Box.Right);
+  // The brackets: a hook down, the line, and a closing hook or none.
+  std::vector<size_t> corners;
+  for (const TCanvasOp& o : ops)
+    if (o.Kind == TCanvasOpKind::Polyline && o.Points.size() >= 3 && o.Points[0].X == o.Points[1].X &&
+        o.Points[1].Y == o.Points[2].Y)
+      corners.push_back(o.Points.size());
+  EXPECT_EQ(corners, (std::vector<size_t>{4, 3}));
+  EXPECT_NE(ExportText(*r.Score, *r.Piece).find("<ending number=\"2\" type=\"discontinue\"/>"), std::string::npos);
 }
 
 // Chord kinds other than the major and minor families keep their
