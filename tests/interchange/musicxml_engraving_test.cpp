@@ -320,6 +320,36 @@ TEST(MusicXmlEngraving, EndingsBeginAfterTheClefAndCloseAsTheFileSays) {
   EXPECT_NE(ExportText(*r.Score, *r.Piece).find("<ending number=\"2\" type=\"discontinue\"/>"), std::string::npos);
 }
 
+// A run of grace notes with accidentals before a note with one, and a
+// slashed grace note with its sharp: no head or accidental touches
+// another, and every accidental is drawn.
+TEST(MusicXmlEngraving, GraceNotesAndTheirAccidentalsStandApart) {
+  auto r = ImportFixture("grace_runs.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPage(*r.Score);
+  std::vector<std::pair<std::string, TRect>> ink;
+  int accidentals = 0;
+  const auto& slot = SlotAt(*r.Piece, 0);
+  for (int i = 0; i < slot.ItemCount; ++i) {
+    const TQSCalcItem* e = slot.Items.At(i);
+    if (!e->Item || e->ElementType != element::Item) continue;
+    if (e->Item->ItemType == kind::Note) {
+      const auto* n = static_cast<const TQSNote*>(e->Item);
+      ink.push_back({(n->GraceGroup() ? "grace head " : "head ") + std::to_string(n->Fields.Pitch), e->Box});
+    } else if (e->Item->ItemType == kind::Accidental) {
+      ++accidentals;
+      ink.push_back({"accidental of " + std::to_string(static_cast<const TQSNote*>(e->Item->Owner())->Fields.Pitch),
+                     e->Box});
+    }
+  }
+  ASSERT_EQ(ink.size(), 11u);  // six heads, five accidentals
+  for (size_t i = 0; i < ink.size(); ++i)
+    for (size_t j = i + 1; j < ink.size(); ++j)
+      EXPECT_FALSE(Overlap(ink[i].second, ink[j].second)) << ink[i].first << " and " << ink[j].first;
+  int drawn = 0;
+  for (uint8_t glyph : {glyphs::AccidentalSharp, glyphs::AccidentalFlat}) drawn += GlyphCount(ops, glyph);
+  EXPECT_EQ(drawn, accidentals);
+}
+
 // Chord kinds other than the major and minor families keep their
 // quality and alterations, as the chord palette would write them.
 TEST(MusicXmlEngraving, HarmonyKindsKeepTheirChordCodes) {
