@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "platform/paths.h"
 #include "render/window.h"
@@ -107,17 +109,19 @@ TEST(MusicXmlEngraving, DynamicsAndFermatasAgreeWithTheFontAndTheWriter) {
   }
 }
 
-// What the first pages of a laid-out score paint.
-std::vector<TCanvasOp> PaintFirstPages(TQSScore& score, int pages) {
+// What the pages from..to (as far as there are) of a laid-out score paint.
+std::vector<TCanvasOp> PaintPages(TQSScore& score, int from, int to) {
   LoadMusicFont();
   LayoutScore(score, 0);
   TQSPageView view;
   score.AttachWindow(&view);
   TRecordingCanvas rec;
-  for (int page = 0; page < std::min(pages, score.LaidOutPages); ++page) view.PaintPage(page, rec.Canvas, nullptr, 100, 100, 0, 0);
+  for (int page = from; page <= std::min(to, score.LaidOutPages - 1); ++page)
+    view.PaintPage(page, rec.Canvas, nullptr, 100, 100, 0, 0);
   score.DetachWindow(&view);
   return rec.Recorder->CanvasOps();
 }
+std::vector<TCanvasOp> PaintFirstPages(TQSScore& score, int pages) { return PaintPages(score, 0, pages - 1); }
 std::vector<TCanvasOp> PaintFirstPage(TQSScore& score) { return PaintFirstPages(score, 1); }
 
 int GlyphCount(const std::vector<TCanvasOp>& ops, uint8_t code) {
@@ -348,6 +352,53 @@ TEST(MusicXmlEngraving, GraceNotesAndTheirAccidentalsStandApart) {
   int drawn = 0;
   for (uint8_t glyph : {glyphs::AccidentalSharp, glyphs::AccidentalFlat}) drawn += GlyphCount(ops, glyph);
   EXPECT_EQ(drawn, accidentals);
+}
+
+// The ink a text operation paints, in device pixels: the outlines of its
+// characters side by side from its cell's top left.
+TRect InkOfText(const TCanvasOp& o) {
+  const int baseline = o.Points[0].Y + GetTextMetrics(o.Font).Ascent;
+  TRect ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  int x = o.Points[0].X;
+  for (char16_t ch : o.Text) {
+    const TRect g = GlyphInk(o.Font, ch);
+    if (g.Right > g.Left)
+      ink = {std::min(ink.Left, x + g.Left), std::min(ink.Top, baseline + g.Top), std::max(ink.Right, x + g.Right),
+             std::max(ink.Bottom, baseline + g.Bottom)};
+    x += CharWidth(o.Font, ch);
+  }
+  return ink;
+}
+
+// A measure number at the start of a system stands clear of a chord
+// symbol, a fermata, a segno and a high note there, as drawn.
+TEST(MusicXmlEngraving, MeasureNumbersStandClearOfWhatOpensASystem) {
+  // Not a round-trip fixture: the writer leaves segni out.
+  auto r = ImportFixture("foreign/numbers.xml");;
+  LayoutScore(*r.Score, 0);
+  ASSERT_GT(r.Score->LaidOutPages, 0);
+  std::vector<std::vector<TCanvasOp>> pages;
+  for (int page = 0; page < r.Score->LaidOutPages; ++page) pages.push_back(PaintPages(*r.Score, page, page));
+  const struct {
+    const char* Name;
+    char16_t Number;
+  } cases[] = {{"chord symbol", u'2'}, {"fermata", u'3'}, {"segno", u'4'}, {"high note", u'5'}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    int found = 0;
+    for (const auto& ops : pages)
+      for (const TCanvasOp& number : ops) {
+        if (number.Kind != TCanvasOpKind::Text || number.Font.Name == MusicFontName ||
+            number.Text != std::u16string(1, k.Number))
+          continue;
+        ++found;
+        const TRect ink = InkOfText(number);
+        for (const TCanvasOp& o : ops)
+          if (&o != &number && o.Kind == TCanvasOpKind::Text && !o.Text.empty())
+            EXPECT_FALSE(Overlap(ink, InkOfText(o))) << std::string(o.Text.begin(), o.Text.end());
+      }
+    EXPECT_GE(found, 1);  // a time signature may show the digit too
+  }
 }
 
 // Chord kinds other than the major and minor families keep their
