@@ -645,6 +645,7 @@ void PlaceSystemElements(TLayoutContext& c) {
     }
   }
   FitSlurs(c);
+  FitTremolosBetweenNotes(c);
   SettleMarks(c);
 }
 

@@ -401,6 +401,33 @@ TEST(MusicXmlEngraving, MeasureNumbersStandClearOfWhatOpensASystem) {
   }
 }
 
+// The strokes of a tremolo between two notes stand between the two stems,
+// stems down and stems up, crossing neither stems nor heads.
+TEST(MusicXmlEngraving, TremolosBetweenNotesStandBetweenTheStems) {
+  auto r = ImportFixture("tremolo_strokes.xml");
+  LoadMusicFont();
+  LayoutScore(*r.Score, 0);
+  for (int m : {0, 1}) {
+    SCOPED_TRACE(m ? "stems up" : "stems down");
+    const auto strokes = ElementsOf(*r.Piece, m, kind::Tremolo);
+    ASSERT_EQ(strokes.size(), 1u);
+    const TRect& box = strokes[0]->Box;
+    const auto& slot = SlotAt(*r.Piece, m);
+    std::vector<TRect> stems, heads;
+    for (int i = 0; i < slot.ItemCount; ++i) {
+      const TQSCalcItem* e = slot.Items.At(i);
+      if (!e->Item || e->Item->ItemType != kind::Note) continue;
+      if (e->ElementType == element::Stem) stems.push_back(e->Box);
+      else if (e->ElementType == element::Item) heads.push_back(e->Box);
+    }
+    ASSERT_EQ(stems.size(), 2u);
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_GT(box.Left, stems[0].Right);
+    EXPECT_LT(box.Right, stems[1].Left);
+    for (const TRect& head : heads) EXPECT_FALSE(Overlap(box, head));
+  }
+}
+
 // Chord kinds other than the major and minor families keep their
 // quality and alterations, as the chord palette would write them.
 TEST(MusicXmlEngraving, HarmonyKindsKeepTheirChordCodes) {
