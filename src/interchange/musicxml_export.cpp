@@ -707,10 +707,11 @@ class TWriter {
   }
 
   void Barlines(TQSColumn* column, bool left) {
-    // The bracket is drawn closed at its end, so the file closes it too.
+    // The file closes the bracket as it is drawn: with its hook, or open.
     const TQSMark* ending = EndingAt(measureIndex_, left);
     auto writeEnding = [&] {
-      if (ending) Empty(4, "ending", Attr("number", std::max<int>(1, ending->Fields.Kind)) + Attr("type", left ? "start" : "stop"));
+      const char* end = ending && (ending->Fields.Style & TQSMark::kVoltaOpen) ? "discontinue" : "stop";
+      if (ending) Empty(4, "ending", Attr("number", std::max<int>(1, ending->Fields.Kind)) + Attr("type", left ? "start" : end));
       ending = nullptr;
     };
     if (column)

@@ -1261,6 +1261,9 @@ class TReader {
       voltaMeasure_ = measure_->Index;
     } else if ((SameText(endingType_, "stop") || SameText(endingType_, "discontinue")) && volta_) {
       volta_->Fields.Value = static_cast<uint16_t>(std::max(1, measure_->Index - voltaMeasure_ + 1));
+      // A discontinued ending (the last one, mostly) is drawn open.
+      if (SameText(endingType_, "discontinue")) volta_->Fields.Style |= TQSMark::kVoltaOpen;
+      else volta_->Fields.Style &= static_cast<uint8_t>(~TQSMark::kVoltaOpen);
       volta_ = nullptr;
     }
     endingType_.clear();

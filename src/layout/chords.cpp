@@ -224,6 +224,15 @@ void LayoutGraceTie(TLayoutContext& c, const TGraceWork& g, TQSLiga& tie, int di
   tie.LayoutLink = e;
 }
 
+// How far the accidentals of a grace note reach left of its head.
+int GraceAccidentalsWidth(TLayoutContext& c, const TQSNote& note) {
+  int width = 0;
+  for (const TQSItem* item : note.Items)
+    if (const auto* acc = item->ItemType == kind::Accidental ? ClassCast<const TQSMark>(item) : nullptr)
+      width += AccidentalGlyphWidth(c, acc->Fields.Kind, 88);
+  return width;
+}
+
 // One note of a grace group: its head beside the main note, its
 // accidentals, ties and stem, and how it sounds.
 void LayoutGraceNote(TLayoutContext& c, TGraceWork& g, TQSNote& note) {
@@ -268,8 +277,14 @@ void LayoutGraceNote(TLayoutContext& c, TGraceWork& g, TQSNote& note) {
     y = HeadTop(position, space);
     width = HeadGlyphWidth(c, value, true);
   }
+  // In imported music the accidentals of a grace note take room of their
+  // own: after the main note they stand between the previous grace note
+  // and this one, before it (laid out outwards) between this one and the
+  // next.
+  const int signs = c.Score.MarksClearOfTheMusic && !tab ? GraceAccidentalsWidth(c, note) : 0;
+  if (!g.SameColumn && group.IsAfter()) g.X += signs;
   const int x = g.SameColumn ? g.LastX : g.X;
-  if (!g.SameColumn) g.X += width + c.NoteInterval * 2 / 3 + group.Fields.Spacing * 8;
+  if (!g.SameColumn) g.X += width + c.NoteInterval * 2 / 3 + group.Fields.Spacing * 8 + (group.IsAfter() ? 0 : signs);
   g.LastX = x;
   // Before the main note the group reaches to the left of its tick, after
   // it to the right.

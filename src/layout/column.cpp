@@ -72,12 +72,13 @@ void LayoutKeyMark(TLayoutContext& c, TQSMark& mark) {
   int width;
   if (inForce && inForce->Fields.Kind != 0) {
     mark.LayoutByte = inForce->Fields.Kind;
-    width = std::max(KeySignatureWidth(inForce->Fields.Kind), KeySignatureWidth(KindOf(mark)));
+    width = std::max(KeySignatureWidth(c, inForce->Fields.Kind), KeySignatureWidth(c, KindOf(mark)));
   } else {
     mark.LayoutByte = 0;
-    width = KeySignatureWidth(KindOf(mark));
+    width = KeySignatureWidth(c, KindOf(mark));
   }
-  slot->KeyWidth = static_cast<uint16_t>(std::max<int>(slot->KeyWidth, width));
+  const int step = KeySignStep(c), leadIn = SignatureLeadIn(c);
+  slot->KeyWidth = static_cast<uint16_t>(std::max<int>(slot->KeyWidth, leadIn + width));
   mark.LayoutLink = nullptr;
   pp.KeySignature = &mark;
   pp.KeyDrawn = KindOf(mark) != 0;
@@ -94,7 +95,8 @@ void LayoutKeyMark(TLayoutContext& c, TQSMark& mark) {
     e->Row = row;
     e->SizePercent = static_cast<uint8_t>(c.StaffSize());
     e->Param = static_cast<uint16_t>(c.SystemPart->FirstRow + s - c.System->FirstRow);
-    e->Box = c.StaffBox(mark.Fields.OffsetX, mark.Fields.OffsetY - 120, width, mark.Fields.OffsetY + 192);
+    e->Param2 = static_cast<int16_t>(step);
+    e->Box = c.StaffBox(mark.Fields.OffsetX + leadIn, mark.Fields.OffsetY - 120, width, mark.Fields.OffsetY + 192);
     MoveDown(e->Box, RowTop(row));
   }
   c.SetStaff(current);

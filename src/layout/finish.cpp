@@ -715,6 +715,7 @@ void PlaceSystemElements(TLayoutContext& c) {
     }
   }
   FitSlurs(c);
+  FitTremolosBetweenNotes(c);
   SettleMarks(c);
   KeepTupletsOffLyrics(c);
 }

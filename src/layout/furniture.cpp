@@ -103,7 +103,7 @@ void LayoutSystemKeys(TLayoutContext& c) {
     const TQSCalcPagePart& pp = c.Page->Parts[static_cast<size_t>(p)];
     auto* key = dynamic_cast<TQSMark*>(pp.KeySignature);
     if (!pp.KeyDrawn && key && key->Fields.Kind != 0) {
-      const int width = KeySignatureWidth(key->Fields.Kind);
+      const int width = KeySignatureWidth(c, key->Fields.Kind);
       bool drawn = false;
       // A tablature staff shows no key, here as at the key change itself.
       for (int s = 0; s < part->StaffCount(); ++s) {
@@ -114,6 +114,7 @@ void LayoutSystemKeys(TLayoutContext& c) {
         c.Row = row;
         TQSCalcItem* e = c.NewChainedElement(key, false, false);
         e->Param = static_cast<uint16_t>(rowIndex + s - c.System->FirstRow);
+        e->Param2 = static_cast<int16_t>(KeySignStep(c));
         e->SizePercent = static_cast<uint8_t>(c.StaffSize());
         e->Box = c.StaffBox(key->Fields.OffsetX, key->Fields.OffsetY - 120, width, key->Fields.OffsetY);
         if (row) {
@@ -433,6 +434,10 @@ void PlaceBarline(TPlacement& p, TQSCalcItem& e) {
 // A volta begun in the slot reaches its right edge until continued.
 void PlaceVolta(TPlacement& p, TQSCalcItem& e) {
   e.Box.Left += p.Left();
+  // In imported music an ending that opens a system (or runs on into it)
+  // begins after the system's clef and key, not over them.
+  if (p.SlotIndex == 0 && p.c.Score.MarksClearOfTheMusic)
+    e.Box.Left += p.Slot->BeginBarWidth + p.Slot->ClefWidth + p.Slot->KeyWidth;
   if (e.State == 0) e.Box.Right = p.Slot->Box.Right;
 }
 

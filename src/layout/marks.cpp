@@ -680,6 +680,49 @@ bool IsObstacle(const TQSCalcItem& e) {
          type == kind::Mordent || type == kind::Gruppetto || type == kind::Breath;
 }
 
+void FitTremolosBetweenNotes(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system || !c.Score.MarksClearOfTheMusic) return;
+  for (int k = 0; k < system->MeasureCount; ++k) {
+    TQSCalcMeasure* slot = system->Measures.At(k);
+    for (int i = 0; i < slot->ItemCount; ++i) {
+      TQSCalcItem* e = slot->Items.At(i);
+      if (e->ElementType != element::Item || !e->Item || e->Item->ItemType != kind::Tremolo) continue;
+      const auto* mark = static_cast<const TQSMark*>(e->Item);
+      if (mark->Fields.Style & TQSMark::kStyleAttached) continue;  // strokes through one stem
+      // The stem (or head) of the first note at the mark's tick, and of the
+      // next note of the same staff and voice.
+      const TQSCalcItem* from = nullptr;
+      const TQSCalcItem* to = nullptr;
+      const TQSCalcItem* head = nullptr;
+      int next = INT_MAX;
+      for (int j = 0; j < slot->ItemCount; ++j) {
+        const TQSCalcItem* n = slot->Items.At(j);
+        const auto* note = n->Item && n->Item->ItemType == kind::Note ? static_cast<const TQSNote*>(n->Item) : nullptr;
+        if (!note || note->GraceGroup() || note->Fields.StaffVoice != mark->Fields.StaffVoice) continue;
+        if (n->ElementType != element::Stem && n->ElementType != element::Item) continue;
+        const bool stem = n->ElementType == element::Stem;
+        if (note->Fields.Time == mark->Fields.Time) {
+          if (!stem && !head) head = n;
+          if (!from || (stem && from->ElementType != element::Stem)) from = n;
+        } else if (note->Fields.Time > mark->Fields.Time && note->Fields.Time <= next) {
+          if (note->Fields.Time < next || !to || (stem && to->ElementType != element::Stem)) to = n;
+          next = note->Fields.Time;
+        }
+      }
+      if (!from || !to) continue;
+      const int gap = c.StaffSpace / 4;
+      // A stem down stands left of its head: the strokes begin beside the
+      // head all the same.
+      const int left = std::max(from->Box.Right, head ? (head->Box.Left + head->Box.Right) / 2 : INT_MIN) + gap;
+      const int right = to->Box.Left - gap;
+      if (right - left < c.StaffSpace / 2) continue;  // no room: the strokes keep their place
+      e->Box.Left = left;
+      e->Box.Right = right;
+    }
+  }
+}
+
 void SettleMarks(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;

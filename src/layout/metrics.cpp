@@ -10,6 +10,7 @@
 #include "layout/context.h"
 #include "platform/musicglyphs.h"
 #include "score/marks.h"
+#include "score/score.h"
 #include "score/timing.h"
 #include "score/notes.h"
 #include "score/pageobjects.h"
@@ -147,6 +148,22 @@ int KeySignatureWidth(int keyKind) {
   if (keyKind == 0) return 0;
   return KeyAccidentalCount(keyKind) * kKeySignStep + kRoomAfterKey;
 }
+
+int KeySignStep(TLayoutContext& c) {
+  if (!c.Score.MarksClearOfTheMusic) return kKeySignStep;
+  c.Fonts.SetMusicFont(128);
+  int widest = 0;
+  for (uint8_t sign : {glyphs::AccidentalSharp, glyphs::AccidentalFlat, glyphs::AccidentalNatural})
+    widest = std::max(widest, c.Fonts.GlyphWidth(sign));
+  return std::max(kKeySignStep, widest + kKeySignGap);
+}
+
+int KeySignatureWidth(TLayoutContext& c, int keyKind) {
+  if (keyKind == 0) return 0;
+  return KeyAccidentalCount(keyKind) * KeySignStep(c) + kRoomAfterKey;
+}
+
+int SignatureLeadIn(const TLayoutContext& c) { return c.Score.MarksClearOfTheMusic ? kSignatureLeadIn : 0; }
 
 bool IsCutTime(uint16_t meter, uint8_t style) {
   return style == TQSMark::kMeterCut &&

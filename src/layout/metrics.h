@@ -62,8 +62,19 @@ int HeadGlyphWidth(TLayoutContext& c, int value, bool small);
 // as wide as the music font's sharps and flats, and room after its last
 // sign so that it does not touch the time signature or the first note.
 constexpr int kKeySignStep = 40, kRoomAfterKey = 32;
+// The gap between two signs of a key, and the room before a signature
+// after a barline, in imported music (units).
+constexpr int kKeySignGap = 8, kSignatureLeadIn = 32;
 // Units a key signature of the kind takes.
 int KeySignatureWidth(int keyKind);
+// In imported music the signs of a key stand apart by the width of the
+// widest of them and a gap (the music font's sharps are wider than five
+// pixels), and a key or time signature keeps a room of its own after the
+// barline before it. Elsewhere the step is kKeySignStep and there is no
+// such room.
+int KeySignStep(TLayoutContext& c);
+int KeySignatureWidth(TLayoutContext& c, int keyKind);
+int SignatureLeadIn(const TLayoutContext& c);
 // A time signature drawn as the cut-time sign: 4/4, 2/4 and alla breve's
 // own 2/2 in the cut style.
 bool IsCutTime(uint16_t meter, uint8_t style);

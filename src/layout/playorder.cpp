@@ -8,6 +8,8 @@
 #include "layout/context.h"
 #include "layout/metrics.h"
 #include "layout/steps.h"
+#include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "score/helpers.h"
 #include "score/marks.h"
@@ -168,8 +170,8 @@ void LayoutVolta(TLayoutContext& c, TQSMark& mark, int h) {
 void LayoutTimeSignature(TLayoutContext& c, TQSMark& mark, int h) {
   TQSCalcMeasure* slot = c.Slot;
   const uint16_t meter = mark.Fields.Value;
-  const int width = TimeSignatureWidth(c, meter, mark.Fields.Style);
-  slot->MeterWidth = static_cast<uint16_t>(std::max<int>(slot->MeterWidth, width));
+  const int width = TimeSignatureWidth(c, meter, mark.Fields.Style), leadIn = SignatureLeadIn(c);
+  slot->MeterWidth = static_cast<uint16_t>(std::max<int>(slot->MeterWidth, leadIn + width));
   c.Page->Meter = meter;
   c.Page->MeterStyle = mark.Fields.Style;
   const TQSColumn* column = c.Column();
@@ -179,7 +181,7 @@ void LayoutTimeSignature(TLayoutContext& c, TQSMark& mark, int h) {
     if (slot->Positions.size() < slot->Length) slot->Positions.resize(slot->Length, 0);
   }
   ForEachSystemRow(c, mark, [&](TQSCalcItem* e, const TQSCalcStaff* row) {
-    e->Box = c.StaffBox(mark.Fields.OffsetX, mark.Fields.OffsetY, width, mark.Fields.OffsetY);
+    e->Box = c.StaffBox(mark.Fields.OffsetX + leadIn, mark.Fields.OffsetY, width, mark.Fields.OffsetY);
     e->Box.Top += row->Top;
     e->Box.Bottom += row->Bottom;
   });
@@ -281,8 +283,14 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
     width = c.Fonts.TextWidth(k == kind::DaCapo ? "D.C." : "D.S.");
     c.Fonts.SetStyle(0);
   }
+  // In imported music, where marks keep clear of each other by their
+  // boxes, a segno's or coda's box reaches as far down as the sign's ink
+  // (which goes below the cell the sign is drawn from).
+  int bottom = 48;
+  if ((k == kind::Segno || k == kind::Coda) && c.Score.MarksClearOfTheMusic)
+    bottom = std::max(bottom, GlyphInk(c.Fonts.Font(), MusicGlyphChar(k == kind::Segno ? glyphs::Segno : glyphs::Coda)).Bottom);
   TQSCalcItem* e = c.NewChainedElement(&mark, true, true);
-  e->Box = c.ScoreBox(mark.Fields.OffsetX - width / 2, mark.Fields.OffsetY - 48, width, mark.Fields.OffsetY + 48);
+  e->Box = c.ScoreBox(mark.Fields.OffsetX - width / 2, mark.Fields.OffsetY - 48, width, mark.Fields.OffsetY + bottom);
   MoveDown(e->Box, FirstRowTop(c));
 }
 

@@ -136,6 +136,9 @@ void PlaceMarkAtTick(TPlacement& p, TQSCalcItem& e);
 // their staff until they touch no staff line, note, rest, stem, beam, sign
 // or other mark, in a score that asks for it.
 void SettleMarks(TLayoutContext& c);
+// In imported music the strokes of a tremolo between two notes span the
+// room between the two notes' stems (or heads, for notes without one).
+void FitTremolosBetweenNotes(TLayoutContext& c);
 // Slurs of the placed system whose curve the layout chose (not the user)
 // run from their first note to their last, over or under the notes,
 // stems, beams and signs between, in a score that asks for it; a slur

@@ -1,5 +1,7 @@
 #include "platform/fonts.h"
 
+#include "platform/glyphink.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainterPath>
@@ -503,6 +505,19 @@ bool GlyphHasOutline(const TFont& font, char32_t ch) {
   TFace& face = FaceOf(font);
   TFace::TGlyph g = face.OwnGlyph(ch);
   return g.Index != 0 && face.Design.isValid() && !face.Design.pathForGlyph(g.Index).isEmpty();
+}
+
+TRect GlyphInk(const TFont& font, char32_t ch) {
+  TFace& face = FaceOf(font);
+  TFace::TGlyph g = face.OwnGlyph(ch);
+  if (g.Index == 0 || !face.Design.isValid()) return {};
+  const QRectF r = face.Design.pathForGlyph(g.Index).boundingRect();
+  if (r.isEmpty()) return {};
+  const TScale s = ScaleOf(face, font);
+  const double y = static_cast<double>(s.Num) / static_cast<double>(s.Den);
+  const double x = static_cast<double>(s.XNum) / static_cast<double>(s.XDen);
+  return {static_cast<int>(std::floor(r.left() * x)), static_cast<int>(std::floor(r.top() * y)),
+          static_cast<int>(std::ceil(r.right() * x)), static_cast<int>(std::ceil(r.bottom() * y))};
 }
 
 // ---- The music font -----------------------------------------------------------

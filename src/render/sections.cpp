@@ -1,6 +1,7 @@
 // Marks of the measure: segno and coda, D.C. and D.S., repeat and section
 // barlines, user symbols, ottava lines and volta brackets.
 #include <string>
+#include <vector>
 
 #include "platform/musicglyphs.h"
 #include "render/measurerenderer.h"
@@ -57,10 +58,12 @@ bool TQSMeasureRenderer::DrawSectionMark(const TQSCalcItem& e, const TQSMark& ma
       UseFont(c_.TextFontName, FontK(6));
       Text(left + W(3), top + W(1), std::to_string(mark.Fields.Kind));
       const int lineWidth = W(1);
-      cv_.Polyline({{left + lineWidth, top + W(8)},
-                    {left + lineWidth, top + lineWidth},
-                    {right - lineWidth, top + lineWidth},
-                    {right - lineWidth, box_.Bottom}});
+      std::vector<TPoint> bracket{{left + lineWidth, top + W(8)},
+                                  {left + lineWidth, top + lineWidth},
+                                  {right - lineWidth, top + lineWidth}};
+      // An open ending has no closing hook.
+      if (!(mark.Fields.Style & TQSMark::kVoltaOpen)) bracket.push_back({right - lineWidth, box_.Bottom});
+      cv_.Polyline(bracket);
       break;
     }
     default:

@@ -107,7 +107,11 @@ bool TQSMeasureRenderer::DrawKeySignature(const TQSCalcItem& e, const TQSMark& m
   Begin(e, e.Box, mark.Fields.Color, TQSActiveTest::StaffIndex, mark);
   UseMusicFont(FontK(16));
   cv_.Brush().Style = bsClear;
-  const int signDistance = W(5), y0 = box_.Top + W(7) + W(8);
+  // The layout gives the step between the signs in units (8 to a pixel)
+  // where it chose one; five pixels otherwise.
+  const int signDistance =
+      e.Param2 > 0 ? RoundRatio(static_cast<long long>(e.Param2) * c_.ZoomX * c_.Scale * size_, 8000000) : W(5);
+  const int y0 = box_.Top + W(7) + W(8);
   const int kind = mark.Fields.Kind;
   // Kind 0 cancels the key it follows, whose kind the layout left in the mark.
   const int code = kind == 0 ? mark.LayoutByte : kind;

@@ -69,8 +69,10 @@ class TQSMark : public TQSItem {
   static constexpr uint8_t kFrameMask = 0x0C, kFrameShift = 2;
   static constexpr int kFrameNone = 0, kFrameBox = 1, kFrameEllipse = 2;
   // Style bit 0 of a glissando: drawn before its note; of a bar repeat:
-  // two measures repeated; of a flageolet: its numerals without the name.
-  static constexpr uint8_t kGlissandoBefore = 0x01, kBarRepeatTwoMeasures = 0x01, kFlageoletNumeralsOnly = 0x01;
+  // two measures repeated; of a flageolet: its numerals without the name;
+  // of a volta: open at its end, without the closing hook.
+  static constexpr uint8_t kGlissandoBefore = 0x01, kBarRepeatTwoMeasures = 0x01, kFlageoletNumeralsOnly = 0x01,
+                           kVoltaOpen = 0x01;
   // Style bit 4 of a tuplet: its bracket below the notes; of a tremolo:
   // between two notes rather than on one.
   static constexpr uint8_t kTupletBelow = 0x10, kTremoloBetweenNotes = 0x10;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -14,9 +15,11 @@
 #include "platform/canvas.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "platform/paths.h"
 #include "render/window.h"
+#include "score/calcrecords.h"
 #include "score/chordcode.h"
 #include "score/dynamics.h"
 
@@ -106,17 +109,20 @@ TEST(MusicXmlEngraving, DynamicsAndFermatasAgreeWithTheFontAndTheWriter) {
   }
 }
 
-// What the first page of a laid-out score paints.
-std::vector<TCanvasOp> PaintFirstPage(TQSScore& score) {
+// What the pages from..to (as far as there are) of a laid-out score paint.
+std::vector<TCanvasOp> PaintPages(TQSScore& score, int from, int to) {
   LoadMusicFont();
   LayoutScore(score, 0);
   TQSPageView view;
   score.AttachWindow(&view);
   TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
+  for (int page = from; page <= std::min(to, score.LaidOutPages - 1); ++page)
+    view.PaintPage(page, rec.Canvas, nullptr, 100, 100, 0, 0);
   score.DetachWindow(&view);
   return rec.Recorder->CanvasOps();
 }
+std::vector<TCanvasOp> PaintFirstPages(TQSScore& score, int pages) { return PaintPages(score, 0, pages - 1); }
+std::vector<TCanvasOp> PaintFirstPage(TQSScore& score) { return PaintFirstPages(score, 1); }
 
 int GlyphCount(const std::vector<TCanvasOp>& ops, uint8_t code) {
   return static_cast<int>(std::count_if(ops.begin(), ops.end(), [&](const TCanvasOp& o) {
@@ -239,6 +245,187 @@ TEST(MusicXmlEngraving, DotsMetersAndBreves) {
   EXPECT_EQ(GlyphCount(ops, glyphs::TimeSigCutCommon), 1);  // alla breve's sign
   EXPECT_EQ(GlyphCount(ops, glyphs::NoteheadDoubleWhole), 1);   // the breve head
   EXPECT_EQ(GlyphCount(ops, glyphs::NoteheadBlack), 1);   // the eighth's; none for the breve
+}
+
+// The laid-out elements of a measure's slot that draw items of a kind.
+std::vector<const TQSCalcItem*> ElementsOf(const TQSPiece& piece, int measure, TQSItemType type) {
+  std::vector<const TQSCalcItem*> out;
+  const auto& slot = *static_cast<const TQSCalcMeasure*>(piece.Slots.at(static_cast<size_t>(measure)));
+  for (int i = 0; i < slot.ItemCount; ++i)
+    if (const TQSCalcItem* e = slot.Items.At(i); e->Item && e->Item->ItemType == type && e->ElementType == element::Item)
+      out.push_back(e);
+  return out;
+}
+const TQSCalcMeasure& SlotAt(const TQSPiece& piece, int measure) {
+  return *static_cast<const TQSCalcMeasure*>(piece.Slots.at(static_cast<size_t>(measure)));
+}
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+// A time or key signature changing inside a system stands in a room of
+// its own after the barline, left of the first note and its accidental;
+// the signs of a key stand apart.
+TEST(MusicXmlEngraving, SignatureChangesInsideASystemStandClearOfTheBarline) {
+  auto r = ImportFixture("signatures.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPage(*r.Score);
+  const int space = 48;
+  const struct {
+    const char* Name;
+    int Measure;
+    TQSItemType Type;
+  } cases[] = {{"3/4 after the first measure", 1, kind::Meter}, {"three flats after four sharps", 3, kind::Key}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    const TQSCalcMeasure& slot = SlotAt(*r.Piece, k.Measure);
+    ASSERT_EQ(slot.Box.Top, SlotAt(*r.Piece, k.Measure - 1).Box.Top);  // inside a system
+    const auto signs = ElementsOf(*r.Piece, k.Measure, k.Type);
+    ASSERT_EQ(signs.size(), 1u);
+    EXPECT_GE(signs[0]->Box.Left, slot.Box.Left + space / 2);
+    for (TQSItemType other : {kind::Note, kind::Accidental})
+      for (const TQSCalcItem* e : ElementsOf(*r.Piece, k.Measure, other))
+        EXPECT_LE(signs[0]->Box.Right, e->Box.Left);
+  }
+  // Each sign of a key, as drawn, ends before the next begins.
+  for (uint8_t glyph : {glyphs::AccidentalSharp, glyphs::AccidentalFlat}) {
+    std::vector<const TCanvasOp*> drawn;
+    for (const TCanvasOp& o : ops)
+      if (o.Kind == TCanvasOpKind::Text && o.Font.Name == MusicFontName && !o.Text.empty() &&
+          MusicGlyphCode(o.Text[0]) == glyph)
+        drawn.push_back(&o);
+    ASSERT_GE(drawn.size(), 3u);
+    for (size_t i = 1; i < drawn.size(); ++i) {
+      const int gap = drawn[i]->Points[0].X - drawn[i - 1]->Points[0].X;
+      if (gap < 0 || drawn[i]->Points[0].Y - drawn[i - 1]->Points[0].Y > 200) continue;  // the next key
+      EXPECT_GT(gap, TextWidth(drawn[i - 1]->Font, drawn[i - 1]->Text)) << "sign " << i;
+    }
+  }
+}
+
+// A first ending that opens a system begins after its clef and key; the
+// discontinued second ending is drawn open, the first closed.
+TEST(MusicXmlEngraving, EndingsBeginAfterTheClefAndCloseAsTheFileSays) {
+  auto r = ImportFixture("signatures.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPages(*r.Score, 99);
+  const TQSCalcMeasure& opening = SlotAt(*r.Piece, 4);
+  ASSERT_LT(opening.Box.Left, SlotAt(*r.Piece, 3).Box.Left);  // a system's first measure
+  const auto first = ElementsOf(*r.Piece, 4, kind::Volta);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_GE(first[0]->Box.Left, opening.Box.Left + opening.ClefWidth + opening.KeyWidth);
+  for (const TQSCalcItem* e : ElementsOf(*r.Piece, 4, kind::Clef)) EXPECT_FALSE(Overlap(first[0]->Box, e->Box));
+  for (const TQSCalcItem* e : ElementsOf(*r.Piece, 4, kind::Key)) EXPECT_GE(first[0]->Box.Left, e->Box.Right);
+  // The brackets: a hook down, the line, and a closing hook or none.
+  std::vector<size_t> corners;
+  for (const TCanvasOp& o : ops)
+    if (o.Kind == TCanvasOpKind::Polyline && o.Points.size() >= 3 && o.Points[0].X == o.Points[1].X &&
+        o.Points[1].Y == o.Points[2].Y)
+      corners.push_back(o.Points.size());
+  EXPECT_EQ(corners, (std::vector<size_t>{4, 3}));
+  EXPECT_NE(ExportText(*r.Score, *r.Piece).find("<ending number=\"2\" type=\"discontinue\"/>"), std::string::npos);
+}
+
+// A run of grace notes with accidentals before a note with one, and a
+// slashed grace note with its sharp: no head or accidental touches
+// another, and every accidental is drawn.
+TEST(MusicXmlEngraving, GraceNotesAndTheirAccidentalsStandApart) {
+  auto r = ImportFixture("grace_runs.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPage(*r.Score);
+  std::vector<std::pair<std::string, TRect>> ink;
+  int accidentals = 0;
+  const auto& slot = SlotAt(*r.Piece, 0);
+  for (int i = 0; i < slot.ItemCount; ++i) {
+    const TQSCalcItem* e = slot.Items.At(i);
+    if (!e->Item || e->ElementType != element::Item) continue;
+    if (e->Item->ItemType == kind::Note) {
+      const auto* n = static_cast<const TQSNote*>(e->Item);
+      ink.push_back({(n->GraceGroup() ? "grace head " : "head ") + std::to_string(n->Fields.Pitch), e->Box});
+    } else if (e->Item->ItemType == kind::Accidental) {
+      ++accidentals;
+      ink.push_back({"accidental of " + std::to_string(static_cast<const TQSNote*>(e->Item->Owner())->Fields.Pitch),
+                     e->Box});
+    }
+  }
+  ASSERT_EQ(ink.size(), 11u);  // six heads, five accidentals
+  for (size_t i = 0; i < ink.size(); ++i)
+    for (size_t j = i + 1; j < ink.size(); ++j)
+      EXPECT_FALSE(Overlap(ink[i].second, ink[j].second)) << ink[i].first << " and " << ink[j].first;
+  int drawn = 0;
+  for (uint8_t glyph : {glyphs::AccidentalSharp, glyphs::AccidentalFlat}) drawn += GlyphCount(ops, glyph);
+  EXPECT_EQ(drawn, accidentals);
+}
+
+// The ink a text operation paints, in device pixels: the outlines of its
+// characters side by side from its cell's top left.
+TRect InkOfText(const TCanvasOp& o) {
+  const int baseline = o.Points[0].Y + GetTextMetrics(o.Font).Ascent;
+  TRect ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  int x = o.Points[0].X;
+  for (char16_t ch : o.Text) {
+    const TRect g = GlyphInk(o.Font, ch);
+    if (g.Right > g.Left)
+      ink = {std::min(ink.Left, x + g.Left), std::min(ink.Top, baseline + g.Top), std::max(ink.Right, x + g.Right),
+             std::max(ink.Bottom, baseline + g.Bottom)};
+    x += CharWidth(o.Font, ch);
+  }
+  return ink;
+}
+
+// A measure number at the start of a system stands clear of a chord
+// symbol, a fermata, a segno and a high note there, as drawn.
+TEST(MusicXmlEngraving, MeasureNumbersStandClearOfWhatOpensASystem) {
+  // Not a round-trip fixture: the writer leaves segni out.
+  auto r = ImportFixture("foreign/numbers.xml");;
+  LayoutScore(*r.Score, 0);
+  ASSERT_GT(r.Score->LaidOutPages, 0);
+  std::vector<std::vector<TCanvasOp>> pages;
+  for (int page = 0; page < r.Score->LaidOutPages; ++page) pages.push_back(PaintPages(*r.Score, page, page));
+  const struct {
+    const char* Name;
+    char16_t Number;
+  } cases[] = {{"chord symbol", u'2'}, {"fermata", u'3'}, {"segno", u'4'}, {"high note", u'5'}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    int found = 0;
+    for (const auto& ops : pages)
+      for (const TCanvasOp& number : ops) {
+        if (number.Kind != TCanvasOpKind::Text || number.Font.Name == MusicFontName ||
+            number.Text != std::u16string(1, k.Number))
+          continue;
+        ++found;
+        const TRect ink = InkOfText(number);
+        for (const TCanvasOp& o : ops)
+          if (&o != &number && o.Kind == TCanvasOpKind::Text && !o.Text.empty())
+            EXPECT_FALSE(Overlap(ink, InkOfText(o))) << std::string(o.Text.begin(), o.Text.end());
+      }
+    EXPECT_GE(found, 1);  // a time signature may show the digit too
+  }
+}
+
+// The strokes of a tremolo between two notes stand between the two stems,
+// stems down and stems up, crossing neither stems nor heads.
+TEST(MusicXmlEngraving, TremolosBetweenNotesStandBetweenTheStems) {
+  auto r = ImportFixture("tremolo_strokes.xml");
+  LoadMusicFont();
+  LayoutScore(*r.Score, 0);
+  for (int m : {0, 1}) {
+    SCOPED_TRACE(m ? "stems up" : "stems down");
+    const auto strokes = ElementsOf(*r.Piece, m, kind::Tremolo);
+    ASSERT_EQ(strokes.size(), 1u);
+    const TRect& box = strokes[0]->Box;
+    const auto& slot = SlotAt(*r.Piece, m);
+    std::vector<TRect> stems, heads;
+    for (int i = 0; i < slot.ItemCount; ++i) {
+      const TQSCalcItem* e = slot.Items.At(i);
+      if (!e->Item || e->Item->ItemType != kind::Note) continue;
+      if (e->ElementType == element::Stem) stems.push_back(e->Box);
+      else if (e->ElementType == element::Item) heads.push_back(e->Box);
+    }
+    ASSERT_EQ(stems.size(), 2u);
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_GT(box.Left, stems[0].Right);
+    EXPECT_LT(box.Right, stems[1].Left);
+    for (const TRect& head : heads) EXPECT_FALSE(Overlap(box, head));
+  }
 }
 
 // Chord kinds other than the major and minor families keep their

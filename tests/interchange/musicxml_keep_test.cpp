@@ -183,7 +183,7 @@ TEST(MusicXmlKeep, EndingsAndFramesAreWrittenWhereOtherProgramsLookForThem) {
            "<bar-style>light-heavy</bar-style>\r\n\t\t\t\t<ending number=\"1\" type=\"stop\"/>\r\n\t\t\t\t"
            "<repeat direction=\"backward\"/>",
            "<measure number=\"3\">\r\n\t\t\t<barline location=\"left\">\r\n\t\t\t\t<ending number=\"2\" type=\"start\"/>",
-           "<barline location=\"right\">\r\n\t\t\t\t<ending number=\"2\" type=\"stop\"/>\r\n\t\t\t</barline>\r\n\t\t"
+           "<barline location=\"right\">\r\n\t\t\t\t<ending number=\"2\" type=\"discontinue\"/>\r\n\t\t\t</barline>\r\n\t\t"
            "</measure>\r\n\t</part>",
            "<kind>major</kind>\r\n\t\t\t\t<frame>\r\n\t\t\t\t\t<frame-strings>6</frame-strings>\r\n\t\t\t\t\t"
            "<frame-frets>4</frame-frets>\r\n\t\t\t\t\t<frame-note>",
