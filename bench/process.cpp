@@ -5,8 +5,9 @@
 // - import: `quillstave4 --print-contents` reading and laying out a
 //   MusicXML file of 4 parts of 4,000 measures (goal < 0.8 s, fewer than
 //   20,000 page faults).
-// Each reports the wall time (the iteration time), the minor page faults
-// and the peak resident memory of the child (getrusage through wait4).
+// Each reports the wall time (the iteration time), and the page faults, the
+// peak resident memory and the processor time of the child (getrusage
+// through wait4).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -106,6 +107,7 @@ struct TUsage {
   bool Ok = false;
   long Faults = 0;
   double PeakMB = 0;
+  double CpuSeconds = 0;  // user and system: what the machine's load does not lengthen
 };
 
 TUsage Reap(pid_t pid, bool killed) {
@@ -116,21 +118,29 @@ TUsage Reap(pid_t pid, bool killed) {
   u.Ok = killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
   u.Faults = usage.ru_minflt + usage.ru_majflt;
   u.PeakMB = usage.ru_maxrss / 1024.0;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  u.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return u;
 }
 
-void Report(benchmark::State& state, long faults, double peakMB, int runs) {
-  state.counters["faults"] = runs ? static_cast<double>(faults) / runs : 0;
-  state.counters["peak_MB"] = runs ? peakMB / runs : 0;
-}
+struct TTotals {
+  long Faults = 0;
+  double PeakMB = 0, CpuSeconds = 0;
+  int Runs = 0;
+  void Add(const TUsage& u) { Faults += u.Faults, PeakMB += u.PeakMB, CpuSeconds += u.CpuSeconds, ++Runs; }
+  void Report(benchmark::State& state) const {
+    if (!Runs) return;
+    state.counters["faults"] = static_cast<double>(Faults) / Runs;
+    state.counters["peak_MB"] = PeakMB / Runs;
+    state.counters["cpu_ms"] = CpuSeconds * 1000 / Runs;
+  }
+};
 
 void BM_ImportProcess(benchmark::State& state) {
   const qs::test::TTempFolder folder("qs_bench_process_");
   const std::string file = folder.File("generated.xml");
   qs::SafeSaveText(file, qs::bench::GenerateMusicXml(4, static_cast<int>(state.range(0))));
-  long faults = 0;
-  double peak = 0;
-  int runs = 0;
+  TTotals totals;
   for (auto _ : state) {
     const TChild child = Exec(ProgramDir() + "quillstave4", {"--print-contents", file}, {});
     const TUsage u = Reap(child.Pid, false);
@@ -139,9 +149,9 @@ void BM_ImportProcess(benchmark::State& state) {
       state.SkipWithError("--print-contents failed");
       break;
     }
-    faults += u.Faults, peak += u.PeakMB, ++runs;
+    totals.Add(u);
   }
-  Report(state, faults, peak, runs);
+  totals.Report(state);
 }
 BENCHMARK(BM_ImportProcess)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -278,9 +288,7 @@ void BM_StartUpProcess(benchmark::State& state) {
   const Damage damage = XDamageCreate(d, root, kDamageReportRawRectangles);
   const qs::test::TTempFolder folder("qs_bench_startup_");
   const std::string program = PrivateProgram(folder);
-  long faults = 0;
-  double peak = 0;
-  int runs = 0;
+  TTotals totals;
   for (auto _ : state) {
     XSync(d, True);
     const TChild child =
@@ -294,11 +302,11 @@ void BM_StartUpProcess(benchmark::State& state) {
       state.SkipWithError("the program ended before its main window was painted");
       break;
     }
-    faults += u.Faults, peak += u.PeakMB, ++runs;
+    totals.Add(u);
   }
   XDamageDestroy(d, damage);
   XCloseDisplay(d);
-  Report(state, faults, peak, runs);
+  totals.Report(state);
 }
 BENCHMARK(BM_StartUpProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
