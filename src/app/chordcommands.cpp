@@ -19,8 +19,8 @@
 
 namespace qs {
 
-TFChords* TFProgramModule::ChordsPalette() const {
-  return dynamic_cast<TFChords*>(palettes_[PaletteIndex("Chords")]);
+TFChords* TFProgramModule::ChordsPalette() {
+  return dynamic_cast<TFChords*>(Palette(PaletteIndex("Chords")));
 }
 
 void TFProgramModule::AChordListExecute() {
@@ -50,7 +50,7 @@ void TFProgramModule::ASaveChordExecute() { SaveChord(false); }
 void TFProgramModule::ASaveChordAsExecute() { SaveChord(true); }
 
 void TFProgramModule::AGuitarsExecute() {
-  auto* guitar = dynamic_cast<TFGuitar*>(palettes_[PaletteIndex("Guitar")]);
+  auto* guitar = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")));
   if (!guitar) return;
   {
     std::vector<TGuitarTransport> transports;

@@ -108,7 +108,7 @@ bool TFProgramModule::QuickEntryKey(uint16_t key, uint16_t prefix) {
   const TECTabSheet* page = ActiveTool();
   if (page != ToolSheets[9] && page != ToolSheets[10]) return false;
   if (key == VK_RETURN || key == VK_SPACE) return true;
-  auto* notes = dynamic_cast<TFNotes*>(palettes_[0]);
+  auto* notes = dynamic_cast<TFNotes*>(Palette(0));
   if (key < '0' || key > '6' || !notes || !prefix || !ActiveEditor()) return false;
   const int value = key - '0';
   notes->QuickInsert(static_cast<TFNotes::TButton>((prefix == VK_RETURN ? TFNotes::bNote : TFNotes::bPause) + value));

@@ -91,6 +91,7 @@ void TFProgramModule::StartLessonScript(TLessonScript script) {
   if (LessonRunning() || destroying_) return;
   Screen().SetCursor(crDefault);
   CloseHelper();
+  MakeAllPalettes();
   for (TPalette* palette : palettes_)
     if (palette) palette->ResetToDefaults();
   continueWithoutStop_ = false;
@@ -126,6 +127,7 @@ TCustomForm* TFProgramModule::FindFormByName(const std::string& name) {
   if (name.empty()) return nullptr;
   for (int i = 0; i < DocumentCount(); ++i)
     if (TFFileEditor* d = Document(i); d && SameText(d->Name(), name)) return d;
+  MakeAllPalettes();
   for (TPalette* palette : palettes_)
     if (auto* form = dynamic_cast<TCustomForm*>(palette); form && SameText(form->Name(), name)) return form;
   if (SameText(Name(), name)) return this;
@@ -139,7 +141,7 @@ void TFProgramModule::OpenLessonSample(const std::string& formName, int kind) {
   for (int i = 0; i < DocumentCount() && !sample; ++i)
     if (std::filesystem::path(Document(i)->FileName()).filename() == kLessonSampleName) sample = Document(i);
   const TQSGuitarDescription* guitar = nullptr;
-  if (auto* palette = dynamic_cast<TFGuitar*>(palettes_[PaletteIndex("Guitar")])) guitar = palette->CurrentGuitar();
+  if (auto* palette = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitar = palette->CurrentGuitar();
   if (!sample) {
     auto editor = std::make_unique<TFFileEditor>(this);
     TQSScore& score = editor->Score();

@@ -253,6 +253,9 @@ void TFProgramModule::BuildNotebooks() {
   for (int i = 0; i < kToolPageCount - 2; ++i) ToolSheets[i]->SetTabVisible(mainSettings_.Attached[i]);
   if (mainSettings_.ActiveTool < kToolPageCount - 2) PCTools->SetActivePage(ToolSheets[mainSettings_.ActiveTool]);
   PCTools->OnPageChange = [this](TObject*) {
+    // A page shown for the first time gets its palette now.
+    for (int i = 0; i < kToolPageCount; ++i)
+      if (ToolSheets[i] == PCTools->ActivePage()) Palette(i);
     if (!creating_) SetActiveTool(PCTools->ActivePage());
   };
 
@@ -569,7 +572,7 @@ void TFProgramModule::ApplyActiveTool() {
     SetActiveViewCursor(this, "");
     view->ArmPaletteItem(0);
     SetEntryDuration(0);
-    if (auto* notes = dynamic_cast<TFNotes*>(palettes_[0])) view->Score->ToneModify = notes->Values().ToneModify;
+    if (auto* notes = dynamic_cast<TFNotes*>(Palette(0))) view->Score->ToneModify = notes->Values().ToneModify;
   }
 }
 
@@ -579,27 +582,52 @@ void TFProgramModule::BuildPalettes() {
   RegisterGuitarPalette();
   RegisterChordsPalette();
   RegisterTermsPalette();
-  const TPaletteContext context{this, settings_ ? &settings_->Ini() : nullptr};
   for (const TPaletteEntry& entry : PaletteRegistry()) {
     const int index = PaletteIndex(entry.Name);
-    if (index < 0) continue;
-    TPalette* palette = entry.Create(this, context);
-    palettes_[index] = palette;
-    TCustomForm& form = palette->Form();
-    // A docked palette fills its tool page; a floating one keeps the
-    // place it had and comes up with the main window.
-    if (!mainSettings_.Attached[index]) continue;
-    form.ManualDock(ToolSheets[index]);
-    form.Show();
+    if (index >= 0) paletteMakers_[index] = &entry;
   }
+  // The first paint shows the current page and the floating palettes, and
+  // the libraries are read at the start; the other pages are made when
+  // they are first shown or asked for.
+  const int current = mainSettings_.ActiveTool;
+  for (int i = 0; i < kToolPageCount; ++i)
+    if (i == current || !mainSettings_.Attached[i] || (paletteMakers_[i] && paletteMakers_[i]->ReadsLibraries))
+      Palette(i);
+}
+
+TPalette* TFProgramModule::Palette(int page) {
+  if (page < 0 || page >= kToolPageCount) return nullptr;
+  if (!palettes_[page] && paletteMakers_[page] && !destroying_) MakePalette(page);
+  return palettes_[page];
+}
+
+void TFProgramModule::MakeAllPalettes() {
+  for (int i = 0; i < kToolPageCount; ++i) Palette(i);
+}
+
+void TFProgramModule::MakePalette(int page) {
+  const TPaletteEntry& entry = *paletteMakers_[page];
+  paletteMakers_[page] = nullptr;
   // The chords palette's frames come from the guitars the guitar palette
   // keeps, so a frame added on one is there on the other.
-  auto* chords = dynamic_cast<TFChords*>(palettes_[PaletteIndex("Chords")]);
-  auto* guitar = dynamic_cast<TFGuitar*>(palettes_[PaletteIndex("Guitar")]);
-  if (chords && guitar) chords->UseGuitars(guitar->Guitars());
+  const int guitarPage = PaletteIndex("Guitar");
+  if (page == PaletteIndex("Chords")) Palette(guitarPage);
+  const TPaletteContext context{this, settings_ ? &settings_->Ini() : nullptr};
+  TPalette* palette = entry.Create(this, context);
+  palettes_[page] = palette;
+  if (auto* chords = dynamic_cast<TFChords*>(palette)) {
+    if (auto* guitar = dynamic_cast<TFGuitar*>(palettes_[guitarPage])) chords->UseGuitars(guitar->Guitars());
+    chords->OnSaveChord = [this] { SaveChord(false); };
+  }
   // The user-symbol palette's save button is the File menu's command.
-  if (TFExpanded* expanded = ExpandedPalette()) expanded->OnSaveSymbol = [this] { RunCommand("ASaveSymbol"); };
-  if (chords) chords->OnSaveChord = [this] { SaveChord(false); };
+  if (auto* expanded = dynamic_cast<TFExpanded*>(palette))
+    expanded->OnSaveSymbol = [this] { RunCommand("ASaveSymbol"); };
+  // A docked palette fills its tool page; a floating one keeps the place it
+  // had and comes up with the main window.
+  if (!mainSettings_.Attached[page]) return;
+  TCustomForm& form = palette->Form();
+  form.ManualDock(ToolSheets[page]);
+  form.Show();
 }
 
 int TFProgramModule::PaletteIndex(const std::string& name) const {
@@ -608,10 +636,10 @@ int TFProgramModule::PaletteIndex(const std::string& name) const {
   return -1;
 }
 
-TPalette* TFProgramModule::PaletteOf(const TECTabSheet* sheet) const {
+TPalette* TFProgramModule::PaletteOf(const TECTabSheet* sheet) {
   if (!sheet) return nullptr;
   for (int i = 0; i < kToolPageCount; ++i)
-    if (ToolSheets[i] == sheet) return palettes_[i];
+    if (ToolSheets[i] == sheet) return Palette(i);
   return nullptr;
 }
 

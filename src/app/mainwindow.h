@@ -135,7 +135,7 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   // Enables, disables and checks the commands from the active document.
   void UpdateActionStates();
   // The palette shown on a tool page, or null (a page not built yet).
-  TPalette* PaletteOf(const TECTabSheet* sheet) const;
+  TPalette* PaletteOf(const TECTabSheet* sheet);
   // A palette docks in its tool page or floats in a window of its own
   // (pages 0 .. 12); the choice is kept in the settings.
   void SetPaletteAttached(int page, bool attached);
@@ -351,7 +351,7 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void ReloadSettings();
   // The Chords palette, which keeps the chord library; null before the
   // palettes are made.
-  TFChords* ChordsPalette() const;
+  TFChords* ChordsPalette();
 
   // The view's context menu: the edits of the selected items, Point, the
   // entry duration, the fret, the clipboard, the bookmarks and the measure
@@ -383,8 +383,15 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void ShapeToolNotebook();
   void ShapeDocumentNotebook();
   void BuildPalettes();
+  // The palette of a tool page, made when it is first asked for (a docked
+  // page that is not the current one costs nothing until it is shown);
+  // null for a page without a palette.
+  TPalette* Palette(int page);
+  // Makes the palettes not made yet (a lesson may address any of them).
+  void MakeAllPalettes();
+  void MakePalette(int page);
   // The user-symbol palette, or null.
-  TFExpanded* ExpandedPalette() const;
+  TFExpanded* ExpandedPalette();
   // The active view's selected page graphics as a new user symbol, in
   // the library or (exportMode) in a file of the user's choice.
   void SaveSelectionAsSymbol(bool exportMode);
@@ -478,6 +485,8 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   std::unique_ptr<TMainThread> mainThread_;
   TAppTime createdAt_{};
   TPalette* palettes_[kToolPageCount] = {};
+  // How each page's palette not made yet is made.
+  const TPaletteEntry* paletteMakers_[kToolPageCount] = {};
   // The MIDI output entered notes sound through, opened on first use.
   std::unique_ptr<TMidiPorts> ports_;
   std::vector<std::pair<const TCommand*, TAction*>> actions_;

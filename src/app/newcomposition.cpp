@@ -12,8 +12,7 @@ TFFileEditor* TFProgramModule::NewDocumentFromWizard() {
   auto editor = std::make_unique<TFFileEditor>(this);
   // A tablature staff may take the strings of a guitar of the guitar page.
   const TFNewComposition::TGuitarList* guitars = nullptr;
-  for (TPalette* palette : palettes_)
-    if (auto* page = dynamic_cast<TFGuitar*>(palette)) guitars = &page->Guitars();
+  if (auto* page = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitars = &page->Guitars();
   if (!RunNewCompositionWizard(settings_ ? &settings_->Ini() : nullptr, Instruments.get(), Transports.get(), guitars,
                                editor->Score()))
     return nullptr;

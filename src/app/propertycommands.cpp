@@ -51,8 +51,7 @@ void TFProgramModule::AStaffPropertiesExecute() {
   TFFileEditor* doc = ActiveEditor();
   if (!doc) return;
   const TFStaffProperties::TGuitarList* guitars = nullptr;
-  for (TPalette* palette : palettes_)
-    if (auto* page = dynamic_cast<TFGuitar*>(palette)) guitars = &page->Guitars();
+  if (auto* page = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitars = &page->Guitars();
   TFStaffProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitars);
   ShowFor(dialog, doc->Score().CurrentStaff(), &TFStaffProperties::SetStaff);
 }

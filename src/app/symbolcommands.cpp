@@ -13,9 +13,9 @@
 
 namespace qs {
 
-TFExpanded* TFProgramModule::ExpandedPalette() const {
+TFExpanded* TFProgramModule::ExpandedPalette() {
   const int index = PaletteIndex(TExpandedSettings::kSection);
-  return index < 0 ? nullptr : dynamic_cast<TFExpanded*>(palettes_[index]);
+  return index < 0 ? nullptr : dynamic_cast<TFExpanded*>(Palette(index));
 }
 
 void TFProgramModule::SaveSelectionAsSymbol(bool exportMode) {

@@ -21,12 +21,12 @@ void RelayoutDocuments(TFProgramModule& main) {
 }  // namespace
 
 void TFProgramModule::ATermListExecute() {
-  auto* terms = dynamic_cast<TFTerms*>(palettes_[PaletteIndex("Terms")]);
+  auto* terms = dynamic_cast<TFTerms*>(Palette(PaletteIndex("Terms")));
   if (terms && terms->EditLibrary()) RelayoutDocuments(*this);
 }
 
 void TFProgramModule::ATempoExecute() {
-  auto* terms = dynamic_cast<TFTerms*>(palettes_[PaletteIndex("Terms")]);
+  auto* terms = dynamic_cast<TFTerms*>(Palette(PaletteIndex("Terms")));
   if (!terms) return;
   TFTermSettings dialog(nullptr, terms, tkTempo);
   // Closing saves the values.
@@ -35,7 +35,7 @@ void TFProgramModule::ATempoExecute() {
 }
 
 void TFProgramModule::ADynamicExecute() {
-  auto* terms = dynamic_cast<TFTerms*>(palettes_[PaletteIndex("Terms")]);
+  auto* terms = dynamic_cast<TFTerms*>(Palette(PaletteIndex("Terms")));
   // The dialog's second page edits the library's expressions of its kind
   // and writes the library when the dialog goes.
   SetTermPageFactory([terms](TComponent* owner, int kind) -> TCustomForm* {

@@ -287,7 +287,7 @@ void TFProgramModule::ARecordingExecute() { HidePlayPage(kToolPageCount - 2); }
 void TFProgramModule::APlayingExecute() { HidePlayPage(kToolPageCount - 1); }
 
 void TFProgramModule::SetPaletteAttached(int page, bool attached) {
-  if (page < 0 || page >= kToolPageCount || !palettes_[page]) return;
+  if (page < 0 || page >= kToolPageCount || !Palette(page)) return;
   TCustomForm& form = palettes_[page]->Form();
   if (settings_ && mainSettings_.Attached[page] != attached) {
     mainSettings_.Attached[page] = attached;
@@ -385,7 +385,7 @@ void TFProgramModule::ToolsMouseDown(int x, int y) {
   toolDragPage_ = -1;
   TECTabSheet* sheet = PCTools->GetTabAt(x, y);
   for (int i = 0; i < kToolPageCount; ++i)
-    if (sheet && ToolSheets[i] == sheet && palettes_[i]) toolDragPage_ = i;
+    if (sheet && ToolSheets[i] == sheet && Palette(i)) toolDragPage_ = i;
   toolDragStart_ = PCTools->ClientToScreen(TPoint{x, y});
 }
 

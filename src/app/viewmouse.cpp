@@ -292,7 +292,7 @@ void TFProgramModule::BuildViewMenu() {
     TECMenuItem* d = item(durations, kDurationItems[i], "");
     d->SetKind(ikCheckBox);
     d->OnClick = [this, ticks = 512 >> i](TObject*) {
-      if (auto* notes = dynamic_cast<TFNotes*>(palettes_[PaletteIndex("Notes")])) notes->SetDuration(ticks);
+      if (auto* notes = dynamic_cast<TFNotes*>(Palette(PaletteIndex("Notes")))) notes->SetDuration(ticks);
     };
   }
   TECMenuItem* frets = item(root, "MIFret", "");
@@ -353,7 +353,7 @@ void TFProgramModule::ShowViewMenu(TQSWindow& view, int x, int y) {
   if (TECMenuItem* s = find("MIWindowSeparator0")) s->SetVisible(anyEdit);
   TECCharButton* point = PointButton(PaletteOf(ActiveTool()));
   const bool pointShown = !(point && point->Down());
-  auto* notes = dynamic_cast<TFNotes*>(palettes_[PaletteIndex("Notes")]);
+  auto* notes = dynamic_cast<TFNotes*>(Palette(PaletteIndex("Notes")));
   const int duration = notes ? notes->GetDuration() : 0;
   if (TECMenuItem* it = find("MIPoint")) it->SetVisible(pointShown);
   if (TECMenuItem* it = find("MIDuration")) it->SetVisible(duration > 0);

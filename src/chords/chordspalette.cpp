@@ -1228,7 +1228,8 @@ void RegisterChordsPalette() {
   AddPaletteEntry({"Chords", "TSChords", "ChordsAttached",
                    [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
                      return new TFChords(owner, context);
-                   }});
+                   },
+                   true});
   RegisterForm("FChords", [](const std::string&) -> std::unique_ptr<TCustomForm> {
     auto form = std::make_unique<TFChords>(nullptr, TPaletteContext{});
     // Cmaj7 with a raised eleventh over E, as while building it.

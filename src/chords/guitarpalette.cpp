@@ -430,7 +430,8 @@ void RegisterGuitarPalette() {
   AddPaletteEntry({"Guitar", "TSGuitar", "GuitarAttached",
                    [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
                      return new TFGuitar(owner, context);
-                   }});
+                   },
+                   true});
   RegisterForm("FGuitar", [](const std::string&) -> std::unique_ptr<TCustomForm> {
     auto form = std::make_unique<TFGuitar>(nullptr, TPaletteContext{});
     // A G major chord held, as while entering it.

@@ -234,6 +234,10 @@ struct TPaletteEntry {
   const char* AttachedKey;  // "NotesAttached": docked or floating, in the main window's section
   // Makes the palette; its form belongs to owner, which frees it.
   std::function<TPalette*(TComponent* owner, const TPaletteContext& context)> Create;
+  // It reads the user's library files when it is made: the program makes
+  // it at its start, so that they are read then (the other palettes are
+  // made when their page is first shown).
+  bool ReadsLibraries = false;
 };
 // Every palette, in the order of the tool notebook's sheets.
 const std::vector<TPaletteEntry>& PaletteRegistry();

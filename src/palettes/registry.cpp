@@ -32,7 +32,8 @@ std::vector<TPaletteEntry>& Entries() {
       {"Notes", "TSNotes", "NotesAttached",
        [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
          return new TFNotes(owner, context);
-       }},
+       },
+       true},
       {"Symbols", "TSSymbols", "SymbolsAttached",
        [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
          return new TFSymbols(owner, context);
@@ -40,7 +41,8 @@ std::vector<TPaletteEntry>& Entries() {
       {"Expanded", "TSExpanded", "ExpandedAttached",
        [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
          return new TFExpanded(owner, context);
-       }},
+       },
+       true},
       {"Intervals", "TSIntervals", "IntervalsAttached",
        [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
          return new TFIntervals(owner, context);
@@ -50,7 +52,8 @@ std::vector<TPaletteEntry>& Entries() {
          return new TFDesign(owner, context);
        }},
       {"Piano", "TSPiano", "PianoAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* { return new TFPiano(owner, context); }},
+       [](TComponent* owner, const TPaletteContext& context) -> TPalette* { return new TFPiano(owner, context); },
+       true},
       {"Modify", "TSModify", "ModifyAttached",
        [](TComponent* owner, const TPaletteContext& context) -> TPalette* { return new TFModify(owner, context); }},
       {"Navigator", "TSNavigator", "NavigatorAttached",

@@ -412,7 +412,8 @@ void RegisterTermsPalette() {
   AddPaletteEntry({"Terms", "TSTerms", "TermsAttached",
                    [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
                      return new TFTerms(owner, context);
-                   }});
+                   },
+                   true});
   // The forms shown alone hold the shipped expressions and save nothing.
   auto sample = [] { return new TFTerms(nullptr, TPaletteContext{}, platform::FindResource(kTermsFile), ""); };
   RegisterForm("FTerms", [](const std::string&) -> std::unique_ptr<TCustomForm> {

@@ -3,6 +3,7 @@
 // description, tables, the active view's zoom and tempo scale, the count of
 // empty pages). Other file types go to their importers.
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -127,10 +128,16 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
   }
   // The whole file is read in one go and parsed from memory: the record
   // framing asks for positions and sizes all the time, which a file stream
-  // answers with system calls.
+  // answers with system calls. The MusicXML reader reads the whole file
+  // into its own buffer itself, so it reads straight from the file: a
+  // copy in memory first would touch as much memory again.
   TMemoryStream file;
+  std::unique_ptr<TFileStream> document;
   try {
-    file.LoadFromFile(fileName);
+    if (kind == TFileKind::MusicXml)
+      document = std::make_unique<TFileStream>(fileName, FileMode::OpenRead);
+    else
+      file.LoadFromFile(fileName);
   } catch (const std::bad_alloc&) {
     throw tooLarge();
   }
@@ -139,7 +146,7 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
     EmptyForReading();
     switch (kind) {
       case TFileKind::Midi: ImportMidiFile(file); break;
-      case TFileKind::MusicXml: ImportMusicXml(file); break;
+      case TFileKind::MusicXml: ImportMusicXml(*document); break;
       case TFileKind::Native: LoadFromStream(file); break;
     }
   } catch (const std::bad_alloc&) {

@@ -563,6 +563,29 @@ TEST_F(MainWindowTest, AfterClosingADocumentTheKeysGoToTheOneShownNow) {
   }
 }
 
+// A click on a tool page's tab shows that page's palette docked in it,
+// also for the pages the window did not show when it opened.
+TEST_F(MainWindowTest, AToolTabClickedShowsItsPaletteDockedInItsPage) {
+  main_->NewDocument();
+  td::ShowAndWait(*main_);
+  for (int page : {1, 6, 10, 9, 5, 0}) {
+    SCOPED_TRACE(page);
+    TECTabSheet* sheet = main_->ToolSheets[page];
+    const TRect tab = main_->PCTools->GetTabRect(sheet);
+    td::Click(*main_->PCTools, (tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2);
+    td::ProcessMessages();
+    ASSERT_EQ(main_->PCTools->ActivePage(), sheet);
+    // The palette's form stands in the page, shown, before anyone asks
+    // the window for it.
+    ASSERT_EQ(sheet->ControlCount(), 1);
+    auto* form = dynamic_cast<TCustomForm*>(sheet->Controls(0));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(form->Width(), sheet->ClientWidth());
+    EXPECT_EQ(&main_->PaletteOf(sheet)->Form(), form);
+  }
+}
+
 // The Notes palette stands docked on the first tool page and fills it, and
 // its chosen value reaches the active document (the real clicks into the
 // score are the walkthrough's).

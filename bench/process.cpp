@@ -1,0 +1,315 @@
+// Whole processes as the user meets them, each run by exec of the program
+// itself (build/bin/quillstave4):
+// - start-up: from the exec until the main window's first frame, with its
+//   tool pages, has reached a virtual X server (goal < 300 ms);
+// - import: `quillstave4 --print-contents` reading and laying out a
+//   MusicXML file of 4 parts of 4,000 measures (goal < 0.8 s, fewer than
+//   20,000 page faults).
+// Each reports the wall time (the iteration time), and the page faults, the
+// peak resident memory and the processor time of the child (getrusage
+// through wait4).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../tests/common/temp_folder.h"
+#include "base/safefile.h"
+#include "generated_musicxml.h"
+
+#if QS_BENCH_X11
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// The few declarations of the X Damage extension's client library this
+// benchmark calls (the library is there, its development header need not be).
+extern "C" {
+typedef XID Damage;
+Bool XDamageQueryExtension(Display* dpy, int* eventBase, int* errorBase);
+Damage XDamageCreate(Display* dpy, Drawable drawable, int level);
+void XDamageDestroy(Display* dpy, Damage damage);
+}
+namespace {
+constexpr int kDamageReportRawRectangles = 0;
+constexpr int kDamageNotify = 0;
+struct TDamageNotifyEvent {
+  int type;
+  unsigned long serial;
+  Bool send_event;
+  Display* display;
+  Drawable drawable;
+  Damage damage;
+  int level;
+  Bool more;
+  Time timestamp;
+  XRectangle area;
+  XRectangle geometry;
+};
+}  // namespace
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using TClock = std::chrono::steady_clock;
+
+// The programs' folder: beside the benchmarks' one.
+std::string ProgramDir() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin/"; }
+
+struct TChild {
+  pid_t Pid = -1;
+  TClock::time_point Started;
+};
+
+// Starts program with arguments, its output to /dev/null; environment
+// entries "NAME=VALUE" are set, "NAME" alone removed.
+TChild Exec(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::string>& environment) {
+  std::vector<char*> argv;
+  std::string name = program;
+  argv.push_back(name.data());
+  std::vector<std::string> args = arguments;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  TChild child;
+  child.Started = TClock::now();
+  child.Pid = ::fork();
+  if (child.Pid == 0) {
+    for (const std::string& e : environment) {
+      const size_t eq = e.find('=');
+      if (eq == std::string::npos)
+        ::unsetenv(e.c_str());
+      else
+        ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+    }
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+struct TUsage {
+  bool Ok = false;
+  long Faults = 0;
+  double PeakMB = 0;
+  double CpuSeconds = 0;  // user and system: what the machine's load does not lengthen
+};
+
+TUsage Reap(pid_t pid, bool killed) {
+  rusage usage{};
+  int status = 0;
+  TUsage u;
+  if (::wait4(pid, &status, 0, &usage) != pid) return u;
+  u.Ok = killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  u.Faults = usage.ru_minflt + usage.ru_majflt;
+  u.PeakMB = usage.ru_maxrss / 1024.0;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  u.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  return u;
+}
+
+struct TTotals {
+  long Faults = 0;
+  double PeakMB = 0, CpuSeconds = 0;
+  int Runs = 0;
+  void Add(const TUsage& u) { Faults += u.Faults, PeakMB += u.PeakMB, CpuSeconds += u.CpuSeconds, ++Runs; }
+  void Report(benchmark::State& state) const {
+    if (!Runs) return;
+    state.counters["faults"] = static_cast<double>(Faults) / Runs;
+    state.counters["peak_MB"] = PeakMB / Runs;
+    state.counters["cpu_ms"] = CpuSeconds * 1000 / Runs;
+  }
+};
+
+void BM_ImportProcess(benchmark::State& state) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string file = folder.File("generated.xml");
+  qs::SafeSaveText(file, qs::bench::GenerateMusicXml(4, static_cast<int>(state.range(0))));
+  TTotals totals;
+  for (auto _ : state) {
+    const TChild child = Exec(ProgramDir() + "quillstave4", {"--print-contents", file}, {});
+    const TUsage u = Reap(child.Pid, false);
+    state.SetIterationTime(std::chrono::duration<double>(TClock::now() - child.Started).count());
+    if (!u.Ok) {
+      state.SkipWithError("--print-contents failed");
+      break;
+    }
+    totals.Add(u);
+  }
+  totals.Report(state);
+}
+BENCHMARK(BM_ImportProcess)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+#if QS_BENCH_X11
+
+// A virtual X server of the run's own: it picks a display number no one
+// holds (-displayfd) and says it through a pipe.
+class TXServer {
+ public:
+  TXServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    char c;
+    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) Name = ":" + number;
+  }
+  ~TXServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  std::string Name;  // empty when it did not start
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The program in a folder of its own, so that its settings there are the
+// run's: the executable linked, the read-only files beside it linked.
+std::string PrivateProgram(const qs::test::TTempFolder& folder) {
+  const std::string source = ProgramDir();
+  const std::string program = folder.File("quillstave4");
+  std::error_code ec;
+  fs::create_hard_link(source + "quillstave4", program, ec);
+  if (ec) fs::copy_file(source + "quillstave4", program);
+  for (const auto& entry : fs::directory_iterator(source)) {
+    const std::string name = entry.path().filename();
+    const std::string ext = entry.path().extension();
+    if (name == "resources" || ext == ".lrf" || ext == ".xcf") fs::create_symlink(entry.path(), folder.File(name));
+  }
+  // Started before: the first-run dialog is not shown.
+  qs::SafeSaveText(folder.File("ProgramSetting.ini"), "[Tools]\nLanguage=ENU\nStartModule=0\n");
+  return program;
+}
+
+bool IsMainWindow(Display* d, Window w) {
+  char* name = nullptr;
+  bool main = false;
+  if (XFetchName(d, w, &name) && name) main = std::strncmp(name, "Quillstave 4", 12) == 0;
+  if (name) XFree(name);
+  return main;
+}
+
+// Waits for the first frame of the main window: drawing that covers the
+// whole window once it is shown (the toolkit gives its windows no
+// background, so the server draws nothing into them itself). The drawing
+// is watched on the root window, which reports that of every window.
+bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
+  Window main = 0;
+  int width = 0, height = 0, x0 = 0, y0 = 0, pixelsWide = 0, pixelsHigh = 0;
+  // Which of the window's 16x16-pixel cells have been drawn.
+  std::vector<bool> drawn;
+  size_t left = 0;
+  const int fd = ConnectionNumber(d);
+  for (;;) {
+    while (XPending(d)) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapNotify && !main && IsMainWindow(d, e.xmap.window)) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, e.xmap.window, &a)) continue;
+        main = e.xmap.window;
+        Window ignored;
+        XTranslateCoordinates(d, main, a.root, 0, 0, &x0, &y0, &ignored);
+        pixelsWide = a.width, pixelsHigh = a.height;
+        width = (a.width + 15) / 16, height = (a.height + 15) / 16;
+        drawn.assign(static_cast<size_t>(width) * height, false);
+        left = drawn.size();
+      } else if (e.type == damageEvent + kDamageNotify && main) {
+        const auto& area = reinterpret_cast<const TDamageNotifyEvent&>(e).area;
+        // A cell is drawn when the rectangle holds its middle.
+        for (int y = 0; y < height; ++y) {
+          const int py = y0 + std::min(y * 16 + 8, pixelsHigh - 1);
+          if (py < area.y || py >= area.y + area.height) continue;
+          for (int x = 0; x < width; ++x) {
+            const int px = x0 + std::min(x * 16 + 8, pixelsWide - 1);
+            if (px < area.x || px >= area.x + area.width || drawn[static_cast<size_t>(y) * width + x]) continue;
+            drawn[static_cast<size_t>(y) * width + x] = true;
+            --left;
+          }
+        }
+        if (std::getenv("QS_BENCH_TRACE"))
+          std::fprintf(stderr, "drawn %d,%d %dx%d, %zu cells left\n", area.x, area.y, area.width, area.height, left);
+        if (left == 0) return true;
+      }
+    }
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) return false;
+    // Until the server says more (or the child ends: looked at each 100 ms).
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval tick{0, 100000};
+    ::select(fd + 1, &set, nullptr, nullptr, &tick);
+  }
+}
+
+void BM_StartUpProcess(benchmark::State& state) {
+  const TXServer server;
+  Display* d = server.Name.empty() ? nullptr : XOpenDisplay(server.Name.c_str());
+  int damageEvent = 0, damageError = 0;
+  if (!d || !XDamageQueryExtension(d, &damageEvent, &damageError)) {
+    if (d) XCloseDisplay(d);
+    state.SkipWithError("no virtual X server with the Damage extension (Xvfb)");
+    return;
+  }
+  const Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  const Damage damage = XDamageCreate(d, root, kDamageReportRawRectangles);
+  const qs::test::TTempFolder folder("qs_bench_startup_");
+  const std::string program = PrivateProgram(folder);
+  TTotals totals;
+  for (auto _ : state) {
+    XSync(d, True);
+    const TChild child =
+        Exec(program, {}, {"DISPLAY=" + server.Name, "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"});
+    const bool painted = WaitForFirstFrame(d, damageEvent, child.Pid);
+    const double seconds = std::chrono::duration<double>(TClock::now() - child.Started).count();
+    if (painted) ::kill(child.Pid, SIGKILL);
+    const TUsage u = Reap(child.Pid, painted);
+    state.SetIterationTime(seconds);
+    if (!painted || !u.Ok) {
+      state.SkipWithError("the program ended before its main window was painted");
+      break;
+    }
+    totals.Add(u);
+  }
+  XDamageDestroy(d, damage);
+  XCloseDisplay(d);
+  totals.Report(state);
+}
+BENCHMARK(BM_StartUpProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+#endif
+
+}  // namespace
