@@ -741,7 +741,9 @@ bool ReplanOwnSystem(TLayoutContext& c) {
   const int systems = (run + placed - 1) / placed;
   const int even = (run + systems - 1) / systems;
   if (even >= placed || (plan.MaxMeasures > 0 && even >= plan.MaxMeasures)) return false;
+  // Fewer measures to the line may fit at the normal spacing again.
   plan.MaxMeasures = even;
+  plan.Tight = false;
   return true;
 }
 
@@ -815,10 +817,12 @@ bool LayoutSystem(TLayoutContext& c) {
   c.AlignMode = align;
   const TLayoutContext::TSystemPlan plan = PlanOf(c, c.MeasureIndex);
   c.TightSpacing = plan.Tight && !c.FixedMeasureCount();
+  c.OwnSystem = c.Piece && OwnSystemEnd(c, c.MeasureIndex) >= 0;
   if (c.TightSpacing) c.NoteInterval = c.NoteInterval * kTightRoomPercent / 100;
 
   bool dropped = false;
   bool inMusic = false;  // the system begins inside the music
+  c.MusicSlots = 0;
   if (c.Piece) {
     // The first measure of a system is placed however narrow the margins
     // leave the line, so that every system takes the music further.
@@ -827,7 +831,10 @@ bool LayoutSystem(TLayoutContext& c) {
       if (plan.MaxMeasures > 0 && c.SystemMeasures >= plan.MaxMeasures) break;
       const int x0 = c.X;
       const TMeasureEnd end = LayoutMeasure(c);
-      if (c.SystemMeasures == 1 && (end == TMeasureEnd::Next || end == TMeasureEnd::Last)) inMusic = !page.PieceEnded;
+      if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && !page.PieceEnded) {
+        c.MusicSlots = c.SystemMeasures;
+        if (c.SystemMeasures == 1) inMusic = true;
+      }
       if (end == TMeasureEnd::DropSystem) dropped = true;
       if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && page.PieceEnded && LastPiece(c))
         c.TicksAfterTheEnd += c.Slot->Length;
