@@ -733,6 +733,7 @@ bool ReplanOwnSystem(TLayoutContext& c) {
   const int end = OwnSystemEnd(c, first);
   if (end < 0 || first + placed - 1 >= end) return false;
   TLayoutContext::TSystemPlan& plan = (*c.SystemPlans)[{c.PieceIndex, first}];
+  if (plan.MaxMeasures > 0 && placed >= plan.MaxMeasures) return false;
   if (!plan.Tight) {
     plan.Tight = true;
     return true;
@@ -828,7 +829,10 @@ bool LayoutSystem(TLayoutContext& c) {
     // leave the line, so that every system takes the music further.
     while ((!c.FixedMeasureCount() && (c.X < c.RightLimit || c.SystemMeasures == 0)) ||
            (c.FixedMeasureCount() && c.SystemMeasures < c.AlignMode - 100)) {
-      if (plan.MaxMeasures > 0 && c.SystemMeasures >= plan.MaxMeasures) break;
+      if (plan.MaxMeasures > 0 && c.SystemMeasures >= plan.MaxMeasures) {
+        c.SystemEndX = c.X;
+        break;
+      }
       const int x0 = c.X;
       const TMeasureEnd end = LayoutMeasure(c);
       if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && !page.PieceEnded) {

@@ -631,6 +631,13 @@ TEST(MusicXmlPages, SystemsTheFileGivesCloseUpBeforeMeasuresMove) {
     auto score = LaidOut(t.File);
     const TSystems laid = SystemsOf(*score);
     EXPECT_EQ(laid.BarsPerPage, t.Bars);
+    // Within the right margin.
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    for (int s = 0; s < page.SystemCount; ++s) {
+      const TQSCalcSystem& system = *page.Systems.At(s);
+      for (int m = 0; m < system.MeasureCount; ++m)
+        EXPECT_LE(system.Measures.At(m)->Box.Right, system.Right) << "system " << s + 1 << " measure " << m + 1;
+    }
     score->HorzAlign = 0;
     LayoutScore(*score, 0);
     const TSystems natural = SystemsOf(*score);
