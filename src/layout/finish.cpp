@@ -111,11 +111,12 @@ void JustifySystem(TLayoutContext& c) {
     // step moves every later tick of its measure too.
     std::vector<std::vector<int>> steps(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) steps[static_cast<size_t>(k)].assign(SlotAt(c, k)->Length, 0);
-    // A system the score's own breaks give may hold fewer measures than
-    // fill the line: none grows beyond twice its natural width, and the
-    // line may end short of the right edge.
+    // A system that holds its even share of the measures the score's
+    // breaks give it may hold fewer than fill the line: none grows beyond
+    // twice its natural width, and the line may end short of the right
+    // edge.
     std::vector<int64_t> grown(static_cast<size_t>(count), 0);
-    auto full = [&](int k) { return c.OwnSystem && grown[static_cast<size_t>(k)] + 8 > SlotAt(c, k)->Width; };
+    auto full = [&](int k) { return c.SharedOut && grown[static_cast<size_t>(k)] + 8 > SlotAt(c, k)->Width; };
     bool added = true;
     while (spare >= 8 && added && longest > 0) {
       added = false;

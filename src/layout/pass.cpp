@@ -742,9 +742,18 @@ bool ReplanOwnSystem(TLayoutContext& c) {
   const int systems = (run + placed - 1) / placed;
   const int even = (run + systems - 1) / systems;
   if (even >= placed || (plan.MaxMeasures > 0 && even >= plan.MaxMeasures)) return false;
-  // Fewer measures to the line may fit at the normal spacing again.
-  plan.MaxMeasures = even;
-  plan.Tight = false;
+  // Fewer measures to the line may fit at the normal spacing again; the
+  // systems after it take their share too.
+  // The music's last system keeps its music at its natural width, with
+  // empty measures after it.
+  const std::vector<int>& breaks = OwnBreaksOf(c);
+  const bool musicEnds = !std::binary_search(breaks.begin(), breaks.end(), end);
+  for (int start = first; start <= end; start += even) {
+    if (musicEnds && start + even > end && start > first) break;
+    TLayoutContext::TSystemPlan& share = (*c.SystemPlans)[{c.PieceIndex, start}];
+    share.MaxMeasures = even;
+    share.Tight = false;
+  }
   return true;
 }
 
@@ -818,7 +827,7 @@ bool LayoutSystem(TLayoutContext& c) {
   c.AlignMode = align;
   const TLayoutContext::TSystemPlan plan = PlanOf(c, c.MeasureIndex);
   c.TightSpacing = plan.Tight && !c.FixedMeasureCount();
-  c.OwnSystem = c.Piece && OwnSystemEnd(c, c.MeasureIndex) >= 0;
+  c.SharedOut = plan.MaxMeasures > 0;
   if (c.TightSpacing) c.NoteInterval = c.NoteInterval * kTightRoomPercent / 100;
 
   bool dropped = false;
