@@ -743,14 +743,16 @@ bool ReplanOwnSystem(TLayoutContext& c) {
   const int even = (run + systems - 1) / systems;
   if (even >= placed || (plan.MaxMeasures > 0 && even >= plan.MaxMeasures)) return false;
   // Fewer measures to the line may fit at the normal spacing again; the
-  // systems after it take their share too.
-  // The music's last system keeps its music at its natural width, with
-  // empty measures after it.
+  // systems after it take their share too, but the music's last system,
+  // which keeps its music at its natural width with empty measures after
+  // it.
   const std::vector<int>& breaks = OwnBreaksOf(c);
   const bool musicEnds = !std::binary_search(breaks.begin(), breaks.end(), end);
   for (int start = first; start <= end; start += even) {
     if (musicEnds && start + even > end && start > first) break;
+    // A share only ever shrinks, so that the pass's rounds end.
     TLayoutContext::TSystemPlan& share = (*c.SystemPlans)[{c.PieceIndex, start}];
+    if (share.MaxMeasures > 0 && share.MaxMeasures <= even) continue;
     share.MaxMeasures = even;
     share.Tight = false;
   }
