@@ -202,6 +202,7 @@ struct TLayoutContext {
   bool TightSpacing = false;  // the current system is set tighter
   int MusicSlots = 0;         // the current system's measures up to the end of the music
   bool SharedOut = false;     // the current system holds its even share of the measures its breaks give
+  bool OwnSystems = false;    // the piece's own breaks give its systems their measures
   // Pages set with their staves closer, and how each page ended: whether
   // its music went on to the next page, and how many of its systems begin
   // inside the music. Kept over the pass's restarts, by page.

@@ -101,10 +101,10 @@ void JustifySystem(TLayoutContext& c) {
   if (count == 0 || spare < 1 || !(c.FixedMeasureCount() || c.Score.HorzAlign)) return;
   if (!c.FixedMeasureCount()) {
     // Eight units at a time, first at the ends, then at halves, quarters
-    // ... of the measures, last measure first. The system where the music
-    // ends keeps its music at its natural width: the measures after the
-    // end take the room.
-    const int from = c.MusicSlots > 0 && c.MusicSlots < count ? c.MusicSlots : 0;
+    // ... of the measures, last measure first. In a piece whose own breaks
+    // give its systems, the system where the music ends keeps its music at
+    // its natural width: the measures after the end take the room.
+    const int from = c.OwnSystems && c.MusicSlots > 0 && c.MusicSlots < count ? c.MusicSlots : 0;
     int longest = 0;
     for (int k = from; k < count; ++k) longest = std::max<int>(longest, SlotAt(c, k)->Length);
     // The steps are counted per tick first and added up once: an added

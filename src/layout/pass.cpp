@@ -830,6 +830,7 @@ bool LayoutSystem(TLayoutContext& c) {
   const TLayoutContext::TSystemPlan plan = PlanOf(c, c.MeasureIndex);
   c.TightSpacing = plan.Tight && !c.FixedMeasureCount();
   c.SharedOut = plan.MaxMeasures > 0;
+  c.OwnSystems = c.Piece && OwnSystemEnd(c, c.MeasureIndex) >= 0;
   if (c.TightSpacing) c.NoteInterval = c.NoteInterval * kTightRoomPercent / 100;
 
   bool dropped = false;
