@@ -228,8 +228,8 @@ void MeasureWidth(TLayoutContext& c, bool hasMeasure) {
   const TQSScore& score = c.Score;
   const int last = slot->Length - 1;
   auto minimumRooms = [&] {
-    c.RaiseLeftRoom(0, score.Spacing3);
-    c.RaiseRightRoom(last, score.Spacing5);
+    c.RaiseLeftRoom(0, c.TightRoom(score.Spacing3));
+    c.RaiseRightRoom(last, c.TightRoom(score.Spacing5));
   };
   int64_t g;
   if (!hasMeasure) {

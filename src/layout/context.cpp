@@ -201,11 +201,12 @@ void TLayoutContext::RaiseRightRoom(int tick, int room) {
 
 void TLayoutContext::PlaceTimedRooms(int tick, int length, int left, int right) {
   if (FixedMeasureCount()) return;
+  auto tight = [&](int room) { return TightRoom(room); };
   if (AlignMode >= 50) {
     // Proportional spacing: longer values need more room after them,
     // spread as single pixels over the ticks they sound.
     const int minimum = length <= 16 ? 4 : length <= 32 ? 6 : length <= 64 ? 8 : length <= 128 ? 10 : length <= 256 ? 12 : 14;
-    right = std::max(right, minimum);
+    right = tight(std::max(right, minimum));
     const int last = std::min(tick + length, static_cast<int>(Slot->Length) - 1);
     for (int t = tick + 1; t <= last && right > 4; ++t) {
       uint16_t* e = Entry(Slot, t);
@@ -214,8 +215,10 @@ void TLayoutContext::PlaceTimedRooms(int tick, int length, int left, int right) 
         --right;
       }
     }
+  } else {
+    right = tight(right);
   }
-  RaiseLeftRoom(tick, left);
+  RaiseLeftRoom(tick, tight(left));
   RaiseRightRoom(tick, right);
 }
 

@@ -121,6 +121,19 @@ inline void MoveDown(TRect& box, int dy) {
   box.Bottom += dy;
 }
 
+// A system the score's breaks give that does not fit keeps this share (in
+// percent) of the normal room around its notes and of the note interval:
+// the heads, dots and accidentals still stand apart, and lyrics and chord
+// symbols keep their blank between them, as their fitting widens the room
+// again where they need it.
+constexpr int kTightRoomPercent = 70;
+
+// A page that would leave a system of the music it was to hold to the next
+// page sets its staves and systems this share (in percent) of the normal
+// distance apart; what stands between them (lyrics, dynamics, chord
+// symbols) keeps clear of the staff beside it all the same.
+constexpr int kTightIntervalPercent = 50;
+
 struct TLayoutContext {
   explicit TLayoutContext(TQSScore& score);
 
@@ -177,6 +190,33 @@ struct TLayoutContext {
   // next page (page -> systems it holds). Kept over the pass's restarts.
   std::map<int, int>* SystemsOnPage = nullptr;
   int RestartPage = -1;       // the page to lay out again with its new count, -1 none
+  // Systems the score's own breaks give whose measures do not all fit at
+  // the normal spacing: set tighter, and where even that leaves measures
+  // over, as many to a line as shares the rest out evenly. Kept over the
+  // pass's restarts, by piece and first measure.
+  struct TSystemPlan {
+    bool Tight = false;
+    int MaxMeasures = 0;  // 0: as many as fit
+  };
+  std::map<std::pair<int, int>, TSystemPlan>* SystemPlans = nullptr;
+  bool TightSpacing = false;  // the current system is set tighter
+  int MusicSlots = 0;         // the current system's measures up to the end of the music
+  bool SharedOut = false;     // the current system holds its even share of the measures its breaks give
+  bool OwnSystems = false;    // the piece's own breaks give its systems their measures
+  // Pages set with their staves closer, and how each page ended: whether
+  // its music went on to the next page, and how many of its systems begin
+  // inside the music. Kept over the pass's restarts, by page.
+  struct TPagePlan {
+    bool Squeezed = false;
+    bool Overflowed = false;
+    int Systems = 0;
+  };
+  std::map<int, TPagePlan>* PagePlans = nullptr;
+  long double NormalIntervalT = 0;  // the page format's distance between staves
+  int MusicSystems = 0;             // systems of the page that begin inside the music
+  // The measures that end a system or page by the score's own breaks, per
+  // piece (filled on first need).
+  std::map<int, std::vector<int>> OwnBreaks;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;
@@ -246,6 +286,9 @@ struct TLayoutContext {
   // spacing); nothing with a fixed count of measures per line.
   void PlaceTimedRooms(int tick, int length, int left, int right);
   bool FixedMeasureCount() const { return AlignMode > 100; }
+  // A room (pixels) as the current system sets it: a share of it in a
+  // tight system.
+  int TightRoom(int room) const { return TightSpacing ? (room * kTightRoomPercent + 99) / 100 : room; }
   // The parts laid out: the viewed one in part view, else every part of
   // the piece.
   std::vector<int> LaidOutParts() const;

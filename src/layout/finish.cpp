@@ -101,22 +101,32 @@ void JustifySystem(TLayoutContext& c) {
   if (count == 0 || spare < 1 || !(c.FixedMeasureCount() || c.Score.HorzAlign)) return;
   if (!c.FixedMeasureCount()) {
     // Eight units at a time, first at the ends, then at halves, quarters
-    // ... of the measures, last measure first.
+    // ... of the measures, last measure first. In a piece whose own breaks
+    // give its systems, the system where the music ends keeps its music at
+    // its natural width: the measures after the end take the room.
+    const int from = c.OwnSystems && c.MusicSlots > 0 && c.MusicSlots < count ? c.MusicSlots : 0;
     int longest = 0;
-    for (int k = 0; k < count; ++k) longest = std::max<int>(longest, SlotAt(c, k)->Length);
+    for (int k = from; k < count; ++k) longest = std::max<int>(longest, SlotAt(c, k)->Length);
     // The steps are counted per tick first and added up once: an added
     // step moves every later tick of its measure too.
     std::vector<std::vector<int>> steps(static_cast<size_t>(count));
     for (int k = 0; k < count; ++k) steps[static_cast<size_t>(k)].assign(SlotAt(c, k)->Length, 0);
+    // A system that holds its even share of the measures the score's
+    // breaks give it may hold fewer than fill the line: none grows beyond
+    // twice its natural width, and the line may end short of the right
+    // edge.
+    std::vector<int64_t> grown(static_cast<size_t>(count), 0);
+    auto full = [&](int k) { return c.SharedOut && grown[static_cast<size_t>(k)] + 8 > SlotAt(c, k)->Width; };
     bool added = true;
     while (spare >= 8 && added && longest > 0) {
       added = false;
       for (int b = longest; b >= 1 && spare >= 8; b /= 2) {
         for (int tick = b - 1; tick < longest && spare >= 8; tick += b) {
-          for (int k = count - 1; k >= 0 && spare >= 8; --k) {
+          for (int k = count - 1; k >= from && spare >= 8; --k) {
             std::vector<int>& at = steps[static_cast<size_t>(k)];
-            if (tick >= static_cast<int>(at.size())) continue;
+            if (tick >= static_cast<int>(at.size()) || full(k)) continue;
             ++at[static_cast<size_t>(tick)];
+            grown[static_cast<size_t>(k)] += 8;
             spare -= 8;
             added = true;
           }

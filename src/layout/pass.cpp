@@ -691,6 +691,74 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
 
 // ---------------------------------------------------------------- systems
 
+// The measures after which the piece's own breaks end a system or a page.
+const std::vector<int>& OwnBreaksOf(TLayoutContext& c) {
+  auto [at, added] = c.OwnBreaks.try_emplace(c.PieceIndex);
+  if (added) {
+    const auto& columns = c.Piece->ColumnList();
+    for (size_t m = 0; m < columns.size(); ++m)
+      if (columns[m]->Fields.PageBreak > 0 || columns[m]->Fields.SystemBreak) at->second.push_back(static_cast<int>(m));
+  }
+  return at->second;
+}
+
+// The last measure of the system that the piece's own breaks give the
+// system starting at measure first (after the last break, the piece's last
+// measure); -1 in a piece without breaks of its own.
+int OwnSystemEnd(TLayoutContext& c, int first) {
+  const std::vector<int>& breaks = OwnBreaksOf(c);
+  if (breaks.empty()) return -1;
+  const auto at = std::lower_bound(breaks.begin(), breaks.end(), first);
+  if (at != breaks.end()) return *at;
+  int last = c.Piece->ColumnCount() - 1;
+  for (TQSPart* part : c.Piece->PartList()) last = std::max(last, part->MeasureCount() - 1);
+  return last;
+}
+
+TLayoutContext::TSystemPlan PlanOf(const TLayoutContext& c, int first) {
+  if (!c.SystemPlans) return {};
+  const auto at = c.SystemPlans->find({c.PieceIndex, first});
+  return at == c.SystemPlans->end() ? TLayoutContext::TSystemPlan{} : at->second;
+}
+
+// A system that left measures of the system the piece's own breaks give
+// it to the next one is set tighter; where even that leaves some over, the
+// measures are shared out evenly among as many systems as they need, so
+// that no system holds a lone measure stretched across the line while the
+// one before is crammed. True when the system's plan changed and its page
+// is to be laid out again.
+bool ReplanOwnSystem(TLayoutContext& c) {
+  if (!c.SystemPlans || !c.Piece || c.FixedMeasureCount() || c.SystemMeasures == 0) return false;
+  const int first = c.System->FirstMeasure, placed = c.SystemMeasures;
+  const int end = OwnSystemEnd(c, first);
+  if (end < 0 || first + placed - 1 >= end) return false;
+  TLayoutContext::TSystemPlan& plan = (*c.SystemPlans)[{c.PieceIndex, first}];
+  if (plan.MaxMeasures > 0 && placed >= plan.MaxMeasures) return false;
+  if (!plan.Tight) {
+    plan.Tight = true;
+    return true;
+  }
+  const int run = end - first + 1;
+  const int systems = (run + placed - 1) / placed;
+  const int even = (run + systems - 1) / systems;
+  if (even >= placed || (plan.MaxMeasures > 0 && even >= plan.MaxMeasures)) return false;
+  // Fewer measures to the line may fit at the normal spacing again; the
+  // systems after it take their share too, but the music's last system,
+  // which keeps its music at its natural width with empty measures after
+  // it.
+  const std::vector<int>& breaks = OwnBreaksOf(c);
+  const bool musicEnds = !std::binary_search(breaks.begin(), breaks.end(), end);
+  for (int start = first; start <= end; start += even) {
+    if (musicEnds && start + even > end && start > first) break;
+    // A share only ever shrinks, so that the pass's rounds end.
+    TLayoutContext::TSystemPlan& share = (*c.SystemPlans)[{c.PieceIndex, start}];
+    if (share.MaxMeasures > 0 && share.MaxMeasures <= even) continue;
+    share.MaxMeasures = even;
+    share.Tight = false;
+  }
+  return true;
+}
+
 // One system at y; false when it does not fit (the page is full).
 bool LayoutSystem(TLayoutContext& c) {
   TQSCalcPage& page = *c.Page;
@@ -759,15 +827,30 @@ bool LayoutSystem(TLayoutContext& c) {
   if (align >= 10 && align < 50) c.NoteInterval = (align - 10) * 8;
   if (align == 1) align = 0;
   c.AlignMode = align;
+  const TLayoutContext::TSystemPlan plan = PlanOf(c, c.MeasureIndex);
+  c.TightSpacing = plan.Tight && !c.FixedMeasureCount();
+  c.SharedOut = plan.MaxMeasures > 0;
+  c.OwnSystems = c.Piece && OwnSystemEnd(c, c.MeasureIndex) >= 0;
+  if (c.TightSpacing) c.NoteInterval = c.NoteInterval * kTightRoomPercent / 100;
 
   bool dropped = false;
+  bool inMusic = false;  // the system begins inside the music
+  c.MusicSlots = 0;
   if (c.Piece) {
     // The first measure of a system is placed however narrow the margins
     // leave the line, so that every system takes the music further.
     while ((!c.FixedMeasureCount() && (c.X < c.RightLimit || c.SystemMeasures == 0)) ||
            (c.FixedMeasureCount() && c.SystemMeasures < c.AlignMode - 100)) {
+      if (plan.MaxMeasures > 0 && c.SystemMeasures >= plan.MaxMeasures) {
+        c.SystemEndX = c.X;
+        break;
+      }
       const int x0 = c.X;
       const TMeasureEnd end = LayoutMeasure(c);
+      if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && !page.PieceEnded) {
+        c.MusicSlots = c.SystemMeasures;
+        if (c.SystemMeasures == 1) inMusic = true;
+      }
       if (end == TMeasureEnd::DropSystem) dropped = true;
       if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && page.PieceEnded && LastPiece(c))
         c.TicksAfterTheEnd += c.Slot->Length;
@@ -791,6 +874,10 @@ bool LayoutSystem(TLayoutContext& c) {
     return true;
   }
 
+  if (ReplanOwnSystem(c)) {
+    c.RestartPage = c.PageIndex;
+    return false;
+  }
   system->IsEmpty = !c.ContentFlag;
   SetTickPositions(c, c.SystemMeasures);
   system->MeasureCount = static_cast<uint16_t>(c.SystemMeasures);
@@ -807,6 +894,7 @@ bool LayoutSystem(TLayoutContext& c) {
   }
   ++c.SystemIndex;
   ++c.PieceSystemIndex;
+  if (inMusic) ++c.MusicSystems;
   page.SystemCount = static_cast<uint16_t>(c.SystemIndex);
   page.PageItemCount = static_cast<uint16_t>(c.PageElements);
   page.MeasureCount = static_cast<uint16_t>(page.MeasureCount + c.SystemMeasures);
@@ -815,6 +903,34 @@ bool LayoutSystem(TLayoutContext& c) {
 }
 
 // --------------------------------------------------------------- the pass
+
+// At the end of a page: when the page before it left systems of its music
+// to this page and those are all this page holds up to the piece's own
+// page break, or this page holds the music's last system alone, the page
+// before is set with its staves closer and laid out again (once). Only
+// where the layout keeps the marks between the staves clear of the music
+// (a score read from another program's file): a score of this program
+// keeps its marks where the user put them, and its staves where its page
+// format says. True when the page before is to be laid out again.
+bool SqueezePageBefore(TLayoutContext& c) {
+  if (!c.PagePlans || c.PartView || !c.Score.MarksClearOfTheMusic) return false;
+  TQSCalcPage& page = *c.Page;
+  TLayoutContext::TPagePlan& plan = (*c.PagePlans)[c.PageIndex];
+  plan.Overflowed = !c.PageBreak && !c.Stop && !page.PieceEnded;
+  plan.Systems = c.MusicSystems;
+  if (c.PageIndex == 0 || c.MusicSystems == 0) return false;
+  const auto before = c.PagePlans->find(c.PageIndex - 1);
+  if (before == c.PagePlans->end() || !before->second.Overflowed || before->second.Squeezed) return false;
+  const bool musicEnds = page.PieceEnded && LastPiece(c) && c.MusicSystems == 1;
+  // A few systems over: a page that holds three times as many takes
+  // them once its staves stand closer.
+  const bool pageBreak = c.PageBreak && c.MusicSystems * 3 <= before->second.Systems;
+  if (!musicEnds && !pageBreak) return false;
+  before->second.Squeezed = true;
+  if (c.SystemsOnPage) c.SystemsOnPage->erase(c.PageIndex - 1);
+  c.RestartPage = c.PageIndex - 1;
+  return true;
+}
 
 void LayoutPages(TLayoutContext& c) {
   TQSScore& score = c.Score;
@@ -830,6 +946,9 @@ void LayoutPages(TLayoutContext& c) {
     page->PieceChanges = 0;
     page->FirstMeasure = static_cast<uint16_t>(c.MeasureIndex);
     c.BoundaryY = c.TopMargin;
+    const bool squeezed = c.PagePlans && (*c.PagePlans)[c.PageIndex].Squeezed;
+    c.IntervalT = squeezed ? c.NormalIntervalT * kTightIntervalPercent / 100 : c.NormalIntervalT;
+    c.MusicSystems = 0;
     c.Y = c.TopMarginT + c.IntervalT;
     c.PageRows = 0;
     c.SystemIndex = 0;
@@ -870,6 +989,7 @@ void LayoutPages(TLayoutContext& c) {
         }
         if (c.PageBreak || c.Stop || FilledAfterTheEnd(c)) break;
       }
+      if (SqueezePageBefore(c)) return;
     }
 
     // The end of the page.
@@ -925,7 +1045,8 @@ void ReadSettings(TLayoutContext& c) {
   c.TopMarginT = tenths(TQSPage::dTopMargin);
   c.RightEdgeT = tenths(TQSPage::dWidth) - tenths(TQSPage::dRightMargin);
   c.BottomLimitT = tenths(TQSPage::dHeight) - tenths(TQSPage::dBottomMargin);
-  c.IntervalT = tenths(TQSPage::dInterval);
+  c.NormalIntervalT = tenths(TQSPage::dInterval);
+  c.IntervalT = c.NormalIntervalT;
   c.LineSpaceT = tenths(TQSPage::dLineSpace);
   c.LeftMargin = c.Units(c.LeftMarginT);
   c.TopMargin = c.Units(c.TopMarginT);
@@ -949,6 +1070,8 @@ void LayoutScore(TQSScore& score, int fromPage) {
   fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
   const int firstPage = fromPage;
   std::map<int, int> systemsOnPage;
+  std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
+  std::map<int, TLayoutContext::TPagePlan> pagePlans;
   std::exception_ptr failure;
   // A page that cannot hold all the systems it began is laid out again
   // from its start: each round ends one page earlier than it would have,
@@ -957,6 +1080,8 @@ void LayoutScore(TQSScore& score, int fromPage) {
     TLayoutContext c(score);
     ReadSettings(c);
     c.SystemsOnPage = &systemsOnPage;
+    c.SystemPlans = &systemPlans;
+    c.PagePlans = &pagePlans;
 
     TQSWindowLink* view = score.ActiveWindow();
     c.PartView = score.ViewStyle == TQSViewStyle::vsPart && view;

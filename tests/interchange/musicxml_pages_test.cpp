@@ -660,6 +660,110 @@ TEST(MusicXmlPages, SystemsThatNoLongerFitGoToTheNextPage) {
   EXPECT_EQ(LandingOf(*score, 15).Page, score->LaidOutPages - 1);
 }
 
+// The measures of the systems that hold music, page by page, and each
+// measure's width.
+struct TSystems {
+  std::vector<std::vector<int>> BarsPerPage;  // per page, the measures of each system
+  std::map<int, int> Widths;                  // measure -> width
+};
+
+TSystems SystemsOf(const TQSScore& score) {
+  TSystems out;
+  for (int p = 0; p < score.LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score.LayoutPages.At(p);
+    std::vector<int> bars;
+    for (int s = 0; s < page.SystemCount; ++s) {
+      const TQSCalcSystem& system = *page.Systems.At(s);
+      int music = 0;
+      for (int m = 0; m < system.MeasureCount; ++m) {
+        const TQSCalcMeasure& slot = *system.Measures.At(m);
+        if (slot.IsEmpty) continue;
+        ++music;
+        out.Widths[slot.MeasureIndex] = slot.Box.Right - slot.Box.Left;
+      }
+      if (music > 0) bars.push_back(music);
+    }
+    out.BarsPerPage.push_back(bars);
+  }
+  return out;
+}
+
+// Files that give their systems (a break every eight measures) whose
+// systems do not hold their measures at the normal spacing: a hymn whose
+// notes leave room to close up is set tighter and keeps the file's
+// systems; one whose words take all the room shares each system's eight
+// measures out four and four, not six and a stretched two. No measure is
+// wider than twice its natural width (laid out without justification),
+// and the last system keeps its measures' natural widths.
+TEST(MusicXmlPages, SystemsTheFileGivesCloseUpBeforeMeasuresMove) {
+  const struct {
+    const char* File;
+    std::vector<std::vector<int>> Bars;
+  } cases[] = {
+      {"hymn_tight_systems.xml", {{8, 8, 4}}},
+      {"hymn_long_words.xml", {{4, 4, 4, 4}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.File);
+    auto score = LaidOut(t.File);
+    const TSystems laid = SystemsOf(*score);
+    EXPECT_EQ(laid.BarsPerPage, t.Bars);
+    // Within the right margin.
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    for (int s = 0; s < page.SystemCount; ++s) {
+      const TQSCalcSystem& system = *page.Systems.At(s);
+      for (int m = 0; m < system.MeasureCount; ++m)
+        EXPECT_LE(system.Measures.At(m)->Box.Right, system.Right) << "system " << s + 1 << " measure " << m + 1;
+    }
+    score->HorzAlign = 0;
+    LayoutScore(*score, 0);
+    const TSystems natural = SystemsOf(*score);
+    ASSERT_EQ(natural.BarsPerPage, t.Bars);
+    for (const auto& [measure, width] : laid.Widths)
+      EXPECT_LE(width, 2 * natural.Widths.at(measure)) << "measure " << measure + 1;
+    const int lastSystem = t.Bars.back().back();
+    const int measures = static_cast<int>(laid.Widths.size());
+    for (int m = measures - lastSystem; m < measures; ++m)
+      EXPECT_EQ(laid.Widths.at(m), natural.Widths.at(m)) << "measure " << m + 1 << " of the last system";
+  }
+}
+
+// A quartet whose file puts four systems on its one page, the last one
+// of eight measures: at the normal distances the fourth system went to a
+// second page, split six and two. Set tighter and with its staves closer,
+// the page holds all four, each system below the one before it and above
+// the bottom margin, the dynamics clear of the next staff.
+TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
+  auto score = LaidOut("quartet_last_page.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{4, 4, 4, 8}}));
+  ASSERT_GE(score->LaidOutPages, 1);
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  std::vector<std::pair<int, int>> ink(page.SystemCount, {INT_MAX, INT_MIN});
+  std::vector<TRect> dynamics;
+  std::vector<std::pair<const TQSCalcSystem*, TRect>> staves;
+  ForEachPageElement(*score, 0, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+    if (e.Box.Right <= e.Box.Left || e.Box.Bottom <= e.Box.Top || e.ElementType == element::PartBarline) return;
+    if (e.Item && (e.Item->ItemType == kind::Accolade || e.Item->ItemType == kind::InstrumentName)) return;
+    if (e.Item && e.ElementType == element::Item && e.Item->ItemType == kind::Dynamics) dynamics.push_back(e.Box);
+    int index = 0;
+    while (index < page.SystemCount && page.Systems.At(index) != &system) ++index;
+    auto& [top, bottom] = ink[static_cast<size_t>(index)];
+    top = std::min(top, e.Box.Top);
+    bottom = std::max(bottom, e.Box.Bottom);
+  });
+  for (int s = 0; s < page.SystemCount; ++s) {
+    EXPECT_LE(page.Systems.At(s)->Bottom, page.Systems.At(page.SystemCount - 1)->LowerBound) << "system " << s + 1;
+    if (s > 0 && page.Systems.At(s)->MeasureCount > 0)
+      EXPECT_LT(ink[s - 1].second, ink[s].first) << "system " << s + 1;
+  }
+  EXPECT_EQ(dynamics.size(), 20u);
+  for (int r = 0; r < page.StaffRowCount; ++r) {
+    const TQSCalcStaff& row = *page.StaffRows.At(r);
+    for (const TRect& d : dynamics)
+      EXPECT_FALSE(Overlap(d, {row.Left, row.TopLine, row.Right, row.BottomLine})) << "a dynamic on row " << r;
+  }
+}
+
 // A drum set part as other programs write it: hi-hat, crash and ride with
 // cross heads, the ride's bell with a diamond, a tom with a triangle (which
 // the score cannot draw) and snare and bass drum with normal heads. Each

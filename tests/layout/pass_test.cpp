@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -302,6 +303,44 @@ TEST(LayoutPass, LongPieceBreaksIntoSystemsAndPages) {
   EXPECT_EQ(s.Score.MeasureCounter, 200);
   EXPECT_EQ(piece->LastLaidOutMeasure, 199);
   EXPECT_EQ(s.Page(0).MeasuresDone, 40);
+}
+
+// A line break after more measures than a line holds at the normal
+// spacing: one measure more closes up onto the line; twice as many and one
+// close up onto two lines instead of leaving a lone measure on a third.
+// Without a break of its own, the score fills its lines as before.
+TEST(LayoutPass, SystemsTheBreaksGiveCloseUpOrShareOut) {
+  auto layout = [](int breakAfter) {
+    auto s = std::make_unique<TLayoutScore>();
+    TQSPiece* piece = s->AddPiece({1}, 40);
+    for (int m = 0; m < 40; ++m) s->Quarters(piece->GetPart(0)->GetMeasure(m));
+    if (breakAfter >= 0) piece->GetColumn(breakAfter)->Fields.SystemBreak = 1;
+    s->Layout();
+    return s;
+  };
+  const int normal = layout(-1)->MeasuresPerSystem(0).front();
+  ASSERT_GE(normal, 3);
+  const struct {
+    const char* Name;
+    int Measures;  // before the break
+    std::vector<int> Systems;
+  } cases[] = {
+      {"one more", normal + 1, {normal + 1}},
+      {"twice as many and one", 2 * normal + 1, {normal + 1, normal}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.Name);
+    auto s = layout(t.Measures - 1);
+    std::vector<int> systems = s->MeasuresPerSystem(0);
+    systems.resize(t.Systems.size());
+    EXPECT_EQ(systems, t.Systems);
+    // Every measure on its line, and the break kept.
+    for (int k = 0; k < static_cast<int>(t.Systems.size()); ++k) {
+      const TQSCalcSystem& system = s->System(0, k);
+      EXPECT_LE(s->Slot(0, k, system.MeasureCount - 1).Box.Right, kRight) << "system " << k + 1;
+    }
+    EXPECT_EQ(s->System(0, static_cast<int>(t.Systems.size())).FirstMeasure, t.Measures);
+  }
 }
 
 // Manual breaks: a line break after measure 2 ends the system; a page break
