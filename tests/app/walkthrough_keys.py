@@ -275,11 +275,15 @@ def run(program, source, outdir):
         got = notes()
         check(got[1] == [("quarter", False, False)], "the note entered before the keys stays a plain quarter: %s" % got[1])
         check(got[2][0] == ("16th", True, True), "the next note is a dotted sixteenth of a triplet: %s" % got[2])
-        # 9. U after a click on a palette button: the Point button, then the
-        # quarter, clicked; U; the next note in the third measure is dotted.
+        # 9. U after clicks on the palette: the Point button, the quarter,
+        # and the triplet number's arrows, up and down again (a control of
+        # the palette's that takes the keyboard); U; the next note in the
+        # third measure is dotted.
         keys.press("q")
         click(*POINT)
         click(*QUARTER)
+        click(triplet[0] + 9, triplet[1] - 7)
+        click(triplet[0] + 9, triplet[1] + 7)
         keys.press("u")
         click(measure_x(2, 0.15), staff.lines[2][0])
         entered(3, 1)
