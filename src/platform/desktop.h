@@ -7,11 +7,17 @@
 
 namespace qs {
 
-// Opens the URL; false when the desktop has no program for it or the
-// program could not be started.
-bool OpenUrl(const std::string& url);
+// Told, on the window thread, once the desktop's opener has finished with
+// a URL: whether it handed the URL to a program (its exit status). An
+// opener that keeps running (a browser started in its place) tells
+// nothing.
+using TOpenUrlDone = std::function<void(bool opened)>;
+// Opens the URL; false when no opener or program could be started. The
+// opener may still find no program for the URL after it started (a
+// desktop without a web browser): done hears that later.
+bool OpenUrl(const std::string& url, TOpenUrlDone done = {});
 // Replaces what OpenUrl does (tests); an empty function restores the
-// desktop's.
+// desktop's. done is not called then.
 using TOpenUrlHandler = std::function<bool(const std::string& url)>;
 void SetOpenUrlHandler(TOpenUrlHandler handler);
 

@@ -76,7 +76,11 @@ void ShowHelpTopic(const std::string& topic) {
     return;
   }
   const std::string url = FileUrl(file);
-  if (!OpenUrl(url)) HelpFailed(kHelpNoBrowser, url);
+  // The desktop may find no browser only after the hand-off started.
+  const auto later = [url](bool opened) {
+    if (!opened) HelpFailed(kHelpNoBrowser, url);
+  };
+  if (!OpenUrl(url, later)) HelpFailed(kHelpNoBrowser, url);
 }
 
 void ShowHelpContents() { ShowHelpTopic(kHelpContentsTopic); }

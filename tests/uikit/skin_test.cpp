@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -421,6 +423,56 @@ TEST(Help, PagesComeInTheInterfaceLanguageOrInEnglish) {
   // No browser: the user is told.
   help.browser = false;
   EXPECT_NE(AnswersAMessage([] { ShowHelpContents(); }).find("web browser"), std::string::npos);
+}
+
+// The text of the message box that the message loop shows later (after
+// an outside program ended), answered with Esc; "" when none showed before
+// the limit, which only ends a failing run.
+std::string AnswersALaterMessage() {
+  struct TState {
+    std::string Shown;
+    bool Answered = false, Stopped = false;
+  };
+  auto state = std::make_shared<TState>();
+  std::function<void()> look;
+  look = [state, &look] {
+    if (state->Stopped) return;
+    for (int i = 0; i < Screen().FormCount(); ++i)
+      if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible() && td::WaitForModal()) {
+        state->Shown = box->MMessageBlock->Caption();
+        std::replace(state->Shown.begin(), state->Shown.end(), '\n', ' ');
+        state->Answered = true;
+        td::KeyToModal(VK_ESCAPE);
+        return;
+      }
+    td::Later(look, 10);
+  };
+  td::Later(look, 10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!state->Answered && std::chrono::steady_clock::now() < deadline) {
+    td::ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  state->Stopped = true;
+  td::ProcessMessages();
+  return state->Shown;
+}
+
+TEST(Help, ADesktopThatFindsNoBrowserAfterTheHandOffIsSaidInAMessage) {
+  THelpFolder help;
+  SetOpenUrlHandler({});  // the desktop's own hand-off
+  // The desktop's opener runs, but finds no browser: it ends with its
+  // status for a missing tool, as on a machine without a web browser.
+  const std::string bin = help.folder.NewFolder("bin");
+  std::ofstream(bin + "xdg-open") << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(bin + "xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", bin.c_str(), 1);
+  ShowHelpContents();
+  const std::string message = AnswersALaterMessage();
+  ::setenv("PATH", oldPath.c_str(), 1);
+  EXPECT_NE(message.find("web browser"), std::string::npos) << message;
+  EXPECT_NE(message.find(help.Url("ENU/Introduction.htm")), std::string::npos) << message;
 }
 
 // ------------------------------------------------------------------ placing
