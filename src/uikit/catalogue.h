@@ -55,6 +55,8 @@ enum class TMessageId : int {
   // units millimetre, inch and pixel written after the number.
   DecimalSeparator = 387,
   LengthUnitFirst = 388,
+  // The names of the pitch classes C .. B as the language names notes.
+  NoteNameFirst = 391,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);
