@@ -103,4 +103,6 @@ void TFFileEditor::TreeShown() {
   static_cast<TControl*>(FindComponent("SBHideInstruments"))->SetVisible(treeShown);
 }
 
+void TFFileEditor::LanguageChanged() { tree_->LanguageChanged(); }
+
 }  // namespace qs

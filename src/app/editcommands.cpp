@@ -161,8 +161,13 @@ void TFProgramModule::TBVolumeChange() {
 // ------------------------------------------------------------ language
 
 void TFProgramModule::LanguageChanged() {
+  // The presets' names are those of the language's translation.
+  LoadLibraries();
   for (int i = 0; i < DocumentCount(); ++i)
-    if (TFFileEditor* editor = Document(i)) ApplyInterfaceTexts(editor->Score());
+    if (TFFileEditor* editor = Document(i)) {
+      ApplyInterfaceTexts(editor->Score());
+      editor->LanguageChanged();
+    }
   for (TPalette* palette : palettes_)
     if (palette) palette->LanguageChanged();
   ShowShortCutTexts();

@@ -99,6 +99,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   TECFormLanguage* LFileEditor = nullptr;
   // The project tree at the view's left.
   TProjectTree& Tree() { return *tree_; }
+  // The interface language changed: texts the window writes itself (the
+  // project tree's) follow it.
+  void LanguageChanged();
 
   // The document's state.
   const std::string& FileName() const { return fileName_; }

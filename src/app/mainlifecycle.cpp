@@ -62,12 +62,15 @@ std::vector<TFFileEditor*> TFProgramModule::Documents() const {
 // ------------------------------------------------------------------ start-up
 
 void TFProgramModule::LoadLibraries() {
-  // A library that cannot be read stays empty; the program goes on.
-  Transports = std::make_unique<TQSTransports>();
+  // A library that cannot be read stays empty; the program goes on. Read
+  // again after a change of the interface language, the objects stay.
+  if (!Transports) Transports = std::make_unique<TQSTransports>();
   // The interface language's translation of a library where there is one.
   Transports->FileName = TransportFileForLanguage(tools_.TransportFile, InterfaceLanguage());
-  Instruments = std::make_unique<TQSInstruments>();
+  if (!Instruments) Instruments = std::make_unique<TQSInstruments>();
   Instruments->FileName = InstrumentFileForLanguage(tools_.InstrumentFile, InterfaceLanguage());
+  Transports->Items.clear();
+  Instruments->Items.clear();
   try {
     Transports->LoadFromFile();
   } catch (const std::exception&) {

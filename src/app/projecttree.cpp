@@ -149,10 +149,7 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
     column.EditStyle = pv::esEllipsis;
     column.ButtonWidth = 16;
   }
-  for (int c = 0; c < 6; ++c) {
-    PVTracks->Columns(c).Caption = language_.GetMessage(kColumnFirst + c, kColumnTitles[c]);
-    if (c > 0) PVTracks->Columns(c).Hint = language_.GetMessage(kHintFirst + c - 1, kColumnHints[c - 1]);
-  }
+  ShowColumnTexts();
   SLeft = new TSplitter(owner);
   SLeft->SetName("SLeft");
   SLeft->SetParent(parent);
@@ -234,6 +231,25 @@ void TProjectTree::Unhook() {
   score_.OnItemMoved = nullptr;
   // The view outlives the tree: it must not call into it afterwards.
   view_.OnActiveChanged = std::move(viewActiveChanged_);
+}
+
+void TProjectTree::ShowColumnTexts() {
+  for (int c = 0; c < 6; ++c) {
+    PVTracks->Columns(c).Caption = language_.GetMessage(kColumnFirst + c, kColumnTitles[c]);
+    if (c > 0) PVTracks->Columns(c).Hint = language_.GetMessage(kHintFirst + c - 1, kColumnHints[c - 1]);
+  }
+}
+
+void TProjectTree::LanguageChanged() {
+  ShowColumnTexts();
+  // The rows keep their place, selection and folding; only the names the
+  // tree makes itself are written again, as a new row would get them.
+  const std::function<void(TObject*)> refill = [&](TObject* container) {
+    if (TECPropertyNode* node = NodeOf(container)) FillNode(node, container, true);
+    for (TObject* child : ChildrenOf(container)) refill(child);
+  };
+  for (TQSPiece* piece : score_.PieceList()) refill(piece);
+  PVTracks->Invalidate();
 }
 
 std::string TProjectTree::Message(int index) const {

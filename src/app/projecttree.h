@@ -62,6 +62,9 @@ class TProjectTree {
   std::function<void()> OnShownChanged;
   // Reads the whole tree from the score again.
   void Rebuild();
+  // The interface language changed: the column titles and hints and the
+  // names the tree gives rows follow it.
+  void LanguageChanged();
   // Whether dragged may be dropped onto target, and the drop itself: asks
   // the user, then moves; true when something moved.
   bool CanDrop(TObject* dragged, TObject* target) const;
@@ -88,6 +91,7 @@ class TProjectTree {
   void MouseDown(int button, int x, int y);
   void DoubleClick();
   std::string Message(int index) const;
+  void ShowColumnTexts();
 
   TQSScore& score_;
   TQSWindow& view_;

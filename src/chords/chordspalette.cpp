@@ -665,11 +665,16 @@ void TFChords::ShowMode() {
   for (TECCharButton* b : {CBChordAdd, CBChordBracket, CBChordPlace}) b->SetEnabled(mode == mSymbol);
   PFrames->SetVisible(mode == mFrame);
   PChords->SetVisible(mode != mFrame);
-  // The two buttons serve the frames in frame mode, the library otherwise.
-  CBSaveChord->SetHint(Message(mode == mFrame ? 7 : 5));
-  CBChords->SetHint(Message(mode == mFrame ? 8 : 6));
+  ShowModeHints();
   if (mode == mFrame) FillFrameButtons();
   else if (ChordButtons.empty()) FillChordButtons();
+}
+
+void TFChords::ShowModeHints() {
+  // The two buttons serve the frames in frame mode, the library otherwise.
+  const bool frames = Mode() == mFrame;
+  CBSaveChord->SetHint(Message(frames ? 7 : 5));
+  CBChords->SetHint(Message(frames ? 8 : 6));
 }
 
 void TFChords::NextMode() {

@@ -87,6 +87,7 @@ class TFChords : public TQSToolPage, public TPalette {
   void StepChordBase();
   // The buttons follow the chord at the cursor.
   void CursorMoved(TQSWindow& view) override;
+  void LanguageChanged() override { ShowModeHints(); }
 
   // The chord the buttons compose, as a chord code of its stored length.
   std::vector<uint8_t> GetChordCode() const;
@@ -209,6 +210,7 @@ class TFChords : public TQSToolPage, public TPalette {
   void Store(const void* field);
   void SetPart(int& field, int value, int high);
   void ShowMode();
+  void ShowModeHints();
   void ShowDuration();
   void RefreshCaptions();
   void RefreshName();

@@ -261,9 +261,7 @@ constexpr const char* kShippedNamesRecord = "FGuitarName";
 }  // namespace
 
 std::string ShownGuitarName(const std::string& name) {
-  for (int i = 0; i < static_cast<int>(std::size(kShippedGuitarNames)); ++i)
-    if (name == kShippedGuitarNames[i]) return LanguageMessage(kShippedNamesRecord, i, kShippedGuitarNames[i]);
-  return name;
+  return ShownShippedName(name, kShippedGuitarNames, kShippedNamesRecord);
 }
 
 std::vector<std::string> ShownGuitarNames(const std::vector<std::unique_ptr<TQSGuitarDescription>>& guitars) {

@@ -12,6 +12,7 @@
 #include "base/strings.h"
 #include "platform/paths.h"
 #include "score/metrix.h"
+#include "uikit/catalogue.h"
 
 namespace qs {
 
@@ -262,20 +263,24 @@ int SetupLengthPosition(double tenths, int unit) {
 std::string FormatSetupLength(long double value, int unit) {
   char buffer[64];
   const double v = static_cast<double>(value);
-  if (!std::isfinite(v)) return std::string("0") + (unit == 1 ? "in" : unit == 2 ? "p" : "mm");
-  // Written by hand rather than with printf so that the locale's decimal
-  // separator never enters the text.
-  auto fixed = [&buffer](double x, int decimals) {
+  const int kind = std::clamp(unit, 0, 2);
+  // The unit and the decimal separator as the interface language writes
+  // them; never the locale's, which may be of another language.
+  const std::string unitText = CatalogueText(static_cast<int>(TMessageId::LengthUnitFirst) + kind);
+  if (!std::isfinite(v)) return "0" + unitText;
+  const std::string separator = CatalogueText(TMessageId::DecimalSeparator);
+  auto fixed = [&](double x, int decimals) {
     long long scale = decimals == 3 ? 1000 : 10;
     long long whole = std::llround(std::fabs(x) * static_cast<double>(scale));
-    std::snprintf(buffer, sizeof buffer, "%s%lld.%0*lld", x < 0 && whole != 0 ? "-" : "", whole / scale,
-                  decimals, whole % scale);
-    return std::string(buffer);
+    std::snprintf(buffer, sizeof buffer, "%s%lld", x < 0 && whole != 0 ? "-" : "", whole / scale);
+    std::string text = buffer;
+    std::snprintf(buffer, sizeof buffer, "%0*lld", decimals, whole % scale);
+    return text + separator + buffer;
   };
-  switch (unit) {
-    case 1: return fixed(v, 3) + "in";
-    case 2: std::snprintf(buffer, sizeof buffer, "%lld", std::llround(v)); return std::string(buffer) + "p";
-    default: return fixed(v, 1) + "mm";
+  switch (kind) {
+    case 1: return fixed(v, 3) + unitText;
+    case 2: std::snprintf(buffer, sizeof buffer, "%lld", std::llround(v)); return std::string(buffer) + unitText;
+    default: return fixed(v, 1) + unitText;
   }
 }
 

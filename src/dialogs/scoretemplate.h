@@ -126,8 +126,9 @@ double SetupLengthFrom(double value, int unit);
 int SetupLengthPosition(double tenths, int unit);
 
 // A length as the wizard shows it: millimetres with one decimal, inches
-// with three, pixels whole, followed by "mm", "in" or "p". Always with a
-// point, whatever the locale.
+// with three, pixels whole, followed by the unit ("mm", "in" or "p" in
+// English). The decimal separator and the unit are the interface
+// language's ("12,0mm" in German), whatever the locale.
 std::string FormatSetupLength(long double value, int unit);
 // The leading number of text, read with a point or a comma as the decimal
 // separator; 0 when there is none.

@@ -52,6 +52,15 @@ void TECDrumDescription::EnsureLoaded() {
   }
 }
 
+std::string ShownDrumStyleName(const std::string& name) {
+  // As the shipped style files name them, in the order of their
+  // translations among the picker's messages (after "Standard").
+  static constexpr const char* kShippedStyleNames[] = {"Cross (cymbals, hi-hat)", "Diamond (bell, cowbell)",
+                                                       "Open diamond (triangle)", "Normal (drums)",
+                                                       "Open head (open rim, gong)"};
+  return ShownShippedName(name, kShippedStyleNames, "FChooseDrum", 1);
+}
+
 TDrumStyles LoadDrumStyles() {
   TDrumStyles styles;
   for (const std::string& entry : ReadLibraryIndex(kDrumIndex, nullptr)) {
@@ -138,7 +147,7 @@ void TFChooseDrum::FillDrumButtons(TDrumStyles& styles) {
     const int slot = standard ? -1 : i;
     if (standard) b->SetBounds(0, 0, kDrumButton, kDrumButton);
     else b->SetBounds(kDrumStep * (slot % perRow), first + kDrumStep * (slot / perRow), kDrumButton, kDrumButton);
-    b->SetHint(standard ? (language_ ? language_->GetMessage(0) : std::string()) : style->Name);
+    b->SetHint(standard ? (language_ ? language_->GetMessage(0) : std::string()) : ShownDrumStyleName(style->Name));
     b->OnDrawCharButton = [b, style](TObject*, TCanvas& c, TRect r) { DrawDrumStyle(*b, c, r, style); };
     const int index = standard ? kStandardDrumHead : i;
     ChooseOnClick(b, [this, index] {

@@ -49,6 +49,10 @@ class TECDrumDescription : public TTemplateFile<TECDrumDescription> {
 using TDrumStyles = std::vector<std::unique_ptr<TECDrumDescription>>;
 // The styles the index lists whose files exist, in index order, not read.
 TDrumStyles LoadDrumStyles();
+// The name a style is shown by: the shipped styles keep the English names
+// their files give them and are shown by their names in the interface
+// language; any other name is shown as it is.
+std::string ShownDrumStyleName(const std::string& name);
 
 // Paints a style's head with its stem into rect (a standard head without a
 // style), in black or grey.

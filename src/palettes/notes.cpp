@@ -359,7 +359,6 @@ void TFNotes::LoadSettings() {
   drumStyles_ = LoadDrumStyles();
   UpdateDrumButton();
   UpdateMicroToneButton();
-  if (const std::string name = ClefName(values_.Clef - 1); !name.empty()) buttons_[B::bClef]->SetHint(name);
 }
 
 void TFNotes::PaintGraceFace(TCanvas& c, const TRect& face, TColor ink) const {
@@ -393,6 +392,8 @@ void TFNotes::Store() {
 }
 
 void TFNotes::UpdateHints() {
+  // The clef button names the clef it enters.
+  if (const std::string name = ClefName(values_.Clef - 1); !name.empty()) buttons_[B::bClef]->SetHint(name);
   // The repeat buttons name how much they repeat after their own hint.
   auto withCount = [](TECCharButton* b, const std::string& count) {
     std::string hint = b->Hint();

@@ -128,7 +128,7 @@ void TFNotes::OpenPicker(TButton b) {
 
 void TFNotes::ClefChosen(int clef) {
   values_.Clef = clef;
-  buttons_[B::bClef]->SetHint(ClefName(clef - 1));
+  UpdateHints();
   Store();
   PressTool(B::bClef);
 }

@@ -5,10 +5,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
 #include <QTranslator>
 
 #include <dirent.h>
@@ -211,6 +214,13 @@ bool TOpenDialog::Run(bool save) {
       QMessageBox ask(QMessageBox::Warning, ToQString(Text(TPlatformText::ReplaceTitle, Language)),
                       ToQString(question), QMessageBox::Yes | QMessageBox::No, ActiveWindow());
       ask.setDefaultButton(QMessageBox::No);
+      // The window manager cuts a title longer than its box (as a
+      // translated one may be): the box is as wide as its title needs,
+      // with room for the title bar's buttons.
+      const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(ask.windowTitle()) + 120;
+      if (auto* grid = qobject_cast<QGridLayout*>(ask.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
       // Answering no goes back to the choice of a name.
       if (ask.exec() != QMessageBox::Yes) continue;
     }

@@ -37,12 +37,8 @@ std::string NumberedName(int number, const std::string& name) {
   return (number < 100 ? "  " : "") + std::to_string(number) + "." + name;
 }
 
-// A key as its name and octave ("C# 5"), the names being the twelve of
-// names (comma-separated, in the interface language); English without.
-std::string NoteItem(int key, const std::vector<std::string>& names) {
-  const size_t pc = static_cast<size_t>(key % 12);
-  return (pc < names.size() ? names[pc] : PitchName(key % 12)) + " " + std::to_string(key / 12);
-}
+// A key as its name in the interface language and its octave ("C# 5").
+std::string NoteItem(int key) { return NoteName(key % 12) + " " + std::to_string(key / 12); }
 
 TPitchChooser& EventPitchChooser() {
   static TPitchChooser chooser;
@@ -201,12 +197,8 @@ TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings)
   BBCancel = MakeCancelButton(this, 321, 230);
 
   FLEvent = MakeFormLanguage(this, "FLEvent");
-  std::vector<std::string> names;
-  for (const std::string& name : SplitString(FLEvent->GetMessage(16, ""), ','))
-    if (!Trim(name).empty()) names.push_back(Trim(name));
-  if (names.size() != 12) names.clear();
   TStringList notes;
-  for (int k = 0; k < 128; ++k) notes.Add(NoteItem(k, names));
+  for (int k = 0; k < 128; ++k) notes.Add(NoteItem(k));
   ENote->SetItems(notes);
 
   // Only digits can be typed; letters show in upper case.

@@ -15,6 +15,7 @@
 #include "score/score.h"
 #include "score/slot.h"
 #include "score/windowlink.h"
+#include "uikit/names.h"
 
 namespace qs {
 namespace {
@@ -389,7 +390,7 @@ void TQSPlaybackEditor::Paint() {
 void TQSPlaybackEditor::PaintKeyboard(TCanvas& c, int width, int dy) {
   const int NH = noteHeight_, t = NH / 3, P = 2 * panelWidth_, PW = panelWidth_;
   // The white keys are named with the score's letters (B or H for the
-  // seventh, as the language has it).
+  // seventh), or the syllables of a language that names notes by them.
   std::string letters = score_ ? score_->NoteNames : std::string();
   if (letters.size() < 7) letters = "CDEFGAB";
   static constexpr int kStep[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
@@ -397,7 +398,6 @@ void TQSPlaybackEditor::PaintKeyboard(TCanvas& c, int width, int dy) {
   c.Font().Name = "Arial";
   c.Font().Color = clBlack;
   c.Font().SetSize(8);
-  const int letterHeight = c.TextHeight("A");
   std::vector<int> blackKeys;  // the boundaries black keys sit on
   // The white keys from the lowest A upwards: D, G and A take a third
   // more than the others, so that each black key lies on a boundary.
@@ -434,8 +434,12 @@ void TQSPlaybackEditor::PaintKeyboard(TCanvas& c, int width, int dy) {
     c.MoveTo(P - 1, top);
     c.LineTo(P - 1, bottom + 1);
     c.Brush().Style = bsClear;
-    c.Font().SetSize(8);
-    c.TextOut(PW + 2, top + (bottom - top - letterHeight) / 2, std::string(1, letters[static_cast<size_t>(kStep[pc])]));
+    // A syllable wider than the key's free part takes a smaller size.
+    const std::string name = StepName(kStep[pc], letters);
+    int size = 8;
+    c.Font().SetSize(size);
+    while (size > 5 && c.TextWidth(name) > P - PW - 4) c.Font().SetSize(--size);
+    c.TextOut(PW + 2, top + (bottom - top - c.TextHeight(name)) / 2, name);
     if (pc == 0 && key / 12 >= 2 && key / 12 <= 8) {
       c.Font().SetSize(6);
       c.TextOut(2, bottom - c.TextHeight("8"), std::to_string(key / 12));

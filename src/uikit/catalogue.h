@@ -51,6 +51,12 @@ enum class TMessageId : int {
   // More of the toolkit's words, in the order of the second table of
   // ToolkitCatalogueText.
   ToolkitMoreFirst = 370,
+  // How the language writes a length: the decimal separator, then the
+  // units millimetre, inch and pixel written after the number.
+  DecimalSeparator = 387,
+  LengthUnitFirst = 388,
+  // The names of the pitch classes C .. B as the language names notes.
+  NoteNameFirst = 391,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

@@ -252,6 +252,13 @@ std::string LanguageMessage(const std::string& record, int index, const char* en
   return text.empty() ? english : text;
 }
 
+std::string ShownShippedName(const std::string& name, std::span<const char* const> shipped, const char* record,
+                             int first) {
+  for (size_t i = 0; i < shipped.size(); ++i)
+    if (name == shipped[i]) return LanguageMessage(record, first + static_cast<int>(i), shipped[i]);
+  return name;
+}
+
 std::string UserErrorText(const std::exception& e) {
   const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
   if (!info) return e.what();

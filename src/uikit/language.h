@@ -6,6 +6,7 @@
 // path, and hands out the form's numbered messages. Texts a form carries in
 // code are English and stay wherever the file says nothing.
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,6 +72,12 @@ TECLanguage* GlobalLanguage();
 // Message index of a language record in the engine's language, or english
 // when no engine or file serves it.
 std::string LanguageMessage(const std::string& record, int index, const char* english);
+// The name an entry of a library the program ships is shown by: those
+// entries keep the English names their files give them (shipped, in
+// order), and are shown by the messages first, first + 1 ... of record in
+// the interface language; any other name is shown as it is.
+std::string ShownShippedName(const std::string& name, std::span<const char* const> shipped, const char* record,
+                             int first = 0);
 // The text of an error for the user: a message about a file in the
 // interface language, anything else as it was raised.
 std::string UserErrorText(const std::exception& e);

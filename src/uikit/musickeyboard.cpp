@@ -4,6 +4,7 @@
 
 #include "platform/canvas.h"
 #include "platform/keys.h"
+#include "uikit/names.h"
 
 namespace qs {
 
@@ -437,6 +438,12 @@ void TECMusicKeyboard::PaintKeys(TCanvas& c) {
   c.Brush().Color = style_ & msColorOctave ? kOctaveColors[8] : color_;
   c.FillRect(TRect{left, 0, right, h});
   c.Font().Name = "Liberation Sans";
+  // Names wider than a key (syllables such as "Sol") stand upright in
+  // every key, reading upwards from its lower end, below the black keys.
+  c.Font().SetSize(8);
+  bool upright = false;
+  for (int step = 0; step < 7 && step < static_cast<int>(keys_.size()); ++step)
+    upright = upright || c.TextWidth(StepName(step, keys_)) > w - 2;
   for (int i = 0; i < kWhiteKeys; ++i) {
     const int x = x0 + i * w;
     if (x + w < left || x > right) continue;
@@ -459,8 +466,16 @@ void TECMusicKeyboard::PaintKeys(TCanvas& c) {
     c.Font().Color = current ? (focused ? kDarkRed : clGray) : kLightGrey;
     c.Font().SetSize(8);
     const size_t step = static_cast<size_t>(WhiteStep(i));
-    const std::string letter = step < keys_.size() ? keys_.substr(step, 1) : std::string();
-    c.TextOut(x + (w - c.TextWidth(letter)) / 2, h - 16 - kLabelRow / 2, letter);
+    // Named as the interface language names notes (Do .. Si in Italian).
+    const std::string letter = step < keys_.size() ? StepName(static_cast<int>(step), keys_) : std::string();
+    if (!upright) {
+      c.TextOut(x + (w - c.TextWidth(letter)) / 2, h - 16 - kLabelRow / 2, letter);
+    } else {
+      c.Font().SetSize(7);
+      c.Font().Escapement = 900;
+      c.TextOut(x + (w - c.TextHeight(letter)) / 2 + 1, h - 3, letter);
+      c.Font().Escapement = 0;
+    }
     if (step == 0 && i < kWhiteKeys - 1 && WhiteOctave(i) >= 2 && WhiteOctave(i) <= 8) {
       c.Font().SetSize(7);
       c.Font().Color = clBlack;

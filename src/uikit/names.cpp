@@ -1,6 +1,7 @@
 #include "uikit/names.h"
 
 #include "uikit/catalogue.h"
+#include "uikit/lrf.h"
 
 namespace qs {
 namespace {
@@ -94,6 +95,25 @@ std::string InstrumentName(int program, const std::string& language) {
 
 std::string PitchName(int pitchClass) { return pitchClass >= 0 && pitchClass < 12 ? gPitchNames[pitchClass] : ""; }
 void SetPitchNames(const std::array<std::string, 12>& names) { gPitchNames = names; }
+
+std::string NoteName(int pitchClass, const std::string& language) {
+  if (pitchClass < 0 || pitchClass > 11) return "";
+  const std::string code = language.empty() ? InterfaceLanguage() : language;
+  const std::string english = PitchName(pitchClass);
+  return code == kDefaultLanguage ? english
+                                  : Localised(static_cast<int>(TMessageId::NoteNameFirst) + pitchClass, code,
+                                              english.c_str());
+}
+
+std::string StepName(int step, const std::string& letters) {
+  static constexpr int kNatural[7] = {0, 2, 4, 5, 7, 9, 11};
+  if (step < 0 || step > 6) return "";
+  // A language that names notes by letters (English, German) keeps the
+  // letters the settings or the score chose (B or H); one that names them
+  // by syllables shows those.
+  if (NoteName(0) != "C") return NoteName(kNatural[step]);
+  return std::string(1, letters.size() >= 7 ? letters[static_cast<size_t>(step)] : NoteLetter(step));
+}
 
 char NoteLetter(int step) { return step >= 0 && step < 7 ? gNoteLetters[step] : '?'; }
 const std::string& NoteLetters() { return gNoteLetters; }

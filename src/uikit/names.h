@@ -30,6 +30,16 @@ std::string InstrumentName(int program, const std::string& language = {});
 std::string PitchName(int pitchClass);
 void SetPitchNames(const std::array<std::string, 12>& names);
 
+// Pitch class 0 (C) .. 11 (B) as the language names notes ("Do" .. "Si"
+// in Italian, "Es" and "H" in German), for keys a window shows; in English
+// the names of PitchName. In the language, as ClefName.
+std::string NoteName(int pitchClass, const std::string& language = {});
+// Step 0 (C) .. 6 (B): in a language that names notes by syllables
+// ("Do" .. "Si") NoteName's name of the natural note; in one that names
+// them by letters the note letter (NoteLetter), or letters[step] where a
+// score gives its own.
+std::string StepName(int step, const std::string& letters = {});
+
 // Step 0 (C) .. 6 (B); the settings dialog may change the letters.
 char NoteLetter(int step);
 // All seven, C to B.

@@ -9,6 +9,7 @@
 #include "uikit/imagetrack.h"
 #include "uikit/language.h"
 #include "uikit/lrf.h"
+#include "uikit/names.h"
 #include "uikit/popuplist.h"
 #include "uikit/scrolling.h"
 #include "uikit/scrollpanel.h"
@@ -102,11 +103,7 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   FLUiControls->Loaded();
 }
 
-std::string TFUiControls::NoteName(int pitchClass) const {
-  static const char* const kEnglish[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-  const int pc = ((pitchClass % 12) + 12) % 12;
-  return FLUiControls ? FLUiControls->GetMessage(kNoteNameMessage + pc, kEnglish[pc]) : kEnglish[pc];
-}
+std::string TFUiControls::NoteName(int pitchClass) const { return qs::NoteName(((pitchClass % 12) + 12) % 12); }
 
 void RegisterUiControlForms() {
   RegisterForm("FUiControls", [](const std::string&) -> std::unique_ptr<TCustomForm> {

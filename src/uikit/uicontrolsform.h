@@ -40,9 +40,8 @@ class TFUiControls : public TForm {
   TECFormLanguage* FLUiControls = nullptr;
 };
 
-// Messages of the window: note names, then the lines and footer of the
-// sample drop-down list.
-inline constexpr int kNoteNameMessage = 0;
+// Messages of the window: the lines and footer of the sample drop-down
+// list (its note names are the catalogue's).
 inline constexpr int kHistoryLineMessage = 12;
 inline constexpr int kHistoryLineCount = 5;
 inline constexpr int kHistoryFooterMessage = 17;

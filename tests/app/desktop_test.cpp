@@ -3,6 +3,7 @@
 // the undo lists, the tempo and volume bars and the language switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,9 @@
 #include "app/mainwindow.h"
 #include "common/temp_folder.h"
 #include "base/inifile.h"
+#include "app/projecttree.h"
+#include "dialogs/libraries.h"
+#include "chords/chordspalette.h"
 #include "chords/guitarpalette.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
@@ -24,6 +28,8 @@
 #include "platform/comctrls.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
+#include "score/part.h"
+#include "score/piece.h"
 #include "score/score.h"
 #include "uikit/catalogue.h"
 #include "uikit/charbutton.h"
@@ -31,8 +37,10 @@
 #include "uikit/language.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
+#include "uikit/names.h"
 #include "uikit/pagecontrol.h"
 #include "uikit/popuplist.h"
+#include "uikit/propertygrid.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -564,6 +572,15 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   td::ShowAndWait(*main_);
   auto caption = [&](const char* name) { return dynamic_cast<TECMenuItem*>(main_->FindComponent(name))->Caption(); };
   const std::string file = caption("MIFile"), hint = Notes()->CBPointNotes->Hint();
+  auto chords = [&]() -> TFChords* {
+    for (TECTabSheet* sheet : main_->ToolSheets)
+      if (auto* page = dynamic_cast<TFChords*>(main_->PaletteOf(sheet))) return page;
+    return nullptr;
+  };
+  ASSERT_NE(chords(), nullptr);
+  ASSERT_EQ(Notes()->Button(TFNotes::bClef)->Hint(), ClefName(0, "ENU"));
+  const size_t presetCount = main_->Transports->Items.size();
+  ASSERT_GT(presetCount, 0u);
   ASSERT_EQ(doc->Score().InsertName, "Insert");
   const std::string letters = doc->Score().NoteNames;
   auto entry = [&](const char* name) { return dynamic_cast<TECMenuItem*>(main_->FindComponent(name)); };
@@ -587,6 +604,22 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   EXPECT_NE(Notes()->Button(TFNotes::bRepeatBar)->Hint().find("(1)"), std::string::npos)
       << "the repeat button names its count also in German";
   EXPECT_EQ(doc->Score().InsertName, "Einfügen");
+  // What the windows wrote in code from their messages follows as well:
+  // the project tree's headers, hints and rows, the tool pages' own hints.
+  TECPropertyView& tree = *doc->Tree().PVTracks;
+  EXPECT_EQ(tree.Columns(TProjectTree::kChannel).Caption, "Kan");
+  EXPECT_EQ(tree.Columns(TProjectTree::kMute).Hint, "Stumm");
+  const TQSStaff* staff = doc->Score().PieceList()[0]->GetPart(0)->GetStaff(0);
+  EXPECT_EQ(doc->Tree().NodeOf(staff)->Caption(), "Notensystem 1");
+  EXPECT_EQ(doc->Tree().NodeOf(staff->GetVoice(0))->Caption(), "Stimme 1");
+  EXPECT_EQ(chords()->CBSaveChord->Hint(), "Die ausgewählten Noten als Akkord der Bibliothek speichern");
+  EXPECT_EQ(Notes()->Button(TFNotes::bClef)->Hint(), ClefName(0, "DEU"));
+  // The transposition presets (the Modify page's list, the guitar list's
+  // choice) are those of the German translation, each once.
+  std::vector<std::string> presets;
+  for (const auto& t : main_->Transports->Items) presets.push_back(t->Name);
+  EXPECT_EQ(presets.size(), presetCount);
+  EXPECT_NE(std::find(presets.begin(), presets.end(), "Oktave abw\xC3\xA4rts"), presets.end());
   EXPECT_TRUE(main_->FindAction("ADeutsch")->Checked());
   EXPECT_EQ(TIniFile(settings_->FileName()).ReadString("Tools", "Language", ""), "DEU");
   ASSERT_TRUE(main_->RunCommand("AEnglish"));

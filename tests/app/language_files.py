@@ -22,6 +22,8 @@ SAME_EVERYWHERE = {
     "Courier New", "Symbol", "Wingdings", "Chorus", "Reverb", "Volume", "Zoom", "Balance",
     # The program's own name and the names of file formats.
     "Quillstave 4", "%s - Quillstave 4", "PDF", "WAVE", "General MIDI", "HTML",
+    # The unit of lengths.
+    "mm",
 }
 SAME_IN = {
     "DEU": {"Name", "Position", "Format", "Status", "Start", "Stop", "Play", "Text", "Hint", "Takt", "Instrument",
@@ -41,7 +43,7 @@ SAME_IN = {
     "ITA": {"Tab", "Clip", "Fade", "Skin", "Skins", "Editor", "Controller", "Pitch bend", "Mixer", "Font", "Layout",
             "Standard", "Menu", "Test", "Status", "Display", "File", "Bank", "Preset", "Presets", "Swing", "Jazz",
             "Rock", "Pop", "Beat", "Feedback", "Hardware", "Software", "Offset", "Pad", "Tremolo", "Vibrato",
-            "Record", "&File", "Soprano", "Computer", "No"},
+            "Record", "&File", "Soprano", "Computer", "No", "in"},
     "RUS": set(),
 }
 # Instruments the language calls by the same name as English: loan names

@@ -23,6 +23,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/language.h"
 
 namespace qs {
 namespace {
@@ -212,6 +213,24 @@ TEST(ScoreTemplate, LengthsAreWrittenWithAPointInAnyLocale) {
   WriteSetupSettings(ini, s);
   EXPECT_EQ(ini.ReadString(kNewCompositionSection, "LeftMargin", ""), "0.394");
   std::setlocale(LC_NUMERIC, restore.c_str());
+}
+
+// The boxes show a length as the interface language writes it, and what
+// they show reads back.
+TEST(ScoreTemplate, LengthsAreShownInTheInterfaceLanguage) {
+  TComponent owner(nullptr);
+  auto* engine = GlobalLanguage() ? GlobalLanguage() : new TECLanguage(&owner);
+  const std::tuple<const char*, long double, int, const char*> cases[] = {
+      {"DEU", 12.0L, 0, "12,0mm"},  {"RUS", 12.04L, 0, "12,0мм"},    {"FRA", 0.5L, 1, "0,500po"},
+      {"ITA", -1.25L, 1, "-1,250in"}, {"DEU", 37.6L, 2, "38px"},     {"ENU", 12.0L, 0, "12.0mm"},
+  };
+  for (const auto& [language, value, unit, shown] : cases) {
+    engine->SetLanguage(language);
+    EXPECT_EQ(FormatSetupLength(value, unit), shown) << language;
+    if (value > 0 && unit != 2)
+      EXPECT_NEAR(static_cast<double>(ParseSetupLength(shown)), static_cast<double>(value), 0.05) << language;
+  }
+  engine->SetLanguage(kDefaultLanguage);
 }
 
 TEST(NewScoreSettings, ClampCountsAndMeter) {

@@ -16,6 +16,7 @@
 #include "platform/testdriver.h"
 #include "score/record.h"
 #include "uikit/charbutton.h"
+#include "uikit/language.h"
 #include "uikit/pagecontrol.h"
 
 namespace qs {
@@ -369,6 +370,37 @@ TEST(DrumStyles, TheIndexAndTheStyleFiles) {
   EXPECT_EQ(p.Buttons[2]->Left(), 0);
   EXPECT_EQ(p.Buttons[2]->Top(), 0);
   EXPECT_EQ(p.ClientWidth(), 120);
+}
+
+// The styles the program ships keep the English names of their files and
+// are shown by their names in the interface language; a style of the
+// user's own is shown as it is named.
+TEST(DrumStyles, ShippedStylesAreShownInTheInterfaceLanguage) {
+  TComponent owner(nullptr);
+  auto* engine = GlobalLanguage() ? GlobalLanguage() : new TECLanguage(&owner);
+  TDrumStyles shipped;
+  {
+    test::TProgramFolder program(true);
+    shipped = LoadDrumStyles();
+    for (auto& style : shipped) style->EnsureLoaded();
+  }
+  ASSERT_EQ(shipped.size(), 5u);
+  shipped.push_back(std::make_unique<TECDrumDescription>());
+  shipped.back()->Name = "Rimshot";
+  shipped.back()->Loaded = true;
+  const std::tuple<const char*, size_t, const char*> cases[] = {
+      {"DEU", 0, "Kreuz (Becken, Hi-Hat)"},      {"FRA", 1, "Losange (cloche, cloche de vache)"},
+      {"ITA", 2, "Rombo vuoto (triangolo)"},     {"RUS", 4, "Полая головка (обод, гонг)"},
+      {"ENU", 3, "Normal (drums)"},              {"DEU", 5, "Rimshot"},
+  };
+  for (const auto& [language, index, shown] : cases) {
+    engine->SetLanguage(language);
+    TFChooseDrum p(nullptr);
+    p.FillDrumButtons(shipped);
+    EXPECT_EQ(p.Buttons[index]->Hint(), shown) << language << " " << index;
+  }
+  EXPECT_EQ(shipped[0]->Name, "Cross (cymbals, hi-hat)") << "the style keeps its own name";
+  engine->SetLanguage(kDefaultLanguage);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // off-by-one in a table shows.
 #include <gtest/gtest.h>
 
+#include "platform/components.h"
+#include "uikit/language.h"
 #include "uikit/names.h"
 
 namespace qs {
@@ -81,6 +83,34 @@ TEST(NameTables, SettingsReplaceLettersOnlyWhole) {
   SetNoteLetters("CDE");
   EXPECT_EQ(NoteLetter(6), 'H');
   SetNoteLetters("CDEFGAB");
+}
+
+// Keys are named as the interface language names notes: by syllables in
+// French, Italian and Russian, wherever a window names keys (the piano,
+// the piano roll, the event list); a language that names them by letters
+// keeps the letters the settings or the score chose.
+TEST(NameTables, KeysAreNamedAsTheInterfaceLanguageNamesNotes) {
+  TComponent owner(nullptr);
+  auto* engine = GlobalLanguage() ? GlobalLanguage() : new TECLanguage(&owner);
+  const struct {
+    const char* Language;
+    int PitchClass;
+    const char* Name;
+    int Step;
+    const char* Letters;
+    const char* StepName;
+  } cases[] = {
+      {"ITA", 0, "Do", 4, "", "Sol"},         {"ITA", 10, "Sib", 6, "CDEFGAB", "Si"},
+      {"FRA", 2, "R\xC3\xA9", 1, "", "R\xC3\xA9"}, {"RUS", 7, "\xD0\xA1\xD0\xBE\xD0\xBB\xD1\x8C", 0, "", "\xD0\x94\xD0\xBE"},
+      {"DEU", 3, "Es", 6, "CDEFGAH", "H"},    {"DEU", 11, "H", 6, "", "B"},
+      {"ENU", 3, "Eb", 6, "CDEFGAH", "H"},    {"ENU", 11, "B", 0, "", "C"},
+  };
+  for (const auto& c : cases) {
+    engine->SetLanguage(c.Language);
+    EXPECT_EQ(NoteName(c.PitchClass), c.Name) << c.Language << " " << c.PitchClass;
+    EXPECT_EQ(StepName(c.Step, c.Letters), c.StepName) << c.Language << " " << c.Step;
+  }
+  engine->SetLanguage("ENU");
 }
 
 }  // namespace
