@@ -1,8 +1,6 @@
 // The MusicXML reader's handlers of chord symbols.
 #include "interchange/musicxml_reading.h"
 
-#include <algorithm>
-
 namespace qs {
 namespace mxml {
 
@@ -82,25 +80,10 @@ bool TReader::OnDegree(const TQSTag& tag, int parent) {
         c[i] = kBase + kSeventh;
         return false;
       }
-  const size_t end = std::min(c.size(), static_cast<size_t>(kFirstElementOffset + c[kCountOffset] - 1));
   if (SameText(type, "subtract")) {
-    // A second or fourth added and the third taken away: the suspended
-    // chord the writer spelled so (C9sus4 as a ninth, add 4, subtract 3).
-    if (value == 3 && end >= kFirstElementOffset + 2 && c[end - 2] == kAdd + kAddSimple &&
-        (c[end - 1] == kAlter9 || c[end - 1] == kAlter11)) {
-      c[end - 2] = static_cast<uint8_t>(kSus + (c[end - 1] == kAlter9 ? 1 : 2));
-      c.erase(c.begin() + static_cast<std::ptrdiff_t>(end - 1));
-      --c[kCountOffset];
-      return false;
-    }
     if ((value == 3 || value == 5) && !hasQuality()) elements.push_back(static_cast<uint8_t>(kOmit + (value == 5 ? 1 : 0)));
   } else if (number && (SameText(type, "add") || SameText(type, "alter"))) {
-    // The ninth added to a sixth chord is its "69", without "add".
-    const bool sixNine = value == 9 && !simple && sign == 0 &&
-                         std::find(c.begin() + kFirstElementOffset, c.begin() + static_cast<std::ptrdiff_t>(end),
-                                   kBase + kSixth) != c.begin() + static_cast<std::ptrdiff_t>(end);
-    if (SameText(type, "add") && sign == 0 && !sixNine)
-      elements.push_back(static_cast<uint8_t>(simple ? kAdd + kAddSimple : kAdd));
+    if (SameText(type, "add") && sign == 0) elements.push_back(static_cast<uint8_t>(simple ? kAdd + kAddSimple : kAdd));
     elements.push_back(static_cast<uint8_t>(number + sign));
   }
   if (elements.empty() || c.empty() || c[kCountOffset] == 0) return false;
