@@ -151,15 +151,10 @@ def idle(d, window, seconds=10):
 
 
 def program_idle(d):
-    """idle() for the program's main window, when it has one (the window
-    itself, not a frame a window manager put around it)."""
-    for w in windows(d, TITLE):
-        try:
-            if w.get_full_property(d.intern_atom("_NET_WM_PID"), X.AnyPropertyType) is not None:
-                idle(d, w)
-                return
-        except Exception:
-            continue
+    """idle() for the program's main window, when it has one."""
+    shown = windows(d, TITLE)
+    if shown:
+        idle(d, shown[0])
 
 
 def drag_screen(d, start, end, steps=8):
