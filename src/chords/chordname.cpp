@@ -81,15 +81,30 @@ TQSChordFragment Fragment(const std::string& text, int anchor, int level) {
   return f;
 }
 
-// The diminished and augmented chords are spelled by the code as a minor
-// triad with a lowered fifth (and a "dim7"), or a triad with a raised fifth;
-// musicians write them "dim", "dim7" and "+". Answers that word, or null
-// when the elements are anything else.
-const char* CommonQualityWord(const std::vector<uint8_t>& code) {
+// The elements of a code that name something (the empty kinds left out).
+std::vector<uint8_t> NamingElements(const std::vector<uint8_t>& code) {
   std::vector<uint8_t> e;
   ForEachElement(code, [&](uint8_t b) {
     if (HighNibble(b) != 0x00 && HighNibble(b) != 0xA0) e.push_back(b);
   });
+  return e;
+}
+
+// The power chord, root and fifth: a triad with nothing but its plain
+// fifth named, "C5" as guitarists write it.
+bool IsPowerChord(const std::vector<uint8_t>& code) {
+  const std::vector<uint8_t> e = NamingElements(code);
+  return e.size() == 2 && e[0] == kBase + kTriad && e[1] == kAlter5;
+}
+
+// The diminished and augmented chords are spelled by the code as a minor
+// triad with a lowered fifth (and a "dim7"), or a triad with a raised fifth;
+// musicians write them "dim", "dim7" and "+", and the power chord's 5 on
+// the line of the numbers. Answers that word, or null when the elements are
+// anything else.
+const char* CommonQualityWord(const std::vector<uint8_t>& code) {
+  const std::vector<uint8_t> e = NamingElements(code);
+  if (IsPowerChord(code)) return "5";
   auto lowered = [](uint8_t b, uint8_t number) {
     return HighNibble(b) == number && LowNibble(b) != 0 && LowNibble(b) % 2 == 0 && LowNibble(b) <= 8;
   };
@@ -306,6 +321,7 @@ int ChordCodeToTones(const std::vector<uint8_t>& code, TQSChordTones& tones) {
       break;
     default: break;
   }
+  if (IsPowerChord(code)) Empty(tones[1]);
 
   int count = 3;
   auto seventh = [&] {
@@ -369,6 +385,8 @@ struct TChordShape {
   uint8_t Base;
   uint8_t Sus;      // 0 or the sus element
   uint8_t Alter5;   // 0 or the fifth's alteration element
+  uint8_t Alter7 = 0;  // 0 or the seventh's alteration element
+  uint8_t Added = 0;   // 0, or an added ninth: kAdd ("add9") or kAlter9 ("69")
 };
 
 constexpr uint16_t Bits(std::initializer_list<int> semitones) {
@@ -379,6 +397,9 @@ constexpr uint16_t Bits(std::initializer_list<int> semitones) {
 
 constexpr uint8_t kSus4 = kSus + 2;
 constexpr uint8_t kFifthRaised = kAlter5 + kRaised, kFifthLowered = kAlter5 + kLowered;
+// The minor triad's seventh raised to the major one, "#" in front, as the
+// extended chords write their alterations.
+constexpr uint8_t kSeventhRaised = kAlter7 + Alteration(kSharpFlat, kRaised);
 
 constexpr TChordShape kShapes[] = {
     {Bits({0, 4, 7}), 0, kTriad, 0, 0},
@@ -398,6 +419,11 @@ constexpr TChordShape kShapes[] = {
     {Bits({0, 2, 4, 7, 10}), 0, kNinth, 0, 0},
     {Bits({0, 2, 4, 7, 11}), kMajor, kNinth, 0, 0},
     {Bits({0, 2, 3, 7, 10}), kMinor, kNinth, 0, 0},
+    {Bits({0, 7}), 0, kTriad, 0, kAlter5},                   // the power chord, C5
+    {Bits({0, 3, 7, 11}), kMinor, kTriad, 0, 0, kSeventhRaised},  // minor with the major seventh
+    {Bits({0, 2, 4, 7}), 0, kTriad, 0, 0, 0, kAdd},          // Cadd9
+    {Bits({0, 2, 4, 7, 9}), 0, kSixth, 0, 0, 0, kAlter9},    // C69
+    {Bits({0, 2, 5, 7, 10}), 0, kNinth, kSus4, 0},           // C9sus4
 };
 
 int PitchClass(int pitch) { return ((pitch % 12) + 12) % 12; }
@@ -451,6 +477,9 @@ const std::vector<TShape>& Shapes() {
       std::vector<uint8_t> elements = {static_cast<uint8_t>(kBase + c.Base)};
       if (c.Sus) elements.push_back(c.Sus);
       if (c.Alter5) elements.push_back(c.Alter5);
+      if (c.Alter7) elements.push_back(c.Alter7);
+      if (c.Added == kAdd) elements.insert(elements.end(), {kAdd, kAlter9});
+      else if (c.Added) elements.push_back(c.Added);
       out.push_back({c.Mask, c.Quality, std::move(elements)});
     }
     std::vector<TShape> found;

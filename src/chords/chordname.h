@@ -48,14 +48,15 @@ struct TSoundingNote {
 };
 
 // The chord the notes make, as a code: the common triads, sixths,
-// sevenths and ninths, and the elevenths, thirteenths and the sevenths to
-// thirteenths with an altered fifth, ninth, eleventh or thirteenth (C13,
-// C7#11, C7b9), on any root, in any inversion. The root is sought
-// first on the lowest note, so notes that make a chord on their bass read
-// as that chord (C E G A is C6, not Am7/C); a lowest note other than the
-// root becomes the bass. The root and the bass are spelled as they are
-// written. minorStyle and majorStyle: how "m" and "maj" are written. Empty
-// when the notes make none of these chords.
+// sevenths and ninths, the power chord (C5), the minor triad with the major
+// seventh (Cm#7), the added ninth (Cadd9, C69, C9sus4), and the elevenths,
+// thirteenths and the sevenths to thirteenths with an altered fifth, ninth,
+// eleventh or thirteenth (C13, C7#11, C7b9), on any root, in any
+// inversion. The root is sought first on the lowest note, so notes that
+// make a chord on their bass read as that chord (C E G A is C6, not Am7/C);
+// a lowest note other than the root becomes the bass. The root and the bass
+// are spelled as they are written. minorStyle and majorStyle: how "m" and
+// "maj" are written. Empty when the notes make none of these chords.
 std::vector<uint8_t> RecogniseChord(const std::vector<TSoundingNote>& notes, int minorStyle = 0, int majorStyle = 0);
 
 // Makes the score name its chord symbols through BuildChordName, as the

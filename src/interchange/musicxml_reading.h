@@ -1526,7 +1526,7 @@ class TReader {
       if (SameText(name, MusicXmlNames[static_cast<size_t>(kFirstHarmonyKind + i)]))
         k = &HarmonyKindCodes[static_cast<size_t>(i)];
     for (const THarmonyOtherKind& other : HarmonyOtherKinds)
-      if (SameText(name, other.Name)) k = &other.Code;
+      if (!k && SameText(name, other.Name)) k = &other.Code;
     if (!k) return;
     const bool hasBass = c[chordcode::kHasBassOffset] != 0;
     const uint8_t bass = hasBass ? c.back() : 0;

@@ -77,27 +77,41 @@ const std::array<THarmonyOtherKind, kHarmonyOtherKindCount> HarmonyOtherKinds = 
     {"suspended-fourth", {2, {kBase + kTriad, kSus + 2}}},   // Csus4
     {"suspended-second", {2, {kBase + kTriad, kSus + 1}}},   // Csus2
     {"augmented-seventh", {2, {kBase + kSeventh, kSharp5}}},  // C7#5
+    {"power", {2, {kBase + kTriad, kAlter5}}},               // C5
+    // The same two notes named by the third left out: written as the power
+    // chord too, read back as C5.
     {"power", {2, {kBase + kTriad, kOmit + 2}}},             // C no3
 }};
+
+namespace {
+
+// An element as the chord sounds it: a quality without its style, an
+// alteration by its direction alone ("b5", "5-" and "dim5" are one fifth).
+uint8_t Sounding(uint8_t b) {
+  const uint8_t high = HighNibble(b), low = LowNibble(b);
+  if (high == kMinor || high == kMajor) return high;
+  if (high == kAlter5 || (high >= kAlter7 && high <= kAlter13))
+    return static_cast<uint8_t>(high + (low == 0 || low > 8 ? 0 : (low & 1) ? kRaised : kLowered));
+  return b;
+}
+
+bool Matches(const std::vector<uint8_t>& elements, const THarmonyKindCode& k) {
+  return elements.size() == k.Count && std::equal(elements.begin(), elements.end(), k.Elements.begin(),
+                                                  [](uint8_t a, uint8_t b) { return Sounding(a) == Sounding(b); });
+}
+
+}  // namespace
 
 int HarmonyKindOfCode(const std::vector<uint8_t>& code) {
   if (code.size() < 3 || code[kCountOffset] == 0) return -1;
   const size_t end = std::min<size_t>(code.size(), static_cast<size_t>(code[kCountOffset]) + 2);
   const std::vector<uint8_t> elements(code.begin() + kFirstElementOffset, code.begin() + static_cast<std::ptrdiff_t>(end));
-  for (int i = 0; i < kHarmonyKindCount; ++i) {
-    const THarmonyKindCode& k = HarmonyKindCodes[static_cast<size_t>(i)];
-    if (std::equal(elements.begin(), elements.end(), k.Elements.begin(), k.Elements.begin() + k.Count) &&
-        elements.size() == k.Count)
-      return i;
-  }
+  for (int i = 0; i < kHarmonyKindCount; ++i)
+    if (Matches(elements, HarmonyKindCodes[static_cast<size_t>(i)])) return i;
   return -1;
 }
 
 namespace {
-
-bool Matches(const std::vector<uint8_t>& elements, const THarmonyKindCode& k) {
-  return elements.size() == k.Count && std::equal(elements.begin(), elements.end(), k.Elements.begin());
-}
 
 // The degree an alteration element names: 5, 7, 9, 11 or 13.
 int DegreeOf(uint8_t b) {

@@ -33,17 +33,18 @@ struct THarmonyKindCode {
   std::array<uint8_t, 4> Elements;
 };
 extern const std::array<THarmonyKindCode, kHarmonyKindCount> HarmonyKindCodes;
-// The harmony kind whose elements are exactly those of a chord code; -1
-// when no kind has them.
+// The harmony kind whose elements are those of a chord code, whatever the
+// styles of its quality and alterations; -1 when no kind has them.
 int HarmonyKindOfCode(const std::vector<uint8_t>& code);
 
 // Kinds other programs write that the name table does not list, with the
-// chord code elements they read as.
+// chord code elements they read as; a kind listed twice is read as its
+// first entry and written for either.
 struct THarmonyOtherKind {
   const char* Name;
   THarmonyKindCode Code;
 };
-constexpr int kHarmonyOtherKindCount = 4;
+constexpr int kHarmonyOtherKindCount = 5;
 extern const std::array<THarmonyOtherKind, kHarmonyOtherKindCount> HarmonyOtherKinds;
 // The kind for "no chord".
 constexpr const char* kHarmonyNoChord = "none";

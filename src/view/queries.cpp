@@ -157,6 +157,9 @@ int TQSWindow::NotesAtCursor(std::vector<TQSCursorNote>& notes) const {
   const TQSMeasure* measure = CursorMeasure();
   if (!measure) return 0;
   const uint8_t sv = MakeStaffVoice(CursorPosition.Staff, CursorPosition.Voice);
+  // The notes as they sound: their own accidentals, and where they carry
+  // none, the key's or an earlier note's of the measure.
+  const TAccidentalReading reading(*measure, CursorPosition.Staff);
   size_t n = 0;
   for (const TQSItem* item : measure->Items) {
     if (n >= notes.size()) break;
@@ -165,12 +168,9 @@ int TQSWindow::NotesAtCursor(std::vector<TQSCursorNote>& notes) const {
     TQSCursorNote& r = notes[n++];
     r.Step = static_cast<uint8_t>(SafeStep(note->Fields.Pitch));
     r.Octave = static_cast<uint8_t>(note->Fields.Pitch >> 4);
-    r.Pitch = static_cast<int16_t>(kStepSemitone[r.Step] + 12 * r.Octave);
-    if (const int amount = note->AccidentalDisplay & accidental::DisplayAmount) {
-      const bool down = note->AccidentalDisplay & accidental::DisplayDown;
-      r.Accidental = down ? accidental::ToneFlat : accidental::ToneSharp;
-      r.Pitch = static_cast<int16_t>(r.Pitch + (down ? -amount : amount));
-    }
+    const int alteration = reading.Sounding(*note, reading.InForceFor(*note));
+    r.Pitch = static_cast<int16_t>(kStepSemitone[r.Step] + 12 * r.Octave + alteration);
+    if (alteration) r.Accidental = alteration < 0 ? accidental::ToneFlat : accidental::ToneSharp;
   }
   return static_cast<int>(n);
 }

@@ -39,12 +39,15 @@ QUESTION = "Save changes"
 
 
 class Keys:
+    """Keys typed through the X server; each press, and each text typed,
+    waits until the program has handled it."""
+
     def __init__(self, d):
         self.d = d
 
     def press(self, name, *mods):
         press_key(self.d, name, *mods)
-        time.sleep(0.15)
+        program_idle(self.d)
 
     def type(self, text):
         names = {"/": "slash", ".": "period", "_": "underscore", "-": "minus", " ": "space", "<": "less",
@@ -59,8 +62,9 @@ class Keys:
             xtest.fake_input(self.d, X.KeyRelease, code)
             if shifted:
                 xtest.fake_input(self.d, X.KeyRelease, self.d.keysym_to_keycode(XK.XK_Shift_L))
-            self.d.sync()
-            time.sleep(0.02)
+            # One at a time: a file dialog's completion list may come up
+            # between two of them and take the next.
+            program_idle(self.d)
 
 
 def wait(what, test, seconds=60):
@@ -73,25 +77,104 @@ def wait(what, test, seconds=60):
     raise AssertionError("waited in vain for " + what)
 
 
+def alive(window):
+    """Whether the window still exists and is shown."""
+    try:
+        return window.get_attributes().map_state == X.IsViewable
+    except Exception:
+        return False
+
+
+def _busy(pid):
+    """Whether a thread of the process runs or waits for the processor (or
+    for the disk); None when the process is gone."""
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return None
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        if stat[stat.rindex(")") + 2] in "RD":
+            return True
+    return False
+
+
+def _server_pid():
+    """The X server's process for this display (DISPLAY), once found."""
+    if "pid" not in _server_pid.__dict__:
+        _server_pid.pid = None
+        shown = os.environ.get("DISPLAY", ":0")
+        shown = shown[shown.index(":"):].split(".")[0]
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    args = f.read().decode("utf-8", "replace").split("\0")
+            except OSError:
+                continue
+            if args and os.path.basename(args[0]) in ("Xvfb", "Xorg", "Xephyr", "Xwayland") and shown in args:
+                _server_pid.pid = int(name)
+                break
+    return _server_pid.pid
+
+
+def idle(d, window, seconds=10):
+    """Waits until the program owning window has handled the mouse and
+    keys sent so far and what they set going: the X server has taken them
+    (a round trip), and then neither the program nor the X server has a
+    thread that runs or waits for the processor, in several looks one
+    after the other (a program that waits for the server's answer leaves
+    the server busy, and the other way round). A program that is gone
+    counts as idle; one that stays busy on its own (playing) is left to
+    the waits for the states that follow."""
+    try:
+        pid = window.get_full_property(d.intern_atom("_NET_WM_PID"), X.AnyPropertyType).value[0]
+    except Exception:
+        return
+    d.sync()
+    server = _server_pid()
+    deadline = time.time() + seconds
+    quiet = 0
+    while quiet < 5:
+        busy = _busy(pid)
+        if busy is None:
+            return
+        quiet = 0 if busy or (server and _busy(server)) else quiet + 1
+        if time.time() > deadline:
+            return
+        time.sleep(0.01)
+
+
+def program_idle(d):
+    """idle() for the program's main window, when it has one."""
+    shown = windows(d, TITLE)
+    if shown:
+        idle(d, shown[0])
+
+
 def drag_screen(d, start, end, steps=8):
     """Presses at the screen point start, moves to end in steps and lets
     go there."""
     xtest.fake_input(d, X.MotionNotify, x=int(start[0]), y=int(start[1]))
     d.sync()
-    time.sleep(0.2)
+    program_idle(d)
     xtest.fake_input(d, X.ButtonPress, 1)
     d.sync()
-    time.sleep(0.2)
+    program_idle(d)
     for i in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * i / steps
         y = start[1] + (end[1] - start[1]) * i / steps
         xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
         d.sync()
-        time.sleep(0.08)
-    time.sleep(0.2)
+        program_idle(d)
     xtest.fake_input(d, X.ButtonRelease, 1)
     d.sync()
-    time.sleep(1.0)
+    program_idle(d)
 
 
 def contents(program, path):
@@ -185,9 +268,10 @@ class Window:
         self.env.pop("QT_QPA_PLATFORM", None)
         self.proc = self.main = None
 
-    def start(self, *arguments, title=TITLE, first_run=False, settle=1.5):
+    def start(self, *arguments, title=TITLE, first_run=False):
         """Starts the program on the arguments and waits for its window
-        titled title; the process."""
+        titled title, and until it has handled what it started with; the
+        process."""
         self.proc = subprocess.Popen([self.program, *arguments], env=self.env)
         try:
             wait("the main window", lambda: self.proc.poll() is None and windows(self.d, title))
@@ -197,7 +281,7 @@ class Window:
             self.close()
             raise
         self.main = windows(self.d, title)[0]
-        time.sleep(settle)
+        self.idle()
         return self.proc
 
     def close(self):
@@ -205,17 +289,22 @@ class Window:
             self.proc.kill()
             self.proc.wait()
 
+    def idle(self):
+        """Waits until the program has handled the input sent so far."""
+        idle(self.d, self.main)
+
     def shot(self, name):
         """The main window as the screen shows it now."""
         fw, _, full = screenshot(os.path.join(self.outdir, name + ".ppm"))
         return Shot(*crop(fw, full, window_rect(self.d, self.main)))
 
     def settled(self, label):
-        """The main window once it has stopped changing (or after twelve
-        seconds), the screenshots numbered in the order taken."""
+        """The main window once the program has handled its input and the
+        window has stopped changing (or after forty looks), the screenshots
+        numbered in the order taken."""
         last = None
         for _ in range(40):
-            time.sleep(0.3)
+            self.idle()
             path = os.path.join(self.outdir, "%s-%02d-%s.ppm" % (self.name, self.step, label))
             fw, _, full = screenshot(path)
             cur = crop(fw, full, window_rect(self.d, self.main))
@@ -230,12 +319,11 @@ class Window:
         ox, oy, _, _ = window_rect(self.d, window or self.main)
         xtest.fake_input(self.d, X.MotionNotify, x=int(ox + x), y=int(oy + y))
         self.d.sync()
-        time.sleep(0.1)
+        self.idle()
 
     def button(self, kind):
         xtest.fake_input(self.d, kind, 1)
         self.d.sync()
-        time.sleep(0.05)
 
     def click(self, x, y, double=False):
         """A click (or a double click) at (x, y) of the main window."""
@@ -243,7 +331,7 @@ class Window:
         for _ in range(2 if double else 1):
             self.button(X.ButtonPress)
             self.button(X.ButtonRelease)
-        time.sleep(0.6)
+        self.idle()
 
     def click_in(self, window, x, y):
         """A click at (x, y) of window, the pointer brought in from beside
@@ -252,7 +340,7 @@ class Window:
         self.move(x + 3, y + 3, window)
         ox, oy, _, _ = window_rect(self.d, window)
         click_screen(self.d, ox + x, oy + y)
-        time.sleep(0.6)
+        self.idle()
 
     def drag(self, a, b):
         """The left button pressed at a, moved through the middle and
@@ -262,11 +350,10 @@ class Window:
         self.move((a[0] + b[0]) // 2, (a[1] + b[1]) // 2)
         self.move(*b)
         self.button(X.ButtonRelease)
-        time.sleep(0.6)
+        self.idle()
 
     def menu(self, entry, letter):
         self.keys.press(entry, "Alt_L")
-        time.sleep(0.4)
         self.keys.press(letter)
 
     def show_page(self, hide_key, downs):
@@ -274,7 +361,6 @@ class Window:
         the Windows menu shows it again."""
         self.keys.press(hide_key, "Alt_L")
         self.keys.press("w", "Alt_L")
-        time.sleep(0.4)
         for _ in range(downs):
             self.keys.press("Down")
         self.keys.press("Return")
@@ -284,17 +370,15 @@ class Window:
         shown page, a second time shows it and makes it current."""
         for _ in range(2):
             self.keys.press("w", "Alt_L")
-            time.sleep(0.4)
             for _ in range(index + 1):
                 self.keys.press("Down")
             self.keys.press("Return")
-            time.sleep(0.6)
 
     def dialog(self, path):
         """A file dialog opened by the last keys: the name is typed into
         its name field and confirmed."""
         wait("the file dialog", lambda: any(w.id != self.main.id for w in windows(self.d, "")))
-        time.sleep(0.8)
+        self.idle()
         self.keys.type(path)
         self.keys.press("Return")
 
@@ -302,19 +386,24 @@ class Window:
         """File > Close, then File > Open of path; waits for the window
         titled with the file's name."""
         self.menu("f", "c")
-        time.sleep(1.0)
         self.menu("f", "o")
         self.dialog(path)
-        name = os.path.splitext(os.path.basename(path))[0]
-        wait("the reopened file", lambda: windows(self.d, name + " - " + TITLE), 30)
-        time.sleep(1.0)
+        self.opened(path)
 
-    def save_as(self, path, what, settle=0.5):
-        """File > Save As under the name typed; waits for the file."""
+    def opened(self, path):
+        """Waits for the window titled with the name of the file path, and
+        for the program to be done opening it."""
+        name = os.path.splitext(os.path.basename(path))[0]
+        wait("the window of " + name, lambda: windows(self.d, name + " - " + TITLE), 30)
+        self.idle()
+
+    def save_as(self, path, what):
+        """File > Save As under the name typed; waits for the file and for
+        the program to be done with it."""
         self.menu("f", "a")
         self.dialog(path)
         wait(what, lambda: os.path.exists(path))
-        time.sleep(settle)
+        self.idle()
 
 
 class Session(Window):
@@ -329,7 +418,7 @@ class Session(Window):
         self.env["XDG_DATA_HOME"] = home
         self.song = os.path.join(outdir, "song.xml")
         shutil.copyfile(source, self.song)
-        self.start(first_run=True, settle=1.0)
+        self.start(first_run=True)
 
 
 def run(program, source, outdir):
@@ -340,7 +429,7 @@ def run(program, source, outdir):
         # 1. File > Open the MusicXML file.
         menu("f", "o")
         dialog(song)
-        time.sleep(1.5)
+        session.opened(song)
         # 1a. Notes entered from the Notes palette.
         def band(s, staff, y):
             """Inked points of the second measure in the rows around y, the
@@ -363,7 +452,6 @@ def run(program, source, outdir):
                 # is no sound; entry goes on once it is answered.
                 if any(w.id not in known for w in windows(d, "")):
                     keys.press("Return")
-                    time.sleep(0.5)
                     known.update(w.id for w in windows(d, ""))
                 return band(shot("entry-note"), staff, y) > band(before, staff, y) + 4
             wait("the note at height %d" % y, drawn, 30)
@@ -387,16 +475,14 @@ def run(program, source, outdir):
         check(notes and "2 notes" in notes[0], "the native file holds the two notes left: %s" % notes)
         # 3. File > Close, File > Open the native file, saved again.
         menu("f", "c")
-        time.sleep(1.0)
         menu("f", "o")
         dialog(saved)
-        time.sleep(1.5)
+        session.opened(saved)
         again = os.path.join(outdir, "again.sfd")
         save_as(again, "the second native file")
         check(contents(program, again) == contents(program, saved), "the native file reads back with the same content")
         # 4. An edit, then File > Close asks; Cancel keeps the document.
         menu("o", "a")
-        time.sleep(1.0)
         menu("f", "c")
         wait("the question before closing", lambda: windows(d, QUESTION))
         keys.press("Escape")

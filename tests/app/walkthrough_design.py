@@ -27,10 +27,9 @@ import os
 import struct
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
+from walkthrough import chapter, check, contents, program_idle, wait, Window  # noqa: E402
 from window_edit import Staff, count, dark, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -88,7 +87,7 @@ def run(program, source, outdir):
         window's coordinates (x0, y0, x1, y1; the drop-down may reach past
         the main window's bottom edge, where the tool notebook stands)."""
         wait("a chooser", lambda: [w for w in windows(app.d, "") if w.id not in known], 20)
-        time.sleep(0.4)
+        program_idle(d)
         shot("popup")
         check(True, "a chooser opens")
         popup = [w for w in windows(app.d, "") if w.id not in known][0]
@@ -170,20 +169,20 @@ def run(program, source, outdir):
         click(tool_x(12), TOOL_Y)
         click(left + 260, below + 60)
         wait("the picture dialog", lambda: windows(d, "Image properties"))
-        time.sleep(0.8)
+        program_idle(d)
         keys.press("l", "Alt_L")
         wait("the file dialog", lambda: len([w for w in windows(d, "") if w.id != app.main.id]) >= 2)
-        time.sleep(0.8)
+        program_idle(d)
         keys.type(picture)
         keys.press("Return")
-        time.sleep(1.0)
+        program_idle(d)
         # Without a window manager the keys go to the window under the
         # pointer once the file dialog has gone: the pointer goes onto the
         # picture dialog, wherever the click into the page left it.
         dialog = windows(d, "Image properties")[0]
         _, _, dw, dh = window_rect(d, dialog)
         app.move(dw // 2, dh // 2, dialog)
-        time.sleep(0.1)
+        program_idle(d)
         keys.press("Return")
         wait("the dialog to close", lambda: not windows(d, "Image properties"))
         s5 = shot("picture")
@@ -204,7 +203,7 @@ def run(program, source, outdir):
         check(longer > wide * 1.3, "the double-clicked text is longer (%d fuchsia points, before %d)" % (longer, wide))
 
         # 7. Save As, then undo step by step.
-        app.save_as(saved, "the native file", 1.0)
+        app.save_as(saved, "the native file")
         listed = "\n".join(contents(program, saved))
         check("1 picture" in listed and "2 lines and shapes" in listed and "2 texts" in listed,
               "the saved score holds the picture, the line and the rectangle, and the text beside the title:\n"

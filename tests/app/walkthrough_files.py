@@ -20,10 +20,9 @@ import datetime
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Window, chapter, check, contents, private_program, wait  # noqa: E402, F401
+from walkthrough import chapter, check, contents, private_program, program_idle, wait, Window  # noqa: E402, F401
 from window_edit import windows  # noqa: E402
 
 TITLE = "Quillstave 4"
@@ -46,10 +45,10 @@ def run(program, source, outdir):
     song = os.path.join(outdir, "song.sfd")
     backup = os.path.join(outdir, "song.v1.sfd")
 
-    proc = app.start(song_xml, first_run=True, settle=1.0)
+    proc = app.start(song_xml, first_run=True)
     try:
         # 1. File > Save As the native file, then a change saved by itself.
-        app.save_as(song, "the native file", 1.0)
+        app.save_as(song, "the native file")
         before = contents(program, song)
         check(not os.path.exists(backup), "the first save of a new file makes no copy")
         menu("o", "a")
@@ -66,9 +65,9 @@ def run(program, source, outdir):
         check(reopen.get("ReopenCount") == "1" and reopen.get("Reopen0") == today + "," + song,
               "the settings list the file with the date %s: %s" % (today, dict(reopen)))
         # 3. Started again, File > Reopen opens it.
-        proc = app.start(first_run=True, settle=1.0)
+        proc = app.start(first_run=True)
         menu("f", "r")
-        time.sleep(0.5)
+        program_idle(d)
         keys.press("Down")
         keys.press("Return")
         wait("the reopened file", lambda: windows(d, "song - " + TITLE), 30)

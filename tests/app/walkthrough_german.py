@@ -15,10 +15,9 @@ usage: walkthrough_german.py PROGRAM MUSICXML OUTDIR   (under xvfb-run)
 import os
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Window, chapter, check, wait  # noqa: E402
+from walkthrough import chapter, check, program_idle, wait, Window  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -54,7 +53,7 @@ def run(program, source, outdir):
     song = os.path.join(outdir, "song.xml")
     shutil.copyfile(source, song)
     pdf = os.path.join(outdir, "song.pdf")
-    app.start(song, settle=1.5)
+    app.start(song)
     d = app.d
     try:
         # 1. Datei > Exportieren > PDF... by mouse.
@@ -64,7 +63,7 @@ def run(program, source, outdir):
         check(windows(d, "Speichern unter") and not windows(d, "Save As"),
               "the cascade's entry opened the file dialog, titled in German")
         # 2. The name typed over the proposed one; the options confirmed.
-        time.sleep(0.8)
+        program_idle(d)
         app.keys.press("a", "Control_L")
         app.keys.type(pdf)
         app.keys.press("Return")
@@ -77,7 +76,7 @@ def run(program, source, outdir):
             check(f.read(5) == b"%PDF-", "the PDF file was written where the dialog said")
         # 3. Ansicht > Maßstab > 200 % by mouse.
         wait("the options to close", lambda: not windows(d, "PDF-Optionen"), 30)
-        time.sleep(0.5)
+        program_idle(d)
         before = Staff(app.settled("zoom-100"))
         gap = before.lines[1][0] - before.lines[0][0]
         cascade(app, ANSICHT, MASSSTAB, 7)  # 25, 50, 75, 100, 125, 150, 175, 200 %

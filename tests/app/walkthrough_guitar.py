@@ -19,13 +19,12 @@ import os
 import shutil
 import struct
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 from Xlib import X
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import TITLE, Window, chapter, check, contents, pitches, wait  # noqa: E402
+from walkthrough import TITLE, chapter, check, contents, pitches, program_idle, wait, Window  # noqa: E402
 from window_edit import windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -157,19 +156,19 @@ def run(program, source, outdir):
             menu_open = len(viewable(d))
             keys.press("w", "Alt_L")
             wait("the Windows menu", lambda: len(viewable(d)) > menu_open)
-            time.sleep(0.5)
+            program_idle(d)
             click(*CHORDS_ITEM)
             wait("the Windows menu to close", lambda: len(viewable(d)) == menu_open)
         click(*on_page(MODE_BUTTON))
         click(*on_page(MODE_BUTTON))
         for _ in range(4):
             keys.press("n")
-        time.sleep(0.8)
+        program_idle(d)
         click(*on_page(FRAME_BUTTONS[0]))
         click(*on_page(EDIT_FRAME))
         wait("the Frame Editor", lambda: windows(d, "Frame Editor"))
         editor = windows(d, "Frame Editor")[0]
-        time.sleep(0.8)
+        program_idle(d)
         shipped = os.path.join(folder, "resources", "Templates", "Guitar6.gtr")
         kept = os.path.join(folder, "Templates", "Guitar6.gtr")
         before = open(kept if os.path.exists(kept) else shipped, "rb").read()
@@ -178,7 +177,7 @@ def run(program, source, outdir):
         click_in(editor, *FINGER_TOP_STRING)
         wait("the finger chooser", lambda: [w for w in viewable(d) if w.id not in known])
         chooser = [w for w in viewable(d) if w.id not in known][0]
-        time.sleep(0.5)
+        program_idle(d)
         _, _, cw, ch = window_rect(d, chooser)
         click_in(chooser, cw // 2, ch - 33)  # "4", above "T"
         shot("frame-editor")

@@ -15,11 +15,10 @@ usage: walkthrough_itemedit.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
 import os
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, wait  # noqa: E402
+from walkthrough import chapter, check, program_idle, Session, wait  # noqa: E402
 from walkthrough_files import private_program  # noqa: E402
 from walkthrough_tree import click as click_button  # noqa: E402
 from window_edit import VIEW_LEFT, Staff, windows  # noqa: E402
@@ -55,7 +54,7 @@ def run(program, source, outdir):
 
         menu("f", "o")
         dialog(song)
-        time.sleep(1.5)
+        program_idle(d)
         known.update(w.id for w in windows(d, ""))
 
         # 1. The tempo mark from the Notes palette, into the first measure.
@@ -67,7 +66,7 @@ def run(program, source, outdir):
         keys.press("i")
         click(x0 + (x1 - x0) * 0.05, staff.lines[0][0])
         keys.press("q")
-        time.sleep(0.5)
+        program_idle(d)
         mark = ink_above(shot("entered"), staff, x0, x1) - before
         check(len(mark) > 20, "the tempo mark is drawn above the staff (%d points)" % len(mark))
         first = os.path.join(outdir, "entered.xml")
@@ -84,17 +83,17 @@ def run(program, source, outdir):
         click(*at)
         ox, oy, _, _ = window_rect(d, session.main)
         click_button(d, ox + at[0], oy + at[1], 3)
-        time.sleep(0.8)
+        program_idle(d)
         keys.press("Down")
         keys.press("Return")
         wait("the tempo dialog", lambda: any(w.id not in known for w in windows(d, "Tempo")), 20)
-        time.sleep(0.5)
+        program_idle(d)
         tempo_dialog = [w for w in windows(d, "Tempo") if w.id not in known][0]
         keys.press("a", "Control_L")
         keys.type("76")
         keys.press("Return")
         wait("the tempo dialog to close", lambda: all(w.id != tempo_dialog.id for w in windows(d, "")), 20)
-        time.sleep(0.5)
+        program_idle(d)
 
         # 3. The file says the new tempo; undo gives the old one back.
         second = os.path.join(outdir, "edited.xml")
@@ -103,7 +102,7 @@ def run(program, source, outdir):
         check(marks == [("quarter", "76")], "the mark is 76 to the quarter: %s" % marks)
         check("76" in sounds, "the sound plays 76 quarters a minute: %s" % sounds)
         keys.press("z", "Control_L")
-        time.sleep(0.5)
+        program_idle(d)
         third = os.path.join(outdir, "undone.xml")
         save_as(third, "the MusicXML file after undo")
         marks, _ = tempos(third)

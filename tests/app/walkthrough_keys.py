@@ -34,7 +34,7 @@ from Xlib import X
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import QUARTER, Session, chapter, check, private_program, wait  # noqa: E402
+from walkthrough import QUARTER, Session, chapter, check, private_program, program_idle, wait  # noqa: E402
 from walkthrough_notes import button  # noqa: E402
 from window_edit import Staff, click_screen, count, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
@@ -114,10 +114,10 @@ def run(program, source, outdir):
         menu("f", "o")
         session.dialog(session.song)
         wait("the score", lambda: windows(d, "song - Quillstave 4"))
-        time.sleep(1.0)
+        program_idle(d)
         # 1. One edit, then the Undo list twice in quick succession.
         menu("o", "a")
-        time.sleep(1.0)
+        program_idle(d)
         list_opened(UNDO_ARROW)
         # The second click at once, its press and release together: the
         # first list closes on the press but goes only later.
@@ -126,7 +126,7 @@ def run(program, source, outdir):
         xtest.fake_input(d, X.ButtonRelease, 1)
         d.ungrab_server()
         d.sync()
-        time.sleep(0.6)
+        program_idle(d)
         wait("the second list", lambda: lists() or not alive(), 20)
         second = lists()[0]
         x, y, w, h = window_rect(d, second)
@@ -139,7 +139,7 @@ def run(program, source, outdir):
         keys.press("Escape")
         click(*PAPER)
         keys.press("Right")
-        time.sleep(0.5)
+        program_idle(d)
         check(alive(), "a key and a click in the score after the Undo lists")
         # The edit was undone: the Redo list holds it.
         redo = list_opened(REDO_ARROW)

@@ -20,12 +20,11 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import chapter, check, wait  # noqa: E402
+from walkthrough import chapter, check, program_idle, wait  # noqa: E402
 from walkthrough_print import MailServer, Session, private_program, self_signed_certificate  # noqa: E402
 from window_edit import click_screen  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
@@ -137,11 +136,11 @@ def run(program, scores, outdir):
         s.menu("w")  # Service has no access key: from Windows one to the left
         for key in ("Left", "Left", "Down", "s"):
             s.keys.press(key)
-            time.sleep(0.3)
+            program_idle(d)
         dialog = s.new_window(before, "the settings dialog", "Settings")
         x, y, _, _ = window_rect(d, dialog)
         click_screen(d, x + 330, y + 283)  # the password field, below the choice of the server
-        time.sleep(0.5)
+        program_idle(d)
         s.keys.press("End")
         for _ in range(len("old s3cret")):
             s.keys.press("BackSpace")
@@ -158,7 +157,7 @@ def run(program, scores, outdir):
         s.menu("f", "a")
         s.save_dialog(before, native)
         wait("the native file", lambda: os.path.exists(native))
-        time.sleep(0.5)
+        program_idle(d)
         before = s.others()
         s.menu("f", "m")
         dialog = s.new_window(before, "the mail dialog")

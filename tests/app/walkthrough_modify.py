@@ -19,11 +19,10 @@ usage: walkthrough_modify.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
 import os
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, contents, pitches, private_program, wait  # noqa: E402
+from walkthrough import chapter, check, contents, pitches, private_program, program_idle, Session, wait  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -88,7 +87,7 @@ def run(program, source, outdir):
             """The drop-down that opened, and the main window's point of a
             point of its client."""
             wait("the drop-down " + title, lambda: windows(d, title))
-            time.sleep(0.4)
+            program_idle(d)
             x, y, _, _ = window_rect(d, windows(d, title)[0])
             ox, oy, _, _ = window_rect(d, session.main)
             return lambda cx, cy: (x - ox + PICKER_CLIENT[0] + cx, y - oy + PICKER_CLIENT[1] + cy)
@@ -96,7 +95,7 @@ def run(program, source, outdir):
         # 1. Open the score and show the Modify page.
         menu("f", "o")
         dialog(song)
-        time.sleep(1.5)
+        program_idle(d)
         page(MODIFY)
         before = pitches(song)
 
@@ -118,10 +117,10 @@ def run(program, source, outdir):
         for _ in range(4):
             keys.press("BackSpace")
         keys.type("4")
-        time.sleep(0.3)
+        program_idle(d)
         shot("interval")
         keys.press("Escape")
-        time.sleep(0.4)
+        program_idle(d)
         click(*button(PITCH))
         shot("transposed")
 
@@ -133,7 +132,7 @@ def run(program, source, outdir):
         click(*at(8 + 8 + 72 + 16 + 20, 30 + 18 + 20))  # the whole measure
         shot("joined")
         keys.press("Escape")
-        time.sleep(0.4)
+        program_idle(d)
 
         # 5. The saved files.
         exported = os.path.join(outdir, "modify.xml")

@@ -21,12 +21,11 @@ MUSICXML a score of quarter notes)
 """
 import os
 import sys
-import time
 
 from Xlib import X
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Window, chapter, check, wait  # noqa: E402
+from walkthrough import chapter, check, program_idle, wait, Window  # noqa: E402
 from window_edit import Staff, count, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -159,7 +158,7 @@ def run(program, source, outdir):
         # 3. The velocity editor (Windows > Velocity editor): a bar chosen
         # and raised by its + button; File > Close then asks.
         win.keys.press("w", "Alt_L")
-        time.sleep(0.4)
+        program_idle(win.d)
         for _ in range(VELOCITY_ITEM):
             win.keys.press("Down")
         win.keys.press("Return")

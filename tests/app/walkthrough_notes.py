@@ -20,7 +20,6 @@ usage: walkthrough_notes.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import os
 import re
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -111,15 +110,14 @@ def run(program, source, outdir):
 
         def settle():
             """Answers the one message that there is no sound, once."""
-            time.sleep(0.6)
+            session.idle()
             if new_windows():
                 keys.press("Return")
-                time.sleep(0.5)
                 known.update(x.id for x in windows(d, ""))
 
         def move_click(x, y):
             click_screen(d, x, y)
-            time.sleep(0.6)
+            session.idle()
 
         def save_as(path, what):
             session.save_as(path, what)
@@ -129,7 +127,7 @@ def run(program, source, outdir):
             """The picker that dropped down, and the screen point of a point
             of its client."""
             wait("the picker " + title, lambda: windows(d, title))
-            time.sleep(0.4)
+            session.idle()
             w = windows(d, title)[0]
             x, y, _, _ = window_rect(d, w)
             return lambda cx, cy: (x + PICKER_CLIENT[0] + cx, y + PICKER_CLIENT[1] + cy)
@@ -143,7 +141,7 @@ def run(program, source, outdir):
         # 1. Open the score.
         menu("f", "o")
         dialog(song)
-        time.sleep(1.5)
+        session.opened(song)
         known.update(w.id for w in windows(d, ""))
 
         # 2. By keys: the cursor into the first measure (Point places it),
@@ -169,7 +167,6 @@ def run(program, source, outdir):
         keys.press("q")  # Point releases the tuplet (J again would make it 4)
         keys.press("space")
         keys.press("4")
-        time.sleep(0.8)
         # A tempo mark: I chooses the tool, a click into the first measure.
         keys.press("i")
         click(*measure_point(0, 0.05, line=0))
@@ -181,19 +178,16 @@ def run(program, source, outdir):
         keys.press("5")
         keys.press("v")
         keys.press("q")
-        time.sleep(0.5)
 
         # 3. By mouse: the bass clef from the clef picker, into measure 2.
         click(*arrow(0))
         at = picker("Clef")
         move_click(*at(80 + 39, 2 + 39))
-        time.sleep(0.5)
         click(*measure_point(1, 0.3))
         # G major from the key picker, into measure 2.
         click(*arrow(1, cells=2))
         at = picker("Key signature")
         move_click(*at(1 + 25, 1 + 51 + 26))
-        time.sleep(0.5)
         click(*measure_point(1, 0.5))
         # 6/8 from the time picker: 6 beats typed, the unit 8 from its list.
         click(*arrow(3))
@@ -201,22 +195,18 @@ def run(program, source, outdir):
         move_click(*at(66 + 17, 4 + 10))
         keys.press("a", "Control_L")
         keys.type("6")
-        move_click(*at(66 + 25, 33 + 10))
-        time.sleep(0.5)
+        move_click(*at(66 + 25, 33 + 10))  # the list takes the focus
         keys.type("8")  # the list's entry "8", whatever lies under the pointer
         keys.press("Return")
-        time.sleep(0.5)
         keys.press("Escape")
-        time.sleep(0.3)
         click(*measure_point(2, 0.3))
         # A multi-measure rest into measure 4: its count is asked.
         click(*button(8, 0))
         before = {w.id for w in windows(d, "")}
         click(*measure_point(3, 0.3))
         wait("the count question", lambda: any(w.id not in before for w in windows(d, "")))
-        time.sleep(0.5)
+        session.idle()
         keys.press("Return")
-        time.sleep(0.8)
         keys.press("q")
         shot("entered")
 

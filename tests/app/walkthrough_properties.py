@@ -71,7 +71,7 @@ def run(program, source, outdir):
         time.sleep(0.5)
 
     def save_as(path):
-        app.save_as(path, os.path.basename(path), 0.8)
+        app.save_as(path, os.path.basename(path))
         return contents(program, path)
 
     def line(report, start):

@@ -22,10 +22,9 @@ import os
 import re
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
+from walkthrough import chapter, check, contents, program_idle, wait, Window  # noqa: E402
 from window_edit import Shot, Staff, count, dark, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -103,7 +102,7 @@ def run(program, source, outdir):
         """Types value into the first field of the dialog that opened and
         closes it with OK."""
         wait("the dialog " + title, lambda: windows(d, title))
-        time.sleep(0.8)
+        program_idle(d)
         dialog = windows(d, title)[0]
         # Without a window manager the keys go to the window under the
         # pointer.
@@ -113,7 +112,7 @@ def run(program, source, outdir):
         keys.type(value)
         keys.press("Return")
         wait("the dialog to close", lambda: not windows(d, title))
-        time.sleep(0.5)
+        program_idle(d)
 
     try:
         # The Symbols page: Alt+S hides it, Windows > Symbols shows it
@@ -164,7 +163,7 @@ def run(program, source, outdir):
               % (now, ink[1]))
 
         # 5. Save As: the dynamics and the marks are in the file.
-        app.save_as(saved, "the native file", 1.0)
+        app.save_as(saved, "the native file")
         after = contents(program, saved)
         listed = "\n".join(after)
         check(tally(after, "dynamics") == tally(before, "dynamic") + 2,

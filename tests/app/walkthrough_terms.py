@@ -18,10 +18,9 @@ usage: walkthrough_terms.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import os
 import struct
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Session, chapter, check, contents, private_program, wait  # noqa: E402
+from walkthrough import chapter, check, contents, private_program, program_idle, Session, wait  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -129,7 +128,7 @@ def run(program, source, outdir):
         # 1. Open the score, show the Terms page.
         menu("f", "o")
         dialog(song)
-        time.sleep(1.5)
+        program_idle(d)
         page(TERMS)
         shot("terms-page")
         division, before, notes = export("before.mid")
@@ -145,14 +144,14 @@ def run(program, source, outdir):
         # second measure.
         click(*DROP_ARROW)
         wait("the expressions popup", lambda: windows(d, "Expressions"))
-        time.sleep(0.6)
+        program_idle(d)
         popup = windows(d, "Expressions")[0]
         px, py, _, _ = window_rect(d, popup)
         ox, oy, _, _ = window_rect(d, session.main)
         col, row = popup_place(PSUBITO)
         click(px - ox + POPUP_CLIENT[0] + 12 + 103 * col + 50, py - oy + POPUP_CLIENT[1] + 19 * row + 9)
         wait("the popup closed", lambda: not windows(d, "Expressions"))
-        time.sleep(0.4)
+        program_idle(d)
         click(*measure_point(1))
         shot("psubito-entered")
 

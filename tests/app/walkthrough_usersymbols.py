@@ -21,10 +21,9 @@ import os
 import struct
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
+from walkthrough import chapter, check, contents, program_idle, wait, Window  # noqa: E402
 from window_edit import Staff, count, dark, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -100,11 +99,11 @@ def run(program, source, outdir):
         # 2. File > Templates > Save symbol.
         shot("selected")
         menu("f", "t")
-        time.sleep(0.4)
+        program_idle(d)
         shot("menu")
         keys.press("s")
         wait("the symbol dialog", lambda: windows(d, "Symbol"))
-        time.sleep(0.8)
+        program_idle(d)
         dialog = windows(d, "Symbol")[0]
         _, _, dw, dh = window_rect(d, dialog)
         # Without a window manager the keys go to the window under the pointer.
@@ -133,7 +132,7 @@ def run(program, source, outdir):
         # 3. Another score; the symbol stamped twice from the User symbols page.
         keys.press("o", "Control_L")
         file_dialog(second_score)
-        time.sleep(2.0)
+        program_idle(d)
         app.show_page("e", 3)
         s2 = shot("other")
         staff = Staff(s2)
@@ -149,7 +148,7 @@ def run(program, source, outdir):
         check(more > 60, "the two stamps show in the staff (%d more dark points)" % more)
 
         # 4. Saved as a native score.
-        app.save_as(saved, "the native file", 1.0)
+        app.save_as(saved, "the native file")
         listed = "\n".join(contents(program, saved))
         check("2 user symbols" in listed, "the saved score holds the two stamps:\n" + listed)
         return 0

@@ -25,6 +25,7 @@
 #include "chords/chordspalette.h"
 #include "editing/chords.h"
 #include "interchange/musicxml.h"
+#include "interchange/musicxml_tags.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
@@ -484,14 +485,124 @@ TEST_F(ChordLibraryEntryTest, ALibraryChordKeepsItsCode) {
   EXPECT_EQ(symbolCode(imported), kFsharpMaj7Sharp11);
 
   // Every shipped chord: the code spells its name on the root, or is the
-  // chord of its notes; none but the power chord and the minor-major
-  // seventh stays without one.
+  // chord of its notes; none stays without one.
   std::set<std::string> without;
   for (const auto& chord : Palette->Library()) {
     const std::vector<uint8_t> code = Palette->LibraryChordCode(*chord);
     if (code[kCountOffset] == 0) without.insert(chord->FileName);
   }
-  EXPECT_EQ(without, (std::set<std::string>{"X5", "XmMaj7"}));
+  EXPECT_EQ(without, (std::set<std::string>{}));
+}
+
+// The pitch classes a code's tones sound.
+std::set<int> SoundOf(const std::vector<uint8_t>& code) {
+  static const int kLetterPitch[7] = {0, 2, 4, 5, 7, 9, 11};
+  TQSChordTones tones;
+  const int count = std::min(ChordCodeToTones(code, tones), 7);
+  std::set<int> classes;
+  for (int i = 0; i < count; ++i)
+    if (const TQSChordTone& t = tones[static_cast<size_t>(i)]; t.Step >= 1 && t.Step <= 7)
+      classes.insert((kLetterPitch[t.Step - 1] + ToneSign(t.Accidental) + 12) % 12);
+  return classes;
+}
+
+std::string NameOf(const std::vector<uint8_t>& code) {
+  std::vector<TQSChordFragment> fragments;
+  BuildChordName(code, fragments);
+  std::string name;
+  for (const TQSChordFragment& f : fragments) name += f.Text;
+  return name;
+}
+
+// Every shipped chord is one the palette knows: its notes entered at the
+// cursor read back as a chord on their root, and entered from the library
+// row as a symbol it goes to MusicXML as its kind and comes back as the
+// same chord (a sixth with an added ninth named "6add9").
+TEST_F(ChordLibraryEntryTest, EveryShippedChordIsRecognisedAndKeepsItsKind) {
+  const struct {
+    const char* File;
+    const char* Shown;  // the palette's name of its notes on C
+    const char* Kind;   // written to MusicXML
+  } kCases[] = {
+      {"X", "C", "major"},
+      {"X6", "C6", "major-sixth"},
+      {"X69", "C69", "major-sixth"},
+      {"Xmaj7", "Cmaj7", "major-seventh"},
+      {"Xmaj9", "Cmaj9", "major-ninth"},
+      {"Xadd9", "Cadd9", "major"},
+      {"Xmaj7s11", "Cmaj7#11", "major-seventh"},
+      {"X5", "C5", "power"},
+      {"Xm", "Cm", "minor"},
+      {"Xm6", "Cm6", "minor-sixth"},
+      {"Xm7", "Cm7", "minor-seventh"},
+      {"Xm9", "Cm9", "minor-ninth"},
+      {"Xm11", "Cm11", "minor-11th"},
+      {"XmMaj7", "Cm#7", "major-minor"},
+      {"Xm7b5", "Cm75-", "half-diminished"},
+      {"X7", "C7", "dominant"},
+      {"X9", "C9", "dominant-ninth"},
+      {"X11", "C11", "dominant-11th"},
+      {"X13", "C13", "dominant-13th"},
+      {"X7b9", "C7b9", "dominant"},
+      {"X7s9", "C7#9", "dominant"},
+      {"X7s5", "C75+", "augmented-seventh"},
+      {"X7b5", "C7b5", "dominant"},
+      {"X7s11", "C7#11", "dominant"},
+      {"X7b13", "C7b13", "dominant"},
+      // The same three notes as G suspended, over its fourth.
+      {"Xsus2", "Gsus4/C", "suspended-second"},
+      {"Xsus4", "Csus4", "suspended-fourth"},
+      {"X7sus4", "C7sus4", "suspended-fourth"},
+      {"X9sus4", "C9sus4", "dominant-ninth"},
+      {"Xdim", "Cdim", "diminished"},
+      {"Xdim7", "Cm65-", "diminished-seventh"},
+      {"Xaug", "C+", "augmented"},
+  };
+  ASSERT_EQ(Palette->Library().size(), std::size(kCases));
+  Palette->SetDuration(8);
+  Palette->NextMode();  // notes
+  std::vector<std::set<int>> written;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.File);
+    TQSChordDescription* chord = nullptr;
+    for (const auto& d : Palette->Library())
+      if (d->FileName == c.File) chord = d.get();
+    ASSERT_NE(chord, nullptr);
+    Palette->SetChordNote(0);
+    Palette->ClearChordButtons();
+    Palette->InsertLibraryChord(*chord);
+    Palette->ShowCursorChord(View);
+    EXPECT_EQ(NameOf(Palette->GetChordCode()), c.Shown);
+    // The name the library chord goes in with on C.
+    Palette->SetChordNote(0);
+    Palette->ClearChordButtons();
+    written.push_back(SoundOf(Palette->LibraryChordCode(*chord)));
+    View->AdvanceCursor(8);
+  }
+  Palette->NextMode();
+  Palette->NextMode();  // chord symbols
+  View->AdvanceCursor(0, 0, 0);
+  for (const auto& c : kCases)
+    for (const auto& d : Palette->Library())
+      if (d->FileName == c.File) {
+        Palette->InsertLibraryChord(*d);
+        View->AdvanceCursor(8);
+      }
+  TMemoryStream xml;
+  ExportMusicXml(Score, xml);
+  xml.SetPosition(0);
+  std::vector<std::string> kinds, expected;
+  for (const TQSTag& tag : TokenizeMusicXml(xml).Tags)
+    if (tag.Name == "kind" && !tag.IsAttribute) kinds.push_back(tag.Text);
+  for (const auto& c : kCases) expected.push_back(c.Kind);
+  EXPECT_EQ(kinds, expected);
+  TQSScore imported;
+  xml.SetPosition(0);
+  ImportMusicXml(imported, xml);
+  std::vector<std::set<int>> read;
+  for (TQSItem* item : imported.GetPiece(0)->GetPart(0)->GetMeasure(0)->Items)
+    if (auto* chord = dynamic_cast<TQSChord*>(item)) read.push_back(SoundOf(chord->Definition));
+  EXPECT_EQ(read, written);
 }
 
 // Saving a chord takes the notes of the first selected chord only: a

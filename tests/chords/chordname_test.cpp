@@ -103,7 +103,12 @@ TEST(ChordName, DiminishedAugmentedAndSimpleAdditions) {
       {{5, 1, 0x05, kMinor, kBase + kTriad, flat5, dim7, 0x14}, "A|dim7|/|G#|"},
       {{3, 0, 0x04, kBase + kTriad, sharp5}, "G|+|"},
       {{3, 0, 0x04, kBase + kTriad, kAlter5 + Alteration(kSignInFront, kRaised)}, "G|+|"},
-      // Not these chords: the half-diminished seventh, an augmented seventh.
+      // The power chord: the plain fifth alone on a triad.
+      {{3, 0, 0x00, kBase + kTriad, kAlter5}, "C|5|"},
+      {{3, 1, 0x03, kBase + kTriad, kAlter5, 0x00}, "F|5|/|C|"},
+      // Not these chords: the half-diminished seventh, an augmented seventh,
+      // a fifth beside another number.
+      {{4, 0, 0x00, kBase + kTriad, kAlter5, kAlter9}, "C|5|9|"},
       {{4, 0, 0x00, kMinor, kBase + kSeventh, flat5}, "C|m|7|b5|"},
       {{3, 0, 0x00, kBase + kSeventh, sharp5}, "C|7|#5|"},
       {{5, 0, 0x00, kMinor, kBase + kTriad, flat5, kAlter9}, "C|m|b5|9|"},
@@ -134,6 +139,7 @@ TEST(ChordName, ANameReadsBackAsItsCode) {
       {4, 0, 0x00, kMinor, kBase + kTriad, flat5},                                        // dim
       {5, 0, 0x00, kMinor, kBase + kTriad, flat5, kAlter7 + Alteration(kWords, kLowered)}, // dim7
       {3, 0, 0x00, kBase + kTriad, kAlter5 + Alteration(kSharpFlat, kRaised)},             // +
+      {3, 1, 0x00, kBase + kTriad, kAlter5, 0x04},                                         // 5/G
       {4, 0, 0x00, kBase + kTriad, kAdd + kAddSimple, kAlter9},                            // add2
       {4, 0, 0x00, kBase + kTriad, kAdd, kAlter9},                                         // add9
       {6, 0, 0x00, kBase + kSeventh, kBracket, kAlter9 + Alteration(kSharpFlat, kLowered),
@@ -227,6 +233,12 @@ TEST(ChordTones, QualitiesAlterationsAndBass) {
   EXPECT_EQ(t[1].Step, 3);
   t = Tones({3, 0, 0x00, kBase, kOmit + 2}, n);
   EXPECT_EQ(t[1].Step, 0);
+  // The power chord C5: root and fifth; a fifth named beside another
+  // number keeps the third.
+  const TTone E{0, 0, 0};
+  EXPECT_EQ(Tones({3, 0, 0x00, kBase, kAlter5}, n), (std::vector<TTone>{{1, 0, 0}, E, {5, 0, 0}, E, E, E, E, E}));
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(Tones({4, 0, 0x00, kBase, kAlter5, kAlter9}, n)[1], (TTone{3, 0, 0}));
   // The major quality makes the seventh major and leaves the fifth.
   t = Tones({3, 0, 0x00, kMajor, kBase + kSeventh}, n);
   EXPECT_EQ(t[2], (TTone{5, 0, 0}));
@@ -313,6 +325,8 @@ TEST(ChordRecognition, EveryChordInEveryInversion) {
       {{"F", "Bb", "C"}, "Fsus4"},     {{"G", "B", "D", "F"}, "G7"},  {{"C", "E", "G", "B"}, "Cmaj7"},
       {{"Eb", "G", "Bb", "D"}, "Ebmaj7"}, {{"F#", "A#", "C#", "E"}, "F#7"}, {{"G", "C", "D", "F"}, "G7sus4"},
       {{"D", "F#", "A", "C", "E"}, "D9"}, {{"C", "Eb", "G", "Bb", "D"}, "Cm9"}, {{"Db", "F", "Ab", "C", "Eb"}, "Dbmaj9"},
+      {{"C", "G"}, "C5"},              {{"Bb", "F"}, "Bb5"},          {{"C", "Eb", "G", "B"}, "Cm#7"},
+      {{"F#", "A", "C#", "E#"}, "F#m#7"},
   };
   for (const TCase& c : cases) {
     std::vector<std::string> notes = c.Notes;

@@ -23,6 +23,24 @@ struct TQueryScore : TViewScore {
   void At(int measure, int tick, int staff = 0) { View.SetCursor(0, 0, 0, measure, staff, 0, tick, 60); }
 };
 
+// The notes at the cursor sound the key's alteration and an earlier note's
+// of the measure where they carry no accidental of their own.
+TEST(ViewQueries, NotesAtTheCursorSoundTheAlterationsInForce) {
+  TQueryScore s;
+  s.Mark(s.Measure(0), kind::Key, 0, 0, 11);  // one flat: B flat
+  s.AccidentalNote(0, 0, Pitch(5, G), 1);
+  s.Note(s.Measure(0), 128, 64, Pitch(5, G));  // G sharp still
+  s.Note(s.Measure(0), 128, 64, Pitch(5, B));  // B flat by the key
+  s.Show();
+  s.At(0, 128);
+  std::vector<TQSCursorNote> notes(11);
+  ASSERT_EQ(s.View.NotesAtCursor(notes), 2);
+  EXPECT_EQ(notes[0].Pitch, 67 + 1);
+  EXPECT_EQ(notes[0].Accidental, 52);
+  EXPECT_EQ(notes[1].Pitch, 71 - 1);
+  EXPECT_EQ(notes[1].Accidental, 50);
+}
+
 TEST(ViewQueries, AccidentalOfTheKeySignature) {
   struct TCase {
     int key;
