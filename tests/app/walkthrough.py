@@ -159,21 +159,24 @@ def program_idle(d):
 
 def drag_screen(d, start, end, steps=8):
     """Presses at the screen point start, moves to end in steps and lets
-    go there."""
+    go there, at the pace of a hand: a drag whose motions all arrive
+    together is not one a window manager or the program sees as moved."""
     xtest.fake_input(d, X.MotionNotify, x=int(start[0]), y=int(start[1]))
     d.sync()
-    program_idle(d)
+    time.sleep(0.2)
     xtest.fake_input(d, X.ButtonPress, 1)
     d.sync()
-    program_idle(d)
+    time.sleep(0.2)
     for i in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * i / steps
         y = start[1] + (end[1] - start[1]) * i / steps
         xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
         d.sync()
-        program_idle(d)
+        time.sleep(0.08)
+    time.sleep(0.2)
     xtest.fake_input(d, X.ButtonRelease, 1)
     d.sync()
+    time.sleep(1.0)
     program_idle(d)
 
 
