@@ -163,7 +163,9 @@ int KeySignatureWidth(TLayoutContext& c, int keyKind) {
   return KeyAccidentalCount(keyKind) * KeySignStep(c) + kRoomAfterKey;
 }
 
-int SignatureLeadIn(const TLayoutContext& c) { return c.Score.MarksClearOfTheMusic ? kSignatureLeadIn : 0; }
+int SignatureLeadIn(const TLayoutContext& c) {
+  return c.Score.MarksClearOfTheMusic && c.SystemMeasures > 0 ? kSignatureLeadIn : 0;
+}
 
 bool IsCutTime(uint16_t meter, uint8_t style) {
   return style == TQSMark::kMeterCut &&

@@ -74,6 +74,8 @@ int KeySignatureWidth(int keyKind);
 // such room.
 int KeySignStep(TLayoutContext& c);
 int KeySignatureWidth(TLayoutContext& c, int keyKind);
+// The room before a signature that follows a barline inside a system;
+// at a system's start the clef stands before it.
 int SignatureLeadIn(const TLayoutContext& c);
 // A time signature drawn as the cut-time sign: 4/4, 2/4 and alla breve's
 // own 2/2 in the cut style.
