@@ -490,6 +490,7 @@ class TWriter {
     Attributes(j, column);
     if (part_->Index == 0 && j == 0) PieceTempo(column);
     if (part_->Index == 0) Tempos(column);
+    if (part_->Index == 0) JumpSigns(column);
     if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->PartCount > 0) {
       size_t p = std::min<size_t>(static_cast<size_t>(part_->Index), rec->PartCount - 1);
       if (p < rec->KeyByPart.size() && rec->KeyByPart[p])
@@ -680,6 +681,22 @@ class TWriter {
       if (t->Fields.Time > 0) Element(4, "offset", Div(std::min<int>(t->Fields.Time, measureLength_)));
       const double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
       if (sets) Empty(4, "sound", Attr("tempo", Format("%g", quarters)));
+      Close(3, "direction");
+    }
+  }
+
+  // Segno and coda signs stand in the measure's column, one for every
+  // part: written once, with the first part, above its staff.
+  void JumpSigns(TQSColumn* column) {
+    if (!column) return;
+    for (TQSItem* item : column->Items) {
+      if (item->ItemType != kind::Segno && item->ItemType != kind::Coda) continue;
+      const auto* sign = static_cast<const TQSMark*>(item);
+      Open(3, "direction", Attr("placement", "above"));
+      Open(4, "direction-type");
+      Empty(5, item->ItemType == kind::Segno ? "segno" : "coda");
+      Close(4, "direction-type");
+      if (sign->Fields.Time > 0) Element(4, "offset", Div(std::min<int>(sign->Fields.Time, measureLength_)));
       Close(3, "direction");
     }
   }

@@ -156,6 +156,27 @@ TEST(MusicXmlExport, PartGroupsAreWrittenBack) {
   EXPECT_FALSE(Has(bare, "<group-symbol>"));
 }
 
+// The play order's signs stand once in a measure's column for every
+// part: written with the first part and read back into the same measure.
+TEST(MusicXmlExport, SegnoAndCodaAreWrittenBack) {
+  auto first = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/foreign/numbers.xml"));
+  auto signs = [](TQSScore& score) {
+    std::vector<std::pair<int, TQSItemType>> found;
+    TQSPiece& piece = *LastPiece(score);
+    for (int c = 0; c < piece.ColumnCount(); ++c)
+      if (const TQSColumn* column = piece.GetColumn(c))
+        for (const TQSItem* item : column->Items)
+          if (item->ItemType == kind::Segno || item->ItemType == kind::Coda) found.emplace_back(c, item->ItemType);
+    return found;
+  };
+  const auto before = signs(*first);
+  ASSERT_FALSE(before.empty());
+  const std::string xml = ExportText(*first, *LastPiece(*first));
+  EXPECT_TRUE(Has(xml, "<segno/>"));
+  auto second = ImportText(xml);
+  EXPECT_EQ(signs(*second), before);
+}
+
 // An export longer than the blocks the writer gathers its lines in: every
 // line arrives, in order.
 TEST(MusicXmlExport, LongScoreRoundTrips) {
