@@ -28,7 +28,7 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Shot, Staff, click_screen, ink, press_key, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
+from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402, F401
 
 TITLE = "Quillstave 4"
 # The quarter-note button of the Notes palette, docked in the tool notebook
@@ -81,6 +81,15 @@ def alive(window):
     """Whether the window still exists and is shown."""
     try:
         return window.get_attributes().map_state == X.IsViewable
+    except Exception:
+        return False
+
+
+def managed(window):
+    """Whether the window is one a window manager places (a form or a
+    dialog), not a menu, list or hint that places itself."""
+    try:
+        return not window.get_attributes().override_redirect
     except Exception:
         return False
 
@@ -235,51 +244,30 @@ def check(ok, what):
     print("ok:", what)
 
 
-def private_program(program, folder, settings=None):
-    """The program in a folder of its own: the executable hard-linked (or
-    copied), its language files and resources linked; settings, when
-    given, the text of its settings file there, which is then this test's
-    alone."""
-    os.makedirs(folder, exist_ok=True)
-    source = os.path.dirname(os.path.abspath(program))
-    target = os.path.join(folder, os.path.basename(program))
-    try:
-        os.link(program, target)
-    except OSError:
-        shutil.copy2(program, target)
-    for name in os.listdir(source):
-        if name.endswith(".lrf") or name == "resources":
-            os.symlink(os.path.join(source, name), os.path.join(folder, name))
-    if settings is not None:
-        with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-            f.write(settings)
-    return target
-
-
 class Window:
     """The program's main window under the virtual X server, and the mouse,
-    keys and screenshots a chapter drives it with. With settings the
-    program runs from a folder of its own (self.folder) holding them."""
+    keys and screenshots a chapter drives it with. The program runs from a
+    folder of its own (self.folder), with settings as the text of its
+    settings file when given."""
 
     def __init__(self, program, outdir, settings=None, name="shot"):
         self.d = display.Display()
         self.keys = Keys(self.d)
         self.outdir, self.name, self.step = outdir, name, 0
         self.folder = os.path.join(outdir, "program")
-        self.program = program if settings is None else private_program(program, self.folder, settings)
+        self.program = private_program(program, self.folder, settings)
         self.env = dict(os.environ)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.proc = self.main = None
 
-    def start(self, *arguments, title=TITLE, first_run=False):
+    def start(self, *arguments, title=TITLE):
         """Starts the program on the arguments and waits for its window
         titled title, and until it has handled what it started with; the
         process."""
         self.proc = subprocess.Popen([self.program, *arguments], env=self.env)
         try:
             wait("the main window", lambda: self.proc.poll() is None and windows(self.d, title))
-            if first_run:
-                answer_first_run(self.d)
+            answer_first_run(self.d, self.program)
         except AssertionError:
             self.close()
             raise
@@ -380,7 +368,7 @@ class Window:
     def dialog(self, path):
         """A file dialog opened by the last keys: the name is typed into
         its name field and confirmed."""
-        wait("the file dialog", lambda: any(w.id != self.main.id for w in windows(self.d, "")))
+        wait("the file dialog", lambda: any(w.id != self.main.id and managed(w) for w in windows(self.d, "")))
         self.idle()
         self.keys.type(path)
         self.keys.press("Return")
@@ -421,7 +409,7 @@ class Session(Window):
         self.env["XDG_DATA_HOME"] = home
         self.song = os.path.join(outdir, "song.xml")
         shutil.copyfile(source, self.song)
-        self.start(first_run=True)
+        self.start()
 
 
 def run(program, source, outdir):
@@ -502,8 +490,7 @@ def chapter(run, name):
     """Runs a chapter run(PROGRAM, SOURCE, OUTDIR) from the command line in
     a fresh OUTDIR; the exit status."""
     program, source, outdir = sys.argv[1:4]
-    shutil.rmtree(outdir, ignore_errors=True)
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     try:
         run(program, source, outdir)
     except AssertionError as e:

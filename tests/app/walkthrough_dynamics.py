@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, wait  # noqa: E402
 from walkthrough_print import private_program  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from window_smoke import crop, fresh_folder, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 MEASURES = 60
@@ -353,7 +353,7 @@ def run(program, outdir):
 
 def main():
     program, outdir = sys.argv[1:3]
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     return run(program, outdir)
 
 

@@ -45,7 +45,7 @@ def run(program, source, outdir):
     song = os.path.join(outdir, "song.sfd")
     backup = os.path.join(outdir, "song.v1.sfd")
 
-    proc = app.start(song_xml, first_run=True)
+    proc = app.start(song_xml)
     try:
         # 1. File > Save As the native file, then a change saved by itself.
         app.save_as(song, "the native file")
@@ -65,7 +65,7 @@ def run(program, source, outdir):
         check(reopen.get("ReopenCount") == "1" and reopen.get("Reopen0") == today + "," + song,
               "the settings list the file with the date %s: %s" % (today, dict(reopen)))
         # 3. Started again, File > Reopen opens it.
-        proc = app.start(first_run=True)
+        proc = app.start()
         menu("f", "r")
         program_idle(d)
         keys.press("Down")

@@ -31,7 +31,7 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, wait  # noqa: E402
 from window_edit import windows  # noqa: E402
-from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
+from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 HELPER = "Helper"
@@ -55,24 +55,6 @@ SERVED_FEED = """<?xml version="1.0" encoding="utf-8"?>
 <pubDate>Sat, 12 Dec 2026 09:00:00 +0100</pubDate></item>
 </channel></rss>
 """
-
-
-def program_folder(program, outdir):
-    """A folder of its own for the program, so that its settings (kept
-    beside it) are the test's: the program linked, its files beside it."""
-    bindir = os.path.dirname(os.path.abspath(program))
-    dest = os.path.join(outdir, "bin")
-    shutil.rmtree(dest, ignore_errors=True)
-    os.makedirs(dest)
-    exe = os.path.join(dest, os.path.basename(program))
-    try:
-        os.link(program, exe)
-    except OSError:
-        shutil.copy2(program, exe)
-    for name in os.listdir(bindir):
-        if name.endswith((".lrf", ".xcf")) or name == "resources":
-            os.symlink(os.path.realpath(os.path.join(bindir, name)), os.path.join(dest, name))
-    return exe
 
 
 class FeedServer:
@@ -106,7 +88,7 @@ class Session:
         self.d, self.keys = d, Keys(d)
         self.proc = subprocess.Popen([exe], env=env)
         wait("the main window", lambda: self.proc.poll() is None and windows(d, TITLE))
-        answer_first_run(d)
+        answer_first_run(d, exe)
         self.main = windows(d, TITLE)[0]
         time.sleep(1.0)
 
@@ -185,7 +167,7 @@ def red_rows(shot):
 def run(program, outdir):
     d = display.Display()
     os.makedirs(outdir, exist_ok=True)
-    exe = program_folder(program, outdir)
+    exe = private_program(program, os.path.join(outdir, "bin"))
     settings = os.path.join(os.path.dirname(exe), "ProgramSetting.ini")
     home = os.path.join(outdir, "home")
     os.makedirs(home, exist_ok=True)
@@ -337,6 +319,7 @@ def main():
     if len(sys.argv) != 3:
         print(__doc__)
         return 2
+    fresh_folder(sys.argv[2])
     run(sys.argv[1], sys.argv[2])
     print("walkthrough of the help passed")
     return 0

@@ -30,9 +30,9 @@ from Xlib import X, display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, contents, wait  # noqa: E402
-from walkthrough_help import program_folder, red_rows  # noqa: E402
+from walkthrough_help import red_rows  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from window_smoke import crop, private_program, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 LANGUAGES = os.environ.get("LESSON_LANGUAGES", "ENU DEU FRA ITA RUS").split()
@@ -80,7 +80,7 @@ class Lessons:
         self.d, self.keys, self.language = d, Keys(d), language
         self.outdir = os.path.join(outdir, name or language)
         os.makedirs(self.outdir, exist_ok=True)
-        self.program = program_folder(program, self.outdir)
+        self.program = private_program(program, os.path.join(self.outdir, "bin"))
         with open(os.path.join(os.path.dirname(self.program), "ProgramSetting.ini"), "w", encoding="utf-8") as f:
             f.write("[Tools]\nLanguage=%s\nStartModule=0\n" % language)
         self.callout = caption(language, "FShowModule")

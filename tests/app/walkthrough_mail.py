@@ -105,7 +105,7 @@ def run(program, scores, outdir):
     try:
         keyring = PrivateKeyring(os.path.join(outdir, "keyring"))
         mail = MailServer(self_signed_certificate(outdir))
-        program = private_program(program, outdir)
+        program = private_program(program, os.path.join(outdir, "bin"))
         bindir = os.path.dirname(program)
         env = dict(keyring.env)
         env.pop("QT_QPA_PLATFORM", None)

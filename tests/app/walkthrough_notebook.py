@@ -90,7 +90,7 @@ def run(program, source, outdir):
     os.makedirs(home, exist_ok=True)
     win.env.update(XDG_CONFIG_HOME=home, XDG_DATA_HOME=home)
     try:
-        win.start(source, first_run=True)
+        win.start(source)
         _, _, ww, wh = window_rect(win.d, win.main)
         bottom = wh - FRAME_BOTTOM
         strip = (bottom - STRIP, bottom)

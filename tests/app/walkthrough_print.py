@@ -40,7 +40,7 @@ from Xlib import display
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, wait  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
+from window_smoke import answer_first_run, crop, private_program, screenshot, window_rect  # noqa: E402, F401
 
 TITLE = "Quillstave 4"
 PRINTER = "QuillstaveTest"
@@ -158,24 +158,6 @@ class PrivateCups:
         if self.proc and self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait()
-
-
-def private_program(program, outdir):
-    """The program linked into a folder of its own with its language files
-    and resources, so that its settings file (beside it) is this test's."""
-    bindir = os.path.join(outdir, "bin")
-    shutil.rmtree(bindir, ignore_errors=True)
-    os.makedirs(bindir)
-    source = os.path.dirname(os.path.realpath(program))
-    target = os.path.join(bindir, os.path.basename(program))
-    try:
-        os.link(os.path.realpath(program), target)
-    except OSError:
-        shutil.copy2(program, target)
-    for name in os.listdir(source):
-        if name.endswith(".lrf") or name == "resources":
-            os.symlink(os.path.realpath(os.path.join(source, name)), os.path.join(bindir, name))
-    return target
 
 
 def pdf_pages(path):
@@ -301,12 +283,12 @@ def strongest_frequency(samples, rate, start_s, low=150, high=1200, step=2):
 class Session:
     """One run of the program on a score, driven through the X server."""
 
-    def __init__(self, d, program, score, env):
+    def __init__(self, d, program, score, env, stderr=None):
         self.d = d
         self.keys = Keys(d)
-        self.proc = subprocess.Popen([program, score], env=env)
+        self.proc = subprocess.Popen([program, score], env=env, stderr=stderr)
         wait("the main window", lambda: self.proc.poll() is None and windows(d, TITLE))
-        answer_first_run(d)
+        answer_first_run(d, program)
         self.main = windows(d, TITLE)[0]
         time.sleep(1.5)
         self.point_at(self.main)
@@ -395,7 +377,7 @@ def run(program, scores, outdir):
     try:
         mail_tls = MailServer(self_signed_certificate(outdir))
         mail_plain = MailServer()
-        program = private_program(program, outdir)
+        program = private_program(program, os.path.join(outdir, "bin"))
         bindir = os.path.dirname(program)
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)

@@ -78,7 +78,7 @@ def run(program, source, outdir):
         return next((l.strip() for l in report if l.strip().startswith(start)), "")
 
     try:
-        app.start(song, first_run=True)
+        app.start(song)
         before = save_as(os.path.join(outdir, "before.sfd"))
         check(line(before, "Page:") == "Page: 210 x 297 mm, portrait, scale 100%",
               "the score starts on A4 upright: %s" % line(before, "Page:"))

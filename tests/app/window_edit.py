@@ -28,7 +28,7 @@ from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
+from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 
@@ -216,27 +216,6 @@ def press_key(d, name, *mods):
     d.sync()
 
 
-def own_program(program, folder):
-    """The program in a folder of this test's own (its copies share it):
-    its settings file beside it hides the project tree, so that the view
-    has the window's width."""
-    target = os.path.join(folder, os.path.basename(program))
-    if os.path.exists(target):
-        return target
-    os.makedirs(folder, exist_ok=True)
-    source = os.path.dirname(os.path.abspath(program))
-    try:
-        os.link(program, target)
-    except OSError:
-        shutil.copy2(program, target)
-    for name in os.listdir(source):
-        if name.endswith(".lrf") or name == "resources":
-            os.symlink(os.path.join(source, name), os.path.join(folder, name))
-    with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
-        f.write("[FFileEditor]\nLeftPanel=0\n")
-    return target
-
-
 class Program:
     others = []
 
@@ -244,7 +223,9 @@ class Program:
         env = dict(os.environ)
         env.pop("QT_QPA_PLATFORM", None)
         self.d, self.outdir, self.name = d, outdir, name
-        program = own_program(program, os.path.join(outdir, "program"))
+        # Its settings hide the project tree, so that the view has the
+        # window's width; a second copy shares the folder.
+        program = private_program(program, os.path.join(outdir, "program"), "[FFileEditor]\nLeftPanel=0\n")
         self.proc = subprocess.Popen([program, score], env=env)
         self.window = None
         deadline = time.time() + 60
@@ -257,7 +238,7 @@ class Program:
             time.sleep(0.2)
         if self.window is None:
             raise AssertionError("no window titled %s appeared" % TITLE)
-        answer_first_run(d)
+        answer_first_run(d, program)
         self.step = 0
 
     def shot(self, label, shows=None):
@@ -467,7 +448,7 @@ def run(program, score, outdir):
 
 def main():
     program, score, outdir = sys.argv[1:4]
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     try:
         return run(program, score, outdir)
     except AssertionError as e:

@@ -25,8 +25,7 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Program, Shot, Staff, check, holds, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, screenshot, window_rect  # noqa: E402
-from window_edit import own_program  # noqa: E402
+from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402
 
 BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
@@ -244,7 +243,7 @@ def placement(program, score, outdir):
     env.pop("QT_QPA_PLATFORM", None)
     # A settings file of this test's own: the program started from the build
     # folder would share one with every other test that starts it there.
-    program = own_program(program, os.path.join(outdir, "program"))
+    program = private_program(program, os.path.join(outdir, "program"), "[FFileEditor]\nLeftPanel=0\n")
     proc = subprocess.Popen([program, score, score], env=env)
     screen_w, screen_h = d.screen().width_in_pixels, d.screen().height_in_pixels
     try:
@@ -254,7 +253,7 @@ def placement(program, score, outdir):
             shown = windows(d, "Quillstave 4")
             rects = [window_rect(d, w) for w in shown]
             if rects:
-                answer_first_run(d)
+                answer_first_run(d, program)
                 # The window manager may still be placing them.
                 time.sleep(2)
                 rects = [window_rect(d, w) for w in windows(d, "Quillstave 4")]
@@ -285,7 +284,7 @@ def placement(program, score, outdir):
 
 def main():
     what, program, score, outdir = sys.argv[1:5]
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     try:
         return {"pagebar": pagebar, "rubberband": rubberband, "placement": placement}[what](program, score, outdir)
     except AssertionError as e:

@@ -7,6 +7,7 @@ expects the program to end by itself with status 0.
 usage: window_smoke.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -15,6 +16,38 @@ from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import xtest
 
 TITLE = "Quillstave 4"
+
+
+def fresh_folder(folder):
+    """folder made anew and empty: nothing of an earlier run (settings,
+    libraries, saved files) reaches this one."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+
+
+def private_program(program, folder, settings=None):
+    """The program in a folder of its own: the executable hard-linked (or
+    copied) and its language files, help containers and resources linked
+    beside it. The program keeps its settings and libraries beside itself
+    when it may write there, so they are then this test's alone; settings,
+    when given, is the text of its settings file. Called again with the
+    same folder (a second copy of the program) it only writes settings."""
+    os.makedirs(folder, exist_ok=True)
+    source = os.path.dirname(os.path.realpath(program))
+    target = os.path.join(folder, os.path.basename(program))
+    if not os.path.exists(target):
+        try:
+            os.link(os.path.realpath(program), target)
+        except OSError:
+            shutil.copy2(program, target)
+    for name in os.listdir(source):
+        link = os.path.join(folder, name)
+        if (name.endswith((".lrf", ".xcf")) or name == "resources") and not os.path.lexists(link):
+            os.symlink(os.path.realpath(os.path.join(source, name)), link)
+    if settings is not None:
+        with open(os.path.join(folder, "ProgramSetting.ini"), "w", encoding="utf-8") as f:
+            f.write(settings)
+    return target
 
 
 def find_window(d, title):
@@ -35,18 +68,30 @@ def find_window(d, title):
     return None
 
 
-# The dialog of the program's first start: it comes with the main window,
-# once for the settings file (which the window tests share).
+# The dialog of the program's first start: it comes with the main window
+# while the settings file beside the program does not say it came already.
 FIRST_RUN = "Main settings"
 
 
-def answer_first_run(d, seconds=2.0):
-    """Closes the dialog of the first start when it shows within seconds
-    (every choice in it is optional); true when it did."""
-    deadline = time.time() + seconds
+def first_run_due(program):
+    """Whether the program's first start dialog will come: its settings
+    file does not say "StartModule=0"."""
+    try:
+        with open(os.path.join(os.path.dirname(program), "ProgramSetting.ini"), encoding="utf-8") as f:
+            return "StartModule=0" not in f.read().replace(" ", "")
+    except OSError:
+        return True
+
+
+def answer_first_run(d, program):
+    """Closes the dialog of the first start (every choice in it is
+    optional) when the program's settings say it comes; true when it did."""
+    if not first_run_due(program):
+        return False
+    deadline = time.time() + 60
     while find_window(d, FIRST_RUN) is None:
         if time.time() > deadline:
-            return False
+            raise AssertionError("the dialog of the first start did not come")
         time.sleep(0.1)
     code = d.keysym_to_keycode(XK.string_to_keysym("Escape"))
     deadline = time.time() + 20
@@ -150,7 +195,8 @@ def crop(width, pixels, rect):
 
 def main():
     program, score, outdir = sys.argv[1:4]
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
+    program = private_program(program, os.path.join(outdir, "program"))
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     proc = subprocess.Popen([program, score], env=env)
@@ -170,7 +216,7 @@ def main():
         print("no window titled", TITLE, "appeared")
         proc.kill()
         return 1
-    answer_first_run(d)
+    answer_first_run(d, program)
 
     shot = os.path.join(outdir, "window.ppm")
     rows = []
