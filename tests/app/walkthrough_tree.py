@@ -20,7 +20,11 @@ X server (XTest):
   6. Down from the cello's voice into the flute's: the tree selects the
      flute's voice row;
   7. a volume typed into the cello's cell: the WAVE export sounds the cello
-     softer.
+     softer;
+  8. the cello's instrument picker opened from its cell, the violin chosen
+     and Test pressed: the MIDI output (the program's test output, which
+     writes what it is sent to the error output) gets the violin's program
+     change and its test note.
 
 usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
@@ -39,13 +43,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import check, wait  # noqa: E402
 from walkthrough_print import Session, private_program, read_wave  # noqa: E402
 from window_edit import windows  # noqa: E402
-from window_smoke import screenshot, window_rect  # noqa: E402
+from window_smoke import fresh_folder, screenshot, window_rect  # noqa: E402
 
 # From the main window's top-left corner: the project tree's left edge and
 # the middle of its title row; the quarter note of the Notes palette.
 TREE = (35, 112)
 QUARTER = (147, 473)
 ROW_PITCH = 19          # 18 pixels a row and the grid line
+INSTRUMENT_COLUMN = 129  # the middle of the instrument cells; once the
+INSTRUMENT_BUTTON = 150  # cell is edited, its button widens it to the right
 MUTE_COLUMN = 181       # the middle of the mute cells, from the tree's left edge
 NAME_COLUMN = 40
 VOLUME_COLUMN = 210     # the middle of the volume cells
@@ -59,6 +65,10 @@ VIEW_LEFT = 255
 BOTTOM_ROW = 17
 TOOLS = 110
 BUTTON = 16
+# In the instrument picker, from its top-left corner: the violin (program
+# 40) and the Test button.
+VIOLIN = (230, 162)
+TEST = (52, 544)
 
 
 def power(samples, rate, start_s, hz):
@@ -226,13 +236,15 @@ def run(program, score_source, outdir):
     for name in ("both.wav", "muted.wav", "saved.xml", "loud.wav", "soft.wav"):
         if os.path.exists(os.path.join(outdir, name)):
             os.remove(os.path.join(outdir, name))
-    program = private_program(program, outdir)
+    # What the program sends to its MIDI output comes on its error output.
+    program = private_program(program, os.path.join(outdir, "bin"), "[Devices]\nOutputDevice=Test output\n")
+    errors = open(os.path.join(outdir, "errors.txt"), "w")
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     env["XDG_CONFIG_HOME"] = env["XDG_DATA_HOME"] = os.path.join(outdir, "home")
     score = os.path.join(outdir, "duet.xml")
     shutil.copyfile(score_source, score)
-    s = Session(d, program, score, env)
+    s = Session(d, program, score, env, errors)
     try:
         left, title = tree_origin(d, s.main)
 
@@ -271,18 +283,7 @@ def run(program, score_source, outdir):
         for key in ["Down", "Down", "Right", "Down", "Down", "Down", "Down", "Return"]:
             s.keys.press(key)
         time.sleep(0.5)
-        before = s.others()
         click(d, note[0], note[1])
-        time.sleep(0.5)
-        # The note entered sounds: without a sound output the program says
-        # so once.
-        deadline = time.time() + 3
-        while time.time() < deadline and not (s.others() - before):
-            time.sleep(0.2)
-        for window in [w for w in windows(d, "") if w.id in s.others() - before]:
-            s.point_at(window)
-            s.keys.press("Return")
-            s.gone(window, "the message to close")
 
         # 4. Saved as MusicXML.
         saved = os.path.join(outdir, "saved.xml")
@@ -330,13 +331,34 @@ def run(program, score_source, outdir):
         soft_cello = second_cello_note("soft.wav")
         check(0 < soft_cello < 0.5 * loud_cello, "the typed volume makes the cello softer: A3 %.3g (before %.3g)"
               % (soft_cello, loud_cello))
+
+        # 8. The instrument picker's Test, from the cello's cell.
+        def sent():
+            with open(os.path.join(outdir, "errors.txt"), encoding="utf-8", errors="replace") as f:
+                return [line.strip() for line in f if line.startswith("MIDI out:")]
+        click(d, left + INSTRUMENT_COLUMN, row(2))
+        before = s.others()
+        click(d, left + INSTRUMENT_BUTTON, row(2))
+        picker = s.new_window(before, "the instrument picker", "MIDI instruments")
+        px, py, _, _ = window_rect(d, picker)
+        screenshot(os.path.join(outdir, "picker.ppm"))
+        click(d, px + VIOLIN[0], py + VIOLIN[1])
+        earlier = len(sent())
+        click(d, px + TEST[0], py + TEST[1])
+        wait("the test note", lambda: "MIDI out: 90 28 40" in sent()[earlier:], 20)
+        got = sent()[earlier:]
+        check("MIDI out: C0 28" in got and got.index("MIDI out: C0 28") < got.index("MIDI out: 90 28 40"),
+              "Test sends the violin's program change, then its note E2: %s" % got[:4])
+        s.keys.press("Escape")
+        s.gone(picker, "the picker to close")
     finally:
         s.stop()
+        errors.close()
 
 
 def main():
     program, score, outdir = sys.argv[1:4]
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     run(program, score, outdir)
     print("walkthrough_tree: all steps passed")
 
