@@ -24,7 +24,9 @@ X server (XTest):
   8. the cello's instrument picker opened from its cell, the violin chosen
      and Test pressed: the MIDI output (the program's test output, which
      writes what it is sent to the error output) gets the violin's program
-     change and its test note.
+     change and its test note;
+  9. Playback > Record (from the test input) shows the Recording page;
+     Alt+R hides it, Windows > Recording shows it again, Stop ends it.
 
 usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
@@ -68,6 +70,8 @@ BUTTON = 16
 # In the instrument picker, from its top-left corner: the violin (program
 # 40) and the Test button.
 VIOLIN = (230, 162)
+# The main menu's Playback entry, from the main window's top-left corner.
+PLAYBACK_MENU = (201, 39)
 TEST = (52, 544)
 
 
@@ -237,7 +241,9 @@ def run(program, score_source, outdir):
         if os.path.exists(os.path.join(outdir, name)):
             os.remove(os.path.join(outdir, name))
     # What the program sends to its MIDI output comes on its error output.
-    program = private_program(program, os.path.join(outdir, "bin"), "[Devices]\nOutputDevice=Test output\n")
+    # The test input lets recording start without a MIDI device.
+    program = private_program(program, os.path.join(outdir, "bin"),
+                              "[Devices]\nOutputDevice=Test output\nInputDevice=Test input\n")
     errors = open(os.path.join(outdir, "errors.txt"), "w")
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
@@ -351,6 +357,34 @@ def run(program, score_source, outdir):
               "Test sends the violin's program change, then its note E2: %s" % got[:4])
         s.keys.press("Escape")
         s.gone(picker, "the picker to close")
+
+        # 9. The Recording page while recording: Alt+R hides it, the
+        # Windows menu brings it back.
+        tools = (wx + 40, wy + wh - 118, 700, 70)
+
+        def tool_area():
+            return region(screenshot(os.path.join(outdir, "tools.ppm")), tools)
+        notes_page = tool_area()
+        before = s.others()
+        click(d, wx + PLAYBACK_MENU[0], wy + PLAYBACK_MENU[1])
+        menu = s.new_window(before, "the Playback menu")
+        mx, my, _, _ = window_rect(d, menu)
+        click(d, mx + 40, my + 2 + 2 * 20 + 10)  # Play, Stop, Record
+        wait("the Recording page", lambda: tool_area() != notes_page, 20)
+        recording_page = tool_area()
+        s.point_at(s.main)
+        s.keys.press("r", "Alt_L")
+        wait("Alt+R to hide the Recording page", lambda: tool_area() == notes_page, 20)
+        before = s.others()
+        s.keys.press("w", "Alt_L")
+        menu = s.new_window(before, "the Windows menu")
+        mx, my, _, _ = window_rect(d, menu)
+        # Eleven palettes, then Recording.
+        click(d, mx + 40, my + 2 + 11 * 20 + 10)
+        wait("Windows > Recording to show the page again", lambda: tool_area() == recording_page, 20)
+        s.point_at(s.main)
+        s.keys.press("t", "Control_L")
+        wait("Stop to end the Recording page", lambda: tool_area() == notes_page, 20)
     finally:
         s.stop()
         errors.close()
