@@ -319,7 +319,7 @@ def run(program, outdir):
             return len(set(looks)) > 1 and looks[-1] == looks[0]
         wait("the news button to blink", round_seen, 120)
         frames = set(looks)
-        check(len(frames) > 1, "the news button blinks")
+        check(len(frames) > 1, "the news button blinks (a round in %d looks)" % len(looks))
         s.menu("h", "n")
         wait("the news window", lambda: windows(d, NEWS))
         s.idle()

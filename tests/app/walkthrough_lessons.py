@@ -177,14 +177,14 @@ class Lessons:
         its button; true when there was one."""
         for w in windows(self.d, TITLE):
             try:
-                name = w.get_wm_name()
-                if name == TITLE:
-                    x, y, cw, ch = window_rect(self.d, w)
-                    click_screen(self.d, x + cw - 50, y + ch - 22)
-                    wait("the message to go", lambda: w.id not in {m.id for m in windows(self.d, TITLE)}, 20)
-                    return True
+                if w.get_wm_name() != TITLE:
+                    continue
+                x, y, cw, ch = window_rect(self.d, w)
             except Exception:
-                continue
+                continue  # gone meanwhile
+            click_screen(self.d, x + cw - 50, y + ch - 22)
+            wait("the message to go", lambda: w.id not in {m.id for m in windows(self.d, TITLE)}, 20)
+            return True
         return False
 
     def run(self, lesson, answer=True, seconds=90):
