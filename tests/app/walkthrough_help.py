@@ -284,7 +284,7 @@ def run(program, outdir):
         wait("the wizard to go", lambda: not windows(d, WIZARD))
         s.idle()
         wait("the Notes topic after the wizard",
-             lambda: showing("helper-after-wizard", same, windows(d, HELPER)[0]))
+             lambda: windows(d, HELPER) and showing("helper-after-wizard", same, windows(d, HELPER)[0]))
         check(page(shown["helper-after-wizard"]) == page(notes),
               "after the wizard the Helper shows the Notes topic again")
     finally:
