@@ -35,14 +35,13 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import check, wait  # noqa: E402
+from walkthrough import check, program_idle, wait  # noqa: E402
 from walkthrough_print import Session, private_program, read_wave  # noqa: E402
 from window_edit import windows  # noqa: E402
 from window_smoke import fresh_folder, screenshot, window_rect  # noqa: E402
@@ -88,19 +87,20 @@ def power(samples, rate, start_s, hz):
 
 
 def mouse(d, x, y, button=None, press=None):
+    """The pointer to (x, y) of the screen, then a press or release of
+    button; each once the program has handled the one before."""
     xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
     d.sync()
-    time.sleep(0.08)
+    program_idle(d)
     if button is not None:
         xtest.fake_input(d, X.ButtonPress if press else X.ButtonRelease, button)
         d.sync()
-        time.sleep(0.08)
+        program_idle(d)
 
 
 def click(d, x, y, button=1):
     mouse(d, x, y, button, True)
     mouse(d, x, y, button, False)
-    time.sleep(0.3)
 
 
 def tree_origin(d, main):
@@ -137,7 +137,7 @@ def export_wave(s, path):
     s.keys.press("Return")
     wait("the WAVE file", lambda: os.path.exists(path) and os.path.getsize(path) > 0, 120)
     s.gone(options, "the WAVE export to close")
-    time.sleep(0.5)
+    program_idle(s.d)
     rate, frames, samples = read_wave(path)
     return power(samples, rate, 1.0, 740), power(samples, rate, 1.0, 220)
 
@@ -284,11 +284,13 @@ def run(program, score_source, outdir):
         fw, fh, pixels = screenshot(os.path.join(outdir, "view.ppm"))
         note = cursor_note(fw, pixels, left + 270, wx + ww - 40, title, wy + wh - 40)
         check(note is not None, "the view's cursor is seen at the first note")
+        before = s.others()
         click(d, note[0], note[1], 3)
-        time.sleep(0.8)
+        # Left where it is, the pointer does not choose an entry of the menu.
+        wait("the view's context menu", lambda: s.others() - before)
+        program_idle(d)
         for key in ["Down", "Down", "Right", "Down", "Down", "Down", "Down", "Return"]:
             s.keys.press(key)
-        time.sleep(0.5)
         click(d, note[0], note[1])
 
         # 4. Saved as MusicXML.
@@ -297,7 +299,7 @@ def run(program, score_source, outdir):
         s.menu("f", "a")
         s.save_dialog(before, saved)
         wait("the saved file", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, 60)
-        time.sleep(0.5)
+        program_idle(d)
         root = ET.parse(saved).getroot()
         names = [p.findtext("part-name") for p in root.iter("score-part")]
         check(names[:2] == ["Cello", "Flute"], "the cello comes first in the saved file: %s" % names)
