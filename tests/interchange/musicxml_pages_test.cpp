@@ -22,6 +22,7 @@
 #include "musicxml_support.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
 #include "score/calcrecords.h"
@@ -1271,6 +1272,112 @@ TEST(MusicXmlPages, OctaveLinesStandClearOfTheSignsBelowThem) {
   for (const TRect& r : others) {
     EXPECT_FALSE(Overlap(ottava->Box, r));
     if (r.Left < ottava->Box.Right && ottava->Box.Left < r.Right) EXPECT_LE(ottava->Box.Bottom, r.Top);
+  }
+}
+
+// The rows of the staves of a part in a system.
+std::vector<const TQSCalcStaff*> RowsOfPart(const TQSScore& score, int page, const TQSCalcSystem& system, const TQSPart* part) {
+  std::vector<const TQSCalcStaff*> rows;
+  const TQSCalcSystemPart* sp = system.Parts.At(part->Index);
+  if (!sp || sp->Part != part) return rows;
+  for (int r = sp->FirstRow; r <= sp->LastRow; ++r) rows.push_back(score.LayoutPages.At(page)->StaffRows.At(r));
+  return rows;
+}
+
+int LineDistance(const TQSCalcStaff& row, const TRect& box) {
+  if (box.Bottom <= row.TopLine) return row.TopLine - box.Bottom;
+  if (box.Top >= row.BottomLine) return box.Top - row.BottomLine;
+  return 0;
+}
+
+// Where a mark's ink lies: a dynamic's letters are drawn from a baseline
+// a space below the top of their box and reach beyond it (at the scale and
+// staff size of these files).
+TRect InkOf(const TQSCalcItem& e) {
+  const auto* mark = static_cast<const TQSMark*>(e.Item);
+  if (e.Item->ItemType != kind::Dynamics || !dynamic::IsLetterKind(mark->Fields.Kind)) return e.Box;
+  TFont font;
+  font.Name = MusicFontName;
+  font.SetSize(128);
+  const TRect ink = GlyphInk(font, MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  const int baseline = e.Box.Top + 48;
+  return {e.Box.Left + ink.Left, baseline + ink.Top, e.Box.Left + ink.Right, baseline + ink.Bottom};
+}
+
+bool ArcCrosses(const TQSCalcItem& slur, const TRect& box) {
+  for (int k = 0; k <= 64; ++k) {
+    const TPoint p = ArcPoint(slur, k / 64.0);
+    if (p.X > box.Left && p.X < box.Right && p.Y > box.Top && p.Y < box.Bottom) return true;
+  }
+  return false;
+}
+
+
+// Dynamics, hairpins and words of quartets and pianos as other programs
+// write them: each stands nearer its own staff than any other (a mark
+// below one staff never reads as belonging to the staff after it), and
+// none touches a head, stem, beam, slur, lyric, tuplet bracket or another
+// such mark; fermatas and articulations keep clear of the heads and stems.
+TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
+  const struct {
+    const char* File;
+    int Marks;  // dynamics, hairpins and words
+    int Signs;  // fermatas and articulations
+  } cases[] = {
+      {"quartet_dynamics.xml", 15, 12},
+      {"piano_tight.xml", 9, 0},
+      {"dynamics_and_hairpins.xml", 6, 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.File);
+    auto score = LaidOut(k.File);
+    struct TMark {
+      const TQSCalcItem* Element;
+      int Page;
+      const TQSCalcSystem* System;
+    };
+    std::vector<TMark> marks;
+    std::vector<const TQSCalcItem*> music, slurs, others, signs;
+    ForEachElement(*score, [&](int page, const TQSCalcSystem& system, const TQSCalcItem& e) {
+      if (e.ElementType == element::Stem || e.ElementType == element::Beam) music.push_back(&e);
+      if (e.ElementType != element::Item || !e.Item) return;
+      const int type = e.Item->ItemType;
+      if (type == kind::Note) music.push_back(&e);
+      if (type == kind::Dynamics || type == kind::Term) marks.push_back({&e, page, &system});
+      if (type == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+      if (type == kind::Lyric || type == kind::Tuplet) others.push_back(&e);
+      if (type == kind::Fermata || type == kind::Accent || type == kind::Staccato) signs.push_back(&e);
+    });
+    ASSERT_EQ(static_cast<int>(marks.size()), k.Marks);
+    ASSERT_EQ(static_cast<int>(signs.size()), k.Signs);
+    for (const TMark& m : marks) {
+      const TRect box = InkOf(*m.Element);
+      SCOPED_TRACE("a mark of kind " + std::to_string(m.Element->Item->ItemType) + " in measure " +
+                   std::to_string(m.Element->Item->GetMeasure()->Index + 1) + " at " + std::to_string(box.Left) + "," +
+                   std::to_string(box.Top));
+      const TQSPart* part = m.Element->Item->GetMeasure()->Part();
+      const std::vector<const TQSCalcStaff*> own = RowsOfPart(*score, m.Page, *m.System, part);
+      ASSERT_FALSE(own.empty());
+      int ownDistance = INT_MAX;
+      for (const TQSCalcStaff* row : own) ownDistance = std::min(ownDistance, LineDistance(*row, box));
+      const TQSCalcPage& page = *score->LayoutPages.At(m.Page);
+      for (int sy = 0; sy < page.SystemCount; ++sy)
+        for (int r = page.Systems.At(sy)->FirstRow; r <= page.Systems.At(sy)->LastRow; ++r) {
+          const TQSCalcStaff* row = page.StaffRows.At(r);
+          if (std::count(own.begin(), own.end(), row)) continue;
+          EXPECT_LT(ownDistance, LineDistance(*row, box)) << "nearer the staff of row " << r;
+        }
+      for (const TQSCalcItem* n : music) EXPECT_FALSE(Overlap(box, n->Box)) << "on a head, stem or beam";
+      for (const TQSCalcItem* s : slurs) EXPECT_FALSE(ArcCrosses(*s, box)) << "on a slur";
+      for (const TQSCalcItem* o : others) EXPECT_FALSE(Overlap(box, o->Box)) << "on a lyric or tuplet";
+      for (const TQSCalcItem* o : signs) EXPECT_FALSE(Overlap(box, o->Box)) << "on a fermata or articulation";
+      for (const TMark& o : marks) {
+        if (o.Element != m.Element) EXPECT_FALSE(Overlap(box, InkOf(*o.Element))) << "on another mark";
+      }
+    }
+    for (const TQSCalcItem* s : signs)
+      for (const TQSCalcItem* n : music)
+        EXPECT_FALSE(Overlap(s->Box, n->Box)) << "a sign of kind " << s->Item->ItemType << " on a head or stem";
   }
 }
 
