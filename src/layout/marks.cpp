@@ -691,11 +691,10 @@ TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
 }
 
 // What marks standing by the staff keep clear of besides the notes and
-// their signs: slurs, ties and tuplet brackets (which stand clear of the
-// notes themselves).
+// their signs: tuplet brackets (which stand clear of the notes
+// themselves); slurs and ties by the pieces of their arcs.
 bool KeptClearOf(const TQSCalcItem& e) {
-  return e.ElementType == element::Item && e.Item &&
-         (e.Item->ItemType == kind::Liga || e.Item->ItemType == kind::Tuplet);
+  return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Tuplet;
 }
 
 }  // namespace
@@ -714,7 +713,9 @@ bool IsObstacle(const TQSCalcItem& e) {
   if (e.ElementType == element::Stem || e.ElementType == element::Beam) return true;
   if (e.ElementType != element::Item || !e.Item) return false;
   const int type = e.Item->ItemType;
-  return type == kind::Note || type == kind::Pause || type == kind::Accidental || type == kind::Dot ||
+  // A hidden rest (where a voice is silent) draws nothing to keep clear of.
+  if (type == kind::Pause) return !static_cast<const TQSPause*>(e.Item)->IsHidden();
+  return type == kind::Note || type == kind::Accidental || type == kind::Dot ||
          type == kind::Arpeggio || type == kind::Clef || type == kind::Key || type == kind::Meter ||
          type == kind::Lyric || type == kind::Chord || (type >= kind::Staccato && type <= kind::Tremolo) ||
          type == kind::Accent || type == kind::Bowing || type == kind::Finger || type == kind::Trill ||
@@ -775,7 +776,11 @@ void SettleMarks(TLayoutContext& c) {
       TQSCalcItem* e = slot->Items.At(i);
       if (!HasBox(e->Box)) continue;
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
-      else if (IsObstacle(*e) || KeptClearOf(*e)) taken.push_back(e->Box);
+      else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
+        for (const TRect& piece : ArcPieces(c, *e)) taken.push_back(piece);
+      } else if (IsObstacle(*e) || KeptClearOf(*e)) {
+        taken.push_back(e->Box);
+      }
     }
   }
   // Each mark goes away from the middle of the staff nearest to it.

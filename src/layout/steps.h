@@ -162,6 +162,11 @@ int BoxDistanceToStaff(const TQSCalcStaff& row, const TRect& box);
 // else the staff of its part in the system nearest to it; nullptr for
 // items of no part.
 const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& system, const TQSCalcItem& e);
+// The drawn arc of a tie or slur element as short pieces, each a box.
+std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e);
+// A slur from a note of one staff to a note of another, which stands
+// between them.
+bool JoinsStaves(const TQSCalcItem& e);
 // Notes the curve of a tie or slur as the layout's own choice.
 void RememberLayoutCurve(TQSLiga& tie);
 // The marks that stand above or below their staff by themselves and may

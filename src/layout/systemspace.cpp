@@ -30,12 +30,12 @@ bool Joins(int type) {
 
 // The elements whose ink counts for the room a staff needs: not barlines,
 // brackets and names, which join staves or stand beside them, nor beams,
-// which may cross to another staff.
+// which may cross to another staff, nor slurs from one staff to another.
 bool Counts(const TQSCalcItem& e) {
   if (!HasBox(e.Box) || !e.Row) return false;
   if (e.ElementType == element::Item && e.Item) {
     const int type = e.Item->ItemType;
-    return !Joins(type) && type != kind::InstrumentName;
+    return !Joins(type) && type != kind::InstrumentName && !JoinsStaves(e);
   }
   return e.ElementType == element::Stem;
 }
@@ -417,6 +417,9 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     }
     if (round == 0) SettleMarks(c);
   }
+  // A slur from one staff to another runs from note to note again once
+  // the staves have parted.
+  if (grown > 0) FitSlurs(c);
   // Clear of what stands above on the page: the page's texts (titles and
   // credits) above the first system, the system before, as far as the page
   // allows.

@@ -1324,7 +1324,7 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
     int Marks;  // dynamics, hairpins and words
     int Signs;  // fermatas and articulations
   } cases[] = {
-      {"quartet_dynamics.xml", 15, 12},
+      {"quartet_dynamics.xml", 16, 12},
       {"piano_tight.xml", 9, 0},
       {"dynamics_and_hairpins.xml", 6, 0},
   };
@@ -1378,6 +1378,73 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
     for (const TQSCalcItem* s : signs)
       for (const TQSCalcItem* n : music)
         EXPECT_FALSE(Overlap(s->Box, n->Box)) << "a sign of kind " << s->Item->ItemType << " on a head or stem";
+  }
+}
+
+// On a piano, a slur from the left hand's staff up to the right hand's
+// (written, as other programs write it, with its stop before its start)
+// and one from the upper voice to the lower: each is a curve from its
+// first note to its last (by the head or the stem's tip) on the side the
+// file gives, clear of the heads, stems, beams and fingerings between.
+TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
+  auto score = LaidOut("piano_cross_slurs.xml");
+  std::vector<const TQSCalcItem*> slurs, music, fingerings;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Stem || e.ElementType == element::Beam) music.push_back(&e);
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Note) music.push_back(&e);
+    if (e.Item->ItemType == kind::Finger) fingerings.push_back(&e);
+    if (e.Item->ItemType == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+  });
+  ASSERT_EQ(slurs.size(), 2u);
+  ASSERT_EQ(fingerings.size(), 3u);
+  const TQSPart* piano = LastPiece(*score)->GetPart(0);
+  auto noteAt = [&](int measure, int staff, int tick) {
+    for (TQSNote* n : NotesOf(*piano->GetMeasure(measure)))
+      if (n->Fields.Time == tick && StaffOf(n->Fields.StaffVoice) == staff) return static_cast<const TQSNote*>(n);
+    return static_cast<const TQSNote*>(nullptr);
+  };
+  const int S = 48, q = kTicksQuarter;
+  const struct {
+    int Measure;
+    int FromStaff, FromTick, ToStaff, ToTick;
+    bool Below;
+  } wants[] = {{0, 1, 0, 0, 2 * q, false}, {1, 0, 0, 0, 3 * q, false}};
+  for (size_t i = 0; i < slurs.size(); ++i) {
+    SCOPED_TRACE("slur " + std::to_string(i + 1));
+    const TQSCalcItem& e = *slurs[i];
+    const auto& w = wants[i];
+    const TQSNote* from = noteAt(w.Measure, w.FromStaff, w.FromTick);
+    const TQSNote* to = noteAt(w.Measure, w.ToStaff, w.ToTick);
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(e.Item->Owner())), from);
+    EXPECT_FALSE(static_cast<const TQSLiga*>(e.Item)->IsSlide()) << "a curve, not a stroke";
+    // The head and stem of each end.
+    auto extent = [&](const TQSNote* n) {
+      TRect r = ElementOf(*score, n)->Box;
+      for (const TQSCalcItem* m : music)
+        if (m->Item == n && m->ElementType == element::Stem)
+          r = {std::min(r.Left, m->Box.Left), std::min(r.Top, m->Box.Top), std::max(r.Right, m->Box.Right),
+               std::max(r.Bottom, m->Box.Bottom)};
+      return r;
+    };
+    const TRect a = extent(from), b = extent(to);
+    const TPoint p0 = ArcPoint(e, 0), p1 = ArcPoint(e, 1), mid = ArcPoint(e, 0.5);
+    EXPECT_NEAR(p0.X, (a.Left + a.Right) / 2, S);
+    EXPECT_NEAR(p1.X, (b.Left + b.Right) / 2, S);
+    // By each note's head or the tip of its stem, beyond a beam or a
+    // fingering at most.
+    EXPECT_LT(std::min(std::abs(p0.Y - a.Top), std::abs(p0.Y - a.Bottom)), 3 * S);
+    EXPECT_LT(std::min(std::abs(p1.Y - b.Top), std::abs(p1.Y - b.Bottom)), 3 * S);
+    EXPECT_GT(std::abs(mid.Y - (p0.Y + p1.Y) / 2), S / 2) << "not a straight stroke";
+    EXPECT_EQ(mid.Y > (p0.Y + p1.Y) / 2, w.Below) << "arcs on the wrong side";
+    for (const TQSCalcItem* m : music) {
+      const auto* n = dynamic_cast<const TQSNote*>(m->Item);
+      if (n == from || n == to) continue;
+      EXPECT_FALSE(ArcCrosses(e, m->Box)) << "through an element of type " << int(m->ElementType) << " at "
+                                          << m->Box.Left << "," << m->Box.Top;
+    }
+    for (const TQSCalcItem* f : fingerings) EXPECT_FALSE(ArcCrosses(e, f->Box)) << "through a fingering";
   }
 }
 
