@@ -1327,6 +1327,9 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
       {"quartet_dynamics.xml", 16, 12},
       {"piano_tight.xml", 9, 0},
       {"dynamics_and_hairpins.xml", 6, 0},
+      {"overflowing_systems.xml", 32, 16},
+      {"crowded_systems.xml", 2, 2},
+      {"voice_and_piano.xml", 4, 1},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.File);
@@ -1336,48 +1339,54 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
       int Page;
       const TQSCalcSystem* System;
     };
-    std::vector<TMark> marks;
-    std::vector<const TQSCalcItem*> music, slurs, others, signs;
-    ForEachElement(*score, [&](int page, const TQSCalcSystem& system, const TQSCalcItem& e) {
-      if (e.ElementType == element::Stem || e.ElementType == element::Beam) music.push_back(&e);
-      if (e.ElementType != element::Item || !e.Item) return;
-      const int type = e.Item->ItemType;
-      if (type == kind::Note) music.push_back(&e);
-      if (type == kind::Dynamics || type == kind::Term) marks.push_back({&e, page, &system});
-      if (type == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
-      if (type == kind::Lyric || type == kind::Tuplet) others.push_back(&e);
-      if (type == kind::Fermata || type == kind::Accent || type == kind::Staccato) signs.push_back(&e);
-    });
-    ASSERT_EQ(static_cast<int>(marks.size()), k.Marks);
-    ASSERT_EQ(static_cast<int>(signs.size()), k.Signs);
-    for (const TMark& m : marks) {
-      const TRect box = InkOf(*m.Element);
-      SCOPED_TRACE("a mark of kind " + std::to_string(m.Element->Item->ItemType) + " in measure " +
-                   std::to_string(m.Element->Item->GetMeasure()->Index + 1) + " at " + std::to_string(box.Left) + "," +
-                   std::to_string(box.Top));
-      const TQSPart* part = m.Element->Item->GetMeasure()->Part();
-      const std::vector<const TQSCalcStaff*> own = RowsOfPart(*score, m.Page, *m.System, part);
-      ASSERT_FALSE(own.empty());
-      int ownDistance = INT_MAX;
-      for (const TQSCalcStaff* row : own) ownDistance = std::min(ownDistance, LineDistance(*row, box));
-      const TQSCalcPage& page = *score->LayoutPages.At(m.Page);
-      for (int sy = 0; sy < page.SystemCount; ++sy)
-        for (int r = page.Systems.At(sy)->FirstRow; r <= page.Systems.At(sy)->LastRow; ++r) {
-          const TQSCalcStaff* row = page.StaffRows.At(r);
-          if (std::count(own.begin(), own.end(), row)) continue;
-          EXPECT_LT(ownDistance, LineDistance(*row, box)) << "nearer the staff of row " << r;
+    int markCount = 0, signCount = 0;
+    // Page by page: what stands on one page never meets another's.
+    for (int page = 0; page < score->LaidOutPages; ++page) {
+      std::vector<TMark> marks;
+      std::vector<const TQSCalcItem*> music, slurs, others, signs;
+      ForEachPageElement(*score, page, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+        if (e.ElementType == element::Stem || e.ElementType == element::Beam) music.push_back(&e);
+        if (e.ElementType != element::Item || !e.Item) return;
+        const int type = e.Item->ItemType;
+        if (type == kind::Note) music.push_back(&e);
+        if (type == kind::Dynamics || type == kind::Term) marks.push_back({&e, page, &system});
+        if (type == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+        if (type == kind::Lyric || type == kind::Tuplet) others.push_back(&e);
+        if (type == kind::Fermata || type == kind::Accent || type == kind::Staccato) signs.push_back(&e);
+      });
+      markCount += static_cast<int>(marks.size());
+      signCount += static_cast<int>(signs.size());
+      for (const TMark& m : marks) {
+        const TRect box = InkOf(*m.Element);
+        SCOPED_TRACE("a mark of kind " + std::to_string(m.Element->Item->ItemType) + " in measure " +
+                     std::to_string(m.Element->Item->GetMeasure()->Index + 1) + " at " + std::to_string(box.Left) + "," +
+                     std::to_string(box.Top));
+        const TQSPart* part = m.Element->Item->GetMeasure()->Part();
+        const std::vector<const TQSCalcStaff*> own = RowsOfPart(*score, m.Page, *m.System, part);
+        ASSERT_FALSE(own.empty());
+        int ownDistance = INT_MAX;
+        for (const TQSCalcStaff* row : own) ownDistance = std::min(ownDistance, LineDistance(*row, box));
+        const TQSCalcPage& page = *score->LayoutPages.At(m.Page);
+        for (int sy = 0; sy < page.SystemCount; ++sy)
+          for (int r = page.Systems.At(sy)->FirstRow; r <= page.Systems.At(sy)->LastRow; ++r) {
+            const TQSCalcStaff* row = page.StaffRows.At(r);
+            if (std::count(own.begin(), own.end(), row)) continue;
+            EXPECT_LT(ownDistance, LineDistance(*row, box)) << "nearer the staff of row " << r;
+          }
+        for (const TQSCalcItem* n : music) EXPECT_FALSE(Overlap(box, n->Box)) << "on a head, stem or beam";
+        for (const TQSCalcItem* s : slurs) EXPECT_FALSE(ArcCrosses(*s, box)) << "on a slur";
+        for (const TQSCalcItem* o : others) EXPECT_FALSE(Overlap(box, o->Box)) << "on a lyric or tuplet";
+        for (const TQSCalcItem* o : signs) EXPECT_FALSE(Overlap(box, o->Box)) << "on a fermata or articulation";
+        for (const TMark& o : marks) {
+          if (o.Element != m.Element) EXPECT_FALSE(Overlap(box, InkOf(*o.Element))) << "on another mark";
         }
-      for (const TQSCalcItem* n : music) EXPECT_FALSE(Overlap(box, n->Box)) << "on a head, stem or beam";
-      for (const TQSCalcItem* s : slurs) EXPECT_FALSE(ArcCrosses(*s, box)) << "on a slur";
-      for (const TQSCalcItem* o : others) EXPECT_FALSE(Overlap(box, o->Box)) << "on a lyric or tuplet";
-      for (const TQSCalcItem* o : signs) EXPECT_FALSE(Overlap(box, o->Box)) << "on a fermata or articulation";
-      for (const TMark& o : marks) {
-        if (o.Element != m.Element) EXPECT_FALSE(Overlap(box, InkOf(*o.Element))) << "on another mark";
       }
+      for (const TQSCalcItem* s : signs)
+        for (const TQSCalcItem* n : music)
+          EXPECT_FALSE(Overlap(s->Box, n->Box)) << "a sign of kind " << s->Item->ItemType << " on a head or stem";
     }
-    for (const TQSCalcItem* s : signs)
-      for (const TQSCalcItem* n : music)
-        EXPECT_FALSE(Overlap(s->Box, n->Box)) << "a sign of kind " << s->Item->ItemType << " on a head or stem";
+    EXPECT_EQ(markCount, k.Marks);
+    EXPECT_EQ(signCount, k.Signs);
   }
 }
 
