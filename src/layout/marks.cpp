@@ -794,7 +794,7 @@ void SettleMarks(TLayoutContext& c) {
     const TQSCalcStaff* Row;
     int Distance;   // from the staff
     int Direction;  // -1 up, 1 down
-    TRect Reach;    // how far its ink reaches beyond its box on each side
+    TRect Reach;    // how far its ink reaches beyond its box on each side (0 at least)
   };
   std::vector<TSide> sides;
   for (TQSCalcItem* e : marks) {
@@ -814,7 +814,10 @@ void SettleMarks(TLayoutContext& c) {
       best = DistanceToStaff(*own, middle);
     }
     const bool up = middle < (nearest->TopLine + nearest->BottomLine) / 2;
-    sides.push_back({e, nearest, best, up ? -1 : 1, InkReach(c, *e)});
+    // It keeps clear by its box and by its ink where that reaches beyond.
+    const TRect reach = InkReach(c, *e);
+    sides.push_back({e, nearest, best, up ? -1 : 1,
+                     {std::max(0, reach.Left), std::max(0, reach.Top), std::max(0, reach.Right), std::max(0, reach.Bottom)}});
   }
   // Nothing runs past the end of the line (and off the page).
   for (const TSide& side : sides) {
