@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <span>
 
 #include "base/mathutil.h"
 #include "layout/context.h"
@@ -109,17 +108,9 @@ void JustifySystem(TLayoutContext& c) {
     int longest = 0;
     for (int k = from; k < count; ++k) longest = std::max<int>(longest, SlotAt(c, k)->Length);
     // The steps are counted per tick first and added up once: an added
-    // step moves every later tick of its measure too. One block holds the
-    // ticks of every measure, measure after measure: a system is laid out
-    // thousands of times in a large score.
-    std::vector<size_t> first(static_cast<size_t>(count) + 1, 0);
-    for (int k = 0; k < count; ++k)
-      first[static_cast<size_t>(k) + 1] = first[static_cast<size_t>(k)] + std::max<int>(0, SlotAt(c, k)->Length);
-    std::vector<int> steps(first.back(), 0);
-    const auto ticks = [&](int k) {
-      return std::span<int>(steps.data() + first[static_cast<size_t>(k)],
-                            first[static_cast<size_t>(k) + 1] - first[static_cast<size_t>(k)]);
-    };
+    // step moves every later tick of its measure too.
+    std::vector<std::vector<int>> steps(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) steps[static_cast<size_t>(k)].assign(SlotAt(c, k)->Length, 0);
     // A system that holds its even share of the measures the score's
     // breaks give it may hold fewer than fill the line: none grows beyond
     // twice its natural width, and the line may end short of the right
@@ -132,7 +123,7 @@ void JustifySystem(TLayoutContext& c) {
       for (int b = longest; b >= 1 && spare >= 8; b /= 2) {
         for (int tick = b - 1; tick < longest && spare >= 8; tick += b) {
           for (int k = count - 1; k >= from && spare >= 8; --k) {
-            const std::span<int> at = ticks(k);
+            std::vector<int>& at = steps[static_cast<size_t>(k)];
             if (tick >= static_cast<int>(at.size()) || full(k)) continue;
             ++at[static_cast<size_t>(tick)];
             grown[static_cast<size_t>(k)] += 8;
@@ -144,7 +135,7 @@ void JustifySystem(TLayoutContext& c) {
     }
     for (int k = 0; k < count; ++k) {
       TQSCalcMeasure* slot = SlotAt(c, k);
-      const std::span<const int> at = ticks(k);
+      const std::vector<int>& at = steps[static_cast<size_t>(k)];
       int64_t shift = 0;
       for (size_t i = 0; i < at.size(); ++i) {
         shift += 8 * int64_t{at[i]};
