@@ -15,3 +15,31 @@ find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+
+# FluidSynth, libcurl and libsecret are opened by the program when first
+# used (base/sharedlibrary.h), not linked: their headers are compiled
+# against, and the file name each is opened by is the one its library gives
+# itself (its SONAME), so that it matches those headers.
+function(qs_library_file_name var library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed OR NOT dump MATCHES "SONAME +([^ \n]+)")
+    message(FATAL_ERROR "No SONAME read from ${library}")
+  endif()
+  set(${var} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()
+# The library file among a pkg-config module's, by its name.
+function(qs_pkg_library_file_name var module name)
+  foreach(library IN LISTS ${module}_LINK_LIBRARIES)
+    get_filename_component(file ${library} NAME)
+    if(file MATCHES "^lib${name}\\.so")
+      qs_library_file_name(soname ${library})
+      set(${var} "${soname}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "lib${name} not found among ${${module}_LINK_LIBRARIES}")
+endfunction()
+qs_pkg_library_file_name(QS_FLUIDSYNTH_LIBRARY FLUIDSYNTH fluidsynth)
+qs_pkg_library_file_name(QS_LIBSECRET_LIBRARY LIBSECRET secret-1)
+get_target_property(curl_library CURL::libcurl LOCATION)
+qs_library_file_name(QS_CURL_LIBRARY ${curl_library})

@@ -1,6 +1,5 @@
 #include "app/mail.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <random>
 #include <thread>
 
+#include "app/curl.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/printing.h"
@@ -378,9 +378,11 @@ TMailResult SendMailBySmtp(const TMailMessage& m, const TMailSettings& account, 
     return TMailResult::NoConnection;
   }
   const std::string message = BuildMimeMessage(m, RandomToken(), RfcDate());
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  const TCurl* lib = Curl(error);
+  if (!lib) return TMailResult::Failed;
+  static const bool initialised = lib->curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)initialised;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(lib->curl_easy_init(), lib->curl_easy_cleanup);
   if (!curl) {
     error = "libcurl";
     return TMailResult::Failed;
@@ -390,34 +392,34 @@ TMailResult SendMailBySmtp(const TMailMessage& m, const TMailSettings& account, 
   // with STARTTLS before the password is sent.
   const bool smtps = account.Port == 465;
   const std::string url = std::string(smtps ? "smtps://" : "smtp://") + server + ":" + std::to_string(account.Port);
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(account.Authentication ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-  if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle) curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
+  lib->curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib->curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  lib->curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(account.Authentication ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+  if (const char* bundle = std::getenv("SSL_CERT_FILE"); bundle && *bundle) lib->curl_easy_setopt(c, CURLOPT_CAINFO, bundle);
   if (account.Authentication) {
-    curl_easy_setopt(c, CURLOPT_USERNAME, account.UserId.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
+    lib->curl_easy_setopt(c, CURLOPT_USERNAME, account.UserId.c_str());
+    lib->curl_easy_setopt(c, CURLOPT_PASSWORD, password.c_str());
   }
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib->curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 15L);
+  lib->curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
+  lib->curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   const std::string from = "<" + OneLine(Trimmed(m.From.Address)) + ">";
-  curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
+  lib->curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
   curl_slist* recipients = nullptr;
   for (const auto* list : {&m.To, &m.Copy})
     for (const TMailRecipient& r : *list)
-      if (UsableAddress(r.Address)) recipients = curl_slist_append(recipients, ("<" + r.Address + ">").c_str());
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipientList(recipients, &curl_slist_free_all);
-  curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
+      if (UsableAddress(r.Address)) recipients = lib->curl_slist_append(recipients, ("<" + r.Address + ">").c_str());
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> recipientList(recipients, lib->curl_slist_free_all);
+  lib->curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients);
   TUpload upload{&message};
-  curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadUpload);
-  curl_easy_setopt(c, CURLOPT_READDATA, &upload);
-  curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+  lib->curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadUpload);
+  lib->curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+  lib->curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
   char details[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, details);
-  const CURLcode result = curl_easy_perform(c);
+  lib->curl_easy_setopt(c, CURLOPT_ERRORBUFFER, details);
+  const CURLcode result = lib->curl_easy_perform(c);
   if (result == CURLE_OK) return TMailResult::Sent;
-  error = details[0] ? details : curl_easy_strerror(result);
+  error = details[0] ? details : lib->curl_easy_strerror(result);
   if (result == CURLE_USE_SSL_FAILED) return TMailResult::NoTls;
   if (result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_OPERATION_TIMEDOUT)
     return TMailResult::NoConnection;

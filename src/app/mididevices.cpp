@@ -22,7 +22,7 @@ bool Listed(const std::string& name, const std::vector<std::string>& devices) {
 
 std::unique_ptr<TMidiOutput> OutputPortFor(const std::string& name, const std::vector<std::string>& devices) {
   if (name.empty() || name == kBuiltInSynthesizer) return CreateMidiOutput(kBuiltInSynthesizer);
-  if (!Listed(name, devices)) {
+  if (!Listed(name, devices) && name != kTestMidiOutput) {
     ReportPlaybackProblem(TPlaybackMessage::OutputGone, name);
     return CreateMidiOutput(kBuiltInSynthesizer);
   }

@@ -1,10 +1,9 @@
 #include "app/newsdownload.h"
 
-#include <curl/curl.h>
-
 #include <filesystem>
 #include <memory>
 
+#include "app/curl.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 
@@ -65,33 +64,35 @@ TFetchResult FetchUrl(const std::string& url, long timeoutSeconds, size_t maxByt
     result.Error = "not an https address";
     return result;
   }
-  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  const TCurl* lib = Curl(result.Error);
+  if (!lib) return result;
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(lib->curl_easy_init(), lib->curl_easy_cleanup);
   if (!curl) {
     result.Error = "no HTTP client";
     return result;
   }
   TSink sink{&result.Body, maxBytes, cancel};
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, IsLoopbackHttp(url) ? "http" : "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  lib->curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib->curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, IsLoopbackHttp(url) ? "http" : "https");
+  lib->curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  lib->curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  lib->curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
+  lib->curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
+  lib->curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, timeoutSeconds);
+  lib->curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  lib->curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
+  lib->curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+  lib->curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Write);
+  lib->curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+  lib->curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progress);
+  lib->curl_easy_setopt(c, CURLOPT_XFERINFODATA, &sink);
+  lib->curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   // The proxy of the desktop comes from the usual environment variables,
   // which libcurl reads itself.
-  const CURLcode code = curl_easy_perform(c);
+  const CURLcode code = lib->curl_easy_perform(c);
   if (code != CURLE_OK || sink.TooLarge) {
-    result.Error = sink.TooLarge ? "the answer is too large" : curl_easy_strerror(code);
+    result.Error = sink.TooLarge ? "the answer is too large" : lib->curl_easy_strerror(code);
     result.Body.clear();
     return result;
   }

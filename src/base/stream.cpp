@@ -1,5 +1,6 @@
 #include "base/stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -173,7 +174,8 @@ void TMemoryStream::SaveToFile(const std::string& fileName) {
 
 // ---------------------------------------------------------------- file
 
-TFileStream::TFileStream(const std::string& fileName, FileMode mode) : name_(fileName) {
+TFileStream::TFileStream(const std::string& fileName, FileMode mode)
+    : name_(fileName), readOnly_(mode == FileMode::OpenRead) {
   const char* m = mode == FileMode::OpenRead ? "rb" : mode == FileMode::OpenReadWrite ? "r+b" : "w+b";
   file_ = std::fopen(fileName.c_str(), m);
   if (!file_) {
@@ -222,6 +224,11 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 int64_t TFileStream::Size() {
+  // A file opened for reading has the size the system gives it: seeking to
+  // its end and back would drop the read buffer, and the readers of the
+  // libraries ask for the size before every record.
+  struct stat st;
+  if (readOnly_ && ::fstat(::fileno(file_), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
   int64_t pos = ::ftello(file_);
   ::fseeko(file_, 0, SEEK_END);
   int64_t size = ::ftello(file_);

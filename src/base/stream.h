@@ -118,6 +118,7 @@ class TFileStream : public TStream {
   void NoteWriteError();
   std::FILE* file_ = nullptr;
   std::string name_;
+  bool readOnly_ = false;
   int writeError_ = 0;
 };
 

@@ -236,6 +236,7 @@ bool TReader::OnString(const TQSTag& tag, int parent) {
     const TQSStaff* staff = part_ ? part_->GetStaff(StaffOf(note_->Fields.StaffVoice)) : nullptr;
     const int lines = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;
     note_->Fields.TabString = static_cast<uint8_t>(std::clamp(lines - NumberOf(text, 1), 0, lines - 1));
+    TuneStringOfNote();
   }
   return false;
 }
@@ -243,8 +244,24 @@ bool TReader::OnString(const TQSTag& tag, int parent) {
 bool TReader::OnFret(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == FrameNote && !frameNotes_.empty()) frameNotes_.back().Fret = NumberOf(text, -1);
-  if (parent == Technical && note_) note_->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);
+  if (parent == Technical && note_) {
+    note_->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);
+    TuneStringOfNote();
+  }
   return false;
+}
+
+void TReader::TuneStringOfNote() {
+  // A tablature sounds its strings' tunings and frets: a string the file
+  // left without a tuning would sound the lowest key of all. Its notes
+  // say what it is tuned to: their sounding pitch less their fret.
+  TQSStaff* staff = part_ ? part_->GetStaff(StaffOf(note_->Fields.StaffVoice)) : nullptr;
+  if (!staff || !staff->Fields.Tablature || note_->Fields.TabFret == 0 || unpitched_) return;
+  const int string = note_->Fields.TabString;
+  if (staff->GetTuning(string) != 0) return;
+  const int written = (note_->Fields.Pitch >> 4) * 12 + kStepSemitones[(note_->Fields.Pitch & 0x0F) % 7] + info_->Alter;
+  const int tuning = written + part_->TransportShift() - (note_->Fields.TabFret - 1);
+  if (tuning > 0 && tuning <= 127) staff->SetTuning(string, static_cast<uint8_t>(tuning));
 }
 
 bool TReader::OnTied(const TQSTag&, int parent) {

@@ -1660,6 +1660,7 @@ class TReader {
   bool OnTechnical(const TQSTag& tag, int parent);
   bool OnString(const TQSTag& tag, int parent);
   bool OnFret(const TQSTag& tag, int parent);
+  void TuneStringOfNote();
   bool OnTied(const TQSTag& tag, int parent);
 
   // Directions (musicxml_read_directions.cpp).

@@ -13,6 +13,8 @@
 #include "layout/metrics.h"
 #include "layout/sounding.h"
 #include "layout/steps.h"
+#include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "score/dynamics.h"
 #include "score/marks.h"
@@ -661,6 +663,40 @@ bool Touch(const TRect& a, const TRect& b) {
 
 bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 
+TRect Grown(const TRect& box, const TRect& by) {
+  return {box.Left - by.Left, box.Top - by.Top, box.Right + by.Right, box.Bottom + by.Bottom};
+}
+
+// How far a mark's ink reaches beyond its box on each side (less than
+// nothing where it stops short of it). A dynamic's letters are drawn from
+// a baseline a fixed height below the box's top: an f reaches above the
+// box, a p starts below its top, and all reach below its bottom. A
+// hairpin's lines keep a little air about them.
+TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
+  const auto* mark = e.Item && e.Item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(e.Item) : nullptr;
+  if (!mark) return {};
+  const int size = e.SizePercent ? e.SizePercent : 100;
+  if (dynamic::IsHairpinKind(mark->Fields.Kind)) {
+    const int air = c.ScaledBy(8, size);
+    return {0, air, 0, air};
+  }
+  if (!dynamic::IsLetterKind(mark->Fields.Kind)) return {};
+  c.Fonts.SetMusicFont(128);
+  const TRect ink =
+      GlyphInk(c.Fonts.Font(), MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  if (!HasBox(ink)) return {};
+  const int baseline = c.ScaledBy(48, size);
+  const int height = e.Box.Bottom - e.Box.Top;
+  return {0, -(baseline + c.ScaledBy(ink.Top, size)), 0, baseline + c.ScaledBy(ink.Bottom, size) - height};
+}
+
+// What marks standing by the staff keep clear of besides the notes and
+// their signs: tuplet brackets (which stand clear of the notes
+// themselves); slurs and ties by the pieces of their arcs.
+bool KeptClearOf(const TQSCalcItem& e) {
+  return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Tuplet;
+}
+
 }  // namespace
 
 bool IsMovableMark(int type) {
@@ -669,11 +705,17 @@ bool IsMovableMark(int type) {
          type == kind::Chord || type == kind::Volta || type == kind::MeasureNumbering || type == kind::Ottava;
 }
 
+TRect MarkInk(TLayoutContext& c, const TQSCalcItem& e) { return Grown(e.Box, InkReach(c, e)); }
+
+bool StandsByItsStaff(int type) { return type == kind::Dynamics || type == kind::Term; }
+
 bool IsObstacle(const TQSCalcItem& e) {
   if (e.ElementType == element::Stem || e.ElementType == element::Beam) return true;
   if (e.ElementType != element::Item || !e.Item) return false;
   const int type = e.Item->ItemType;
-  return type == kind::Note || type == kind::Pause || type == kind::Accidental || type == kind::Dot ||
+  // A hidden rest (where a voice is silent) draws nothing to keep clear of.
+  if (type == kind::Pause) return !static_cast<const TQSPause*>(e.Item)->IsHidden();
+  return type == kind::Note || type == kind::Accidental || type == kind::Dot ||
          type == kind::Arpeggio || type == kind::Clef || type == kind::Key || type == kind::Meter ||
          type == kind::Lyric || type == kind::Chord || (type >= kind::Staccato && type <= kind::Tremolo) ||
          type == kind::Accent || type == kind::Bowing || type == kind::Finger || type == kind::Trill ||
@@ -734,7 +776,11 @@ void SettleMarks(TLayoutContext& c) {
       TQSCalcItem* e = slot->Items.At(i);
       if (!HasBox(e->Box)) continue;
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
-      else if (IsObstacle(*e)) taken.push_back(e->Box);
+      else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
+        for (const TRect& piece : ArcPieces(c, *e)) taken.push_back(piece);
+      } else if (IsObstacle(*e) || KeptClearOf(*e)) {
+        taken.push_back(e->Box);
+      }
     }
   }
   // Each mark goes away from the middle of the staff nearest to it.
@@ -748,6 +794,7 @@ void SettleMarks(TLayoutContext& c) {
     const TQSCalcStaff* Row;
     int Distance;   // from the staff
     int Direction;  // -1 up, 1 down
+    TRect Reach;    // how far its ink reaches beyond its box on each side (0 at least)
   };
   std::vector<TSide> sides;
   for (TQSCalcItem* e : marks) {
@@ -767,7 +814,10 @@ void SettleMarks(TLayoutContext& c) {
       best = DistanceToStaff(*own, middle);
     }
     const bool up = middle < (nearest->TopLine + nearest->BottomLine) / 2;
-    sides.push_back({e, nearest, best, up ? -1 : 1});
+    // It keeps clear by its box and by its ink where that reaches beyond.
+    const TRect reach = InkReach(c, *e);
+    sides.push_back({e, nearest, best, up ? -1 : 1,
+                     {std::max(0, reach.Left), std::max(0, reach.Top), std::max(0, reach.Right), std::max(0, reach.Bottom)}});
   }
   // Nothing runs past the end of the line (and off the page).
   for (const TSide& side : sides) {
@@ -812,8 +862,9 @@ void SettleMarks(TLayoutContext& c) {
   const int step = std::max(1, c.StaffSpace / 4);
   const int limit = 16 * c.StaffSpace;
   auto touches = [&](const TSide& side, const TRect& box) {
-    return Touch(lines(side.Row), box) ||
-           std::any_of(taken.begin(), taken.end(), [&](const TRect& r) { return Touch(r, box); });
+    const TRect ink = Grown(box, side.Reach);
+    return Touch(lines(side.Row), ink) ||
+           std::any_of(taken.begin(), taken.end(), [&](const TRect& r) { return Touch(r, ink); });
   };
   // A mark never stands on another staff: it stops short of it.
   auto reachesOtherStaff = [&](const TSide& side, const TRect& box) {
@@ -849,7 +900,7 @@ void SettleMarks(TLayoutContext& c) {
       for (const TSide& side : sides)
         if (isChord(side) && side.Row == row && side.Direction == direction) {
           move(*side.Mark, direction * most);
-          taken.push_back(side.Mark->Box);
+          taken.push_back(Grown(side.Mark->Box, side.Reach));
         }
     }
   std::vector<bool> placed(sides.size(), false);
@@ -862,7 +913,7 @@ void SettleMarks(TLayoutContext& c) {
     for (size_t k : together) distance = std::max(distance, distanceToClear(sides[k]));
     for (size_t k : together) {
       move(*sides[k].Mark, sides[k].Direction * distance);
-      taken.push_back(sides[k].Mark->Box);
+      taken.push_back(Grown(sides[k].Mark->Box, sides[k].Reach));
       placed[k] = true;
     }
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "layout/context.h"
@@ -88,8 +89,39 @@ TPoint BezierAt(const std::array<TPoint, 4>& p, double t) {
 }
 
 constexpr int kSamples = 32;
+// The pieces a slur is cut into where marks keep clear of it.
+constexpr int kPieces = 16;
 
 }  // namespace
+
+std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e) {
+  const auto& f = static_cast<const TQSLiga*>(e.Item)->Fields;
+  const TRect& u = e.Box2;
+  if (u.Right <= u.Left) return {e.Box};
+  // Drawn as the painter draws it: the offsets at the score's scale, grown
+  // with the square root of the stretch.
+  const double k = (e.Param2 <= 0 ? 1.0 : std::sqrt(std::abs(u.Right - u.Left) / static_cast<double>(e.Param2))) *
+                   std::max(c.Scale, 1) / 100.0;
+  auto at = [&](double v) { return static_cast<int>(std::lround(v)); };
+  const std::array<TPoint, 4> p{TPoint{u.Left, u.Top}, TPoint{at(u.Left + f.CurveStartDX * k), at(u.Top + f.CurveStartDY * k)},
+                                TPoint{at(u.Right + f.CurveEndDX * k), at(u.Bottom + f.CurveEndDY * k)},
+                                TPoint{u.Right, u.Bottom}};
+  std::vector<TRect> pieces;
+  TPoint a = p[0];
+  for (int i = 1; i <= kPieces; ++i) {
+    const TPoint b = BezierAt(p, static_cast<double>(i) / kPieces);
+    pieces.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y) - 4, std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 4});
+    a = b;
+  }
+  return pieces;
+}
+
+bool JoinsStaves(const TQSCalcItem& e) {
+  if (!e.Item || e.Item->ItemType != kind::Liga) return false;
+  const auto* tie = static_cast<const TQSLiga*>(e.Item);
+  const auto* first = dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(tie->Owner()));
+  return first && !tie->EndFromStart() && StaffOf(first->Fields.StaffVoice) != StaffOf(tie->Fields.EndStaffVoice);
+}
 
 void FitSlurs(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
@@ -134,13 +166,16 @@ void FitSlurs(TLayoutContext& c) {
     if (!HasBox(from.Heads) || !HasBox(to.Heads)) continue;
     // What may stand in the slur's way: its row, between its notes.
     const int reachLeft = std::min(from.Heads.Left, to.Heads.Left) - space, reachRight = std::max(from.Heads.Right, to.Heads.Right) + space;
-    // What stands on the slur's staff: known by its item's staff where it
-    // has one (a fingering's row may be another staff's of its part).
+    // What stands on the slur's staves (those of its two ends): known by
+    // its item's staff where it has one (a fingering's row may be another
+    // staff's of its part).
     auto onStaff = [&](const TQSCalcItem* o) {
       const int sv = o->Item ? o->Item->StaffVoice() : -1;
       const TQSMeasure* m = sv >= 0 ? o->Item->GetMeasure() : nullptr;
       if (!m) return o->Row == e->Row;
-      return m->Part() == measure->Part() && StaffOf(static_cast<uint8_t>(sv)) == StaffOf(first->Fields.StaffVoice);
+      const int staff = StaffOf(static_cast<uint8_t>(sv));
+      return m->Part() == measure->Part() &&
+             (staff == StaffOf(first->Fields.StaffVoice) || staff == StaffOf(tie->Fields.EndStaffVoice));
     };
     std::vector<const TQSCalcItem*> near;
     for (const TQSCalcItem* o : obstacles)

@@ -156,15 +156,29 @@ void FitSlurs(TLayoutContext& c);
 bool MakeRoomAroundStaves(TLayoutContext& c);
 // How far a height lies from a staff's lines (0 between them).
 int DistanceToStaff(const TQSCalcStaff& row, int y);
+// How far a box lies from a staff's lines (0 when it reaches between them).
+int BoxDistanceToStaff(const TQSCalcStaff& row, const TRect& box);
 // The row of the staff an element's item belongs to: a mark's own staff,
 // else the staff of its part in the system nearest to it; nullptr for
 // items of no part.
 const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& system, const TQSCalcItem& e);
+// The drawn arc of a tie or slur element as short pieces, each a box.
+std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e);
+// A slur from a note of one staff to a note of another, which stands
+// between them.
+bool JoinsStaves(const TQSCalcItem& e);
 // Notes the curve of a tie or slur as the layout's own choice.
 void RememberLayoutCurve(TQSLiga& tie);
 // The marks that stand above or below their staff by themselves and may
 // move further away from it (kinds).
 bool IsMovableMark(int type);
+// The marks that read as belonging to the staff they stand nearest:
+// dynamics, hairpins and words, which must stand nearer their own staff
+// than any other.
+bool StandsByItsStaff(int type);
+// Where a mark's ink lies: a dynamic's letters reach beyond the box they
+// are drawn from.
+TRect MarkInk(TLayoutContext& c, const TQSCalcItem& e);
 // The elements a mark above or below the staff keeps clear of: what a
 // note draws, its signs, and the signs at the start of a measure.
 bool IsObstacle(const TQSCalcItem& e);

@@ -30,12 +30,12 @@ bool Joins(int type) {
 
 // The elements whose ink counts for the room a staff needs: not barlines,
 // brackets and names, which join staves or stand beside them, nor beams,
-// which may cross to another staff.
+// which may cross to another staff, nor slurs from one staff to another.
 bool Counts(const TQSCalcItem& e) {
   if (!HasBox(e.Box) || !e.Row) return false;
   if (e.ElementType == element::Item && e.Item) {
     const int type = e.Item->ItemType;
-    return !Joins(type) && type != kind::InstrumentName;
+    return !Joins(type) && type != kind::InstrumentName && !JoinsStaves(e);
   }
   return e.ElementType == element::Stem;
 }
@@ -114,10 +114,15 @@ std::vector<TPlaced> Collect(const TQSCalcPage& page, TQSCalcSystem& system) {
 
 struct TInk {
   int Top = INT_MAX, Bottom = INT_MIN;
+  // How far the staff's dynamics and words reach when they must stand
+  // nearer it than any other staff: as far beyond them as they stand
+  // from its lines. The next staff's lines stay beyond that.
+  int ReachUp = INT_MAX, ReachDown = INT_MIN;
 };
 
 // Ink of every row of a system, from its first row on.
-std::vector<TInk> InkOf(const TQSCalcPage& page, const TQSCalcSystem& system, const std::vector<TPlaced>& placed) {
+std::vector<TInk> InkOf(TLayoutContext& c, const TQSCalcPage& page, const TQSCalcSystem& system,
+                        const std::vector<TPlaced>& placed) {
   std::vector<TInk> ink(static_cast<size_t>(system.LastRow - system.FirstRow + 1));
   for (int r = system.FirstRow; r <= system.LastRow; ++r) {
     const TQSCalcStaff* row = page.StaffRows.At(r);
@@ -126,10 +131,26 @@ std::vector<TInk> InkOf(const TQSCalcPage& page, const TQSCalcSystem& system, co
   for (const TPlaced& p : placed) {
     if (p.Row < 0 || !Counts(*p.Element)) continue;
     TInk& k = ink[static_cast<size_t>(p.Row - system.FirstRow)];
-    k.Top = std::min(k.Top, p.Element->Box.Top);
-    k.Bottom = std::max(k.Bottom, p.Element->Box.Bottom);
+    const bool byItsStaff =
+        p.Element->ElementType == element::Item && p.Element->Item && StandsByItsStaff(p.Element->Item->ItemType);
+    const TRect box = byItsStaff ? MarkInk(c, *p.Element) : p.Element->Box;
+    k.Top = std::min(k.Top, box.Top);
+    k.Bottom = std::max(k.Bottom, box.Bottom);
+    if (!byItsStaff) continue;
+    const TQSCalcStaff* row = page.StaffRows.At(p.Row);
+    if (box.Top >= row->BottomLine) k.ReachDown = std::max(k.ReachDown, box.Bottom + box.Top - row->BottomLine);
+    if (box.Bottom <= row->TopLine) k.ReachUp = std::min(k.ReachUp, box.Top - (row->TopLine - box.Bottom));
   }
   return ink;
+}
+
+// How far the lower of two staves must move down so that neither's
+// dynamics and words stand as near the other's lines as their own.
+int ReachBeyond(const TInk& upperInk, const TQSCalcStaff& upper, const TInk& lowerInk, const TQSCalcStaff& lower) {
+  int need = 0;
+  if (upperInk.ReachDown != INT_MIN) need = std::max(need, upperInk.ReachDown + 1 - lower.TopLine);
+  if (lowerInk.ReachUp != INT_MAX) need = std::max(need, upper.BottomLine + 1 - lowerInk.ReachUp);
+  return need;
 }
 
 void MoveBox(TRect& r, int dy) {
@@ -351,6 +372,10 @@ int DistanceToStaff(const TQSCalcStaff& row, int y) {
   return y < row.TopLine ? row.TopLine - y : y > row.BottomLine ? y - row.BottomLine : 0;
 }
 
+int BoxDistanceToStaff(const TQSCalcStaff& row, const TRect& box) {
+  return box.Bottom <= row.TopLine ? row.TopLine - box.Bottom : box.Top >= row.BottomLine ? box.Top - row.BottomLine : 0;
+}
+
 const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& system, const TQSCalcItem& e) {
   const TQSMeasure* m = e.Item ? e.Item->GetMeasure() : nullptr;
   if (!m || !m->Part()) return nullptr;
@@ -378,10 +403,12 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
   // staff get a second chance once the staves part.
   for (int round = 0; round < 2; ++round) {
     const std::vector<TPlaced> placed = Collect(*page, *system);
-    const std::vector<TInk> ink = InkOf(*page, *system, placed);
+    const std::vector<TInk> ink = InkOf(c, *page, *system, placed);
     std::vector<int> shift(rows, 0);
     for (size_t i = 1; i < rows; ++i) {
-      const int need = std::max(0, ink[i - 1].Bottom + shift[i - 1] + gap - ink[i].Top - shift[i - 1]);
+      const TQSCalcStaff& upper = *page->StaffRows.At(system->FirstRow + static_cast<int>(i) - 1);
+      const TQSCalcStaff& lower = *page->StaffRows.At(system->FirstRow + static_cast<int>(i));
+      const int need = std::max({0, ink[i - 1].Bottom + gap - ink[i].Top, ReachBeyond(ink[i - 1], upper, ink[i], lower)});
       shift[i] = shift[i - 1] + need;
     }
     if (shift.back() > 0) {
@@ -390,12 +417,16 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     }
     if (round == 0) SettleMarks(c);
   }
+  // A slur from one staff to another runs from note to note again once
+  // the staves have parted.
+  if (grown > 0) FitSlurs(c);
   // Clear of what stands above on the page: the page's texts (titles and
   // credits) above the first system, the system before, as far as the page
   // allows.
   const std::vector<TPlaced> placed = Collect(*page, *system);
-  int top = INT_MAX, above = INT_MIN;
-  for (const TInk& k : InkOf(*page, *system, placed)) top = std::min(top, k.Top);
+  const std::vector<TInk> ink = InkOf(c, *page, *system, placed);
+  int top = INT_MAX, above = INT_MIN, reach = 0;
+  for (const TInk& k : ink) top = std::min(top, k.Top);
   if (c.SystemIndex == 0) {
     for (int i = 0; i < page->PageItemCount; ++i) {
       const TQSCalcItem* e = page->PageItems.At(i);
@@ -403,9 +434,13 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     }
   } else if (TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
              prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
-    for (const TInk& k : InkOf(*page, *prev, Collect(*page, *prev))) above = std::max(above, k.Bottom);
+    const std::vector<TInk> before = InkOf(c, *page, *prev, Collect(*page, *prev));
+    for (const TInk& k : before) above = std::max(above, k.Bottom);
+    // Nor do the marks at the edge of either system read as the other's.
+    reach = ReachBeyond(before.back(), *page->StaffRows.At(prev->LastRow), ink.front(),
+                        *page->StaffRows.At(system->FirstRow));
   }
-  const bool fits = MoveSystemDown(c, above == INT_MIN ? 0 : above + gap - top, grown);
+  const bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   return fits;
 }

@@ -5,9 +5,24 @@
 
 #include <cstdlib>
 
+#include "base/sharedlibrary.h"
+
 namespace qs::platform {
 
 namespace {
+
+// The store's client library, opened at the first look into the store.
+// The table's error functions come from GLib, which it depends on.
+#define QS_LIBSECRET(F)                                                                                    \
+  F(secret_password_lookup_sync) F(secret_password_store_sync) F(secret_password_clear_sync)              \
+  F(secret_password_free) F(g_error_free)
+QS_LIBRARY_TABLE(TLibSecret, QS_LIBSECRET);
+
+// nullptr when the library is missing: then no store answers.
+const TLibSecret* LibSecret() {
+  std::string missing;
+  return TLibSecret::Load(QS_LIBSECRET_LIBRARY, missing);
+}
 
 const SecretSchema* Schema() {
   static const SecretSchema schema = {
@@ -33,9 +48,9 @@ bool SessionBusNamed() {
 // Whether the store answered: any error (no store on the bus, a store that
 // refuses or stays locked) counts as no store, so that the password is kept
 // where it can be.
-bool Answered(GError* error) {
+bool Answered(const TLibSecret& secret, GError* error) {
   if (!error) return true;
-  g_error_free(error);
+  secret.g_error_free(error);
   return false;
 }
 
@@ -43,24 +58,28 @@ bool Answered(GError* error) {
 
 std::optional<std::string> LookupSecret(const std::string& key) {
   if (!SessionBusNamed()) return std::nullopt;
+  const TLibSecret* lib = LibSecret();
+  if (!lib) return std::nullopt;
   GError* error = nullptr;
-  gchar* found = secret_password_lookup_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
-  if (!Answered(error)) return std::nullopt;
+  gchar* found = lib->secret_password_lookup_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
+  if (!Answered(*lib, error)) return std::nullopt;
   std::string secret = found ? found : "";
-  if (found) secret_password_free(found);
+  if (found) lib->secret_password_free(found);
   return secret;
 }
 
 bool StoreSecret(const std::string& key, const std::string& label, const std::string& secret) {
   if (!SessionBusNamed()) return false;
+  const TLibSecret* lib = LibSecret();
+  if (!lib) return false;
   GError* error = nullptr;
   if (secret.empty()) {
-    secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
+    lib->secret_password_clear_sync(Schema(), nullptr, &error, "key", key.c_str(), nullptr);
   } else {
-    secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error,
-                               "key", key.c_str(), nullptr);
+    lib->secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                                    &error, "key", key.c_str(), nullptr);
   }
-  return Answered(error);
+  return Answered(*lib, error);
 }
 
 }  // namespace qs::platform

@@ -1,6 +1,7 @@
 #include "playback/midiports.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <rtmidi/RtMidi.h>
 
@@ -20,6 +21,7 @@ std::string BuiltInSynthesizerCaption() {
   return LanguageMessage("FExportWaveSettings", 0, kBuiltInSynthesizer);
 }
 const char* const kTestMidiInput = "Test input";
+const char* const kTestMidiOutput = "Test output";
 
 namespace {
 
@@ -143,6 +145,31 @@ class TSequencerOutput : public TMidiOutput {
   std::unique_ptr<RtMidiOut> out_;
 };
 
+class TTestOutput : public TMidiOutput {
+ public:
+  std::string Device() const override { return kTestMidiOutput; }
+
+ protected:
+  int DoOpen() override { return kNoError; }
+  void DoClose() override {}
+  void SendShort(const uint8_t* message, size_t size) override { Write(message, size); }
+  void SendSysEx(const uint8_t* data, size_t size) override { Write(data, size); }
+
+ private:
+  static void Write(const uint8_t* data, size_t size) {
+    std::string line = "MIDI out:";
+    char byte[4];
+    for (size_t i = 0; i < size; ++i) {
+      std::snprintf(byte, sizeof byte, " %02X", data[i]);
+      line += byte;
+    }
+    line += '\n';
+    // One write a line, so that lines of several threads stay whole.
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+};
+
 }  // namespace
 
 std::vector<std::string> MidiOutputDevices() {
@@ -155,6 +182,7 @@ std::vector<std::string> MidiInputDevices() { return PortNames<RtMidiIn>(); }
 
 std::unique_ptr<TMidiOutput> CreateMidiOutput(const std::string& device) {
   if (device.empty() || device == kBuiltInSynthesizer) return std::make_unique<TSynthOutput>();
+  if (device == kTestMidiOutput) return std::make_unique<TTestOutput>();
   return std::make_unique<TSequencerOutput>(device);
 }
 

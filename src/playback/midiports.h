@@ -26,6 +26,10 @@ std::string BuiltInSynthesizerCaption();
 // An input device that is always there and receives only what is handed
 // to TMidiInput::Receive (for tests and demonstrations); never listed.
 extern const char* const kTestMidiInput;
+// An output device that is always there and writes every message it is
+// sent as a line "MIDI out: 90 3C 64" to the standard error output (for
+// tests and for looking at what the program sends); never listed.
+extern const char* const kTestMidiOutput;
 
 // The output devices, the built-in synthesizer first; the input devices.
 std::vector<std::string> MidiOutputDevices();

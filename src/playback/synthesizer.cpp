@@ -5,21 +5,35 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/sharedlibrary.h"
 #include "playback/messages.h"
 
 namespace qs {
 
 namespace {
 
+#define QS_FLUIDSYNTH(F)                                                                                    \
+  F(fluid_set_log_function) F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setnum)        \
+  F(fluid_settings_setstr) F(new_fluid_synth) F(delete_fluid_synth) F(fluid_synth_sfload)                  \
+  F(new_fluid_audio_driver) F(delete_fluid_audio_driver) F(fluid_synth_noteon) F(fluid_synth_noteoff)      \
+  F(fluid_synth_key_pressure) F(fluid_synth_cc) F(fluid_synth_program_change) F(fluid_synth_channel_pressure) \
+  F(fluid_synth_pitch_bend) F(fluid_synth_sysex) F(fluid_synth_all_notes_off) F(fluid_synth_set_gain)      \
+  F(fluid_synth_write_float)
+QS_LIBRARY_TABLE(TFluidSynth, QS_FLUIDSYNTH);
+
+// FluidSynth, opened when the first synthesizer is made; nullptr (with
+// the reason in error) when it cannot be.
+const TFluidSynth* FluidSynth(std::string& error) { return TFluidSynth::Load(QS_FLUIDSYNTH_LIBRARY, error); }
+
 // FluidSynth writes its warnings and errors to the console; the program
 // reports what matters itself.
 void QuietLog(int, const char*, void*) {}
 
-void SilenceFluidSynth() {
+void SilenceFluidSynth(const TFluidSynth& fluid) {
   static std::once_flag once;
-  std::call_once(once, [] {
+  std::call_once(once, [&fluid] {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, QuietLog, nullptr);
+      fluid.fluid_set_log_function(level, QuietLog, nullptr);
   });
 }
 
@@ -36,6 +50,7 @@ std::string GeneralMidiSoundFont() {
 }
 
 struct TQSSynthesizer::TImpl {
+  const TFluidSynth* Fluid = nullptr;
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   fluid_audio_driver_t* Driver = nullptr;
@@ -43,21 +58,29 @@ struct TQSSynthesizer::TImpl {
   std::mutex AudioLock;
 
   ~TImpl() {
-    if (Driver) delete_fluid_audio_driver(Driver);
-    if (Synth) delete_fluid_synth(Synth);
-    if (Settings) delete_fluid_settings(Settings);
+    if (Driver) Fluid->delete_fluid_audio_driver(Driver);
+    if (Synth) Fluid->delete_fluid_synth(Synth);
+    if (Settings) Fluid->delete_fluid_settings(Settings);
   }
 };
 
 TQSSynthesizer::TQSSynthesizer(double sampleRate) : impl_(std::make_unique<TImpl>()) {
-  SilenceFluidSynth();
-  impl_->Settings = new_fluid_settings();
+  std::string missing;
+  const TFluidSynth* fluid = FluidSynth(missing);
+  if (!fluid) {
+    // Without the synthesizer's library there is no built-in sound at all.
+    ReportPlaybackProblem(TPlaybackMessage::NoAudioOutput, missing);
+    return;
+  }
+  impl_->Fluid = fluid;
+  SilenceFluidSynth(*fluid);
+  impl_->Settings = fluid->new_fluid_settings();
   if (!impl_->Settings) return;
-  fluid_settings_setnum(impl_->Settings, "synth.sample-rate", sampleRate);
-  impl_->Synth = new_fluid_synth(impl_->Settings);
+  fluid->fluid_settings_setnum(impl_->Settings, "synth.sample-rate", sampleRate);
+  impl_->Synth = fluid->new_fluid_synth(impl_->Settings);
   if (!impl_->Synth) return;
   const std::string font = GeneralMidiSoundFont();
-  if (font.empty() || fluid_synth_sfload(impl_->Synth, font.c_str(), 1) == FLUID_FAILED) {
+  if (font.empty() || fluid->fluid_synth_sfload(impl_->Synth, font.c_str(), 1) == FLUID_FAILED) {
     ReportPlaybackProblem(TPlaybackMessage::NoSoundFont, font.empty() ? "/usr/share/sounds/sf2" : font);
     return;
   }
@@ -71,32 +94,33 @@ bool TQSSynthesizer::Ready() const { return impl_->Ready; }
 void TQSSynthesizer::Short(const uint8_t* m, size_t size) {
   fluid_synth_t* s = impl_->Synth;
   if (!s || size == 0 || m[0] < 0x80 || m[0] >= 0xF0) return;
+  const TFluidSynth& f = *impl_->Fluid;
   const int channel = m[0] & 0x0F;
   const int d1 = size > 1 ? m[1] & 0x7F : 0, d2 = size > 2 ? m[2] & 0x7F : 0;
   switch (m[0] & 0xF0) {
-    case 0x80: fluid_synth_noteoff(s, channel, d1); break;
-    case 0x90: fluid_synth_noteon(s, channel, d1, d2); break;  // velocity 0 is a note-off
-    case 0xA0: fluid_synth_key_pressure(s, channel, d1, d2); break;
-    case 0xB0: fluid_synth_cc(s, channel, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(s, channel, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(s, channel, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(s, channel, d1 | (d2 << 7)); break;
+    case 0x80: f.fluid_synth_noteoff(s, channel, d1); break;
+    case 0x90: f.fluid_synth_noteon(s, channel, d1, d2); break;  // velocity 0 is a note-off
+    case 0xA0: f.fluid_synth_key_pressure(s, channel, d1, d2); break;
+    case 0xB0: f.fluid_synth_cc(s, channel, d1, d2); break;
+    case 0xC0: f.fluid_synth_program_change(s, channel, d1); break;
+    case 0xD0: f.fluid_synth_channel_pressure(s, channel, d1); break;
+    case 0xE0: f.fluid_synth_pitch_bend(s, channel, d1 | (d2 << 7)); break;
   }
 }
 
 void TQSSynthesizer::SysEx(const uint8_t* data, size_t size) {
   // FluidSynth takes the bytes between $F0 and $F7.
   if (!impl_->Synth || size < 2) return;
-  fluid_synth_sysex(impl_->Synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 2), nullptr,
+  impl_->Fluid->fluid_synth_sysex(impl_->Synth, reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 2), nullptr,
                     nullptr, nullptr, 0);
 }
 
 void TQSSynthesizer::AllNotesOff() {
-  if (impl_->Synth) fluid_synth_all_notes_off(impl_->Synth, -1);
+  if (impl_->Synth) impl_->Fluid->fluid_synth_all_notes_off(impl_->Synth, -1);
 }
 
 void TQSSynthesizer::SetGain(double gain) {
-  if (impl_->Synth) fluid_synth_set_gain(impl_->Synth, static_cast<float>(gain));
+  if (impl_->Synth) impl_->Fluid->fluid_synth_set_gain(impl_->Synth, static_cast<float>(gain));
 }
 
 void TQSSynthesizer::Render(float* left, float* right, int frames) {
@@ -105,7 +129,7 @@ void TQSSynthesizer::Render(float* left, float* right, int frames) {
     std::fill(right, right + frames, 0.0f);
     return;
   }
-  fluid_synth_write_float(impl_->Synth, frames, left, 0, 1, right, 0, 1);
+  impl_->Fluid->fluid_synth_write_float(impl_->Synth, frames, left, 0, 1, right, 0, 1);
 }
 
 bool TQSSynthesizer::StartAudio(std::string& error) {
@@ -118,8 +142,8 @@ bool TQSSynthesizer::StartAudio(std::string& error) {
   // The desktop's audio server first (PipeWire answers as PulseAudio too),
   // then the sound card through ALSA.
   for (const char* driver : {"pulseaudio", "pipewire", "alsa"}) {
-    if (fluid_settings_setstr(impl_->Settings, "audio.driver", driver) == FLUID_FAILED) continue;
-    impl_->Driver = new_fluid_audio_driver(impl_->Settings, impl_->Synth);
+    if (impl_->Fluid->fluid_settings_setstr(impl_->Settings, "audio.driver", driver) == FLUID_FAILED) continue;
+    impl_->Driver = impl_->Fluid->new_fluid_audio_driver(impl_->Settings, impl_->Synth);
     if (impl_->Driver) return true;
   }
   error = "PulseAudio, PipeWire, ALSA";

@@ -684,7 +684,7 @@ void TPropInplaceEditor::UpdateContents() {
 
 bool TPropInplaceEditor::Choosing() const {
   TECPropertyNode* node = view_->GetSelectedNode();
-  return node && node->EditStyle != pv::esReadOnly && view_->CellChooseOnly(view_->Col(), node);
+  return node && view_->CellEditStyle(view_->Col(), node) != pv::esReadOnly && view_->CellChooseOnly(view_->Col(), node);
 }
 
 bool TPropInplaceEditor::PrepareDropDown() {

@@ -451,9 +451,11 @@ TEST_F(PlayRecordTest, RealTimeRecordingWithTheMetronomePlacesTheNotesByTheClock
 
 // A stored device that is gone plays through the built-in synthesizer; an
 // empty name is the built-in synthesizer; an input that is gone gives the
-// first one.
+// first one. The test devices are never listed and always there.
 TEST(MidiDevices, AStoredDeviceThatIsGoneFallsBackToTheBuiltInSynthesizer) {
   EXPECT_EQ(OutputPortFor("", {kBuiltInSynthesizer})->Device(), kBuiltInSynthesizer);
+  EXPECT_EQ(OutputPortFor(kTestMidiOutput, {kBuiltInSynthesizer})->Device(), kTestMidiOutput);
+  EXPECT_EQ(InputDeviceFor(kTestMidiInput, {}), kTestMidiInput);
   EXPECT_EQ(OutputPortFor("USB Keys 20:0", {kBuiltInSynthesizer})->Device(), kBuiltInSynthesizer);
   EXPECT_EQ(OutputPortFor("USB Keys 20:0", {kBuiltInSynthesizer, "USB Keys 20:0"})->Device(), "USB Keys 20:0");
   EXPECT_EQ(InputDeviceFor("Gone 24:0", {"Keys 20:0", "Pads 28:0"}), "Keys 20:0");

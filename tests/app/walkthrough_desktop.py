@@ -27,14 +27,13 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, check, drag_screen, wait  # noqa: E402
+from walkthrough import Keys, check, drag_screen, idle, managed, wait  # noqa: E402
 from walkthrough_files import private_program, settings  # noqa: E402
 from window_edit import Shot, Staff, click_screen, ink, windows  # noqa: E402
 from window_smoke import crop, screenshot, window_rect  # noqa: E402
@@ -76,17 +75,19 @@ class Desktop:
         self.proc = subprocess.Popen([self.program] + list(files), env=env)
         wait("the main window", lambda: self.proc.poll() is None and windows(self.d, TITLE))
         self.main = windows(self.d, TITLE)[0]
-        time.sleep(1.5)
+        self.idle()
         self.hover(400, 300)
 
     def exit(self):
         """File > Exit (Ctrl+E); waits for the program to end."""
         self.hover(400, 300)
         self.keys.press("e", "Control_L")
-        deadline = time.time() + 30
-        while self.proc.poll() is None and time.time() < deadline:
-            time.sleep(0.2)
+        wait("the program to end after File > Exit", lambda: self.proc.poll() is not None, 30)
         check(self.proc.poll() == 0, "File > Exit ends the program")
+
+    def idle(self):
+        """Waits until the program has handled the input sent so far."""
+        idle(self.d, self.main)
 
     def kill(self):
         if self.proc and self.proc.poll() is None:
@@ -106,11 +107,11 @@ class Desktop:
         ox, oy = self.origin()
         xtest.fake_input(self.d, X.MotionNotify, x=ox + x, y=oy + y)
         self.d.sync()
-        time.sleep(0.2)
+        self.idle()
 
     def click_at(self, sx, sy):
         click_screen(self.d, sx, sy)
-        time.sleep(0.6)
+        self.idle()
 
     def click(self, x, y):
         ox, oy = self.origin()
@@ -131,8 +132,38 @@ class Desktop:
 
     def popup(self, known):
         """The menu list that opened after known was taken."""
-        wait("a menu list", lambda: any(w.id not in known for w in windows(self.d, "")), 10)
+        wait("a menu list", lambda: any(w.id not in known for w in windows(self.d, "")), 30)
+        self.idle()
         return [w for w in windows(self.d, "") if w.id not in known][0]
+
+    def save_as(self, path):
+        """File > Save As by keys, the name typed into its file dialog;
+        waits for the file and until the program is done with it."""
+        self.hover(400, 300)
+        known = {w.id for w in windows(self.d, "")}
+        self.keys.press("f", "Alt_L")
+        self.popup(known)
+        self.keys.press("a")
+        dialogs = lambda: [w for w in windows(self.d, "") if w.id != self.main.id and managed(w)]
+        wait("the save dialog", dialogs)
+        self.idle()
+        self.keys.type(path)
+        self.keys.press("Return")
+        wait("the saved file " + os.path.basename(path), lambda: os.path.exists(path), 30)
+        wait("the save dialog to close", lambda: not dialogs(), 30)
+        self.idle()
+
+
+def message_once(app, known):
+    """Without a sound card the first note says once that there is none;
+    the program shows it while it handles the input, so once it is idle
+    the message is there or does not come. Answered; whether it came."""
+    app.idle()
+    if any(w.id not in known for w in windows(app.d, "")):
+        app.keys.press("Return")
+        wait("the message to go", lambda: not any(w.id not in known for w in windows(app.d, "")), 10)
+        return True
+    return False
 
 
 def status_ink_right(s):
@@ -226,21 +257,9 @@ def run(program, first, second, outdir):
         staff = Staff(app.shot("keys-0"))
         app.hover(400, 300)
         known = {w.id for w in windows(d, "")}
-
-        def message_once():
-            # Without a sound card the first note says once that there is none.
-            deadline = time.time() + 3
-            while time.time() < deadline and not any(w.id not in known for w in windows(d, "")):
-                time.sleep(0.2)
-            if any(w.id not in known for w in windows(d, "")):
-                app.keys.press("Return")
-                wait("the message to go", lambda: not any(w.id not in known for w in windows(d, "")), 10)
-                return True
-            return False
-
         app.keys.press("Return")
         app.keys.press("4")
-        said = message_once()
+        said = message_once(app, known)
         app.keys.press("space")
         app.keys.press("3")
         app.keys.press("n")
@@ -248,18 +267,9 @@ def run(program, first, second, outdir):
         x0, x1 = staff.measure(1)
         app.click(x0 + (x1 - x0) * 0.4, staff.lines[2][0])
         if not said:
-            message_once()
-        time.sleep(0.5)
+            message_once(app, known)
         saved = os.path.join(outdir, "keys.xml")
-        app.keys.press("f", "Alt_L")
-        time.sleep(0.3)
-        app.keys.press("a")
-        wait("the save dialog", lambda: any(w.id != app.main.id for w in windows(d, "")))
-        time.sleep(0.8)
-        app.keys.type(saved)
-        app.keys.press("Return")
-        wait("the saved file", lambda: os.path.exists(saved), 30)
-        time.sleep(0.5)
+        app.save_as(saved)
         notes = xml_notes(saved)
         original = xml_notes(first)
         check("eighth" in notes and "eighth" not in original, "Enter 4 entered an eighth note: %s" % notes)
@@ -287,7 +297,6 @@ def run(program, first, second, outdir):
             known = {w.id for w in windows(d, "")}
             open_menu()
             app.popup(known)
-            time.sleep(0.5)
             # The menu list furthest right (one moved through may linger).
             menu = max((w for w in windows(d, "") if w.id not in known), key=lambda w: window_rect(d, w)[0])
             fw, _, full = screenshot(os.path.join(outdir, name + ".ppm"))
@@ -331,7 +340,7 @@ def run(program, first, second, outdir):
         # In English Alt+D opens no menu (it hides the Design page).
         known = {w.id for w in windows(d, "")}
         app.keys.press("d", "Alt_L")
-        time.sleep(1.5)
+        app.idle()
         check(not any(w.id not in known for w in windows(d, "")), "in English Alt+D opens no menu")
         ox, oy = app.origin()
         app.drag_screen((ox + NOTES_TAB[0], oy + NOTES_TAB[1]), (ox + BELOW_TOOLS[0], oy + BELOW_TOOLS[1]))

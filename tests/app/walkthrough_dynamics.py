@@ -25,7 +25,6 @@ import math
 import os
 import subprocess
 import sys
-import time
 import wave
 import xml.etree.ElementTree as ET
 
@@ -33,7 +32,7 @@ from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, check, wait  # noqa: E402
+from walkthrough import Keys, check, idle, wait  # noqa: E402
 from walkthrough_print import private_program  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
 from window_smoke import crop, fresh_folder, screenshot, window_rect  # noqa: E402
@@ -103,8 +102,12 @@ class Session:
         title = os.path.splitext(os.path.basename(score))[0] + " - " + TITLE
         wait("the main window", lambda: self.proc.poll() is None and windows(d, title))
         self.main = windows(d, title)[0]
-        time.sleep(1.5)
+        self.idle()
         self.point_at(self.main)
+
+    def idle(self):
+        """Waits until the program has handled the input sent so far."""
+        idle(self.d, self.main)
 
     def point_at(self, window):
         """Without a window manager the keys go to the window under the
@@ -112,15 +115,15 @@ class Session:
         x, y, w, h = window_rect(self.d, window)
         xtest.fake_input(self.d, X.MotionNotify, x=x + w // 2, y=y + min(h // 2, 12))
         self.d.sync()
-        time.sleep(0.3)
+        self.idle()
 
     def click(self, window, x, y):
         ox, oy, _, _ = window_rect(self.d, window)
         xtest.fake_input(self.d, X.MotionNotify, x=int(ox + x + 3), y=int(oy + y + 3))
         self.d.sync()
-        time.sleep(0.1)
+        self.idle()
         click_screen(self.d, ox + x, oy + y)
-        time.sleep(0.6)
+        self.idle()
 
     def others(self):
         return {w.id for w in windows(self.d, "") if w.id != self.main.id}
@@ -134,13 +137,21 @@ class Session:
             found[:] = [w for w in windows(self.d, title) if w.id not in before and w.id != self.main.id]
             return found
         wait(what, appeared, seconds)
-        time.sleep(0.8)
+        self.idle()
         self.point_at(found[0])
         return found[0]
 
     def gone(self, window, what):
         wait(what, lambda: window.id not in {w.id for w in windows(self.d, "")})
-        time.sleep(0.3)
+        self.idle()
+
+    def menu(self, before, what):
+        """Waits for a menu list opened by the last key or click (a window
+        not among before) and until the program is done showing it; the
+        windows shown now."""
+        wait(what, lambda: self.others() - before)
+        self.idle()
+        return self.others()
 
     def dynamics(self, point):
         """Libraries > Dynamics, a click on the forte track, OK."""
@@ -164,21 +175,12 @@ class Session:
     def open_dynamics(self):
         """Libraries > Dynamics; the dialog."""
         before = self.others()
-        for attempt in range(3):
-            # A busy program may not have opened the menu for the first
-            # click yet.
-            self.point_at(self.main)
-            self.click(self.main, *LIBRARIES)
-            time.sleep(0.5)
-            self.keys.press("d")
-            try:
-                dialog = self.new_window(before, "the dynamics dialog", "Dynamics", 15)
-                break
-            except AssertionError:
-                self.keys.press("Escape")
-                if attempt == 2:
-                    raise
-        return dialog
+        self.point_at(self.main)
+        self.click(self.main, *LIBRARIES)
+        # The key goes to the menu once it is up.
+        self.menu(before, "the Libraries menu")
+        self.keys.press("d")
+        return self.new_window(before, "the dynamics dialog", "Dynamics")
 
     def export(self, letter, path, what, seconds=240):
         """File > Export > the entry: the file named, the options confirmed."""
@@ -188,9 +190,9 @@ class Session:
         before = self.others()
         self.point_at(self.main)
         self.keys.press("f", "Alt_L")
-        time.sleep(0.3)
+        shown = self.menu(before, "the File menu")
         self.keys.press("e")
-        time.sleep(0.2)
+        self.menu(shown, "the Export menu")
         self.keys.press(letter)
         chooser = self.new_window(before, "the file dialog")
         self.keys.type(path)
@@ -207,13 +209,13 @@ class Session:
         before = self.others()
         self.point_at(self.main)
         self.keys.press("f", "Alt_L")
-        time.sleep(0.3)
+        self.menu(before, "the File menu")
         self.keys.press("a")
-        self.new_window(before, "the file dialog")
+        chooser = self.new_window(before, "the file dialog")
         self.keys.type(path)
         self.keys.press("Return")
         wait("the saved file", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
-        time.sleep(0.5)
+        self.gone(chooser, "the file dialog to close")
         self.point_at(self.main)
 
     def quit(self):
@@ -286,11 +288,9 @@ def run(program, outdir):
         loud = values.getint("Dinamics", "Forte", fallback=74)
         check(loud >= 110, "the forte track's top makes forte loud, kept at once: %d" % loud)
         s.keys.press("f")
-        time.sleep(1.0)
         first = os.path.join(outdir, "loud.wav")
         s.export("w", first, "the WAVE export")
         s.keys.press("z", "Control_L")
-        time.sleep(0.5)
         s.dynamics(FORTE_LOW)
         values = configparser.ConfigParser()
         values.read(ini, encoding="utf-8")
@@ -298,7 +298,6 @@ def run(program, outdir):
         check(soft <= 50, "low on the forte track forte is soft: %d" % soft)
         s.keys.press("q")
         s.keys.press("f")
-        time.sleep(1.0)
         second = os.path.join(outdir, "soft.wav")
         s.export("w", second, "the WAVE export")
         a, b = rms(first), rms(second)
@@ -337,7 +336,7 @@ def run(program, outdir):
         before = s.others()
         s.point_at(s.main)
         s.keys.press("o", "Alt_L")
-        time.sleep(0.3)
+        s.menu(before, "the Composition menu")
         s.keys.press("m")
         count = s.new_window(before, "the measure count dialog")
         s.keys.press("Return")

@@ -23,14 +23,13 @@ import shutil
 import subprocess
 import sys
 import threading
-import time
 
 from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, check, wait  # noqa: E402
-from window_edit import windows  # noqa: E402
+from walkthrough import Keys, check, idle, wait  # noqa: E402
+from window_edit import click_screen, windows  # noqa: E402
 from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
@@ -90,13 +89,20 @@ class Session:
         wait("the main window", lambda: self.proc.poll() is None and windows(d, TITLE))
         answer_first_run(d, exe)
         self.main = windows(d, TITLE)[0]
-        time.sleep(1.0)
+        self.idle()
+
+    def idle(self):
+        """Waits until the program has handled the input sent so far."""
+        idle(self.d, self.main)
 
     def menu(self, entry, letter):
+        """The menu opened by its Alt key, and its entry by its letter once
+        the menu is up."""
+        known = {w.id for w in windows(self.d, "")}
         self.keys.press(entry, "Alt_L")
-        time.sleep(0.3)
+        wait("the menu of Alt+" + entry, lambda: any(w.id not in known for w in windows(self.d, "")))
+        self.idle()
         self.keys.press(letter)
-        time.sleep(0.5)
 
     def shot(self, window, name, outdir):
         fw, _, full = screenshot(os.path.join(outdir, name + ".ppm"))
@@ -104,15 +110,8 @@ class Session:
 
     def click(self, window, x, y):
         ox, oy, _, _ = window_rect(self.d, window)
-        xtest.fake_input(self.d, X.MotionNotify, x=int(ox + x), y=int(oy + y))
-        self.d.sync()
-        time.sleep(0.1)
-        xtest.fake_input(self.d, X.ButtonPress, 1)
-        self.d.sync()
-        time.sleep(0.05)
-        xtest.fake_input(self.d, X.ButtonRelease, 1)
-        self.d.sync()
-        time.sleep(0.8)
+        click_screen(self.d, ox + x, oy + y)
+        self.idle()
 
     def wheel(self, window, x, y, down):
         ox, oy, _, _ = window_rect(self.d, window)
@@ -121,7 +120,7 @@ class Session:
         xtest.fake_input(self.d, X.ButtonPress, button)
         xtest.fake_input(self.d, X.ButtonRelease, button)
         self.d.sync()
-        time.sleep(0.2)
+        self.idle()
 
     def end(self):
         self.proc.kill()
@@ -190,7 +189,7 @@ def run(program, outdir):
         s.menu("h", "n")
         wait("the news window", lambda: windows(d, NEWS))
         news = windows(d, NEWS)[0]
-        time.sleep(0.8)
+        s.idle()
         shipped = s.shot(news, "news-shipped", outdir)
         check(title_lines(shipped) == 3, "the news window shows the three items of this version")
         s.keys.press("Escape")
@@ -200,7 +199,7 @@ def run(program, outdir):
         s.menu("h", "h")
         wait("the Helper", lambda: windows(d, HELPER))
         helper = windows(d, HELPER)[0]
-        time.sleep(0.8)
+        s.idle()
         hx, hy, hw, hh = window_rect(d, helper)
         mx, my, mw, mh = window_rect(d, s.main)
         check(hx + hw <= mx + 16 or hx >= mx + mw - 16, "the Helper stands beside the main window")
@@ -212,26 +211,40 @@ def run(program, outdir):
         check(hy >= my + MENU_HEIGHT or hy + hh <= my or hx >= mx + mw or hx + hw <= mx,
               "the Helper keeps clear of the main window's menus: %s, main %s" % ((hx, hy, hw, hh), (mx, my, mw, mh)))
         notes = s.shot(helper, "helper-notes", outdir)
+        shown = {}
+
+        def showing(name, test, window=None):
+            """Whether the Helper's picture (or window's) passes test; the
+            picture is kept as shown[name]."""
+            shown[name] = s.shot(window or helper, name, outdir)
+            return test(shown[name])
+
         s.click(s.main, *SYMBOLS_TAB)
-        symbols = s.shot(helper, "helper-symbols", outdir)
-        check(page(symbols) != page(notes), "on the Symbols page the Helper shows another topic")
+        other = lambda shot: page(shot) != page(notes)
+        wait("the Helper to change with the Symbols page", lambda: showing("helper-symbols", other))
+        check(page(shown["helper-symbols"]) != page(notes), "on the Symbols page the Helper shows another topic")
         s.click(s.main, *NOTES_TAB)
-        check(page(s.shot(helper, "helper-notes-again", outdir)) == page(notes), "back on the Notes page it shows the Notes topic")
+        same = lambda shot: page(shot) == page(notes)
+        wait("the Notes topic again", lambda: showing("helper-notes-again", same))
+        check(page(shown["helper-notes-again"]) == page(notes), "back on the Notes page it shows the Notes topic")
 
         # 3. A topic link (at the end of the page: scrolled there with the
         # wheel), and back.
         for _ in range(6):
             s.wheel(helper, hw // 2, hh // 2, down=True)
-        scrolled = s.shot(helper, "helper-scrolled", outdir)
+        wait("the Helper's page to scroll", lambda: showing("helper-scrolled", other))
+        scrolled = shown["helper-scrolled"]
         check(page(scrolled) != page(notes), "the wheel scrolls the Helper's page")
         links = red_rows(scrolled)
         check(len(links) >= 2, "the Helper's page shows its links")
         y, x = links[-1]
         s.click(helper, x + 3, y - 5)  # above the underline, on the word
-        linked = s.shot(helper, "helper-linked", outdir)
+        wait("the linked topic", lambda: showing("helper-linked", lambda shot: page(shot) != page(scrolled)))
+        linked = shown["helper-linked"]
         check(page(linked) != page(scrolled) and len(red_rows(linked)) < len(links), "the topic link leads to its topic")
         s.click(helper, hw - BACK_FROM_RIGHT, BACK_FROM_TOP)
-        check(page(s.shot(helper, "helper-back", outdir)) == page(notes),
+        wait("the page before", lambda: showing("helper-back", same))
+        check(page(shown["helper-back"]) == page(notes),
               "the back button returns to the page before, at its top")
 
         # 4. F1 in a dialog opens the help page.
@@ -252,14 +265,16 @@ def run(program, outdir):
         os.remove(browser_log)
         s.menu("f", "n")
         wait("the wizard", lambda: windows(d, WIZARD), 20)
-        time.sleep(1.0)
+        s.idle()
         wizard = windows(d, WIZARD)[0]
         wait("the Helper beside the wizard", lambda: windows(d, HELPER))
         helper = windows(d, HELPER)[0]
+        s.idle()
         hx, hy, hw, hh = window_rect(d, helper)
         wx, wy, ww, wh = window_rect(d, wizard)
         check(hx + hw <= wx + 16 or hx >= wx + ww - 16, "the Helper stands beside the wizard")
-        check(page(s.shot(helper, "helper-wizard", outdir)) != page(notes), "the Helper shows the wizard's topic")
+        wait("the wizard's topic", lambda: showing("helper-wizard", other))
+        check(page(shown["helper-wizard"]) != page(notes), "the Helper shows the wizard's topic")
         s.keys.press("F1")
         wait("the browser", lambda: os.path.exists(browser_log))
         with open(browser_log) as f:
@@ -267,8 +282,10 @@ def run(program, outdir):
         check("help/ENU/NewInstrument.htm" in opened, "F1 in the wizard opens its page: %s" % opened.strip())
         s.keys.press("Escape")
         wait("the wizard to go", lambda: not windows(d, WIZARD))
-        time.sleep(0.5)
-        check(page(s.shot(windows(d, HELPER)[0], "helper-after-wizard", outdir)) == page(notes),
+        s.idle()
+        wait("the Notes topic after the wizard",
+             lambda: windows(d, HELPER) and showing("helper-after-wizard", same, windows(d, HELPER)[0]))
+        check(page(shown["helper-after-wizard"]) == page(notes),
               "after the wizard the Helper shows the Notes topic again")
     finally:
         s.end()
@@ -292,23 +309,28 @@ def run(program, outdir):
             w, _, p = s.shot(s.main, "blink", outdir)
             return p[:w * 3 * TOOLBAR_BOTTOM]
 
-        frames = set()
-        for _ in range(8):
-            frames.add(bar())
-            time.sleep(0.15)
-        check(len(frames) > 1, "the news button blinks")
+        # Blinking, the button is seen in one picture, then in another, then
+        # in the first again: a whole round. The looks that took say how
+        # many show a round at this machine's pace, however busy it is.
+        looks = []
+
+        def round_seen():
+            looks.append(bar())
+            return len(set(looks)) > 1 and looks[-1] == looks[0]
+        wait("the news button to blink", round_seen, 120)
+        frames = set(looks)
+        check(len(frames) > 1, "the news button blinks (a round in %d looks)" % len(looks))
         s.menu("h", "n")
         wait("the news window", lambda: windows(d, NEWS))
-        time.sleep(0.8)
+        s.idle()
         served = s.shot(windows(d, NEWS)[0], "news-served", outdir)
         check(page(served) != page(shipped) and title_lines(served) == 2, "the news window shows the two items served")
         s.keys.press("Escape")
         wait("the news window to go", lambda: not windows(d, NEWS))
-        time.sleep(0.5)
-        frames = set()
-        for _ in range(6):
-            frames.add(bar())
-            time.sleep(0.15)
+        s.idle()
+        # Still, it stays the same for twice as many looks as a round took
+        # while it blinked.
+        frames = {bar() for _ in range(max(6, 2 * len(looks)))}
         check(len(frames) == 1, "the news button no longer blinks")
     finally:
         s.end()

@@ -29,7 +29,7 @@ import time
 from Xlib import X, display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import Keys, check, contents, wait  # noqa: E402
+from walkthrough import Keys, check, contents, idle, wait  # noqa: E402
 from walkthrough_help import red_rows  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
 from window_smoke import crop, private_program, screenshot, window_rect  # noqa: E402
@@ -75,6 +75,19 @@ def callout_kind(d, w):
     return {(True, True): "modal", (False, True): "stop"}.get(buttons, "timed")
 
 
+def drawn_pointer(d):
+    """Where the arrow the lesson draws stands (its small window of its
+    own, shown over the others), or None while it is not shown."""
+    for w in d.screen().root.query_tree().children:
+        try:
+            g = w.get_geometry()
+            if (g.width, g.height) == (14, 22) and w.get_attributes().map_state == X.IsViewable:
+                return g.x, g.y
+        except Exception:
+            continue
+    return None
+
+
 class Lessons:
     def __init__(self, d, program, outdir, language, speed=SPEED, name=None):
         self.d, self.keys, self.language = d, Keys(d), language
@@ -93,13 +106,18 @@ class Lessons:
                    QUILLSTAVE_LESSON_SPEED=speed)
         self.proc = subprocess.Popen([self.program], env=env)
         wait("the main window", lambda: self.proc.poll() is None and self.main())
-        time.sleep(1.5)
+        self.idle()
         self.saved = {}
         self.shots = 0
 
     def main(self):
         found = [w for w in windows(self.d, " - " + TITLE)]
         return found[0] if found else None
+
+    def idle(self):
+        """Waits until the program has handled the input sent so far (while
+        a lesson runs, until it is between two of its steps' ticks)."""
+        idle(self.d, self.main())
 
     def close(self):
         if self.proc.poll() is None:
@@ -118,7 +136,7 @@ class Lessons:
     def focus_main(self):
         self.main().set_input_focus(X.RevertToParent, X.CurrentTime)
         self.d.sync()
-        time.sleep(0.3)
+        self.idle()
 
     def open_lessons(self):
         """Help > Quick tour by keys: Alt selects the menu bar, End its last
@@ -126,9 +144,8 @@ class Lessons:
         self.focus_main()
         for key in ("Alt_L", "End", "Down", "End", "Up", "Up", "Return"):
             self.keys.press(key)
-            time.sleep(0.2)
         wait("the lesson list in the Helper", self.helper, 20)
-        time.sleep(0.8)
+        self.idle()
 
     def links(self):
         """The link lines of the Helper's page: (top, bottom, left)."""
@@ -143,7 +160,12 @@ class Lessons:
         return lines
 
     def start(self, lesson):
-        lines = self.links()
+        lines = []
+
+        def listed():
+            lines[:] = self.links()
+            return len(lines) >= len(LESSONS)
+        wait("the lesson links in the Helper", listed, 20)
         check(len(lines) >= len(LESSONS), "%s: the Helper lists the lessons (%d links)" % (self.language, len(lines)))
         top, bottom, left = lines[LESSONS.index(lesson)]
         hx, hy, _, _ = window_rect(self.d, self.helper())
@@ -155,25 +177,24 @@ class Lessons:
         its button; true when there was one."""
         for w in windows(self.d, TITLE):
             try:
-                name = w.get_wm_name()
-                if name == TITLE:
-                    x, y, cw, ch = window_rect(self.d, w)
-                    click_screen(self.d, x + cw - 50, y + ch - 22)
-                    time.sleep(0.3)
-                    return True
+                if w.get_wm_name() != TITLE:
+                    continue
+                x, y, cw, ch = window_rect(self.d, w)
             except Exception:
-                continue
+                continue  # gone meanwhile
+            click_screen(self.d, x + cw - 50, y + ch - 22)
+            wait("the message to go", lambda: w.id not in {m.id for m in windows(self.d, TITLE)}, 20)
+            return True
         return False
 
     def run(self, lesson, answer=True, seconds=90):
         """Runs the lesson to its end, answering its callouts that wait
         (and the program's messages); the lesson list comes back."""
         self.start(lesson)
-        deadline = time.time() + seconds
-        while self.helper() is None:
-            if time.time() > deadline:
-                self.shot(lesson + "-stuck")
-                raise AssertionError("%s: the lesson %s did not end" % (self.language, lesson))
+
+        def ended():
+            if self.helper() is not None:
+                return True
             self.answer_message()
             for w in windows(self.d, self.callout):
                 try:
@@ -183,16 +204,23 @@ class Lessons:
                 if kind != "timed" and answer:
                     x, y, cw, ch = window_rect(self.d, w)
                     click_screen(self.d, x + cw - (162 if kind == "modal" else 58), y + ch - 17)
-                    time.sleep(0.3)
-            time.sleep(0.1)
-        time.sleep(0.5)
+                    # Taken before the next look, which then sees the
+                    # callout of the step after it.
+                    self.idle()
+            return False
+        try:
+            wait("the lesson %s to end" % lesson, ended, seconds)
+        except AssertionError:
+            self.shot(lesson + "-stuck")
+            raise AssertionError("%s: the lesson %s did not end" % (self.language, lesson))
+        self.idle()
 
     def save(self, name):
         """Ctrl+S; the first time the file dialog takes the name. The
         score's contents as --print-contents reports them."""
         # The message that there is no sound output may come with the
         # first note the lesson entered.
-        time.sleep(0.3)
+        self.idle()
         self.answer_message()
         self.focus_main()
         path = self.saved.get(self.main().get_wm_name())
@@ -203,21 +231,21 @@ class Lessons:
             # (Exit) up over Preview, Print, Mail, Templates and Export.
             for key in ("Alt_L", "Down", "End", "Up", "Up", "Up", "Up", "Up", "Up"):
                 self.keys.press(key)
-                time.sleep(0.2)
             self.shot(name + "-save-as")
             self.keys.press("Return")
             path = os.path.join(self.outdir, name + ".sfd")
             wait("the file dialog", lambda: any(w.id not in known for w in windows(self.d, "")), 20)
-            time.sleep(0.8)
+            self.idle()
             self.keys.type(path)
             self.keys.press("Return")
             wait(path, lambda: (self.answer_message(), os.path.exists(path))[1], 20)
-            time.sleep(0.5)
+            wait("the file dialog to close", lambda: not any(w.id not in known for w in windows(self.d, "")), 20)
+            self.idle()
             self.saved[self.main().get_wm_name()] = path
         else:
             self.keys.press("s", "Control_L")
             wait(path, lambda: os.path.getmtime(path) != before, 20)
-            time.sleep(0.3)
+            self.idle()
         return contents(self.program, path)
 
 
@@ -284,7 +312,7 @@ def esc_stops(d, program, outdir):
         def past_welcome(lesson):
             app.start(lesson)
             wait("the first callout", lambda: any(callout_kind(d, w) == "modal" for w in windows(d, app.callout)), 20)
-            time.sleep(0.5)  # drawn in full
+            app.idle()  # drawn in full
             w = windows(d, app.callout)[0]
             x, y, cw, ch = window_rect(d, w)
             click_screen(d, x + cw - 162, y + ch - 17)
@@ -293,7 +321,14 @@ def esc_stops(d, program, outdir):
 
         # While the pointer moves to the tool notebook's tab.
         past_welcome("Symbols")
-        time.sleep(0.3)
+        places = set()
+
+        def moving():
+            at = drawn_pointer(d)
+            if at is not None:
+                places.add(at)
+            return len(places) > 1
+        wait("the lesson's pointer to move", moving, 20)
         check(app.helper() is None, "the lesson runs")
         app.keys.press("Escape")
         stopped("while the pointer moves")

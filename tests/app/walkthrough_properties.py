@@ -15,7 +15,6 @@ usage: walkthrough_properties.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 import os
 import shutil
 import sys
-import time
 
 from Xlib import X
 from Xlib.ext import xtest
@@ -38,13 +37,22 @@ def run(program, source, outdir):
     def move(x, y):
         xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
         d.sync()
-        time.sleep(0.15)
+        app.idle()
 
     def click_at(x, y):
         move(x, y)
         app.button(X.ButtonPress)
         app.button(X.ButtonRelease)
-        time.sleep(0.6)
+        app.idle()
+
+    def others():
+        return {w.id for w in windows(d, "")}
+
+    def opened(known, what):
+        """Waits for a window that was not among known (a menu or a
+        list) and until the program is done showing it."""
+        wait(what, lambda: others() - known)
+        app.idle()
 
     def dialog(form):
         """The dialog's window once it shows, and a click at a point of its
@@ -52,7 +60,7 @@ def run(program, source, outdir):
         the sides and the bottom)."""
         title, width, height = form
         wait(title, lambda: windows(d, title))
-        time.sleep(0.8)
+        app.idle()
         x, y, w, h = window_rect(d, windows(d, title)[0])
         side = (w - width) // 2
         top = h - height - side
@@ -62,13 +70,15 @@ def run(program, source, outdir):
     def choose(click, cx, cy, downs):
         """Entry downs of the list box at (cx, cy): the list opens, Home
         goes to the first entry."""
+        known = others()
         click(cx, cy)
-        time.sleep(0.5)
+        opened(known, "the list to open")
         keys.press("Home")
         for _ in range(downs):
             keys.press("Down")
         keys.press("Return")
-        time.sleep(0.5)
+        wait("the list to close", lambda: not (others() - known))
+        app.idle()
 
     def save_as(path):
         app.save_as(path, os.path.basename(path))
@@ -93,7 +103,6 @@ def run(program, source, outdir):
         click(20, 9)  # the Layout tab
         click(60, 85)  # the scale's bar, then its smallest
         keys.press("Home")
-        time.sleep(0.3)
         click(177, 456)  # OK
         wait("the dialog to close", lambda: not windows(d, COMPOSITION[0]))
         view_after = app.settled("after").p
@@ -103,8 +112,9 @@ def run(program, source, outdir):
               "the saved file has A4 across at half size: %s" % line(after, "Page:"))
 
         # 2. The part in B flat.
+        known = others()
         keys.press("o", "Alt_L")
-        time.sleep(0.4)
+        opened(known, "the Composition menu")
         keys.press("Home")
         for _ in range(4):  # properties, add piece, piece properties, add part, part properties
             keys.press("Down")
@@ -119,7 +129,6 @@ def run(program, source, outdir):
               "the saved part sounds a major second lower: %s" % parts)
         check(line(transposed, "Page:") == line(after, "Page:"), "the page stays as it was set")
         keys.press("z", "Control_L")
-        time.sleep(0.8)
         undone = save_as(os.path.join(outdir, "undone.sfd"))
         check(not any("sounding" in l for l in undone), "Ctrl+Z takes the transposition back")
         check(app.proc.poll() is None, "the program still runs")

@@ -20,7 +20,13 @@ X server (XTest):
   6. Down from the cello's voice into the flute's: the tree selects the
      flute's voice row;
   7. a volume typed into the cello's cell: the WAVE export sounds the cello
-     softer.
+     softer;
+  8. the cello's instrument picker opened from its cell, the violin chosen
+     and Test pressed: the MIDI output (the program's test output, which
+     writes what it is sent to the error output) gets the violin's program
+     change and its test note;
+  9. Playback > Record (from the test input) shows the Recording page;
+     Alt+R hides it, Windows > Recording shows it again, Stop ends it.
 
 usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
@@ -29,23 +35,24 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import check, wait  # noqa: E402
+from walkthrough import check, program_idle, wait  # noqa: E402
 from walkthrough_print import Session, private_program, read_wave  # noqa: E402
 from window_edit import windows  # noqa: E402
-from window_smoke import screenshot, window_rect  # noqa: E402
+from window_smoke import fresh_folder, screenshot, window_rect  # noqa: E402
 
 # From the main window's top-left corner: the project tree's left edge and
 # the middle of its title row; the quarter note of the Notes palette.
 TREE = (35, 112)
 QUARTER = (147, 473)
 ROW_PITCH = 19          # 18 pixels a row and the grid line
+INSTRUMENT_COLUMN = 129  # the middle of the instrument cells; once the
+INSTRUMENT_BUTTON = 150  # cell is edited, its button widens it to the right
 MUTE_COLUMN = 181       # the middle of the mute cells, from the tree's left edge
 NAME_COLUMN = 40
 VOLUME_COLUMN = 210     # the middle of the volume cells
@@ -59,6 +66,12 @@ VIEW_LEFT = 255
 BOTTOM_ROW = 17
 TOOLS = 110
 BUTTON = 16
+# In the instrument picker, from its top-left corner: the violin (program
+# 40) and the Test button.
+VIOLIN = (230, 162)
+# The main menu's Playback entry, from the main window's top-left corner.
+PLAYBACK_MENU = (201, 39)
+TEST = (52, 544)
 
 
 def power(samples, rate, start_s, hz):
@@ -74,19 +87,20 @@ def power(samples, rate, start_s, hz):
 
 
 def mouse(d, x, y, button=None, press=None):
+    """The pointer to (x, y) of the screen, then a press or release of
+    button; each once the program has handled the one before."""
     xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
     d.sync()
-    time.sleep(0.08)
+    program_idle(d)
     if button is not None:
         xtest.fake_input(d, X.ButtonPress if press else X.ButtonRelease, button)
         d.sync()
-        time.sleep(0.08)
+        program_idle(d)
 
 
 def click(d, x, y, button=1):
     mouse(d, x, y, button, True)
     mouse(d, x, y, button, False)
-    time.sleep(0.3)
 
 
 def tree_origin(d, main):
@@ -123,7 +137,7 @@ def export_wave(s, path):
     s.keys.press("Return")
     wait("the WAVE file", lambda: os.path.exists(path) and os.path.getsize(path) > 0, 120)
     s.gone(options, "the WAVE export to close")
-    time.sleep(0.5)
+    program_idle(s.d)
     rate, frames, samples = read_wave(path)
     return power(samples, rate, 1.0, 740), power(samples, rate, 1.0, 220)
 
@@ -226,13 +240,17 @@ def run(program, score_source, outdir):
     for name in ("both.wav", "muted.wav", "saved.xml", "loud.wav", "soft.wav"):
         if os.path.exists(os.path.join(outdir, name)):
             os.remove(os.path.join(outdir, name))
-    program = private_program(program, outdir)
+    # What the program sends to its MIDI output comes on its error output.
+    # The test input lets recording start without a MIDI device.
+    program = private_program(program, os.path.join(outdir, "bin"),
+                              "[Devices]\nOutputDevice=Test output\nInputDevice=Test input\n")
+    errors = open(os.path.join(outdir, "errors.txt"), "w")
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     env["XDG_CONFIG_HOME"] = env["XDG_DATA_HOME"] = os.path.join(outdir, "home")
     score = os.path.join(outdir, "duet.xml")
     shutil.copyfile(score_source, score)
-    s = Session(d, program, score, env)
+    s = Session(d, program, score, env, errors)
     try:
         left, title = tree_origin(d, s.main)
 
@@ -266,23 +284,14 @@ def run(program, score_source, outdir):
         fw, fh, pixels = screenshot(os.path.join(outdir, "view.ppm"))
         note = cursor_note(fw, pixels, left + 270, wx + ww - 40, title, wy + wh - 40)
         check(note is not None, "the view's cursor is seen at the first note")
+        before = s.others()
         click(d, note[0], note[1], 3)
-        time.sleep(0.8)
+        # Left where it is, the pointer does not choose an entry of the menu.
+        wait("the view's context menu", lambda: s.others() - before)
+        program_idle(d)
         for key in ["Down", "Down", "Right", "Down", "Down", "Down", "Down", "Return"]:
             s.keys.press(key)
-        time.sleep(0.5)
-        before = s.others()
         click(d, note[0], note[1])
-        time.sleep(0.5)
-        # The note entered sounds: without a sound output the program says
-        # so once.
-        deadline = time.time() + 3
-        while time.time() < deadline and not (s.others() - before):
-            time.sleep(0.2)
-        for window in [w for w in windows(d, "") if w.id in s.others() - before]:
-            s.point_at(window)
-            s.keys.press("Return")
-            s.gone(window, "the message to close")
 
         # 4. Saved as MusicXML.
         saved = os.path.join(outdir, "saved.xml")
@@ -290,7 +299,7 @@ def run(program, score_source, outdir):
         s.menu("f", "a")
         s.save_dialog(before, saved)
         wait("the saved file", lambda: os.path.exists(saved) and os.path.getsize(saved) > 0, 60)
-        time.sleep(0.5)
+        program_idle(d)
         root = ET.parse(saved).getroot()
         names = [p.findtext("part-name") for p in root.iter("score-part")]
         check(names[:2] == ["Cello", "Flute"], "the cello comes first in the saved file: %s" % names)
@@ -330,13 +339,62 @@ def run(program, score_source, outdir):
         soft_cello = second_cello_note("soft.wav")
         check(0 < soft_cello < 0.5 * loud_cello, "the typed volume makes the cello softer: A3 %.3g (before %.3g)"
               % (soft_cello, loud_cello))
+
+        # 8. The instrument picker's Test, from the cello's cell.
+        def sent():
+            with open(os.path.join(outdir, "errors.txt"), encoding="utf-8", errors="replace") as f:
+                return [line.strip() for line in f if line.startswith("MIDI out:")]
+        click(d, left + INSTRUMENT_COLUMN, row(2))
+        before = s.others()
+        click(d, left + INSTRUMENT_BUTTON, row(2))
+        picker = s.new_window(before, "the instrument picker", "MIDI instruments")
+        px, py, _, _ = window_rect(d, picker)
+        screenshot(os.path.join(outdir, "picker.ppm"))
+        click(d, px + VIOLIN[0], py + VIOLIN[1])
+        earlier = len(sent())
+        click(d, px + TEST[0], py + TEST[1])
+        wait("the test note", lambda: "MIDI out: 90 28 40" in sent()[earlier:], 20)
+        got = sent()[earlier:]
+        check("MIDI out: C0 28" in got and got.index("MIDI out: C0 28") < got.index("MIDI out: 90 28 40"),
+              "Test sends the violin's program change, then its note E2: %s" % got[:4])
+        s.keys.press("Escape")
+        s.gone(picker, "the picker to close")
+
+        # 9. The Recording page while recording: Alt+R hides it, the
+        # Windows menu brings it back.
+        tools = (wx + 40, wy + wh - 118, 700, 70)
+
+        def tool_area():
+            return region(screenshot(os.path.join(outdir, "tools.ppm")), tools)
+        notes_page = tool_area()
+        before = s.others()
+        click(d, wx + PLAYBACK_MENU[0], wy + PLAYBACK_MENU[1])
+        menu = s.new_window(before, "the Playback menu")
+        mx, my, _, _ = window_rect(d, menu)
+        click(d, mx + 40, my + 2 + 2 * 20 + 10)  # Play, Stop, Record
+        wait("the Recording page", lambda: tool_area() != notes_page, 20)
+        recording_page = tool_area()
+        s.point_at(s.main)
+        s.keys.press("r", "Alt_L")
+        wait("Alt+R to hide the Recording page", lambda: tool_area() == notes_page, 20)
+        before = s.others()
+        s.keys.press("w", "Alt_L")
+        menu = s.new_window(before, "the Windows menu")
+        mx, my, _, _ = window_rect(d, menu)
+        # Eleven palettes, then Recording.
+        click(d, mx + 40, my + 2 + 11 * 20 + 10)
+        wait("Windows > Recording to show the page again", lambda: tool_area() == recording_page, 20)
+        s.point_at(s.main)
+        s.keys.press("t", "Control_L")
+        wait("Stop to end the Recording page", lambda: tool_area() == notes_page, 20)
     finally:
         s.stop()
+        errors.close()
 
 
 def main():
     program, score, outdir = sys.argv[1:4]
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     run(program, score, outdir)
     print("walkthrough_tree: all steps passed")
 

@@ -20,12 +20,11 @@ usage: walkthrough_wizard.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
 import os
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import chapter, check, contents, wait  # noqa: E402
-from walkthrough_desktop import Desktop  # noqa: E402
+from walkthrough_desktop import Desktop, message_once  # noqa: E402
 from window_edit import windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -51,11 +50,12 @@ class Wizard:
     def __init__(self, app):
         self.app, self.d = app, app.d
         app.hover(400, 300)
+        known = {w.id for w in windows(self.d, "")}
         app.keys.press("f", "Alt_L")
-        time.sleep(0.4)
+        app.popup(known)
         app.keys.press("n")
         wait("the wizard", lambda: windows(self.d, WIZARD), 20)
-        time.sleep(1.0)
+        app.idle()
         self.window = windows(self.d, WIZARD)[0]
         x, y, w, h = window_rect(self.d, self.window)
         # The frame is as wide on the left as on the right and the bottom.
@@ -73,25 +73,21 @@ class Wizard:
         entry and taken with Enter."""
         known = {w.id for w in windows(self.d, "")}
         self.click(point, sheet)
-        # A busy machine may show the list late; keys sent before it is up
-        # would go to the dialog (Return to its default button).
-        opened = lambda: [w for w in windows(self.d, "") if w.id not in known]
-        deadline = time.time() + 5
-        while time.time() < deadline and not opened():
-            time.sleep(0.1)
-        time.sleep(0.3)
+        # Keys sent before the list is up would go to the dialog (Return
+        # to its default button).
+        self.app.popup(known)
         for _ in range(12):
             self.app.keys.press("Up")
         for _ in range(steps):
             self.app.keys.press("Down")
         self.app.keys.press("Return")
-        time.sleep(0.5)
+        wait("the list to close", lambda: not any(w.id not in known for w in windows(self.d, "")), 10)
+        self.app.idle()
 
     def type_into(self, point, text):
         self.click(point, sheet=True)
         self.app.keys.press("a", "Control_L")
         self.app.keys.type(text)
-        time.sleep(0.4)
 
     def template(self, names, name):
         self.choose(TEMPLATES, 1 + sorted(names, key=str.upper).index(name))
@@ -99,20 +95,7 @@ class Wizard:
     def ok(self):
         self.click(OK)
         wait("the wizard to close", lambda: not windows(self.d, WIZARD), 20)
-        time.sleep(1.0)
-
-
-def export(app, path):
-    app.hover(400, 300)
-    app.keys.press("f", "Alt_L")
-    time.sleep(0.3)
-    app.keys.press("a")
-    wait("the save dialog", lambda: any(w.id != app.main.id for w in windows(app.d, "")))
-    time.sleep(0.8)
-    app.keys.type(path)
-    app.keys.press("Return")
-    wait("the saved file", lambda: os.path.exists(path), 30)
-    time.sleep(0.5)
+        self.app.idle()
 
 
 def parts(path):
@@ -135,16 +118,6 @@ def parts(path):
     return out
 
 
-def message_once(app, known):
-    """Without a sound card the first note says once that there is none."""
-    deadline = time.time() + 3
-    while time.time() < deadline and not any(w.id not in known for w in windows(app.d, "")):
-        time.sleep(0.2)
-    if any(w.id not in known for w in windows(app.d, "")):
-        app.keys.press("Return")
-        wait("the message to go", lambda: not any(w.id not in known for w in windows(app.d, "")), 10)
-
-
 def run(program, source, outdir):
     from Xlib import display
     app = Desktop(display.Display(), program, outdir)
@@ -165,7 +138,7 @@ def run(program, source, outdir):
         app.keys.press("4")
         message_once(app, known)
         quartet = os.path.join(outdir, "quartet.xml")
-        export(app, quartet)
+        app.save_as(quartet)
         got = parts(quartet)
         check([p["name"] for p in got] == ["Violin I", "Violin II", "Viola", "Violoncello"],
               "four parts with their instruments: %s" % [p["name"] for p in got])
@@ -176,7 +149,7 @@ def run(program, source, outdir):
         # The native file keeps the empty measures too (MusicXML ends at the
         # last one with music).
         native = os.path.join(outdir, "quartet.sfd")
-        export(app, native)
+        app.save_as(native)
         piece = next(line for line in contents(app.program, native) if "Piece 1:" in line)
         check("16 measures, 4 parts" in piece, "sixteen measures of four parts in the native file: " + piece.strip())
 
@@ -187,7 +160,7 @@ def run(program, source, outdir):
         known = {w.id for w in windows(app.d, "")}
         wizard.click(SAVE)
         wait("the name prompt", lambda: any(w.id not in known for w in windows(app.d, "")), 20)
-        time.sleep(0.8)
+        app.idle()
         # The prompt starts with the chosen template's name.
         app.keys.press("a", "Control_L")
         app.keys.type("My quartet")
@@ -195,7 +168,7 @@ def run(program, source, outdir):
         saved = os.path.join(os.path.dirname(app.program), "Templates", "My quartet.ctf")
         wait("the template file", lambda: os.path.exists(saved), 20)
         check(True, "the template was saved as %s" % saved)
-        time.sleep(0.5)
+        app.idle()
         app.keys.press("Escape")
         wait("the wizard to close", lambda: not windows(app.d, WIZARD), 20)
 
@@ -204,7 +177,7 @@ def run(program, source, outdir):
         wizard.template(SHIPPED + ["My quartet"], "My quartet")
         wizard.ok()
         mine = os.path.join(outdir, "mine.xml")
-        export(app, mine)
+        app.save_as(mine)
         got = parts(mine)
         check(len(got) == 4 and all(p["time"] == ("5", "4") for p in got),
               "the new score from the template holds four parts in 5/4: %s" % [(p["name"], p["time"]) for p in got])
@@ -214,12 +187,11 @@ def run(program, source, outdir):
         wizard = Wizard(app)
         wizard.template(SHIPPED + ["My quartet"], "Guitar with tablature")
         wizard.click(TAB_STAFF)  # "Staff 2", the tablature
-        time.sleep(0.4)
         known = {w.id for w in windows(app.d, "")}
         wizard.click(GUITARS, sheet=True)
         opened = lambda: [w for w in windows(app.d, "") if w.id not in known]
         wait("the guitar chooser", opened, 20)
-        time.sleep(0.6)
+        app.idle()
         chooser = opened()[0]
         check(stacked_above(app.d, chooser, wizard.window), "the guitar chooser stands above the wizard")
         cx, cy, cw, ch = window_rect(app.d, chooser)

@@ -206,6 +206,12 @@ TEST(MusicXmlEngraving, TablatureStringsCountFromTheLowest) {
   std::vector<int> strings;
   for (TQSNote* n : NotesOf(*r.M(0))) strings.push_back(n->Fields.TabString);
   EXPECT_EQ(strings, (std::vector<int>{5, 0, 2, 0}));  // strings 1, 6, 4 and a ninth that is not there
+  // The file tunes strings 6 and 1 (E2, E4) alone; string 4 takes the
+  // tuning its open D3 gives, the others stay untuned.
+  const TQSStaff* staff = r.Part->GetStaff(0);
+  std::vector<int> tuning;
+  for (int i = 0; i < 6; ++i) tuning.push_back(staff->GetTuning(i));
+  EXPECT_EQ(tuning, (std::vector<int>{40, 0, 50, 0, 0, 64}));
 }
 
 // An extender alone makes no syllable; a verse named by a word gets the

@@ -22,6 +22,7 @@
 #include "musicxml_support.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
 #include "score/calcrecords.h"
@@ -1271,6 +1272,188 @@ TEST(MusicXmlPages, OctaveLinesStandClearOfTheSignsBelowThem) {
   for (const TRect& r : others) {
     EXPECT_FALSE(Overlap(ottava->Box, r));
     if (r.Left < ottava->Box.Right && ottava->Box.Left < r.Right) EXPECT_LE(ottava->Box.Bottom, r.Top);
+  }
+}
+
+// The rows of the staves of a part in a system.
+std::vector<const TQSCalcStaff*> RowsOfPart(const TQSScore& score, int page, const TQSCalcSystem& system, const TQSPart* part) {
+  std::vector<const TQSCalcStaff*> rows;
+  const TQSCalcSystemPart* sp = system.Parts.At(part->Index);
+  if (!sp || sp->Part != part) return rows;
+  for (int r = sp->FirstRow; r <= sp->LastRow; ++r) rows.push_back(score.LayoutPages.At(page)->StaffRows.At(r));
+  return rows;
+}
+
+int LineDistance(const TQSCalcStaff& row, const TRect& box) {
+  if (box.Bottom <= row.TopLine) return row.TopLine - box.Bottom;
+  if (box.Top >= row.BottomLine) return box.Top - row.BottomLine;
+  return 0;
+}
+
+// Where a mark's ink lies: a dynamic's letters are drawn from a baseline
+// a space below the top of their box and reach beyond it (at the scale and
+// staff size of these files).
+TRect InkOf(const TQSCalcItem& e) {
+  const auto* mark = static_cast<const TQSMark*>(e.Item);
+  if (e.Item->ItemType != kind::Dynamics || !dynamic::IsLetterKind(mark->Fields.Kind)) return e.Box;
+  TFont font;
+  font.Name = MusicFontName;
+  font.SetSize(128);
+  const TRect ink = GlyphInk(font, MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  const int baseline = e.Box.Top + 48;
+  return {e.Box.Left + ink.Left, baseline + ink.Top, e.Box.Left + ink.Right, baseline + ink.Bottom};
+}
+
+bool ArcCrosses(const TQSCalcItem& slur, const TRect& box) {
+  for (int k = 0; k <= 64; ++k) {
+    const TPoint p = ArcPoint(slur, k / 64.0);
+    if (p.X > box.Left && p.X < box.Right && p.Y > box.Top && p.Y < box.Bottom) return true;
+  }
+  return false;
+}
+
+
+// Dynamics, hairpins and words of quartets and pianos as other programs
+// write them: each stands nearer its own staff than any other (a mark
+// below one staff never reads as belonging to the staff after it), and
+// none touches a head, stem, beam, slur, lyric, tuplet bracket or another
+// such mark; fermatas and articulations keep clear of the heads and stems.
+TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
+  const struct {
+    const char* File;
+    int Marks;  // dynamics, hairpins and words
+    int Signs;  // fermatas and articulations
+  } cases[] = {
+      {"quartet_dynamics.xml", 16, 12},
+      {"piano_tight.xml", 9, 0},
+      {"dynamics_and_hairpins.xml", 6, 0},
+      {"overflowing_systems.xml", 32, 16},
+      {"crowded_systems.xml", 2, 2},
+      {"voice_and_piano.xml", 4, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.File);
+    auto score = LaidOut(k.File);
+    struct TMark {
+      const TQSCalcItem* Element;
+      int Page;
+      const TQSCalcSystem* System;
+    };
+    int markCount = 0, signCount = 0;
+    // Page by page: what stands on one page never meets another's.
+    for (int page = 0; page < score->LaidOutPages; ++page) {
+      std::vector<TMark> marks;
+      std::vector<const TQSCalcItem*> music, slurs, others, signs;
+      ForEachPageElement(*score, page, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+        if (e.ElementType == element::Stem || e.ElementType == element::Beam) music.push_back(&e);
+        if (e.ElementType != element::Item || !e.Item) return;
+        const int type = e.Item->ItemType;
+        if (type == kind::Note) music.push_back(&e);
+        if (type == kind::Dynamics || type == kind::Term) marks.push_back({&e, page, &system});
+        if (type == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+        if (type == kind::Lyric || type == kind::Tuplet) others.push_back(&e);
+        if (type == kind::Fermata || type == kind::Accent || type == kind::Staccato) signs.push_back(&e);
+      });
+      markCount += static_cast<int>(marks.size());
+      signCount += static_cast<int>(signs.size());
+      for (const TMark& m : marks) {
+        const TRect box = InkOf(*m.Element);
+        SCOPED_TRACE("a mark of kind " + std::to_string(m.Element->Item->ItemType) + " in measure " +
+                     std::to_string(m.Element->Item->GetMeasure()->Index + 1) + " at " + std::to_string(box.Left) + "," +
+                     std::to_string(box.Top));
+        const TQSPart* part = m.Element->Item->GetMeasure()->Part();
+        const std::vector<const TQSCalcStaff*> own = RowsOfPart(*score, m.Page, *m.System, part);
+        ASSERT_FALSE(own.empty());
+        int ownDistance = INT_MAX;
+        for (const TQSCalcStaff* row : own) ownDistance = std::min(ownDistance, LineDistance(*row, box));
+        const TQSCalcPage& page = *score->LayoutPages.At(m.Page);
+        for (int sy = 0; sy < page.SystemCount; ++sy)
+          for (int r = page.Systems.At(sy)->FirstRow; r <= page.Systems.At(sy)->LastRow; ++r) {
+            const TQSCalcStaff* row = page.StaffRows.At(r);
+            if (std::count(own.begin(), own.end(), row)) continue;
+            EXPECT_LT(ownDistance, LineDistance(*row, box)) << "nearer the staff of row " << r;
+          }
+        for (const TQSCalcItem* n : music) EXPECT_FALSE(Overlap(box, n->Box)) << "on a head, stem or beam";
+        for (const TQSCalcItem* s : slurs) EXPECT_FALSE(ArcCrosses(*s, box)) << "on a slur";
+        for (const TQSCalcItem* o : others) EXPECT_FALSE(Overlap(box, o->Box)) << "on a lyric or tuplet";
+        for (const TQSCalcItem* o : signs) EXPECT_FALSE(Overlap(box, o->Box)) << "on a fermata or articulation";
+        for (const TMark& o : marks) {
+          if (o.Element != m.Element) EXPECT_FALSE(Overlap(box, InkOf(*o.Element))) << "on another mark";
+        }
+      }
+      for (const TQSCalcItem* s : signs)
+        for (const TQSCalcItem* n : music)
+          EXPECT_FALSE(Overlap(s->Box, n->Box)) << "a sign of kind " << s->Item->ItemType << " on a head or stem";
+    }
+    EXPECT_EQ(markCount, k.Marks);
+    EXPECT_EQ(signCount, k.Signs);
+  }
+}
+
+// On a piano, a slur from the left hand's staff up to the right hand's
+// (written, as other programs write it, with its stop before its start)
+// and one from the upper voice to the lower: each is a curve from its
+// first note to its last (by the head or the stem's tip) on the side the
+// file gives, clear of the heads, stems, beams and fingerings between.
+TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
+  auto score = LaidOut("piano_cross_slurs.xml");
+  std::vector<const TQSCalcItem*> slurs, music, fingerings;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Stem || e.ElementType == element::Beam) music.push_back(&e);
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Note) music.push_back(&e);
+    if (e.Item->ItemType == kind::Finger) fingerings.push_back(&e);
+    if (e.Item->ItemType == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+  });
+  ASSERT_EQ(slurs.size(), 2u);
+  ASSERT_EQ(fingerings.size(), 3u);
+  const TQSPart* piano = LastPiece(*score)->GetPart(0);
+  auto noteAt = [&](int measure, int staff, int tick) {
+    for (TQSNote* n : NotesOf(*piano->GetMeasure(measure)))
+      if (n->Fields.Time == tick && StaffOf(n->Fields.StaffVoice) == staff) return static_cast<const TQSNote*>(n);
+    return static_cast<const TQSNote*>(nullptr);
+  };
+  const int S = 48, q = kTicksQuarter;
+  const struct {
+    int Measure;
+    int FromStaff, FromTick, ToStaff, ToTick;
+    bool Below;
+  } wants[] = {{0, 1, 0, 0, 2 * q, false}, {1, 0, 0, 0, 3 * q, false}};
+  for (size_t i = 0; i < slurs.size(); ++i) {
+    SCOPED_TRACE("slur " + std::to_string(i + 1));
+    const TQSCalcItem& e = *slurs[i];
+    const auto& w = wants[i];
+    const TQSNote* from = noteAt(w.Measure, w.FromStaff, w.FromTick);
+    const TQSNote* to = noteAt(w.Measure, w.ToStaff, w.ToTick);
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(e.Item->Owner())), from);
+    EXPECT_FALSE(static_cast<const TQSLiga*>(e.Item)->IsSlide()) << "a curve, not a stroke";
+    // The head and stem of each end.
+    auto extent = [&](const TQSNote* n) {
+      TRect r = ElementOf(*score, n)->Box;
+      for (const TQSCalcItem* m : music)
+        if (m->Item == n && m->ElementType == element::Stem)
+          r = {std::min(r.Left, m->Box.Left), std::min(r.Top, m->Box.Top), std::max(r.Right, m->Box.Right),
+               std::max(r.Bottom, m->Box.Bottom)};
+      return r;
+    };
+    const TRect a = extent(from), b = extent(to);
+    const TPoint p0 = ArcPoint(e, 0), p1 = ArcPoint(e, 1), mid = ArcPoint(e, 0.5);
+    EXPECT_NEAR(p0.X, (a.Left + a.Right) / 2, S);
+    EXPECT_NEAR(p1.X, (b.Left + b.Right) / 2, S);
+    // By each note's head or the tip of its stem, beyond a beam or a
+    // fingering at most.
+    EXPECT_LT(std::min(std::abs(p0.Y - a.Top), std::abs(p0.Y - a.Bottom)), 3 * S);
+    EXPECT_LT(std::min(std::abs(p1.Y - b.Top), std::abs(p1.Y - b.Bottom)), 3 * S);
+    EXPECT_GT(std::abs(mid.Y - (p0.Y + p1.Y) / 2), S / 2) << "not a straight stroke";
+    EXPECT_EQ(mid.Y > (p0.Y + p1.Y) / 2, w.Below) << "arcs on the wrong side";
+    for (const TQSCalcItem* m : music) {
+      const auto* n = dynamic_cast<const TQSNote*>(m->Item);
+      if (n == from || n == to) continue;
+      EXPECT_FALSE(ArcCrosses(e, m->Box)) << "through an element of type " << int(m->ElementType) << " at "
+                                          << m->Box.Left << "," << m->Box.Top;
+    }
+    for (const TQSCalcItem* f : fingerings) EXPECT_FALSE(ArcCrosses(e, f->Box)) << "through a fingering";
   }
 }
 

@@ -259,6 +259,20 @@ TEST_F(PropertyGridTest, KeysPassByTheCellType) {
   }
 }
 
+// A row whose own cells are read-only (a tree of containers) still
+// chooses in a column that is choose-only: its button shows and opens the
+// list when clicked.
+TEST_F(PropertyGridTest, AChooseOnlyColumnShowsItsButtonOnAReadOnlyRow) {
+  view_->Columns(kInstrument).ChooseOnly = true;
+  TECPropertyNode* row = view_->AddNode(piece_, "Part 3", nullptr, pv::esReadOnly);
+  row->SetValue(kInstrument - 1, std::string("Piano"));
+  Edit(kInstrument, row);
+  ASSERT_EQ(Editor().ButtonKind(), bkPickList);
+  ClickButton();
+  EXPECT_TRUE(Editor().ListVisible());
+  td::PressKey(Editor(), VK_ESCAPE);
+}
+
 TEST_F(PropertyGridTest, AChooseOnlyCellTakesItsValueFromTheListAlone) {
   view_->Columns(kInstrument).ChooseOnly = true;
   Edit(kInstrument, part1_);
