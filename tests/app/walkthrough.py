@@ -21,14 +21,14 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Shot, Staff, click_screen, ink, press_key, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402, F401
+from window_smoke import (answer_first_run, crop, fresh_folder, idle, pointer_idle, private_program,  # noqa: E402, F401
+                          program_idle, screenshot, wait, window_rect)
 
 TITLE = "Quillstave 4"
 # The quarter-note button of the Notes palette, docked in the tool notebook
@@ -67,16 +67,6 @@ class Keys:
             program_idle(self.d)
 
 
-def wait(what, test, seconds=60):
-    """Waits until test holds; the limit only ends a failing run."""
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        if test():
-            return
-        time.sleep(0.2)
-    raise AssertionError("waited in vain for " + what)
-
-
 def alive(window):
     """Whether the window still exists and is shown."""
     try:
@@ -94,98 +84,22 @@ def managed(window):
         return False
 
 
-def _busy(pid):
-    """Whether a thread of the process runs or waits for the processor (or
-    for the disk); None when the process is gone."""
-    try:
-        tasks = os.listdir("/proc/%d/task" % pid)
-    except OSError:
-        return None
-    for task in tasks:
-        try:
-            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
-                stat = f.read()
-        except OSError:
-            continue
-        if stat[stat.rindex(")") + 2] in "RD":
-            return True
-    return False
-
-
-def _server_pid():
-    """The X server's process for this display (DISPLAY), once found."""
-    if "pid" not in _server_pid.__dict__:
-        _server_pid.pid = None
-        shown = os.environ.get("DISPLAY", ":0")
-        shown = shown[shown.index(":"):].split(".")[0]
-        for name in os.listdir("/proc"):
-            if not name.isdigit():
-                continue
-            try:
-                with open("/proc/%s/cmdline" % name, "rb") as f:
-                    args = f.read().decode("utf-8", "replace").split("\0")
-            except OSError:
-                continue
-            if args and os.path.basename(args[0]) in ("Xvfb", "Xorg", "Xephyr", "Xwayland") and shown in args:
-                _server_pid.pid = int(name)
-                break
-    return _server_pid.pid
-
-
-def idle(d, window, seconds=10):
-    """Waits until the program owning window has handled the mouse and
-    keys sent so far and what they set going: the X server has taken them
-    (a round trip), and then neither the program nor the X server has a
-    thread that runs or waits for the processor, in several looks one
-    after the other (a program that waits for the server's answer leaves
-    the server busy, and the other way round). A program that is gone
-    counts as idle; one that stays busy on its own (playing) is left to
-    the waits for the states that follow."""
-    try:
-        pid = window.get_full_property(d.intern_atom("_NET_WM_PID"), X.AnyPropertyType).value[0]
-    except Exception:
-        return
-    d.sync()
-    server = _server_pid()
-    deadline = time.time() + seconds
-    quiet = 0
-    while quiet < 5:
-        busy = _busy(pid)
-        if busy is None:
-            return
-        quiet = 0 if busy or (server and _busy(server)) else quiet + 1
-        if time.time() > deadline:
-            return
-        time.sleep(0.01)
-
-
-def program_idle(d):
-    """idle() for the program's main window, when it has one."""
-    shown = windows(d, TITLE)
-    if shown:
-        idle(d, shown[0])
-
-
 def drag_screen(d, start, end, steps=8):
     """Presses at the screen point start, moves to end in steps and lets
-    go there, at the pace of a hand: a drag whose motions all arrive
-    together is not one a window manager or the program sees as moved."""
+    go there, as a hand does: each event is handled before the next comes
+    (a drag whose motions all arrive together is not one a window manager
+    or the program sees as moved)."""
     xtest.fake_input(d, X.MotionNotify, x=int(start[0]), y=int(start[1]))
-    d.sync()
-    time.sleep(0.2)
+    pointer_idle(d)
     xtest.fake_input(d, X.ButtonPress, 1)
-    d.sync()
-    time.sleep(0.2)
+    pointer_idle(d)
     for i in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * i / steps
         y = start[1] + (end[1] - start[1]) * i / steps
         xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
-        d.sync()
-        time.sleep(0.08)
-    time.sleep(0.2)
+        pointer_idle(d)
     xtest.fake_input(d, X.ButtonRelease, 1)
-    d.sync()
-    time.sleep(1.0)
+    pointer_idle(d)
     program_idle(d)
 
 

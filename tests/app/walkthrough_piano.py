@@ -23,7 +23,6 @@ usage: walkthrough_piano.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
 import os
 import sys
-import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -140,11 +139,13 @@ def run(program, source, outdir):
         known = {w.id for w in windows(d, "")}
 
         def settle():
-            """Answers the one message that there is no sound, once."""
-            time.sleep(0.6)
-            if [w for w in windows(d, "") if w.id not in known]:
+            """Answers the one message that there is no sound, once: it
+            comes while the program handles the click that sounds the note
+            (click() waits for that), or not at all."""
+            message = [w for w in windows(d, "") if w.id not in known]
+            if message:
                 keys.press("Return")
-                time.sleep(0.5)
+                wait("the message to close", lambda: message[0].id not in {w.id for w in windows(d, "")})
                 known.update(x.id for x in windows(d, ""))
 
         def measure_point(n, fraction=0.1, line=2):
@@ -155,7 +156,7 @@ def run(program, source, outdir):
         # 1. Open the score, show the Piano page, the cursor into measure 1.
         menu("f", "o")
         dialog(song)
-        time.sleep(1.5)
+        session.opened(song)
         known.update(w.id for w in windows(d, ""))
         page(PIANO)
         kb = Keyboard(shot("piano"))
@@ -191,7 +192,6 @@ def run(program, source, outdir):
         # from the keyboard's Space, then a G.
         keys.press("Right", "Control_L")
         keys.press("space")
-        time.sleep(0.4)
         click(*kb.white(5, 4))
         shot("piano-entered")
 
@@ -210,11 +210,11 @@ def run(program, source, outdir):
         click(*kb.panel(1, 2, dx=23))  # the drum styles' arrow, beside the drum note
         shot("drum-picker")
         wait("the drum style picker", lambda: windows(d, "Drum styles"))
-        time.sleep(0.4)
+        session.idle()
         x, y, _, _ = window_rect(d, windows(d, "Drum styles")[0])
         ox, oy, _, _ = window_rect(d, session.main)
         click(x - ox + PICKER_CLIENT[0] + 27 + 13, y - oy + PICKER_CLIENT[1] + 13)  # the second style
-        time.sleep(0.4)
+        wait("the picker closed", lambda: not windows(d, "Drum styles"))
         click(*kb.white(5, 2))
         entered = shot("drum-entered")
 
@@ -249,16 +249,16 @@ def run(program, source, outdir):
 
         # 7. The drum map: a name for the highest key, saved.
         ox, oy, _, _ = window_rect(d, session.main)
+        before = {w.id for w in windows(d, "")}
         click(*LIBRARIES_MENU)
-        time.sleep(0.4)
+        wait("the Libraries menu", lambda: any(w.id not in before for w in windows(d, "")))
         keys.press("r")
         wait("the drum map", lambda: windows(d, "Drum map"))
-        time.sleep(0.6)
+        session.idle()
         keys.press("Home")  # the first column of key 87's row, then its name
         keys.press("Right")
         keys.type("Castanets")
         keys.press("Return")
-        time.sleep(0.3)
         keys.press("s", "Alt_L")
         wait("the drum map closed", lambda: not windows(d, "Drum map"))
         found = [os.path.join(r, f) for r, _, fs in os.walk(outdir) for f in fs if f == "DrumMap.ini"]
@@ -272,7 +272,7 @@ def run(program, source, outdir):
         # recording's.
         before = {w.id for w in windows(d, "")}
         click(*PLAYBACK_MENU)
-        time.sleep(0.4)
+        wait("the Playback menu", lambda: any(w.id not in before for w in windows(d, "")))
         keys.press("r")
         shot("recording")
         click(int(kb.left + RECORDING_DRUM_STYLES[0]), int(kb.top + RECORDING_DRUM_STYLES[1]))
@@ -283,7 +283,7 @@ def run(program, source, outdir):
                 keys.press("Return")
                 click(int(kb.left + RECORDING_DRUM_STYLES[0]), int(kb.top + RECORDING_DRUM_STYLES[1]))
         wait("the drum style picker of the recording page", lambda: windows(d, "Drum styles"))
-        time.sleep(0.4)
+        session.idle()
         x, y, _, _ = window_rect(d, windows(d, "Drum styles")[0])
         ox, oy, _, _ = window_rect(d, session.main)
         click(x - ox + PICKER_CLIENT[0] + 2 * 27 + 13, y - oy + PICKER_CLIENT[1] + 13)  # the third style

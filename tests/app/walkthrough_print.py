@@ -33,14 +33,13 @@ import ssl
 import subprocess
 import sys
 import threading
-import time
 
 from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, wait  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, private_program, screenshot, window_rect  # noqa: E402, F401
+from window_smoke import answer_first_run, crop, idle, private_program, screenshot, until, window_rect  # noqa: E402, F401
 
 TITLE = "Quillstave 4"
 PRINTER = "QuillstaveTest"
@@ -117,12 +116,10 @@ class PrivateCups:
         self.proc = subprocess.Popen(["/usr/sbin/cupsd", "-f", "-c", os.path.join(f, "cupsd.conf"),
                                       "-s", os.path.join(f, "cups-files.conf")], stdout=log, stderr=log)
         self.env = dict(os.environ, CUPS_SERVER=self.socket)
-        deadline = time.time() + 30
-        while not os.path.exists(self.socket) and time.time() < deadline:
-            if self.proc.poll() is not None:
-                self.error = "cupsd stopped at once"
-                return
-            time.sleep(0.1)
+        until(lambda: os.path.exists(self.socket) or self.proc.poll() is not None, 30)
+        if self.proc.poll() is not None:
+            self.error = "cupsd stopped at once"
+            return
         if not os.path.exists(self.socket):
             self.error = "cupsd made no socket"
             return
@@ -143,16 +140,24 @@ class PrivateCups:
 
     def take_job(self, seconds=90):
         """The next finished job's PDF file (moved aside), or None."""
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            busy = subprocess.run(["lpstat", "-o", PRINTER], env=self.env, capture_output=True, text=True).stdout
-            if os.path.exists(self.output()) and os.path.getsize(self.output()) > 0 and not busy.strip():
-                time.sleep(0.5)
-                taken = self.output() + ".%d.pdf" % int(time.time() * 1000)
-                os.rename(self.output(), taken)
-                return taken
-            time.sleep(0.2)
-        return None
+        if not until(self.written, seconds):
+            return None
+        self.taken = getattr(self, "taken", 0) + 1
+        taken = self.output() + ".%d.pdf" % self.taken
+        os.rename(self.output(), taken)
+        return taken
+
+    def written(self):
+        """Whether the printer's file holds a whole PDF file (its end
+        written), and no job is left that may still write to it."""
+        try:
+            with open(self.output(), "rb") as f:
+                f.seek(max(0, os.path.getsize(self.output()) - 32))
+                whole = b"%%EOF" in f.read()
+        except OSError:
+            return False
+        busy = subprocess.run(["lpstat", "-o", PRINTER], env=self.env, capture_output=True, text=True).stdout
+        return whole and not busy.strip()
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -290,7 +295,8 @@ class Session:
         wait("the main window", lambda: self.proc.poll() is None and windows(d, TITLE))
         answer_first_run(d, program)
         self.main = windows(d, TITLE)[0]
-        time.sleep(1.5)
+        # Started once it has handled what it started with.
+        idle(d, self.main)
         self.point_at(self.main)
 
     def point_at(self, window):
@@ -300,8 +306,11 @@ class Session:
         from Xlib.ext import xtest
         x, y, w, h = window_rect(self.d, window)
         xtest.fake_input(self.d, X.MotionNotify, x=x + w // 2, y=y + min(h // 2, 12))
-        self.d.sync()
-        time.sleep(0.3)
+        idle(self.d, window)
+
+    def idle(self):
+        """Waits until the program has handled the input sent so far."""
+        idle(self.d, self.main)
 
     def others(self):
         return {w.id for w in windows(self.d, "") if w.id != self.main.id}
@@ -316,21 +325,20 @@ class Session:
             found[:] = [w for w in windows(self.d, title) if w.id not in before and w.id != self.main.id]
             return found
         wait(what, appeared)
-        time.sleep(0.8)
+        # Shown once the program is done showing it.
+        idle(self.d, found[0])
         self.point_at(found[0])
         return found[0]
 
     def gone(self, window, what):
         wait(what, lambda: window.id not in {w.id for w in windows(self.d, "")})
-        time.sleep(0.3)
+        idle(self.d, self.main)
 
     def menu(self, entry, *letters):
         self.point_at(self.main)
         self.keys.press(entry, "Alt_L")
-        time.sleep(0.3)
         for letter in letters:
             self.keys.press(letter)
-            time.sleep(0.2)
 
     def save_dialog(self, before, path):
         dialog = self.new_window(before, "the file dialog")
@@ -348,7 +356,6 @@ def print_dialog_copies(s, before, copies, collate):
     collation checked, then Print."""
     dialog = s.new_window(before, "the print dialog")
     s.keys.press("o", "Alt_L")
-    time.sleep(0.8)
     for _ in range(6):
         s.keys.press("Tab")
     s.keys.type(str(copies))
@@ -485,12 +492,10 @@ def run(program, scores, outdir):
         s.menu("w")  # Service has no access key: from Windows one to the left
         for key in ("Left", "Left", "Down", "s"):
             s.keys.press(key)
-            time.sleep(0.3)
         dialog = s.new_window(before, "the settings dialog", "Settings")
         x, y, _, _ = window_rect(d, dialog)
         click_screen(d, x + 60, y + 131)  # through the server, not the desktop's mail program
         click_screen(d, x + 330, y + 283)  # the password field
-        time.sleep(0.5)
         s.keys.type("s3cret")
         s.keys.press("Return")
         s.gone(dialog, "the settings dialog to close")
@@ -510,7 +515,8 @@ def run(program, scores, outdir):
         s.menu("f", "a")
         s.save_dialog(before, native)
         wait("the native file", lambda: os.path.exists(native))
-        time.sleep(0.5)
+        wait("the window titled with the native file's name", lambda: windows(d, "Etude - " + TITLE))
+        s.idle()
 
         def mail_dialog():
             before = s.others()
@@ -634,8 +640,10 @@ def main():
         run(program, scores, outdir)
     except AssertionError as e:
         print("FAILED:", e)
-        # What the screen showed, for the report.
-        subprocess.run(["import", "-window", "root", os.path.join(outdir, "failure.ppm")])
+        # What the screen showed, for the report (taken while the program
+        # still ran, when the failure came in the walk).
+        if not os.path.exists(os.path.join(outdir, "failure.ppm")):
+            subprocess.run(["import", "-window", "root", os.path.join(outdir, "failure.ppm")])
         return 1
     print("walkthrough of printing, exports and e-mail passed")
     return 0

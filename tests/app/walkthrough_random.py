@@ -18,7 +18,6 @@ import os
 import random
 import subprocess
 import sys
-import time
 
 from Xlib import X
 from Xlib.ext import xtest
@@ -52,9 +51,10 @@ class Random(Session):
 
     def answer(self):
         """Answers a message or question that opened (no sound, a value to
-        confirm) with its default button."""
+        confirm) with its default button: each comes while the program
+        handles what was sent before it (the presses wait for that)."""
         for _ in range(3):
-            time.sleep(0.4)
+            self.idle()
             new = [w for w in windows(self.d, "") if w.id not in self.known and str(w.get_wm_name() or "").strip()]
             if not new:
                 return
@@ -87,8 +87,7 @@ class Random(Session):
         xtest.fake_input(self.d, X.ButtonPress, 1)
         xtest.fake_input(self.d, X.ButtonRelease, 1)
         self.d.ungrab_server()
-        self.d.sync()
-        time.sleep(0.5)
+        self.idle()
 
     # ---------------------------------------------------------- steps
 
@@ -135,7 +134,7 @@ class Random(Session):
         else:
             self.click(*FILE_MENU)
             self.keys.press("Escape")
-        time.sleep(0.5)
+        self.idle()
 
     def copy_paste(self):
         self.keys.press("q")
@@ -187,7 +186,7 @@ def run_seed(program, source, outdir, seed, steps):
         session.menu("f", "o")
         session.dialog(session.song)
         wait("the score", lambda: windows(session.d, "song - Quillstave 4"))
-        time.sleep(1.0)
+        session.idle()
         session.known.update(w.id for w in windows(session.d, ""))
         names = [n for n, w in STEPS for _ in range(w)]
         done = []

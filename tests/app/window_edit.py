@@ -28,7 +28,8 @@ from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402
+from window_smoke import (answer_first_run, crop, fresh_folder, idle, pointer_idle, private_program,  # noqa: E402
+                          screenshot, wait, window_rect)
 
 TITLE = "Quillstave 4"
 
@@ -192,15 +193,15 @@ def find_window_at(d, w, title):
 
 
 def click_screen(d, x, y):
-    """A left click at a point of the screen."""
+    """A left click at a point of the screen: the pointer's move, the
+    press and the release each handled by the program there before the
+    next comes."""
     xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
-    d.sync()
-    time.sleep(0.1)
+    pointer_idle(d)
     xtest.fake_input(d, X.ButtonPress, 1)
-    d.sync()
-    time.sleep(0.05)
+    pointer_idle(d)
     xtest.fake_input(d, X.ButtonRelease, 1)
-    d.sync()
+    pointer_idle(d)
 
 
 def press_key(d, name, *mods):
@@ -227,17 +228,12 @@ class Program:
         # window's width; a second copy shares the folder.
         program = private_program(program, os.path.join(outdir, "program"), "[FFileEditor]\nLeftPanel=0\n")
         self.proc = subprocess.Popen([program, score], env=env)
-        self.window = None
-        deadline = time.time() + 60
-        while self.window is None and time.time() < deadline:
+        def shown():
             if self.proc.poll() is not None:
                 raise AssertionError("the program ended before showing a window")
-            for w in windows(d, TITLE):
-                if w.id not in Program.others:
-                    self.window = w
-            time.sleep(0.2)
-        if self.window is None:
-            raise AssertionError("no window titled %s appeared" % TITLE)
+            return [w for w in windows(d, TITLE) if w.id not in Program.others]
+        wait("a window titled " + TITLE, shown)
+        self.window = shown()[-1]
         answer_first_run(d, program)
         self.step = 0
 
@@ -251,7 +247,9 @@ class Program:
         last = None
         deadline = time.time() + 60
         while True:
-            time.sleep(0.3)
+            # Each look once the program has handled what it was sent and
+            # what that set going.
+            self.idle()
             fw, fh, full = screenshot(path)
             cur = crop(fw, full, window_rect(self.d, self.window))
             if cur == last and (shows is None or holds(shows, Shot(*cur))):
@@ -273,6 +271,11 @@ class Program:
         self.wheel(400, 400, 4, "Control_L")
         return self.shot("zoomed", lambda s: Staff(s).gap > 1.875 * start_gap)
 
+    def idle(self):
+        """Waits until this copy of the program has handled the input sent
+        so far."""
+        idle(self.d, self.window)
+
     def origin(self):
         x, y, _, _ = window_rect(self.d, self.window)
         return x, y
@@ -287,14 +290,12 @@ class Program:
         ox, oy = self.origin()
         for i, (px, py) in enumerate([(x, y)] + list(points)):
             xtest.fake_input(self.d, X.MotionNotify, x=ox + int(round(px)), y=oy + int(round(py)))
-            self.d.sync()
-            time.sleep(0.1)
+            self.idle()
             if i == 0:
                 xtest.fake_input(self.d, X.ButtonPress, 1)
-                self.d.sync()
-                time.sleep(0.1)
+                self.idle()
         xtest.fake_input(self.d, X.ButtonRelease, 1)
-        self.d.sync()
+        self.idle()
 
     def wheel(self, x, y, notches, *mods):
         ox, oy = self.origin()
@@ -318,15 +319,15 @@ class Program:
         step (a drag) that sounds a note."""
         known = {w.id for w in windows(self.d, "")}
         self.key("l", "Control_L")
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            if any(w.id not in known for w in windows(self.d, "")):
-                time.sleep(0.3)
-                self.key("Return")
-                break
-            time.sleep(0.2)
+        # The message comes while the program handles the key, or not at
+        # all.
+        self.idle()
+        message = [w for w in windows(self.d, "") if w.id not in known]
+        if message:
+            self.key("Return")
+            wait("the message to close", lambda: not [w for w in windows(self.d, "") if w.id == message[0].id])
         self.key("t", "Control_L")
-        time.sleep(0.3)
+        self.idle()
 
     def close(self):
         self.proc.kill()

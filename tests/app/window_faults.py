@@ -18,14 +18,14 @@ usage: window_faults.py CHECK PROGRAM SCORE OUTDIR   (run under xvfb-run)
 import os
 import subprocess
 import sys
-import time
 
 from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Program, Shot, Staff, check, holds, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, fresh_folder, private_program, screenshot, window_rect  # noqa: E402
+from window_smoke import (answer_first_run, crop, fresh_folder, idle, private_program, screenshot,  # noqa: E402
+                          until, wait, window_rect)
 
 BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
@@ -163,11 +163,9 @@ def pagebar(program, score, outdir):
         # goes to the second page.
         known = {w.id for w in windows(d, "")}
         bar.press(first, 3)
-        chooser, deadline = None, time.time() + 30
-        while chooser is None and time.time() < deadline:
-            time.sleep(0.3)
-            shown = [w for w in windows(d, "") if w.id not in known]
-            chooser = shown[0] if shown else None
+
+        shown = until(lambda: [w for w in windows(d, "") if w.id not in known], 30)
+        chooser = shown[0] if shown else None
         check(chooser is not None, "the drop-down button opens the page chooser")
         cx, cy, _, _ = window_rect(d, chooser)
         ox, oy = first.origin()
@@ -185,8 +183,7 @@ def pagebar(program, score, outdir):
             for _ in range(6):
                 xtest.fake_input(d, X.ButtonPress, 5)
                 xtest.fake_input(d, X.ButtonRelease, 5)
-            d.sync()
-            time.sleep(0.2)
+            first.idle()
         s5 = first.shot("wheeled", lambda s: bar.number(s) == number2)
         check(bar.number(s5) == number2, "scrolled to the second page with the wheel, the bar shows its number")
 
@@ -234,11 +231,8 @@ def placement(program, score, outdir):
     d = display.Display()
     wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     root = d.screen().root
-    deadline = time.time() + 30
-    while root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType) is None:
-        if time.time() > deadline:
-            raise AssertionError("the window manager did not start")
-        time.sleep(0.2)
+    wait("the window manager to start",
+         lambda: root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType) is not None, 30)
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     # A settings file of this test's own: the program started from the build
@@ -247,17 +241,20 @@ def placement(program, score, outdir):
     proc = subprocess.Popen([program, score, score], env=env)
     screen_w, screen_h = d.screen().width_in_pixels, d.screen().height_in_pixels
     try:
-        rects, deadline = [], time.time() + 60
-        while time.time() < deadline:
-            time.sleep(0.5)
-            shown = windows(d, "Quillstave 4")
-            rects = [window_rect(d, w) for w in shown]
-            if rects:
-                answer_first_run(d, program)
-                # The window manager may still be placing them.
-                time.sleep(2)
-                rects = [window_rect(d, w) for w in windows(d, "Quillstave 4")]
-                break
+        wait("the main window", lambda: windows(d, "Quillstave 4"))
+        answer_first_run(d, program)
+
+        # The window manager may still be placing them: their places once
+        # it, the program and the X server have nothing left to do, the
+        # same in two looks.
+        looks = [None]
+
+        def placed():
+            idle(d, windows(d, "Quillstave 4")[0], others=[wm.pid])
+            looks.append([window_rect(d, w) for w in windows(d, "Quillstave 4")])
+            return looks[-1] == looks[-2]
+        wait("the windows placed", placed)
+        rects = looks[-1]
         check(len(rects) == 1, "two files open in one main window (%d windows)" % len(rects))
         for x, y, w, h in rects:
             check(x >= 0 and y >= 0 and x + w <= screen_w and y + h <= screen_h,
@@ -268,12 +265,7 @@ def placement(program, score, outdir):
         def shows_bar():
             fw, fh, full = screenshot(os.path.join(outdir, "placement.ppm"))
             return any(holds(PageBar, Shot(*crop(fw, full, rect))) for rect in rects)
-        deadline = time.time() + 60
-        shown = shows_bar()
-        while not shown and time.time() < deadline:
-            time.sleep(0.5)
-            shown = shows_bar()
-        check(shown, "the main window shows its document's page bar")
+        check(until(shows_bar), "the main window shows its document's page bar")
     finally:
         proc.kill()
         proc.wait()

@@ -68,6 +68,118 @@ def find_window(d, title):
     return None
 
 
+def until(test, seconds=60):
+    """Looks at test until it holds; its last value, false when the limit
+    came first (the limit only ends a failing run)."""
+    deadline = time.time() + seconds
+    while True:
+        found = test()
+        if found or time.time() > deadline:
+            return found
+        time.sleep(0.2)
+
+
+def wait(what, test, seconds=60):
+    """Waits until test holds; the limit only ends a failing run."""
+    if not until(test, seconds):
+        raise AssertionError("waited in vain for " + what)
+
+
+def _busy(pid):
+    """Whether a thread of the process runs or waits for the processor (or
+    for the disk); None when the process is gone. The thread that feeds
+    the sound output ("alsa-audio") does not count: it plays on its own,
+    never for the input, and on a sound device that never makes it wait
+    (the tests' null device) it runs all the time the score plays."""
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return None
+    for task in tasks:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        if stat[stat.rindex(")") + 2] in "RD" and not name.endswith("-audio"):
+            return True
+    return False
+
+
+def _server_pid():
+    """The X server's process for this display (DISPLAY), once found."""
+    if "pid" not in _server_pid.__dict__:
+        _server_pid.pid = None
+        shown = os.environ.get("DISPLAY", ":0")
+        shown = shown[shown.index(":"):].split(".")[0]
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
+            try:
+                with open("/proc/%s/cmdline" % name, "rb") as f:
+                    args = f.read().decode("utf-8", "replace").split("\0")
+            except OSError:
+                continue
+            if args and os.path.basename(args[0]) in ("Xvfb", "Xorg", "Xephyr", "Xwayland") and shown in args:
+                _server_pid.pid = int(name)
+                break
+    return _server_pid.pid
+
+
+def owner(d, window):
+    """The process that made window (the one its toolkit names), or None."""
+    try:
+        return window.get_full_property(d.intern_atom("_NET_WM_PID"), X.AnyPropertyType).value[0]
+    except Exception:
+        return None
+
+
+def idle(d, window, seconds=10, others=()):
+    """Waits until the program owning window has handled the mouse and
+    keys sent so far and what they set going: the X server has taken them
+    (a round trip), and then neither the program nor the X server has a
+    thread that runs or waits for the processor, in several looks one
+    after the other (a program that waits for the server's answer leaves
+    the server busy, and the other way round). A program that is gone
+    counts as idle; one that stays busy on its own otherwise is left to
+    the waits for the states that follow. The processes others (a window
+    manager) must be idle as well."""
+    pid = owner(d, window)
+    if pid is None:
+        return
+    d.sync()
+    server = _server_pid()
+    deadline = time.time() + seconds
+    quiet = 0
+    while quiet < 5:
+        busy = _busy(pid)
+        if busy is None:
+            return
+        quiet = 0 if busy or (server and _busy(server)) or any(_busy(o) for o in others) else quiet + 1
+        if time.time() > deadline:
+            return
+        time.sleep(0.01)
+
+
+def program_idle(d):
+    """idle() for the program's main window, when it has one."""
+    shown = find_window(d, TITLE)
+    if shown is not None:
+        idle(d, shown)
+
+
+def pointer_idle(d):
+    """idle() for the program whose window lies under the pointer (where
+    the mouse's events go: a second copy of the program has a window of
+    its own), else for the program's main window."""
+    under = d.screen().root.query_pointer().child
+    if under and owner(d, under) is not None:
+        idle(d, under)
+    else:
+        program_idle(d)
+
+
 # The dialog of the program's first start: it comes with the main window
 # while the settings file beside the program does not say it came already.
 FIRST_RUN = "Main settings"
@@ -88,25 +200,21 @@ def answer_first_run(d, program):
     optional) when the program's settings say it comes; true when it did."""
     if not first_run_due(program):
         return False
-    deadline = time.time() + 60
-    while find_window(d, FIRST_RUN) is None:
-        if time.time() > deadline:
-            raise AssertionError("the dialog of the first start did not come")
-        time.sleep(0.1)
+    wait("the dialog of the first start", lambda: find_window(d, FIRST_RUN) is not None)
     code = d.keysym_to_keycode(XK.string_to_keysym("Escape"))
-    deadline = time.time() + 20
-    while time.time() < deadline:
+    for _ in range(20):
         dialog = find_window(d, FIRST_RUN)
         if dialog is None:
             # The keys go to the main window again.
             main = find_window(d, TITLE)
             if main is not None:
                 main.set_input_focus(X.RevertToParent, X.CurrentTime)
-                d.sync()
-            time.sleep(0.3)
+                idle(d, main)
             return True
-        # The main window comes at the same time and may hold the focus.
-        time.sleep(0.5)
+        # The main window comes at the same time and may take the focus
+        # while the program is still showing them: the focus is given to
+        # the dialog once the program is done with that.
+        idle(d, dialog)
         try:
             dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
             d.sync()
@@ -114,8 +222,9 @@ def answer_first_run(d, program):
             continue
         xtest.fake_input(d, X.KeyPress, code)
         xtest.fake_input(d, X.KeyRelease, code)
-        d.sync()
-        time.sleep(1.0)
+        # Handled, the key has closed the dialog, unless the focus went
+        # elsewhere before it came: then it is given again.
+        idle(d, dialog)
     raise AssertionError("the dialog of the first start did not close")
 
 
@@ -204,18 +313,16 @@ def main():
     # The limits only end a failing run: a busy machine may be slow to start
     # the program and to paint its page, and each wait ends as soon as what
     # it waits for has come.
-    window = None
-    deadline = time.time() + 60
-    while window is None and time.time() < deadline:
-        if proc.poll() is not None:
-            print("the program ended before showing a window, status", proc.returncode)
-            return 1
-        window = find_window(d, TITLE)
-        time.sleep(0.2)
-    if window is None:
-        print("no window titled", TITLE, "appeared")
+    try:
+        wait("a window titled " + TITLE, lambda: proc.poll() is not None or find_window(d, TITLE) is not None)
+    except AssertionError as e:
+        print(e)
         proc.kill()
         return 1
+    if proc.poll() is not None:
+        print("the program ended before showing a window, status", proc.returncode)
+        return 1
+    window = find_window(d, TITLE)
     answer_first_run(d, program)
 
     shot = os.path.join(outdir, "window.ppm")
