@@ -199,10 +199,10 @@ class Lessons:
             for w in windows(self.d, self.callout):
                 try:
                     kind = callout_kind(self.d, w)
+                    x, y, cw, ch = window_rect(self.d, w)
                 except Exception:
                     continue  # gone meanwhile
                 if kind != "timed" and answer:
-                    x, y, cw, ch = window_rect(self.d, w)
                     click_screen(self.d, x + cw - (162 if kind == "modal" else 58), y + ch - 17)
                     # Taken before the next look, which then sees the
                     # callout of the step after it.
