@@ -346,6 +346,33 @@ class Session:
         self.keys.press("Return")
         return dialog
 
+    def play_page_round(self, outdir, name, start, hide_key):
+        """The page of playing or recording (name) comes when start() starts
+        it; Alt+hide_key hides it, its entry of the Windows menu (after the
+        eleven palettes) brings it back, Stop (Ctrl+T) ends it."""
+        wx, wy, ww, wh = window_rect(self.d, self.main)
+        # The tool pages along the window's bottom, above their tabs.
+        tools = (wx + 40, wy + wh - 118, 700, 70)
+
+        def tool_area():
+            fw, _, full = screenshot(os.path.join(outdir, "tools.ppm"))
+            return crop(fw, full, tools)
+        before_page = tool_area()
+        start()
+        wait("the %s page" % name, lambda: tool_area() != before_page, 20)
+        self.point_at(self.main)
+        self.keys.press(hide_key, "Alt_L")
+        wait("Alt+%s to hide the %s page" % (hide_key.upper(), name), lambda: tool_area() == before_page, 20)
+        before = self.others()
+        self.keys.press("w", "Alt_L")
+        menu = self.new_window(before, "the Windows menu")
+        mx, my, _, _ = window_rect(self.d, menu)
+        click_screen(self.d, mx + 40, my + 2 + 11 * 20 + 10)
+        wait("Windows > %s to show the page again" % name, lambda: tool_area() != before_page, 20)
+        self.point_at(self.main)
+        self.keys.press("t", "Control_L")
+        wait("Stop to end the %s page" % name, lambda: tool_area() == before_page, 20)
+
     def stop(self):
         self.proc.kill()
         self.proc.wait()
@@ -582,29 +609,8 @@ def run(program, scores, outdir):
 
         # 7. Playing: its page comes; Alt+L hides it, the Windows menu's
         # Playing entry brings it back; Stop ends it.
-        wx, wy, ww, wh = window_rect(d, s.main)
-        # The tool pages along the window's bottom, above their tabs.
-        tools = (wx + 40, wy + wh - 118, 700, 70)
-
-        def tool_area():
-            fw, _, full = screenshot(os.path.join(outdir, "tools.ppm"))
-            return crop(fw, full, tools)
         s.point_at(s.main)
-        notes_page = tool_area()
-        s.keys.press("l", "Control_L")
-        wait("the Playing page", lambda: tool_area() != notes_page, 20)
-        s.keys.press("l", "Alt_L")
-        wait("Alt+L to hide the Playing page", lambda: tool_area() == notes_page, 20)
-        before = s.others()
-        s.keys.press("w", "Alt_L")
-        menu = s.new_window(before, "the Windows menu")
-        mx, my, _, _ = window_rect(d, menu)
-        # Eleven palettes, then Playing.
-        click_screen(d, mx + 40, my + 2 + 11 * 20 + 10)
-        wait("Windows > Playing to show the page again", lambda: tool_area() != notes_page, 20)
-        s.point_at(s.main)
-        s.keys.press("t", "Control_L")
-        wait("Stop to end the Playing page", lambda: tool_area() == notes_page, 20)
+        s.play_page_round(outdir, "Playing", lambda: s.keys.press("l", "Control_L"), "l")
         s.stop()
 
         # A server without TLS gets no password; a refused connection says so.

@@ -43,7 +43,6 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import check, program_idle, wait  # noqa: E402
 from walkthrough_print import Session, private_program, read_wave  # noqa: E402
-from window_edit import windows  # noqa: E402
 from window_smoke import fresh_folder, screenshot, window_rect  # noqa: E402
 
 # From the main window's top-left corner: the project tree's left edge and
@@ -362,31 +361,13 @@ def run(program, score_source, outdir):
 
         # 9. The Recording page while recording: Alt+R hides it, the
         # Windows menu brings it back.
-        tools = (wx + 40, wy + wh - 118, 700, 70)
-
-        def tool_area():
-            return region(screenshot(os.path.join(outdir, "tools.ppm")), tools)
-        notes_page = tool_area()
-        before = s.others()
-        click(d, wx + PLAYBACK_MENU[0], wy + PLAYBACK_MENU[1])
-        menu = s.new_window(before, "the Playback menu")
-        mx, my, _, _ = window_rect(d, menu)
-        click(d, mx + 40, my + 2 + 2 * 20 + 10)  # Play, Stop, Record
-        wait("the Recording page", lambda: tool_area() != notes_page, 20)
-        recording_page = tool_area()
-        s.point_at(s.main)
-        s.keys.press("r", "Alt_L")
-        wait("Alt+R to hide the Recording page", lambda: tool_area() == notes_page, 20)
-        before = s.others()
-        s.keys.press("w", "Alt_L")
-        menu = s.new_window(before, "the Windows menu")
-        mx, my, _, _ = window_rect(d, menu)
-        # Eleven palettes, then Recording.
-        click(d, mx + 40, my + 2 + 11 * 20 + 10)
-        wait("Windows > Recording to show the page again", lambda: tool_area() == recording_page, 20)
-        s.point_at(s.main)
-        s.keys.press("t", "Control_L")
-        wait("Stop to end the Recording page", lambda: tool_area() == notes_page, 20)
+        def record():
+            before = s.others()
+            click(d, wx + PLAYBACK_MENU[0], wy + PLAYBACK_MENU[1])
+            menu = s.new_window(before, "the Playback menu")
+            mx, my, _, _ = window_rect(d, menu)
+            click(d, mx + 40, my + 2 + 2 * 20 + 10)  # Play, Stop, Record
+        s.play_page_round(outdir, "Recording", record, "r")
     finally:
         s.stop()
         errors.close()
