@@ -82,6 +82,13 @@ bool TSettings::RestoreBounds(TCustomForm& form, const std::string& section) {
   return true;
 }
 
+bool TSettings::RestorePlace(TCustomForm& form, const std::string& section) {
+  TRect bounds = form.BoundsRect();
+  if (!ReadFormBounds(*ini_, section, bounds)) return false;
+  form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  return true;
+}
+
 void TSettings::StoreBounds(const TCustomForm& form, const std::string& section) {
   const TRect bounds = form.BoundsRect();
   if (ini_->ReadString(section, "Bounds", "") != FormatBounds(bounds)) WriteFormBounds(*ini_, section, bounds);

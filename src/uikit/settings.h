@@ -81,6 +81,8 @@ class TSettings {
   // stored position further off the screen than the form's own size is
   // moved back to 0; fields that are missing or bad keep the form's own.
   bool RestoreBounds(TCustomForm& form, const std::string& section);
+  // Only the place comes back; the form keeps its own size.
+  bool RestorePlace(TCustomForm& form, const std::string& section);
   void StoreBounds(const TCustomForm& form, const std::string& section);
 
  private:
