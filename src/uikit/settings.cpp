@@ -1,9 +1,12 @@
 #include "uikit/settings.h"
 
+#include "layout/dynamicssettings.h"
+
 #include <string>
 
 #include "base/inifile.h"
 #include "base/strings.h"
+#include "layout/dynamicssettings.h"
 #include "platform/forms.h"
 
 namespace qs {
@@ -182,6 +185,21 @@ void TEffectsSettings::Visit(TSettingsIO& io) {
   io.Key("Staccato", Staccato, 4, 0, 16);
   io.Key("Arpeggio", Arpeggio, 2, 0, 127);
   io.Key("Fermata", Fermata, 1, 0, 127);
+}
+
+void ApplyPlaybackAmounts(const TDynamicVelocitySettings& d, const TEffectsSettings& effects,
+                          TDynamicsSettings& amounts) {
+  // In the order of the dynamics marks' subkinds.
+  amounts.Levels = {d.Piano,        d.Pianissimo, d.PianoPianissimo, d.MezzoPiano, d.FortePiano,
+                    d.MezzoForte,   d.Forte,      d.Fortissimo,      d.ForteFortissimo, d.SForzato,
+                    d.ExtraForzato, d.Forzando,   d.SForzando};
+  amounts.Crescendo = d.Crechendo;
+  amounts.Diminuendo = d.Diminuendo;
+  amounts.Accent = d.Accentus;
+  amounts.Bracket = d.Bracket;
+  amounts.Staccato = effects.Staccato;
+  amounts.Arpeggio = effects.Arpeggio;
+  amounts.Fermata = effects.Fermata;
 }
 
 void TDynamicVelocitySettings::Visit(TSettingsIO& io) {

@@ -14,6 +14,7 @@ namespace qs {
 
 class TIniFile;
 class TCustomForm;
+class TDynamicsSettings;
 
 // What one Visit does with the keys of a section.
 class TSettingsIO {
@@ -236,6 +237,10 @@ struct TDynamicVelocitySettings {
       SForzato, ExtraForzato, Forzando, SForzando, Crechendo, Diminuendo, Accentus, Bracket;
   void Visit(TSettingsIO& io);
 };
+
+// The playback amounts a score asks for, as the two sections hold them.
+void ApplyPlaybackAmounts(const TDynamicVelocitySettings& dynamics, const TEffectsSettings& effects,
+                          TDynamicsSettings& amounts);
 
 struct TMusicSettings {
   static constexpr const char* kSection = "Music";
