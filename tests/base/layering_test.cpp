@@ -192,16 +192,25 @@ std::vector<std::string> IniFileUses(const std::string& relative_path, const std
 }
 
 // A caption, hint or message of a form written in code: an English literal
-// (two letters or more in a row) handed to a call that shows it.
+// (two letters or more in a row) handed to a call that shows it. The first
+// argument of LanguageMessage names a record of the files, not a text.
 std::vector<std::string> CaptionLiterals(const std::string& relative_path, const std::string& text) {
   std::vector<std::string> faults;
   static const std::regex caption_call(
       R"(\b(SetCaption|SetHint|MakeOkButton|MakeCancelButton|GetMessage|LanguageMessage)\s*\(([^;]*))");
-  static const std::regex english(R"("[^"]*[A-Za-z]{2}[^"]*")");
+  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
+  static const std::regex letters("[A-Za-z]{2}");
+  static const std::regex record_first(R"(^\s*")");
   const std::string code = CodeOnly(text, false);
   for (auto call = std::sregex_iterator(code.begin(), code.end(), caption_call); call != std::sregex_iterator();
        ++call) {
-    if (!std::regex_search((*call)[2].str(), english)) continue;
+    const std::string arguments = (*call)[2].str();
+    auto first = std::sregex_iterator(arguments.begin(), arguments.end(), literal);
+    if ((*call)[1] == "LanguageMessage" && std::regex_search(arguments, record_first) && first != std::sregex_iterator())
+      ++first;
+    bool english = false;
+    for (auto l = first; l != std::sregex_iterator() && !english; ++l) english = std::regex_search((*l)[1].str(), letters);
+    if (!english) continue;
     const auto at = code.begin() + call->position();
     const int number = 1 + static_cast<int>(std::count(code.begin(), at, '\n'));
     const size_t line_start = code.rfind('\n', call->position()) + 1;
@@ -305,6 +314,9 @@ TEST(Layering, EnglishCaptionsWrittenInCodeAreFound) {
       {"palettes/notes.cpp", "LCount->SetCaption(IntToStr(n) + \" %\");\n", 0},
       {"uikit/menu.cpp", "// SetCaption(\"Open\") came from the file\n", 0},
       {"uikit/menu.cpp", "item->SetCaption(\"-\");\n", 0},
+      {"app/edit.cpp", "b->SetHint(Text(k) + \" = \" + std::to_string(s) + \"% \\\" \");\n", 0},
+      {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1));\n", 0},
+      {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1, \"Insert\"));\n", 1},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(CaptionLiterals(c.path, c.text).size(), c.faults) << c.path << "\n" << c.text;
