@@ -79,7 +79,6 @@ TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
     : TForm(owner), Settings(settings), settings_(settings) {
   if (!programModule) programModule = this;
   SetName("FProgramModule");
-  SetCaption("Quillstave 4");
   KeyPreview = true;
   SetBounds(0, 0, 810, 533);
   SetPosition(poScreenCenter);
@@ -526,7 +525,7 @@ void TFProgramModule::UpdateActionStates() {
   if (destroying_ || !PCFiles) return;
   TFFileEditor* doc = ActiveEditor();
   // The window's title names the active document.
-  SetCaption(doc ? Format(CatalogueText(TMessageId::Caption).c_str(), doc->Title().c_str()) : std::string("Quillstave 4"));
+  SetCaption(doc ? Format(CatalogueText(TMessageId::Caption).c_str(), doc->Title().c_str()) : std::string(platform::kProgramTitle));
   const TDocumentState state = DocumentStateOf(doc);
   for (const auto& [command, action] : actions_) action->SetEnabled(CommandEnabled(*command, state));
   // The submenus that only act on a document.

@@ -29,7 +29,11 @@ const TLanguageData* EnglishLanguageData() {
   // (tests move the program's folder).
   static std::string file;
   static std::optional<TLanguageData> data;
-  const std::string name = TECLanguage::LanguageFileName(kDefaultLanguage);
+  std::string name = TECLanguage::LanguageFileName(kDefaultLanguage);
+  // The English file ships with the program: when its folder is moved
+  // (tests, tools) without one, the one beside the running program serves.
+  if (!FileExists(name))
+    name = ExtractFilePath(platform::ProgramFile()) + platform::kProgramName + "." + kDefaultLanguage + ".lrf";
   if (name != file) {
     file = name;
     data = ReadLanguageFile(name, LanguageCodePage(kDefaultLanguage));
