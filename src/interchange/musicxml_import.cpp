@@ -149,6 +149,10 @@ const std::array<TReader::THandler, mx::Count>& TReader::Handlers() {
     table[mx::Arpeggiate] = &TReader::OnArpeggiate;
     table[mx::Tremolo] = &TReader::OnTremolo;
     table[mx::Tuplet] = &TReader::OnTuplet;
+    table[mx::TupletActual] = &TReader::OnTupletPart;
+    table[mx::TupletNormal] = &TReader::OnTupletPart;
+    table[mx::TupletNumber] = &TReader::OnTupletPart;
+    table[mx::TupletType] = &TReader::OnTupletPart;
     table[mx::Degree] = &TReader::OnDegree;
     table[mx::WrittenAccidental] = &TReader::OnWrittenAccidental;
     table[mx::WavyLine] = &TReader::OnWavyLine;

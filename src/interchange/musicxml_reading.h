@@ -20,6 +20,7 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
+#include "interchange/musicxml_tuplets.h"
 #include "layout/effects.h"
 #include "layout/sounding.h"
 #include "platform/fonts.h"
@@ -349,6 +350,7 @@ class TReader {
   int dynamicsFirstCode_ = 0;
   int barPosition_ = 0;
   std::unordered_map<int, TTupletState> tuplets_;  // per staff and file voice
+  TTupletLevels tupletLevels_;  // nested tuplets: the note's elements, each voice's open levels
   std::vector<TOpenSlur> openSlurs_;
   // A slur the file starts at a rest starts at the next note of the rest's
   // voice; one it ends at a rest ends at the voice's last note.
@@ -593,7 +595,9 @@ class TReader {
   // --------------------------------------------------------- notes
 
   void FinishItem() {
-    if ((note_ || rest_) && tupletActual_ > 0) TupletMember();
+    if ((note_ || rest_) && tupletActual_ > 0 && !NestedTupletMember()) TupletMember();
+    if ((note_ || rest_) && info_) tupletLevels_.CloseStopped(TupletVoiceKey());
+    tupletLevels_.BeginNote();
     tupletActual_ = tupletNormal_ = tupletNormalType_ = 0;
     if (note_) StartRestSlurs();
     if (note_) {
@@ -727,6 +731,27 @@ class TReader {
     else if (SameText(t.Text, "end")) note_->Fields.FlagsB &= static_cast<uint8_t>(~0x03);
   }
 
+  // The real length of a tuplet member of the written value (and the
+  // note's dots) starting at start: the slots of unit it covers, or its
+  // part of one. slotStart receives the start of its first slot; 0 when
+  // start lies past the slots.
+  int ShareOfSlots(const std::vector<int16_t>& slots, int tupletStart, int unit, int start, int written,
+                   int* slotStart) const {
+    *slotStart = tupletStart;
+    size_t k = 0;
+    while (k < slots.size() && *slotStart + slots[k] <= start) *slotStart += slots[k++];
+    if (k >= slots.size() || unit <= 0) return 0;
+    int real = 0;
+    if (written >= unit) {
+      int count = std::max(1, written / unit);
+      for (int n = 0; n < count && k < slots.size(); ++n) real += slots[k++];
+    } else {
+      real = slots[k] * written / unit;
+    }
+    if (dots_ > 0) real = real * ((2 << dots_) - 1) / (1 << dots_);
+    return real;
+  }
+
   // A member of a tuplet: its real length becomes its share of the
   // tuplet, so that the tuplet adds up exactly. A time modification that
   // no tuplet of the score expresses (a tremolo's 2:1, a 9:4) makes no
@@ -747,7 +772,7 @@ class TReader {
     const uint8_t sv = note_ ? note_->Fields.StaffVoice : rest_->Fields.StaffVoice;
     const int fileLength = note_ ? note_->Fields.RealLength : rest_->Fields.RealLength;
     const int start = note_ ? note_->Fields.Time : rest_->Fields.Time;
-    TTupletState& st = tuplets_[StaffOf(sv) * 100000 + std::min(info_->FileVoice, 99999)];
+    TTupletState& st = tuplets_[TupletVoiceKey()];
     if (st.Start < 0 || st.Kind != actual || start >= st.Start + TupletLength(uint8_t(st.Kind), uint16_t(st.Unit)) ||
         start < st.Start) {
       st.Kind = actual;
@@ -755,19 +780,8 @@ class TReader {
       st.Start = start;
       st.Shares = TupletSlotLengths(static_cast<uint8_t>(actual), static_cast<uint16_t>(written));
     }
-    // The slot the member begins in, and the slots it covers.
-    int slotStart = st.Start;
-    size_t k = 0;
-    while (k < st.Shares.size() && slotStart + st.Shares[k] <= start) slotStart += st.Shares[k++];
-    if (k >= st.Shares.size()) return;
-    int real = 0;
-    if (written >= st.Unit) {
-      int slots = std::max(1, written / st.Unit);
-      for (int n = 0; n < slots && k < st.Shares.size(); ++n) real += st.Shares[k++];
-    } else {
-      real = st.Shares[k] * written / st.Unit;
-    }
-    if (dots_ > 0) real = real * ((2 << dots_) - 1) / (1 << dots_);
+    int slotStart = 0;
+    const int real = ShareOfSlots(st.Shares, st.Start, st.Unit, start, written, &slotStart);
     if (real <= 0) return;
     // A share far from the file's own duration is not this tuplet: the
     // file's duration stands, so that no note is pushed out of its measure.
@@ -1649,6 +1663,9 @@ class TReader {
   bool OnArpeggiate(const TQSTag& tag, int parent);
   bool OnTremolo(const TQSTag& tag, int parent);
   bool OnTuplet(const TQSTag& tag, int parent);
+  bool OnTupletPart(const TQSTag& tag, int parent);
+  bool NestedTupletMember();
+  int TupletVoiceKey() const;
   bool OnDegree(const TQSTag& tag, int parent);
   bool OnWrittenAccidental(const TQSTag& tag, int parent);
   bool OnWavyLine(const TQSTag& tag, int parent);
