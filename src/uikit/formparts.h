@@ -262,4 +262,13 @@ inline void MakeDropDown(TForm& form, std::function<bool()> keepOpen = {}) {
   form.OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
 }
 
+// A row of a control the form does not keep a field for (most labels).
+template <class T>
+TControlRow Row(const char* name, int left, int top, int width, int height) {
+  return {[](TComponent* owner) -> TControl* { return new T(owner); }, name, left, top, width, height, {}};
+}
+
+// The default button with its caption from the language file.
+inline TButton* MakeOkButton(TWinControl* parent, int left, int top) { return MakeOkButton(parent, "", left, top); }
+
 }  // namespace qs
