@@ -22,7 +22,6 @@ constexpr const char* kUnits[] = {"2", "4", "8", "16", "32", "64"};
 
 TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
   SetName("FMeasureProperties");
-  SetCaption("Measure properties");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(360);
@@ -30,15 +29,11 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
   ApplySkinTemplate(*this, skinkind::Normal);
 
   GBSize = Make<TGroupBox>(this, this, "GBSize", 8, 8, 344, 78);
-  GBSize->SetCaption("Time signature");
   CBSizeActive = Make<TCheckBox>(this, GBSize, "CBSizeActive", 10, 18, 324, 20);
-  CBSizeActive->SetCaption("Own time signature");
   LNotesCount = Make<TLabel>(this, GBSize, "LNotesCount", 26, 48, 76, 16);
-  LNotesCount->SetCaption("Beats");
   ENotesCount = Make<TEdit>(this, GBSize, "ENotesCount", 104, 44, 40, 21);
   UDNotesCount = MakeUpDown(this, GBSize, "UDNotesCount", ENotesCount, 1, 128);
   LSizeDoles = Make<TLabel>(this, GBSize, "LSizeDoles", 170, 48, 100, 16);
-  LSizeDoles->SetCaption("Unit");
   CBSizeDoles = Make<TComboBox>(this, GBSize, "CBSizeDoles", 276, 44, 56, 21);
   CBSizeDoles->SetStyle(csDropDownList);
   TStringList units;
@@ -46,18 +41,13 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
   CBSizeDoles->SetItems(units);
 
   CBLineBreak = Make<TCheckBox>(this, this, "CBLineBreak", 10, 94, 342, 20);
-  CBLineBreak->SetCaption("New system after the measure");
   CBPageBreak = Make<TCheckBox>(this, this, "CBPageBreak", 10, 116, 342, 20);
-  CBPageBreak->SetCaption("New page after the measure");
   LPageCount = Make<TLabel>(this, this, "LPageCount", 26, 144, 200, 16);
-  LPageCount->SetCaption("Empty pages");
   EPageCount = Make<TEdit>(this, this, "EPageCount", 230, 140, 40, 21);
   UDPageCount = MakeUpDown(this, this, "UDPageCount", EPageCount, 0, 100);
 
   GBJoin = Make<TGroupBox>(this, this, "GBJoin", 8, 170, 344, 140);
-  GBJoin->SetCaption("Joining notes");
   CBJoinActive = Make<TCheckBox>(this, GBJoin, "CBJoinActive", 10, 18, 324, 20);
-  CBJoinActive->SetCaption("Own joining style");
   // The join pictures are drawn by their parent, which a group box is not.
   PJoin = Make<TPanel>(this, GBJoin, "PJoin", 8, 42, 328, 62);
   PJoin->SetBevelOuter(bvNone);
@@ -65,7 +55,6 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
   TLabel** labels[] = {&LJoinNone, &LJoinFull, &LJoinSize, &LJoinCustom};
   const char* buttonNames[] = {"CBJoinNone", "CBJoinFull", "CBJoinSize", "CBJoinCustom"};
   const char* labelNames[] = {"LJoinNone", "LJoinFull", "LJoinSize", "LJoinCustom"};
-  const char* labelTexts[] = {"None", "Measure", "By beats", "Custom"};
   for (int i = 0; i < 4; ++i) {
     const int left = i * 84;
     TECCharButton* b = Make<TECCharButton>(this, PJoin, buttonNames[i], left + 22, 0, 40, 40);
@@ -79,7 +68,6 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
     *buttons[i] = b;
     TLabel* l = Make<TLabel>(this, PJoin, labelNames[i], left, 44, 82, 16);
     l->SetAlignment(taCenter);
-    l->SetCaption(labelTexts[i]);
     *labels[i] = l;
   }
   CBJoinNone->SetDown(true);
@@ -87,11 +75,10 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
   UDJoinCount = MakeUpDown(this, GBJoin, "UDJoinCount", EJoinCount, 2, 100);
   EJoinCount->OnChange = [this](TObject*) { CBJoinCustom->Invalidate(); };
 
-  BBOk = MakeOkButton(this, "&OK", 116, 322);
+  BBOk = MakeOkButton(this, 116, 322);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 196, 322);
   BBHelp = Make<TButton>(this, "BBHelp", 276, 322, 75, 25);
-  BBHelp->SetCaption("Help");
   BBHelp->OnClick = [](TObject*) { ShowHelpTopic("MeasureProp"); };
   LMeasureProperties = MakeFormLanguage(this, "LMeasureProperties");
 

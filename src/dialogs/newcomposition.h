@@ -185,6 +185,19 @@ class TFNewComposition : public TForm {
   bool building_ = false;
   TECFormLanguage* language_ = nullptr;
   std::map<TTreeView::TNode, TNodePath> nodes_;
+  // The constructor's pieces: the controls of each page, then their
+  // handlers.
+  void MakeScorePage();
+  void MakePartPanel();
+  void MakeLayoutPage();
+  void MakePaperPage();
+  void MakePreview();
+  void FillLists();
+  void BindScorePage();
+  void BindPartPanel();
+  void BindPartPickers();
+  void BindLengths();
+  void BindButtons();
 };
 
 // Runs the wizard; the new score in score when the user confirms.

@@ -128,7 +128,6 @@ std::string HelpContainerFile(const std::string& language) {
 
 TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
   SetName("FHelperModule");
-  SetCaption("Helper");
   SetFormStyle(fsStayOnTop);
   SetColor(kPaletteGrey);
   SetClientWidth(224);
@@ -167,7 +166,6 @@ TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
   HHelper->SetColor(kPaletteGrey);
   SHelper = Make<TBevel>(this, "SHelper", 5, 241, 214, 2);
   CBCancel = MakeBottomCheck(this, 244, 216);
-  CBCancel->SetCaption("Do not show at start");
   FLHelperModule = MakeFormLanguage(this, "FLHelperModule");
 
   if (TSettings* s = ProgramSettings(); s && s->RestoreBounds(*this, kHelperSection)) {
@@ -294,7 +292,6 @@ std::string NewsFeedFile(const std::string& language) {
 
 TFNewsModule::TFNewsModule(TComponent* owner) : TForm(owner) {
   SetName("FNewsModule");
-  SetCaption("News");
   SetFormStyle(fsStayOnTop);
   SetColor(kPaletteGrey);
   SetClientWidth(351);
@@ -306,7 +303,6 @@ TFNewsModule::TFNewsModule(TComponent* owner) : TForm(owner) {
   HNews->SetColor(kPaletteGrey);
   SNews = Make<TBevel>(this, "SNews", 5, 264, 341, 2);
   CBCancel = MakeBottomCheck(this, 267, 300);
-  CBCancel->SetCaption("Fetch the news");
   FLNews = MakeFormLanguage(this, "FLNews");
   if (TSettings* s = ProgramSettings()) s->RestoreBounds(*this, kNewsSection);
   CBCancel->SetChecked(host && host->NewsEnabled());
