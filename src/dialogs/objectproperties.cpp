@@ -286,19 +286,7 @@ TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, cons
   UDFretCount = MakeUpDown(this, GBTab, "UDFretCount", EFretCount, 3, 48);
   LTuning = MakeLabel(this, GBTab, "LTuning", 10, 76, 100);
   SGTuning = Make<TECStringGrid>(this, GBTab, "SGTuning", 10, 94, 160, 166);
-  SGTuning->SetColCount(2);
-  SGTuning->SetFixedCols(1);
-  SGTuning->SetFixedRows(0);
-  SGTuning->SetRowCount(1);
-  SGTuning->SetDefaultRowHeight(20);
-  for (int c = 0; c < 2; ++c) SGTuning->Columns().Add();
-  TECStringColumn& pitch = SGTuning->Columns().Items(1);
-  pitch.EditStyle = ECStringGrid::esEllipsis;
-  for (int p = 0; p < 128; ++p) pitch.DropDownList.Add(PitchText(p));
-  SGTuning->SetColWidths(0, 40);
-  SGTuning->SetColWidths(1, 96);
-  SGTuning->SetOptions(SGTuning->Options() | goEditing);
-  SGTuning->OnEditButtonClick = [this](TObject*) { ChoosePitch(); };
+  SetUpTuningGrid();
   BBGuitars = Make<TButton>(this, GBTab, "BBGuitars", 184, 94, 150, 25);
   CBStem = Make<TCheckBox>(this, GBTab, "CBStem", 184, 128, 150, 40);
   GBScale = Make<TGroupBox>(this, this, "GBScale", 8, 318, 344, 110);
@@ -336,6 +324,24 @@ TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, cons
   UDFretCount->SetPosition(24);
   SetLineCount(5);
   UpdateEnabled();
+}
+
+// The tuning: a row a string, its number and its pitch, chosen from a
+// list or by the pitch picker.
+void TFStaffProperties::SetUpTuningGrid() {
+  SGTuning->SetColCount(2);
+  SGTuning->SetFixedCols(1);
+  SGTuning->SetFixedRows(0);
+  SGTuning->SetRowCount(1);
+  SGTuning->SetDefaultRowHeight(20);
+  for (int c = 0; c < 2; ++c) SGTuning->Columns().Add();
+  TECStringColumn& pitch = SGTuning->Columns().Items(1);
+  pitch.EditStyle = ECStringGrid::esEllipsis;
+  for (int p = 0; p < 128; ++p) pitch.DropDownList.Add(PitchText(p));
+  SGTuning->SetColWidths(0, 40);
+  SGTuning->SetColWidths(1, 96);
+  SGTuning->SetOptions(SGTuning->Options() | goEditing);
+  SGTuning->OnEditButtonClick = [this](TObject*) { ChoosePitch(); };
 }
 
 int TFStaffProperties::LineCount() const {

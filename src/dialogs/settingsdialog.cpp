@@ -52,6 +52,9 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
     : TForm(owner), settings_(settings), host_(host) {
   SetName("FSettingsModule");
   SetFormHelpTopic(Name(), "ProgSettings");
+  // Kept in code as well: the dialog's warnings take it as their title,
+  // also where the program's folder holds no English language file.
+  SetCaption("Settings");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(488);
@@ -59,16 +62,7 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
   ApplySkinTemplate(*this, skinkind::Normal);
   KeyPreview = true;
   if (host_) password_ = host_->MailPassword();
-  if (settings_) {
-    settings_->Load(record_);
-    settings_->Load(play_);
-    settings_->Load(mail_);
-    settings_->Load(names_);
-    settings_->Load(music_);
-    settings_->Load(editor_);
-    settings_->Load(effects_);
-    settings_->Load(news_);
-  }
+  LoadSections();
 
   PCSettings = MakeNotebook(this, this, "PCSettings", 4, 4, 480, 322, poBottom);
   const auto page = [this](const char* name) { return AddSheet(this, PCSettings, name); };
@@ -102,12 +96,7 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
   CBIntervalAutosave->SetItems(intervals);
   ReadValues();
 
-  // Only the place comes back: the dialog keeps its own size.
-  RestoreFormPlace(*this, settings_, TSettingsFormSettings::kSection);
-  if (settings_) settings_->Load(form_);
-  const int pageIndex = form_.PageIndex;
-  if (pageIndex >= 0 && pageIndex < PCSettings->PageCount()) PCSettings->SetActivePage(PCSettings->Pages(pageIndex));
-  else PCSettings->SetActivePage(TSRecord);
+  RestorePlaceAndPage();
   UpdateEnabled();
   // The Helper explains the dialog beside it while it is open.
   OnShow = [this](TObject*) {
@@ -115,6 +104,28 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
     if (CanFocus()) SetFocus();
   };
   OnClose = [](TObject*, TCloseAction&) { ReturnHelperContext(); };
+}
+
+void TFSettingsModule::LoadSections() {
+  if (!settings_) return;
+  settings_->Load(record_);
+  settings_->Load(play_);
+  settings_->Load(mail_);
+  settings_->Load(names_);
+  settings_->Load(music_);
+  settings_->Load(editor_);
+  settings_->Load(effects_);
+  settings_->Load(news_);
+}
+
+// The dialog opens where it was left, on the page it was left on.
+void TFSettingsModule::RestorePlaceAndPage() {
+  // Only the place comes back: the dialog keeps its own size.
+  RestoreFormPlace(*this, settings_, TSettingsFormSettings::kSection);
+  if (settings_) settings_->Load(form_);
+  const int pageIndex = form_.PageIndex;
+  if (pageIndex >= 0 && pageIndex < PCSettings->PageCount()) PCSettings->SetActivePage(PCSettings->Pages(pageIndex));
+  else PCSettings->SetActivePage(TSRecord);
 }
 
 TFSettingsModule::~TFSettingsModule() {

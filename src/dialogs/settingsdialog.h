@@ -100,6 +100,8 @@ class TFSettingsModule : public TForm {
   void BuildDevices();
   void BuildGeneral();
   void ReadValues();
+  void LoadSections();
+  void RestorePlaceAndPage();
 
   TSettings* settings_;
   TDeviceHost* host_;
