@@ -149,12 +149,7 @@ void TFCompositionProperties::MakePaperPage() {
   CBPaperSize->SetStyle(csDropDownList);
   CBPaperSize->SetItems(PaperSizeNames());
   // Width and height, then the margins a little apart.
-  const char* lengths[6][3] = {{"LWidthPaper", "EWidthPaper", "UDWidthPaper"},
-                               {"LLengthPaper", "ELengthPaper", "UDLengthPaper"},
-                               {"LLeftMargin", "ELeftMargin", "UDLeftMargin"},
-                               {"LTopMargin", "ETopMargin", "UDTopMargin"},
-                               {"LRightMargin", "ERightMargin", "UDRightMargin"},
-                               {"LBottomMargin", "EBottomMargin", "UDBottomMargin"}};
+  const auto& lengths = kPaperLengthNames;
   for (size_t i = 0; i < 6; ++i) {
     const int top = 126 + 28 * int(i) + (i >= 2 ? 10 : 0);
     MakeControls(*this, {Row<TLabel>(lengths[i][0], kL, top + 2, 110, 16).In(TSPage),

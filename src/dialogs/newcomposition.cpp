@@ -435,12 +435,7 @@ void TFNewComposition::MakePaperPage() {
   CBPaperSize->SetStyle(csDropDownList);
   CBPaperSize->SetItems(PaperSizeNames());
   // Width and height, then the margins a little apart.
-  const char* lengths[6][3] = {{"LWidthPaper", "EWidthPaper", "UDWidthPaper"},
-                               {"LLengthPaper", "ELengthPaper", "UDLengthPaper"},
-                               {"LLeftMargin", "ELeftMargin", "UDLeftMargin"},
-                               {"LTopMargin", "ETopMargin", "UDTopMargin"},
-                               {"LRightMargin", "ERightMargin", "UDRightMargin"},
-                               {"LBottomMargin", "EBottomMargin", "UDBottomMargin"}};
+  const auto& lengths = kPaperLengthNames;
   for (int i = 0; i < 6; ++i) {
     const int top = 128 + 28 * i + (i >= 2 ? 12 : 0);
     MakeControls(*this, {Row<TLabel>(lengths[i][0], kL, top + 2, kF + 40, 16).In(TSPage),

@@ -206,6 +206,14 @@ bool RunNewCompositionWizard(TIniFile* settings, const TQSInstruments* library, 
 
 // The names of the paper sizes in the order of the page's paper size.
 TStringList PaperSizeNames();
+// The page sheet's length rows (label, edit box, up-down): width, height,
+// then the left, top, right and bottom margin.
+inline constexpr const char* kPaperLengthNames[6][3] = {{"LWidthPaper", "EWidthPaper", "UDWidthPaper"},
+                                                        {"LLengthPaper", "ELengthPaper", "UDLengthPaper"},
+                                                        {"LLeftMargin", "ELeftMargin", "UDLeftMargin"},
+                                                        {"LTopMargin", "ETopMargin", "UDTopMargin"},
+                                                        {"LRightMargin", "ERightMargin", "UDRightMargin"},
+                                                        {"LBottomMargin", "EBottomMargin", "UDBottomMargin"}};
 
 void RegisterNewCompositionForms();
 
