@@ -92,6 +92,11 @@ class TFCompositionProperties : public TForm {
   void UpdateEnabled();
 
  private:
+  // The constructor's pieces.
+  void MakeLayoutPage();
+  void MakePaperPage();
+  void MakePrintAndSignaturePages();
+  void BindLayoutAndPaper();
   TIniFile* settings_;
   TQSScore* score_ = nullptr;
   bool filling_ = false;

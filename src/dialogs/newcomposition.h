@@ -185,6 +185,19 @@ class TFNewComposition : public TForm {
   bool building_ = false;
   TECFormLanguage* language_ = nullptr;
   std::map<TTreeView::TNode, TNodePath> nodes_;
+  // The constructor's pieces: the controls of each page, then their
+  // handlers.
+  void MakeScorePage();
+  void MakePartPanel();
+  void MakeLayoutPage();
+  void MakePaperPage();
+  void MakePreview();
+  void FillLists();
+  void BindScorePage();
+  void BindPartPanel();
+  void BindPartPickers();
+  void BindLengths();
+  void BindButtons();
 };
 
 // Runs the wizard; the new score in score when the user confirms.
@@ -193,6 +206,14 @@ bool RunNewCompositionWizard(TIniFile* settings, const TQSInstruments* library, 
 
 // The names of the paper sizes in the order of the page's paper size.
 TStringList PaperSizeNames();
+// The page sheet's length rows (label, edit box, up-down): width, height,
+// then the left, top, right and bottom margin.
+inline constexpr const char* kPaperLengthNames[6][3] = {{"LWidthPaper", "EWidthPaper", "UDWidthPaper"},
+                                                        {"LLengthPaper", "ELengthPaper", "UDLengthPaper"},
+                                                        {"LLeftMargin", "ELeftMargin", "UDLeftMargin"},
+                                                        {"LTopMargin", "ETopMargin", "UDTopMargin"},
+                                                        {"LRightMargin", "ERightMargin", "UDRightMargin"},
+                                                        {"LBottomMargin", "EBottomMargin", "UDBottomMargin"}};
 
 void RegisterNewCompositionForms();
 

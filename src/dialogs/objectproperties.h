@@ -133,6 +133,7 @@ class TFStaffProperties : public TObjectPropertiesForm {
   TTrackBar* TBScale = nullptr;
 
  private:
+  void SetUpTuningGrid();
   void UpdateEnabled();
   void ChoosePitch();
   const TGuitarList* guitars_;
