@@ -19,7 +19,7 @@
 #include "chords/guitar.h"
 #include "editing/chords.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
