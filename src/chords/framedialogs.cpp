@@ -64,7 +64,6 @@ void OpenFingerChooser(TECFrameEditor& editor, int string, bool* keepOpen) {
 
 TFUserFrame::TFUserFrame(TComponent* owner) : TForm(owner) {
   SetName("FUserFrame");
-  SetCaption("Frame");
   SetClientWidth(200);
   SetClientHeight(200);
   // It stays open while its finger chooser is.
@@ -86,7 +85,6 @@ TFUserFrame::TFUserFrame(TComponent* owner) : TForm(owner) {
 
 TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owner) {
   SetName("FFrameEditor");
-  SetCaption("Frame Editor");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(420);

@@ -84,6 +84,9 @@ class TFGuitar : public TQSToolPage, public TPalette {
   TECScrollPanel* SPGuitarButtons = nullptr;
 
  private:
+  void MakeKindButton();
+  void MakeValueAndPlayButtons();
+  void MakeFretboard();
   // Writes the one value.
   void Store(const int& field);
   void ShowDuration();
