@@ -108,7 +108,7 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
   LEndTime->SetAlignment(taRightJustify);
   LEndTime->SetCaption("00:00");
 
-  BBOk = MakeOkButton(this, "Save", 258, 204);
+  BBOk = MakeOkButton(this, "", 258, 204);
   BBStop = Make<TButton>(this, "BBStop", 258, 204, 75, 25);
   BBStop->Hide();
   BBCancel = MakeCancelButton(this, 341, 204);
