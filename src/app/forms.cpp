@@ -22,7 +22,6 @@
 #include "interchange/importmidiform.h"
 #include "playback/editorhosts.h"
 #include "playback/eventproperties.h"
-#include "playback/toolpages.h"
 #include "palettes/barunion.h"
 #include "palettes/dynamics.h"
 #include "palettes/effects.h"
@@ -64,7 +63,6 @@ void RegisterApplicationForms() {
   RegisterEditorForms();
   RegisterEventPropertiesForms();
   RegisterExportWaveForms();
-  RegisterToolPageForms();
   RegisterEditorHostForms();
   RegisterPaletteForms();
   RegisterGuitarPalette();

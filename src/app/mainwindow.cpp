@@ -583,7 +583,7 @@ void TFProgramModule::BuildPalettes() {
   RegisterTermsPalette();
   for (const TPaletteEntry& entry : PaletteRegistry()) {
     const int index = PaletteIndex(entry.Name);
-    if (index >= 0) paletteMakers_[index] = &entry;
+    if (index >= 0 && !entry.WhilePlaying) paletteMakers_[index] = &entry;
   }
   // The first paint shows the current page and the floating palettes, and
   // the libraries are read at the start; the other pages are made when

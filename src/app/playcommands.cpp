@@ -10,12 +10,13 @@
 #include "palettes/drums.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "playback/playedkeys.h"
 #include "playback/player.h"
 #include "playback/playwalker.h"
-#include "playback/toolpages.h"
 #include "platform/actions.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
@@ -32,6 +33,14 @@ namespace qs {
 namespace {
 
 constexpr int kRecordingPage = 11, kPlayingPage = 12;
+
+// The Recording or Playing page, made by the palette registry as every
+// palette is.
+template <class T>
+T* MakePlayPage(TFProgramModule& owner, TSettings* settings, int page) {
+  const TPaletteEntry* entry = FindPaletteEntry(kToolPageNames[page]);
+  return dynamic_cast<T*>(entry->Create(&owner, {&owner, settings ? &settings->Ini() : nullptr}));
+}
 
 }  // namespace
 
@@ -219,7 +228,7 @@ void TFProgramModule::APlayExecute() {
   editor->StartPlayback();
   playing_ = true;
   if (!playingPage_) {
-    playingPage_ = new TFPlaying(this, settings_ ? &settings_->Ini() : nullptr, play_.PlayMetronome);
+    playingPage_ = MakePlayPage<TFPlaying>(*this, settings_, kPlayingPage);
     playingPage_->OnSetPlayMetronome = [this](bool value) { SetPlayMetronome(value); };
     ShowToolPage(kPlayingPage, playingPage_);
     ShowFullPlayTime();
@@ -237,12 +246,7 @@ void TFProgramModule::ARecordExecute() {
     recording_ = true;
     ports_->Input.Start();
     if (!recordingPage_) {
-      TRecordSettings record;
-      record.Quantize = record_.RecordQuantize;
-      record.RealTime = record_.RecordRealTime;
-      record.Metronome = record_.RecordMetronome;
-      record.TwoHands = record_.TwoHands;
-      recordingPage_ = new TFRecording(this, settings_ ? &settings_->Ini() : nullptr, record);
+      recordingPage_ = MakePlayPage<TFRecording>(*this, settings_, kRecordingPage);
       recordingPage_->OnSetRecordQuantize = [this](int ticks) { SetRecordQuantize(ticks); };
       recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
       recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };

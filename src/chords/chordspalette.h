@@ -19,7 +19,7 @@
 #include "chords/guitar.h"
 #include "editing/chords.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -201,6 +201,12 @@ class TFChords : public TQSToolPage, public TPalette {
   std::vector<TECCharButton*> FrameButtons;
 
  private:
+  void MakeModeButtons();
+  void MakeOptionButtons();
+  void MakeChordButtons();
+  void HookChoosers();
+  void MakeNameAndLists();
+  void MakeLibraryButtons();
   TECCharButton* ChordButton(const char* name, int left, int top, int width, int group, bool arrow);
   void OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen);
   // The drop-down part of button opens a TChooser on value; the value chosen

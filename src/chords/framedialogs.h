@@ -62,6 +62,8 @@ class TFFrameEditor : public TForm {
   TButton *BBSave = nullptr, *BBCancel = nullptr;
 
  private:
+  void MakeChordButtons();
+  void HookChoosers();
   TECCharButton* ChordButton(const char* name, int left, int top, int width, int group, bool arrow);
   void RefreshCaptions();
   void RefreshName();

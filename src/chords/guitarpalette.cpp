@@ -42,16 +42,30 @@ constexpr int kGuitarEntryVelocity = 3;
 
 TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FGuitar"), host_(context.Host) {
-  SetCaption("Guitar");
   SetClientWidth(773);
   SetClientHeight(85);
+  MakeKindButton();
+  MakeValueAndPlayButtons();
+  MakeFretboard();
+
+  ReportToHost(*this, host_, TGuitarSettings::kSection);
+  Finish();
+  LoadGuitars();
+  if (settings_) {
+    TSettingsIO io(settings_, TGuitarSettings::kSection, TSettingsIO::TMode::Read);
+    values_.Visit(io);
+  }
+  GGuitar->SetDirection(static_cast<TECGuitarDirection>(values_.GuitarDirection));
+  ShowDuration();
+  ApplyGuitar();
+}
+
+// The guitar button: a click takes the next guitar, its drop-down
+// chooses one and the direction of the strings.
+void TFGuitar::MakeKindButton() {
   TFont arial;
   arial.Name = "Arial";
   arial.SetSize(8);
-  TFont music;
-  music.Name = MusicFontName;
-  music.Height = -24;
-
   CBGuitarKind = MakeButton("CBGuitarKind", "", 2, 2, 35, 23);
   CBGuitarKind->SetDropWidth(12);
   CBGuitarKind->SetFont(arial);
@@ -98,7 +112,13 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     PlaceBelowControl(*CBGuitarKind, *chooser);
     chooser->Show();
   };
+}
 
+// The value of entered frames and the button that sounds the chord held.
+void TFGuitar::MakeValueAndPlayButtons() {
+  TFont music;
+  music.Name = MusicFontName;
+  music.Height = -24;
   CBGuitarDuration = MakeButton("CBGuitarDuration", "", 2, 29, 35, 23);
   CBGuitarDuration->SetFont(music);
   CBGuitarDuration->SetDropWidth(12);
@@ -128,7 +148,13 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     });
   };
   CBPlay->OnClick = [this](TObject*) { PlayHeldChord(); };
+}
 
+// The fretboard beside the column of buttons.
+void TFGuitar::MakeFretboard() {
+  TFont arial;
+  arial.Name = "Arial";
+  arial.SetSize(8);
   GGuitar = new TECGuitar(this);
   GGuitar->SetName("GGuitar");
   GGuitar->SetParent(PClient);
@@ -147,17 +173,6 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     GGuitar->SetBounds(kButtonsWidth, 0, std::max(1, PClient->Width() - kButtonsWidth), PClient->ClientHeight());
   };
   SPGuitarButtons->SetBounds(0, 0, kButtonsWidth, PClient->ClientHeight());
-
-  ReportToHost(*this, host_, TGuitarSettings::kSection);
-  Finish();
-  LoadGuitars();
-  if (settings_) {
-    TSettingsIO io(settings_, TGuitarSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
-  GGuitar->SetDirection(static_cast<TECGuitarDirection>(values_.GuitarDirection));
-  ShowDuration();
-  ApplyGuitar();
 }
 
 TFGuitar::~TFGuitar() = default;
@@ -334,7 +349,6 @@ void TFGuitar::ShowCursorNotes(TQSWindow* view) {
 
 TFGuitarName::TFGuitarName(TComponent* owner) : TForm(owner) {
   SetName("FGuitarName");
-  SetCaption("Guitar");
   SetClientWidth(265);
   SetClientHeight(140);
   MakeDropDown(*this);

@@ -12,7 +12,7 @@
 
 #include "palettes/palette.h"
 #include "platform/canvas.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

@@ -15,7 +15,7 @@
 
 #include "palettes/palette.h"
 #include "palettes/symboltemplate.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

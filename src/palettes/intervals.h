@@ -8,7 +8,7 @@
 #include <string>
 
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

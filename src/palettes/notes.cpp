@@ -10,6 +10,7 @@
 #include "platform/musicglyphs.h"
 #include "palettes/notepickers.h"
 #include "palettes/symbolpickers.h"
+#include "palettes/recording.h"
 #include "score/item.h"
 #include "palettes/glyphpainters.h"
 #include "uikit/toolfaces.h"

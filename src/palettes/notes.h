@@ -12,7 +12,7 @@
 
 #include "palettes/drums.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

@@ -9,7 +9,7 @@
 
 #include "palettes/drums.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

@@ -19,6 +19,8 @@
 #include "palettes/symbolsoptions.h"
 #include "palettes/textproperties.h"
 #include "palettes/palette.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "platform/forms.h"
 #include "uikit/charbutton.h"
 #include "uikit/musickeyboard.h"
@@ -60,6 +62,14 @@ std::vector<TPaletteEntry>& Entries() {
        [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
          return new TFNavigator(owner, context);
        }},
+      {"Recording", "TSRecording", "RecordingAttached",
+       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
+         return new TFRecording(owner, context);
+       },
+       false, true},
+      {"Playing", "TSPlaying", "PlayingAttached",
+       [](TComponent* owner, const TPaletteContext& context) -> TPalette* { return new TFPlaying(owner, context); },
+       false, true},
   };
   return entries;
 }
@@ -67,6 +77,12 @@ std::vector<TPaletteEntry>& Entries() {
 }  // namespace
 
 const std::vector<TPaletteEntry>& PaletteRegistry() { return Entries(); }
+
+const TPaletteEntry* FindPaletteEntry(const std::string& name) {
+  for (const TPaletteEntry& e : Entries())
+    if (name == e.Name) return &e;
+  return nullptr;
+}
 
 void AddPaletteEntry(TPaletteEntry entry) {
   for (const TPaletteEntry& e : Entries())
@@ -219,6 +235,8 @@ void RegisterPaletteForms() {
   RegisterMarkPropertiesForms();
   RegisterSymbolsOptionForms();
   RegisterExpandedForms();
+  RegisterRecordingForms();
+  RegisterPlayingForms();
 }
 
 }  // namespace qs

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

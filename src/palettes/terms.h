@@ -11,7 +11,7 @@
 #include "palettes/palette.h"
 #include "palettes/termlibrary.h"
 #include "platform/canvas.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

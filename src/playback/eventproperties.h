@@ -114,6 +114,8 @@ class TFEventProperties : public TForm {
   TECFormLanguage* FLEvent = nullptr;
 
  private:
+  void ShapeControls();
+  void HookHandlers();
   void FormCreate();
   void FormDestroy();
   void FillKinds();

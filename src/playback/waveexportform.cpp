@@ -65,7 +65,6 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
                                            std::string fileName)
     : TForm(owner), settings_(settings), score_(score), fileName_(std::move(fileName)) {
   SetName("FExportWaveSettings");
-  SetCaption("Export to Wave");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(424);
@@ -81,7 +80,6 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
                              {{"RB8Bit", "8-bit"}, {"RB16Bit", "16-bit"}}, Resolutions);
 
   LInput = Make<TLabel>(this, "LInput", 258, 8, 158, 16);
-  LInput->SetCaption("Input");
   CBInputDevices = Make<TComboBox>(this, "CBInputDevices", 258, 26, 158, 22);
   CBInputDevices->SetStyle(csDropDownList);
   TBLeftVolume = Make<TTrackBar>(this, "TBLeftVolume", 258, 54, 26, 94);
@@ -110,9 +108,8 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
   LEndTime->SetAlignment(taRightJustify);
   LEndTime->SetCaption("00:00");
 
-  BBOk = MakeOkButton(this, "Save", 258, 204);
+  BBOk = MakeOkButton(this, "", 258, 204);
   BBStop = Make<TButton>(this, "BBStop", 258, 204, 75, 25);
-  BBStop->SetCaption("Stop");
   BBStop->Hide();
   BBCancel = MakeCancelButton(this, 341, 204);
 

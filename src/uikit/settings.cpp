@@ -158,6 +158,9 @@ void TRecordingSettings::Visit(TSettingsIO& io) {
   io.Key("MetrFirstVelocity", MetrFirstVelocity, 127, 0, 127);
   io.Key("MetrOtherVelocity", MetrOtherVelocity, 100, 0, 127);
   io.Key("MetrDuration", MetrDuration, 1, 1, 255);
+  io.Key("DrumStyle", DrumStyle, 0, 0, 2147483647);
+  io.Key("Treole", Treole, 2, 2, 10);
+  io.Key("Tremolo", Tremolo, 1, 1, 4);
 }
 
 void TPlaySettings::Visit(TSettingsIO& io) { io.Key("PlayMetronome", PlayMetronome, false); }

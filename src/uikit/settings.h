@@ -184,6 +184,10 @@ struct TRecordingSettings {
   int MetrFirstVelocity;
   int MetrOtherVelocity;
   int MetrDuration;
+  // The Recording page's drum style, tuplet number and tremolo strokes.
+  int DrumStyle;
+  int Treole;
+  int Tremolo;
   void Visit(TSettingsIO& io);
 };
 

@@ -672,6 +672,9 @@ TEST_F(MainWindowTest, EveryControlOfEveryToolPageCanBeReachedAtTheFirstHeight) 
   td::ShowAndWait(*main_);
   ASSERT_EQ(main_->PCTools->Height(), TMainWindowSettings{}.ToolsHeight);
   for (const TPaletteEntry& entry : PaletteRegistry()) {
+    // The Recording and Playing pages have their sheets only while the
+    // program records or plays.
+    if (entry.WhilePlaying) continue;
     SCOPED_TRACE(entry.Name);
     auto* sheet = dynamic_cast<TECTabSheet*>(main_->FindComponent(entry.TabSheet));
     ASSERT_NE(sheet, nullptr);
