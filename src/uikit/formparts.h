@@ -262,4 +262,19 @@ inline void MakeDropDown(TForm& form, std::function<bool()> keepOpen = {}) {
   form.OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
 }
 
+// A dialog's frame: its name (which names its language record), a fixed
+// border, centred on the screen, its client size and the program's skin.
+// The caption comes from the language file.
+inline void SetUpDialog(TForm& form, const char* name, int width, int height) {
+  form.SetName(name);
+  form.SetBorderStyle(bsDialog);
+  form.SetPosition(poScreenCenter);
+  form.SetClientWidth(width);
+  form.SetClientHeight(height);
+  ApplySkinTemplate(form, skinkind::Normal);
+}
+
+// The default button ("BBOk"); its caption comes from the language file.
+inline TButton* MakeOkButton(TWinControl* parent, int left, int top) { return MakeOkButton(parent, "", left, top); }
+
 }  // namespace qs
