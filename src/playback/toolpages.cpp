@@ -111,6 +111,9 @@ TQSToolPage::TQSToolPage(TComponent* owner, TIniFile* settings, const char* sect
   PClient->SetBevelOuter(bvNone);
 }
 
+TQSToolPage::TQSToolPage(TComponent* owner, TSettings* settings, const char* section)
+    : TQSToolPage(owner, settings ? &settings->Ini() : nullptr, section) {}
+
 TQSToolPage::~TQSToolPage() {
   // Only a floating page has a place of its own to keep.
   if (settings_ && Floating()) WriteFormBounds(*settings_, section_, BoundsRect());

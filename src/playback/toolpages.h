@@ -18,6 +18,7 @@
 namespace qs {
 
 class TIniFile;
+class TSettings;
 class TPanel;
 class TLabel;
 class TUpDown;
@@ -54,6 +55,8 @@ class TQSToolPage : public TForm {
  protected:
   // section: where "Bounds" is kept (the form's name).
   TQSToolPage(TComponent* owner, TIniFile* settings, const char* section);
+  // The same over the program's settings object (or null).
+  TQSToolPage(TComponent* owner, TSettings* settings, const char* section);
   // Frame, translation and the kept place, once the controls are made.
   void Finish();
   // The client panel's button: a flat tool button with its hint.
