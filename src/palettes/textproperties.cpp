@@ -94,10 +94,9 @@ TFTextDialog::TFTextDialog(TComponent* owner, TIniFile* settings, const char* na
   CBItalic = Make<TCheckBox>(this, GBStyle, "CBItalic", 8, 38, 126, 20);
   CBStrike = Make<TCheckBox>(this, GBStyle, "CBStrike", 8, 58, 126, 20);
   CBUnderline = Make<TCheckBox>(this, GBStyle, "CBUnderline", 8, 78, 126, 20);
-  BBOk = MakeOkButton(this, "&OK", 164, 280);
+  BBOk = MakeOkButton(this, 164, 280);
   BBCancel = MakeCancelButton(this, 244, 280);
   BBHelp = Make<TButton>(this, "BBHelp", 324, 280, 75, 25);
-  BBHelp->SetCaption("Help");
 
   // Name: typed or picked from the list.
   EName->OnChange = [this](TObject*) {
@@ -217,7 +216,7 @@ bool TFTextDialog::WhiteBackground() const { return MText->Color() == kWhiteText
 bool TFTextDialog::AcceptOk() {
   // The line count is what counts: empty lines are a text too.
   if (MText->Lines().Count() > 0) return true;
-  ShowMessageBlock(Language->GetMessage(1, "Error"), Language->GetMessage(0, "Input text, Please!"), kMessageWarning,
+  ShowMessageBlock(Language->GetMessage(1), Language->GetMessage(0), kMessageWarning,
                    kMessageOk);
   return false;
 }
