@@ -21,6 +21,7 @@ class TECFormLanguage;
 class TEdit;
 class TGroupBox;
 class TIniFile;
+class TSettings;
 class TLabel;
 class TPanel;
 class TRadioButton;
@@ -43,7 +44,7 @@ char16_t RehearsalTypedKey(char16_t key, bool digits);
 class TFRehearsalMarkCount : public TForm {
  public:
   // settings: where the dialog keeps its place, or null.
-  TFRehearsalMarkCount(TComponent* owner, TIniFile* settings);
+  TFRehearsalMarkCount(TComponent* owner, TSettings* settings);
   ~TFRehearsalMarkCount() override;
   const char* ClassName() const override { return "TFRehearsalMarkCount"; }
 
@@ -60,7 +61,7 @@ class TFRehearsalMarkCount : public TForm {
   TECFormLanguage* LRehearsalMarkCount = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   bool digits_ = false;
 };
 
@@ -68,7 +69,7 @@ class TFRehearsalMarkCount : public TForm {
 
 class TFPartComposition : public TForm {
  public:
-  TFPartComposition(TComponent* owner, TIniFile* settings);
+  TFPartComposition(TComponent* owner, TSettings* settings);
   ~TFPartComposition() override;
   const char* ClassName() const override { return "TFPartComposition"; }
 
@@ -83,7 +84,7 @@ class TFPartComposition : public TForm {
   TECFormLanguage* LPartComposition = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 // ---------------------------------------------------- the line-style face

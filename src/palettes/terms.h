@@ -27,6 +27,11 @@ class TFAllTerms;
 struct TTermsSettings {
   static constexpr const char* kSection = "Terms";
   int TermsRegime = 1;
+
+  template <class IO>
+  void Visit(IO& io) {
+    io.Key("TermsRegime", TermsRegime, 1, -2147483647 - 1, 2147483647);
+  }
 };
 
 class TFTerms : public TQSToolPage, public TPalette {
@@ -102,6 +107,7 @@ class TFTerms : public TQSToolPage, public TPalette {
   void PlaceScrollPanel();
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   std::string readFile_, writeFile_;
   TTermsSettings values_;
   TTermLibrary library_;
