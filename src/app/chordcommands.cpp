@@ -26,7 +26,7 @@ TFChords* TFProgramModule::ChordsPalette() {
 void TFProgramModule::AChordListExecute() {
   TFChords* chords = ChordsPalette();
   if (!chords) return;
-  TFChordList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, *chords);
+  TFChordList dialog(nullptr, settings_, *chords);
   dialog.ShowModal();
 }
 
@@ -38,7 +38,7 @@ void TFProgramModule::SaveChord(bool exportMode) {
   chord->FixedOctave = 1;
   chord->Loaded = true;
   CopySelectedChordNotes(*view, *chord);
-  TFChordProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, *chords);
+  TFChordProperties dialog(nullptr, settings_, *chords);
   dialog.SetChord(chord.get());
   dialog.SetExportMode(exportMode);
   dialog.SetFileNameVisible(true);
@@ -56,7 +56,7 @@ void TFProgramModule::AGuitarsExecute() {
     std::vector<TGuitarTransport> transports;
     if (Transports)
       for (const auto& t : Transports->Items) transports.push_back({t->Name, t->Values});
-    TFGuitarList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitar->Guitars(), std::move(transports));
+    TFGuitarList dialog(nullptr, settings_, guitar->Guitars(), std::move(transports));
     dialog.ShowModal();
   }
   // Whichever way the dialog closed, its changes are kept.
@@ -65,7 +65,7 @@ void TFProgramModule::AGuitarsExecute() {
   if (TFChords* chords = ChordsPalette()) chords->UseGuitars(guitar->Guitars());
 }
 
-void EditSelectedChord(TQSScore& score, TIniFile* settings) {
+void EditSelectedChord(TQSScore& score, TSettings* settings) {
   std::vector<TQSChordFragment> name;
   GetSelectedChord(score, name);
   TFChordEditor dialog(nullptr, settings);

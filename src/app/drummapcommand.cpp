@@ -12,7 +12,7 @@ namespace qs {
 
 void TFProgramModule::ADrumMapExecute() {
   // The user's copy is written; the shipped one is read until it exists.
-  TFDrumMap dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, platform::FindLibraryIndex(kDrumMapFile),
+  TFDrumMap dialog(nullptr, settings_, platform::FindLibraryIndex(kDrumMapFile),
                    platform::LibraryIndexFileName(kDrumMapFile));
   dialog.OnTestKey = [this](int key) {
     if (!ports_) ports_ = std::make_unique<TMidiPorts>(CreateMidiOutput(devices_.OutputDevice));

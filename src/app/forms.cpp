@@ -25,7 +25,6 @@
 #include "palettes/barunion.h"
 #include "palettes/dynamics.h"
 #include "palettes/effects.h"
-#include "palettes/measurenumber.h"
 #include "palettes/terms.h"
 #include "palettes/palette.h"
 #include "playback/waveexportform.h"
@@ -70,7 +69,6 @@ void RegisterApplicationForms() {
   RegisterTermsPalette();
   RegisterPauseCountForms();
   RegisterCalloutForms();
-  RegisterMeasureNumberForms();
   RegisterMeasurePropertiesForms();
   RegisterCompositionPropertiesForms();
   RegisterObjectPropertiesForms();

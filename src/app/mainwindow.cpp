@@ -21,7 +21,7 @@
 #include "editing/structure.h"
 #include "interchange/importmidiform.h"
 #include "palettes/barunion.h"
-#include "palettes/measurenumber.h"
+#include "palettes/countdialog.h"
 #include "palettes/terms.h"
 #include "palettes/notes.h"
 #include "palettes/symbolpickers.h"
@@ -611,7 +611,7 @@ void TFProgramModule::MakePalette(int page) {
   // keeps, so a frame added on one is there on the other.
   const int guitarPage = PaletteIndex("Guitar");
   if (page == PaletteIndex("Chords")) Palette(guitarPage);
-  const TPaletteContext context{this, settings_ ? &settings_->Ini() : nullptr};
+  const TPaletteContext context{this, settings_};
   TPalette* palette = entry.Create(this, context);
   palettes_[page] = palette;
   if (auto* chords = dynamic_cast<TFChords*>(palette)) {
@@ -757,7 +757,7 @@ std::vector<TTransposePreset> TFProgramModule::TransposePresets() {
 }
 
 int TFProgramModule::AskCount(const std::string& message, int minimum, int position) {
-  return AskCountDialog(settings_ ? &settings_->Ini() : nullptr, message, minimum, position);
+  return AskCountDialog(settings_, message, minimum, position);
 }
 
 void TFProgramModule::HidePalette(int page) { ShowPalette(page, false); }
@@ -874,14 +874,14 @@ void TFProgramModule::AAddMeasureExecute() {
   TFFileEditor* doc = ActiveEditor();
   int count = 0;
   bool partOnly = false;
-  if (doc && AskMeasureCount(settings_ ? &settings_->Ini() : nullptr, count, partOnly))
+  if (doc && AskMeasureCount(settings_, count, partOnly))
     InsertMeasures(doc->Score(), count, partOnly);
 }
 void TFProgramModule::ADeleteMeasureExecute() {
   TFFileEditor* doc = ActiveEditor();
   int count = 0;
   bool partOnly = false;
-  if (doc && AskMeasureCount(settings_ ? &settings_->Ini() : nullptr, count, partOnly))
+  if (doc && AskMeasureCount(settings_, count, partOnly))
     DeleteMeasures(doc->Score(), count, partOnly);
 }
 void TFProgramModule::AMeasureUnionExecute() {

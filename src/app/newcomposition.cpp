@@ -13,7 +13,7 @@ TFFileEditor* TFProgramModule::NewDocumentFromWizard() {
   // A tablature staff may take the strings of a guitar of the guitar page.
   const TFNewComposition::TGuitarList* guitars = nullptr;
   if (auto* page = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitars = &page->Guitars();
-  if (!RunNewCompositionWizard(settings_ ? &settings_->Ini() : nullptr, Instruments.get(), Transports.get(), guitars,
+  if (!RunNewCompositionWizard(settings_, Instruments.get(), Transports.get(), guitars,
                                editor->Score()))
     return nullptr;
   editor->Score().Recalculate(0);

@@ -39,7 +39,7 @@ constexpr int kRecordingPage = 11, kPlayingPage = 12;
 template <class T>
 T* MakePlayPage(TFProgramModule& owner, TSettings* settings, int page) {
   const TPaletteEntry* entry = FindPaletteEntry(kToolPageNames[page]);
-  return dynamic_cast<T*>(entry->Create(&owner, {&owner, settings ? &settings->Ini() : nullptr}));
+  return dynamic_cast<T*>(entry->Create(&owner, {&owner, settings}));
 }
 
 }  // namespace

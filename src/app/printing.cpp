@@ -184,7 +184,7 @@ bool ExportWave(TFFileEditor& document, TSettings* settings) {
   if (!AskExportFile(document, FileCommandText(TFileCommandText::WaveFilter), fileName, filterIndex)) return false;
   // The dialog plays the score into the file itself and reports its own
   // failures.
-  TFExportWaveSettings dialog(nullptr, settings ? &settings->Ini() : nullptr, &document.Score(), fileName);
+  TFExportWaveSettings dialog(nullptr, settings, &document.Score(), fileName);
   return dialog.ShowModal() == mrOk;
 }
 

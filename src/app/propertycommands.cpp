@@ -26,7 +26,7 @@ void ShowFor(Dialog& dialog, Object* object, Fill fill) {
 void TFProgramModule::ACompositionPropertiesExecute() {
   TFFileEditor* doc = ActiveEditor();
   if (!doc) return;
-  TFCompositionProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFCompositionProperties dialog(nullptr, settings_);
   dialog.SetScore(&doc->Score());
   // OK writes without an undo record, which is what marks other edits:
   // the document is modified all the same, so that closing it asks.
@@ -36,14 +36,14 @@ void TFProgramModule::ACompositionPropertiesExecute() {
 void TFProgramModule::APiecePropertiesExecute() {
   TFFileEditor* doc = ActiveEditor();
   if (!doc) return;
-  TFPieceProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFPieceProperties dialog(nullptr, settings_);
   ShowFor(dialog, doc->Score().CurrentPiece(), &TFPieceProperties::SetPiece);
 }
 
 void TFProgramModule::APartPropertiesExecute() {
   TFFileEditor* doc = ActiveEditor();
   if (!doc) return;
-  TFPartProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, Transports.get());
+  TFPartProperties dialog(nullptr, settings_, Transports.get());
   ShowFor(dialog, doc->Score().CurrentPart(), &TFPartProperties::SetPart);
 }
 
@@ -52,14 +52,14 @@ void TFProgramModule::AStaffPropertiesExecute() {
   if (!doc) return;
   const TFStaffProperties::TGuitarList* guitars = nullptr;
   if (auto* page = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitars = &page->Guitars();
-  TFStaffProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitars);
+  TFStaffProperties dialog(nullptr, settings_, guitars);
   ShowFor(dialog, doc->Score().CurrentStaff(), &TFStaffProperties::SetStaff);
 }
 
 void TFProgramModule::AVoicePropertiesExecute() {
   TFFileEditor* doc = ActiveEditor();
   if (!doc) return;
-  TFVoiceProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFVoiceProperties dialog(nullptr, settings_);
   ShowFor(dialog, doc->Score().CurrentVoice(), &TFVoiceProperties::SetVoice);
 }
 

@@ -28,7 +28,7 @@ void TFProgramModule::SaveSelectionAsSymbol(bool exportMode) {
   for (const TQSCalcItem* e : view->SelectedPageObjects)
     if (e && e->ElementType == element::Item) items.push_back(e->Item);
   MakeSymbolFromItems(*symbol, items);
-  TFSymbolProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFSymbolProperties dialog(nullptr, settings_);
   dialog.SetSymbol(symbol.get(), palette ? palette->Groups() : std::vector<std::string>{});
   dialog.SetExportMode(exportMode);
   if (dialog.ShowModal() == mrOk && palette) palette->AddSymbol(std::move(symbol));

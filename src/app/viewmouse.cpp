@@ -30,13 +30,13 @@
 namespace qs {
 
 // The name of the selected chord symbols (in chordcommands.cpp).
-void EditSelectedChord(TQSScore& score, TIniFile* settings);
+void EditSelectedChord(TQSScore& score, TSettings* settings);
 
 namespace {
 
 // The selected pictures take the dialog's picture, size and flags; the
 // dialog shows the last selected one. Nothing changes on Cancel.
-void EditSelectedImage(TQSScore& score, TIniFile* settings) {
+void EditSelectedImage(TQSScore& score, TSettings* settings) {
   int width = 0, height = 0;
   uint8_t flags = 0;
   TQSPicture picture;
@@ -51,7 +51,7 @@ void EditSelectedImage(TQSScore& score, TIniFile* settings) {
 
 // The selected page texts take the dialog's lines, font name, size, style
 // and colour; the dialog shows the last selected one.
-void EditSelectedText(TQSScore& score, TIniFile* settings) {
+void EditSelectedText(TQSScore& score, TSettings* settings) {
   std::vector<std::string> lines;
   std::string fontName;
   int size = 0;
@@ -70,7 +70,7 @@ void EditSelectedText(TQSScore& score, TIniFile* settings) {
 // The selected syllables, inscriptions and instrument names likewise; the
 // continuation of a syllable is offered for lyrics only, and instrument
 // names keep the value they had.
-void EditSelectedLyric(TQSScore& score, TIniFile* settings, bool instrumentName) {
+void EditSelectedLyric(TQSScore& score, TSettings* settings, bool instrumentName) {
   std::vector<std::string> lines;
   std::string fontName;
   int size = 0;
@@ -91,7 +91,7 @@ void EditSelectedLyric(TQSScore& score, TIniFile* settings, bool instrumentName)
 
 // The selected tempo marks take the dialog's beat and tempo; the dialog
 // shows the first selected one.
-void EditSelectedTempo(TQSScore& score, TIniFile*) {
+void EditSelectedTempo(TQSScore& score, TSettings*) {
   uint8_t noteValue = 2;
   int16_t tempo = 120;
   GetSelectedTempo(score, noteValue, tempo);
@@ -104,7 +104,7 @@ void EditSelectedTempo(TQSScore& score, TIniFile*) {
 
 // The groups of the selected grace notes take the dialog's place, style,
 // playing duration and spacing.
-void EditSelectedVorschlag(TQSScore& score, TIniFile*) {
+void EditSelectedVorschlag(TQSScore& score, TSettings*) {
   uint8_t flags = 0, interval = 0;
   int16_t duration = 0;
   GetSelectedVorschlag(score, flags, duration, interval);
@@ -121,7 +121,7 @@ void EditSelectedVorschlag(TQSScore& score, TIniFile*) {
 }
 
 // The selected barres take the dialog's fret, style and line style.
-void EditSelectedBarre(TQSScore& score, TIniFile* settings) {
+void EditSelectedBarre(TQSScore& score, TSettings* settings) {
   uint8_t fret = 1, style = 0, lineStyle = 2;
   GetSelectedBarre(score, fret, style, lineStyle);
   TFBarreProperties dialog(nullptr, settings);
@@ -135,7 +135,7 @@ void EditSelectedBarre(TQSScore& score, TIniFile* settings) {
 
 // The selected harmonics take the dialog's fret, continuation and line
 // style.
-void EditSelectedFlajolet(TQSScore& score, TIniFile* settings) {
+void EditSelectedFlajolet(TQSScore& score, TSettings* settings) {
   uint8_t fret = 0, continued = 0, lineStyle = 2;
   GetSelectedFlajolet(score, fret, continued, lineStyle);
   TFFlajoletProperties dialog(nullptr, settings);
@@ -261,11 +261,11 @@ void TFProgramModule::BuildViewMenu() {
   };
   // The program's own dialogs of the selected items; they read the
   // settings only when they run, by then the program's.
-  const std::pair<const char*, void (*)(TQSScore&, TIniFile*)> editors[] = {
+  const std::pair<const char*, void (*)(TQSScore&, TSettings*)> editors[] = {
       {"AEditText", EditSelectedText},
       {"AEditImage", EditSelectedImage},
-      {"AEditLyric", [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, false); }},
-      {"AEditInstrumentName", [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, true); }},
+      {"AEditLyric", [](TQSScore& score, TSettings* settings) { EditSelectedLyric(score, settings, false); }},
+      {"AEditInstrumentName", [](TQSScore& score, TSettings* settings) { EditSelectedLyric(score, settings, true); }},
       {"AEditChord", EditSelectedChord},
       {"AEditTempo", EditSelectedTempo},
       {"AEditVorschlag", EditSelectedVorschlag},
@@ -273,7 +273,7 @@ void TFProgramModule::BuildViewMenu() {
       {"AEditFlajolet", EditSelectedFlajolet},
   };
   for (const auto& [action, edit] : editors)
-    ItemEditors[action] = [this, edit](TQSScore& score) { edit(score, settings_ ? &settings_->Ini() : nullptr); };
+    ItemEditors[action] = [this, edit](TQSScore& score) { edit(score, settings_); };
   // The captions come from the language files by the items' names.
   for (const TItemEdit& edit : kItemEdits) {
     item(root, edit.Item, "")->OnClick = [this, action = std::string(edit.Action)](TObject*) {

@@ -37,8 +37,8 @@ constexpr const char* kListSection = "ChordList";
 constexpr const char* kEditorSection = "ChordEditor";
 constexpr int kAllChordsButtonWidth = 57, kAllChordsButtonHeight = 18;
 
-void KeepInSettings(const TForm& form, TIniFile* settings, const char* section) {
-  if (settings) WriteFormBounds(*settings, section, form.BoundsRect());
+void KeepInSettings(const TForm& form, TSettings* settings, const char* section) {
+  StoreFormBounds(form, settings, section);
 }
 
 // Esc closes the dialog as Cancel does.
@@ -106,7 +106,7 @@ int AskWith(const TAskEvent& ask, const std::string& title, const std::string& t
 
 // ------------------------------------------------------------------ properties
 
-TFChordProperties::TFChordProperties(TComponent* owner, TIniFile* settings, TFChords& palette)
+TFChordProperties::TFChordProperties(TComponent* owner, TSettings* settings, TFChords& palette)
     : TForm(owner), settings_(settings), palette_(palette) {
   SetName("FChordProperties");
   SetBorderStyle(bsDialog);
@@ -270,7 +270,7 @@ bool TFChordProperties::Save() {
 
 // ------------------------------------------------------------------ list
 
-TFChordList::TFChordList(TComponent* owner, TIniFile* settings, TFChords& palette)
+TFChordList::TFChordList(TComponent* owner, TSettings* settings, TFChords& palette)
     : TForm(owner), settings_(settings), palette_(palette) {
   SetName("FChordList");
   SetBorderStyle(bsSizeable);
@@ -501,7 +501,7 @@ void TFAllChords::Fill() {
 
 // ------------------------------------------------------------------ name editor
 
-TFChordEditor::TFChordEditor(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFChordEditor::TFChordEditor(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FChordEditor");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);

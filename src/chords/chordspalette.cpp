@@ -101,10 +101,9 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
   ownGuitars_ = LoadGuitarLibrary(InterfaceLanguage()).Guitars;
   LoadChords();
   if (settings_) {
-    TSettingsIO io(settings_, TChordsSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-    CBChordBracket->SetDown(settings_->ReadBool(TChordsSettings::kSection, "ChordBracket", false));
-    CBChordAdd->SetDown(settings_->ReadBool(TChordsSettings::kSection, "ChordAdd", false));
+    settings_->Load(values_);
+    CBChordBracket->SetDown(values_.ChordBracket);
+    CBChordAdd->SetDown(values_.ChordAddDown);
   }
   ShowDuration();
   ShowMode();
@@ -442,9 +441,7 @@ void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChor
 }
 
 void TFChords::Store(const void* field) {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TChordsSettings::kSection, TSettingsIO::TMode::WriteOne, field);
-  values_.Visit(io);
+  if (settings_) settings_->StoreFieldAt(values_, field);
 }
 
 // ------------------------------------------------------------------ the code

@@ -41,6 +41,9 @@ struct TChordsSettings {
   std::array<int, 5> ChordAdd{};  // direction of 5, 7, 9, 11, 13: 0 plain, 1 raised, 2 lowered
   int ChordNote1 = 0;             // bass letter
   int GuitarKind = 0;
+  // Whether the bracket and added-note buttons start down (read only: the
+  // palette does not keep them).
+  bool ChordBracket = false, ChordAddDown = false;
 
   template <class IO>
   void Visit(IO& io) {
@@ -59,6 +62,8 @@ struct TChordsSettings {
     for (size_t i = 0; i < 5; ++i) io.Key(kAddKeys[i], ChordAdd[i], 0, 0, 2);
     io.Key("ChordNote1", ChordNote1, d.ChordNote1, 0, 6);
     io.Key("GuitarKind", GuitarKind, d.GuitarKind, 0, 255);
+    io.Key("ChordBracket", ChordBracket, d.ChordBracket);
+    io.Key("ChordAdd", ChordAddDown, d.ChordAddDown);
   }
 };
 

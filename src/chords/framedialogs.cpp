@@ -83,7 +83,7 @@ TFUserFrame::TFUserFrame(TComponent* owner) : TForm(owner) {
 
 // ------------------------------------------------------------------ frame editor
 
-TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owner) {
+TFFrameEditor::TFFrameEditor(TComponent* owner, TSettings* settings) : TForm(owner) {
   SetName("FFrameEditor");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);

@@ -56,7 +56,7 @@ TECStringGrid* MakeTuningGrid(TForm& form, const char* name, int left, int top) 
 
 }  // namespace
 
-TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guitars,
+TFGuitarList::TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& guitars,
                            std::vector<TGuitarTransport> transports)
     : TForm(owner), settings_(settings), guitars_(guitars), transports_(std::move(transports)) {
   SetName("FGuitarList");

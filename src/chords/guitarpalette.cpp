@@ -51,10 +51,7 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
   ReportToHost(*this, host_, TGuitarSettings::kSection);
   Finish();
   LoadGuitars();
-  if (settings_) {
-    TSettingsIO io(settings_, TGuitarSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (settings_) settings_->Load(values_);
   GGuitar->SetDirection(static_cast<TECGuitarDirection>(values_.GuitarDirection));
   ShowDuration();
   ApplyGuitar();
@@ -183,9 +180,7 @@ TQSGuitarDescription* TFGuitar::CurrentGuitar() const {
 }
 
 void TFGuitar::Store(const int& field) {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TGuitarSettings::kSection, TSettingsIO::TMode::WriteOne, &field);
-  values_.Visit(io);
+  if (settings_) settings_->StoreField(values_, field);
 }
 
 void TFGuitar::LoadGuitars() {

@@ -24,6 +24,14 @@ namespace qs {
 namespace {
 
 constexpr const char* kSection = "CompositionPropertiesForm";
+
+// The page the dialog last showed.
+struct TCompositionPropertiesSettings {
+  static constexpr const char* kSection = "CompositionPropertiesForm";
+  TCompositionPropertiesSettings() { LoadDefaults(*this); }
+  int PageIndex;
+  void Visit(TSettingsIO& io) { io.Key("PageIndex", PageIndex, 0, -(1 << 20), 1 << 20); }
+};
 constexpr int kCustomPaper = static_cast<int>(TQSPaperSize::Custom);
 
 // The sheets' columns: left edge, column width, offset of the fields.
@@ -48,7 +56,7 @@ TRect MarginSampleRect(const TRect& paper, long double width, long double height
   return TRect{paper.Left + l, paper.Top + t, paper.Left + l + w, paper.Top + t + h};
 }
 
-TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* settings)
+TFCompositionProperties::TFCompositionProperties(TComponent* owner, TSettings* settings)
     : TForm(owner), settings_(settings) {
   SetName("FCompositionProperties");
   SetFormHelpTopic(Name(), "CompositionProp");
@@ -82,7 +90,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   };
   OnClose = [](TObject*, TCloseAction&) { ReturnHelperContext(); };
   if (settings_) {
-    const int index = settings_->ReadInteger(kSection, "PageIndex", 0);
+    const int index = LoadSection<TCompositionPropertiesSettings>(settings_).PageIndex;
     if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
     RestoreFormPlace(*this, settings_, kSection);
   }
@@ -248,8 +256,12 @@ void TFCompositionProperties::BindLayoutAndPaper() {
 TFCompositionProperties::~TFCompositionProperties() {
   if (!settings_) return;
   for (int i = 0; i < PCProperties->PageCount(); ++i)
-    if (PCProperties->Pages(i) == PCProperties->ActivePage()) settings_->WriteInteger(kSection, "PageIndex", i);
-  WriteFormBounds(*settings_, kSection, BoundsRect());
+    if (PCProperties->Pages(i) == PCProperties->ActivePage()) {
+      TCompositionPropertiesSettings kept;
+      kept.PageIndex = i;
+      settings_->Store(kept);
+    }
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 void TFCompositionProperties::SetScore(TQSScore* score) {

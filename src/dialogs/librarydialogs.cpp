@@ -101,7 +101,7 @@ TFInstrumentProperties::TFInstrumentProperties(TComponent* owner, const TQSInstr
   UDStaffCount->OnClick = [this](TObject*, TUDBtnType) { UpdateClefs(); };
   EStaffCount->OnChange = [this](TObject*) { UpdateClefs(); };
   SBInstrument->OnClick = [this](TObject*) {
-    TFChooseTembr chooser(nullptr, ProgramSettings() ? &ProgramSettings()->Ini() : nullptr);
+    TFChooseTembr chooser(nullptr, ProgramSettings());
     chooser.SetNoneVisible(false);
     chooser.SetTembr(program_);
     if (chooser.ShowModal() == mrOk && chooser.GetTembr() >= 0) SetProgram(chooser.GetTembr());

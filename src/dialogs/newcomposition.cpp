@@ -95,7 +95,7 @@ TStringList PaperSizeNames() {
 
 // ------------------------------------------------------------ TFChooseInstruments
 
-TFChooseInstruments::TFChooseInstruments(TComponent* owner, TIniFile* settings, const TQSInstruments* library)
+TFChooseInstruments::TFChooseInstruments(TComponent* owner, TSettings* settings, const TQSInstruments* library)
     : TForm(owner), settings_(settings), library_(library) {
   SetName("FChooseInstruments");
   SetFormHelpTopic(Name(), "ChooseInstrument");
@@ -138,7 +138,7 @@ TFChooseInstruments::TFChooseInstruments(TComponent* owner, TIniFile* settings, 
 }
 
 TFChooseInstruments::~TFChooseInstruments() {
-  if (settings_) WriteFormBounds(*settings_, "FChooseInstruments", BoundsRect());
+  StoreFormBounds(*this, settings_, "FChooseInstruments");
 }
 
 void TFChooseInstruments::SetParts(const std::vector<TSetupPart>& parts) {
@@ -254,7 +254,7 @@ bool TFChooseInstruments::Grouped() const { return CBGroup->Checked(); }
 
 // ------------------------------------------------------------ TFNewComposition
 
-TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const TQSInstruments* library,
+TFNewComposition::TFNewComposition(TComponent* owner, TSettings* settings, const TQSInstruments* library,
                                    const TQSTransports* transports, const TGuitarList* guitars)
     : TForm(owner),
       Preview(std::make_unique<TQSScore>()),
@@ -289,7 +289,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   BindLengths();
   BindButtons();
   FillTemplateList();
-  ShowSetup(settings_ ? ReadSetupSettings(*settings_) : BuiltInSetup());
+  ShowSetup(settings_ ? ReadSetupSettings(settings_->Ini()) : BuiltInSetup());
 }
 
 void TFNewComposition::MakeScorePage() {
@@ -655,7 +655,7 @@ void TFNewComposition::BindPartPickers() {
     picker->OnChoose = [this, picker, index](TObject*) {
       const int kind = picker->GetAccolade();
       SetPartAccolade(index, kind);
-      if (settings_) settings_->WriteInteger(kNewCompositionSection, "Accolade", kind);
+      if (settings_) settings_->Ini().WriteInteger(kNewCompositionSection, "Accolade", kind);
     };
     picker->DropDownBelow(*CBChooseAccolade);
   };
@@ -719,7 +719,7 @@ std::vector<std::string> TFNewComposition::HelperContext() const {
 
 TFNewComposition::~TFNewComposition() {
   // Also after Cancel: the next wizard starts from this layout.
-  if (settings_) WriteSetupSettings(*settings_, Setup);
+  if (settings_) WriteSetupSettings(settings_->Ini(), Setup);
   if (QSWindow) QSWindow->SetScore(nullptr);
 }
 
@@ -1071,7 +1071,7 @@ bool TFNewComposition::ApplyTemplate(int index) {
     LoadScoreTemplate(file, setup);
   } catch (const Exception&) {
     // A template that cannot be read gives the saved defaults.
-    ShowSetup(settings_ ? ReadSetupSettings(*settings_) : BuiltInSetup());
+    ShowSetup(settings_ ? ReadSetupSettings(settings_->Ini()) : BuiltInSetup());
     return false;
   }
   ShowSetup(setup);
@@ -1128,7 +1128,7 @@ void TFNewComposition::Finish() {
   FinishScore(*Preview);
 }
 
-bool RunNewCompositionWizard(TIniFile* settings, const TQSInstruments* library, const TQSTransports* transports,
+bool RunNewCompositionWizard(TSettings* settings, const TQSInstruments* library, const TQSTransports* transports,
                              const TFNewComposition::TGuitarList* guitars, TQSScore& score) {
   TFNewComposition wizard(nullptr, settings, library, transports, guitars);
   if (wizard.ShowModal() != mrOk) return false;

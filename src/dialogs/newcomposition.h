@@ -20,7 +20,7 @@ class TComboBox;
 class TEdit;
 class TLabel;
 class TMemo;
-class TIniFile;
+class TSettings;
 class TQSScore;
 class TQSWindow;
 class TQSInstruments;
@@ -36,7 +36,7 @@ class TPanel;
 
 class TFChooseInstruments : public TForm {
  public:
-  TFChooseInstruments(TComponent* owner, TIniFile* settings, const TQSInstruments* library);
+  TFChooseInstruments(TComponent* owner, TSettings* settings, const TQSInstruments* library);
   ~TFChooseInstruments() override;
   const char* ClassName() const override { return "TFChooseInstruments"; }
   // The parts of the setup become the chosen instruments.
@@ -54,7 +54,7 @@ class TFChooseInstruments : public TForm {
   void Rebuild();
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   const TQSInstruments* library_;
   std::map<TTreeView::TNode, const TQSInstrumentDescription*> source_;
   std::vector<std::unique_ptr<TQSInstrumentDescription>> chosen_;  // in order
@@ -70,7 +70,7 @@ class TFNewComposition : public TForm {
   using TGuitarList = std::vector<std::unique_ptr<TQSGuitarDescription>>;
   // transports: the transposition presets a part may take; guitars: the
   // guitar library (either may be null).
-  TFNewComposition(TComponent* owner, TIniFile* settings, const TQSInstruments* library,
+  TFNewComposition(TComponent* owner, TSettings* settings, const TQSInstruments* library,
                    const TQSTransports* transports = nullptr, const TGuitarList* guitars = nullptr);
   ~TFNewComposition() override;
   const char* ClassName() const override { return "TFNewComposition"; }
@@ -178,7 +178,7 @@ class TFNewComposition : public TForm {
   void Finish();
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   const TQSInstruments* library_;
   const TQSTransports* transports_;
   const TGuitarList* guitars_;
@@ -201,7 +201,7 @@ class TFNewComposition : public TForm {
 };
 
 // Runs the wizard; the new score in score when the user confirms.
-bool RunNewCompositionWizard(TIniFile* settings, const TQSInstruments* library, const TQSTransports* transports,
+bool RunNewCompositionWizard(TSettings* settings, const TQSInstruments* library, const TQSTransports* transports,
                              const TFNewComposition::TGuitarList* guitars, TQSScore& score);
 
 // The names of the paper sizes in the order of the page's paper size.

@@ -44,7 +44,7 @@ TComboBox* ChannelList(TComponent* owner, TWinControl* parent, int left, int top
 }
 
 // The General MIDI picker, preset with program; false when cancelled.
-bool ChooseProgram(TComponent* owner, TIniFile* settings, bool none, int& program) {
+bool ChooseProgram(TComponent* owner, TSettings* settings, bool none, int& program) {
   TFChooseTembr chooser(owner, settings);
   chooser.SetNoneVisible(none);
   chooser.SetTembr(program);
@@ -62,7 +62,7 @@ constexpr const char* kLineCounts[] = {"0", "1", "2", "3", "4", "5", "6", "7", "
 
 // ------------------------------------------------------------------ shared
 
-TObjectPropertiesForm::TObjectPropertiesForm(TComponent* owner, TIniFile* settings, const char* name,
+TObjectPropertiesForm::TObjectPropertiesForm(TComponent* owner, TSettings* settings, const char* name,
                                              const char* helper)
     : TForm(owner), settings_(settings) {
   SetName(name);
@@ -79,7 +79,7 @@ TObjectPropertiesForm::TObjectPropertiesForm(TComponent* owner, TIniFile* settin
 }
 
 TObjectPropertiesForm::~TObjectPropertiesForm() {
-  if (settings_) WriteFormBounds(*settings_, Name(), BoundsRect());
+  StoreFormBounds(*this, settings_, Name());
 }
 
 void TObjectPropertiesForm::MakeButtons(int right, int top, const char* helpTopic) {
@@ -104,7 +104,7 @@ void TObjectPropertiesForm::RestoreBounds() {
 
 // ------------------------------------------------------------------ piece
 
-TFPieceProperties::TFPieceProperties(TComponent* owner, TIniFile* settings)
+TFPieceProperties::TFPieceProperties(TComponent* owner, TSettings* settings)
     : TObjectPropertiesForm(owner, settings, "FPieceProperties", "") {
   SetClientWidth(320);
   SetClientHeight(190);
@@ -167,7 +167,7 @@ void TFPieceProperties::Apply() {
 
 // ------------------------------------------------------------------ part
 
-TFPartProperties::TFPartProperties(TComponent* owner, TIniFile* settings, const TQSTransports* transports)
+TFPartProperties::TFPartProperties(TComponent* owner, TSettings* settings, const TQSTransports* transports)
     : TObjectPropertiesForm(owner, settings, "FPartProperties", "PartProperties"), transports_(transports) {
   SetClientWidth(360);
   SetClientHeight(268);
@@ -269,7 +269,7 @@ void TFPartProperties::Apply() {
 
 // ------------------------------------------------------------------ staff
 
-TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, const TGuitarList* guitars)
+TFStaffProperties::TFStaffProperties(TComponent* owner, TSettings* settings, const TGuitarList* guitars)
     : TObjectPropertiesForm(owner, settings, "FStaffProperties", "StaffProperties"), guitars_(guitars) {
   SetClientWidth(360);
   SetClientHeight(468);
@@ -466,7 +466,7 @@ void TFStaffProperties::Apply() {
 
 // ------------------------------------------------------------------ voice
 
-TFVoiceProperties::TFVoiceProperties(TComponent* owner, TIniFile* settings)
+TFVoiceProperties::TFVoiceProperties(TComponent* owner, TSettings* settings)
     : TObjectPropertiesForm(owner, settings, "FVoiceProperties", "VoiceProperties") {
   SetClientWidth(330);
   SetClientHeight(142);

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kSection = "PauseCountForm";
 }  // namespace
 
-TFPauseCount::TFPauseCount(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFPauseCount::TFPauseCount(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FPauseCount");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
@@ -36,12 +36,12 @@ TFPauseCount::TFPauseCount(TComponent* owner, TIniFile* settings) : TForm(owner)
 }
 
 TFPauseCount::~TFPauseCount() {
-  if (settings_) WriteFormBounds(*settings_, kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 int TFPauseCount::Count() const { return TypedNumber(*ECount, *UDCount); }
 
-int AskCountDialog(TIniFile* settings, const std::string& caption, int minimum, int position) {
+int AskCountDialog(TSettings* settings, const std::string& caption, int minimum, int position) {
   TFPauseCount dialog(nullptr, settings);
   if (!caption.empty()) dialog.LCount->SetCaption(caption);
   dialog.UDCount->Min = minimum;

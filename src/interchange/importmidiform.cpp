@@ -112,7 +112,8 @@ void TFImportMIDI::FormCreate() {
     return;
   }
   // Only the position comes back: the window keeps its own size.
-  RestoreFormPlace(*this, settings_, kSection);
+  TRect bounds = BoundsRect();
+  if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
   CBNote16->SetDown(true);
   SetQuantize(settings_->ReadInteger(kSection, "Quantize", 32));
   CBOneStaff->SetChecked(settings_->ReadBool(kSection, "OneStaff", false));

@@ -160,6 +160,7 @@ class TFExpanded : public TQSToolPage, public TPalette {
   TQSSymbolDescription* SymbolOf(const TECCharButton* button) const;
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TExpandedSettings values_;
   TLibrary library_;
   std::vector<std::pair<TQSSymbolDescription*, TECCharButton*>> buttons_;

@@ -72,6 +72,7 @@ class TFIntervals : public TQSToolPage, public TPalette {
   void OctaveChanged();
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TIntervalsSettings values_;
   bool loading_ = true;
 };

@@ -39,7 +39,7 @@ class TCustomForm;
 class TECCharButton;
 class TUpDown;
 class TWinControl;
-class TIniFile;
+class TSettings;
 class TQSScore;
 class TQSWindow;
 class TQSToolPage;
@@ -172,7 +172,7 @@ void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name
 // What a palette gets when it is made.
 struct TPaletteContext {
   TPaletteHost* Host = nullptr;     // may be null (forms shown alone, tests)
-  TIniFile* Settings = nullptr;     // the program's settings file, or null
+  TSettings* Settings = nullptr;    // the program's settings, or null
 };
 
 // The part of a palette form the main window and the document window use.

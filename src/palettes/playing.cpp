@@ -13,20 +13,10 @@ namespace {
 
 TFPlaying* playingPage = nullptr;
 
-// The section as the settings file holds it; the defaults without one.
-TPlaySettings ReadPlaySettings(TIniFile* settings) {
-  TPlaySettings play;
-  if (settings) {
-    TSettingsIO io(settings, TPlaySettings::kSection, TSettingsIO::TMode::Read);
-    play.Visit(io);
-  }
-  return play;
-}
-
 }  // namespace
 
 TFPlaying::TFPlaying(TComponent* owner, const TPaletteContext& context)
-    : TFPlaying(owner, context, ReadPlaySettings(context.Settings).PlayMetronome) {}
+    : TFPlaying(owner, context, LoadSection<TPlaySettings>(context.Settings).PlayMetronome) {}
 
 TFPlaying::TFPlaying(TComponent* owner, const TPaletteContext& context, bool metronome)
     : TQSToolPage(owner, context.Settings, "FPlaying") {

@@ -77,22 +77,12 @@ TUpDown* MakeCountUpDown(TWinControl* parent, const char* name, int left, int mi
   return ud;
 }
 
-// The section as the settings file holds it; the defaults without one.
-TRecordingSettings ReadRecordSettings(TIniFile* settings) {
-  TRecordingSettings record;
-  if (settings) {
-    TSettingsIO io(settings, TRecordingSettings::kSection, TSettingsIO::TMode::Read);
-    record.Visit(io);
-  }
-  return record;
-}
-
 }  // namespace
 
 std::function<bool(TCanvas& canvas, const TRect& face, int index)> TFRecording::DrumStylePainter;
 
 TFRecording::TFRecording(TComponent* owner, const TPaletteContext& context)
-    : TFRecording(owner, context, ReadRecordSettings(context.Settings)) {}
+    : TFRecording(owner, context, LoadSection<TRecordingSettings>(context.Settings)) {}
 
 TFRecording::TFRecording(TComponent* owner, const TPaletteContext& context, const TRecordingSettings& record)
     : TQSToolPage(owner, context.Settings, "FRecording"), record_(record) {
@@ -208,9 +198,7 @@ TFRecording* TFRecording::Instance() { return recordingPage; }
 
 void TFRecording::Keep(int& field, int value) {
   field = value;
-  if (!settings_) return;
-  TSettingsIO io(settings_, TRecordingSettings::kSection, TSettingsIO::TMode::WriteOne, &field);
-  record_.Visit(io);
+  if (settings_) settings_->StoreField(record_, field);
 }
 
 void TFRecording::SetDrumStyle(int index) {

@@ -21,7 +21,7 @@ constexpr int kToolScrollStep = 12, kToolScrollRepeat = 150;
 
 // ------------------------------------------------------------ tool page
 
-TQSToolPage::TQSToolPage(TComponent* owner, TIniFile* settings, const char* section)
+TQSToolPage::TQSToolPage(TComponent* owner, TSettings* settings, const char* section)
     : TForm(owner), settings_(settings), section_(section) {
   SetName(section);
   SetBorderStyle(bsToolWindow);
@@ -37,7 +37,7 @@ TQSToolPage::TQSToolPage(TComponent* owner, TIniFile* settings, const char* sect
 
 TQSToolPage::~TQSToolPage() {
   // Only a floating page has a place of its own to keep.
-  if (settings_ && Floating()) WriteFormBounds(*settings_, section_, BoundsRect());
+  if (Floating()) StoreFormBounds(*this, settings_, section_);
 }
 
 void TQSToolPage::Finish() {
@@ -86,7 +86,7 @@ bool TQSToolPage::EndDrag(TPoint start, TPoint drop) {
   const TRect r = Screen().PlaceInWorkArea(Bounds(drop.X, drop.Y - Height(), Width(), Height()));
   SetBounds(r.Left, r.Top, r.Width(), r.Height());
   if (OnSetAttached) OnSetAttached(false);
-  if (settings_) WriteFormBounds(*settings_, section_, BoundsRect());
+  StoreFormBounds(*this, settings_, section_);
   return true;
 }
 

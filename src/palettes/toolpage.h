@@ -10,7 +10,7 @@
 
 namespace qs {
 
-class TIniFile;
+class TSettings;
 class TPanel;
 class TECCharButton;
 class TECScrollPanel;
@@ -42,7 +42,7 @@ class TQSToolPage : public TForm {
 
  protected:
   // section: where "Bounds" is kept (the form's name).
-  TQSToolPage(TComponent* owner, TIniFile* settings, const char* section);
+  TQSToolPage(TComponent* owner, TSettings* settings, const char* section);
   // Frame, translation and the kept place, once the controls are made.
   void Finish();
   // The client panel's button: a flat tool button with its hint.
@@ -53,7 +53,7 @@ class TQSToolPage : public TForm {
   // bring them in. The caller sizes the panel.
   TECScrollPanel* ScrollingPanel(const char* name, const std::vector<TControl*>& controls);
 
-  TIniFile* settings_;
+  TSettings* settings_;
 
  private:
   const char* section_;

@@ -125,7 +125,7 @@ int TFChooseControl::ChosenController() const {
 
 // ------------------------------------------------------------- dialog
 
-TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings)
+TFEventProperties::TFEventProperties(TComponent* owner, TSettings* settings)
     : TForm(owner), settings_(settings), pitchChooser_(EventPitchChooser()) {
   SetName("FEventProperties");
   SetBorderStyle(bsDialog);
@@ -252,7 +252,7 @@ void TFEventProperties::FormCreate() {
 }
 
 void TFEventProperties::FormDestroy() {
-  if (settings_) WriteFormBounds(*settings_, kEventSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kEventSection);
 }
 
 void TFEventProperties::FillKinds() {

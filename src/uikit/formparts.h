@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "platform/comctrls.h"
 #include "platform/forms.h"
@@ -193,18 +192,6 @@ inline bool RestoreFormBounds(TCustomForm& form, TSettings* settings, const std:
 inline void StoreFormBounds(const TCustomForm& form, TSettings* settings, const std::string& section) {
   if (settings) settings->StoreBounds(form, section);
 }
-inline bool RestoreFormPlace(TCustomForm& form, TIniFile* settings, const std::string& section) {
-  TRect bounds = form.BoundsRect();
-  if (!settings || !ReadFormBounds(*settings, section, bounds)) return false;
-  form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
-  return true;
-}
-inline bool RestoreFormBounds(TCustomForm& form, TIniFile* settings, const std::string& section) {
-  TRect bounds = form.BoundsRect();
-  if (!settings || !ReadFormBounds(*settings, section, bounds)) return false;
-  form.SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
-  return true;
-}
 
 // The default button ("BBOk") and the Cancel button ("BBCancel", closing
 // with mrCancel), 75 x 25 each.
@@ -268,7 +255,20 @@ TControlRow Row(const char* name, int left, int top, int width, int height) {
   return {[](TComponent* owner) -> TControl* { return new T(owner); }, name, left, top, width, height, {}};
 }
 
-// The default button with its caption from the language file.
+
+// A dialog's frame: its name (which names its language record), a fixed
+// border, centred on the screen, its client size and the program's skin.
+// The caption comes from the language file.
+inline void SetUpDialog(TForm& form, const char* name, int width, int height) {
+  form.SetName(name);
+  form.SetBorderStyle(bsDialog);
+  form.SetPosition(poScreenCenter);
+  form.SetClientWidth(width);
+  form.SetClientHeight(height);
+  ApplySkinTemplate(form, skinkind::Normal);
+}
+
+// The default button ("BBOk"); its caption comes from the language file.
 inline TButton* MakeOkButton(TWinControl* parent, int left, int top) { return MakeOkButton(parent, "", left, top); }
 
 }  // namespace qs

@@ -78,6 +78,18 @@ class TSettings {
     return true;
   }
 
+  // Writes one field of the section as it stands.
+  template <class S, class T>
+  void StoreField(S& section, const T& field) {
+    StoreFieldAt(section, &field);
+  }
+  // The same for the field at field (one of section's).
+  template <class S>
+  void StoreFieldAt(S& section, const void* field) {
+    TSettingsIO io(ini_.get(), S::kSection, TSettingsIO::TMode::WriteOne, field);
+    section.Visit(io);
+  }
+
   // A form's position under "Bounds" in its own section (its name): a
   // stored position further off the screen than the form's own size is
   // moved back to 0; fields that are missing or bad keep the form's own.
@@ -98,6 +110,14 @@ template <class S>
 void LoadDefaults(S& section) {
   TSettingsIO io(nullptr, S::kSection, TSettingsIO::TMode::Defaults);
   section.Visit(io);
+}
+
+// The section as settings hold it; its defaults without settings.
+template <class S>
+S LoadSection(TSettings* settings) {
+  S section;
+  if (settings) settings->Load(section);
+  return section;
 }
 
 // The program's one settings object, made by the program before any form

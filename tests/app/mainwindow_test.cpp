@@ -21,7 +21,7 @@
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "palettes/barunion.h"
-#include "palettes/measurenumber.h"
+#include "palettes/countdialog.h"
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
 #include "palettes/piano.h"
@@ -358,9 +358,9 @@ TEST_F(MainWindowTest, MeasuresAreAddedAndDeletedInTheCountAskedAsOneUndoStep) {
     auto shown = std::make_shared<std::string>();
     td::Later([c, shown] {
       if (!td::WaitForModal()) return;
-      auto* dialog = dynamic_cast<TFMeasureNumber*>(Screen().ActiveForm());
+      auto* dialog = dynamic_cast<TFCountDialog*>(Screen().ActiveForm());
       if (!dialog) return;
-      *shown = dialog->LStart->Caption();
+      *shown = dialog->LCount->Caption();
       if (!c.Typed) return td::KeyToModal(VK_ESCAPE);
       td::KeyToModal(VK_END);
       for (int i = 0; i < 3; ++i) td::KeyToModal(VK_BACK);

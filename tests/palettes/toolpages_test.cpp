@@ -3,6 +3,8 @@
 // counts kept in the settings file, and the times shown.
 #include <gtest/gtest.h>
 
+#include "uikit/settings.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,9 +74,10 @@ TEST(RecordingPage, CountsAreShownAndKept) {
   TTempFolder folder("qs_recording_");
   const std::string file = folder.File("settings.ini");
   {
-    TIniFile settings(file);
+    TSettings kept(file);
+    TIniFile& settings = kept.Ini();
     settings.WriteInteger("Record", "Tremolo", 3);
-    TFRecording page(nullptr, TPaletteContext{nullptr, &settings});
+    TFRecording page(nullptr, TPaletteContext{nullptr, &kept});
     EXPECT_EQ(page.UDTremolo->Position(), 3);
     td::ShowAndWait(page);
     td::Click(*page.UDTreole, 8, 4);  // the upper arrow
@@ -96,8 +99,9 @@ TEST(RecordingPage, DrumStylesAreChosenAndShown) {
     return true;
   };
   {
-    TIniFile settings(file);
-    TFRecording page(nullptr, TPaletteContext{nullptr, &settings});
+    TSettings kept(file);
+    TIniFile& settings = kept.Ini();
+    TFRecording page(nullptr, TPaletteContext{nullptr, &kept});
     EXPECT_EQ(TFRecording::Instance(), &page);
     td::ShowAndWait(page);
     TECCharButton* asked = nullptr;
@@ -271,9 +275,10 @@ TEST(RecordingPage, ShowsTheRecordSection) {
   };
   for (const TCase& c : cases) {
     TTempFolder folder("qs_record_");
-    TIniFile settings(folder.File("settings.ini"));
+    TSettings kept(folder.File("settings.ini"));
+    TIniFile& settings = kept.Ini();
     for (const auto& [key, value] : c.Keys) settings.WriteInteger("Record", key, value);
-    std::unique_ptr<TPalette> made(FindPaletteEntry("Recording")->Create(nullptr, TPaletteContext{nullptr, &settings}));
+    std::unique_ptr<TPalette> made(FindPaletteEntry("Recording")->Create(nullptr, TPaletteContext{nullptr, &kept}));
     auto& page = dynamic_cast<TFRecording&>(made->Form());
     EXPECT_TRUE((page.*c.Value)->Down());
     EXPECT_EQ(page.CBRealTime->Down(), c.RealTime);

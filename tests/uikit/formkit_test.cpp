@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/inifile.h"
 #include "common/temp_folder.h"
 #include "platform/comctrls.h"
 #include "platform/forms.h"
