@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "chords/chorddialogs.h"
 #include "chords/chordfile.h"
@@ -23,10 +24,10 @@ TFChords* TFProgramModule::ChordsPalette() {
   return dynamic_cast<TFChords*>(Palette(PaletteIndex("Chords")));
 }
 
-void TFProgramModule::AChordListExecute() {
-  TFChords* chords = ChordsPalette();
+void TLibraryCommands::AChordListExecute() {
+  TFChords* chords = main_.ChordsPalette();
   if (!chords) return;
-  TFChordList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, *chords);
+  TFChordList dialog(nullptr, main_.settings_ ? &main_.settings_->Ini() : nullptr, *chords);
   dialog.ShowModal();
 }
 
@@ -45,24 +46,24 @@ void TFProgramModule::SaveChord(bool exportMode) {
   if (dialog.ShowModal() == mrOk) chords->AddChord(std::move(chord));
 }
 
-void TFProgramModule::ASaveChordExecute() { SaveChord(false); }
+void TFileCommands::ASaveChordExecute() { main_.SaveChord(false); }
 
-void TFProgramModule::ASaveChordAsExecute() { SaveChord(true); }
+void TFileCommands::ASaveChordAsExecute() { main_.SaveChord(true); }
 
-void TFProgramModule::AGuitarsExecute() {
-  auto* guitar = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")));
+void TLibraryCommands::AGuitarsExecute() {
+  auto* guitar = dynamic_cast<TFGuitar*>(main_.Palette(main_.PaletteIndex("Guitar")));
   if (!guitar) return;
   {
     std::vector<TGuitarTransport> transports;
-    if (Transports)
-      for (const auto& t : Transports->Items) transports.push_back({t->Name, t->Values});
-    TFGuitarList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitar->Guitars(), std::move(transports));
+    if (main_.Transports)
+      for (const auto& t : main_.Transports->Items) transports.push_back({t->Name, t->Values});
+    TFGuitarList dialog(nullptr, main_.settings_ ? &main_.settings_->Ini() : nullptr, guitar->Guitars(), std::move(transports));
     dialog.ShowModal();
   }
   // Whichever way the dialog closed, its changes are kept.
   guitar->SaveGuitars();
   guitar->ApplyGuitar();
-  if (TFChords* chords = ChordsPalette()) chords->UseGuitars(guitar->Guitars());
+  if (TFChords* chords = main_.ChordsPalette()) chords->UseGuitars(guitar->Guitars());
 }
 
 void EditSelectedChord(TQSScore& score, TIniFile* settings) {

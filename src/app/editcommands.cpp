@@ -3,6 +3,7 @@
 // open documents follow when the interface language changes.
 #include <algorithm>
 
+#include "app/commandareas.h"
 #include "app/documentscore.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
@@ -38,17 +39,15 @@ constexpr int kBarWidth = 110, kBarHeight = 26;
 
 }  // namespace
 
-void TFProgramModule::AHideExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) ToggleHiddenRests(doc->Score());
+void TEditCommands::AHideExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) ToggleHiddenRests(doc->Score());
 }
-void TFProgramModule::ASelectDesignAllExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectDesignItems(true);
+void TEditCommands::ASelectDesignAllExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectDesignItems(true);
 }
-void TFProgramModule::ASelectDesignPageExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectDesignItems(false);
+void TEditCommands::ASelectDesignPageExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectDesignItems(false);
 }
-
-void TFProgramModule::AContentsExecute() { ShowHelpContents(); }
 
 // ------------------------------------------------------------ undo lists
 
@@ -174,6 +173,83 @@ void TFProgramModule::LanguageChanged() {
   PlaceToolBars();
   UpdateActionStates();
   UpdateTempoHint();
+}
+
+void TEditCommands::AUndoExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().Undo(1);
+}
+
+void TEditCommands::ARedoExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().Redo(1);
+}
+
+void TEditCommands::ACutExecute() {
+  if (TQSWindow* view = main_.ActiveScoreWindow()) view->CutToClipboard();
+}
+
+void TEditCommands::ACopyExecute() {
+  if (TQSWindow* view = main_.ActiveScoreWindow()) view->CopyToClipboard();
+}
+
+void TEditCommands::APasteExecute() {
+  if (TQSWindow* view = main_.ActiveScoreWindow()) view->PasteFromClipboard(0);
+}
+
+void TEditCommands::AToActiveStaffExecute() {
+  if (TQSWindow* view = main_.ActiveScoreWindow()) view->PasteFromClipboard(1);
+}
+
+void TEditCommands::AToActiveVoiceExecute() {
+  if (TQSWindow* view = main_.ActiveScoreWindow()) view->PasteFromClipboard(2);
+}
+
+void TEditCommands::ADeleteExecute() {
+  if (TQSWindow* view = main_.ActiveScoreWindow()) view->DeleteAtCursor(false);
+}
+
+void TEditCommands::ASelectSymbolsAllExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectSymbols(0);
+}
+
+void TEditCommands::ASelectSymbolsPieceExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectSymbols(1);
+}
+
+void TEditCommands::ASelectSymbolsPartExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectSymbols(2);
+}
+
+void TEditCommands::ASelectSymbolsStaffExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectSymbols(3);
+}
+
+void TEditCommands::ASelectSymbolsVoiceExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) doc->Score().SelectSymbols(4);
+}
+
+using namespace commandkeys;
+using S = TCommandState;
+
+void TEditCommands::AddRows(std::vector<TCommand>& table) {
+  using M = TEditCommands;
+  table.push_back({"AUndo", Ctrl('Z'), -1, S::CanUndo, Handler(&TCommandAreas::Edit, &M::AUndoExecute)});
+  table.push_back({"ARedo", ShiftCtrl('Z'), -1, S::CanRedo, Handler(&TCommandAreas::Edit, &M::ARedoExecute)});
+  table.push_back({"ACut", Ctrl('X'), -1, S::CanCopy, Handler(&TCommandAreas::Edit, &M::ACutExecute)});
+  table.push_back({"ACopy", Ctrl('C'), -1, S::CanCopy, Handler(&TCommandAreas::Edit, &M::ACopyExecute)});
+  table.push_back({"APaste", Ctrl('V'), -1, S::CanPaste, Handler(&TCommandAreas::Edit, &M::APasteExecute)});
+  table.push_back({"AToActiveStaff", 0, -1, S::PasteInto, Handler(&TCommandAreas::Edit, &M::AToActiveStaffExecute)});
+  table.push_back({"AToActiveVoice", 0, -1, S::PasteInto, Handler(&TCommandAreas::Edit, &M::AToActiveVoiceExecute)});
+  table.push_back({"ADelete", Ctrl('D'), -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ADeleteExecute)});
+  table.push_back({"AHide", 0, -1, S::Document, Handler(&TCommandAreas::Edit, &M::AHideExecute)});
+  table.push_back({"ASelectSymbolsAll", Ctrl('A'), -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectSymbolsAllExecute)});
+  table.push_back({"ASelectSymbolsPiece", 0, -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectSymbolsPieceExecute)});
+  table.push_back({"ASelectSymbolsPart", 0, -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectSymbolsPartExecute)});
+  table.push_back({"ASelectSymbolsStaff", 0, -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectSymbolsStaffExecute)});
+  table.push_back({"ASelectSymbolsVoice", 0, -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectSymbolsVoiceExecute)});
+  table.push_back({"ASelectDesignAll", 0, -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectDesignAllExecute)});
+  table.push_back({"ASelectDesignPage", 0, -1, S::Selecting, Handler(&TCommandAreas::Edit, &M::ASelectDesignPageExecute)});
+  table.push_back({"AToggleBookmarks", 0, -1, S::Document, Handler(&TCommandAreas::Edit, &M::AToggleBookmarksExecute)});
+  table.push_back({"AGotoBookmarks", 0, -1, S::Document, Handler(&TCommandAreas::Edit, &M::AGotoBookmarksExecute)});
 }
 
 }  // namespace qs

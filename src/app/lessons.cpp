@@ -195,6 +195,4 @@ void TFProgramModule::OpenLessonSample(const std::string& formName, int kind) {
 
 namespace qs {
 
-void TFProgramModule::AQuickTourExecute() { ShowLessons(); }
-
 }  // namespace qs

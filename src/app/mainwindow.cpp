@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/actionstates.h"
+#include "app/commandareas.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/helpcommands.h"
@@ -61,7 +62,6 @@ enum TProgramModuleMessage {
 
 constexpr int kMenuHeight = 22;
 constexpr int kToolBarHeight = 26;
-constexpr int kZoomStep = 25, kZoomMin = 25, kZoomMax = 900;
 // The document tabs' colours.
 constexpr TColor kDocumentTab = 0xF1EEEC, kDocumentPage = 0xDED9CF;
 
@@ -75,8 +75,11 @@ std::string ShortCutText(uint16_t shortCut) {
 
 TFProgramModule* ProgramModule() { return programModule; }
 
+TCommandAreas& CommandAreasOf(TFProgramModule& main) { return main.Commands(); }
+
 TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
     : TForm(owner), Settings(settings), settings_(settings) {
+  commands_ = std::make_unique<TCommandAreas>(*this);
   if (!programModule) programModule = this;
   SetName("FProgramModule");
   SetCaption("Quillstave 4");
@@ -512,7 +515,7 @@ bool TFProgramModule::RunCommand(const std::string& name) {
   // Nothing a command raises leaves it: the error is shown and the
   // program goes on.
   try {
-    (this->*(command->Execute))();
+    command->Execute(*this);
   } catch (const std::exception& e) {
     ShowError(UserErrorText(e));
   } catch (...) {
@@ -769,218 +772,6 @@ void TFProgramModule::SetLanguage(const char* code) {
   if (settings_) settings_->Set(tools_, &TToolsSettings::Language, std::string(code));
   if (help_) help_->LanguageChanged();
 }
-
-void TFProgramModule::ANewExecute() { NewDocumentFromWizard(); }
-
-void TFProgramModule::AOpenExecute() {
-  TOpenDialog dialog(nullptr);
-  dialog.Filter = LProgramModule->GetMessage(kOpenFilter);
-  dialog.Options = ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
-  dialog.Language = InterfaceLanguage();
-  if (!dialog.Execute()) return;
-  const std::vector<std::string> files = dialog.Files.empty() ? std::vector<std::string>{dialog.FileName} : dialog.Files;
-  for (const std::string& file : files) OpenDocument(file, true);
-  ApplyActiveTool();
-}
-
-void TFProgramModule::ACloseExecute() { CloseEditor(ActiveEditor()); }
-
-void TFProgramModule::ACloseAllExecute() {
-  // A document that refuses stays open; the others still close. Imported
-  // files go into the reopen list too.
-  for (int i = DocumentCount() - 1; i >= 0; --i) {
-    TFFileEditor* editor = Document(i);
-    const std::string imported = editor && editor->Imported ? editor->FileName() : std::string();
-    if (CloseEditor(editor) && !imported.empty()) AddToReopen(imported);
-  }
-}
-
-void TFProgramModule::ASaveExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Save();
-}
-
-void TFProgramModule::ASaveAsExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->SaveAs();
-}
-
-void TFProgramModule::AExitExecute() { Close(); }
-
-void TFProgramModule::AUndoExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().Undo(1);
-}
-void TFProgramModule::ARedoExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().Redo(1);
-}
-void TFProgramModule::ACutExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->CutToClipboard();
-}
-void TFProgramModule::ACopyExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->CopyToClipboard();
-}
-void TFProgramModule::APasteExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->PasteFromClipboard(0);
-}
-void TFProgramModule::AToActiveStaffExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->PasteFromClipboard(1);
-}
-void TFProgramModule::AToActiveVoiceExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->PasteFromClipboard(2);
-}
-void TFProgramModule::ADeleteExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->DeleteAtCursor(false);
-}
-
-void TFProgramModule::ASelectSymbolsAllExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(0);
-}
-void TFProgramModule::ASelectSymbolsPieceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(1);
-}
-void TFProgramModule::ASelectSymbolsPartExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(2);
-}
-void TFProgramModule::ASelectSymbolsStaffExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(3);
-}
-void TFProgramModule::ASelectSymbolsVoiceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(4);
-}
-
-void TFProgramModule::AAddPieceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) AddPiece(doc->Score());
-}
-void TFProgramModule::AAddPartExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().AddPart();
-}
-void TFProgramModule::AAddStaffExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) AddStaff(doc->Score());
-}
-void TFProgramModule::AAddVoiceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) AddVoice(doc->Score());
-}
-void TFProgramModule::ADeletePieceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeletePiece(doc->Score());
-}
-void TFProgramModule::ADeletePartExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeletePart(doc->Score());
-}
-void TFProgramModule::ADeleteStaffExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeleteStaff(doc->Score());
-}
-void TFProgramModule::ADeleteVoiceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeleteVoice(doc->Score());
-}
-
-void TFProgramModule::AAddMeasureExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  int count = 0;
-  bool partOnly = false;
-  if (doc && AskMeasureCount(settings_ ? &settings_->Ini() : nullptr, count, partOnly))
-    InsertMeasures(doc->Score(), count, partOnly);
-}
-void TFProgramModule::ADeleteMeasureExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  int count = 0;
-  bool partOnly = false;
-  if (doc && AskMeasureCount(settings_ ? &settings_->Ini() : nullptr, count, partOnly))
-    DeleteMeasures(doc->Score(), count, partOnly);
-}
-void TFProgramModule::AMeasureUnionExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  if (!doc) return;
-  uint8_t active = 0, style = 0;
-  GetMeasureJoinStyle(doc->Score(), active, style);
-  TFBarUnion dialog(nullptr);
-  dialog.Suppress = true;
-  dialog.SetActive(active != 0);
-  dialog.SetUnionStyle(style);
-  dialog.Suppress = false;
-  if (dialog.ShowModal() == mrOk) SetMeasureJoinStyle(doc->Score(), dialog.GetActive() ? 1 : 0, dialog.GetUnionStyle());
-}
-
-void TFProgramModule::AMeasurePropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  if (!doc) return;
-  TQSScore& score = doc->Score();
-  uint16_t timeSignature = 0, staveBreak = 0, pageBreak = 0;
-  uint8_t joinActive = 0, joinStyle = 0;
-  GetMeasureProperties(score, timeSignature, staveBreak, pageBreak, joinActive, joinStyle);
-  TFMeasureProperties dialog(nullptr);
-  dialog.SetTimeSignature(timeSignature);
-  dialog.SetStaveBreak(staveBreak != 0);
-  dialog.SetJoinActive(joinActive != 0);
-  dialog.SetJoinStyle(joinStyle);
-  dialog.SetPageBreak(pageBreak);
-  if (dialog.ShowModal() != mrOk) return;
-  SetMeasureProperties(score, dialog.GetTimeSignature(), dialog.GetStaveBreak() ? 1 : 0, dialog.GetPageBreak(),
-                       dialog.GetJoinActive() ? 1 : 0, dialog.GetJoinStyle());
-}
-
-void TFProgramModule::AAddPageExecute() {
-  if (TFFileEditor* doc = ActiveEditor())
-    doc->Score().SetPageCount(std::max(doc->Score().PageCount, doc->Score().LaidOutPages) + 1);
-}
-void TFProgramModule::ADeletePageExecute() {
-  if (TFFileEditor* doc = ActiveEditor())
-    doc->Score().SetPageCount(std::max(std::max(doc->Score().PageCount, doc->Score().LaidOutPages) - 1, 0));
-}
-
-void TFProgramModule::AGotoBeginExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoScoreStart();
-}
-void TFProgramModule::AGotoEndExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoScoreEnd();
-}
-void TFProgramModule::AFirstExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoPage(0);
-}
-void TFProgramModule::APrevExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoPage(view->CursorPosition.Page - 1);
-}
-void TFProgramModule::ANextExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoPage(view->CursorPosition.Page + 1);
-}
-void TFProgramModule::ALastExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->QSWindow->GotoPage(doc->Score().LaidOutPages - 1);
-}
-
-void TFProgramModule::AZoomInExecute() {
-  if (TQSWindow* view = ActiveScoreWindow())
-    if (view->Zoom < kZoomMax) view->SetZoom(view->Zoom + kZoomStep);
-}
-void TFProgramModule::AZoomOutExecute() {
-  if (TQSWindow* view = ActiveScoreWindow())
-    if (view->Zoom > kZoomMin) view->SetZoom(view->Zoom - kZoomStep);
-}
-void TFProgramModule::AActualScaleExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->SetZoom(100);
-}
-
-void TFProgramModule::AReverceExecute() {
-  if (settings_)
-    settings_->Set(tools_, &TToolsSettings::Reverce, !tools_.Reverce);
-  else
-    tools_.Reverce = !tools_.Reverce;
-  SetPlayRepeats(tools_.Reverce);
-}
-
-void TFProgramModule::AEnglishExecute() { SetLanguage("ENU"); }
-void TFProgramModule::ADeutschExecute() { SetLanguage("DEU"); }
-void TFProgramModule::AFrenchExecute() { SetLanguage("FRA"); }
-void TFProgramModule::AItalianExecute() { SetLanguage("ITA"); }
-void TFProgramModule::ARussianExecute() { SetLanguage("RUS"); }
-
-void TFProgramModule::ANotesExecute() { HidePalette(0); }
-void TFProgramModule::ASymbolsExecute() { HidePalette(1); }
-void TFProgramModule::AExpandedExecute() { HidePalette(2); }
-void TFProgramModule::ATermsExecute() { HidePalette(3); }
-void TFProgramModule::AChordsExecute() { HidePalette(4); }
-void TFProgramModule::AIntervalsExecute() { HidePalette(5); }
-void TFProgramModule::ADesignExecute() { HidePalette(6); }
-void TFProgramModule::APianoExecute() { HidePalette(7); }
-void TFProgramModule::AGuitarExecute() { HidePalette(8); }
-void TFProgramModule::AModifyExecute() { HidePalette(9); }
-void TFProgramModule::ANavigatorExecute() { HidePalette(10); }
 
 void RegisterMainWindowForms() {
   RegisterForm("FProgramModule", [](const std::string&) -> std::unique_ptr<TCustomForm> {

@@ -45,6 +45,16 @@ class TFExpanded;
 class TQSToolPage;
 class TFPlaying;
 struct TCommand;
+struct TCommandAreas;
+class TFileCommands;
+class TEditCommands;
+class TViewCommands;
+class TScoreCommands;
+class TPlayCommands;
+class TLibraryCommands;
+class TServiceCommands;
+class THelpCommands;
+class TWindowCommands;
 
 // The main window is the palettes' host: they reach the active document,
 // the MIDI output and the keyboard dispatcher through it.
@@ -196,127 +206,18 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   bool CloseQuery() override;
 
   // ------------------------------------------------------------ commands
-  void ANewExecute();
-  void AOpenExecute();
-  void ACloseExecute();
-  void ACloseAllExecute();
-  void ASaveExecute();
-  void ASaveAsExecute();
-  void AExitExecute();
-  // Exports, printing, preview, e-mail and About (printing.cpp,
-  // preview.cpp, mail.cpp, about.cpp).
-  void AExportImageExecute();
-  void AExportPDFExecute();
-  void AExportWaveExecute();
-  void APrintExecute();
-  void APreviewExecute();
-  void AMailToExecute();
-  void AAboutExecute();
-  void AUndoExecute();
-  void ARedoExecute();
-  void ACutExecute();
-  void ACopyExecute();
-  void APasteExecute();
-  void AToActiveStaffExecute();
-  void AToActiveVoiceExecute();
-  void ADeleteExecute();
-  void ASelectSymbolsAllExecute();
-  void ASelectSymbolsPieceExecute();
-  void ASelectSymbolsPartExecute();
-  void ASelectSymbolsStaffExecute();
-  void ASelectSymbolsVoiceExecute();
-  void AAddPieceExecute();
-  void AAddPartExecute();
-  void AAddStaffExecute();
-  void AAddVoiceExecute();
-  void ADeletePieceExecute();
-  void ADeletePartExecute();
-  void ADeleteStaffExecute();
-  void ADeleteVoiceExecute();
-  void AAddMeasureExecute();
-  void ADeleteMeasureExecute();
-  void AMeasureUnionExecute();
-  void AMeasurePropertiesExecute();
-  void ACompositionPropertiesExecute();
-  void APiecePropertiesExecute();
-  void APartPropertiesExecute();
-  void AStaffPropertiesExecute();
-  void AVoicePropertiesExecute();
-  void AAddPageExecute();
-  void ADeletePageExecute();
-  void AGotoBeginExecute();
-  void AGotoEndExecute();
-  void AFirstExecute();
-  void APrevExecute();
-  void ANextExecute();
-  void ALastExecute();
-  void AZoomInExecute();
-  void AZoomOutExecute();
-  void AActualScaleExecute();
-  void AReverceExecute();
-  void ADrumMapExecute();
-  // The user symbols (symbolcommands.cpp).
-  void ASaveSymbolExecute();
-  void ASaveSymbolAsExecute();
-  void ASymbolListExecute();
-  void AChordListExecute();
-  void AGuitarsExecute();
-  void ASaveChordExecute();
-  void ASaveChordAsExecute();
-  void ATransportsExecute();
-  void AInstrumentsExecute();
-  void AEnglishExecute();
-  void ADeutschExecute();
-  void AFrenchExecute();
-  void AItalianExecute();
-  void ARussianExecute();
-  void AReferencesExecute();
-  void AHelperExecute();
-  void AQuickTourExecute();
-  void ANewsExecute();
+  // The areas the command table's handlers belong to (commandareas.h).
+  TCommandAreas& Commands() { return *commands_; }
   // The help and news of the main window (null while it is built).
   TProgramHelp* Help() const { return help_.get(); }
-  // The hidden palette keys: each hides its palette's page.
-  void ANotesExecute();
-  void ASymbolsExecute();
-  void AExpandedExecute();
-  void ATermsExecute();
-  void ATermListExecute();
-  void ATempoExecute();
-  void AChordsExecute();
-  void AIntervalsExecute();
-  void ADesignExecute();
-  void APianoExecute();
-  void AGuitarExecute();
-  void AModifyExecute();
-  void ANavigatorExecute();
-  // Hide the Recording and Playing pages while they are there.
-  void ARecordingExecute();
-  void APlayingExecute();
+  // Hides the Recording or Playing page while it is there.
   void HidePlayPage(int page);
-  void AHideExecute();
-  void AContentsExecute();
-  void ASelectDesignAllExecute();
-  void ASelectDesignPageExecute();
-  // The dynamics and expressions settings, as a dialog (scorecommands.cpp).
-  void ADynamicExecute();
-  // The cursor's staff changes places with its neighbour in its part, or,
-  // in a part of one staff, the part with its neighbour in the piece; one
-  // undo step.
-  void AMoveUpExecute();
-  void AMoveDownExecute();
   // Bookmarks 0-9 of the active view, the ones the Ctrl+digit keys use:
-  // the Edit menu's two submenus choose one and run the command with it;
-  // run without a choice the commands do nothing.
-  void AToggleBookmarksExecute();
-  void AGotoBookmarksExecute();
+  // the Edit menu's two submenus choose one and run the command with it.
   void ChooseBookmark(bool set, int index);
   TPlaybackValues PlaybackValues() override;
 
   // ------------------------------------------------ playback and recording
-  void APlayExecute();
-  void AStopExecute();
-  void ARecordExecute();
   bool IsPlaying() const { return playing_; }
   bool IsRecording() const { return recording_; }
   // The program's MIDI ports on the devices of the settings (made on first
@@ -342,7 +243,6 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   const TRecordingSettings& RecordSettings() const { return record_; }
   const TPlaySettings& PlaySettings() const { return play_; }
   // The settings dialog; the first-run dialog (start-up shows it once).
-  void ASettingsExecute();
   // The settings file holds new note names: the program, the open scores
   // and the piano's keys take them.
   void NoteNamesChanged();
@@ -368,6 +268,16 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void RunItemEdit(const std::string& action);
 
  private:
+  friend class TFileCommands;
+  friend class TEditCommands;
+  friend class TViewCommands;
+  friend class TScoreCommands;
+  friend class TPlayCommands;
+  friend class TLibraryCommands;
+  friend class TServiceCommands;
+  friend class THelpCommands;
+  friend class TWindowCommands;
+  std::unique_ptr<TCommandAreas> commands_;
   // The selected notes as a new library chord (exportMode: into a chord
   // file of the user's choice instead).
   void SaveChord(bool exportMode);

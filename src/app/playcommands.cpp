@@ -3,6 +3,7 @@
 // bars, and the recording settings the Recording page changes.
 #include <algorithm>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/mididevices.h"
@@ -98,7 +99,7 @@ void TFProgramModule::ConnectDocumentPlay(TFFileEditor* editor) {
   editor->PlayHost.Play = &play_;
   editor->PlayHost.Effects = &effects_;
   editor->PlayHost.Stop = [this] {
-    AStopExecute();
+    Commands().Play.AStopExecute();
     UpdateActionStates();
   };
   editor->PlayHost.Played = [this](int status, int data1, int data2) { ShowPlayedNote(status, data1, data2); };
@@ -210,55 +211,55 @@ bool TFProgramModule::PlayPageKey(uint16_t key, TShiftState shift) {
 
 // ------------------------------------------------------------------ commands
 
-void TFProgramModule::APlayExecute() {
-  TFFileEditor* editor = ActiveEditor();
-  if (!editor || !OpenMidiOutput()) return;
+void TPlayCommands::APlayExecute() {
+  TFFileEditor* editor = main_.ActiveEditor();
+  if (!editor || !main_.OpenMidiOutput()) return;
   if (editor->Busy()) return;
-  ports_->DisableCloseTimer();
-  editor->Player().Repeat = tools_.Reverce;
+  main_.ports_->DisableCloseTimer();
+  editor->Player().Repeat = main_.tools_.Reverce;
   editor->StartPlayback();
-  playing_ = true;
-  if (!playingPage_) {
-    playingPage_ = new TFPlaying(this, settings_ ? &settings_->Ini() : nullptr, play_.PlayMetronome);
-    playingPage_->OnSetPlayMetronome = [this](bool value) { SetPlayMetronome(value); };
-    ShowToolPage(kPlayingPage, playingPage_);
-    ShowFullPlayTime();
+  main_.playing_ = true;
+  if (!main_.playingPage_) {
+    main_.playingPage_ = new TFPlaying(&main_, main_.settings_ ? &main_.settings_->Ini() : nullptr, main_.play_.PlayMetronome);
+    main_.playingPage_->OnSetPlayMetronome = [this](bool value) { main_.SetPlayMetronome(value); };
+    main_.ShowToolPage(kPlayingPage, main_.playingPage_);
+    main_.ShowFullPlayTime();
   }
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
-void TFProgramModule::ARecordExecute() {
-  TFFileEditor* editor = ActiveEditor();
+void TPlayCommands::ARecordExecute() {
+  TFFileEditor* editor = main_.ActiveEditor();
   if (!editor) return;
-  if (OpenMidiInput() && !editor->Busy()) {
-    OpenMidiOutput();
-    ports_->DisableCloseTimer();
+  if (main_.OpenMidiInput() && !editor->Busy()) {
+    main_.OpenMidiOutput();
+    main_.ports_->DisableCloseTimer();
     editor->StartRecording();
-    recording_ = true;
-    ports_->Input.Start();
-    if (!recordingPage_) {
+    main_.recording_ = true;
+    main_.ports_->Input.Start();
+    if (!main_.recordingPage_) {
       TRecordSettings record;
-      record.Quantize = record_.RecordQuantize;
-      record.RealTime = record_.RecordRealTime;
-      record.Metronome = record_.RecordMetronome;
-      record.TwoHands = record_.TwoHands;
-      recordingPage_ = new TFRecording(this, settings_ ? &settings_->Ini() : nullptr, record);
-      recordingPage_->OnSetRecordQuantize = [this](int ticks) { SetRecordQuantize(ticks); };
-      recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
-      recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };
-      recordingPage_->OnSetTwoHands = [this](bool value) { SetTwoHands(value); };
-      recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
-        DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, recordingPage_->DrumStyle(), [this](int index) {
-          if (recordingPage_) recordingPage_->SetDrumStyle(index);
+      record.Quantize = main_.record_.RecordQuantize;
+      record.RealTime = main_.record_.RecordRealTime;
+      record.Metronome = main_.record_.RecordMetronome;
+      record.TwoHands = main_.record_.TwoHands;
+      main_.recordingPage_ = new TFRecording(&main_, main_.settings_ ? &main_.settings_->Ini() : nullptr, record);
+      main_.recordingPage_->OnSetRecordQuantize = [this](int ticks) { main_.SetRecordQuantize(ticks); };
+      main_.recordingPage_->OnSetRecordRealTime = [this](bool value) { main_.SetRecordRealTime(value); };
+      main_.recordingPage_->OnSetRecordMetronome = [this](bool value) { main_.SetRecordMetronome(value); };
+      main_.recordingPage_->OnSetTwoHands = [this](bool value) { main_.SetTwoHands(value); };
+      main_.recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
+        DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, main_.recordingPage_->DrumStyle(), [this](int index) {
+          if (main_.recordingPage_) main_.recordingPage_->SetDrumStyle(index);
         });
       };
-      recordingPage_->OnEndRecordChord = [this] {
-        if (TFFileEditor* doc = ActiveEditor()) doc->Player().ResetRecordPosition();
+      main_.recordingPage_->OnEndRecordChord = [this] {
+        if (TFFileEditor* doc = main_.ActiveEditor()) doc->Player().ResetRecordPosition();
       };
-      ShowToolPage(kRecordingPage, recordingPage_);
+      main_.ShowToolPage(kRecordingPage, main_.recordingPage_);
     }
   }
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
 void TFProgramModule::SetPlayRepeats(bool value) {
@@ -267,10 +268,10 @@ void TFProgramModule::SetPlayRepeats(bool value) {
       if (editor->Busy()) editor->Player().Repeat = value;
 }
 
-void TFProgramModule::AStopExecute() {
-  if (DocumentCount() == 0) return;
-  StopPlayAndRecord();
-  UpdateActionStates();
+void TPlayCommands::AStopExecute() {
+  if (main_.DocumentCount() == 0) return;
+  main_.StopPlayAndRecord();
+  main_.UpdateActionStates();
 }
 
 void TFProgramModule::StopPlayAndRecord() {
@@ -318,6 +319,25 @@ void TFProgramModule::SetPlayMetronome(bool value) {
   Settings.Set(play_, &TPlaySettings::PlayMetronome, value);
   if (TFFileEditor* editor = DocumentCount() > 0 ? ActiveEditor() : nullptr)
     editor->Player().SetPlayMetronome(value);
+}
+
+void TPlayCommands::AReverceExecute() {
+  if (main_.settings_)
+    main_.settings_->Set(main_.tools_, &TToolsSettings::Reverce, !main_.tools_.Reverce);
+  else
+    main_.tools_.Reverce = !main_.tools_.Reverce;
+  main_.SetPlayRepeats(main_.tools_.Reverce);
+}
+
+using namespace commandkeys;
+using S = TCommandState;
+
+void TPlayCommands::AddRows(std::vector<TCommand>& table) {
+  using M = TPlayCommands;
+  table.push_back({"APlay", Ctrl('L'), -1, S::CanPlay, Handler(&TCommandAreas::Play, &M::APlayExecute)});
+  table.push_back({"AStop", Ctrl('T'), -1, S::CanStop, Handler(&TCommandAreas::Play, &M::AStopExecute)});
+  table.push_back({"ARecord", 0, -1, S::CanPlay, Handler(&TCommandAreas::Play, &M::ARecordExecute)});
+  table.push_back({"AReverce", 0, -1, S::Document, Handler(&TCommandAreas::Play, &M::AReverceExecute), false, true});
 }
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 // the mail password.
 #include <memory>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mail.h"
 #include "app/mainwindow.h"
@@ -118,19 +119,19 @@ void TProgramDeviceHost::SetMailPassword(const std::string& password) { StoreMai
 
 void TProgramDeviceHost::SettingsChanged() { main_.ReloadSettings(); }
 
-void TFProgramModule::ASettingsExecute() {
-  StopPlayAndRecord();
-  CloseMidiOutput();
-  CloseMidiInput();
-  TProgramDeviceHost host(*this, settings_);
+void TServiceCommands::ASettingsExecute() {
+  main_.StopPlayAndRecord();
+  main_.CloseMidiOutput();
+  main_.CloseMidiInput();
+  TProgramDeviceHost host(main_, main_.settings_);
   bool names = false;
   {
-    TFSettingsModule dialog(nullptr, settings_, &host);
+    TFSettingsModule dialog(nullptr, main_.settings_, &host);
     dialog.ShowModal();
     names = dialog.NamesChanged();
   }
-  if (names) NoteNamesChanged();
-  UpdateActionStates();
+  if (names) main_.NoteNamesChanged();
+  main_.UpdateActionStates();
 }
 
 void TFProgramModule::NoteNamesChanged() {
@@ -173,6 +174,29 @@ void TFProgramModule::ReloadSettings() {
   settings_->Load(Settings.Mail);
   settings_->Load(Settings.Devices);
   UpdateActionStates();
+}
+
+void TServiceCommands::AEnglishExecute() { main_.SetLanguage("ENU"); }
+
+void TServiceCommands::ADeutschExecute() { main_.SetLanguage("DEU"); }
+
+void TServiceCommands::AFrenchExecute() { main_.SetLanguage("FRA"); }
+
+void TServiceCommands::AItalianExecute() { main_.SetLanguage("ITA"); }
+
+void TServiceCommands::ARussianExecute() { main_.SetLanguage("RUS"); }
+
+using namespace commandkeys;
+using S = TCommandState;
+
+void TServiceCommands::AddRows(std::vector<TCommand>& table) {
+  using M = TServiceCommands;
+  table.push_back({"ASettings", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::ASettingsExecute)});
+  table.push_back({"AEnglish", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::AEnglishExecute), false, true});
+  table.push_back({"ADeutsch", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::ADeutschExecute), false, true});
+  table.push_back({"AFrench", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::AFrenchExecute), false, true});
+  table.push_back({"AItalian", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::AItalianExecute), false, true});
+  table.push_back({"ARussian", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::ARussianExecute), false, true});
 }
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "palettes/expanded.h"
 #include "palettes/symboldialogs.h"
@@ -34,11 +35,11 @@ void TFProgramModule::SaveSelectionAsSymbol(bool exportMode) {
   if (dialog.ShowModal() == mrOk && palette) palette->AddSymbol(std::move(symbol));
 }
 
-void TFProgramModule::ASaveSymbolExecute() { SaveSelectionAsSymbol(false); }
-void TFProgramModule::ASaveSymbolAsExecute() { SaveSelectionAsSymbol(true); }
+void TFileCommands::ASaveSymbolExecute() { main_.SaveSelectionAsSymbol(false); }
+void TFileCommands::ASaveSymbolAsExecute() { main_.SaveSelectionAsSymbol(true); }
 
-void TFProgramModule::ASymbolListExecute() {
-  if (TFExpanded* palette = ExpandedPalette()) palette->ShowSymbolList();
+void TLibraryCommands::ASymbolListExecute() {
+  if (TFExpanded* palette = main_.ExpandedPalette()) palette->ShowSymbolList();
 }
 
 }  // namespace qs

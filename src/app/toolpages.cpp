@@ -283,9 +283,6 @@ void TFProgramModule::HidePlayPage(int page) {
   ShowPalette(page, false);
 }
 
-void TFProgramModule::ARecordingExecute() { HidePlayPage(kToolPageCount - 2); }
-void TFProgramModule::APlayingExecute() { HidePlayPage(kToolPageCount - 1); }
-
 void TFProgramModule::SetPaletteAttached(int page, bool attached) {
   if (page < 0 || page >= kToolPageCount || !Palette(page)) return;
   TCustomForm& form = palettes_[page]->Form();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "common/temp_folder.h"
 #include "help/callout.h"
@@ -261,7 +262,7 @@ class TFreeWatch : public TComponent {
 // Helper, whose own click is still being handled then: the window goes at
 // once, but is freed only after the message being handled.
 TEST_F(LessonTest, ALinkInTheHelperStartsItsLessonAndTheHelperIsFreedAfterTheClick) {
-  main_->AQuickTourExecute();
+  main_->Commands().Help.AQuickTourExecute();
   TFHelperModule* helper = HelperModule();
   ASSERT_NE(helper, nullptr);
   td::ShowAndWait(*helper);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "main_window_fixture.h"
 #include "chords/chorddialogs.h"
@@ -95,10 +96,10 @@ TEST_F(ViewMenuTest, TheDurationItemsShowAndSetTheEntryValue) {
   // The captions are the interface language's.
   EXPECT_EQ(Item("MINote4")->Caption(), "Quarter");
   main_->CMWindow->PressOutside();
-  main_->ADeutschExecute();
+  main_->Commands().Service.ADeutschExecute();
   EXPECT_EQ(Item("MINote4")->Caption(), "Viertel");
   EXPECT_EQ(Item("MIPoint")->Caption(), "Zeiger");
-  main_->AEnglishExecute();
+  main_->Commands().Service.AEnglishExecute();
 }
 
 TEST_F(ViewMenuTest, ItemEditsShowByTheSelectionAndAMissingDialogDoesNothing) {
