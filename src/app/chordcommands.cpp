@@ -20,35 +20,35 @@
 
 namespace qs {
 
-TFChords* TFProgramModule::ChordsPalette() {
-  return dynamic_cast<TFChords*>(Palette(PaletteIndex("Chords")));
+TFChords* TLibraryCommands::ChordsPalette() {
+  return dynamic_cast<TFChords*>(main_.Palette(main_.PaletteIndex("Chords")));
 }
 
 void TLibraryCommands::AChordListExecute() {
-  TFChords* chords = main_.ChordsPalette();
+  TFChords* chords = ChordsPalette();
   if (!chords) return;
   TFChordList dialog(nullptr, main_.settings_ ? &main_.settings_->Ini() : nullptr, *chords);
   dialog.ShowModal();
 }
 
-void TFProgramModule::SaveChord(bool exportMode) {
-  TFChords* chords = ChordsPalette();
-  TQSWindow* view = ActiveScoreWindow();
+void TFileCommands::SaveChord(bool exportMode) {
+  TFChords* chords = main_.Commands().Library.ChordsPalette();
+  TQSWindow* view = main_.ActiveScoreWindow();
   if (!chords || !view) return;
   auto chord = std::make_unique<TQSChordDescription>();
   chord->FixedOctave = 1;
   chord->Loaded = true;
   CopySelectedChordNotes(*view, *chord);
-  TFChordProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, *chords);
+  TFChordProperties dialog(nullptr, main_.settings_ ? &main_.settings_->Ini() : nullptr, *chords);
   dialog.SetChord(chord.get());
   dialog.SetExportMode(exportMode);
   dialog.SetFileNameVisible(true);
   if (dialog.ShowModal() == mrOk) chords->AddChord(std::move(chord));
 }
 
-void TFileCommands::ASaveChordExecute() { main_.SaveChord(false); }
+void TFileCommands::ASaveChordExecute() { SaveChord(false); }
 
-void TFileCommands::ASaveChordAsExecute() { main_.SaveChord(true); }
+void TFileCommands::ASaveChordAsExecute() { SaveChord(true); }
 
 void TLibraryCommands::AGuitarsExecute() {
   auto* guitar = dynamic_cast<TFGuitar*>(main_.Palette(main_.PaletteIndex("Guitar")));
@@ -63,7 +63,7 @@ void TLibraryCommands::AGuitarsExecute() {
   // Whichever way the dialog closed, its changes are kept.
   guitar->SaveGuitars();
   guitar->ApplyGuitar();
-  if (TFChords* chords = main_.ChordsPalette()) chords->UseGuitars(guitar->Guitars());
+  if (TFChords* chords = ChordsPalette()) chords->UseGuitars(guitar->Guitars());
 }
 
 void EditSelectedChord(TQSScore& score, TIniFile* settings) {

@@ -54,7 +54,7 @@ constexpr int kOpenFilter = 2;
 using namespace commandkeys;
 using S = TCommandState;
 
-void TFileCommands::ANewExecute() { main_.NewDocumentFromWizard(); }
+void TFileCommands::ANewExecute() { NewDocumentFromWizard(); }
 
 void TFileCommands::AOpenExecute() {
   TOpenDialog dialog(nullptr);
@@ -75,7 +75,7 @@ void TFileCommands::ACloseAllExecute() {
   for (int i = main_.DocumentCount() - 1; i >= 0; --i) {
     TFFileEditor* editor = main_.Document(i);
     const std::string imported = editor && editor->Imported ? editor->FileName() : std::string();
-    if (main_.CloseEditor(editor) && !imported.empty()) main_.AddToReopen(imported);
+    if (main_.CloseEditor(editor) && !imported.empty()) AddToReopen(imported);
   }
 }
 

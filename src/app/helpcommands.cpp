@@ -151,7 +151,7 @@ void TProgramHelp::Blink() {
 
 void TProgramHelp::RunHelpCommand(const std::string& action) { main_.RunCommand(action); }
 
-void TProgramHelp::StartLesson(const std::string& name) { main_.StartLesson(name); }
+void TProgramHelp::StartLesson(const std::string& name) { main_.Commands().Help.StartLesson(name); }
 
 bool TProgramHelp::HelperAtStart() const { return main_.Settings.Properties.Helper; }
 
@@ -173,7 +173,7 @@ void THelpCommands::ANewsExecute() { main_.help_->News(); }
 
 void THelpCommands::AContentsExecute() { ShowHelpContents(); }
 
-void THelpCommands::AQuickTourExecute() { main_.ShowLessons(); }
+void THelpCommands::AQuickTourExecute() { ShowLessons(); }
 
 using namespace commandkeys;
 using S = TCommandState;

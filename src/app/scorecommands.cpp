@@ -68,16 +68,16 @@ void TEditCommands::AGotoBookmarksExecute() {
   if (TFFileEditor* doc = main_.ActiveEditor(); doc && index >= 0) doc->Score().GotoBookmark(index);
 }
 
-void TFProgramModule::ChooseBookmark(bool set, int index) {
+void TEditCommands::ChooseBookmark(bool set, int index) {
   if (index < 0 || index >= kBookmarks) return;
-  chosenBookmark_ = index;
-  RunCommand(set ? "AToggleBookmarks" : "AGotoBookmarks");
-  chosenBookmark_ = -1;
+  main_.chosenBookmark_ = index;
+  main_.RunCommand(set ? "AToggleBookmarks" : "AGotoBookmarks");
+  main_.chosenBookmark_ = -1;
 }
 
-void TFProgramModule::BuildBookmarkMenus() {
+void TEditCommands::BuildBookmarkMenus() {
   for (const bool set : {true, false}) {
-    auto* menu = dynamic_cast<TECMenuItem*>(FindComponent(set ? "MIToggleBookmarks" : "MIGotoBookmarks"));
+    auto* menu = dynamic_cast<TECMenuItem*>(main_.FindComponent(set ? "MIToggleBookmarks" : "MIGotoBookmarks"));
     if (!menu) continue;
     for (int i = 0; i < kBookmarks; ++i) {
       TECMenuItem* item = menu->AddItem("&" + std::to_string(i));
@@ -88,7 +88,7 @@ void TFProgramModule::BuildBookmarkMenus() {
     }
     // The bookmarks set are checked.
     menu->OnMenuShow = [this, menu](TObject*) {
-      TFFileEditor* doc = ActiveEditor();
+      TFFileEditor* doc = main_.ActiveEditor();
       for (int i = 0; i < menu->Count() && i < kBookmarks; ++i)
         menu->Items(i)->SetChecked(doc && doc->Score().HasBookmark(i));
     };

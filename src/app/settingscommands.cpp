@@ -65,7 +65,7 @@ bool TProgramDeviceHost::HasTestFile() {
 
 bool TProgramDeviceHost::StartTestPlay(std::function<void()> ended) {
   StopTestPlay();
-  if (!HasTestFile() || !main_.OpenMidiOutput()) return false;
+  if (!HasTestFile() || !main_.Commands().Play.OpenMidiOutput()) return false;
   try {
     if (!score_) {
       // Made at the first test and kept while the dialog lives.
@@ -106,7 +106,7 @@ void TProgramDeviceHost::StopTestPlay() {
 
 void TProgramDeviceHost::Ended() {
   // The end of the test play closes the output, as the end of any play.
-  main_.CloseMidiOutput();
+  main_.Commands().Play.CloseMidiOutput();
   if (auto ended = std::move(ended_)) ended();
 }
 
@@ -117,12 +117,12 @@ void TProgramDeviceHost::StartVolumeProgram() { StartSystemVolumeProgram(); }
 std::string TProgramDeviceHost::MailPassword() { return ReadMailPassword(); }
 void TProgramDeviceHost::SetMailPassword(const std::string& password) { StoreMailPassword(password); }
 
-void TProgramDeviceHost::SettingsChanged() { main_.ReloadSettings(); }
+void TProgramDeviceHost::SettingsChanged() { main_.Commands().Service.ReloadSettings(); }
 
 void TServiceCommands::ASettingsExecute() {
-  main_.StopPlayAndRecord();
-  main_.CloseMidiOutput();
-  main_.CloseMidiInput();
+  main_.Commands().Play.StopPlayAndRecord();
+  main_.Commands().Play.CloseMidiOutput();
+  main_.Commands().Play.CloseMidiInput();
   TProgramDeviceHost host(main_, main_.settings_);
   bool names = false;
   {
@@ -130,50 +130,50 @@ void TServiceCommands::ASettingsExecute() {
     dialog.ShowModal();
     names = dialog.NamesChanged();
   }
-  if (names) main_.NoteNamesChanged();
+  if (names) NoteNamesChanged();
   main_.UpdateActionStates();
 }
 
-void TFProgramModule::NoteNamesChanged() {
+void TServiceCommands::NoteNamesChanged() {
   // The program and every open score write notes with the new letters;
   // the piano's keys show them.
-  Settings.LoadNoteNames();
-  Settings.ApplyNoteNames();
-  const int pianoPage = PaletteIndex(TPianoSettings::kSection);
+  main_.Settings.LoadNoteNames();
+  main_.Settings.ApplyNoteNames();
+  const int pianoPage = main_.PaletteIndex(TPianoSettings::kSection);
   if (pianoPage >= 0)
-    if (auto* piano = dynamic_cast<TFPiano*>(palettes_[pianoPage])) piano->SetKeyNames(Settings.Notes.Letters());
+    if (auto* piano = dynamic_cast<TFPiano*>(main_.palettes_[pianoPage])) piano->SetKeyNames(main_.Settings.Notes.Letters());
 }
 
-void TFProgramModule::ShowFirstRunDialog() {
-  TProgramDeviceHost host(*this, settings_);
+void TServiceCommands::ShowFirstRunDialog() {
+  TProgramDeviceHost host(main_, main_.settings_);
   {
-    TFStartModule dialog(nullptr, settings_, &host);
+    TFStartModule dialog(nullptr, main_.settings_, &host);
     dialog.ShowModal();
   }
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
 void InstallFirstRunDialog() {
   SetFirstRunDialog([] {
-    if (TFProgramModule* main = ProgramModule()) main->ShowFirstRunDialog();
+    if (TFProgramModule* main = ProgramModule()) main->Commands().Service.ShowFirstRunDialog();
   });
 }
 
-void TFProgramModule::ReloadSettings() {
-  if (!settings_) return;
+void TServiceCommands::ReloadSettings() {
+  if (!main_.settings_) return;
   // What the dialogs wrote to the file.
-  settings_->Load(Settings.Tools);
-  settings_->Load(Settings.News);
-  settings_->Load(Settings.Record);
-  settings_->Load(Settings.Play);
-  settings_->Load(Settings.Editor);
-  settings_->Load(Settings.Effects);
-  settings_->Load(Settings.Dinamics);
-  Settings.UpdatePlayback();
-  settings_->Load(Settings.Music);
-  settings_->Load(Settings.Mail);
-  settings_->Load(Settings.Devices);
-  UpdateActionStates();
+  main_.settings_->Load(main_.Settings.Tools);
+  main_.settings_->Load(main_.Settings.News);
+  main_.settings_->Load(main_.Settings.Record);
+  main_.settings_->Load(main_.Settings.Play);
+  main_.settings_->Load(main_.Settings.Editor);
+  main_.settings_->Load(main_.Settings.Effects);
+  main_.settings_->Load(main_.Settings.Dinamics);
+  main_.Settings.UpdatePlayback();
+  main_.settings_->Load(main_.Settings.Music);
+  main_.settings_->Load(main_.Settings.Mail);
+  main_.settings_->Load(main_.Settings.Devices);
+  main_.UpdateActionStates();
 }
 
 void TServiceCommands::AEnglishExecute() { main_.SetLanguage("ENU"); }

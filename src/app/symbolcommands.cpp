@@ -14,32 +14,32 @@
 
 namespace qs {
 
-TFExpanded* TFProgramModule::ExpandedPalette() {
-  const int index = PaletteIndex(TExpandedSettings::kSection);
-  return index < 0 ? nullptr : dynamic_cast<TFExpanded*>(Palette(index));
+TFExpanded* TLibraryCommands::ExpandedPalette() {
+  const int index = main_.PaletteIndex(TExpandedSettings::kSection);
+  return index < 0 ? nullptr : dynamic_cast<TFExpanded*>(main_.Palette(index));
 }
 
-void TFProgramModule::SaveSelectionAsSymbol(bool exportMode) {
-  TQSWindow* view = ActiveScoreWindow();
+void TFileCommands::SaveSelectionAsSymbol(bool exportMode) {
+  TQSWindow* view = main_.ActiveScoreWindow();
   if (!view || !view->CanSaveSymbol()) return;
-  TFExpanded* palette = ExpandedPalette();
+  TFExpanded* palette = main_.Commands().Library.ExpandedPalette();
   auto symbol = std::make_unique<TQSSymbolDescription>();
   symbol->Loaded = true;
   std::vector<const TQSItem*> items;
   for (const TQSCalcItem* e : view->SelectedPageObjects)
     if (e && e->ElementType == element::Item) items.push_back(e->Item);
   MakeSymbolFromItems(*symbol, items);
-  TFSymbolProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFSymbolProperties dialog(nullptr, main_.settings_ ? &main_.settings_->Ini() : nullptr);
   dialog.SetSymbol(symbol.get(), palette ? palette->Groups() : std::vector<std::string>{});
   dialog.SetExportMode(exportMode);
   if (dialog.ShowModal() == mrOk && palette) palette->AddSymbol(std::move(symbol));
 }
 
-void TFileCommands::ASaveSymbolExecute() { main_.SaveSelectionAsSymbol(false); }
-void TFileCommands::ASaveSymbolAsExecute() { main_.SaveSelectionAsSymbol(true); }
+void TFileCommands::ASaveSymbolExecute() { SaveSelectionAsSymbol(false); }
+void TFileCommands::ASaveSymbolAsExecute() { SaveSelectionAsSymbol(true); }
 
 void TLibraryCommands::ASymbolListExecute() {
-  if (TFExpanded* palette = main_.ExpandedPalette()) palette->ShowSymbolList();
+  if (TFExpanded* palette = ExpandedPalette()) palette->ShowSymbolList();
 }
 
 }  // namespace qs

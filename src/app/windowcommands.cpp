@@ -49,31 +49,31 @@ namespace qs {
 using namespace commandkeys;
 using S = TCommandState;
 
-void TWindowCommands::ANotesExecute() { main_.HidePalette(0); }
+void TWindowCommands::ANotesExecute() { HidePalette(0); }
 
-void TWindowCommands::ASymbolsExecute() { main_.HidePalette(1); }
+void TWindowCommands::ASymbolsExecute() { HidePalette(1); }
 
-void TWindowCommands::AExpandedExecute() { main_.HidePalette(2); }
+void TWindowCommands::AExpandedExecute() { HidePalette(2); }
 
-void TWindowCommands::ATermsExecute() { main_.HidePalette(3); }
+void TWindowCommands::ATermsExecute() { HidePalette(3); }
 
-void TWindowCommands::AChordsExecute() { main_.HidePalette(4); }
+void TWindowCommands::AChordsExecute() { HidePalette(4); }
 
-void TWindowCommands::AIntervalsExecute() { main_.HidePalette(5); }
+void TWindowCommands::AIntervalsExecute() { HidePalette(5); }
 
-void TWindowCommands::ADesignExecute() { main_.HidePalette(6); }
+void TWindowCommands::ADesignExecute() { HidePalette(6); }
 
-void TWindowCommands::APianoExecute() { main_.HidePalette(7); }
+void TWindowCommands::APianoExecute() { HidePalette(7); }
 
-void TWindowCommands::AGuitarExecute() { main_.HidePalette(8); }
+void TWindowCommands::AGuitarExecute() { HidePalette(8); }
 
-void TWindowCommands::AModifyExecute() { main_.HidePalette(9); }
+void TWindowCommands::AModifyExecute() { HidePalette(9); }
 
-void TWindowCommands::ANavigatorExecute() { main_.HidePalette(10); }
+void TWindowCommands::ANavigatorExecute() { HidePalette(10); }
 
-void TWindowCommands::ARecordingExecute() { main_.HidePlayPage(kToolPageCount - 2); }
+void TWindowCommands::ARecordingExecute() { main_.Commands().Play.HidePlayPage(kToolPageCount - 2); }
 
-void TWindowCommands::APlayingExecute() { main_.HidePlayPage(kToolPageCount - 1); }
+void TWindowCommands::APlayingExecute() { main_.Commands().Play.HidePlayPage(kToolPageCount - 1); }
 
 void TWindowCommands::AddRows(std::vector<TCommand>& table) {
   using M = TWindowCommands;

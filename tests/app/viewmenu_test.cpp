@@ -138,11 +138,11 @@ TEST_F(ViewMenuTest, ItemEditsShowByTheSelectionAndAMissingDialogDoesNothing) {
   EXPECT_FALSE(Item("MIEditText")->Enabled());
   main_->CMWindow->PressOutside();
   const size_t undo = score.UndoList.size();
-  main_->RunItemEdit("AEditText");
+  main_->Commands().View.RunItemEdit("AEditText");
   EXPECT_EQ(score.UndoList.size(), undo);
   int edited = 0;
   main_->ItemEditors["AEditTempo"] = [&](TQSScore& s) { edited += &s == &score; };
-  main_->RunItemEdit("AEditTempo");
+  main_->Commands().View.RunItemEdit("AEditTempo");
   EXPECT_EQ(edited, 1);
 }
 
