@@ -58,6 +58,7 @@ class TFileCommands {
   void ReopenItemClick(const std::string& fileName);
   // File > New: the new-score wizard; null when the user cancels.
   TFFileEditor* NewDocumentFromWizard();
+
  private:
   TFProgramModule& main_;
 };
@@ -97,6 +98,7 @@ class TEditCommands {
   // status line shows the mode).
   void ToggleAddState();
   bool InsertMode() const;
+
  private:
   TFProgramModule& main_;
 };
@@ -122,6 +124,7 @@ class TViewCommands {
   // page objects, and a double click edits the picture under it
   // (viewmouse.cpp).
   void ConnectViewMouse(TQSWindow& view);
+
  private:
   TFProgramModule& main_;
 };
@@ -156,6 +159,7 @@ class TScoreCommands {
   // The project tree's double clicks, context menu and cursor moves
   // (projecttreecommands.cpp).
   void ConnectProjectTree(TFFileEditor& editor);
+
  private:
   TFProgramModule& main_;
 };
@@ -213,6 +217,7 @@ class TPlayCommands {
   bool OpenEntrySound();
   // Hides the Recording or Playing page while it is there.
   void HidePlayPage(int page);
+
  private:
   TFProgramModule& main_;
 };
@@ -242,6 +247,7 @@ class TLibraryCommands {
   // A new or imported document's score gets the drum styles and the drum
   // map ("DrumMap.ini").
   void ApplyDrumSettings(TFFileEditor& editor);
+
  private:
   TFProgramModule& main_;
 };
@@ -266,6 +272,7 @@ class TServiceCommands {
   void ReloadSettings();
   // The keys the menu entries show, in the interface language.
   void ShowShortCutTexts();
+
  private:
   TFProgramModule& main_;
 };
@@ -291,6 +298,7 @@ class THelpCommands {
   // The main timer's share: callout time-outs, the ended lesson freed and
   // the list shown again.
   void LessonTimer();
+
  private:
   TFProgramModule& main_;
 };
@@ -344,6 +352,7 @@ class TWindowCommands {
   // The quick entry of the pages without keys of their own; true when the
   // key acted.
   bool QuickEntryKey(uint16_t key, uint16_t prefix);
+
  private:
   TFProgramModule& main_;
 };
