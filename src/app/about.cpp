@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "base/safefile.h"
 #include "base/strings.h"
@@ -166,7 +167,7 @@ TFAboutModule::TFAboutModule(TComponent* owner) : TForm(owner) {
   ApplyOutline(*this);
 }
 
-void TFProgramModule::AAboutExecute() {
+void THelpCommands::AAboutExecute() {
   TFAboutModule about(nullptr);
   about.InfoMode = true;
   about.ShowModal();

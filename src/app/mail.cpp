@@ -21,6 +21,7 @@
 
 #include "app/curl.h"
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "app/printing.h"
 #include "base/exceptions.h"
@@ -514,15 +515,15 @@ bool TFSendMail::Send() {
   }
 }
 
-void TFProgramModule::AMailToExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TFileCommands::AMailToExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
   if (!doc->HasFile || !FileExists(doc->FileName())) {
     ShowMessageBlock(FileCommandText(TFileCommandText::MailTitle), FileCommandText(TFileCommandText::NoFileToMail),
                      kMessageWarning, kMessageOk);
     return;
   }
-  TFSendMail dialog(nullptr, settings_);
+  TFSendMail dialog(nullptr, main_.settings_);
   dialog.AttachmentPath = doc->FileName();
   dialog.ESubject->SetText(ChangeFileExt(ExtractFileName(doc->FileName()), ""));
   dialog.ShowModal();

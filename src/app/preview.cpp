@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "app/pageviewer.h"
 #include "app/printing.h"
@@ -211,8 +212,8 @@ void ShowPreview(TQSScore& score, const std::string& title, TSettings* settings)
   preview.ShowModal();
 }
 
-void TFProgramModule::APreviewExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) ShowPreview(doc->Score(), doc->Title(), settings_);
+void TFileCommands::APreviewExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) ShowPreview(doc->Score(), doc->Title(), main_.settings_);
 }
 
 void RegisterPreviewForms() {

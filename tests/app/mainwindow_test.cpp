@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "app/commandareas.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/forms.h"
@@ -829,8 +830,8 @@ namespace {
 TEST_F(MainWindowTest, TheSymbolsPageTakesItsLettersFromTheScoreAndThePalette) {
   TFFileEditor* doc = main_->NewDocument();
   td::ShowAndWait(*main_);
-  main_->ShowPalette(1, false);
-  main_->ShowPalette(1, true);
+  main_->Commands().Window.ShowPalette(1, false);
+  main_->Commands().Window.ShowPalette(1, true);
   td::ProcessMessages();
   auto* symbols = dynamic_cast<TFSymbols*>(main_->PaletteOf(main_->ActiveTool()));
   ASSERT_NE(symbols, nullptr);
