@@ -138,6 +138,7 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   LFileEditor = new TECFormLanguage(this);
   LFileEditor->SetName("LFileEditor");
   LFileEditor->FormName = "FFileEditor";
+  LFileEditor->EnglishUnderneath = true;
   LFileEditor->SetExLanguage(kDefaultLanguage);
   LFileEditor->Loaded();
   tree_ = std::make_unique<TProjectTree>(this, PClient, *score_, *QSWindow, *LFileEditor);

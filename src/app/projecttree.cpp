@@ -38,8 +38,6 @@ enum TTreeMessage {
   kHintFirst = 23,
 };
 
-constexpr const char* kColumnTitles[] = {"Name", "Prg", "Ch", "M", "Vol", "Pan"};
-constexpr const char* kColumnHints[] = {"Instrument", "MIDI channel", "Mute", "Volume", "Pan"};
 constexpr int kColumnWidths[] = {114, 30, 26, 20, 30, 28};
 
 // The setting a value cell shows.
@@ -235,8 +233,8 @@ void TProjectTree::Unhook() {
 
 void TProjectTree::ShowColumnTexts() {
   for (int c = 0; c < 6; ++c) {
-    PVTracks->Columns(c).Caption = language_.GetMessage(kColumnFirst + c, kColumnTitles[c]);
-    if (c > 0) PVTracks->Columns(c).Hint = language_.GetMessage(kHintFirst + c - 1, kColumnHints[c - 1]);
+    PVTracks->Columns(c).Caption = language_.GetMessage(kColumnFirst + c);
+    if (c > 0) PVTracks->Columns(c).Hint = language_.GetMessage(kHintFirst + c - 1);
   }
 }
 
@@ -252,13 +250,7 @@ void TProjectTree::LanguageChanged() {
   PVTracks->Invalidate();
 }
 
-std::string TProjectTree::Message(int index) const {
-  static const char* const english[] = {"Piece %d", "Staff %d", "Voice %d", "Drums", "Move",
-                                        "Move the part to \"%s\"?", "Move the staff to position %d?",
-                                        "Move the voice to position %d?"};
-  const int i = index - kPieceCaption;
-  return language_.GetMessage(index, i >= 0 && i < 8 ? english[i] : "");
-}
+std::string TProjectTree::Message(int index) const { return language_.GetMessage(index); }
 
 TECPropertyNode* TProjectTree::NodeOf(const TObject* container) const {
   return static_cast<TECPropertyNode*>(TreeNodeOf(const_cast<TObject*>(container)));

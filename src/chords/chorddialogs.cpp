@@ -142,7 +142,7 @@ TFChordProperties::TFChordProperties(TComponent* owner, TSettings* settings, TFC
   };
   CBFixedOctave = Make<TCheckBox>(this, this, "CBFixedOctave", 8, 166, 200, 18);
   CBFixedOctave->SetVisible(false);
-  BBSave = MakeOkButton(this, "", 288, 180);
+  BBSave = MakeOkButton(this, 288, 180);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) {
     try {
@@ -304,7 +304,7 @@ TFChordList::TFChordList(TComponent* owner, TSettings* settings, TFChords& palet
   MakeFormLanguage(this, "LChordList");
   for (int c = 0; c < 2; ++c)
     static_cast<TListColumn*>(LVChords->Columns.Items(c))->Caption =
-        LanguageMessage("FChordList", 5 + c, c == 0 ? "Chord" : "Description");
+        LanguageMessage("FChordList", 5 + c);
   LVChords->ColumnsChanged();
   RestoreFormPlace(*this, settings_, kListSection);
   Arrange();
@@ -339,7 +339,7 @@ void TFChordList::Fill() {
 }
 
 int TFChordList::AskUser(const std::string& text, uint16_t buttons) {
-  return AskWith(Ask, LanguageMessage("FChordList", 0, "Chords list"), text, kMessageQuestion, buttons);
+  return AskWith(Ask, LanguageMessage("FChordList", 0), text, kMessageQuestion, buttons);
 }
 
 void TFChordList::AddChords() {
@@ -367,22 +367,22 @@ void TFChordList::RemoveChords() {
     if (LVChords->Selected(i)) selected.push_back(i);
   if (selected.empty() && LVChords->ItemIndex() >= 0) selected.push_back(LVChords->ItemIndex());
   if (selected.empty()) return;
-  auto text = [](int index, const char* english, const std::string& argument) {
-    return Format(LanguageMessage("FChordList", index, english).c_str(), argument.c_str());
+  auto text = [](int index, const std::string& argument) {
+    return Format(LanguageMessage("FChordList", index).c_str(), argument.c_str());
   };
   bool deleteFiles = false;
   if (selected.size() == 1) {
-    if (AskUser(text(1, "Remove the chord \"%s\" from the library?", LVChords->ItemCaption(selected[0])),
+    if (AskUser(text(1, LVChords->ItemCaption(selected[0])),
                 kMessageYes | kMessageNo) != mrYes)
       return;
     const TQSChordDescription* chord = ChordAt(selected[0]);
-    deleteFiles = chord && AskUser(text(3, "Delete the file \"%s\" of the chord too?", chord->FileName + ".chd"),
+    deleteFiles = chord && AskUser(text(3, chord->FileName + ".chd"),
                                    kMessageYes | kMessageNo) == mrYes;
   } else {
-    if (AskUser(text(2, "Remove the %s selected chords from the library?", std::to_string(selected.size())),
+    if (AskUser(text(2, std::to_string(selected.size())),
                 kMessageYes | kMessageNo) != mrYes)
       return;
-    deleteFiles = AskUser(text(4, "Delete the files of the %s chords too?", std::to_string(selected.size())),
+    deleteFiles = AskUser(text(4, std::to_string(selected.size())),
                           kMessageYes | kMessageNo) == mrYes;
   }
   std::vector<const TQSChordDescription*> chords;
@@ -510,7 +510,7 @@ TFChordEditor::TFChordEditor(TComponent* owner, TSettings* settings) : TForm(own
   ApplySkinTemplate(*this, skinkind::Normal);
   LName = MakeLabel(this, "LName", 8, 8, 300);
   CEName = MakeNameEditor(*this, Buttons, 8, 26, 310);
-  BBSave = MakeOkButton(this, "", 288, 84);
+  BBSave = MakeOkButton(this, 288, 84);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) { Save(); };
   BBCancel = MakeCancelButton(this, 369, 84);
@@ -534,8 +534,8 @@ std::vector<TQSChordFragment> TFChordEditor::GetFragments() const { return CENam
 bool TFChordEditor::Save() {
   const std::vector<TQSChordFragment> fragments = GetFragments();
   if (fragments.empty() || (fragments.size() == 1 && fragments[0].Text.empty())) {
-    const std::string title = LanguageMessage("FChordEditor", 0, "Chord");
-    const std::string text = LanguageMessage("FChordEditor", 1, "Fill in the field \"%s\".");
+    const std::string title = LanguageMessage("FChordEditor", 0);
+    const std::string text = LanguageMessage("FChordEditor", 1);
     AskWith(Ask, title, Format(text.c_str(), LName->Caption().c_str()), kMessageWarning, kMessageOk);
     return false;
   }

@@ -192,7 +192,7 @@ void BuildChordName(const std::vector<uint8_t>& code, std::vector<TQSChordFragme
         columnAnchor = last();
         break;
       case kAdd:
-        fragments.push_back(Fragment("add", previous, kAlterationLevel));
+        fragments.push_back(Fragment(kAddedTonesWord, previous, kAlterationLevel));
         columnAnchor = last();
         simpleNumber = low == kAddSimple;
         return;
@@ -641,7 +641,7 @@ bool ReadElements(const std::string& text, bool signsBehind, std::vector<uint8_t
   const bool bracket = r.Take("(");
   if (bracket) elements.push_back(kBracket);
   bool simple = false;
-  if (r.Take("add")) {
+  if (r.Take(kAddedTonesWord)) {
     // "add2", "add4", "add6" name the ninth, eleventh and thirteenth.
     simple = r.Peek() == '2' || r.Peek() == '4' || r.Peek() == '6' ||
              ((r.Peek() == '#' || r.Peek() == 'b' || r.Peek() == '+' || r.Peek() == '-') &&

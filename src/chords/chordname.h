@@ -21,6 +21,10 @@ constexpr uint8_t kToneFlat = accidental::ToneFlat, kToneDoubleFlat = accidental
 // The semitones a tone's accidental code raises (-2..2; 0 for none).
 int ToneSign(uint8_t accidental);
 
+// The word of added tones in a chord symbol ("Cadd9"), the same in every
+// language, as chord symbols are.
+inline constexpr const char* kAddedTonesWord = "add";
+
 using TQSChordTones = std::array<TQSChordTone, 8>;
 
 // Replaces the fragments with the name of the chord: the root, then the

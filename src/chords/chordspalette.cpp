@@ -42,6 +42,12 @@
 
 namespace qs {
 
+namespace {
+// The face of the mode button while it enters chord symbols: a symbol as
+// the score writes it, the same in every language.
+constexpr const char* kSymbolFace = "Cm7";
+}  // namespace
+
 using namespace chordcode;
 
 namespace {
@@ -123,7 +129,7 @@ void TFChords::MakeModeButtons() {
     b->OnClick = [this](TObject*) { NextMode(); };
   }
   // Each face shows what a click enters now: a symbol, notes, a frame.
-  CBChordAddition->SetCaption("Cm7");
+  CBChordAddition->SetCaption(kSymbolFace);
   CBFrameAddition->SetCustomDraw(true);
   CBFrameAddition->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
     toolface::Raised(*CBFrameAddition, r, [&](const TRect& f, TColor ink) {
@@ -253,7 +259,7 @@ void TFChords::MakeChordButtons() {
   CBChordBemol->SetCaption("b");
   CBChordBase = ChordButton("CBChordBase", 134, 2, 34, 0, true);
   CBChordAdd = ChordButton("CBChordAdd", 182, 2, 30, 3, false);
-  CBChordAdd->SetCaption("add");
+  CBChordAdd->SetCaption(kAddedTonesWord);
   for (int i = 0; i < 5; ++i)
     CBChordAdds[static_cast<size_t>(i)] =
         ChordButton(("CBChordAdd" + std::to_string(kAlterNumbers[i])).c_str(), 214 + 58 * i, 2, 44, 4 + i, true);

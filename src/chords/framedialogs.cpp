@@ -111,7 +111,7 @@ TFFrameEditor::TFFrameEditor(TComponent* owner, TSettings* settings) : TForm(own
   FEFrame->OnGetNoteName = [](TObject*, int note) { return FrameNoteName(note); };
   FEFrame->OnGetFinger = [this](TObject*, int string) { OpenFingerChooser(*FEFrame, string, nullptr); };
 
-  BBSave = MakeOkButton(this, "", 254, 297);
+  BBSave = MakeOkButton(this, 254, 297);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) {
     code_ = BuildCode();

@@ -100,7 +100,7 @@ TFGuitarList::TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& gui
       Row(BBDelete, "BBDelete", 104, 322, 90, 25),
       Row(BBHelp, "BBHelp", 354, 322, 75, 25),
   });
-  BBClose = MakeOkButton(this, "", 435, 322);
+  BBClose = MakeOkButton(this, 435, 322);
   BBClose->SetName("BBClose");
   BBClose->ModalResult = mrOk;
   ShapeControls();
@@ -114,7 +114,7 @@ TFGuitarList::TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& gui
   };
   MakeFormLanguage(this, "FLGuitarList");
   TStringList entries;
-  entries.Add(LanguageMessage(kRecord, kNoTransport, "No transposition"));
+  entries.Add(LanguageMessage(kRecord, kNoTransport));
   for (const TGuitarTransport& t : transports_) entries.Add(t.Name);
   CBTransport->SetItems(entries);
   RestoreFormPlace(*this, settings_, kSection);

@@ -52,9 +52,6 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
     : TForm(owner), settings_(settings), host_(host) {
   SetName("FSettingsModule");
   SetFormHelpTopic(Name(), "ProgSettings");
-  // Kept in code as well: the dialog's warnings take it as their title,
-  // also where the program's folder holds no English language file.
-  SetCaption("Settings");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(488);

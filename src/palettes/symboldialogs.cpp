@@ -47,26 +47,21 @@ TECCharButton* SymbolFaceButton(TComponent* owner, TWinControl* parent, std::fun
 
 TFSymbolProperties::TFSymbolProperties(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FSymbolProperties");
-  SetCaption("Symbol");
   SetBorderStyle(bsDialog);
   SetClientWidth(360);
   SetClientHeight(142);
   KeyPreview = true;
   ApplySkinTemplate(*this, skinkind::Normal);
   LDescription = Make<TLabel>(this, this, "LDescription", 10, 14, 110, 16);
-  LDescription->SetCaption("Name");
   EDescription = Make<TEdit>(this, this, "EDescription", 124, 10, 226, 21);
   LGroup = Make<TLabel>(this, this, "LGroup", 10, 44, 110, 16);
-  LGroup->SetCaption("Group");
   CBGroup = Make<TComboBox>(this, this, "CBGroup", 124, 40, 226, 21);
   LFileName = Make<TLabel>(this, this, "LFileName", 10, 74, 110, 16);
-  LFileName->SetCaption("File name");
   EFileName = Make<TEdit>(this, this, "EFileName", 124, 70, 200, 21);
   SBBrowse = Make<TECCharButton>(this, this, "SBBrowse", 328, 70, 22, 21);
   SBBrowse->SetCaption("...");
   SBBrowse->OnClick = [this](TObject*) { Browse(); };
   BBSave = Make<TButton>(this, "BBSave", 194, 106, 75, 25);
-  BBSave->SetCaption("&Save");
   BBSave->SetDefault(true);
   BBSave->OnClick = [this](TObject*) {
     // A file that cannot be written is told; the dialog stays open.
@@ -87,10 +82,10 @@ TFSymbolProperties::TFSymbolProperties(TComponent* owner, TSettings* settings) :
   if (!RestoreFormPlace(*this, settings_, "FSymbolProperties")) SetPosition(poScreenCenter);
   UpdateFileNameControls();
   Confirm = [this](const std::string& text) {
-    return AskYesNo(FLSymbolProperties->GetMessage(2, "Symbol"), text);
+    return AskYesNo(FLSymbolProperties->GetMessage(2), text);
   };
   Report = [this](const std::string& text) {
-    ShowMessageBlock(FLSymbolProperties->GetMessage(2, "Symbol"), text, kMessageWarning, kMessageOk);
+    ShowMessageBlock(FLSymbolProperties->GetMessage(2), text, kMessageWarning, kMessageOk);
   };
 }
 
@@ -157,7 +152,7 @@ bool TFSymbolProperties::SaveClick() {
   if (!missing.empty()) {
     std::string list;
     for (const std::string& m : missing) list += (list.empty() ? "" : ", ") + m;
-    if (Report) Report(Format(FLSymbolProperties->GetMessage(1, "Please fill in: %s").c_str(), list.c_str()));
+    if (Report) Report(Format(FLSymbolProperties->GetMessage(1).c_str(), list.c_str()));
     return false;
   }
   if (exportMode_) {
@@ -170,7 +165,7 @@ bool TFSymbolProperties::SaveClick() {
   if (showFileName_) {
     const std::string target = platform::TemplatesDir() + fileName + ".smb";
     if (FileExists(target) &&
-        !(Confirm && Confirm(Format(FLSymbolProperties->GetMessage(0, "Replace %s?").c_str(), target.c_str()))))
+        !(Confirm && Confirm(Format(FLSymbolProperties->GetMessage(0).c_str(), target.c_str()))))
       return false;
     symbol_->FileName = fileName;
   }
@@ -186,7 +181,6 @@ bool TFSymbolProperties::SaveClick() {
 TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TSettings* settings)
     : TForm(owner), palette_(palette), settings_(settings) {
   SetName("FSymbolList");
-  SetCaption("User symbols");
   SetBorderStyle(bsDialog);
   SetClientWidth(420);
   SetClientHeight(300);
@@ -210,7 +204,6 @@ TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TSettings* se
   CBExample->SetName("CBExample");
   CBExample->SetBounds(346, 8, 33, 33);
   BBAdd = Make<TButton>(this, "BBAdd", 320, 56, 92, 25);
-  BBAdd->SetCaption("&Add...");
   // A library file that cannot be written is told; the dialog goes on.
   auto guarded = [this](void (TFSymbolList::*action)()) {
     return [this, action](TObject*) {
@@ -223,12 +216,10 @@ TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TSettings* se
   };
   BBAdd->OnClick = guarded(&TFSymbolList::AddClick);
   BBEdit = Make<TButton>(this, "BBEdit", 320, 88, 92, 25);
-  BBEdit->SetCaption("&Edit...");
   BBEdit->OnClick = guarded(&TFSymbolList::EditClick);
   BBDelete = Make<TButton>(this, "BBDelete", 320, 120, 92, 25);
-  BBDelete->SetCaption("&Remove");
   BBDelete->OnClick = guarded(&TFSymbolList::DeleteClick);
-  BBOk = MakeOkButton(this, "OK", 320, 267);
+  BBOk = MakeOkButton(this, 320, 267);
   BBOk->SetBounds(320, 267, 92, 25);
   BBOk->ModalResult = mrOk;
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
@@ -237,12 +228,12 @@ TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TSettings* se
     SetModalResult(mrCancel);
   };
   FLSymbolList = MakeFormLanguage(this, "FLSymbolList");
-  SetCaption(FLSymbolList->GetMessage(0, "User symbols"));
-  static_cast<TListColumn*>(LVSymbol->Columns.Items(0))->Caption = FLSymbolList->GetMessage(5, "Name");
-  static_cast<TListColumn*>(LVSymbol->Columns.Items(1))->Caption = FLSymbolList->GetMessage(6, "Group");
+  SetCaption(FLSymbolList->GetMessage(0));
+  static_cast<TListColumn*>(LVSymbol->Columns.Items(0))->Caption = FLSymbolList->GetMessage(5);
+  static_cast<TListColumn*>(LVSymbol->Columns.Items(1))->Caption = FLSymbolList->GetMessage(6);
   LVSymbol->ColumnsChanged();
   if (!RestoreFormPlace(*this, settings_, "SymbolList")) SetPosition(poScreenCenter);
-  Confirm = [this](const std::string& text) { return AskYesNo(FLSymbolList->GetMessage(0, "User symbols"), text); };
+  Confirm = [this](const std::string& text) { return AskYesNo(FLSymbolList->GetMessage(0), text); };
   FillList();
 }
 
@@ -301,13 +292,13 @@ void TFSymbolList::DeleteClick() {
   if (chosen.empty()) return;
   bool deleteFiles = false;
   if (chosen.size() == 1) {
-    if (!Confirm(Format(FLSymbolList->GetMessage(1, "Remove the symbol \"%s\"?").c_str(), chosen[0]->Description.c_str())))
+    if (!Confirm(Format(FLSymbolList->GetMessage(1).c_str(), chosen[0]->Description.c_str())))
       return;
-    deleteFiles = Confirm(Format(FLSymbolList->GetMessage(3, "Delete the file %s too?").c_str(),
+    deleteFiles = Confirm(Format(FLSymbolList->GetMessage(3).c_str(),
                                  (chosen[0]->FileName + ".smb").c_str()));
   } else {
-    if (!Confirm(FLSymbolList->GetMessage(2, "Remove the selected symbols?"))) return;
-    deleteFiles = Confirm(FLSymbolList->GetMessage(4, "Delete their files too?"));
+    if (!Confirm(FLSymbolList->GetMessage(2))) return;
+    deleteFiles = Confirm(FLSymbolList->GetMessage(4));
   }
   palette_.RemoveSymbols(chosen, deleteFiles);
   FillList();
@@ -317,7 +308,6 @@ void TFSymbolList::DeleteClick() {
 
 TFAllSymbols::TFAllSymbols(TComponent* owner, TFExpanded& palette) : TForm(owner), palette_(palette) {
   SetName("FAllSymbols");
-  SetCaption("Symbols");
   ApplySkinTemplate(*this, skinkind::Small);
   MakeDropDown(*this, [this] { return busy_; });
   PButtons = Make<TPanel>(this, this, "PButtons", 0, 0, 25, 102);

@@ -64,7 +64,7 @@ void TFTermSettings::Fill() {
   rows_.clear();
   if (!terms_) return;
   const TTrackPictures pictures = DrawTrackPictures(toHorizontal);
-  const std::string hint = LanguageMessage("FTermSettings", 0, "Checked: a change of the level in force");
+  const std::string hint = LanguageMessage("FTermSettings", 0);
   int top = kFirstTop;
   for (auto& item : terms_->Library().Items) {
     TTermDescription& t = *item;

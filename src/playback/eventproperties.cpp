@@ -76,12 +76,12 @@ TFChooseControl::TFChooseControl(TComponent* owner, TList list) : TForm(owner) {
   LBControls = Make<TListBox>(this, "LBControls", 0, 0, 220, 300);
   LBControls->SetAlign(alClient);
   FLChooseControl = MakeFormLanguage(this, "FLChooseControl");
-  auto message = [this](int index, const char* english) { return FLChooseControl->GetMessage(index, english); };
+  auto message = [this](int index) { return FLChooseControl->GetMessage(index); };
   TStringList items;
   if (list == TList::Instruments) {
-    SetCaption(message(0, "Instruments"));
+    SetCaption(message(0));
     // A program change may also name no program.
-    items.Add(message(1, "(none)"));
+    items.Add(message(1));
     numbers_.push_back(kNoProgram);
   }
   for (int n = 0; n < 128; ++n) {
@@ -157,7 +157,7 @@ TFEventProperties::TFEventProperties(TComponent* owner, TSettings* settings)
       Row(TBValue, "TBValue", 202, 120, 194, 32),
   });
   ShapeControls();
-  BBOk = MakeOkButton(this, "", 240, 230);
+  BBOk = MakeOkButton(this, 240, 230);
   BBCancel = MakeCancelButton(this, 321, 230);
 
   FLEvent = MakeFormLanguage(this, "FLEvent");

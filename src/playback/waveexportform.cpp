@@ -121,7 +121,7 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TSettings* setting
   LEndTime->SetAlignment(taRightJustify);
   LEndTime->SetCaption("00:00");
 
-  BBOk = MakeOkButton(this, "", 258, 204);
+  BBOk = MakeOkButton(this, 258, 204);
   BBStop = Make<TButton>(this, "BBStop", 258, 204, 75, 25);
   BBStop->Hide();
   BBCancel = MakeCancelButton(this, 341, 204);
@@ -231,11 +231,11 @@ void TFExportWaveSettings::BBOkClick() {
     case TQSWaveResult::NoSynthesizer:
       ShowMessageBlock(
           Caption(),
-          FLExportWave->GetMessage(1, "No General MIDI sound font is installed, so the score cannot be rendered."),
+          FLExportWave->GetMessage(1),
           kMessageWarning, kMessageOk);
       break;
     case TQSWaveResult::WriteFailed: {
-      std::string text = FLExportWave->GetMessage(2, "The file %s could not be written.");
+      std::string text = FLExportWave->GetMessage(2);
       if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, fileName_);
       ShowMessageBlock(Caption(), text, kMessageWarning, kMessageOk);
       break;

@@ -76,7 +76,7 @@ TControlRow Row(T*& field, const char* name, int left, int top, int width, int h
             field = new T(owner);
             return field;
           },
-          name, left, top, width, height};
+          name, left, top, width, height, {}, false};
 }
 
 // Makes the controls of rows on form, in order.
@@ -194,17 +194,15 @@ inline void StoreFormBounds(const TCustomForm& form, TSettings* settings, const 
 }
 
 // The default button ("BBOk") and the Cancel button ("BBCancel", closing
-// with mrCancel), 75 x 25 each.
-inline TButton* MakeOkButton(TWinControl* parent, const char* caption, int left, int top) {
+// with mrCancel), 75 x 25 each; their captions come from the language file.
+inline TButton* MakeOkButton(TWinControl* parent, int left, int top) {
   TButton* b = Make<TButton>(parent, "BBOk", left, top, 75, 25);
-  b->SetCaption(caption);
   b->SetDefault(true);
   b->SetTabStop(true);
   return b;
 }
 inline TButton* MakeCancelButton(TWinControl* parent, int left, int top) {
   TButton* b = Make<TButton>(parent, "BBCancel", left, top, 75, 25);
-  b->SetCaption("Cancel");
   b->Cancel = true;
   b->ModalResult = mrCancel;
   b->SetTabStop(true);
@@ -252,7 +250,7 @@ inline void MakeDropDown(TForm& form, std::function<bool()> keepOpen = {}) {
 // A row of a control the form does not keep a field for (most labels).
 template <class T>
 TControlRow Row(const char* name, int left, int top, int width, int height) {
-  return {[](TComponent* owner) -> TControl* { return new T(owner); }, name, left, top, width, height, {}};
+  return {[](TComponent* owner) -> TControl* { return new T(owner); }, name, left, top, width, height, {}, false};
 }
 
 
@@ -268,7 +266,5 @@ inline void SetUpDialog(TForm& form, const char* name, int width, int height) {
   ApplySkinTemplate(form, skinkind::Normal);
 }
 
-// The default button ("BBOk"); its caption comes from the language file.
-inline TButton* MakeOkButton(TWinControl* parent, int left, int top) { return MakeOkButton(parent, "", left, top); }
 
 }  // namespace qs

@@ -124,7 +124,6 @@ void RegisterMenuForms() {
     auto form = std::make_unique<TForm>(nullptr);
     TCustomForm* f = form.get();
     f->SetName("ECMenus");
-    f->SetCaption("Menus");
     f->SetBounds(0, 0, 420, 260);
     TImageList* images = SampleImages(f);
 

@@ -8,6 +8,7 @@
 #include "platform/actions.h"
 #include "platform/bitmap.h"
 #include "platform/canvasutil.h"
+#include "platform/paths.h"
 #include "platform/extctrls.h"
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
@@ -145,7 +146,6 @@ void WrapMessageText(const TCanvas& canvas, const std::string& text, int maxWidt
 
 TFMessageBlock::TFMessageBlock(TComponent* owner) : TForm(owner) {
   SetName("FMessageBlock");
-  SetCaption("FMessageBlock");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetColor(clCream);
@@ -306,7 +306,7 @@ void RegisterMessageBlockForms() {
     for (const auto& [code, sample] : kSample)
       if (language == code) text = sample;
     auto box = std::make_unique<TFMessageBlock>(nullptr);
-    box->SetCaption("Quillstave");
+    box->SetCaption(platform::kProgramTitle);
     box->LayoutMessageText(text);
     box->SetMessageIcon(kMessageQuestion);
     box->SetButtonX(box->ClientWidth() - 84);

@@ -52,7 +52,6 @@ void RegisterPageControlForms() {
     auto form = std::make_unique<TForm>(nullptr);
     TCustomForm* f = form.get();
     f->SetName("ECPages");
-    f->SetCaption("Pages");
     f->SetBounds(0, 0, 500, 280);
 
     // Binding at the right: the tabs stand in a strip at the left.

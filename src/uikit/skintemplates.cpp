@@ -54,7 +54,7 @@ struct TCaptionFiles {
   bool MinRight;
 };
 
-void SetCaption(TECFormCaption& c, const TCaptionFiles& f) {
+void SetCaptionFiles(TECFormCaption& c, const TCaptionFiles& f) {
   const std::string s = std::string(f.Skin) + "-";
   c.ActiveLeftPicture = LoadPicture(s + "CaptionLeft");
   c.ActiveCenterPicture = LoadPicture(s + "CaptionCenter");
@@ -155,7 +155,7 @@ std::unique_ptr<TForm> CreateSkinTemplate(int kind) {
       form = std::make_unique<TSkinTemplateForm>("TFNormalDesigne", "FNormalDesigne");
       TECFormDesigner& d = *form->Designer;
       TECFormCaption& c = d.CaptionSetting();
-      SetCaption(c, {"Normal", true, false, true});
+      SetCaptionFiles(c, {"Normal", true, false, true});
       c.Height = 24;
       c.TextLeft = 10;
       c.Color = clBtnFace;
@@ -168,7 +168,7 @@ std::unique_ptr<TForm> CreateSkinTemplate(int kind) {
       form = std::make_unique<TSkinTemplateForm>("TFMainDesigne", "FMainDesigne");
       TECFormDesigner& d = *form->Designer;
       TECFormCaption& c = d.CaptionSetting();
-      SetCaption(c, {"Main", false, false, true});
+      SetCaptionFiles(c, {"Main", false, false, true});
       c.Height = 29;
       c.IconVisible = true;
       c.IconLeft = 6;
@@ -188,7 +188,7 @@ std::unique_ptr<TForm> CreateSkinTemplate(int kind) {
       form = std::make_unique<TSkinTemplateForm>("TFSmallDesigne", "FSmallDesigne");
       TECFormDesigner& d = *form->Designer;
       TECFormCaption& c = d.CaptionSetting();
-      SetCaption(c, {"Small", false, true, false});
+      SetCaptionFiles(c, {"Small", false, true, false});
       c.Height = 17;
       c.TextLeft = 4;
       c.TextRight = 20;
@@ -202,7 +202,7 @@ std::unique_ptr<TForm> CreateSkinTemplate(int kind) {
       form = std::make_unique<TSkinTemplateForm>("TFToolsDesigne", "FToolsDesigne");
       TECFormDesigner& d = *form->Designer;
       TECFormCaption& c = d.CaptionSetting();
-      SetCaption(c, {"Tools", false, true, false});
+      SetCaptionFiles(c, {"Tools", false, true, false});
       c.Height = 17;
       c.TextLeft = 4;
       c.TextRight = 18;
@@ -217,7 +217,7 @@ std::unique_ptr<TForm> CreateSkinTemplate(int kind) {
       form = std::make_unique<TSkinTemplateForm>("TFMiddleDesigne", "FMiddleDesigne");
       TECFormDesigner& d = *form->Designer;
       TECFormCaption& c = d.CaptionSetting();
-      SetCaption(c, {"Normal", false, false, false});
+      SetCaptionFiles(c, {"Normal", false, false, false});
       c.Height = 24;
       c.TextLeft = 2;
       c.TextRight = 16;

@@ -209,7 +209,10 @@ std::vector<std::string> CaptionLiterals(const std::string& relative_path, const
     if ((*call)[1] == "LanguageMessage" && std::regex_search(arguments, record_first) && first != std::sregex_iterator())
       ++first;
     bool english = false;
-    for (auto l = first; l != std::sregex_iterator() && !english; ++l) english = std::regex_search((*l)[1].str(), letters);
+    // Escapes ("\xE2\x88\x92", "\n") are characters, not letters.
+    static const std::regex escape(R"(\\(x[0-9A-Fa-f]+|[0-7]{1,3}|.))");
+    for (auto l = first; l != std::sregex_iterator() && !english; ++l)
+      english = std::regex_search(std::regex_replace((*l)[1].str(), escape, " "), letters);
     if (!english) continue;
     const auto at = code.begin() + call->position();
     const int number = 1 + static_cast<int>(std::count(code.begin(), at, '\n'));
@@ -314,6 +317,8 @@ TEST(Layering, EnglishCaptionsWrittenInCodeAreFound) {
       {"palettes/notes.cpp", "LCount->SetCaption(IntToStr(n) + \" %\");\n", 0},
       {"uikit/menu.cpp", "// SetCaption(\"Open\") came from the file\n", 0},
       {"uikit/menu.cpp", "item->SetCaption(\"-\");\n", 0},
+      {"chords/guitar.cpp", "b->SetCaption(\"\\xE2\\x88\\x92\");\n", 0},
+      {"chords/guitar.cpp", "b->SetCaption(\"\\nFret\");\n", 1},
       {"app/edit.cpp", "b->SetHint(Text(k) + \" = \" + std::to_string(s) + \"% \\\" \");\n", 0},
       {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1));\n", 0},
       {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1, \"Insert\"));\n", 1},
