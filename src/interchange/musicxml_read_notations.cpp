@@ -8,42 +8,42 @@ namespace mxml {
 using namespace mx;
 
 bool TReader::OnNotations(const TQSTag&, int parent) {
-  return (parent == Note && note_) || (parent == Rest && rest_);
+  return (parent == Note && notes_.Note) || (parent == Rest && notes_.Rest);
 }
 
 bool TReader::OnSlur(const TQSTag&, int parent) {
-  if (parent != Notations || !(note_ || rest_)) return false;
-  slurTypeRead_ = slurNumberRead_ = false;
-  slurPlacement_ = -1;
-  slur_ = nullptr;
+  if (parent != Notations || !(notes_.Note || notes_.Rest)) return false;
+  spanners_.SlurTypeRead = spanners_.SlurNumberRead = false;
+  spanners_.SlurPlacement = -1;
+  spanners_.Slur = nullptr;
   // A slur without a number is slur 1.
   if (!AttributeOf(index_, mx::Number)) {
-    slurNumber_ = 1;
-    slurNumberRead_ = true;
+    spanners_.SlurNumber = 1;
+    spanners_.SlurNumberRead = true;
   }
   return true;
 }
 
 bool TReader::OnPlacement(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Direction) above_ = SameText(text, "above");
+  if (parent == Direction) directions_.Above = SameText(text, "above");
   if (parent == Slur) {
-    slurPlacement_ = SameText(text, "above") ? 1 : SameText(text, "below") ? 0 : -1;
+    spanners_.SlurPlacement = SameText(text, "above") ? 1 : SameText(text, "below") ? 0 : -1;
     PlaceSlur();
   }
-  if (parent == Tied && note_ && info_) OnOrientation(tag, parent);
+  if (parent == Tied && notes_.Note && notes_.Info) OnOrientation(tag, parent);
   // The side of a tuplet's bracket and number.
-  if (parent == Tuplet && (note_ || rest_) && info_)
-    info_->TupletBelow = static_cast<int8_t>(SameText(text, "below") ? 1 : SameText(text, "above") ? 0 : -1);
-  if (IsNoteSign(parent) && mark_ && SameText(Trim(text), "below")) {
-    data_.BelowNotes.insert(mark_);
-    if (mark_->ItemType == kind::Accent && mark_->Fields.Kind == 0) mark_->Fields.Kind = 1;
+  if (parent == Tuplet && (notes_.Note || notes_.Rest) && notes_.Info)
+    notes_.Info->TupletBelow = static_cast<int8_t>(SameText(text, "below") ? 1 : SameText(text, "above") ? 0 : -1);
+  if (IsNoteSign(parent) && notes_.Mark && SameText(Trim(text), "below")) {
+    data_.BelowNotes.insert(notes_.Mark);
+    if (notes_.Mark->ItemType == kind::Accent && notes_.Mark->Fields.Kind == 0) notes_.Mark->Fields.Kind = 1;
   }
   return false;
 }
 
 bool TReader::OnArticulations(const TQSTag&, int parent) {
-  return parent == Notations && note_;
+  return parent == Notations && notes_.Note;
 }
 
 // An articulation belongs to the chord: files that give it at each of the
@@ -53,22 +53,22 @@ TQSMark* TReader::ChordArticulation(TQSItemType k, uint8_t style) {
 }
 
 bool TReader::OnStaccato(const TQSTag&, int parent) {
-  if (parent == Articulations) mark_ = ChordArticulation(kind::Staccato, TQSMark::kStyleAttached);
+  if (parent == Articulations) notes_.Mark = ChordArticulation(kind::Staccato, TQSMark::kStyleAttached);
   return false;
 }
 
 bool TReader::OnTenuto(const TQSTag&, int parent) {
   // The score's dash at a note, written as a tenuto.
-  if (parent == Articulations) mark_ = ChordArticulation(kind::Portamento, TQSMark::kStyleAttached);
+  if (parent == Articulations) notes_.Mark = ChordArticulation(kind::Portamento, TQSMark::kStyleAttached);
   return false;
 }
 
 bool TReader::OnAccent(const TQSTag&, int parent) {
   // The accent sign ">" (Kind 0 is the marcato).
   if (parent != Articulations) return false;
-  mark_ = ChordArticulation(kind::Accent, 0);
-  if (!mark_) return false;
-  mark_->Fields.Kind = 3;
+  notes_.Mark = ChordArticulation(kind::Accent, 0);
+  if (!notes_.Mark) return false;
+  notes_.Mark->Fields.Kind = 3;
   return true;
 }
 
@@ -76,19 +76,19 @@ bool TReader::OnAccent(const TQSTag&, int parent) {
 // the notes, above unless the file places them below.
 bool TReader::OnNoteSign(const TQSTag& tag, int parent) {
   if (parent != Articulations) return false;
-  mark_ = NoteMark(tag.Code == StrongAccent ? kind::Accent : kind::Breath, 0);
+  notes_.Mark = NoteMark(tag.Code == StrongAccent ? kind::Accent : kind::Breath, 0);
   return true;
 }
 
 bool TReader::OnOrnaments(const TQSTag&, int parent) {
-  return parent == Notations && note_;
+  return parent == Notations && notes_.Note;
 }
 
 bool TReader::OnOrnamentSign(const TQSTag& tag, int parent) {
   if (parent != Ornaments) return false;
-  mark_ = NoteMark(tag.Code == TrillMark ? kind::Trill : tag.Code == Turn ? kind::Gruppetto : kind::Mordent, 0);
+  notes_.Mark = NoteMark(tag.Code == TrillMark ? kind::Trill : tag.Code == Turn ? kind::Gruppetto : kind::Mordent, 0);
   // The trill glyph is Kind 1; Kind 0 of the mordents is the upper one.
-  mark_->Fields.Kind = tag.Code == TrillMark || tag.Code == Mordent ? 1 : 0;
+  notes_.Mark->Fields.Kind = tag.Code == TrillMark || tag.Code == Mordent ? 1 : 0;
   return true;
 }
 
@@ -98,53 +98,53 @@ bool TReader::OnOrnamentSign(const TQSTag& tag, int parent) {
 bool TReader::OnOrientation(const TQSTag& tag, int parent) {
   const std::string side = Trim(tag.Text);
   if (parent == Slur) {
-    slurPlacement_ = SameText(side, "over") ? 1 : SameText(side, "under") ? 0 : slurPlacement_;
+    spanners_.SlurPlacement = SameText(side, "over") ? 1 : SameText(side, "under") ? 0 : spanners_.SlurPlacement;
     PlaceSlur();
     return false;
   }
-  if (parent != Tied || !note_ || !info_) return false;
-  if (SameText(side, "over") || SameText(side, "above")) info_->TieBelow = 0;
-  if (SameText(side, "under") || SameText(side, "below")) info_->TieBelow = 1;
+  if (parent != Tied || !notes_.Note || !notes_.Info) return false;
+  if (SameText(side, "over") || SameText(side, "above")) notes_.Info->TieBelow = 0;
+  if (SameText(side, "under") || SameText(side, "below")) notes_.Info->TieBelow = 1;
   return false;
 }
 
 // A glissando or slide: the score's glissando sign after its first note,
 // rising or falling as the note it leads to lies.
 bool TReader::OnGlissando(const TQSTag&, int parent) {
-  if (parent != Notations || !note_) return false;
+  if (parent != Notations || !notes_.Note) return false;
   const std::string* type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) {
     bool has = false;
-    for (TQSItem* item : note_->Items) has = has || item->ItemType == kind::Glissando;
+    for (TQSItem* item : notes_.Note->Items) has = has || item->ItemType == kind::Glissando;
     if (has) return false;
-    glissando_ = static_cast<TQSMark*>(CreateItemByKind(kind::Glissando, note_));
-    glissandoLine_ = PitchLine(note_->Fields.Pitch);
-  } else if (type && SameText(Trim(*type), "stop") && glissando_) {
-    glissando_->Fields.Kind = PitchLine(note_->Fields.Pitch) < glissandoLine_ ? 1 : 0;
-    glissando_ = nullptr;
+    spanners_.Glissando = static_cast<TQSMark*>(CreateItemByKind(kind::Glissando, notes_.Note));
+    spanners_.GlissandoLine = PitchLine(notes_.Note->Fields.Pitch);
+  } else if (type && SameText(Trim(*type), "stop") && spanners_.Glissando) {
+    spanners_.Glissando->Fields.Kind = PitchLine(notes_.Note->Fields.Pitch) < spanners_.GlissandoLine ? 1 : 0;
+    spanners_.Glissando = nullptr;
   }
   return false;
 }
 
 bool TReader::OnWavyLine(const TQSTag&, int parent) {
-  if (parent != Ornaments || !note_ || !measure_) return false;
+  if (parent != Ornaments || !notes_.Note || !at_.Measure) return false;
   const std::string* type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) {
-    trill_ = nullptr;
-    for (TQSItem* item : measure_->Items)
-      if (item->ItemType == kind::Trill && item->TimePosition() == lastStart_ &&
-          item->StaffVoice() == note_->Fields.StaffVoice)
-        trill_ = static_cast<TQSMark*>(item);
-    if (!trill_) {
-      trill_ = NoteMark(kind::Trill, 0);
-      trill_->Fields.Kind = 1;
+    spanners_.Trill = nullptr;
+    for (TQSItem* item : at_.Measure->Items)
+      if (item->ItemType == kind::Trill && item->TimePosition() == at_.LastStart &&
+          item->StaffVoice() == notes_.Note->Fields.StaffVoice)
+        spanners_.Trill = static_cast<TQSMark*>(item);
+    if (!spanners_.Trill) {
+      spanners_.Trill = NoteMark(kind::Trill, 0);
+      spanners_.Trill->Fields.Kind = 1;
     }
-    trillMeasure_ = measure_->Index;
-  } else if (type && SameText(Trim(*type), "stop") && trill_ && trill_->GetMeasure() &&
-             trill_->GetMeasure()->Part() == measure_->Part()) {
-    const int length = LengthFrom(trillMeasure_, trill_->Fields.Time, lastStart_ + note_->Fields.RealLength);
-    trill_->Fields.Value = static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF));
-    trill_ = nullptr;
+    spanners_.TrillMeasure = at_.Measure->Index;
+  } else if (type && SameText(Trim(*type), "stop") && spanners_.Trill && spanners_.Trill->GetMeasure() &&
+             spanners_.Trill->GetMeasure()->Part() == at_.Measure->Part()) {
+    const int length = LengthFrom(spanners_.TrillMeasure, spanners_.Trill->Fields.Time, at_.LastStart + notes_.Note->Fields.RealLength);
+    spanners_.Trill->Fields.Value = static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF));
+    spanners_.Trill = nullptr;
   }
   return false;
 }
@@ -152,34 +152,34 @@ bool TReader::OnWavyLine(const TQSTag&, int parent) {
 bool TReader::OnArpeggiate(const TQSTag&, int parent) {
   // Every note of a chord may carry the sign; the chord gets one, which
   // the post-pass stretches over its heads.
-  if (parent != Notations || !note_) return false;
-  mark_ = ChordHasMark(kind::Arpeggio) ? nullptr : NoteMark(kind::Arpeggio, 0);
-  return mark_ != nullptr;
+  if (parent != Notations || !notes_.Note) return false;
+  notes_.Mark = ChordHasMark(kind::Arpeggio) ? nullptr : NoteMark(kind::Arpeggio, 0);
+  return notes_.Mark != nullptr;
 }
 
-bool TReader::OnTuplet(const TQSTag&, int parent) { return parent == Notations && (note_ || rest_); }
+bool TReader::OnTuplet(const TQSTag&, int parent) { return parent == Notations && (notes_.Note || notes_.Rest); }
 
 // Whether a tuplet shows its bracket: asked for, left out, or (neither)
 // as its notes' beaming suggests.
 void TReader::TupletBracket(const TQSTag& tag) {
-  if (!tag.IsAttribute || !(note_ || rest_) || !info_) return;
+  if (!tag.IsAttribute || !(notes_.Note || notes_.Rest) || !notes_.Info) return;
   const std::string text = Trim(tag.Text);
-  info_->TupletShow &= static_cast<uint8_t>(~(TQSMark::kTupletBracketYes | TQSMark::kTupletBracketNo));
-  if (SameText(text, "yes")) info_->TupletShow |= TQSMark::kTupletBracketYes;
-  else if (SameText(text, "no")) info_->TupletShow |= TQSMark::kTupletBracketNo;
+  notes_.Info->TupletShow &= static_cast<uint8_t>(~(TQSMark::kTupletBracketYes | TQSMark::kTupletBracketNo));
+  if (SameText(text, "yes")) notes_.Info->TupletShow |= TQSMark::kTupletBracketYes;
+  else if (SameText(text, "no")) notes_.Info->TupletShow |= TQSMark::kTupletBracketNo;
 }
 
 // The number a tuplet shows: its actual count, the ratio of actual to
 // normal ("both", with the normal count of the note's time modification
 // as the file writes it), or none.
 bool TReader::OnShowNumber(const TQSTag& tag, int parent) {
-  if (parent != Tuplet || !tag.IsAttribute || !(note_ || rest_) || !info_) return false;
+  if (parent != Tuplet || !tag.IsAttribute || !(notes_.Note || notes_.Rest) || !notes_.Info) return false;
   const std::string text = Trim(tag.Text);
-  info_->TupletShow &= static_cast<uint8_t>(~TQSMark::kTupletNumberNone);
-  info_->TupletShownNormal = 0;
-  if (SameText(text, "none")) info_->TupletShow |= TQSMark::kTupletNumberNone;
-  else if (SameText(text, "both") && tupletNormal_ > 0 && tupletNormal_ < 256)
-    info_->TupletShownNormal = static_cast<uint8_t>(tupletNormal_);
+  notes_.Info->TupletShow &= static_cast<uint8_t>(~TQSMark::kTupletNumberNone);
+  notes_.Info->TupletShownNormal = 0;
+  if (SameText(text, "none")) notes_.Info->TupletShow |= TQSMark::kTupletNumberNone;
+  else if (SameText(text, "both") && notes_.TupletNormal > 0 && notes_.TupletNormal < 256)
+    notes_.Info->TupletShownNormal = static_cast<uint8_t>(notes_.TupletNormal);
   return false;
 }
 
@@ -189,53 +189,53 @@ bool TReader::OnTremolo(const TQSTag& tag, int parent) {
   // notes is the score's strokes beside the first note, in the room before
   // the second; the second carries none. Each of the two keeps the value
   // the file writes (the whole tremolo's) and the duration it gives.
-  if (parent != Ornaments || !note_ || ChordHasMark(kind::Tremolo)) return false;
+  if (parent != Ornaments || !notes_.Note || ChordHasMark(kind::Tremolo)) return false;
   const std::string* type = AttributeOf(index_, mx::Type);
   const std::string form = type ? Trim(*type) : std::string();
   if (SameText(form, "stop")) return false;
-  mark_ = NoteMark(kind::Tremolo, SameText(form, "start") ? 0 : TQSMark::kStyleAttached);
-  mark_->Fields.Value = static_cast<uint16_t>(std::clamp(NumberOf(text, 3), 1, kMaxTremoloStrokes));
+  notes_.Mark = NoteMark(kind::Tremolo, SameText(form, "start") ? 0 : TQSMark::kStyleAttached);
+  notes_.Mark->Fields.Value = static_cast<uint16_t>(std::clamp(NumberOf(text, 3), 1, kMaxTremoloStrokes));
   return true;
 }
 
 bool TReader::OnBowing(const TQSTag& tag, int parent) {
   if (parent != Technical) return false;
-  mark_ = NoteMark(kind::Bowing, 0);
-  mark_->Fields.Kind = tag.Code == UpBow ? 0 : 1;
+  notes_.Mark = NoteMark(kind::Bowing, 0);
+  notes_.Mark->Fields.Kind = tag.Code == UpBow ? 0 : 1;
   return true;
 }
 
 bool TReader::OnFingering(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   const std::string f = Trim(text);
-  if (parent == FrameNote && !frameNotes_.empty()) {
-    frameNotes_.back().Finger = SameText(f, "t") ? kFrameThumb : std::clamp(NumberOf(f, 0), 0, 5);
+  if (parent == FrameNote && !harmony_.FrameNotes.empty()) {
+    harmony_.FrameNotes.back().Finger = SameText(f, "t") ? kFrameThumb : std::clamp(NumberOf(f, 0), 0, 5);
     return false;
   }
   if (parent != Technical || f.size() != 1 || f[0] < '0' || f[0] > '5') return false;
-  mark_ = NoteMark(kind::Finger, 0);
-  mark_->Fields.Kind = static_cast<uint8_t>(f[0] - '0');
+  notes_.Mark = NoteMark(kind::Finger, 0);
+  notes_.Mark->Fields.Kind = static_cast<uint8_t>(f[0] - '0');
   return true;
 }
 
 bool TReader::OnFermata(const TQSTag&, int parent) {
   if (parent != Notations) return false;
-  mark_ = NoteMark(kind::Fermata, TQSMark::kStyleAttached);
+  notes_.Mark = NoteMark(kind::Fermata, TQSMark::kStyleAttached);
   return true;
 }
 
 bool TReader::OnTechnical(const TQSTag&, int parent) {
-  return parent == Notations && note_;
+  return parent == Notations && notes_.Note;
 }
 
 bool TReader::OnString(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   // The file counts strings from the highest, the score from the lowest.
-  if (parent == FrameNote && !frameNotes_.empty()) frameNotes_.back().String = NumberOf(text, 0);
-  if (parent == Technical && note_) {
-    const TQSStaff* staff = part_ ? part_->GetStaff(StaffOf(note_->Fields.StaffVoice)) : nullptr;
+  if (parent == FrameNote && !harmony_.FrameNotes.empty()) harmony_.FrameNotes.back().String = NumberOf(text, 0);
+  if (parent == Technical && notes_.Note) {
+    const TQSStaff* staff = at_.Part ? at_.Part->GetStaff(StaffOf(notes_.Note->Fields.StaffVoice)) : nullptr;
     const int lines = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;
-    note_->Fields.TabString = static_cast<uint8_t>(std::clamp(lines - NumberOf(text, 1), 0, lines - 1));
+    notes_.Note->Fields.TabString = static_cast<uint8_t>(std::clamp(lines - NumberOf(text, 1), 0, lines - 1));
     TuneStringOfNote();
   }
   return false;
@@ -243,9 +243,9 @@ bool TReader::OnString(const TQSTag& tag, int parent) {
 
 bool TReader::OnFret(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == FrameNote && !frameNotes_.empty()) frameNotes_.back().Fret = NumberOf(text, -1);
-  if (parent == Technical && note_) {
-    note_->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);
+  if (parent == FrameNote && !harmony_.FrameNotes.empty()) harmony_.FrameNotes.back().Fret = NumberOf(text, -1);
+  if (parent == Technical && notes_.Note) {
+    notes_.Note->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);
     TuneStringOfNote();
   }
   return false;
@@ -255,17 +255,52 @@ void TReader::TuneStringOfNote() {
   // A tablature sounds its strings' tunings and frets: a string the file
   // left without a tuning would sound the lowest key of all. Its notes
   // say what it is tuned to: their sounding pitch less their fret.
-  TQSStaff* staff = part_ ? part_->GetStaff(StaffOf(note_->Fields.StaffVoice)) : nullptr;
-  if (!staff || !staff->Fields.Tablature || note_->Fields.TabFret == 0 || unpitched_) return;
-  const int string = note_->Fields.TabString;
+  TQSStaff* staff = at_.Part ? at_.Part->GetStaff(StaffOf(notes_.Note->Fields.StaffVoice)) : nullptr;
+  if (!staff || !staff->Fields.Tablature || notes_.Note->Fields.TabFret == 0 || notes_.Unpitched) return;
+  const int string = notes_.Note->Fields.TabString;
   if (staff->GetTuning(string) != 0) return;
-  const int written = (note_->Fields.Pitch >> 4) * 12 + kStepSemitones[(note_->Fields.Pitch & 0x0F) % 7] + info_->Alter;
-  const int tuning = written + part_->TransportShift() - (note_->Fields.TabFret - 1);
+  const int written = (notes_.Note->Fields.Pitch >> 4) * 12 + kStepSemitones[(notes_.Note->Fields.Pitch & 0x0F) % 7] + notes_.Info->Alter;
+  const int tuning = written + at_.Part->TransportShift() - (notes_.Note->Fields.TabFret - 1);
   if (tuning > 0 && tuning <= 127) staff->SetTuning(string, static_cast<uint8_t>(tuning));
 }
 
 bool TReader::OnTied(const TQSTag&, int parent) {
-  return parent == Notations && note_;
+  return parent == Notations && notes_.Note;
+}
+
+// The handlers of the notations of a note.
+void TReader::NotationHandlers(THandlerTable& table) {
+  table[mx::Notations] = &TReader::OnNotations;
+  table[mx::Slur] = &TReader::OnSlur;
+  table[mx::Placement] = &TReader::OnPlacement;
+  table[mx::Articulations] = &TReader::OnArticulations;
+  table[mx::Staccato] = &TReader::OnStaccato;
+  table[mx::Portamento] = &TReader::OnTenuto;
+  table[mx::Tenuto] = &TReader::OnTenuto;
+  table[mx::Accent] = &TReader::OnAccent;
+  table[mx::StrongAccent] = &TReader::OnNoteSign;
+  table[mx::BreathMark] = &TReader::OnNoteSign;
+  table[mx::Ornaments] = &TReader::OnOrnaments;
+  table[mx::TrillMark] = &TReader::OnOrnamentSign;
+  table[mx::Mordent] = &TReader::OnOrnamentSign;
+  table[mx::InvertedMordent] = &TReader::OnOrnamentSign;
+  table[mx::Turn] = &TReader::OnOrnamentSign;
+  table[mx::Arpeggiate] = &TReader::OnArpeggiate;
+  table[mx::Tremolo] = &TReader::OnTremolo;
+  table[mx::Tuplet] = &TReader::OnTuplet;
+  table[mx::WavyLine] = &TReader::OnWavyLine;
+  table[mx::Orientation] = &TReader::OnOrientation;
+  table[mx::Glissando] = &TReader::OnGlissando;
+  table[mx::Slide] = &TReader::OnGlissando;
+  table[mx::UpBow] = &TReader::OnBowing;
+  table[mx::DownBow] = &TReader::OnBowing;
+  table[mx::Fingering] = &TReader::OnFingering;
+  table[mx::Fermata] = &TReader::OnFermata;
+  table[mx::Technical] = &TReader::OnTechnical;
+  table[mx::String] = &TReader::OnString;
+  table[mx::Fret] = &TReader::OnFret;
+  table[mx::Tied] = &TReader::OnTied;
+  table[mx::ShowNumber] = &TReader::OnShowNumber;
 }
 
 }  // namespace mxml
