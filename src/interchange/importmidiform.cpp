@@ -11,11 +11,10 @@
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
 #include "uikit/language.h"
+#include "uikit/settings.h"
 
 namespace qs {
 namespace {
-
-constexpr const char* kSection = "ImportMIDIForm";
 
 struct TNoteButton {
   const char* Name;
@@ -112,23 +111,29 @@ void TFImportMIDI::FormCreate() {
     return;
   }
   // Only the position comes back: the window keeps its own size.
-  RestoreFormPlace(*this, settings_, kSection);
+  RestoreFormPlace(*this, settings_, TImportMidiSettings::kSection);
+  TImportMidiSettings choices;
+  TSettingsIO io(settings_, TImportMidiSettings::kSection, TSettingsIO::TMode::Read);
+  choices.Visit(io);
   CBNote16->SetDown(true);
-  SetQuantize(settings_->ReadInteger(kSection, "Quantize", 32));
-  CBOneStaff->SetChecked(settings_->ReadBool(kSection, "OneStaff", false));
-  CBTrackNames->SetChecked(settings_->ReadBool(kSection, "TrackNames", true));
-  CBTriplet->SetChecked(settings_->ReadBool(kSection, "Triplet", true));
-  CBAutoClefs->SetChecked(settings_->ReadBool(kSection, "AutoClefs", true));
+  SetQuantize(choices.Quantize);
+  CBOneStaff->SetChecked(choices.OneStaff);
+  CBTrackNames->SetChecked(choices.TrackNames);
+  CBTriplet->SetChecked(choices.Triplet);
+  CBAutoClefs->SetChecked(choices.AutoClefs);
 }
 
 void TFImportMIDI::FormDestroy() {
   if (!settings_) return;
-  WriteFormBounds(*settings_, kSection, BoundsRect());
-  settings_->WriteInteger(kSection, "Quantize", GetQuantize());
-  settings_->WriteBool(kSection, "OneStaff", CBOneStaff->Checked());
-  settings_->WriteBool(kSection, "TrackNames", CBTrackNames->Checked());
-  settings_->WriteBool(kSection, "Triplet", CBTriplet->Checked());
-  settings_->WriteBool(kSection, "AutoClefs", CBAutoClefs->Checked());
+  WriteFormBounds(*settings_, TImportMidiSettings::kSection, BoundsRect());
+  TImportMidiSettings choices;
+  choices.Quantize = GetQuantize();
+  choices.OneStaff = CBOneStaff->Checked();
+  choices.TrackNames = CBTrackNames->Checked();
+  choices.Triplet = CBTriplet->Checked();
+  choices.AutoClefs = CBAutoClefs->Checked();
+  TSettingsIO io(settings_, TImportMidiSettings::kSection, TSettingsIO::TMode::WriteAll);
+  choices.Visit(io);
 }
 
 int TFImportMIDI::GetQuantize() const {
