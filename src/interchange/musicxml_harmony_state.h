@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
+#include "interchange/musicxml_tags.h"
 #include "score/chordcode.h"
 #include "score/marks.h"
 
@@ -31,6 +33,28 @@ struct THarmonyState {
   TQSFrame* Frame = nullptr;  // the frame of the harmony being read
 
   std::vector<uint8_t>& Code() { return Chord->Definition; }
+
+  // The kind rewrites the code to the kind's elements, the root and bass
+  // kept; "none" is no chord; an unknown kind leaves the root alone.
+  void SetKind(const std::string& name) {
+    std::vector<uint8_t>& c = Code();
+    if (SameText(name, kHarmonyNoChord)) {
+      c = {0, 0};
+      return;
+    }
+    const THarmonyKindCode* k = nullptr;
+    for (int i = 0; i < kHarmonyKindCount; ++i)
+      if (SameText(name, MusicXmlNames[static_cast<size_t>(kFirstHarmonyKind + i)]))
+        k = &HarmonyKindCodes[static_cast<size_t>(i)];
+    for (const THarmonyOtherKind& other : HarmonyOtherKinds)
+      if (!k && SameText(name, other.Name)) k = &other.Code;
+    if (!k) return;
+    const bool hasBass = c[chordcode::kHasBassOffset] != 0;
+    const uint8_t bass = hasBass ? c.back() : 0;
+    c = {static_cast<uint8_t>(1 + k->Count), static_cast<uint8_t>(hasBass ? 1 : 0), c[chordcode::kRootOffset]};
+    c.insert(c.end(), k->Elements.begin(), k->Elements.begin() + k->Count);
+    if (hasBass) c.push_back(bass);
+  }
 };
 
 }  // namespace mxml

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "base/strings.h"
+#include "interchange/musicxml_reader.h"
 #include "score/marks.h"
 #include "score/part.h"
 
@@ -43,6 +44,17 @@ struct TLyricState {
     HighestVerse = std::min(HighestVerse + 1, kMaxVerses);
     NamedVerses[t] = HighestVerse;
     return HighestVerse;
+  }
+
+  // A lyric element without text (an extender alone) leaves no syllable.
+  void Finish(TImportData& data) {
+    if (Lyric && Lyric->ItemType == kind::Lyric &&
+        std::all_of(Lyric->Lines.begin(), Lyric->Lines.end(), [](const std::string& l) { return Trim(l).empty(); })) {
+      data.Items.erase(Lyric);
+      delete Lyric;
+      Lyric = nullptr;
+    }
+    Depth = -1;
   }
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "interchange/importitems.h"
+#include "interchange/musicxml_tags.h"
 #include "score/marks.h"
 #include "score/notes.h"
 
@@ -26,6 +27,18 @@ struct TNoteState {
   // Percussion: the note's instrument, and whether it is unpitched.
   std::string Instrument;
   bool Unpitched = false;
+
+  // The elements that make a sign at a note.
+  static bool IsNoteSign(int code) {
+    using namespace mx;
+    switch (code) {
+      case Accent: case StrongAccent: case BreathMark: case TrillMark: case Mordent: case InvertedMordent:
+      case Turn: case UpBow: case DownBow: case Fingering:
+        return true;
+      default:
+        return false;
+    }
+  }
 };
 
 }  // namespace mxml

@@ -13,8 +13,10 @@
 #include "layout/sounding.h"
 #include "score/marks.h"
 #include "score/measure.h"
+#include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
+#include "score/score.h"
 
 namespace qs {
 namespace mxml {
@@ -132,6 +134,23 @@ struct TPartListState {
     const uint16_t group = opening->GetStaff(0)->Fields.Group;
     for (int p = first; p <= last; ++p)
       for (int s = 0; s < piece.GetPart(p)->StaffCount(); ++s) piece.GetPart(p)->GetStaff(s)->Fields.Group = group;
+  }
+
+  // A percussion note of a part sounds the key of its instrument (of the
+  // part's one instrument when it names none): the score's drum map learns
+  // where that key is written. False when the map keeps another head there.
+  bool LearnDrumNote(TQSScore& score, TQSPart* part, const std::string& instrument, const TQSNote& n) const {
+    auto it = DrumKeys.find({part, instrument});
+    if (it == DrumKeys.end() && instrument.empty()) {
+      int found = 0;
+      for (auto k = DrumKeys.begin(); k != DrumKeys.end(); ++k)
+        if (k->first.first == part && found++ == 0) it = k;
+      if (found != 1) it = DrumKeys.end();
+    }
+    if (it == DrumKeys.end()) return true;
+    const int style = n.Fields.HeadStyle;
+    const uint8_t head = headstyle::IsDrum(style) ? static_cast<uint8_t>(style - headstyle::FirstDrum) : 255;
+    return LearnDrumKey(score, it->second, n.Fields.Pitch, head);
   }
 };
 

@@ -37,7 +37,7 @@ bool TReader::OnRootAlter(const TQSTag& tag, int parent) {
 
 bool TReader::OnKind(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Harmony && harmony_.Chord) HarmonyKind(Trim(text));
+  if (parent == Harmony && harmony_.Chord) harmony_.SetKind(Trim(text));
   return false;
 }
 

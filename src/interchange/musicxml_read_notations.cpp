@@ -35,7 +35,7 @@ bool TReader::OnPlacement(const TQSTag& tag, int parent) {
   // The side of a tuplet's bracket and number.
   if (parent == Tuplet && (notes_.Note || notes_.Rest) && notes_.Info)
     notes_.Info->TupletBelow = static_cast<int8_t>(SameText(text, "below") ? 1 : SameText(text, "above") ? 0 : -1);
-  if (IsNoteSign(parent) && notes_.Mark && SameText(Trim(text), "below")) {
+  if (TNoteState::IsNoteSign(parent) && notes_.Mark && SameText(Trim(text), "below")) {
     data_.BelowNotes.insert(notes_.Mark);
     if (notes_.Mark->ItemType == kind::Accent && notes_.Mark->Fields.Kind == 0) notes_.Mark->Fields.Kind = 1;
   }

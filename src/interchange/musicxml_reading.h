@@ -156,7 +156,7 @@ class TReader {
       if (header_.CreditDepth >= 0 && t.Depth <= header_.CreditDepth) FinishCredit();
       if (harmony_.FrameDepth >= 0 && t.Depth <= harmony_.FrameDepth) FinishFrame();
       if (directions_.DynamicsDepth >= 0 && t.Depth <= directions_.DynamicsDepth) FinishDynamics();
-      if (lyrics_.Depth >= 0 && t.Depth <= lyrics_.Depth) FinishLyric();
+      if (lyrics_.Depth >= 0 && t.Depth <= lyrics_.Depth) lyrics_.Finish(data_);
       index_ = i;
       const int parent = t.Depth > 0 ? ctx_[static_cast<size_t>(t.Depth - 1)] : 0;
       bool accepted = Handle(t, parent);
@@ -164,7 +164,7 @@ class TReader {
     }
     if (notes_.Depth >= 0) FinishItem();
     if (directions_.DynamicsDepth >= 0) FinishDynamics();
-    if (lyrics_.Depth >= 0) FinishLyric();
+    if (lyrics_.Depth >= 0) lyrics_.Finish(data_);
     if (barlines_.Depth >= 0) FinishBarline();
     if (directions_.Depth >= 0) FinishDirection();
     if (partList_.GroupDepth >= 0) partList_.FinishGroup(piece_.PartCount());
@@ -392,9 +392,9 @@ class TReader {
       spanners_.ShiftNote(*notes_.Note);
       // The drum head is drawn only where the drum map lets the note keep
       // its key with it.
-      if (notes_.Unpitched && !LearnDrumNote(*notes_.Note) && headstyle::IsDrum(notes_.Note->Fields.HeadStyle)) {
+      if (notes_.Unpitched && !partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note) && headstyle::IsDrum(notes_.Note->Fields.HeadStyle)) {
         notes_.Note->Fields.HeadStyle = headstyle::Normal;
-        LearnDrumNote(*notes_.Note);
+        partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note);
       }
       TQSNote::TFields& f = notes_.Note->Fields;
       if (f.Length == 0 && f.RealLength > 0) f.Length = static_cast<uint16_t>(LargestPowerOfTwoAtMost(f.RealLength));
@@ -669,18 +669,6 @@ class TReader {
     m->Fields.Style = style;
     TakeVoiceOf(m, m->Fields.StaffVoice);
     return m;
-  }
-
-  // The elements that make a sign at a note.
-  static bool IsNoteSign(int code) {
-    using namespace mx;
-    switch (code) {
-      case Accent: case StrongAccent: case BreathMark: case TrillMark: case Mordent: case InvertedMordent:
-      case Turn: case UpBow: case DownBow: case Fingering:
-        return true;
-      default:
-        return false;
-    }
   }
 
   // --------------------------------------------------------- directions
@@ -1002,23 +990,6 @@ class TReader {
     b.Mark->Fields.Value = static_cast<uint16_t>(std::clamp(len, 1, kMaxTicks));
   }
 
-  // A percussion note sounds the key of its instrument (of the part's one
-  // instrument when it names none): the score's drum map learns where that
-  // key is written.
-  bool LearnDrumNote(const TQSNote& n) {
-    auto it = partList_.DrumKeys.find({at_.Part, notes_.Instrument});
-    if (it == partList_.DrumKeys.end() && notes_.Instrument.empty()) {
-      int found = 0;
-      for (auto k = partList_.DrumKeys.begin(); k != partList_.DrumKeys.end(); ++k)
-        if (k->first.first == at_.Part && found++ == 0) it = k;
-      if (found != 1) it = partList_.DrumKeys.end();
-    }
-    if (it == partList_.DrumKeys.end()) return true;
-    const int style = n.Fields.HeadStyle;
-    const uint8_t head = headstyle::IsDrum(style) ? static_cast<uint8_t>(style - headstyle::FirstDrum) : 255;
-    return LearnDrumKey(score_, it->second, n.Fields.Pitch, head);
-  }
-
   // An ending begins or ends with a barline: one volta per measure serves
   // every part.
   void FinishBarline() {
@@ -1061,17 +1032,6 @@ class TReader {
   void SetVerse(int n) {
     lyrics_.Lyric->Fields.OffsetY = static_cast<int16_t>(ClampInt16(VerseOffsetY(score_, n)));
     lyrics_.Lyric->Fields.Verse = static_cast<uint8_t>(n - 1);
-  }
-
-  // A lyric element without text (an extender alone) leaves no syllable.
-  void FinishLyric() {
-    if (lyrics_.Lyric && lyrics_.Lyric->ItemType == kind::Lyric &&
-        std::all_of(lyrics_.Lyric->Lines.begin(), lyrics_.Lyric->Lines.end(), [](const std::string& l) { return Trim(l).empty(); })) {
-      data_.Items.erase(lyrics_.Lyric);
-      delete lyrics_.Lyric;
-      lyrics_.Lyric = nullptr;
-    }
-    lyrics_.Depth = -1;
   }
 
   // Words that follow other words of the same direction stand after them
@@ -1148,36 +1108,12 @@ class TReader {
     barlines_.Mark->ItemType = k;
   }
 
-  // ----------------------------------------------------------- clefs
-
   // ----------------------------------------------------------- harmony
 
   // Bits 4-5 of a root or bass byte from an alteration.
   static uint8_t AlterBits(const std::string& text) {
     int v = NumberOf(text, 0);
     return v > 0 ? chordcode::kSharp : v < 0 ? chordcode::kFlat : chordcode::kNatural;
-  }
-
-  // The kind rewrites the code to the kind's elements, the root and bass
-  // kept; "none" is no chord; an unknown kind leaves the root alone.
-  void HarmonyKind(const std::string& name) {
-    std::vector<uint8_t>& c = harmony_.Code();
-    if (SameText(name, kHarmonyNoChord)) {
-      c = {0, 0};
-      return;
-    }
-    const THarmonyKindCode* k = nullptr;
-    for (int i = 0; i < kHarmonyKindCount; ++i)
-      if (SameText(name, MusicXmlNames[static_cast<size_t>(kFirstHarmonyKind + i)]))
-        k = &HarmonyKindCodes[static_cast<size_t>(i)];
-    for (const THarmonyOtherKind& other : HarmonyOtherKinds)
-      if (!k && SameText(name, other.Name)) k = &other.Code;
-    if (!k) return;
-    const bool hasBass = c[chordcode::kHasBassOffset] != 0;
-    const uint8_t bass = hasBass ? c.back() : 0;
-    c = {static_cast<uint8_t>(1 + k->Count), static_cast<uint8_t>(hasBass ? 1 : 0), c[chordcode::kRootOffset]};
-    c.insert(c.end(), k->Elements.begin(), k->Elements.begin() + k->Count);
-    if (hasBass) c.push_back(bass);
   }
 
   // ----------------------------------------------------------- dispatch
