@@ -241,32 +241,5 @@ bool TReader::OnTransposeAmount(const TQSTag& tag, int parent) {
   return false;
 }
 
-// The handlers of measures and their attributes.
-void TReader::AttributeHandlers(THandlerTable& table) {
-  table[mx::Measure] = &TReader::OnMeasure;
-  table[mx::Number] = &TReader::OnNumber;
-  table[mx::Attributes] = &TReader::OnAttributes;
-  table[mx::Divisions] = &TReader::OnDivisions;
-  table[mx::Key] = &TReader::OnKey;
-  table[mx::Fifths] = &TReader::OnFifths;
-  table[mx::Mode] = &TReader::OnMode;
-  table[mx::Time] = &TReader::OnTime;
-  table[mx::Beats] = &TReader::OnBeats;
-  table[mx::BeatType] = &TReader::OnBeatType;
-  table[mx::Staves] = &TReader::OnStaves;
-  table[mx::Clef] = &TReader::OnClef;
-  table[mx::Sign] = &TReader::OnSign;
-  table[mx::Line] = &TReader::OnLine;
-  table[mx::ClefOctaveChange] = &TReader::OnClefOctaveChange;
-  table[mx::StaffDetails] = &TReader::OnStaffDetails;
-  table[mx::StaffLines] = &TReader::OnStaffLines;
-  table[mx::StaffTuning] = &TReader::OnStaffTuning;
-  table[mx::TuningStep] = &TReader::OnTuningStep;
-  table[mx::TuningOctave] = &TReader::OnTuningOctave;
-  table[mx::Transpose] = &TReader::OnTranspose;
-  table[mx::Chromatic] = &TReader::OnTransposeAmount;
-  table[mx::OctaveChange] = &TReader::OnTransposeAmount;
-}
-
 }  // namespace mxml
 }  // namespace qs

@@ -84,19 +84,5 @@ bool TReader::OnMultipleRest(const TQSTag& tag, int parent) {
   return false;
 }
 
-// The handlers of barlines and breaks.
-void TReader::BarlineHandlers(THandlerTable& table) {
-  table[mx::Barline] = &TReader::OnBarline;
-  table[mx::Location] = &TReader::OnLocation;
-  table[mx::BarStyle] = &TReader::OnBarStyle;
-  table[mx::Repeat] = &TReader::OnRepeat;
-  table[mx::Ending] = &TReader::OnEnding;
-  table[mx::Print] = &TReader::OnPrint;
-  table[mx::NewSystem] = &TReader::OnNewSystem;
-  table[mx::NewPage] = &TReader::OnNewPage;
-  table[mx::MeasureStyle] = &TReader::OnMeasureStyle;
-  table[mx::MultipleRest] = &TReader::OnMultipleRest;
-}
-
 }  // namespace mxml
 }  // namespace qs

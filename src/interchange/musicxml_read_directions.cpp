@@ -279,57 +279,5 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
   return false;
 }
 
-// The handlers of directions.
-void TReader::DirectionHandlers(THandlerTable& table) {
-  table[mx::Direction] = &TReader::OnDirection;
-  table[mx::DirectionType] = &TReader::OnDirectionType;
-  table[mx::Metronome] = &TReader::OnMetronome;
-  table[mx::BeatUnit] = &TReader::OnBeatUnit;
-  table[mx::BeatUnitDot] = &TReader::OnBeatUnitDot;
-  table[mx::PerMinute] = &TReader::OnPerMinute;
-  table[mx::Tempo] = &TReader::OnTempo;
-  table[mx::OctaveShift] = &TReader::OnOctaveShift;
-  table[mx::Bracket] = &TReader::OnBracket;
-  table[mx::Offset] = &TReader::OnOffset;
-  table[mx::Size] = &TReader::OnSize;
-  table[mx::Rehearsal] = &TReader::OnRehearsal;
-  table[mx::Segno] = &TReader::OnJumpSign;
-  table[mx::Coda] = &TReader::OnJumpSign;
-  table[mx::Dynamics] = &TReader::OnDynamics;
-  table[mx::Fff] = &TReader::OnDynamicsLetters;
-  table[mx::Ff] = &TReader::OnDynamicsLetters;
-  table[mx::F] = &TReader::OnDynamicsLetters;
-  table[mx::Fp] = &TReader::OnDynamicsLetters;
-  table[mx::P] = &TReader::OnDynamicsLetters;
-  table[mx::Pp] = &TReader::OnDynamicsLetters;
-  table[mx::Ppp] = &TReader::OnDynamicsLetters;
-  table[mx::Mp] = &TReader::OnDynamicsLetters;
-  table[mx::Mf] = &TReader::OnDynamicsLetters;
-  table[mx::Sf] = &TReader::OnDynamicsLetters;
-  table[mx::Sfz] = &TReader::OnDynamicsLetters;
-  table[mx::Fz] = &TReader::OnDynamicsLetters;
-  table[mx::Sffz] = &TReader::OnDynamicsLetters;
-  table[mx::Pppp] = &TReader::OnDynamicsLetters;
-  table[mx::Ppppp] = &TReader::OnDynamicsLetters;
-  table[mx::Pppppp] = &TReader::OnDynamicsLetters;
-  table[mx::Ffff] = &TReader::OnDynamicsLetters;
-  table[mx::Fffff] = &TReader::OnDynamicsLetters;
-  table[mx::Ffffff] = &TReader::OnDynamicsLetters;
-  table[mx::Sfp] = &TReader::OnDynamicsLetters;
-  table[mx::Sfpp] = &TReader::OnDynamicsLetters;
-  table[mx::Rf] = &TReader::OnDynamicsLetters;
-  table[mx::Rfz] = &TReader::OnDynamicsLetters;
-  table[mx::OtherDynamics] = &TReader::OnOtherDynamics;
-  table[mx::Wedge] = &TReader::OnWedge;
-  table[mx::Words] = &TReader::OnWords;
-  table[mx::FontStyle] = &TReader::OnFontStyle;
-  table[mx::FontWeight] = &TReader::OnFontWeight;
-  table[mx::Pedal] = &TReader::OnPedal;
-  table[mx::RelativeY] = &TReader::OnRelativeY;
-  table[mx::RelativeX] = &TReader::OnRelativeX;
-  table[mx::Sound] = &TReader::OnSound;
-  table[mx::Directive] = &TReader::OnDirective;
-}
-
 }  // namespace mxml
 }  // namespace qs

@@ -211,27 +211,5 @@ void TReader::FinishFrame() {
   harmony_.FrameNotes.clear();
 }
 
-// The handlers of chord symbols.
-void TReader::HarmonyHandlers(THandlerTable& table) {
-  table[mx::Degree] = &TReader::OnDegree;
-  table[mx::DegreeValue] = &TReader::OnDegree;
-  table[mx::DegreeAlter] = &TReader::OnDegree;
-  table[mx::DegreeType] = &TReader::OnDegree;
-  table[mx::Harmony] = &TReader::OnHarmony;
-  table[mx::Frame] = &TReader::OnFrame;
-  table[mx::FrameStrings] = &TReader::OnFrameSize;
-  table[mx::FrameFrets] = &TReader::OnFrameSize;
-  table[mx::FirstFret] = &TReader::OnFrameSize;
-  table[mx::FrameNote] = &TReader::OnFrameNote;
-  table[mx::Barre] = &TReader::OnFrameBarre;
-  table[mx::Root] = &TReader::OnRoot;
-  table[mx::RootStep] = &TReader::OnRootStep;
-  table[mx::RootAlter] = &TReader::OnRootAlter;
-  table[mx::Kind] = &TReader::OnKind;
-  table[mx::Bass] = &TReader::OnBass;
-  table[mx::BassStep] = &TReader::OnBassStep;
-  table[mx::BassAlter] = &TReader::OnBassAlter;
-}
-
 }  // namespace mxml
 }  // namespace qs

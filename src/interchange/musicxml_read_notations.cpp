@@ -268,40 +268,5 @@ bool TReader::OnTied(const TQSTag&, int parent) {
   return parent == Notations && notes_.Note;
 }
 
-// The handlers of the notations of a note.
-void TReader::NotationHandlers(THandlerTable& table) {
-  table[mx::Notations] = &TReader::OnNotations;
-  table[mx::Slur] = &TReader::OnSlur;
-  table[mx::Placement] = &TReader::OnPlacement;
-  table[mx::Articulations] = &TReader::OnArticulations;
-  table[mx::Staccato] = &TReader::OnStaccato;
-  table[mx::Portamento] = &TReader::OnTenuto;
-  table[mx::Tenuto] = &TReader::OnTenuto;
-  table[mx::Accent] = &TReader::OnAccent;
-  table[mx::StrongAccent] = &TReader::OnNoteSign;
-  table[mx::BreathMark] = &TReader::OnNoteSign;
-  table[mx::Ornaments] = &TReader::OnOrnaments;
-  table[mx::TrillMark] = &TReader::OnOrnamentSign;
-  table[mx::Mordent] = &TReader::OnOrnamentSign;
-  table[mx::InvertedMordent] = &TReader::OnOrnamentSign;
-  table[mx::Turn] = &TReader::OnOrnamentSign;
-  table[mx::Arpeggiate] = &TReader::OnArpeggiate;
-  table[mx::Tremolo] = &TReader::OnTremolo;
-  table[mx::Tuplet] = &TReader::OnTuplet;
-  table[mx::WavyLine] = &TReader::OnWavyLine;
-  table[mx::Orientation] = &TReader::OnOrientation;
-  table[mx::Glissando] = &TReader::OnGlissando;
-  table[mx::Slide] = &TReader::OnGlissando;
-  table[mx::UpBow] = &TReader::OnBowing;
-  table[mx::DownBow] = &TReader::OnBowing;
-  table[mx::Fingering] = &TReader::OnFingering;
-  table[mx::Fermata] = &TReader::OnFermata;
-  table[mx::Technical] = &TReader::OnTechnical;
-  table[mx::String] = &TReader::OnString;
-  table[mx::Fret] = &TReader::OnFret;
-  table[mx::Tied] = &TReader::OnTied;
-  table[mx::ShowNumber] = &TReader::OnShowNumber;
-}
-
 }  // namespace mxml
 }  // namespace qs

@@ -349,44 +349,5 @@ bool TReader::OnForward(const TQSTag&, int parent) {
 
 }
 
-// The handlers of notes, rests and lyrics.
-void TReader::NoteHandlers(THandlerTable& table) {
-  table[mx::Note] = &TReader::OnNote;
-  table[mx::Rest] = &TReader::OnRest;
-  table[mx::Cue] = &TReader::OnCue;
-  table[mx::Notehead] = &TReader::OnNotehead;
-  table[mx::Grace] = &TReader::OnGrace;
-  table[mx::Chord] = &TReader::OnChord;
-  table[mx::Pitch] = &TReader::OnPitch;
-  table[mx::Unpitched] = &TReader::OnUnpitched;
-  table[mx::Instrument] = &TReader::OnInstrument;
-  table[mx::Step] = &TReader::OnStep;
-  table[mx::DisplayStep] = &TReader::OnStep;
-  table[mx::Alter] = &TReader::OnAlter;
-  table[mx::Octave] = &TReader::OnOctave;
-  table[mx::DisplayOctave] = &TReader::OnOctave;
-  table[mx::Duration] = &TReader::OnDuration;
-  table[mx::Type] = &TReader::OnType;
-  table[mx::Dot] = &TReader::OnDot;
-  table[mx::DoubleDot] = &TReader::OnDot;
-  table[mx::Voice] = &TReader::OnVoice;
-  table[mx::Staff] = &TReader::OnStaff;
-  table[mx::Stem] = &TReader::OnStem;
-  table[mx::PrintObject] = &TReader::OnPrintObject;
-  table[mx::Beam] = &TReader::OnBeam;
-  table[mx::Lyric] = &TReader::OnLyric;
-  table[mx::Syllabic] = &TReader::OnSyllabic;
-  table[mx::Text] = &TReader::OnText;
-  table[mx::Elision] = &TReader::OnElision;
-  table[mx::TimeModification] = &TReader::OnTimeModification;
-  table[mx::ActualNotes] = &TReader::OnActualNotes;
-  table[mx::NormalNotes] = &TReader::OnNormalNotes;
-  table[mx::NormalType] = &TReader::OnNormalType;
-  table[mx::Tie] = &TReader::OnTie;
-  table[mx::WrittenAccidental] = &TReader::OnWrittenAccidental;
-  table[mx::Backup] = &TReader::OnBackup;
-  table[mx::Forward] = &TReader::OnForward;
-}
-
 }  // namespace mxml
 }  // namespace qs

@@ -436,49 +436,5 @@ bool TReader::OnMidiUnpitched(const TQSTag& tag, int parent) {
   return false;
 }
 
-// The handlers of the identification, the part list and the credits.
-void TReader::PartListHandlers(THandlerTable& table) {
-  table[mx::Work] = &TReader::OnScoreHeader;
-  table[mx::Identification] = &TReader::OnScoreHeader;
-  table[mx::PartList] = &TReader::OnScoreHeader;
-  table[mx::Part] = &TReader::OnPart;
-  table[mx::WorkNumber] = &TReader::OnWorkTitle;
-  table[mx::WorkTitle] = &TReader::OnWorkTitle;
-  table[mx::MovementNumber] = &TReader::OnMovementTitle;
-  table[mx::MovementTitle] = &TReader::OnMovementTitle;
-  table[mx::Creator] = &TReader::OnCreator;
-  table[mx::Rights] = &TReader::OnRights;
-  table[mx::Encoding] = &TReader::OnEncoding;
-  table[mx::ScorePart] = &TReader::OnScorePart;
-  table[mx::Id] = &TReader::OnId;
-  table[mx::PartName] = &TReader::OnPartName;
-  table[mx::PartAbbreviation] = &TReader::OnPartAbbreviation;
-  table[mx::PartGroup] = &TReader::OnPartGroup;
-  table[mx::GroupSymbol] = &TReader::OnGroupSymbol;
-  table[mx::GroupBarline] = &TReader::OnGroupBarline;
-  table[mx::PartNameDisplay] = &TReader::OnNameDisplay;
-  table[mx::PartAbbreviationDisplay] = &TReader::OnNameDisplay;
-  table[mx::DisplayText] = &TReader::OnDisplayText;
-  table[mx::AccidentalText] = &TReader::OnDisplayText;
-  table[mx::ScoreInstrument] = &TReader::OnScoreInstrument;
-  table[mx::MidiInstrument] = &TReader::OnMidiInstrument;
-  table[mx::MidiChannel] = &TReader::OnMidiChannel;
-  table[mx::MidiProgram] = &TReader::OnMidiProgram;
-  table[mx::Software] = &TReader::OnEncodingDetail;
-  table[mx::Credit] = &TReader::OnCredit;
-  table[mx::CreditPage] = &TReader::OnCreditPage;
-  table[mx::CreditType] = &TReader::OnCreditType;
-  table[mx::CreditWords] = &TReader::OnCreditWords;
-  for (int code : {mx::DefaultX, mx::DefaultY, mx::Justify, mx::Halign, mx::Valign, mx::FontSize})
-    table[static_cast<size_t>(code)] = &TReader::OnCreditWordsAttribute;
-  table[mx::Scaling] = &TReader::OnScaling;
-  table[mx::Millimeters] = &TReader::OnScalingValue;
-  table[mx::Tenths] = &TReader::OnScalingValue;
-  table[mx::PageWidth] = &TReader::OnPageSize;
-  table[mx::PageHeight] = &TReader::OnPageSize;
-  table[mx::EncodingDate] = &TReader::OnEncodingDetail;
-  table[mx::MidiUnpitched] = &TReader::OnMidiUnpitched;
-}
-
 }  // namespace mxml
 }  // namespace qs

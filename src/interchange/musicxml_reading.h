@@ -1125,14 +1125,15 @@ class TReader {
   using THandler = bool (TReader::*)(const TQSTag&, int);
   using THandlerTable = std::array<THandler, mx::Count>;
   static const THandlerTable& Handlers();
-  // Each pass enters the handlers of its elements (in its own file).
-  static void PartListHandlers(THandlerTable& table);
-  static void AttributeHandlers(THandlerTable& table);
-  static void NoteHandlers(THandlerTable& table);
-  static void NotationHandlers(THandlerTable& table);
-  static void HarmonyHandlers(THandlerTable& table);
-  static void DirectionHandlers(THandlerTable& table);
-  static void BarlineHandlers(THandlerTable& table);
+  static constexpr THandlerTable BuildHandlers();
+  // Each pass enters the handlers of its elements (musicxml_import.cpp).
+  static constexpr void PartListHandlers(THandlerTable& table);
+  static constexpr void AttributeHandlers(THandlerTable& table);
+  static constexpr void NoteHandlers(THandlerTable& table);
+  static constexpr void NotationHandlers(THandlerTable& table);
+  static constexpr void HarmonyHandlers(THandlerTable& table);
+  static constexpr void DirectionHandlers(THandlerTable& table);
+  static constexpr void BarlineHandlers(THandlerTable& table);
 
   // The identification and the part list (musicxml_read_part_list.cpp).
   bool OnScoreHeader(const TQSTag& tag, int parent);
