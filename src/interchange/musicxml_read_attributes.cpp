@@ -208,14 +208,16 @@ bool TReader::OnStaffTuning(const TQSTag&, int parent) {
 
 bool TReader::OnTuningStep(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 && attributes_.TuningLine < TQSStaff::kMaxLines)
+  if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
+      attributes_.TuningLine < TQSStaff::kMaxLines)
     at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(kStepSemitones[StepIndex(text)]));
   return false;
 }
 
 bool TReader::OnTuningOctave(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 && attributes_.TuningLine < TQSStaff::kMaxLines) {
+  if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
+      attributes_.TuningLine < TQSStaff::kMaxLines) {
     // Octaves count as a pitch's do: 4 is the octave of middle C (key 60).
     int v = at_.LastStaff->GetTuning(attributes_.TuningLine) + (std::clamp(NumberOf(text, 0), 0, 9) + 1) * 12;
     at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(std::min(v, 127)));
@@ -233,9 +235,11 @@ bool TReader::OnTranspose(const TQSTag& tag, int parent) {
 bool TReader::OnTransposeAmount(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == Transpose && at_.Part) {
-    (tag.Code == Chromatic ? attributes_.TransposeChromatic : attributes_.TransposeOctaves) = std::clamp(NumberOf(text, 0), -48, 48);
+    (tag.Code == Chromatic ? attributes_.TransposeChromatic : attributes_.TransposeOctaves) =
+        std::clamp(NumberOf(text, 0), -48, 48);
     // A transposing instrument sounds its written notes this far off.
-    const TQSTransportRecord r = MakeTransportRecord(attributes_.TransposeChromatic + 12 * attributes_.TransposeOctaves);
+    const TQSTransportRecord r =
+        MakeTransportRecord(attributes_.TransposeChromatic + 12 * attributes_.TransposeOctaves);
     at_.Part->SetTransport(1, &r);
   }
   return false;

@@ -17,7 +17,8 @@ bool TReader::OnBarline(const TQSTag& tag, int parent) {
 
 bool TReader::OnLocation(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Barline) barlines_.Position = SameText(text, "left") || SameText(text, "middle") ? 0 : at_.MeasureLength;
+  if (parent == Barline)
+    barlines_.Position = SameText(text, "left") || SameText(text, "middle") ? 0 : at_.MeasureLength;
   return false;
 }
 

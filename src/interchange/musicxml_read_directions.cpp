@@ -168,7 +168,8 @@ bool TReader::OnDynamics(const TQSTag& tag, int parent) {
     if (StaffOf(notes_.Note->Fields.StaffVoice) == 1) {
       data_.DirectionStaff[notes_.Mark] = 1;
       notes_.Mark->OwnStaff = 1;
-      notes_.Mark->Fields.OffsetY = static_cast<int16_t>(ClampInt16(notes_.Mark->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
+      notes_.Mark->Fields.OffsetY =
+          static_cast<int16_t>(ClampInt16(notes_.Mark->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
     }
     directions_.DynamicsDepth = tag.Depth;
     directions_.StartDynamics();
@@ -275,7 +276,8 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
-  if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute) directions_.DynamicsPart(std::string(tag.Name), 0);
+  if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
+    directions_.DynamicsPart(std::string(tag.Name), 0);
   return false;
 }
 

@@ -25,13 +25,15 @@ bool TReader::OnRoot(const TQSTag&, int parent) {
 
 bool TReader::OnRootStep(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Root && harmony_.Chord) harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0xF0) | StepIndex(text));
+  if (parent == Root && harmony_.Chord)
+    harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0xF0) | StepIndex(text));
   return false;
 }
 
 bool TReader::OnRootAlter(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Root && harmony_.Chord) harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0x0F) | AlterBits(text));
+  if (parent == Root && harmony_.Chord)
+    harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0x0F) | AlterBits(text));
   return false;
 }
 
@@ -64,7 +66,9 @@ bool TReader::OnDegree(const TQSTag& tag, int parent) {
   const bool simple = value == 2 || value == 4 || value == 6;
   if (simple) value += 7;
   std::vector<uint8_t> elements;
-  const uint8_t sign = harmony_.DegreeAlter > 0 ? Alteration(kSharpFlat, kRaised) : harmony_.DegreeAlter < 0 ? Alteration(kSharpFlat, kLowered) : 0;
+  const uint8_t sign = harmony_.DegreeAlter > 0   ? Alteration(kSharpFlat, kRaised)
+                       : harmony_.DegreeAlter < 0 ? Alteration(kSharpFlat, kLowered)
+                                                  : 0;
   const uint8_t number = value == 5 ? kAlter5 : value == 7 ? kAlter7 : value == 9 ? kAlter9 : value == 11 ? kAlter11 : value == 13 ? kAlter13 : 0;
   std::vector<uint8_t>& c = harmony_.Code();
   auto hasQuality = [&] {
@@ -74,7 +78,8 @@ bool TReader::OnDegree(const TQSTag& tag, int parent) {
   };
   // A seventh added to a triad (a suspended kind's "7sus4") makes it a
   // seventh chord.
-  if (SameText(type, "add") && harmony_.DegreeValue == 7 && sign == 0 && c.size() > kFirstElementOffset && c[kCountOffset] > 1)
+  if (SameText(type, "add") && harmony_.DegreeValue == 7 && sign == 0 && c.size() > kFirstElementOffset &&
+      c[kCountOffset] > 1)
     for (size_t i = kFirstElementOffset; i < static_cast<size_t>(kFirstElementOffset + c[kCountOffset] - 1) && i < c.size(); ++i)
       if (c[i] == kBase + kTriad) {
         c[i] = kBase + kSeventh;

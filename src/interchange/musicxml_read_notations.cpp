@@ -142,7 +142,8 @@ bool TReader::OnWavyLine(const TQSTag&, int parent) {
     spanners_.TrillMeasure = at_.Measure->Index;
   } else if (type && SameText(Trim(*type), "stop") && spanners_.Trill && spanners_.Trill->GetMeasure() &&
              spanners_.Trill->GetMeasure()->Part() == at_.Measure->Part()) {
-    const int length = LengthFrom(spanners_.TrillMeasure, spanners_.Trill->Fields.Time, at_.LastStart + notes_.Note->Fields.RealLength);
+    const int length = LengthFrom(spanners_.TrillMeasure, spanners_.Trill->Fields.Time,
+                                  at_.LastStart + notes_.Note->Fields.RealLength);
     spanners_.Trill->Fields.Value = static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF));
     spanners_.Trill = nullptr;
   }
@@ -259,7 +260,8 @@ void TReader::TuneStringOfNote() {
   if (!staff || !staff->Fields.Tablature || notes_.Note->Fields.TabFret == 0 || notes_.Unpitched) return;
   const int string = notes_.Note->Fields.TabString;
   if (staff->GetTuning(string) != 0) return;
-  const int written = (notes_.Note->Fields.Pitch >> 4) * 12 + kStepSemitones[(notes_.Note->Fields.Pitch & 0x0F) % 7] + notes_.Info->Alter;
+  const int written = (notes_.Note->Fields.Pitch >> 4) * 12 + kStepSemitones[(notes_.Note->Fields.Pitch & 0x0F) % 7] +
+                      notes_.Info->Alter;
   const int tuning = written + at_.Part->TransportShift() - (notes_.Note->Fields.TabFret - 1);
   if (tuning > 0 && tuning <= 127) staff->SetTuning(string, static_cast<uint8_t>(tuning));
 }

@@ -183,17 +183,20 @@ bool TReader::OnType(const TQSTag& tag, int parent) {
         directions_.ShiftType = Trim(text);
         break;
       case StrongAccent:
-        if (notes_.Mark && notes_.Mark->ItemType == kind::Accent && SameText(Trim(text), "down")) notes_.Mark->Fields.Kind = 1;
+        if (notes_.Mark && notes_.Mark->ItemType == kind::Accent && SameText(Trim(text), "down"))
+          notes_.Mark->Fields.Kind = 1;
         break;
       case Fermata:
         // An upright fermata stands above the note, an inverted one below.
-        if (notes_.Mark && notes_.Mark->ItemType == kind::Fermata) notes_.Mark->Fields.Kind = SameText(text, "inverted") ? TQSMark::kFermataBelow : TQSMark::kFermataAbove;
+        if (notes_.Mark && notes_.Mark->ItemType == kind::Fermata)
+          notes_.Mark->Fields.Kind = SameText(text, "inverted") ? TQSMark::kFermataBelow : TQSMark::kFermataAbove;
         break;
       case Wedge:
         WedgeType(text);
         break;
       case Pedal:
-        if (notes_.Mark && notes_.Mark->ItemType == kind::Pedal) notes_.Mark->Fields.Kind = SameText(text, "start") ? 1 : 0;
+        if (notes_.Mark && notes_.Mark->ItemType == kind::Pedal)
+          notes_.Mark->Fields.Kind = SameText(text, "start") ? 1 : 0;
         break;
       default:
         break;
@@ -214,7 +217,8 @@ bool TReader::OnDot(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnVoice(const TQSTag& tag, int parent) {
-  if ((parent == Note && notes_.Note) || (parent == Rest && notes_.Rest) || (parent == Forward && notes_.Rest)) FileVoice(tag);
+  if ((parent == Note && notes_.Note) || (parent == Rest && notes_.Rest) || (parent == Forward && notes_.Rest))
+    FileVoice(tag);
   return false;
 }
 
@@ -260,7 +264,8 @@ bool TReader::OnPrintObject(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (!SameText(Trim(text), "no")) return false;
   if (parent == Note && notes_.Info) notes_.Info->Hidden = true;
-  else if ((parent == PartName || parent == PartNameDisplay) && at_.Part) partList_.Names[at_.Part].first.clear(), partList_.NameHidden = true;
+  else if ((parent == PartName || parent == PartNameDisplay) && at_.Part)
+    partList_.Names[at_.Part].first.clear(), partList_.NameHidden = true;
   else if ((parent == PartAbbreviation || parent == PartAbbreviationDisplay) && at_.Part)
     partList_.Names[at_.Part].second.clear(), partList_.AbbreviationHidden = true;
   return false;
@@ -320,7 +325,8 @@ bool TReader::OnTimeModification(const TQSTag&, int parent) {
 }
 
 bool TReader::OnNormalType(const TQSTag& tag, int parent) {
-  if (parent == TimeModification && (notes_.Note || notes_.Rest)) notes_.TupletNormalType = std::max(0, TypeToTicks(Trim(tag.Text)));
+  if (parent == TimeModification && (notes_.Note || notes_.Rest))
+    notes_.TupletNormalType = std::max(0, TypeToTicks(Trim(tag.Text)));
   return false;
 }
 

@@ -173,7 +173,9 @@ double TReader::TenthsOf(const std::string& text) {
 
 void TReader::FinishCredit() {
   header_.CreditDepth = -1;
-  if (header_.CreditPage != 1 || SameText(header_.CreditType, "page number") || SameText(header_.CreditType, "part name")) return;
+  if (header_.CreditPage != 1 || SameText(header_.CreditType, "page number") ||
+      SameText(header_.CreditType, "part name"))
+    return;
   TCreditWords* open = nullptr;
   std::vector<std::string> lines;
   auto place = [&] {
@@ -432,7 +434,8 @@ bool TReader::OnEncodingDetail(const TQSTag&, int) {
 
 bool TReader::OnMidiUnpitched(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == MidiInstrument && at_.Part) partList_.DrumKeys[{at_.Part, partList_.MidiInstrument}] = std::clamp(NumberOf(text, 1), 1, 128) - 1;
+  if (parent == MidiInstrument && at_.Part)
+    partList_.DrumKeys[{at_.Part, partList_.MidiInstrument}] = std::clamp(NumberOf(text, 1), 1, 128) - 1;
   return false;
 }
 

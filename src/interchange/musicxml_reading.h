@@ -1,7 +1,9 @@
 #pragma once
-// The MusicXML reader's state while it walks the tag list, and its helpers;
-// the handlers of the elements live in the files of their element groups
-// (musicxml_read_*.cpp).
+// The MusicXML reader: it walks the tag list and hands each element to its
+// handler. The state of each pass (the part list, the attributes, the
+// notes, the directions, the spanners and so on) is an object of its own,
+// declared in musicxml_*_state.h; the handlers of the elements live in the
+// files of their element groups (musicxml_read_*.cpp).
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -392,7 +394,8 @@ class TReader {
       spanners_.ShiftNote(*notes_.Note);
       // The drum head is drawn only where the drum map lets the note keep
       // its key with it.
-      if (notes_.Unpitched && !partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note) && headstyle::IsDrum(notes_.Note->Fields.HeadStyle)) {
+      if (notes_.Unpitched && !partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note) &&
+          headstyle::IsDrum(notes_.Note->Fields.HeadStyle)) {
         notes_.Note->Fields.HeadStyle = headstyle::Normal;
         partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note);
       }
@@ -651,7 +654,8 @@ class TReader {
   // A slur's placement attribute, read before or after its type, decides
   // on which side it arcs.
   void PlaceSlur() {
-    if (!spanners_.Slur && notes_.Rest && !spanners_.RestSlurs.empty() && spanners_.RestSlurs.back().Rest == notes_.Rest) {
+    if (!spanners_.Slur && notes_.Rest && !spanners_.RestSlurs.empty() &&
+        spanners_.RestSlurs.back().Rest == notes_.Rest) {
       spanners_.RestSlurs.back().Placement = spanners_.SlurPlacement;
       return;
     }
@@ -879,21 +883,25 @@ class TReader {
   // with the percentage it changes the tempo by.
   bool TempoTermWords(int& percent) {
     int unused = 0;
-    return directions_.Term && !directions_.Term->Lines.empty() && score_.GetTerms(2, directions_.Term->Lines, percent, unused);
+    return directions_.Term && !directions_.Term->Lines.empty() &&
+           score_.GetTerms(2, directions_.Term->Lines, percent, unused);
   }
 
   void PlaceTempo(int beat, int bpm) {
     int kindValue = 0;
     while ((kTicksWhole >> kindValue) > beat && kindValue < 9) ++kindValue;
-    TQSMark* mark = PlaceTempoMark(*EnsureColumn(at_.Measure->Index), std::min(directions_.Position, at_.MeasureLength - 1),
-                                   static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
+    TQSMark* mark =
+        PlaceTempoMark(*EnsureColumn(at_.Measure->Index), std::min(directions_.Position, at_.MeasureLength - 1),
+                       static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
     if (at_.PartsRead == 1) directions_.TempoInForce = std::ldexp(1.0, 9 - kindValue) * mark->Fields.Value / 128;
     // Beside the words of the same direction ("Allegro" then the mark).
     if (directions_.Words && !directions_.Words->Lines.empty()) {
-      const int w = TextWidthOf(directions_.Words->Lines[0], directions_.Words->Fields.FontSize ? directions_.Words->Fields.FontSize : 8);
+      const int w = TextWidthOf(directions_.Words->Lines[0],
+                                directions_.Words->Fields.FontSize ? directions_.Words->Fields.FontSize : 8);
       // (Bold or wider faces than the measuring one: some room to spare.)
       const bool bold = directions_.Words->Fields.FontStyle & fsBold;
-      mark->Fields.OffsetX = static_cast<int16_t>(ClampInt16(directions_.Words->Fields.OffsetX + w * (bold ? 6 : 5) / 5 + 64));
+      mark->Fields.OffsetX =
+          static_cast<int16_t>(ClampInt16(directions_.Words->Fields.OffsetX + w * (bold ? 6 : 5) / 5 + 64));
       // The mark's box reaches 128 units above its offset: its top level
       // with the words' top.
       mark->Fields.OffsetY = static_cast<int16_t>(ClampInt16(directions_.Words->Fields.OffsetY + 128));
@@ -1014,8 +1022,10 @@ class TReader {
         spanners_.Volta->Fields.OffsetY = static_cast<int16_t>(-3 * Px(lineSpace_) * 8);
       }
       spanners_.VoltaMeasure = at_.Measure->Index;
-    } else if ((SameText(barlines_.EndingType, "stop") || SameText(barlines_.EndingType, "discontinue")) && spanners_.Volta) {
-      spanners_.Volta->Fields.Value = static_cast<uint16_t>(std::max(1, at_.Measure->Index - spanners_.VoltaMeasure + 1));
+    } else if ((SameText(barlines_.EndingType, "stop") || SameText(barlines_.EndingType, "discontinue")) &&
+               spanners_.Volta) {
+      spanners_.Volta->Fields.Value =
+          static_cast<uint16_t>(std::max(1, at_.Measure->Index - spanners_.VoltaMeasure + 1));
       // A discontinued ending (the last one, mostly) is drawn open.
       if (SameText(barlines_.EndingType, "discontinue")) spanners_.Volta->Fields.Style |= TQSMark::kVoltaOpen;
       else spanners_.Volta->Fields.Style &= static_cast<uint8_t>(~TQSMark::kVoltaOpen);
@@ -1072,12 +1082,13 @@ class TReader {
   // mark (rather than a piano that the file never asked for).
   void FinishDynamics() {
     if (directions_.Dynamics) {
-      const int code = directions_.DynamicsParts == 1 ? directions_.DynamicsFirstCode : directions_.DynamicsParts > 1 ? ElementCode(directions_.DynamicsLetters) : 0;
+      const int code = directions_.DynamicsCode();
       const int k = code ? TDirectionState::DynamicsKindOf(code) : -1;
       if (k >= 0) {
         directions_.Dynamics->Fields.Kind = static_cast<uint8_t>(k);
         directions_.DynamicsKindSet = true;
-      } else if (directions_.DynamicsParts > 1 || (directions_.DynamicsParts == 1 && directions_.DynamicsFirstCode == 0)) {
+      } else if (directions_.DynamicsParts > 1 ||
+                 (directions_.DynamicsParts == 1 && directions_.DynamicsFirstCode == 0)) {
         DynamicsText(directions_.DynamicsLetters);
       }
     }
