@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "base/safefile.h"
 #include "base/strings.h"
@@ -129,7 +130,6 @@ void InstallAboutSplash() {
 
 TFAboutModule::TFAboutModule(TComponent* owner) : TForm(owner) {
   SetName("FAboutModule");
-  SetCaption("About");
   SetBorderStyle(bsNone);
   SetPosition(poScreenCenter);
   SetClientWidth(kAboutWidth);
@@ -146,7 +146,6 @@ TFAboutModule::TFAboutModule(TComponent* owner) : TForm(owner) {
   }
   LVersion = Make<TLabel>(this, "LVersion", 40, ClientHeight() - 64, 300, 18);
   LCopyright = Make<TLabel>(this, "LCopyright", 40, ClientHeight() - 42, 420, 18);
-  LCopyright->SetCaption("A music-notation editor");
   for (TLabel* label : {LVersion, LCopyright}) label->SetColor(RGB(250, 247, 238));
   FLAboutModule = MakeFormLanguage(this, "FLAboutModule");
 #ifdef QS_VERSION
@@ -154,7 +153,7 @@ TFAboutModule::TFAboutModule(TComponent* owner) : TForm(owner) {
 #else
   const char* version = "4";
 #endif
-  LVersion->SetCaption(Format(FLAboutModule->GetMessage(kVersion, "Version %s").c_str(), version));
+  LVersion->SetCaption(Format(FLAboutModule->GetMessage(kVersion).c_str(), version));
   // Any key and any click close it.
   auto close = [this](TObject*, TMouseButton, TShiftState, int, int) { Close(); };
   OnMouseDown = close;
@@ -168,7 +167,7 @@ TFAboutModule::TFAboutModule(TComponent* owner) : TForm(owner) {
   ApplyOutline(*this);
 }
 
-void TFProgramModule::AAboutExecute() {
+void THelpCommands::AAboutExecute() {
   TFAboutModule about(nullptr);
   about.InfoMode = true;
   about.ShowModal();

@@ -6,6 +6,7 @@
 
 #include "platform/extctrls.h"
 #include "platform/keys.h"
+#include "uikit/formparts.h"
 #include "uikit/language.h"
 #include "uikit/lrf.h"
 
@@ -19,7 +20,6 @@ constexpr int kMostHeight = 500;
 
 TFChoosePage::TFChoosePage(TComponent* owner) : TForm(owner) {
   SetName("FChoosePage");
-  SetCaption("Choose Page");
   SetBorderStyle(bsNone);
   KeyPreview = true;
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
@@ -29,10 +29,7 @@ TFChoosePage::TFChoosePage(TComponent* owner) : TForm(owner) {
   };
   // A drop-down: it goes as soon as the user turns elsewhere.
   OnDeactivate = [this](TObject*) { Close(); };
-  auto* language = new TECFormLanguage(this);
-  language->SetName("FLChoosePage");
-  language->SetExLanguage(kDefaultLanguage);
-  language->Loaded();
+  MakeFormLanguage(this, "FLChoosePage");
   SetPageCount(1);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "chords/chorddialogs.h"
 #include "chords/chordfile.h"
@@ -19,44 +20,44 @@
 
 namespace qs {
 
-TFChords* TFProgramModule::ChordsPalette() {
-  return dynamic_cast<TFChords*>(Palette(PaletteIndex("Chords")));
+TFChords* TLibraryCommands::ChordsPalette() {
+  return dynamic_cast<TFChords*>(main_.Palette(main_.PaletteIndex("Chords")));
 }
 
-void TFProgramModule::AChordListExecute() {
+void TLibraryCommands::AChordListExecute() {
   TFChords* chords = ChordsPalette();
   if (!chords) return;
-  TFChordList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, *chords);
+  TFChordList dialog(nullptr, main_.settings_, *chords);
   dialog.ShowModal();
 }
 
-void TFProgramModule::SaveChord(bool exportMode) {
-  TFChords* chords = ChordsPalette();
-  TQSWindow* view = ActiveScoreWindow();
+void TFileCommands::SaveChord(bool exportMode) {
+  TFChords* chords = main_.Commands().Library.ChordsPalette();
+  TQSWindow* view = main_.ActiveScoreWindow();
   if (!chords || !view) return;
   auto chord = std::make_unique<TQSChordDescription>();
   chord->FixedOctave = 1;
   chord->Loaded = true;
   CopySelectedChordNotes(*view, *chord);
-  TFChordProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, *chords);
+  TFChordProperties dialog(nullptr, main_.settings_, *chords);
   dialog.SetChord(chord.get());
   dialog.SetExportMode(exportMode);
   dialog.SetFileNameVisible(true);
   if (dialog.ShowModal() == mrOk) chords->AddChord(std::move(chord));
 }
 
-void TFProgramModule::ASaveChordExecute() { SaveChord(false); }
+void TFileCommands::ASaveChordExecute() { SaveChord(false); }
 
-void TFProgramModule::ASaveChordAsExecute() { SaveChord(true); }
+void TFileCommands::ASaveChordAsExecute() { SaveChord(true); }
 
-void TFProgramModule::AGuitarsExecute() {
-  auto* guitar = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")));
+void TLibraryCommands::AGuitarsExecute() {
+  auto* guitar = dynamic_cast<TFGuitar*>(main_.Palette(main_.PaletteIndex("Guitar")));
   if (!guitar) return;
   {
     std::vector<TGuitarTransport> transports;
-    if (Transports)
-      for (const auto& t : Transports->Items) transports.push_back({t->Name, t->Values});
-    TFGuitarList dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitar->Guitars(), std::move(transports));
+    if (main_.Transports)
+      for (const auto& t : main_.Transports->Items) transports.push_back({t->Name, t->Values});
+    TFGuitarList dialog(nullptr, main_.settings_, guitar->Guitars(), std::move(transports));
     dialog.ShowModal();
   }
   // Whichever way the dialog closed, its changes are kept.
@@ -65,7 +66,7 @@ void TFProgramModule::AGuitarsExecute() {
   if (TFChords* chords = ChordsPalette()) chords->UseGuitars(guitar->Guitars());
 }
 
-void EditSelectedChord(TQSScore& score, TIniFile* settings) {
+void EditSelectedChord(TQSScore& score, TSettings* settings) {
   std::vector<TQSChordFragment> name;
   GetSelectedChord(score, name);
   TFChordEditor dialog(nullptr, settings);

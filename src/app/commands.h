@@ -4,8 +4,11 @@
 // the language file under that name), its default shortcut, its picture,
 // when it is enabled and its handler. Menus, tool bars and the keyboard
 // find commands here, so that one key runs one command once.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -36,16 +39,37 @@ enum class TCommandState : uint8_t {
   CanReorder,     // the cursor's part has several staves, or its piece several parts
 };
 
+// What a command runs on the main window. Each area of commands (file,
+// edit, view, ...) binds its handlers to its own object the window keeps.
+class TCommandHandler {
+ public:
+  TCommandHandler() = default;
+  TCommandHandler(std::nullptr_t) {}
+  explicit TCommandHandler(std::function<void(TFProgramModule&)> run) : run_(std::move(run)) {}
+  explicit operator bool() const { return static_cast<bool>(run_); }
+  friend bool operator==(const TCommandHandler& handler, std::nullptr_t) { return !handler.run_; }
+  void operator()(TFProgramModule& main) const { run_(main); }
+
+ private:
+  std::function<void(TFProgramModule&)> run_;
+};
+
+// `(main->*command.Execute)()` runs a command as a member pointer would.
+inline auto operator->*(TFProgramModule* main, const TCommandHandler& handler) {
+  return [main, &handler] { handler(*main); };
+}
+
 struct TCommand {
   const char* Name;
   uint16_t ShortCut;  // a key with its shift state (ShortCut()), 0 for none
   int Image;          // -1: the tool bars show the caption
   TCommandState State;
-  void (TFProgramModule::*Execute)();  // null: not built yet (always disabled)
+  TCommandHandler Execute;             // null: not built yet (always disabled)
   bool Hidden = false;                 // in no menu (keys only)
   bool Check = false;                  // its menu entry shows whether it is on
 };
 
+// Built once from the areas' rows in the order of the menus.
 const std::vector<TCommand>& CommandTable();
 const TCommand* FindCommand(const std::string& name);
 

@@ -17,8 +17,8 @@ constexpr uint8_t kAlign = 11, kAutoJoin = 2;
 
 void ApplyInterfaceTexts(TQSScore& score) {
   // The entry mode the view's status shows, in the interface language.
-  score.SetInsertName(LanguageMessage("QSWindow", 1, "Insert"));
-  score.SetOverwriteName(LanguageMessage("QSWindow", 2, "Overwrite"));
+  score.SetInsertName(LanguageMessage("QSWindow", 1));
+  score.SetOverwriteName(LanguageMessage("QSWindow", 2));
 }
 
 void SetUpDocumentScore(TQSScore& score) {
@@ -38,7 +38,7 @@ void SetUpDocumentScore(TQSScore& score) {
   score.SetScale(kScale);
   score.SetFlazholetName("FL.");
   // The letters of the seven steps in the interface language.
-  score.SetNoteNames(LanguageMessage("QSWindow", 3, "CDEFGAB"));
+  score.SetNoteNames(LanguageMessage("QSWindow", 3));
   ApplyInterfaceTexts(score);
   score.SetAutoJoin(kAutoJoin);
   score.SetNoteInterval(kNoteInterval);

@@ -6,10 +6,11 @@
 
 #include "app/fileeditor.h"
 #include "editing/recording.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "playback/noteports.h"
 #include "playback/player.h"
 #include "playback/playwalker.h"
-#include "playback/toolpages.h"
 #include "platform/comctrls.h"
 #include "platform/timers.h"
 #include "score/score.h"

@@ -22,11 +22,9 @@
 #include "interchange/importmidiform.h"
 #include "playback/editorhosts.h"
 #include "playback/eventproperties.h"
-#include "playback/toolpages.h"
 #include "palettes/barunion.h"
 #include "palettes/dynamics.h"
 #include "palettes/effects.h"
-#include "palettes/measurenumber.h"
 #include "palettes/terms.h"
 #include "palettes/palette.h"
 #include "playback/waveexportform.h"
@@ -64,7 +62,6 @@ void RegisterApplicationForms() {
   RegisterEditorForms();
   RegisterEventPropertiesForms();
   RegisterExportWaveForms();
-  RegisterToolPageForms();
   RegisterEditorHostForms();
   RegisterPaletteForms();
   RegisterGuitarPalette();
@@ -72,7 +69,6 @@ void RegisterApplicationForms() {
   RegisterTermsPalette();
   RegisterPauseCountForms();
   RegisterCalloutForms();
-  RegisterMeasureNumberForms();
   RegisterMeasurePropertiesForms();
   RegisterCompositionPropertiesForms();
   RegisterObjectPropertiesForms();

@@ -1,3 +1,4 @@
+#include "app/commandareas.h"
 #include "app/helpcommands.h"
 
 #include <ctime>
@@ -150,7 +151,7 @@ void TProgramHelp::Blink() {
 
 void TProgramHelp::RunHelpCommand(const std::string& action) { main_.RunCommand(action); }
 
-void TProgramHelp::StartLesson(const std::string& name) { main_.StartLesson(name); }
+void TProgramHelp::StartLesson(const std::string& name) { main_.Commands().Help.StartLesson(name); }
 
 bool TProgramHelp::HelperAtStart() const { return main_.Settings.Properties.Helper; }
 
@@ -166,8 +167,25 @@ void TProgramHelp::SetNewsEnabled(bool on) { main_.Settings.Set(main_.Settings.N
 
 namespace qs {
 
-void TFProgramModule::AReferencesExecute() { help_->References(); }
-void TFProgramModule::AHelperExecute() { help_->Helper(); }
-void TFProgramModule::ANewsExecute() { help_->News(); }
+void THelpCommands::AReferencesExecute() { main_.help_->References(); }
+void THelpCommands::AHelperExecute() { main_.help_->Helper(); }
+void THelpCommands::ANewsExecute() { main_.help_->News(); }
+
+void THelpCommands::AContentsExecute() { ShowHelpContents(); }
+
+void THelpCommands::AQuickTourExecute() { ShowLessons(); }
+
+using namespace commandkeys;
+using S = TCommandState;
+
+void THelpCommands::AddRows(std::vector<TCommand>& table) {
+  using M = THelpCommands;
+  table.push_back({"AContents", 0, -1, S::Always, Handler(&TCommandAreas::Help, &M::AContentsExecute)});
+  table.push_back({"AReferences", 0, -1, S::Always, Handler(&TCommandAreas::Help, &M::AReferencesExecute)});
+  table.push_back({"AHelper", 0, -1, S::Always, Handler(&TCommandAreas::Help, &M::AHelperExecute)});
+  table.push_back({"AQuickTour", 0, -1, S::Always, Handler(&TCommandAreas::Help, &M::AQuickTourExecute)});
+  table.push_back({"ANews", 0, -1, S::Always, Handler(&TCommandAreas::Help, &M::ANewsExecute)});
+  table.push_back({"AAbout", 0, -1, S::Always, Handler(&TCommandAreas::Help, &M::AAboutExecute)});
+}
 
 }  // namespace qs

@@ -4,6 +4,7 @@
 // reached).
 #include <exception>
 
+#include "app/commandareas.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
@@ -20,13 +21,13 @@
 
 namespace qs {
 
-void TFProgramModule::FormKeyDown(uint16_t& key, TShiftState shift) {
+void TWindowCommands::FormKeyDown(uint16_t& key, TShiftState shift) {
   if (!key) return;
   // An open menu or list takes its keys itself (Enter chooses there).
-  if (ActivePopup() || (MMProgramModule && MMProgramModule->Armed())) return;
-  for (TECMenu* bar : ToolBars)
+  if (ActivePopup() || (main_.MMProgramModule && main_.MMProgramModule->Armed())) return;
+  for (TECMenu* bar : main_.ToolBars)
     if (bar->Armed()) return;
-  TFFileEditor* doc = ActiveEditor();
+  TFFileEditor* doc = main_.ActiveEditor();
   TQSWindow* view = doc ? doc->QSWindow : nullptr;
   // A text edited in the score takes its keys itself.
   if (view && view->EditedElement) return;
@@ -40,8 +41,8 @@ void TFProgramModule::FormKeyDown(uint16_t& key, TShiftState shift) {
     return;
   }
   // Esc ends a running lesson.
-  if (key == VK_ESCAPE && LessonRunning()) {
-    StopLesson();
+  if (key == VK_ESCAPE && main_.LessonRunning()) {
+    main_.Commands().Help.StopLesson();
     key = 0;
     return;
   }
@@ -53,73 +54,73 @@ void TFProgramModule::FormKeyDown(uint16_t& key, TShiftState shift) {
   // Insert alone switches insert and overwrite; with Ctrl or Shift it is
   // the view's copy and paste.
   if (key == VK_INSERT && !ctrl && !shifted) {
-    ToggleAddState();
+    main_.Commands().Edit.ToggleAddState();
     key = 0;
     return;
   }
   // Alt+digit shows the document of that tab (0 the first).
   if (alt && digit && !ctrl) {
-    if (key - '0' < DocumentCount()) PCFiles->SetActivePage(PCFiles->Pages(key - '0'));
+    if (key - '0' < main_.DocumentCount()) main_.PCFiles->SetActivePage(main_.PCFiles->Pages(key - '0'));
     key = 0;
     return;
   }
   // Alt and a letter typed where a palette's own control has the keys open
   // the main menu, as anywhere in the main window.
-  if (alt && !ctrl && MMProgramModule && MMProgramModule->MenuKeyDown(key, shift)) {
+  if (alt && !ctrl && main_.MMProgramModule && main_.MMProgramModule->MenuKeyDown(key, shift)) {
     key = 0;
     return;
   }
   // The commands' shortcuts: the key belongs to its command also when the
   // command cannot run now.
   const uint16_t shortCut = ShortCut(key, shift);
-  for (const auto& [command, action] : actions_) {
+  for (const auto& [command, action] : main_.actions_) {
     if (action->ShortCut != shortCut) continue;
-    RunCommand(command->Name);
-    keyPrefix_ = 0;
+    main_.RunCommand(command->Name);
+    main_.keyPrefix_ = 0;
     key = 0;
     return;
   }
   if (alt) return;
   // The current tool page's own keys; Enter and Space, where the page takes
   // them, are the prefix of the very next key only.
-  const uint16_t prefix = keyPrefix_;
+  const uint16_t prefix = main_.keyPrefix_;
   bool acted = false;
   try {
-    if (PlayPageKey(key, shift)) acted = true;
-    else if (TPalette* palette = PaletteOf(ActiveTool()); palette && palette->PageKey(key, shift, prefix)) acted = true;
+    if (main_.Commands().Play.PlayPageKey(key, shift)) acted = true;
+    else if (TPalette* palette = main_.PaletteOf(main_.ActiveTool()); palette && palette->PageKey(key, shift, prefix)) acted = true;
     // The pages without letters of their own (layout and navigation) take
     // Enter or Space and a digit as a quick entry.
     else acted = QuickEntryKey(key, prefix);
   } catch (const std::exception& e) {
-    ShowError(UserErrorText(e));
+    main_.ShowError(UserErrorText(e));
     acted = true;
   }
-  keyPrefix_ = acted && (key == VK_RETURN || key == VK_SPACE) ? key : 0;
+  main_.keyPrefix_ = acted && (key == VK_RETURN || key == VK_SPACE) ? key : 0;
   if (acted) {
-    UpdateActionStates();
+    main_.UpdateActionStates();
     key = 0;
   }
 }
 
-bool TFProgramModule::QuickEntryKey(uint16_t key, uint16_t prefix) {
+bool TWindowCommands::QuickEntryKey(uint16_t key, uint16_t prefix) {
   // The pages of the layout commands and the navigator: Enter or Space,
   // then 0 (whole) .. 6 (1/64), enters a note at the cursor's pitch line
   // or a rest, as the Notes palette's quick entry does.
-  const TECTabSheet* page = ActiveTool();
-  if (page != ToolSheets[9] && page != ToolSheets[10]) return false;
+  const TECTabSheet* page = main_.ActiveTool();
+  if (page != main_.ToolSheets[9] && page != main_.ToolSheets[10]) return false;
   if (key == VK_RETURN || key == VK_SPACE) return true;
-  auto* notes = dynamic_cast<TFNotes*>(Palette(0));
-  if (key < '0' || key > '6' || !notes || !prefix || !ActiveEditor()) return false;
+  auto* notes = dynamic_cast<TFNotes*>(main_.Palette(0));
+  if (key < '0' || key > '6' || !notes || !prefix || !main_.ActiveEditor()) return false;
   const int value = key - '0';
   notes->QuickInsert(static_cast<TFNotes::TButton>((prefix == VK_RETURN ? TFNotes::bNote : TFNotes::bPause) + value));
   return true;
 }
 
-bool TFProgramModule::InsertMode() const { return tools_.AddState == 1; }
+bool TEditCommands::InsertMode() const { return main_.tools_.AddState == 1; }
 
-void TFProgramModule::ToggleAddState() {
+void TEditCommands::ToggleAddState() {
   // Every open document enters in the mode; each view's status line says it.
-  Settings.SetAddState(InsertMode() ? 0 : 1);
+  main_.Settings.SetAddState(InsertMode() ? 0 : 1);
 }
 
 }  // namespace qs

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "base/safefile.h"
@@ -73,8 +74,8 @@ bool HasClef(const TQSPart& part, uint8_t kindOfClef) {
 
 }  // namespace
 
-void TFProgramModule::StartLesson(const std::string& name) {
-  if (LessonRunning() || destroying_) return;
+void THelpCommands::StartLesson(const std::string& name) {
+  if (main_.LessonRunning() || main_.destroying_) return;
   const std::string file = platform::FindResource("Ticher/" + name + ".xml");
   if (file.empty() || !FileExists(file)) return;
   TLessonScript script;
@@ -87,39 +88,39 @@ void TFProgramModule::StartLesson(const std::string& name) {
   StartLessonScript(std::move(script));
 }
 
-void TFProgramModule::StartLessonScript(TLessonScript script) {
-  if (LessonRunning() || destroying_) return;
+void THelpCommands::StartLessonScript(TLessonScript script) {
+  if (main_.LessonRunning() || main_.destroying_) return;
   Screen().SetCursor(crDefault);
   CloseHelper();
-  MakeAllPalettes();
-  for (TPalette* palette : palettes_)
+  main_.MakeAllPalettes();
+  for (TPalette* palette : main_.palettes_)
     if (palette) palette->ResetToDefaults();
-  continueWithoutStop_ = false;
-  lessonEnded_ = false;
-  lesson_ = std::make_unique<TLessonPlayer>(*this, std::move(script), InterfaceLanguage());
-  lesson_->Start();
+  main_.continueWithoutStop_ = false;
+  main_.lessonEnded_ = false;
+  main_.lesson_ = std::make_unique<TLessonPlayer>(main_, std::move(script), InterfaceLanguage());
+  main_.lesson_->Start();
 }
 
-void TFProgramModule::StopLesson() {
-  if (lesson_) lesson_->RequestStop();
+void THelpCommands::StopLesson() {
+  if (main_.lesson_) main_.lesson_->RequestStop();
 }
 
-void TFProgramModule::ShowLessons() {
-  lessonEnded_ = false;
+void THelpCommands::ShowLessons() {
+  main_.lessonEnded_ = false;
   OpenHelper();
   ShowHelperContext({"Lessons"}, false);
 }
 
-void TFProgramModule::LessonTimer() {
-  if (lesson_ && lesson_->Running()) {
-    lesson_->CheckCalloutTimeout();
+void THelpCommands::LessonTimer() {
+  if (main_.lesson_ && main_.lesson_->Running()) {
+    main_.lesson_->CheckCalloutTimeout();
     return;
   }
-  if (!lessonEnded_) return;
-  lesson_.reset();
+  if (!main_.lessonEnded_) return;
+  main_.lesson_.reset();
   // Cleared before the message, whose own loop runs this timer again.
-  lessonEnded_ = false;
-  if (const std::string problem = std::exchange(lessonProblem_, {}); !problem.empty()) ShowError(problem);
+  main_.lessonEnded_ = false;
+  if (const std::string problem = std::exchange(main_.lessonProblem_, {}); !problem.empty()) main_.ShowError(problem);
   ShowLessons();
 }
 
@@ -194,7 +195,5 @@ void TFProgramModule::OpenLessonSample(const std::string& formName, int kind) {
 }  // namespace qs
 
 namespace qs {
-
-void TFProgramModule::AQuickTourExecute() { ShowLessons(); }
 
 }  // namespace qs

@@ -21,6 +21,7 @@
 
 #include "app/curl.h"
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "app/printing.h"
 #include "base/exceptions.h"
@@ -430,28 +431,24 @@ TMailResult SendMailBySmtp(const TMailMessage& m, const TMailSettings& account, 
 
 TFSendMail::TFSendMail(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FSendMail");
-  SetCaption("Send by e-mail");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(440);
   SetClientHeight(300);
   LTo = Make<TLabel>(this, "LTo", 8, 12, 80, 16);
-  LTo->SetCaption("To:");
   ETo = Make<TEdit>(this, "ETo", 92, 8, 340, 21);
   CBTo = Make<TButton>(this, "CBTo", 410, 8, 22, 21);
   LCopy = Make<TLabel>(this, "LCopy", 8, 40, 80, 16);
-  LCopy->SetCaption("Copy:");
   ECopy = Make<TEdit>(this, "ECopy", 92, 36, 340, 21);
   CBCopy = Make<TButton>(this, "CBCopy", 410, 36, 22, 21);
   LSubject = Make<TLabel>(this, "LSubject", 8, 68, 80, 16);
-  LSubject->SetCaption("Subject:");
   ESubject = Make<TEdit>(this, "ESubject", 92, 64, 340, 21);
   MBody = Make<TMemo>(this, "MBody", 8, 94, 424, 164);
   for (TWinControl* c : std::initializer_list<TWinControl*>{ETo, ECopy, ESubject, MBody}) c->SetTabStop(true);
   // There is no address book to choose from.
   CBTo->Hide();
   CBCopy->Hide();
-  BBSend = MakeOkButton(this, "&Send", 276, 268);
+  BBSend = MakeOkButton(this, 276, 268);
   BBSend->SetName("BBSend");
   BBCancel = MakeCancelButton(this, 357, 268);
   ApplySkinTemplate(*this, skinkind::Normal);
@@ -460,23 +457,18 @@ TFSendMail::TFSendMail(TComponent* owner, TSettings* settings) : TForm(owner), s
   BBSend->OnClick = [this](TObject*) {
     if (Send()) SetModalResult(mrOk);
   };
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(settings_->Ini(), kPlace, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, kPlace);
 }
 
-TFSendMail::~TFSendMail() {
-  if (settings_) WriteFormBounds(settings_->Ini(), kPlace, BoundsRect());
-}
+TFSendMail::~TFSendMail() { StoreFormBounds(*this, settings_, kPlace); }
 
 bool TFSendMail::Send() {
-  const std::string title = FLSendMail->GetMessage(kTitle, "Send by e-mail");
+  const std::string title = FLSendMail->GetMessage(kTitle);
   auto warn = [&](const std::string& text) { ShowMessageBlock(title, text, kMessageWarning, kMessageOk); };
   TMailMessage message;
   message.To = ParseRecipients(ETo->Text());
   if (message.To.empty()) {
-    warn(FLSendMail->GetMessage(kNoRecipient, "Enter at least one recipient."));
+    warn(FLSendMail->GetMessage(kNoRecipient));
     if (ETo->CanFocus()) ETo->SetFocus();
     return false;
   }
@@ -495,7 +487,7 @@ bool TFSendMail::Send() {
     if (SendMailBySystemClient(message) == TMailResult::Sent) return true;
   }
   if (Trimmed(account.SMTPServer).empty()) {
-    warn(FLSendMail->GetMessage(kNoClientNoServer, "No mail program could be started, and no mail server is set."));
+    warn(FLSendMail->GetMessage(kNoClientNoServer));
     return false;
   }
   std::string error;
@@ -509,29 +501,29 @@ bool TFSendMail::Send() {
   switch (result) {
     case TMailResult::Sent: return true;
     case TMailResult::NoConnection:
-      warn(Format(FLSendMail->GetMessage(kNoConnection, "The mail server %s could not be reached.").c_str(),
+      warn(Format(FLSendMail->GetMessage(kNoConnection).c_str(),
                   account.SMTPServer.c_str()) +
            "\n" + error);
       return false;
     case TMailResult::NoTls:
-      warn(Format(FLSendMail->GetMessage(kNoTls, "The mail server %s offers no encrypted connection.").c_str(),
+      warn(Format(FLSendMail->GetMessage(kNoTls).c_str(),
                   account.SMTPServer.c_str()));
       return false;
     default:
-      warn(FLSendMail->GetMessage(kSendFailed, "The message could not be sent:") + "\n" + error);
+      warn(FLSendMail->GetMessage(kSendFailed) + "\n" + error);
       return false;
   }
 }
 
-void TFProgramModule::AMailToExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TFileCommands::AMailToExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
   if (!doc->HasFile || !FileExists(doc->FileName())) {
     ShowMessageBlock(FileCommandText(TFileCommandText::MailTitle), FileCommandText(TFileCommandText::NoFileToMail),
                      kMessageWarning, kMessageOk);
     return;
   }
-  TFSendMail dialog(nullptr, settings_);
+  TFSendMail dialog(nullptr, main_.settings_);
   dialog.AttachmentPath = doc->FileName();
   dialog.ESubject->SetText(ChangeFileExt(ExtractFileName(doc->FileName()), ""));
   dialog.ShowModal();

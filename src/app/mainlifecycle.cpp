@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/helpcommands.h"
 #include "app/mail.h"
@@ -61,25 +62,25 @@ std::vector<TFFileEditor*> TFProgramModule::Documents() const {
 
 // ------------------------------------------------------------------ start-up
 
-void TFProgramModule::LoadLibraries() {
+void TLibraryCommands::LoadLibraries() {
   // A library that cannot be read stays empty; the program goes on. Read
   // again after a change of the interface language, the objects stay.
-  if (!Transports) Transports = std::make_unique<TQSTransports>();
+  if (!main_.Transports) main_.Transports = std::make_unique<TQSTransports>();
   // The interface language's translation of a library where there is one.
-  Transports->FileName = TransportFileForLanguage(tools_.TransportFile, InterfaceLanguage());
-  if (!Instruments) Instruments = std::make_unique<TQSInstruments>();
-  Instruments->FileName = InstrumentFileForLanguage(tools_.InstrumentFile, InterfaceLanguage());
-  Transports->Items.clear();
-  Instruments->Items.clear();
+  main_.Transports->FileName = TransportFileForLanguage(main_.tools_.TransportFile, InterfaceLanguage());
+  if (!main_.Instruments) main_.Instruments = std::make_unique<TQSInstruments>();
+  main_.Instruments->FileName = InstrumentFileForLanguage(main_.tools_.InstrumentFile, InterfaceLanguage());
+  main_.Transports->Items.clear();
+  main_.Instruments->Items.clear();
   try {
-    Transports->LoadFromFile();
+    main_.Transports->LoadFromFile();
   } catch (const std::exception&) {
-    Transports->Items.clear();
+    main_.Transports->Items.clear();
   }
   try {
-    Instruments->LoadFromFile();
+    main_.Instruments->LoadFromFile();
   } catch (const std::exception&) {
-    Instruments->Items.clear();
+    main_.Instruments->Items.clear();
   }
 }
 
@@ -110,7 +111,7 @@ void TFProgramModule::FinishCreation() {
       CMReopen->Popup(below.X, below.Y, bar);
     };
   }
-  LoadReopenList();
+  Commands().File.LoadReopenList();
   if (settings_) {
     try {
       MovePasswordOutOfSettings(settings_->Ini());
@@ -118,7 +119,7 @@ void TFProgramModule::FinishCreation() {
       // Left where it is until a start that can move it.
     }
   }
-  BuildBookmarkMenus();
+  Commands().Edit.BuildBookmarkMenus();
   if (auto* zoom = dynamic_cast<TECMenuItem*>(FindComponent("MIZoom")))
     for (int percent : kZoomChoices)
       zoom->AddItem(std::to_string(percent) + " %")->OnClick = [this, percent](TObject*) {
@@ -140,9 +141,9 @@ void TFProgramModule::FinishCreation() {
 
 void TFProgramModule::ShutDown() {
   if (TMain) TMain->SetEnabled(false);
-  StoreWindowPlacement();
-  SaveReopenList();
-  SaveToolBars();
+  Commands().Window.StoreWindowPlacement();
+  Commands().File.SaveReopenList();
+  Commands().Window.SaveToolBars();
   // The sounding notes end before their output goes.
   ports_.reset();
   Transports.reset();
@@ -155,19 +156,19 @@ void TFProgramModule::ShutDown() {
   }
 }
 
-void TFProgramModule::SaveToolBars() {
-  if (!settings_) return;
+void TWindowCommands::SaveToolBars() {
+  if (!main_.settings_) return;
   const auto place = [](const TControl* c) { return std::to_string(c->Left()) + "," + std::to_string(c->Top()); };
-  TToolBarSettings bars = Settings.ToolBars;
-  if (TControl* band = dynamic_cast<TControl*>(FindComponent("CBProgram"))) bars.ToolBar = band->Height();
-  if (MMProgramModule) bars.ToolBarMenu = place(MMProgramModule);
+  TToolBarSettings bars = main_.Settings.ToolBars;
+  if (TControl* band = dynamic_cast<TControl*>(main_.FindComponent("CBProgram"))) bars.ToolBar = band->Height();
+  if (main_.MMProgramModule) bars.ToolBarMenu = place(main_.MMProgramModule);
   std::string* fields[] = {&bars.ToolBarFile, &bars.ToolBarEdit, &bars.ToolBarTools};
-  for (size_t i = 0; i < ToolBars.size() && i < std::size(fields); ++i) *fields[i] = place(ToolBars[i]);
-  Settings.Set(Settings.ToolBars, &TToolBarSettings::ToolBar, bars.ToolBar);
-  Settings.Set(Settings.ToolBars, &TToolBarSettings::ToolBarMenu, bars.ToolBarMenu);
-  Settings.Set(Settings.ToolBars, &TToolBarSettings::ToolBarFile, bars.ToolBarFile);
-  Settings.Set(Settings.ToolBars, &TToolBarSettings::ToolBarEdit, bars.ToolBarEdit);
-  Settings.Set(Settings.ToolBars, &TToolBarSettings::ToolBarTools, bars.ToolBarTools);
+  for (size_t i = 0; i < main_.ToolBars.size() && i < std::size(fields); ++i) *fields[i] = place(main_.ToolBars[i]);
+  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBar, bars.ToolBar);
+  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarMenu, bars.ToolBarMenu);
+  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarFile, bars.ToolBarFile);
+  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarEdit, bars.ToolBarEdit);
+  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarTools, bars.ToolBarTools);
 }
 
 bool TFProgramModule::CloseQuery() {
@@ -195,8 +196,8 @@ void TFProgramModule::TMainTimer() {
   if (destroying_) return;
   if (AutoSaver.Tick(Settings.Editor, Documents()) > 0) UpdateActionStates();
   // The notes played on the MIDI input are entered while recording.
-  EnterRecordedNotes();
-  LessonTimer();
+  Commands().Play.EnterRecordedNotes();
+  Commands().Help.LessonTimer();
   // The splash closes at the first tick after the window was made.
   if (TSplash* splash = Splash(); splash && splash->Visible() && AppNow() > createdAt_) CloseSplash();
 }
@@ -218,7 +219,7 @@ void TFProgramModule::ProcessCommandLine(const std::vector<std::string>& argumen
 
 // ------------------------------------------------------------------ drums
 
-void TFProgramModule::ApplyDrumSettings(TFFileEditor& editor) {
+void TLibraryCommands::ApplyDrumSettings(TFFileEditor& editor) {
   TQSScore& score = editor.Score();
   const std::string file = platform::FindLibraryIndex(kDrumMapFile);
   if (file.empty()) return;
@@ -240,63 +241,63 @@ void TFProgramModule::ApplyDrumSettings(TFFileEditor& editor) {
 
 // ------------------------------------------------------------------ reopen list
 
-void TFProgramModule::LoadReopenList() {
+void TFileCommands::LoadReopenList() {
   try {
-    if (settings_) Reopen.Load(settings_->Ini(), CurrentDay());
+    if (main_.settings_) main_.Reopen.Load(main_.settings_->Ini(), CurrentDay());
   } catch (const std::exception&) {
   }
   MirrorReopenList();
 }
 
-void TFProgramModule::SaveReopenList() {
-  if (!settings_) return;
+void TFileCommands::SaveReopenList() {
+  if (!main_.settings_) return;
   std::vector<std::string> open;
-  for (TFFileEditor* editor : Documents())
+  for (TFFileEditor* editor : main_.Documents())
     if (editor->HasFile && !editor->Imported) open.push_back(editor->FileName());
   try {
-    Reopen.Save(settings_->Ini(), open, CurrentDay());
+    main_.Reopen.Save(main_.settings_->Ini(), open, CurrentDay());
   } catch (const std::exception&) {
   }
 }
 
 // A changed list reaches the settings at once, so that a program that
 // never reaches its normal end keeps it.
-void TFProgramModule::AddToReopen(const std::string& fileName) {
-  if (!Reopen.Add(fileName, CurrentDay())) return;
+void TFileCommands::AddToReopen(const std::string& fileName) {
+  if (!main_.Reopen.Add(fileName, CurrentDay())) return;
   MirrorReopenList();
   SaveReopenList();
 }
 
-void TFProgramModule::RemoveFromReopen(const std::string& fileName) {
-  if (!Reopen.Remove(fileName)) return;
+void TFileCommands::RemoveFromReopen(const std::string& fileName) {
+  if (!main_.Reopen.Remove(fileName)) return;
   MirrorReopenList();
   SaveReopenList();
 }
 
-void TFProgramModule::MirrorReopenList() {
-  for (TECMenuItem* list : {MIReopen, CMReopen ? CMReopen->Item() : nullptr}) {
+void TFileCommands::MirrorReopenList() {
+  for (TECMenuItem* list : {main_.MIReopen, main_.CMReopen ? main_.CMReopen->Item() : nullptr}) {
     if (!list) continue;
     while (list->Count() > 0) list->DeleteItem(list->Count() - 1);
-    for (const TReopenEntry& entry : Reopen.Entries()) {
+    for (const TReopenEntry& entry : main_.Reopen.Entries()) {
       TECMenuItem* item = list->AddItem(LiteralCaption(entry.FileName));
       const std::string name = entry.FileName;
       // After the menu has closed: the list changes under the item clicked.
       item->OnClick = [this, name](TObject*) {
         TThread::Queue([this, name] {
-          if (ProgramModule() == this) ReopenItemClick(name);
+          if (ProgramModule() == &main_) ReopenItemClick(name);
         });
       };
     }
   }
-  if (MIReopen) MIReopen->SetEnabled(MIReopen->Count() > 0);
+  if (main_.MIReopen) main_.MIReopen->SetEnabled(main_.MIReopen->Count() > 0);
 }
 
-void TFProgramModule::ReopenItemClick(const std::string& fileName) {
+void TFileCommands::ReopenItemClick(const std::string& fileName) {
   // A file that is gone leaves the list when it is chosen.
   if (FileExists(fileName)) {
-    OpenDocument(fileName, false);
-    UpdateActionStates();
-    ApplyActiveTool();
+    main_.OpenDocument(fileName, false);
+    main_.UpdateActionStates();
+    main_.ApplyActiveTool();
   }
   RemoveFromReopen(fileName);
 }

@@ -67,20 +67,7 @@ void TMainSettings::SetAutoVelocity(bool value) {
   SetAuto(&TEffectsSettings::AutoVelocity, value, &TQSScore::SetAutoVelocity);
 }
 
-void TMainSettings::UpdatePlayback() {
-  const TDynamicVelocitySettings& d = Dinamics;
-  // In the order of the dynamics marks' subkinds.
-  playback_.Levels = {d.Piano,      d.Pianissimo, d.PianoPianissimo, d.MezzoPiano, d.FortePiano,
-                      d.MezzoForte, d.Forte,      d.Fortissimo,      d.ForteFortissimo, d.SForzato,
-                      d.ExtraForzato, d.Forzando, d.SForzando};
-  playback_.Crescendo = d.Crechendo;
-  playback_.Diminuendo = d.Diminuendo;
-  playback_.Accent = d.Accentus;
-  playback_.Bracket = d.Bracket;
-  playback_.Staccato = Effects.Staccato;
-  playback_.Arpeggio = Effects.Arpeggio;
-  playback_.Fermata = Effects.Fermata;
-}
+void TMainSettings::UpdatePlayback() { ApplyPlaybackAmounts(Dinamics, Effects, playback_); }
 
 void TMainSettings::SetEffectValue(int TEffectsSettings::*field, int value) {
   if (Set(Effects, field, value)) UpdatePlayback();

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "app/actionstates.h"
+#include "app/commandareas.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/helpcommands.h"
@@ -21,7 +22,7 @@
 #include "editing/structure.h"
 #include "interchange/importmidiform.h"
 #include "palettes/barunion.h"
-#include "palettes/measurenumber.h"
+#include "palettes/countdialog.h"
 #include "palettes/terms.h"
 #include "palettes/notes.h"
 #include "palettes/symbolpickers.h"
@@ -61,7 +62,6 @@ enum TProgramModuleMessage {
 
 constexpr int kMenuHeight = 22;
 constexpr int kToolBarHeight = 26;
-constexpr int kZoomStep = 25, kZoomMin = 25, kZoomMax = 900;
 // The document tabs' colours.
 constexpr TColor kDocumentTab = 0xF1EEEC, kDocumentPage = 0xDED9CF;
 
@@ -75,43 +75,45 @@ std::string ShortCutText(uint16_t shortCut) {
 
 TFProgramModule* ProgramModule() { return programModule; }
 
+TCommandAreas& CommandAreasOf(TFProgramModule& main) { return main.Commands(); }
+
 TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
     : TForm(owner), Settings(settings), settings_(settings) {
+  commands_ = std::make_unique<TCommandAreas>(*this);
   if (!programModule) programModule = this;
   SetName("FProgramModule");
-  SetCaption("Quillstave 4");
   KeyPreview = true;
   SetBounds(0, 0, 810, 533);
   SetPosition(poScreenCenter);
   ApplySkinTemplate(*this, 1);
   BuildActions();
-  BuildMenus();
+  Commands().Window.BuildMenus();
   BuildNotebooks();
   Settings.LoadNoteNames();
-  LoadLibraries();
+  Commands().Library.LoadLibraries();
   BuildPalettes();
   HookNotebooks();
-  BuildTrackBars();
+  Commands().Play.BuildTrackBars();
   LProgramModule = MakeFormLanguage(this, "LProgramModule");
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
-  RestoreWindowPlacement();
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { Commands().Window.FormKeyDown(key, shift); };
+  Commands().Window.RestoreWindowPlacement();
   creating_ = false;
   UpdateActionStates();
   FinishCreation();
   // Placed once the buttons are all made (the Open button gets its arrow
   // last) and translated.
-  PlaceToolBars();
+  Commands().Window.PlaceToolBars();
   help_ = std::make_unique<TProgramHelp>(*this);
   help_->Start();
   // The General MIDI picker's Test, wherever it was opened from.
   if (programModule == this)
-    TFChooseTembr::SoundTest = [this](int program, int note) { SoundProgram(program, {note}, kTestNoteCountdown); };
+    TFChooseTembr::SoundTest = [this](int program, int note) { Commands().Play.SoundProgram(program, {note}, kTestNoteCountdown); };
 }
 
 TFProgramModule::~TFProgramModule() {
   Screen().MenuBand = nullptr;
   // Nothing plays or records into windows and ports that go.
-  StopPlayAndRecord();
+  Commands().Play.StopPlayAndRecord();
   ShutDown();
   destroying_ = true;
   help_.reset();
@@ -148,14 +150,14 @@ TAction* TFProgramModule::FindAction(const std::string& name) const {
   return nullptr;
 }
 
-TECMenuItem* TFProgramModule::MenuItemFor(const std::string& name, const char* prefix) {
-  auto* item = new TECMenuItem(this);
+TECMenuItem* TWindowCommands::MenuItemFor(const std::string& name, const char* prefix) {
+  auto* item = new TECMenuItem(&main_);
   if (name == "-") {
     item->SetKind(ikSeparator);
     item->SetHeight(8);
     return item;
   }
-  if (TAction* action = FindAction(name)) {
+  if (TAction* action = main_.FindAction(name)) {
     item->SetName(prefix + name.substr(1));
     item->SetAction(action);
     item->SetShortCutText(ShortCutText(action->ShortCut));
@@ -170,9 +172,9 @@ TECMenuItem* TFProgramModule::MenuItemFor(const std::string& name, const char* p
   return item;
 }
 
-void TFProgramModule::ShowShortCutTexts() {
-  std::vector<TECMenuItem*> pending{MMProgramModule->Item()};
-  for (TECMenu* bar : ToolBars) pending.push_back(bar->Item());
+void TServiceCommands::ShowShortCutTexts() {
+  std::vector<TECMenuItem*> pending{main_.MMProgramModule->Item()};
+  for (TECMenu* bar : main_.ToolBars) pending.push_back(bar->Item());
   while (!pending.empty()) {
     TECMenuItem* item = pending.back();
     pending.pop_back();
@@ -190,33 +192,33 @@ void TFProgramModule::ShowShortCutTexts() {
   }
 }
 
-void TFProgramModule::BuildMenus() {
-  MMProgramModule = Make<TECMenu>(this, this, "MMProgramModule", 0, 0, 810, kMenuHeight);
-  MMProgramModule->SetAlign(alTop);
+void TWindowCommands::BuildMenus() {
+  main_.MMProgramModule = Make<TECMenu>(&main_, &main_, "MMProgramModule", 0, 0, 810, kMenuHeight);
+  main_.MMProgramModule->SetAlign(alTop);
   // Windows the program places (the Helper, floating tool pages) keep
   // clear of the menus.
   Screen().MenuBand = [this] {
-    if (!MMProgramModule || !Visible()) return TRect{};
-    const TPoint topLeft = MMProgramModule->ClientToScreen(TPoint{0, 0});
-    return Bounds(topLeft.X, topLeft.Y, MMProgramModule->Width(), MMProgramModule->Height());
+    if (!main_.MMProgramModule || !main_.Visible()) return TRect{};
+    const TPoint topLeft = main_.MMProgramModule->ClientToScreen(TPoint{0, 0});
+    return Bounds(topLeft.X, topLeft.Y, main_.MMProgramModule->Width(), main_.MMProgramModule->Height());
   };
-  TECMenuItem* bar = MMProgramModule->Item();
+  TECMenuItem* bar = main_.MMProgramModule->Item();
   bar->SetOrientation(ioHorizontal);
   bar->SetColor(clBtnFace);
   for (const char* name : MenuBarItems()) {
     TECMenuItem* entry = MenuItemFor(name);
     entry->SetMenuArrow(false);
     bar->Add(entry);
-    if (std::string(name) == "MIWindow") MIWindow = entry;
+    if (std::string(name) == "MIWindow") main_.MIWindow = entry;
   }
-  MIReopen = dynamic_cast<TECMenuItem*>(FindComponent("MIReopen"));
-  Menu = MMProgramModule;
+  main_.MIReopen = dynamic_cast<TECMenuItem*>(main_.FindComponent("MIReopen"));
+  main_.Menu = main_.MMProgramModule;
   BuildWindowMenu();
 
   const char* barNames[] = {"MTFile", "MTEdit", "MTTools"};
   int left = 0;
   for (size_t b = 0; b < ToolBarLayout().size(); ++b) {
-    TECMenu* toolBar = Make<TECMenu>(this, this, barNames[b], left, kMenuHeight, 10, kToolBarHeight);
+    TECMenu* toolBar = Make<TECMenu>(&main_, &main_, barNames[b], left, kMenuHeight, 10, kToolBarHeight);
     TECMenuItem* root = toolBar->Item();
     root->SetOrientation(ioHorizontal);
     root->SetMenuStyle(msToolbar);
@@ -225,7 +227,7 @@ void TFProgramModule::BuildMenus() {
     for (const char* name : ToolBarLayout()[b]) {
       root->Add(MenuItemFor(name, "MIT"));
     }
-    ToolBars.push_back(toolBar);
+    main_.ToolBars.push_back(toolBar);
   }
 }
 
@@ -235,8 +237,8 @@ void TFProgramModule::BuildNotebooks() {
   bars->SetBevelOuter(bvNone);
   for (TECMenu* toolBar : ToolBars) toolBar->SetParent(bars);
   // The bars wrap at the window's width, so they follow it.
-  bars->OnResize = [this](TObject*) { PlaceToolBars(); };
-  PlaceToolBars();
+  bars->OnResize = [this](TObject*) { Commands().Window.PlaceToolBars(); };
+  Commands().Window.PlaceToolBars();
   PCTools = Make<TECPageControl>(this, this, "PCTools", 0, 0, 810, mainSettings_.ToolsHeight);
   PCTools->PageSetting().SetDoubleSheet(false);
   PCTools->SetSpiralVisible(false);
@@ -272,10 +274,10 @@ void TFProgramModule::BuildNotebooks() {
 
 // ------------------------------------------------------------------ placement
 
-void TFProgramModule::PlaceToolBars() {
-  auto* band = dynamic_cast<TWinControl*>(FindComponent("CBProgram"));
-  if (!band || placingBars_) return;
-  placingBars_ = true;
+void TWindowCommands::PlaceToolBars() {
+  auto* band = dynamic_cast<TWinControl*>(main_.FindComponent("CBProgram"));
+  if (!band || main_.placingBars_) return;
+  main_.placingBars_ = true;
   // Side by side, each tool bar as wide as its buttons with their captions
   // in the current language, then the track bars; what does not fit the
   // window's width any more begins a row below, and the band grows by it.
@@ -291,36 +293,36 @@ void TFProgramModule::PlaceToolBars() {
     bar->SetBounds(left, top, width, kToolBarHeight);
     left += width;
   };
-  for (TECMenu* toolBar : ToolBars) place(toolBar, std::max(12, toolBar->Item()->ChildrenArea().Width() + 4), 4);
+  for (TECMenu* toolBar : main_.ToolBars) place(toolBar, std::max(12, toolBar->Item()->ChildrenArea().Width() + 4), 4);
   // The track bars keep a little more room from the buttons.
   bool first = true;
-  for (TTrackBar* bar : {TBTempo, TBVolume}) {
+  for (TTrackBar* bar : {main_.TBTempo, main_.TBVolume}) {
     if (!bar) continue;
     place(bar, bar->Width(), first ? 12 : 4);
     first = false;
   }
   band->SetHeight(top + kToolBarHeight);
-  placingBars_ = false;
+  main_.placingBars_ = false;
 }
 
-void TFProgramModule::RestoreWindowPlacement() {
-  if (!settings_) return;
-  settings_->RestoreBounds(*this, Name());
+void TWindowCommands::RestoreWindowPlacement() {
+  if (!main_.settings_) return;
+  main_.settings_->RestoreBounds(main_, main_.Name());
   // Kept inside the screen's work area.
   const TRect area = Screen().WorkAreaRect();
-  const int width = std::min(Width(), area.Width()), height = std::min(Height(), area.Height());
-  const int left = std::clamp(Left(), area.Left, area.Right - width);
-  const int top = std::clamp(Top(), area.Top, area.Bottom - height);
-  SetBounds(left, top, width, height);
-  SetWindowState(static_cast<TWindowState>(mainSettings_.WindowState));
+  const int width = std::min(main_.Width(), area.Width()), height = std::min(main_.Height(), area.Height());
+  const int left = std::clamp(main_.Left(), area.Left, area.Right - width);
+  const int top = std::clamp(main_.Top(), area.Top, area.Bottom - height);
+  main_.SetBounds(left, top, width, height);
+  main_.SetWindowState(static_cast<TWindowState>(main_.mainSettings_.WindowState));
 }
 
-void TFProgramModule::StoreWindowPlacement() {
-  if (!settings_) return;
+void TWindowCommands::StoreWindowPlacement() {
+  if (!main_.settings_) return;
   // A maximised or minimised window keeps the normal bounds it had.
-  if (WindowState() == TWindowState::wsNormal) settings_->StoreBounds(*this, Name());
-  settings_->Set(mainSettings_, &TMainWindowSettings::WindowState, static_cast<int>(WindowState()));
-  if (TECLanguage* engine = GlobalLanguage()) settings_->Set(tools_, &TToolsSettings::Language, engine->Language());
+  if (main_.WindowState() == TWindowState::wsNormal) main_.settings_->StoreBounds(main_, main_.Name());
+  main_.settings_->Set(main_.mainSettings_, &TMainWindowSettings::WindowState, static_cast<int>(main_.WindowState()));
+  if (TECLanguage* engine = GlobalLanguage()) main_.settings_->Set(main_.tools_, &TToolsSettings::Language, engine->Language());
 }
 
 // ------------------------------------------------------------------ documents
@@ -373,10 +375,10 @@ void TFProgramModule::AddDocument(TFFileEditor* editor) {
   editor->OnScoreClick = [this](TQSWindow& view) { ScoreClicked(view); };
   editor->OnItemClick = [this](TQSWindow& view, TQSCalcItem* item) { ItemClicked(view, item); };
   editor->OnCursorMoved = [this](TQSWindow& view) { CursorMoved(view); };
-  ConnectDocumentPlay(editor);
-  ConnectViewMouse(*editor->QSWindow);
-  ConnectProjectTree(*editor);
-  editor->OnShowTools = [this](bool show) { ShowTools(show); };
+  Commands().Play.ConnectDocumentPlay(editor);
+  Commands().View.ConnectViewMouse(*editor->QSWindow);
+  Commands().Score.ConnectProjectTree(*editor);
+  editor->OnShowTools = [this](bool show) { Commands().Window.ShowTools(show); };
   editor->ToolsShown(PCTools->Height() > 0);
   auto* item = new TECMenuItem(this);
   item->SetCaption(editor->Title());
@@ -394,7 +396,7 @@ void TFProgramModule::AddDocument(TFFileEditor* editor) {
 
 void TFProgramModule::RemoveDocument(TFFileEditor* editor) {
   TECTabSheet* sheet = editor->Sheet;
-  if (editor->Busy()) StopPlayAndRecord();
+  if (editor->Busy()) Commands().Play.StopPlayAndRecord();
   editor->OnStateChanged = nullptr;
   editor->OnSideEditorsChanged = nullptr;
   delete editor->WindowItem;
@@ -439,10 +441,10 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& fileName, bool as
   if (AsksForMidiImportOptions(fileName)) {
     // How the file becomes notation is asked first; anything but OK opens
     // nothing.
-    TFImportMIDI options(nullptr, settings_ ? &settings_->Ini() : nullptr);
+    TFImportMIDI options(nullptr, settings_);
     if (options.ShowModal() != mrOk) return nullptr;
     options.ApplyTo(editor->Score());
-    ApplyDrumSettings(*editor);
+    Commands().Library.ApplyDrumSettings(*editor);
   }
   try {
     editor->LoadScore(fileName);
@@ -456,7 +458,7 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& fileName, bool as
   editor->HasFile = !editor->Imported;
   TFFileEditor* raw = editor.release();
   AddDocument(raw);
-  RemoveFromReopen(fileName);
+  Commands().File.RemoveFromReopen(fileName);
   return raw;
 }
 
@@ -483,7 +485,7 @@ TFFileEditor* TFProgramModule::NewDocument() {
 
 TFFileEditor* TFProgramModule::AddNewDocument(std::unique_ptr<TFFileEditor> editor) {
   editor->SetFileName(CatalogueText(TMessageId::Untitled) + ".sfd");
-  ApplyDrumSettings(*editor);
+  Commands().Library.ApplyDrumSettings(*editor);
   editor->SetModified(false);
   TFFileEditor* raw = editor.release();
   AddDocument(raw);
@@ -492,7 +494,7 @@ TFFileEditor* TFProgramModule::AddNewDocument(std::unique_ptr<TFFileEditor> edit
 
 bool TFProgramModule::CloseEditor(TFFileEditor* editor) {
   if (!editor || !editor->CloseDocument()) return false;
-  if (editor->HasFile && !editor->Imported) AddToReopen(editor->FileName());
+  if (editor->HasFile && !editor->Imported) Commands().File.AddToReopen(editor->FileName());
   RemoveDocument(editor);
   ApplyActiveTool();
   return true;
@@ -512,7 +514,7 @@ bool TFProgramModule::RunCommand(const std::string& name) {
   // Nothing a command raises leaves it: the error is shown and the
   // program goes on.
   try {
-    (this->*(command->Execute))();
+    command->Execute(*this);
   } catch (const std::exception& e) {
     ShowError(UserErrorText(e));
   } catch (...) {
@@ -526,13 +528,13 @@ void TFProgramModule::UpdateActionStates() {
   if (destroying_ || !PCFiles) return;
   TFFileEditor* doc = ActiveEditor();
   // The window's title names the active document.
-  SetCaption(doc ? Format(CatalogueText(TMessageId::Caption).c_str(), doc->Title().c_str()) : std::string("Quillstave 4"));
+  SetCaption(doc ? Format(CatalogueText(TMessageId::Caption).c_str(), doc->Title().c_str()) : std::string(platform::kProgramTitle));
   const TDocumentState state = DocumentStateOf(doc);
   for (const auto& [command, action] : actions_) action->SetEnabled(CommandEnabled(*command, state));
   // The submenus that only act on a document.
   for (const char* name : {"MIExport", "MISpecialPaste", "MISelectSymbols", "MISelectDesign"})
     if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(name))) item->SetEnabled(state.Document);
-  if (doc) UpdateTempoHint();
+  if (doc) Commands().Play.UpdateTempoHint();
   if (TAction* repeats = FindAction("AReverce")) repeats->SetChecked(tools_.Reverce);
   const std::string language = InterfaceLanguage();
   const std::pair<const char*, const char*> languages[] = {
@@ -584,7 +586,7 @@ void TFProgramModule::BuildPalettes() {
   RegisterTermsPalette();
   for (const TPaletteEntry& entry : PaletteRegistry()) {
     const int index = PaletteIndex(entry.Name);
-    if (index >= 0) paletteMakers_[index] = &entry;
+    if (index >= 0 && !entry.WhilePlaying) paletteMakers_[index] = &entry;
   }
   // The first paint shows the current page and the floating palettes, and
   // the libraries are read at the start; the other pages are made when
@@ -612,12 +614,12 @@ void TFProgramModule::MakePalette(int page) {
   // keeps, so a frame added on one is there on the other.
   const int guitarPage = PaletteIndex("Guitar");
   if (page == PaletteIndex("Chords")) Palette(guitarPage);
-  const TPaletteContext context{this, settings_ ? &settings_->Ini() : nullptr};
+  const TPaletteContext context{this, settings_};
   TPalette* palette = entry.Create(this, context);
   palettes_[page] = palette;
   if (auto* chords = dynamic_cast<TFChords*>(palette)) {
     if (auto* guitar = dynamic_cast<TFGuitar*>(palettes_[guitarPage])) chords->UseGuitars(guitar->Guitars());
-    chords->OnSaveChord = [this] { SaveChord(false); };
+    chords->OnSaveChord = [this] { Commands().File.SaveChord(false); };
   }
   // The user-symbol palette's save button is the File menu's command.
   if (auto* expanded = dynamic_cast<TFExpanded*>(palette))
@@ -684,37 +686,37 @@ void TFProgramModule::SoundPitch(int pitch, int ticks, int velocityStep, int mod
                                                    : effects_.PlayMouse;
   if (!sounds) return;
   TFFileEditor* editor = ActiveEditor();
-  if (!editor || !OpenEntrySound()) return;
+  if (!editor || !Commands().Play.OpenEntrySound()) return;
   // The note-off queue counts 1/128 seconds: a quarter note (256 ticks)
   // sounds a quarter of a second.
   editor->SoundPitch(Ports(), pitch, std::max(1, ticks / 8), std::clamp(mode, 0, 3));
 }
 
-bool TFProgramModule::OpenEntrySound() {
+bool TPlayCommands::OpenEntrySound() {
   // Sounds the user did not ask for stay off without a word where there is
   // no output, and the note is entered at once: the output is not tried
   // again for them until the devices change. Play, Record and the Test
   // buttons say what is missing.
-  if (entrySoundOff_) return false;
+  if (main_.entrySoundOff_) return false;
   TQuietPlaybackProblems quiet;
-  entrySoundOff_ = !Ports().OpenMidiOutput();
-  return !entrySoundOff_;
+  main_.entrySoundOff_ = !main_.Ports().OpenMidiOutput();
+  return !main_.entrySoundOff_;
 }
 
 void TFProgramModule::PlayNotes(int program, const std::vector<int>& pitches, int ticks) {
   // Chord tones sound like entered notes: silently nothing without an output.
-  if (!ActiveEditor() || pitches.empty() || !OpenEntrySound()) return;
-  SoundProgram(program, pitches, ticks / 8);
+  if (!ActiveEditor() || pitches.empty() || !Commands().Play.OpenEntrySound()) return;
+  Commands().Play.SoundProgram(program, pitches, ticks / 8);
 }
 
-void TFProgramModule::SoundProgram(int program, const std::vector<int>& pitches, int countdown) {
+void TPlayCommands::SoundProgram(int program, const std::vector<int>& pitches, int countdown) {
   // A device that cannot be opened has said so once; nothing sounds.
   if (pitches.empty() || !OpenMidiOutput()) return;
   // The instrument on the first channel, then the notes together; the
   // port closes after the last one.
-  ports_->ForwardShort(0xC0, std::clamp(program, 0, 127), 0);
+  main_.ports_->ForwardShort(0xC0, std::clamp(program, 0, 127), 0);
   for (size_t i = 0; i < pitches.size(); ++i)
-    ports_->SoundNote(0, static_cast<uint8_t>(std::clamp(pitches[i], 0, 127)),
+    main_.ports_->SoundNote(0, static_cast<uint8_t>(std::clamp(pitches[i], 0, 127)),
                       static_cast<uint16_t>(std::clamp(countdown, 1, 0xFFFF)), i + 1 == pitches.size(), 64);
 }
 
@@ -729,7 +731,7 @@ void TFProgramModule::PaletteActivated(const std::string& name) {
   if (index < 0 || !ToolSheets[index]) return;
   // A palette docked on a page that is not shown cannot have been turned
   // to by the user (the window system activates it with the main window).
-  if (PaletteAttached(index) && PCTools->ActivePage() != ToolSheets[index]) return;
+  if (Commands().Window.PaletteAttached(index) && PCTools->ActivePage() != ToolSheets[index]) return;
   if (ToolSheets[index]->TabVisible()) PCTools->SetActivePage(ToolSheets[index]);
   SetActiveTool(ToolSheets[index]);
 }
@@ -739,7 +741,7 @@ void TFProgramModule::SetPaletteAttached(const std::string& name, bool attached)
   if (index >= 0) SetPaletteAttached(index, attached);
 }
 
-void TFProgramModule::PaletteKeyDown(uint16_t& key, uint16_t shift) { FormKeyDown(key, shift); }
+void TFProgramModule::PaletteKeyDown(uint16_t& key, uint16_t shift) { Commands().Window.FormKeyDown(key, shift); }
 
 void TFProgramModule::TogglePlaybackEditor() {
   if (TFFileEditor* editor = DocumentCount() > 0 ? ActiveEditor() : nullptr) editor->TogglePlaybackEditor();
@@ -758,10 +760,10 @@ std::vector<TTransposePreset> TFProgramModule::TransposePresets() {
 }
 
 int TFProgramModule::AskCount(const std::string& message, int minimum, int position) {
-  return AskCountDialog(settings_ ? &settings_->Ini() : nullptr, message, minimum, position);
+  return AskCountDialog(settings_, message, minimum, position);
 }
 
-void TFProgramModule::HidePalette(int page) { ShowPalette(page, false); }
+void TWindowCommands::HidePalette(int page) { ShowPalette(page, false); }
 
 void TFProgramModule::SetLanguage(const char* code) {
   if (TECLanguage* engine = GlobalLanguage()) engine->SetLanguage(code);
@@ -769,218 +771,6 @@ void TFProgramModule::SetLanguage(const char* code) {
   if (settings_) settings_->Set(tools_, &TToolsSettings::Language, std::string(code));
   if (help_) help_->LanguageChanged();
 }
-
-void TFProgramModule::ANewExecute() { NewDocumentFromWizard(); }
-
-void TFProgramModule::AOpenExecute() {
-  TOpenDialog dialog(nullptr);
-  dialog.Filter = LProgramModule->GetMessage(kOpenFilter);
-  dialog.Options = ofAllowMultiSelect | ofFileMustExist | ofPathMustExist;
-  dialog.Language = InterfaceLanguage();
-  if (!dialog.Execute()) return;
-  const std::vector<std::string> files = dialog.Files.empty() ? std::vector<std::string>{dialog.FileName} : dialog.Files;
-  for (const std::string& file : files) OpenDocument(file, true);
-  ApplyActiveTool();
-}
-
-void TFProgramModule::ACloseExecute() { CloseEditor(ActiveEditor()); }
-
-void TFProgramModule::ACloseAllExecute() {
-  // A document that refuses stays open; the others still close. Imported
-  // files go into the reopen list too.
-  for (int i = DocumentCount() - 1; i >= 0; --i) {
-    TFFileEditor* editor = Document(i);
-    const std::string imported = editor && editor->Imported ? editor->FileName() : std::string();
-    if (CloseEditor(editor) && !imported.empty()) AddToReopen(imported);
-  }
-}
-
-void TFProgramModule::ASaveExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Save();
-}
-
-void TFProgramModule::ASaveAsExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->SaveAs();
-}
-
-void TFProgramModule::AExitExecute() { Close(); }
-
-void TFProgramModule::AUndoExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().Undo(1);
-}
-void TFProgramModule::ARedoExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().Redo(1);
-}
-void TFProgramModule::ACutExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->CutToClipboard();
-}
-void TFProgramModule::ACopyExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->CopyToClipboard();
-}
-void TFProgramModule::APasteExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->PasteFromClipboard(0);
-}
-void TFProgramModule::AToActiveStaffExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->PasteFromClipboard(1);
-}
-void TFProgramModule::AToActiveVoiceExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->PasteFromClipboard(2);
-}
-void TFProgramModule::ADeleteExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->DeleteAtCursor(false);
-}
-
-void TFProgramModule::ASelectSymbolsAllExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(0);
-}
-void TFProgramModule::ASelectSymbolsPieceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(1);
-}
-void TFProgramModule::ASelectSymbolsPartExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(2);
-}
-void TFProgramModule::ASelectSymbolsStaffExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(3);
-}
-void TFProgramModule::ASelectSymbolsVoiceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().SelectSymbols(4);
-}
-
-void TFProgramModule::AAddPieceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) AddPiece(doc->Score());
-}
-void TFProgramModule::AAddPartExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->Score().AddPart();
-}
-void TFProgramModule::AAddStaffExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) AddStaff(doc->Score());
-}
-void TFProgramModule::AAddVoiceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) AddVoice(doc->Score());
-}
-void TFProgramModule::ADeletePieceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeletePiece(doc->Score());
-}
-void TFProgramModule::ADeletePartExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeletePart(doc->Score());
-}
-void TFProgramModule::ADeleteStaffExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeleteStaff(doc->Score());
-}
-void TFProgramModule::ADeleteVoiceExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) DeleteVoice(doc->Score());
-}
-
-void TFProgramModule::AAddMeasureExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  int count = 0;
-  bool partOnly = false;
-  if (doc && AskMeasureCount(settings_ ? &settings_->Ini() : nullptr, count, partOnly))
-    InsertMeasures(doc->Score(), count, partOnly);
-}
-void TFProgramModule::ADeleteMeasureExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  int count = 0;
-  bool partOnly = false;
-  if (doc && AskMeasureCount(settings_ ? &settings_->Ini() : nullptr, count, partOnly))
-    DeleteMeasures(doc->Score(), count, partOnly);
-}
-void TFProgramModule::AMeasureUnionExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  if (!doc) return;
-  uint8_t active = 0, style = 0;
-  GetMeasureJoinStyle(doc->Score(), active, style);
-  TFBarUnion dialog(nullptr);
-  dialog.Suppress = true;
-  dialog.SetActive(active != 0);
-  dialog.SetUnionStyle(style);
-  dialog.Suppress = false;
-  if (dialog.ShowModal() == mrOk) SetMeasureJoinStyle(doc->Score(), dialog.GetActive() ? 1 : 0, dialog.GetUnionStyle());
-}
-
-void TFProgramModule::AMeasurePropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
-  if (!doc) return;
-  TQSScore& score = doc->Score();
-  uint16_t timeSignature = 0, staveBreak = 0, pageBreak = 0;
-  uint8_t joinActive = 0, joinStyle = 0;
-  GetMeasureProperties(score, timeSignature, staveBreak, pageBreak, joinActive, joinStyle);
-  TFMeasureProperties dialog(nullptr);
-  dialog.SetTimeSignature(timeSignature);
-  dialog.SetStaveBreak(staveBreak != 0);
-  dialog.SetJoinActive(joinActive != 0);
-  dialog.SetJoinStyle(joinStyle);
-  dialog.SetPageBreak(pageBreak);
-  if (dialog.ShowModal() != mrOk) return;
-  SetMeasureProperties(score, dialog.GetTimeSignature(), dialog.GetStaveBreak() ? 1 : 0, dialog.GetPageBreak(),
-                       dialog.GetJoinActive() ? 1 : 0, dialog.GetJoinStyle());
-}
-
-void TFProgramModule::AAddPageExecute() {
-  if (TFFileEditor* doc = ActiveEditor())
-    doc->Score().SetPageCount(std::max(doc->Score().PageCount, doc->Score().LaidOutPages) + 1);
-}
-void TFProgramModule::ADeletePageExecute() {
-  if (TFFileEditor* doc = ActiveEditor())
-    doc->Score().SetPageCount(std::max(std::max(doc->Score().PageCount, doc->Score().LaidOutPages) - 1, 0));
-}
-
-void TFProgramModule::AGotoBeginExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoScoreStart();
-}
-void TFProgramModule::AGotoEndExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoScoreEnd();
-}
-void TFProgramModule::AFirstExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoPage(0);
-}
-void TFProgramModule::APrevExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoPage(view->CursorPosition.Page - 1);
-}
-void TFProgramModule::ANextExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->GotoPage(view->CursorPosition.Page + 1);
-}
-void TFProgramModule::ALastExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) doc->QSWindow->GotoPage(doc->Score().LaidOutPages - 1);
-}
-
-void TFProgramModule::AZoomInExecute() {
-  if (TQSWindow* view = ActiveScoreWindow())
-    if (view->Zoom < kZoomMax) view->SetZoom(view->Zoom + kZoomStep);
-}
-void TFProgramModule::AZoomOutExecute() {
-  if (TQSWindow* view = ActiveScoreWindow())
-    if (view->Zoom > kZoomMin) view->SetZoom(view->Zoom - kZoomStep);
-}
-void TFProgramModule::AActualScaleExecute() {
-  if (TQSWindow* view = ActiveScoreWindow()) view->SetZoom(100);
-}
-
-void TFProgramModule::AReverceExecute() {
-  if (settings_)
-    settings_->Set(tools_, &TToolsSettings::Reverce, !tools_.Reverce);
-  else
-    tools_.Reverce = !tools_.Reverce;
-  SetPlayRepeats(tools_.Reverce);
-}
-
-void TFProgramModule::AEnglishExecute() { SetLanguage("ENU"); }
-void TFProgramModule::ADeutschExecute() { SetLanguage("DEU"); }
-void TFProgramModule::AFrenchExecute() { SetLanguage("FRA"); }
-void TFProgramModule::AItalianExecute() { SetLanguage("ITA"); }
-void TFProgramModule::ARussianExecute() { SetLanguage("RUS"); }
-
-void TFProgramModule::ANotesExecute() { HidePalette(0); }
-void TFProgramModule::ASymbolsExecute() { HidePalette(1); }
-void TFProgramModule::AExpandedExecute() { HidePalette(2); }
-void TFProgramModule::ATermsExecute() { HidePalette(3); }
-void TFProgramModule::AChordsExecute() { HidePalette(4); }
-void TFProgramModule::AIntervalsExecute() { HidePalette(5); }
-void TFProgramModule::ADesignExecute() { HidePalette(6); }
-void TFProgramModule::APianoExecute() { HidePalette(7); }
-void TFProgramModule::AGuitarExecute() { HidePalette(8); }
-void TFProgramModule::AModifyExecute() { HidePalette(9); }
-void TFProgramModule::ANavigatorExecute() { HidePalette(10); }
 
 void RegisterMainWindowForms() {
   RegisterForm("FProgramModule", [](const std::string&) -> std::unique_ptr<TCustomForm> {

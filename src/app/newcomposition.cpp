@@ -1,4 +1,5 @@
 // File > New: the new-score wizard makes the score of a new document.
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "chords/guitarpalette.h"
@@ -8,16 +9,16 @@
 
 namespace qs {
 
-TFFileEditor* TFProgramModule::NewDocumentFromWizard() {
-  auto editor = std::make_unique<TFFileEditor>(this);
+TFFileEditor* TFileCommands::NewDocumentFromWizard() {
+  auto editor = std::make_unique<TFFileEditor>(&main_);
   // A tablature staff may take the strings of a guitar of the guitar page.
   const TFNewComposition::TGuitarList* guitars = nullptr;
-  if (auto* page = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitars = &page->Guitars();
-  if (!RunNewCompositionWizard(settings_ ? &settings_->Ini() : nullptr, Instruments.get(), Transports.get(), guitars,
+  if (auto* page = dynamic_cast<TFGuitar*>(main_.Palette(main_.PaletteIndex("Guitar")))) guitars = &page->Guitars();
+  if (!RunNewCompositionWizard(main_.settings_, main_.Instruments.get(), main_.Transports.get(), guitars,
                                editor->Score()))
     return nullptr;
   editor->Score().Recalculate(0);
-  return AddNewDocument(std::move(editor));
+  return main_.AddNewDocument(std::move(editor));
 }
 
 }  // namespace qs

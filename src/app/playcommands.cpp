@@ -3,6 +3,7 @@
 // bars, and the recording settings the Recording page changes.
 #include <algorithm>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/mididevices.h"
@@ -10,12 +11,13 @@
 #include "palettes/drums.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "playback/playedkeys.h"
 #include "playback/player.h"
 #include "playback/playwalker.h"
-#include "playback/toolpages.h"
 #include "platform/actions.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
@@ -33,15 +35,23 @@ namespace {
 
 constexpr int kRecordingPage = 11, kPlayingPage = 12;
 
-}  // namespace
-
-void TFProgramModule::EnterRecordedNotes() {
-  if (recording_ && DocumentCount() > 0)
-    if (TFFileEditor* editor = ActiveEditor()) editor->EnterRecordedNotes();
+// The Recording or Playing page, made by the palette registry as every
+// palette is.
+template <class T>
+T* MakePlayPage(TFProgramModule& owner, TSettings* settings, int page) {
+  const TPaletteEntry* entry = FindPaletteEntry(kToolPageNames[page]);
+  return dynamic_cast<T*>(entry->Create(&owner, {&owner, settings}));
 }
 
-void TFProgramModule::ShowFullPlayTime() {
-  TQSWindow* view = ActiveScoreWindow();
+}  // namespace
+
+void TPlayCommands::EnterRecordedNotes() {
+  if (main_.recording_ && main_.DocumentCount() > 0)
+    if (TFFileEditor* editor = main_.ActiveEditor()) editor->EnterRecordedNotes();
+}
+
+void TPlayCommands::ShowFullPlayTime() {
+  TQSWindow* view = main_.ActiveScoreWindow();
   if (TFPlaying* page = TFPlaying::Instance(); page && view && view->Score)
     page->ShowFullTime(view->Score->TotalMs * 100.0 / std::max(1, view->TempoScale));
 }
@@ -55,23 +65,23 @@ TMidiPorts& TFProgramModule::Ports() {
     // The document echoes what is played while recording itself.
     ports_->PlayMidi = false;
     ports_->Input.Post = [](std::function<void()> f) { TThread::Queue(std::move(f)); };
-    ports_->Input.OnMidiInput = [this] { MidiInputArrived(); };
+    ports_->Input.OnMidiInput = [this] { Commands().Play.MidiInputArrived(); };
     if (TBVolume) ports_->Output->SetVolume(TBVolume->Position());
   }
   return *ports_;
 }
 
-bool TFProgramModule::OpenMidiOutput() { return Ports().OpenMidiOutput(); }
-void TFProgramModule::CloseMidiOutput() {
-  if (ports_) ports_->CloseMidiOutput();
+bool TPlayCommands::OpenMidiOutput() { return main_.Ports().OpenMidiOutput(); }
+void TPlayCommands::CloseMidiOutput() {
+  if (main_.ports_) main_.ports_->CloseMidiOutput();
 }
-bool TFProgramModule::OpenMidiInput() { return Ports().OpenMidiInput(); }
-void TFProgramModule::CloseMidiInput() {
-  if (ports_) ports_->CloseMidiInput();
+bool TPlayCommands::OpenMidiInput() { return main_.Ports().OpenMidiInput(); }
+void TPlayCommands::CloseMidiInput() {
+  if (main_.ports_) main_.ports_->CloseMidiInput();
 }
 
 void TFProgramModule::SetMidiDevices(const std::string& output, const std::string& input) {
-  StopPlayAndRecord();
+  Commands().Play.StopPlayAndRecord();
   if (settings_) {
     settings_->Set(devices_, &TDevicesSettings::OutputDevice, output);
     settings_->Set(devices_, &TDevicesSettings::InputDevice, input);
@@ -83,241 +93,255 @@ void TFProgramModule::SetMidiDevices(const std::string& output, const std::strin
   entrySoundOff_ = false;
 }
 
-void TFProgramModule::MidiInputArrived() {
-  if (!ports_) return;
+void TPlayCommands::MidiInputArrived() {
+  if (!main_.ports_) return;
   TMidiInputEvent e;
-  while (ports_->Input.TakeEvent(e)) {
-    if (destroying_ || DocumentCount() == 0) continue;
-    if (TFFileEditor* editor = ActiveEditor()) editor->RecordMidiInput(e.Status, e.Data1, e.Data2);
+  while (main_.ports_->Input.TakeEvent(e)) {
+    if (main_.destroying_ || main_.DocumentCount() == 0) continue;
+    if (TFFileEditor* editor = main_.ActiveEditor()) editor->RecordMidiInput(e.Status, e.Data1, e.Data2);
   }
 }
 
-void TFProgramModule::ConnectDocumentPlay(TFFileEditor* editor) {
-  editor->PlayHost.Ports = [this] { return &Ports(); };
-  editor->PlayHost.Record = &record_;
-  editor->PlayHost.Play = &play_;
-  editor->PlayHost.Effects = &effects_;
+void TPlayCommands::ConnectDocumentPlay(TFFileEditor* editor) {
+  editor->PlayHost.Ports = [this] { return &main_.Ports(); };
+  editor->PlayHost.Record = &main_.record_;
+  editor->PlayHost.Play = &main_.play_;
+  editor->PlayHost.Effects = &main_.effects_;
   editor->PlayHost.Stop = [this] {
     AStopExecute();
-    UpdateActionStates();
+    main_.UpdateActionStates();
   };
   editor->PlayHost.Played = [this](int status, int data1, int data2) { ShowPlayedNote(status, data1, data2); };
-  editor->EntryDuration = [this] { return entryDuration_; };
-  editor->OnEditorKey = [this](uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
+  editor->EntryDuration = [this] { return main_.entryDuration_; };
+  editor->OnEditorKey = [this](uint16_t& key, TShiftState shift) { main_.Commands().Window.FormKeyDown(key, shift); };
 }
 
-void TFProgramModule::AddSideEditorItems() {
+void TPlayCommands::AddSideEditorItems() {
   // Each opens or closes its editor in the active document.
   const std::pair<const char*, TSideEditorKind> items[] = {{"MIVelocityEditor", TSideEditorKind::Velocity},
                                                            {"MIPlayBackEditor", TSideEditorKind::Playback},
                                                            {"MIMIDIEventEditor", TSideEditorKind::Events},
                                                            {"MISplit", TSideEditorKind::SecondView}};
   for (const auto& [name, kind] : items) {
-    auto* item = new TECMenuItem(this);
+    auto* item = new TECMenuItem(&main_);
     item->SetName(name);
     item->SetKind(ikCheckBox);
     item->OnClick = [this, kind](TObject*) {
-      if (DocumentCount() > 0)
-        if (TFFileEditor* editor = ActiveEditor()) editor->ToggleSideEditor(kind);
+      if (main_.DocumentCount() > 0)
+        if (TFFileEditor* editor = main_.ActiveEditor()) editor->ToggleSideEditor(kind);
     };
-    MIWindow->Add(item);
+    main_.MIWindow->Add(item);
   }
 }
 
-void TFProgramModule::UpdateSideEditorItems() {
-  TFFileEditor* editor = DocumentCount() > 0 ? ActiveEditor() : nullptr;
+void TPlayCommands::UpdateSideEditorItems() {
+  TFFileEditor* editor = main_.DocumentCount() > 0 ? main_.ActiveEditor() : nullptr;
     for (const auto& [name, kind] : {std::pair{"MIVelocityEditor", TSideEditorKind::Velocity},
                                       std::pair{"MIPlayBackEditor", TSideEditorKind::Playback},
                                       std::pair{"MIMIDIEventEditor", TSideEditorKind::Events},
                                       std::pair{"MISplit", TSideEditorKind::SecondView}})
-      if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(name))) {
+      if (auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(name))) {
         item->SetEnabled(editor != nullptr);
         item->SetChecked(editor && editor->HasSideEditor(kind));
       }
 }
 
-void TFProgramModule::ShowPlayedNote(int status, int data1, int data2) {
+void TPlayCommands::ShowPlayedNote(int status, int data1, int data2) {
   // A message still queued when playback stopped lights nothing: the keys
   // were put out at the stop and would stay lit.
-  if (destroying_ || !effects_.ShowPianoNote || !(playing_ || recording_)) return;
+  if (main_.destroying_ || !main_.effects_.ShowPianoNote || !(main_.playing_ || main_.recording_)) return;
   const TPlayedKey change = PlayedKeyChange(status, data1, data2);
   if (change.Action != TPlayedKey::Light && change.Action != TPlayedKey::Unlight) return;
   // The Piano page or the Guitar page, when it is the current one, shows
   // the played note on its keys or fretboard; a note-on of velocity 0
   // takes it off as a note-off does.
-  const int pianoPage = PaletteIndex(TPianoSettings::kSection);
-  if (pianoPage >= 0 && ActiveTool() == ToolSheets[pianoPage])
-    if (auto* piano = dynamic_cast<TFPiano*>(palettes_[pianoPage]))
+  const int pianoPage = main_.PaletteIndex(TPianoSettings::kSection);
+  if (pianoPage >= 0 && main_.ActiveTool() == main_.ToolSheets[pianoPage])
+    if (auto* piano = dynamic_cast<TFPiano*>(main_.palettes_[pianoPage]))
       piano->ShowMidiMessage(static_cast<uint8_t>(status), midi::DataByte(data1), midi::DataByte(data2));
   constexpr int kGuitarPage = 8;
-  if (ActiveTool() == ToolSheets[kGuitarPage])
-    if (auto* guitar = dynamic_cast<TFGuitar*>(palettes_[kGuitarPage]))
+  if (main_.ActiveTool() == main_.ToolSheets[kGuitarPage])
+    if (auto* guitar = dynamic_cast<TFGuitar*>(main_.palettes_[kGuitarPage]))
       guitar->ShowMidiNote(change.Action == TPlayedKey::Light ? midi::NoteOn : midi::NoteOff, midi::DataByte(data1));
 }
 
-void TFProgramModule::PutOutPlayedKeys() {
-  const int pianoPage = PaletteIndex(TPianoSettings::kSection);
+void TPlayCommands::PutOutPlayedKeys() {
+  const int pianoPage = main_.PaletteIndex(TPianoSettings::kSection);
   if (pianoPage >= 0)
-    if (auto* piano = dynamic_cast<TFPiano*>(palettes_[pianoPage])) piano->ClearLitKeys();
+    if (auto* piano = dynamic_cast<TFPiano*>(main_.palettes_[pianoPage])) piano->ClearLitKeys();
 }
 
 // ------------------------------------------------------------------ pages
 
-void TFProgramModule::ShowToolPage(int page, TQSToolPage* form) {
+void TPlayCommands::ShowToolPage(int page, TQSToolPage* form) {
   // Its keys come here first; its dock button docks it, and a drag away
   // floats it, which is kept for the next time.
-  form->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { FormKeyDown(key, shift); };
+  form->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { main_.Commands().Window.FormKeyDown(key, shift); };
   form->OnSetAttached = [this, page, form](bool attached) {
-    if (settings_ && mainSettings_.Attached[page] != attached) {
-      mainSettings_.Attached[page] = attached;
-      settings_->Store(mainSettings_);
+    if (main_.settings_ && main_.mainSettings_.Attached[page] != attached) {
+      main_.mainSettings_.Attached[page] = attached;
+      main_.settings_->Store(main_.mainSettings_);
     }
-    if (attached) form->ManualDock(ToolSheets[page]);
-    ToolSheets[page]->SetTabVisible(attached);
+    if (attached) form->ManualDock(main_.ToolSheets[page]);
+    main_.ToolSheets[page]->SetTabVisible(attached);
   };
-  toolBeforePlay_ = PCTools->ActivePage();
-  if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[page]))) {
+  main_.toolBeforePlay_ = main_.PCTools->ActivePage();
+  if (auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(std::string("MI") + kToolPageNames[page]))) {
     item->SetVisible(true);
     item->SetChecked(true);
   }
-  if (mainSettings_.Attached[page]) {
-    form->ManualDock(ToolSheets[page]);
-    ToolSheets[page]->SetTabVisible(true);
-    PCTools->SetActivePage(ToolSheets[page]);
+  if (main_.mainSettings_.Attached[page]) {
+    form->ManualDock(main_.ToolSheets[page]);
+    main_.ToolSheets[page]->SetTabVisible(true);
+    main_.PCTools->SetActivePage(main_.ToolSheets[page]);
   } else {
-    ToolSheets[page]->SetTabVisible(false);
+    main_.ToolSheets[page]->SetTabVisible(false);
   }
   form->Show();
 }
 
-void TFProgramModule::EndToolPage(int page) {
-  ToolSheets[page]->SetTabVisible(false);
-  if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[page])))
+void TPlayCommands::EndToolPage(int page) {
+  main_.ToolSheets[page]->SetTabVisible(false);
+  if (auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(std::string("MI") + kToolPageNames[page])))
     item->SetVisible(false);
-  if (toolBeforePlay_ && toolBeforePlay_->TabVisible()) PCTools->SetActivePage(toolBeforePlay_);
-  toolBeforePlay_ = nullptr;
+  if (main_.toolBeforePlay_ && main_.toolBeforePlay_->TabVisible()) main_.PCTools->SetActivePage(main_.toolBeforePlay_);
+  main_.toolBeforePlay_ = nullptr;
 }
 
-bool TFProgramModule::PlayPageKey(uint16_t key, TShiftState shift) {
+bool TPlayCommands::PlayPageKey(uint16_t key, TShiftState shift) {
   if (shift & (ssCtrl | ssAlt)) return false;
-  TECTabSheet* current = PCTools ? PCTools->ActivePage() : nullptr;
-  if (recordingPage_ && (current == ToolSheets[kRecordingPage] || recordingPage_->Floating()))
-    return recordingPage_->PageKey(key);
-  if (playingPage_ && (current == ToolSheets[kPlayingPage] || playingPage_->Floating()))
-    return playingPage_->PageKey(key);
+  TECTabSheet* current = main_.PCTools ? main_.PCTools->ActivePage() : nullptr;
+  if (main_.recordingPage_ && (current == main_.ToolSheets[kRecordingPage] || main_.recordingPage_->Floating()))
+    return main_.recordingPage_->PageKey(key);
+  if (main_.playingPage_ && (current == main_.ToolSheets[kPlayingPage] || main_.playingPage_->Floating()))
+    return main_.playingPage_->PageKey(key);
   return false;
 }
 
 // ------------------------------------------------------------------ commands
 
-void TFProgramModule::APlayExecute() {
-  TFFileEditor* editor = ActiveEditor();
+void TPlayCommands::APlayExecute() {
+  TFFileEditor* editor = main_.ActiveEditor();
   if (!editor || !OpenMidiOutput()) return;
   if (editor->Busy()) return;
-  ports_->DisableCloseTimer();
-  editor->Player().Repeat = tools_.Reverce;
+  main_.ports_->DisableCloseTimer();
+  editor->Player().Repeat = main_.tools_.Reverce;
   editor->StartPlayback();
-  playing_ = true;
-  if (!playingPage_) {
-    playingPage_ = new TFPlaying(this, settings_ ? &settings_->Ini() : nullptr, play_.PlayMetronome);
-    playingPage_->OnSetPlayMetronome = [this](bool value) { SetPlayMetronome(value); };
-    ShowToolPage(kPlayingPage, playingPage_);
+  main_.playing_ = true;
+  if (!main_.playingPage_) {
+    main_.playingPage_ = MakePlayPage<TFPlaying>(main_, main_.settings_, kPlayingPage);
+    main_.playingPage_->OnSetPlayMetronome = [this](bool value) { SetPlayMetronome(value); };
+    ShowToolPage(kPlayingPage, main_.playingPage_);
     ShowFullPlayTime();
   }
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
-void TFProgramModule::ARecordExecute() {
-  TFFileEditor* editor = ActiveEditor();
+void TPlayCommands::ARecordExecute() {
+  TFFileEditor* editor = main_.ActiveEditor();
   if (!editor) return;
   if (OpenMidiInput() && !editor->Busy()) {
     OpenMidiOutput();
-    ports_->DisableCloseTimer();
+    main_.ports_->DisableCloseTimer();
     editor->StartRecording();
-    recording_ = true;
-    ports_->Input.Start();
-    if (!recordingPage_) {
-      TRecordSettings record;
-      record.Quantize = record_.RecordQuantize;
-      record.RealTime = record_.RecordRealTime;
-      record.Metronome = record_.RecordMetronome;
-      record.TwoHands = record_.TwoHands;
-      recordingPage_ = new TFRecording(this, settings_ ? &settings_->Ini() : nullptr, record);
-      recordingPage_->OnSetRecordQuantize = [this](int ticks) { SetRecordQuantize(ticks); };
-      recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
-      recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };
-      recordingPage_->OnSetTwoHands = [this](bool value) { SetTwoHands(value); };
-      recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
-        DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, recordingPage_->DrumStyle(), [this](int index) {
-          if (recordingPage_) recordingPage_->SetDrumStyle(index);
+    main_.recording_ = true;
+    main_.ports_->Input.Start();
+    if (!main_.recordingPage_) {
+      main_.recordingPage_ = MakePlayPage<TFRecording>(main_, main_.settings_, kRecordingPage);
+      main_.recordingPage_->OnSetRecordQuantize = [this](int ticks) { SetRecordQuantize(ticks); };
+      main_.recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
+      main_.recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };
+      main_.recordingPage_->OnSetTwoHands = [this](bool value) { SetTwoHands(value); };
+      main_.recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
+        DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, main_.recordingPage_->DrumStyle(), [this](int index) {
+          if (main_.recordingPage_) main_.recordingPage_->SetDrumStyle(index);
         });
       };
-      recordingPage_->OnEndRecordChord = [this] {
-        if (TFFileEditor* doc = ActiveEditor()) doc->Player().ResetRecordPosition();
+      main_.recordingPage_->OnEndRecordChord = [this] {
+        if (TFFileEditor* doc = main_.ActiveEditor()) doc->Player().ResetRecordPosition();
       };
-      ShowToolPage(kRecordingPage, recordingPage_);
+      ShowToolPage(kRecordingPage, main_.recordingPage_);
     }
   }
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
-void TFProgramModule::SetPlayRepeats(bool value) {
-  for (int i = 0; i < DocumentCount(); ++i)
-    if (TFFileEditor* editor = Document(i))
+void TPlayCommands::SetPlayRepeats(bool value) {
+  for (int i = 0; i < main_.DocumentCount(); ++i)
+    if (TFFileEditor* editor = main_.Document(i))
       if (editor->Busy()) editor->Player().Repeat = value;
 }
 
-void TFProgramModule::AStopExecute() {
-  if (DocumentCount() == 0) return;
+void TPlayCommands::AStopExecute() {
+  if (main_.DocumentCount() == 0) return;
   StopPlayAndRecord();
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
-void TFProgramModule::StopPlayAndRecord() {
-  if (recording_) {
-    recording_ = false;
+void TPlayCommands::StopPlayAndRecord() {
+  if (main_.recording_) {
+    main_.recording_ = false;
     CloseMidiInput();
-    delete recordingPage_;
-    recordingPage_ = nullptr;
-    if (!destroying_) EndToolPage(kRecordingPage);
-  } else if (playing_) {
-    playing_ = false;
-    delete playingPage_;
-    playingPage_ = nullptr;
-    if (!destroying_) EndToolPage(kPlayingPage);
+    delete main_.recordingPage_;
+    main_.recordingPage_ = nullptr;
+    if (!main_.destroying_) EndToolPage(kRecordingPage);
+  } else if (main_.playing_) {
+    main_.playing_ = false;
+    delete main_.playingPage_;
+    main_.playingPage_ = nullptr;
+    if (!main_.destroying_) EndToolPage(kPlayingPage);
   }
-  for (int i = 0; i < DocumentCount(); ++i)
-    if (TFFileEditor* editor = Document(i)) editor->StopPlayback();
+  for (int i = 0; i < main_.DocumentCount(); ++i)
+    if (TFFileEditor* editor = main_.Document(i)) editor->StopPlayback();
   CloseMidiOutput();
   // The end of the track stops here too: nothing sounds, nothing stays lit.
-  if (!destroying_) PutOutPlayedKeys();
+  if (!main_.destroying_) PutOutPlayedKeys();
 }
 
 // ------------------------------------------------------------------ settings
 
-void TFProgramModule::SetRecordQuantize(int ticks) {
+void TPlayCommands::SetRecordQuantize(int ticks) {
   // The active score records with the new value at once.
-  Settings.SetRecordQuantize(std::clamp(ticks, 8, 512));
+  main_.Settings.SetRecordQuantize(std::clamp(ticks, 8, 512));
 }
 
-void TFProgramModule::SetRecordRealTime(bool value) {
-  Settings.Set(record_, &TRecordingSettings::RecordRealTime, value);
-  if (TFFileEditor* editor = DocumentCount() > 0 ? ActiveEditor() : nullptr)
+void TPlayCommands::SetRecordRealTime(bool value) {
+  main_.Settings.Set(main_.record_, &TRecordingSettings::RecordRealTime, value);
+  if (TFFileEditor* editor = main_.DocumentCount() > 0 ? main_.ActiveEditor() : nullptr)
     if (editor->Player().IsRecording()) editor->Player().SetRecordRealTime(value);
 }
 
-void TFProgramModule::SetRecordMetronome(bool value) {
-  Settings.Set(record_, &TRecordingSettings::RecordMetronome, value);
-  if (TFFileEditor* editor = DocumentCount() > 0 ? ActiveEditor() : nullptr)
+void TPlayCommands::SetRecordMetronome(bool value) {
+  main_.Settings.Set(main_.record_, &TRecordingSettings::RecordMetronome, value);
+  if (TFFileEditor* editor = main_.DocumentCount() > 0 ? main_.ActiveEditor() : nullptr)
     if (editor->Player().IsRecording()) editor->Player().SetRecordMetronome(value);
 }
 
-void TFProgramModule::SetTwoHands(bool value) { Settings.SetTwoHands(value); }
+void TPlayCommands::SetTwoHands(bool value) { main_.Settings.SetTwoHands(value); }
 
-void TFProgramModule::SetPlayMetronome(bool value) {
-  Settings.Set(play_, &TPlaySettings::PlayMetronome, value);
-  if (TFFileEditor* editor = DocumentCount() > 0 ? ActiveEditor() : nullptr)
+void TPlayCommands::SetPlayMetronome(bool value) {
+  main_.Settings.Set(main_.play_, &TPlaySettings::PlayMetronome, value);
+  if (TFFileEditor* editor = main_.DocumentCount() > 0 ? main_.ActiveEditor() : nullptr)
     editor->Player().SetPlayMetronome(value);
+}
+
+void TPlayCommands::AReverceExecute() {
+  if (main_.settings_)
+    main_.settings_->Set(main_.tools_, &TToolsSettings::Reverce, !main_.tools_.Reverce);
+  else
+    main_.tools_.Reverce = !main_.tools_.Reverce;
+  SetPlayRepeats(main_.tools_.Reverce);
+}
+
+using namespace commandkeys;
+using S = TCommandState;
+
+void TPlayCommands::AddRows(std::vector<TCommand>& table) {
+  using M = TPlayCommands;
+  table.push_back({"APlay", Ctrl('L'), -1, S::CanPlay, Handler(&TCommandAreas::Play, &M::APlayExecute)});
+  table.push_back({"AStop", Ctrl('T'), -1, S::CanStop, Handler(&TCommandAreas::Play, &M::AStopExecute)});
+  table.push_back({"ARecord", 0, -1, S::CanPlay, Handler(&TCommandAreas::Play, &M::ARecordExecute)});
+  table.push_back({"AReverce", 0, -1, S::Document, Handler(&TCommandAreas::Play, &M::AReverceExecute), false, true});
 }
 
 }  // namespace qs

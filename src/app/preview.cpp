@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "app/pageviewer.h"
 #include "app/printing.h"
@@ -34,7 +35,6 @@ void TPreviewSettings::Visit(TSettingsIO& io) { io.Key("PageCount", PageCount, t
 
 TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FPreviewModule");
-  SetCaption("Preview");
   // Most of the screen: a page fitted to the height is then read easily.
   const TRect area = Screen().WorkAreaRect();
   SetBounds(area.Left, area.Top, std::min(1000, area.Width() * 9 / 10), std::max(400, area.Height() * 9 / 10));
@@ -69,9 +69,7 @@ TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm
   PTools->SetAlign(alTop);
   PTools->SetBevelOuter(bvNone);
   CBOnePage = Make<TSpeedButton>(this, PTools, "CBOnePage", 2, 2, 90, 24);
-  CBOnePage->SetCaption("Single page");
   CBTwoPage = Make<TSpeedButton>(this, PTools, "CBTwoPage", 94, 2, 90, 24);
-  CBTwoPage->SetCaption("Double page");
   for (TSpeedButton* b : {CBOnePage, CBTwoPage}) {
     b->GroupIndex = 1;
     b->Flat = true;
@@ -109,7 +107,7 @@ TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm
   QSPreview->SetDataStyle(dsAll);
 
   FLPreview = MakeFormLanguage(this, "FLPreview");
-  TStringList scales{FLPreview->GetMessage(kByWidth, "By width"), FLPreview->GetMessage(kByHeight, "By height")};
+  TStringList scales{FLPreview->GetMessage(kByWidth), FLPreview->GetMessage(kByHeight)};
   for (int percent : kScales) scales.Add(std::to_string(percent) + "%");
   CBScale->SetItems(scales);
 
@@ -214,8 +212,8 @@ void ShowPreview(TQSScore& score, const std::string& title, TSettings* settings)
   preview.ShowModal();
 }
 
-void TFProgramModule::APreviewExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) ShowPreview(doc->Score(), doc->Title(), settings_);
+void TFileCommands::APreviewExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) ShowPreview(doc->Score(), doc->Title(), main_.settings_);
 }
 
 void RegisterPreviewForms() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "base/exceptions.h"
 #include "base/safefile.h"
@@ -184,7 +185,7 @@ bool ExportWave(TFFileEditor& document, TSettings* settings) {
   if (!AskExportFile(document, FileCommandText(TFileCommandText::WaveFilter), fileName, filterIndex)) return false;
   // The dialog plays the score into the file itself and reports its own
   // failures.
-  TFExportWaveSettings dialog(nullptr, settings ? &settings->Ini() : nullptr, &document.Score(), fileName);
+  TFExportWaveSettings dialog(nullptr, settings, &document.Score(), fileName);
   return dialog.ShowModal() == mrOk;
 }
 
@@ -215,20 +216,20 @@ void PrintScore(TQSScore& score, const std::string& title) {
 
 // ------------------------------------------------------------ commands
 
-void TFProgramModule::AExportImageExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) ExportImage(*doc, settings_);
+void TFileCommands::AExportImageExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) ExportImage(*doc, main_.settings_);
 }
 
-void TFProgramModule::AExportPDFExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) ExportPDF(*doc, settings_);
+void TFileCommands::AExportPDFExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) ExportPDF(*doc, main_.settings_);
 }
 
-void TFProgramModule::AExportWaveExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) ExportWave(*doc, settings_);
+void TFileCommands::AExportWaveExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) ExportWave(*doc, main_.settings_);
 }
 
-void TFProgramModule::APrintExecute() {
-  if (TFFileEditor* doc = ActiveEditor()) PrintScore(doc->Score(), doc->Title());
+void TFileCommands::APrintExecute() {
+  if (TFFileEditor* doc = main_.ActiveEditor()) PrintScore(doc->Score(), doc->Title());
 }
 
 }  // namespace qs

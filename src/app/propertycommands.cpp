@@ -2,6 +2,7 @@
 // staff and voice at the cursor of the active document.
 #include "app/fileeditor.h"
 #include "app/mainsettings.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "chords/guitarpalette.h"
 #include "dialogs/compositionproperties.h"
@@ -23,43 +24,43 @@ void ShowFor(Dialog& dialog, Object* object, Fill fill) {
 
 }  // namespace
 
-void TFProgramModule::ACompositionPropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TScoreCommands::ACompositionPropertiesExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
-  TFCompositionProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFCompositionProperties dialog(nullptr, main_.settings_);
   dialog.SetScore(&doc->Score());
   // OK writes without an undo record, which is what marks other edits:
   // the document is modified all the same, so that closing it asks.
   if (dialog.ShowModal() == mrOk) doc->SetModified(true);
 }
 
-void TFProgramModule::APiecePropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TScoreCommands::APiecePropertiesExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
-  TFPieceProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFPieceProperties dialog(nullptr, main_.settings_);
   ShowFor(dialog, doc->Score().CurrentPiece(), &TFPieceProperties::SetPiece);
 }
 
-void TFProgramModule::APartPropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TScoreCommands::APartPropertiesExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
-  TFPartProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, Transports.get());
+  TFPartProperties dialog(nullptr, main_.settings_, main_.Transports.get());
   ShowFor(dialog, doc->Score().CurrentPart(), &TFPartProperties::SetPart);
 }
 
-void TFProgramModule::AStaffPropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TScoreCommands::AStaffPropertiesExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
   const TFStaffProperties::TGuitarList* guitars = nullptr;
-  if (auto* page = dynamic_cast<TFGuitar*>(Palette(PaletteIndex("Guitar")))) guitars = &page->Guitars();
-  TFStaffProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr, guitars);
+  if (auto* page = dynamic_cast<TFGuitar*>(main_.Palette(main_.PaletteIndex("Guitar")))) guitars = &page->Guitars();
+  TFStaffProperties dialog(nullptr, main_.settings_, guitars);
   ShowFor(dialog, doc->Score().CurrentStaff(), &TFStaffProperties::SetStaff);
 }
 
-void TFProgramModule::AVoicePropertiesExecute() {
-  TFFileEditor* doc = ActiveEditor();
+void TScoreCommands::AVoicePropertiesExecute() {
+  TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
-  TFVoiceProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFVoiceProperties dialog(nullptr, main_.settings_);
   ShowFor(dialog, doc->Score().CurrentVoice(), &TFVoiceProperties::SetVoice);
 }
 

@@ -4,6 +4,7 @@
 // the mail password.
 #include <memory>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mail.h"
 #include "app/mainwindow.h"
@@ -64,7 +65,7 @@ bool TProgramDeviceHost::HasTestFile() {
 
 bool TProgramDeviceHost::StartTestPlay(std::function<void()> ended) {
   StopTestPlay();
-  if (!HasTestFile() || !main_.OpenMidiOutput()) return false;
+  if (!HasTestFile() || !main_.Commands().Play.OpenMidiOutput()) return false;
   try {
     if (!score_) {
       // Made at the first test and kept while the dialog lives.
@@ -105,7 +106,7 @@ void TProgramDeviceHost::StopTestPlay() {
 
 void TProgramDeviceHost::Ended() {
   // The end of the test play closes the output, as the end of any play.
-  main_.CloseMidiOutput();
+  main_.Commands().Play.CloseMidiOutput();
   if (auto ended = std::move(ended_)) ended();
 }
 
@@ -116,63 +117,86 @@ void TProgramDeviceHost::StartVolumeProgram() { StartSystemVolumeProgram(); }
 std::string TProgramDeviceHost::MailPassword() { return ReadMailPassword(); }
 void TProgramDeviceHost::SetMailPassword(const std::string& password) { StoreMailPassword(password); }
 
-void TProgramDeviceHost::SettingsChanged() { main_.ReloadSettings(); }
+void TProgramDeviceHost::SettingsChanged() { main_.Commands().Service.ReloadSettings(); }
 
-void TFProgramModule::ASettingsExecute() {
-  StopPlayAndRecord();
-  CloseMidiOutput();
-  CloseMidiInput();
-  TProgramDeviceHost host(*this, settings_);
+void TServiceCommands::ASettingsExecute() {
+  main_.Commands().Play.StopPlayAndRecord();
+  main_.Commands().Play.CloseMidiOutput();
+  main_.Commands().Play.CloseMidiInput();
+  TProgramDeviceHost host(main_, main_.settings_);
   bool names = false;
   {
-    TFSettingsModule dialog(nullptr, settings_, &host);
+    TFSettingsModule dialog(nullptr, main_.settings_, &host);
     dialog.ShowModal();
     names = dialog.NamesChanged();
   }
   if (names) NoteNamesChanged();
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
-void TFProgramModule::NoteNamesChanged() {
+void TServiceCommands::NoteNamesChanged() {
   // The program and every open score write notes with the new letters;
   // the piano's keys show them.
-  Settings.LoadNoteNames();
-  Settings.ApplyNoteNames();
-  const int pianoPage = PaletteIndex(TPianoSettings::kSection);
+  main_.Settings.LoadNoteNames();
+  main_.Settings.ApplyNoteNames();
+  const int pianoPage = main_.PaletteIndex(TPianoSettings::kSection);
   if (pianoPage >= 0)
-    if (auto* piano = dynamic_cast<TFPiano*>(palettes_[pianoPage])) piano->SetKeyNames(Settings.Notes.Letters());
+    if (auto* piano = dynamic_cast<TFPiano*>(main_.palettes_[pianoPage])) piano->SetKeyNames(main_.Settings.Notes.Letters());
 }
 
-void TFProgramModule::ShowFirstRunDialog() {
-  TProgramDeviceHost host(*this, settings_);
+void TServiceCommands::ShowFirstRunDialog() {
+  TProgramDeviceHost host(main_, main_.settings_);
   {
-    TFStartModule dialog(nullptr, settings_, &host);
+    TFStartModule dialog(nullptr, main_.settings_, &host);
     dialog.ShowModal();
   }
-  UpdateActionStates();
+  main_.UpdateActionStates();
 }
 
 void InstallFirstRunDialog() {
   SetFirstRunDialog([] {
-    if (TFProgramModule* main = ProgramModule()) main->ShowFirstRunDialog();
+    if (TFProgramModule* main = ProgramModule()) main->Commands().Service.ShowFirstRunDialog();
   });
 }
 
-void TFProgramModule::ReloadSettings() {
-  if (!settings_) return;
+void TServiceCommands::ReloadSettings() {
+  if (!main_.settings_) return;
   // What the dialogs wrote to the file.
-  settings_->Load(Settings.Tools);
-  settings_->Load(Settings.News);
-  settings_->Load(Settings.Record);
-  settings_->Load(Settings.Play);
-  settings_->Load(Settings.Editor);
-  settings_->Load(Settings.Effects);
-  settings_->Load(Settings.Dinamics);
-  Settings.UpdatePlayback();
-  settings_->Load(Settings.Music);
-  settings_->Load(Settings.Mail);
-  settings_->Load(Settings.Devices);
-  UpdateActionStates();
+  main_.settings_->Load(main_.Settings.Tools);
+  main_.settings_->Load(main_.Settings.News);
+  main_.settings_->Load(main_.Settings.Record);
+  main_.settings_->Load(main_.Settings.Play);
+  main_.settings_->Load(main_.Settings.Editor);
+  main_.settings_->Load(main_.Settings.Effects);
+  main_.settings_->Load(main_.Settings.Dinamics);
+  main_.Settings.UpdatePlayback();
+  main_.settings_->Load(main_.Settings.Music);
+  main_.settings_->Load(main_.Settings.Mail);
+  main_.settings_->Load(main_.Settings.Devices);
+  main_.UpdateActionStates();
+}
+
+void TServiceCommands::AEnglishExecute() { main_.SetLanguage("ENU"); }
+
+void TServiceCommands::ADeutschExecute() { main_.SetLanguage("DEU"); }
+
+void TServiceCommands::AFrenchExecute() { main_.SetLanguage("FRA"); }
+
+void TServiceCommands::AItalianExecute() { main_.SetLanguage("ITA"); }
+
+void TServiceCommands::ARussianExecute() { main_.SetLanguage("RUS"); }
+
+using namespace commandkeys;
+using S = TCommandState;
+
+void TServiceCommands::AddRows(std::vector<TCommand>& table) {
+  using M = TServiceCommands;
+  table.push_back({"ASettings", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::ASettingsExecute)});
+  table.push_back({"AEnglish", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::AEnglishExecute), false, true});
+  table.push_back({"ADeutsch", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::ADeutschExecute), false, true});
+  table.push_back({"AFrench", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::AFrenchExecute), false, true});
+  table.push_back({"AItalian", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::AItalianExecute), false, true});
+  table.push_back({"ARussian", 0, -1, S::Always, Handler(&TCommandAreas::Service, &M::ARussianExecute), false, true});
 }
 
 }  // namespace qs

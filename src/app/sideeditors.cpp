@@ -39,14 +39,14 @@ enum TSideEditorMessage {
 // The window of a floating second view.
 class TFWindow : public TQSEditorHost {
  public:
-  TFWindow(TComponent* owner, TIniFile* settings) : TQSEditorHost(owner, settings) {
+  TFWindow(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
     Build("FWindow", "Window", 640, 320, "PWindow", 0, 304, 0);
     Finish();
   }
   const char* ClassName() const override { return "TFWindow"; }
 };
 
-TIniFile* SettingsFile() { return ProgramSettings() ? &ProgramSettings()->Ini() : nullptr; }
+TSettings* SettingsFile() { return ProgramSettings(); }
 
 TSideEditorSettings LoadSideEditorSettings() {
   TSideEditorSettings s;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "palettes/expanded.h"
 #include "palettes/symboldialogs.h"
@@ -13,31 +14,31 @@
 
 namespace qs {
 
-TFExpanded* TFProgramModule::ExpandedPalette() {
-  const int index = PaletteIndex(TExpandedSettings::kSection);
-  return index < 0 ? nullptr : dynamic_cast<TFExpanded*>(Palette(index));
+TFExpanded* TLibraryCommands::ExpandedPalette() {
+  const int index = main_.PaletteIndex(TExpandedSettings::kSection);
+  return index < 0 ? nullptr : dynamic_cast<TFExpanded*>(main_.Palette(index));
 }
 
-void TFProgramModule::SaveSelectionAsSymbol(bool exportMode) {
-  TQSWindow* view = ActiveScoreWindow();
+void TFileCommands::SaveSelectionAsSymbol(bool exportMode) {
+  TQSWindow* view = main_.ActiveScoreWindow();
   if (!view || !view->CanSaveSymbol()) return;
-  TFExpanded* palette = ExpandedPalette();
+  TFExpanded* palette = main_.Commands().Library.ExpandedPalette();
   auto symbol = std::make_unique<TQSSymbolDescription>();
   symbol->Loaded = true;
   std::vector<const TQSItem*> items;
   for (const TQSCalcItem* e : view->SelectedPageObjects)
     if (e && e->ElementType == element::Item) items.push_back(e->Item);
   MakeSymbolFromItems(*symbol, items);
-  TFSymbolProperties dialog(nullptr, settings_ ? &settings_->Ini() : nullptr);
+  TFSymbolProperties dialog(nullptr, main_.settings_);
   dialog.SetSymbol(symbol.get(), palette ? palette->Groups() : std::vector<std::string>{});
   dialog.SetExportMode(exportMode);
   if (dialog.ShowModal() == mrOk && palette) palette->AddSymbol(std::move(symbol));
 }
 
-void TFProgramModule::ASaveSymbolExecute() { SaveSelectionAsSymbol(false); }
-void TFProgramModule::ASaveSymbolAsExecute() { SaveSelectionAsSymbol(true); }
+void TFileCommands::ASaveSymbolExecute() { SaveSelectionAsSymbol(false); }
+void TFileCommands::ASaveSymbolAsExecute() { SaveSelectionAsSymbol(true); }
 
-void TFProgramModule::ASymbolListExecute() {
+void TLibraryCommands::ASymbolListExecute() {
   if (TFExpanded* palette = ExpandedPalette()) palette->ShowSymbolList();
 }
 

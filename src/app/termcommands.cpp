@@ -2,6 +2,7 @@
 // values of the expressions; the dynamics dialog with the values of the
 // dynamic expressions on its second page.
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "palettes/dynamics.h"
 #include "palettes/terms.h"
@@ -20,22 +21,22 @@ void RelayoutDocuments(TFProgramModule& main) {
 
 }  // namespace
 
-void TFProgramModule::ATermListExecute() {
-  auto* terms = dynamic_cast<TFTerms*>(Palette(PaletteIndex("Terms")));
-  if (terms && terms->EditLibrary()) RelayoutDocuments(*this);
+void TLibraryCommands::ATermListExecute() {
+  auto* terms = dynamic_cast<TFTerms*>(main_.Palette(main_.PaletteIndex("Terms")));
+  if (terms && terms->EditLibrary()) RelayoutDocuments(main_);
 }
 
-void TFProgramModule::ATempoExecute() {
-  auto* terms = dynamic_cast<TFTerms*>(Palette(PaletteIndex("Terms")));
+void TLibraryCommands::ATempoExecute() {
+  auto* terms = dynamic_cast<TFTerms*>(main_.Palette(main_.PaletteIndex("Terms")));
   if (!terms) return;
   TFTermSettings dialog(nullptr, terms, tkTempo);
   // Closing saves the values.
   dialog.ShowModal();
-  RelayoutDocuments(*this);
+  RelayoutDocuments(main_);
 }
 
-void TFProgramModule::ADynamicExecute() {
-  auto* terms = dynamic_cast<TFTerms*>(Palette(PaletteIndex("Terms")));
+void TLibraryCommands::ADynamicExecute() {
+  auto* terms = dynamic_cast<TFTerms*>(main_.Palette(main_.PaletteIndex("Terms")));
   // The dialog's second page edits the library's expressions of its kind
   // and writes the library when the dialog goes.
   SetTermPageFactory([terms](TComponent* owner, int kind) -> TCustomForm* {
@@ -45,11 +46,11 @@ void TFProgramModule::ADynamicExecute() {
     return page;
   });
   {
-    TFDynamics dialog(nullptr, PlaybackValues());
+    TFDynamics dialog(nullptr, main_.PlaybackValues());
     SetTermPageFactory({});
     dialog.ShowModal();
   }
-  if (terms) RelayoutDocuments(*this);
+  if (terms) RelayoutDocuments(main_);
 }
 
 }  // namespace qs

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/helpcommands.h"
 #include "app/mainwindow.h"
@@ -15,7 +16,9 @@
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/musicglyphs.h"
-#include "playback/toolpages.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
+#include "palettes/toolpage.h"
 #include "score/score.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
@@ -208,47 +211,47 @@ void TFProgramModule::ShapeDocumentNotebook() {
   PCFiles->TabSetting().SetHeight(kDocumentStrip);
 }
 
-void TFProgramModule::BuildWindowMenu() {
+void TWindowCommands::BuildWindowMenu() {
   // One check item per palette page, the side editors of the active
   // document, then the documents.
   for (int i = 0; i < kMenuPalettes; ++i) {
-    auto* item = new TECMenuItem(this);
+    auto* item = new TECMenuItem(&main_);
     item->SetName(std::string("MI") + kToolPageNames[i]);
     item->SetKind(ikCheckBox);
     item->OnClick = [this, i](TObject* sender) { ShowPalette(i, static_cast<TECMenuItem*>(sender)->Checked()); };
-    MIWindow->Add(item);
+    main_.MIWindow->Add(item);
   }
   // Recording and playing: seen while the program records or plays.
   for (int page : {kToolPageCount - 2, kToolPageCount - 1}) {
-    auto* item = new TECMenuItem(this);
+    auto* item = new TECMenuItem(&main_);
     item->SetName(std::string("MI") + kToolPageNames[page]);
     item->SetKind(ikCheckBox);
     item->SetVisible(false);
     item->OnClick = [this, page](TObject* sender) { ShowPalette(page, static_cast<TECMenuItem*>(sender)->Checked()); };
-    MIWindow->Add(item);
+    main_.MIWindow->Add(item);
   }
-  MIWindow->Add(MenuItemFor("-"));
-  AddSideEditorItems();
+  main_.MIWindow->Add(MenuItemFor("-"));
+  main_.Commands().Play.AddSideEditorItems();
   auto* separator = MenuItemFor("-");
   separator->SetName("MIWindowsFiles");
-  MIWindow->Add(separator);
-  MIWindow->OnMenuShow = [this](TObject*) { WindowMenuShow(); };
+  main_.MIWindow->Add(separator);
+  main_.MIWindow->OnMenuShow = [this](TObject*) { WindowMenuShow(); };
 }
 
-void TFProgramModule::WindowMenuShow() {
-  UpdateSideEditorItems();
+void TWindowCommands::WindowMenuShow() {
+  main_.Commands().Play.UpdateSideEditorItems();
   for (int i = 0; i < kToolPageCount; ++i)
-    if (auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[i])))
+    if (auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(std::string("MI") + kToolPageNames[i])))
       item->SetChecked(PaletteShown(i));
-  if (auto* separator = dynamic_cast<TECMenuItem*>(FindComponent("MIWindowsFiles")))
-    separator->SetVisible(DocumentCount() > 0);
-  for (int i = 0; i < DocumentCount(); ++i)
-    if (TFFileEditor* editor = Document(i))
-      if (editor->WindowItem) editor->WindowItem->SetChecked(editor->Sheet == PCFiles->ActivePage());
+  if (auto* separator = dynamic_cast<TECMenuItem*>(main_.FindComponent("MIWindowsFiles")))
+    separator->SetVisible(main_.DocumentCount() > 0);
+  for (int i = 0; i < main_.DocumentCount(); ++i)
+    if (TFFileEditor* editor = main_.Document(i))
+      if (editor->WindowItem) editor->WindowItem->SetChecked(editor->Sheet == main_.PCFiles->ActivePage());
 }
 
-bool TFProgramModule::PaletteAttached(int page) const {
-  return page >= 0 && page < kToolPageCount && mainSettings_.Attached[page];
+bool TWindowCommands::PaletteAttached(int page) const {
+  return page >= 0 && page < kToolPageCount && main_.mainSettings_.Attached[page];
 }
 
 TCustomForm* TFProgramModule::PageForm(int page) const {
@@ -257,34 +260,31 @@ TCustomForm* TFProgramModule::PageForm(int page) const {
   return page >= 0 && page < kToolPageCount && palettes_[page] ? &palettes_[page]->Form() : nullptr;
 }
 
-bool TFProgramModule::PaletteShown(int page) const {
+bool TWindowCommands::PaletteShown(int page) const {
   if (page < 0 || page >= kToolPageCount) return false;
-  if (ToolSheets[page] && ToolSheets[page]->TabVisible()) return true;
-  const TCustomForm* form = PageForm(page);
+  if (main_.ToolSheets[page] && main_.ToolSheets[page]->TabVisible()) return true;
+  const TCustomForm* form = main_.PageForm(page);
   return form && form->Floating() && form->Visible();
 }
 
-void TFProgramModule::ShowPalette(int page, bool visible) {
-  if (page < 0 || page >= kToolPageCount || !ToolSheets[page]) return;
-  TCustomForm* form = PageForm(page);
+void TWindowCommands::ShowPalette(int page, bool visible) {
+  if (page < 0 || page >= kToolPageCount || !main_.ToolSheets[page]) return;
+  TCustomForm* form = main_.PageForm(page);
   if (PaletteAttached(page) || !form) {
-    ToolSheets[page]->SetTabVisible(visible);
-    if (visible) PCTools->SetActivePage(ToolSheets[page]);
+    main_.ToolSheets[page]->SetTabVisible(visible);
+    if (visible) main_.PCTools->SetActivePage(main_.ToolSheets[page]);
     return;
   }
   form->SetVisible(visible);
 }
 
-void TFProgramModule::HidePlayPage(int page) {
+void TPlayCommands::HidePlayPage(int page) {
   // Only while the program records or plays.
-  auto* item = dynamic_cast<TECMenuItem*>(FindComponent(std::string("MI") + kToolPageNames[page]));
+  auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(std::string("MI") + kToolPageNames[page]));
   if (!item || !item->Visible()) return;
   item->SetChecked(false);
-  ShowPalette(page, false);
+  main_.Commands().Window.ShowPalette(page, false);
 }
-
-void TFProgramModule::ARecordingExecute() { HidePlayPage(kToolPageCount - 2); }
-void TFProgramModule::APlayingExecute() { HidePlayPage(kToolPageCount - 1); }
 
 void TFProgramModule::SetPaletteAttached(int page, bool attached) {
   if (page < 0 || page >= kToolPageCount || !Palette(page)) return;
@@ -313,15 +313,15 @@ void TFProgramModule::SetPaletteAttached(int page, bool attached) {
   }
 }
 
-bool TFProgramModule::OverTools(TPoint screen) const {
-  if (!PCTools || !PCTools->Showing()) return false;
-  const TPoint p = PCTools->ScreenToClient(screen);
-  return p.X >= 0 && p.Y >= 0 && p.X < PCTools->Width() && p.Y < PCTools->Height();
+bool TWindowCommands::OverTools(TPoint screen) const {
+  if (!main_.PCTools || !main_.PCTools->Showing()) return false;
+  const TPoint p = main_.PCTools->ScreenToClient(screen);
+  return p.X >= 0 && p.Y >= 0 && p.X < main_.PCTools->Width() && p.Y < main_.PCTools->Height();
 }
 
 void TFProgramModule::PaletteDropped(const std::string& name, int x, int y) {
   const int page = PaletteIndex(name);
-  if (page >= 0 && !PaletteAttached(page) && OverTools(TPoint{x, y})) SetPaletteAttached(page, true);
+  if (page >= 0 && !Commands().Window.PaletteAttached(page) && Commands().Window.OverTools(TPoint{x, y})) SetPaletteAttached(page, true);
 }
 
 void TFProgramModule::DocumentActivated() {
@@ -345,16 +345,16 @@ void TFProgramModule::HookNotebooks() {
     if (!first) return;
     first = false;
     for (int i = 0; i < kToolPageCount; ++i)
-      if (palettes_[i] && !PaletteAttached(i)) palettes_[i]->Form().Show();
+      if (palettes_[i] && !Commands().Window.PaletteAttached(i)) palettes_[i]->Form().Show();
   };
   // A right click on a document's tab: Close, Save, Save as, Print, Preview.
   auto* files = new TECContextMenu(this);
   files->SetName("CMFiles");
   for (const char* name : {"AClose", "ASave", "ASaveAs", "APrint", "APreview"})
-    files->Item()->Add(MenuItemFor(name, "CM"));
+    files->Item()->Add(Commands().Window.MenuItemFor(name, "CM"));
   // The context menus of the documents' trees and views.
-  BuildTreeMenu();
-  BuildViewMenu();
+  Commands().Score.BuildTreeMenu();
+  Commands().View.BuildViewMenu();
   PCFiles->OnMouseDown = [this, files](TObject*, TMouseButton button, TShiftState, int x, int y) {
     if (button != mbRight || !PCFiles->GetTabAt(x, y)) return;
     const TPoint at = PCFiles->ClientToScreen(TPoint{x, y});
@@ -374,30 +374,30 @@ void TFProgramModule::HookNotebooks() {
     };
 
   PCTools->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
-    if (button == mbLeft) ToolsMouseDown(x, y);
+    if (button == mbLeft) Commands().Window.ToolsMouseDown(x, y);
   };
   PCTools->OnMouseUp = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
-    if (button == mbLeft) ToolsMouseUp(x, y);
+    if (button == mbLeft) Commands().Window.ToolsMouseUp(x, y);
   };
 }
 
-void TFProgramModule::ToolsMouseDown(int x, int y) {
-  toolDragPage_ = -1;
-  TECTabSheet* sheet = PCTools->GetTabAt(x, y);
+void TWindowCommands::ToolsMouseDown(int x, int y) {
+  main_.toolDragPage_ = -1;
+  TECTabSheet* sheet = main_.PCTools->GetTabAt(x, y);
   for (int i = 0; i < kToolPageCount; ++i)
-    if (sheet && ToolSheets[i] == sheet && Palette(i)) toolDragPage_ = i;
-  toolDragStart_ = PCTools->ClientToScreen(TPoint{x, y});
+    if (sheet && main_.ToolSheets[i] == sheet && main_.Palette(i)) main_.toolDragPage_ = i;
+  main_.toolDragStart_ = main_.PCTools->ClientToScreen(TPoint{x, y});
 }
 
-void TFProgramModule::ToolsMouseUp(int x, int y) {
-  const int page = toolDragPage_;
-  toolDragPage_ = -1;
+void TWindowCommands::ToolsMouseUp(int x, int y) {
+  const int page = main_.toolDragPage_;
+  main_.toolDragPage_ = -1;
   if (page < 0) return;
-  auto* tool = dynamic_cast<TQSToolPage*>(&palettes_[page]->Form());
-  const TPoint drop = PCTools->ClientToScreen(TPoint{x, y});
+  auto* tool = dynamic_cast<TQSToolPage*>(&main_.palettes_[page]->Form());
+  const TPoint drop = main_.PCTools->ClientToScreen(TPoint{x, y});
   // Let go over the notebook, or too near where it began, the palette stays
   // in its page.
-  if (!tool || OverTools(drop) || !TQSToolPage::MovedFar(toolDragStart_, drop)) return;
+  if (!tool || OverTools(drop) || !TQSToolPage::MovedFar(main_.toolDragStart_, drop)) return;
   // Out of its page at the size it has as a window of its own; the drag's
   // end then puts its bottom-left corner where it was let go, floats it
   // for good and keeps the place.
@@ -406,18 +406,18 @@ void TFProgramModule::ToolsMouseUp(int x, int y) {
   const TRect r = Screen().PlaceInWorkArea(TRect{drop.X, drop.Y - height, drop.X + width, drop.Y});
   tool->ManualFloat(&r);
   tool->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  tool->EndDrag(toolDragStart_, drop);
+  tool->EndDrag(main_.toolDragStart_, drop);
 }
 
-void TFProgramModule::ShowTools(bool show) {
-  if (!PCTools) return;
+void TWindowCommands::ShowTools(bool show) {
+  if (!main_.PCTools) return;
   // The height stays in the settings while the area is hidden; none kept
   // gives the area its first height.
-  const int height = mainSettings_.ToolsHeight > 0 ? mainSettings_.ToolsHeight : TMainWindowSettings{}.ToolsHeight;
+  const int height = main_.mainSettings_.ToolsHeight > 0 ? main_.mainSettings_.ToolsHeight : TMainWindowSettings{}.ToolsHeight;
   // Bound to the window's bottom edge, the area keeps its place there while
   // it has no height and grows upwards again, the documents giving way.
-  PCTools->SetHeight(show ? height : 0);
-  for (TFFileEditor* editor : Documents()) editor->ToolsShown(PCTools->Height() > 0);
+  main_.PCTools->SetHeight(show ? height : 0);
+  for (TFFileEditor* editor : main_.Documents()) editor->ToolsShown(main_.PCTools->Height() > 0);
 }
 
 }  // namespace qs

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "editing/properties.h"
 #include "palettes/imageproperties.h"
@@ -30,13 +31,13 @@
 namespace qs {
 
 // The name of the selected chord symbols (in chordcommands.cpp).
-void EditSelectedChord(TQSScore& score, TIniFile* settings);
+void EditSelectedChord(TQSScore& score, TSettings* settings);
 
 namespace {
 
 // The selected pictures take the dialog's picture, size and flags; the
 // dialog shows the last selected one. Nothing changes on Cancel.
-void EditSelectedImage(TQSScore& score, TIniFile* settings) {
+void EditSelectedImage(TQSScore& score, TSettings* settings) {
   int width = 0, height = 0;
   uint8_t flags = 0;
   TQSPicture picture;
@@ -51,7 +52,7 @@ void EditSelectedImage(TQSScore& score, TIniFile* settings) {
 
 // The selected page texts take the dialog's lines, font name, size, style
 // and colour; the dialog shows the last selected one.
-void EditSelectedText(TQSScore& score, TIniFile* settings) {
+void EditSelectedText(TQSScore& score, TSettings* settings) {
   std::vector<std::string> lines;
   std::string fontName;
   int size = 0;
@@ -70,7 +71,7 @@ void EditSelectedText(TQSScore& score, TIniFile* settings) {
 // The selected syllables, inscriptions and instrument names likewise; the
 // continuation of a syllable is offered for lyrics only, and instrument
 // names keep the value they had.
-void EditSelectedLyric(TQSScore& score, TIniFile* settings, bool instrumentName) {
+void EditSelectedLyric(TQSScore& score, TSettings* settings, bool instrumentName) {
   std::vector<std::string> lines;
   std::string fontName;
   int size = 0;
@@ -91,7 +92,7 @@ void EditSelectedLyric(TQSScore& score, TIniFile* settings, bool instrumentName)
 
 // The selected tempo marks take the dialog's beat and tempo; the dialog
 // shows the first selected one.
-void EditSelectedTempo(TQSScore& score, TIniFile*) {
+void EditSelectedTempo(TQSScore& score, TSettings*) {
   uint8_t noteValue = 2;
   int16_t tempo = 120;
   GetSelectedTempo(score, noteValue, tempo);
@@ -104,7 +105,7 @@ void EditSelectedTempo(TQSScore& score, TIniFile*) {
 
 // The groups of the selected grace notes take the dialog's place, style,
 // playing duration and spacing.
-void EditSelectedVorschlag(TQSScore& score, TIniFile*) {
+void EditSelectedVorschlag(TQSScore& score, TSettings*) {
   uint8_t flags = 0, interval = 0;
   int16_t duration = 0;
   GetSelectedVorschlag(score, flags, duration, interval);
@@ -121,7 +122,7 @@ void EditSelectedVorschlag(TQSScore& score, TIniFile*) {
 }
 
 // The selected barres take the dialog's fret, style and line style.
-void EditSelectedBarre(TQSScore& score, TIniFile* settings) {
+void EditSelectedBarre(TQSScore& score, TSettings* settings) {
   uint8_t fret = 1, style = 0, lineStyle = 2;
   GetSelectedBarre(score, fret, style, lineStyle);
   TFBarreProperties dialog(nullptr, settings);
@@ -135,7 +136,7 @@ void EditSelectedBarre(TQSScore& score, TIniFile* settings) {
 
 // The selected harmonics take the dialog's fret, continuation and line
 // style.
-void EditSelectedFlajolet(TQSScore& score, TIniFile* settings) {
+void EditSelectedFlajolet(TQSScore& score, TSettings* settings) {
   uint8_t fret = 0, continued = 0, lineStyle = 2;
   GetSelectedFlajolet(score, fret, continued, lineStyle);
   TFFlajoletProperties dialog(nullptr, settings);
@@ -172,12 +173,12 @@ const char* SelectionEdit(const TQSWindow& view) {
 
 }  // namespace
 
-void TFProgramModule::ConnectViewMouse(TQSWindow& view) {
+void TViewCommands::ConnectViewMouse(TQSWindow& view) {
   view.OnMouseDown = [this, &view](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbRight) {
       // The menu opens once the view has finished with the press.
       TThread::Queue([this, &view, x, y, score = view.Score] {
-        if (ActiveScore() == score && !destroying_) ShowViewMenu(view, x, y);
+        if (main_.ActiveScore() == score && !main_.destroying_) ShowViewMenu(view, x, y);
       });
       return;
     }
@@ -187,21 +188,21 @@ void TFProgramModule::ConnectViewMouse(TQSWindow& view) {
         // The dialog opens once the view has finished with the press.
         if (const char* edit = view.Score ? SelectionEdit(view) : nullptr)
           TThread::Queue([this, score = view.Score, action = std::string(edit)] {
-            if (ActiveScore() == score && !destroying_) RunItemEdit(action);
+            if (main_.ActiveScore() == score && !main_.destroying_) RunItemEdit(action);
           });
         return;
       }
-      if (TPalette* palette = PaletteOf(ActiveTool())) palette->ViewMouseDown(view, x, y);
+      if (TPalette* palette = main_.PaletteOf(main_.ActiveTool())) palette->ViewMouseDown(view, x, y);
     } catch (const std::exception& e) {
-      ShowError(UserErrorText(e));
+      main_.ShowError(UserErrorText(e));
     }
   };
   view.OnMouseUp = [this, &view](TObject*, TMouseButton button, TShiftState, int x, int y) {
     if (button != mbLeft) return;
     try {
-      if (TPalette* palette = PaletteOf(ActiveTool())) palette->ViewMouseUp(view, x, y);
+      if (TPalette* palette = main_.PaletteOf(main_.ActiveTool())) palette->ViewMouseUp(view, x, y);
     } catch (const std::exception& e) {
-      ShowError(UserErrorText(e));
+      main_.ShowError(UserErrorText(e));
     }
   };
 }
@@ -243,29 +244,29 @@ TECCharButton* PointButton(TPalette* palette) {
 
 }  // namespace
 
-void TFProgramModule::BuildViewMenu() {
-  CMWindow = new TECContextMenu(this);
-  CMWindow->SetName("CMWindow");
-  TECMenuItem* root = CMWindow->Item();
+void TViewCommands::BuildViewMenu() {
+  main_.CMWindow = new TECContextMenu(&main_);
+  main_.CMWindow->SetName("CMWindow");
+  TECMenuItem* root = main_.CMWindow->Item();
   auto item = [this](TECMenuItem* parent, const std::string& name, const std::string& caption) {
-    auto* it = new TECMenuItem(this);
+    auto* it = new TECMenuItem(&main_);
     it->SetName(name);
     it->SetCaption(caption);
     parent->Add(it);
     return it;
   };
   auto separator = [this](TECMenuItem* parent, const char* name) {
-    TECMenuItem* it = MenuItemFor("-");
+    TECMenuItem* it = main_.Commands().Window.MenuItemFor("-");
     if (name) it->SetName(name);
     parent->Add(it);
   };
   // The program's own dialogs of the selected items; they read the
   // settings only when they run, by then the program's.
-  const std::pair<const char*, void (*)(TQSScore&, TIniFile*)> editors[] = {
+  const std::pair<const char*, void (*)(TQSScore&, TSettings*)> editors[] = {
       {"AEditText", EditSelectedText},
       {"AEditImage", EditSelectedImage},
-      {"AEditLyric", [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, false); }},
-      {"AEditInstrumentName", [](TQSScore& score, TIniFile* settings) { EditSelectedLyric(score, settings, true); }},
+      {"AEditLyric", [](TQSScore& score, TSettings* settings) { EditSelectedLyric(score, settings, false); }},
+      {"AEditInstrumentName", [](TQSScore& score, TSettings* settings) { EditSelectedLyric(score, settings, true); }},
       {"AEditChord", EditSelectedChord},
       {"AEditTempo", EditSelectedTempo},
       {"AEditVorschlag", EditSelectedVorschlag},
@@ -273,7 +274,7 @@ void TFProgramModule::BuildViewMenu() {
       {"AEditFlajolet", EditSelectedFlajolet},
   };
   for (const auto& [action, edit] : editors)
-    ItemEditors[action] = [this, edit](TQSScore& score) { edit(score, settings_ ? &settings_->Ini() : nullptr); };
+    main_.ItemEditors[action] = [this, edit](TQSScore& score) { edit(score, main_.settings_); };
   // The captions come from the language files by the items' names.
   for (const TItemEdit& edit : kItemEdits) {
     item(root, edit.Item, "")->OnClick = [this, action = std::string(edit.Action)](TObject*) {
@@ -282,7 +283,7 @@ void TFProgramModule::BuildViewMenu() {
   }
   separator(root, "MIWindowSeparator0");
   item(root, "MIPoint", "")->OnClick = [this](TObject*) {
-    if (TECCharButton* point = PointButton(PaletteOf(ActiveTool()))) {
+    if (TECCharButton* point = PointButton(main_.PaletteOf(main_.ActiveTool()))) {
       point->SetDown(true);
       point->Click();
     }
@@ -292,7 +293,7 @@ void TFProgramModule::BuildViewMenu() {
     TECMenuItem* d = item(durations, kDurationItems[i], "");
     d->SetKind(ikCheckBox);
     d->OnClick = [this, ticks = 512 >> i](TObject*) {
-      if (auto* notes = dynamic_cast<TFNotes*>(Palette(PaletteIndex("Notes")))) notes->SetDuration(ticks);
+      if (auto* notes = dynamic_cast<TFNotes*>(main_.Palette(main_.PaletteIndex("Notes")))) notes->SetDuration(ticks);
     };
   }
   TECMenuItem* frets = item(root, "MIFret", "");
@@ -300,11 +301,11 @@ void TFProgramModule::BuildViewMenu() {
     TECMenuItem* fret = item(frets, "MIFret" + std::to_string(f), std::to_string(f));
     fret->SetKind(ikCheckBox);
     fret->OnClick = [this, f](TObject*) {
-      if (TQSWindow* view = ActiveScoreWindow()) view->SetFret(f);
+      if (TQSWindow* view = main_.ActiveScoreWindow()) view->SetFret(f);
     };
   }
   separator(root, "MIWindowSeparator3");
-  for (const char* name : {"ACut", "ACopy", "APaste", "-", "ADelete", "-"}) root->Add(MenuItemFor(name, "CMWindow"));
+  for (const char* name : {"ACut", "ACopy", "APaste", "-", "ADelete", "-"}) root->Add(main_.Commands().Window.MenuItemFor(name, "CMWindow"));
   // The bookmarks: their submenus take their captions from the commands.
   TECMenuItem* gotoMarks = item(root, "CMWindowGotoBookmarks", "");
   TECMenuItem* toggleMarks = item(root, "CMWindowToggleBookmarks", "");
@@ -312,33 +313,33 @@ void TFProgramModule::BuildViewMenu() {
     TECMenuItem* go = item(gotoMarks, "CMWindowGotoBookmark" + std::to_string(i), std::to_string(i));
     go->SetKind(ikCheckBox);
     go->OnClick = [this, i](TObject*) {
-      if (TQSScore* score = ActiveScore()) score->GotoBookmark(i);
+      if (TQSScore* score = main_.ActiveScore()) score->GotoBookmark(i);
     };
     TECMenuItem* set = item(toggleMarks, "CMWindowToggleBookmark" + std::to_string(i), std::to_string(i));
     set->SetKind(ikCheckBox);
     set->OnClick = [this, i](TObject*) {
-      if (TQSScore* score = ActiveScore()) score->SetBookmark(i);
+      if (TQSScore* score = main_.ActiveScore()) score->SetBookmark(i);
     };
   }
   for (const char* name : {"-", "AAddMeasure", "ADeleteMeasure", "AMeasureProperties", "-", "AAddPage", "ADeletePage"})
-    root->Add(MenuItemFor(name, "CMWindow"));
+    root->Add(main_.Commands().Window.MenuItemFor(name, "CMWindow"));
 }
 
-void TFProgramModule::RunItemEdit(const std::string& action) {
-  TQSWindow* view = ActiveScoreWindow();
+void TViewCommands::RunItemEdit(const std::string& action) {
+  TQSWindow* view = main_.ActiveScoreWindow();
   if (!view || !view->Score) return;
   try {
-    auto edit = ItemEditors.find(action);
-    if (edit != ItemEditors.end() && edit->second) edit->second(*view->Score);
+    auto edit = main_.ItemEditors.find(action);
+    if (edit != main_.ItemEditors.end() && edit->second) edit->second(*view->Score);
   } catch (const std::exception& e) {
-    ShowError(UserErrorText(e));
+    main_.ShowError(UserErrorText(e));
   }
 }
 
-void TFProgramModule::ShowViewMenu(TQSWindow& view, int x, int y) {
-  if (!CMWindow) return;
-  auto find = [this](const std::string& name) { return dynamic_cast<TECMenuItem*>(FindComponent(name)); };
-  UpdateActionStates();
+void TViewCommands::ShowViewMenu(TQSWindow& view, int x, int y) {
+  if (!main_.CMWindow) return;
+  auto find = [this](const std::string& name) { return dynamic_cast<TECMenuItem*>(main_.FindComponent(name)); };
+  main_.UpdateActionStates();
   bool anyEdit = false;
   for (const TItemEdit& edit : kItemEdits) {
     TECMenuItem* it = find(edit.Item);
@@ -346,14 +347,14 @@ void TFProgramModule::ShowViewMenu(TQSWindow& view, int x, int y) {
     const bool shown = view.SelectionHasKind(edit.First, edit.Last);
     it->SetVisible(shown);
     // An edit without a dialog stays greyed.
-    const auto editor = ItemEditors.find(edit.Action);
-    it->SetEnabled(editor != ItemEditors.end() && editor->second);
+    const auto editor = main_.ItemEditors.find(edit.Action);
+    it->SetEnabled(editor != main_.ItemEditors.end() && editor->second);
     anyEdit = anyEdit || shown;
   }
   if (TECMenuItem* s = find("MIWindowSeparator0")) s->SetVisible(anyEdit);
-  TECCharButton* point = PointButton(PaletteOf(ActiveTool()));
+  TECCharButton* point = PointButton(main_.PaletteOf(main_.ActiveTool()));
   const bool pointShown = !(point && point->Down());
-  auto* notes = dynamic_cast<TFNotes*>(Palette(PaletteIndex("Notes")));
+  auto* notes = dynamic_cast<TFNotes*>(main_.Palette(main_.PaletteIndex("Notes")));
   const int duration = notes ? notes->GetDuration() : 0;
   if (TECMenuItem* it = find("MIPoint")) it->SetVisible(pointShown);
   if (TECMenuItem* it = find("MIDuration")) it->SetVisible(duration > 0);
@@ -369,10 +370,10 @@ void TFProgramModule::ShowViewMenu(TQSWindow& view, int x, int y) {
     if (TECMenuItem* it = find("CMWindowToggleBookmark" + std::to_string(i))) it->SetChecked(set);
   }
   for (const char* name : {"GotoBookmarks", "ToggleBookmarks"})
-    if (TAction* action = FindAction(std::string("A") + name))
+    if (TAction* action = main_.FindAction(std::string("A") + name))
       if (TECMenuItem* it = find(std::string("CMWindow") + name)) it->SetCaption(action->Caption());
   const TPoint at = view.ClientToScreen(TPoint{x, y});
-  CMWindow->Popup(at.X, at.Y, &view);
+  main_.CMWindow->Popup(at.X, at.Y, &view);
 }
 
 }  // namespace qs

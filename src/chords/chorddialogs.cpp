@@ -37,8 +37,8 @@ constexpr const char* kListSection = "ChordList";
 constexpr const char* kEditorSection = "ChordEditor";
 constexpr int kAllChordsButtonWidth = 57, kAllChordsButtonHeight = 18;
 
-void KeepInSettings(const TForm& form, TIniFile* settings, const char* section) {
-  if (settings) WriteFormBounds(*settings, section, form.BoundsRect());
+void KeepInSettings(const TForm& form, TSettings* settings, const char* section) {
+  StoreFormBounds(form, settings, section);
 }
 
 // Esc closes the dialog as Cancel does.
@@ -102,36 +102,29 @@ int AskWith(const TAskEvent& ask, const std::string& title, const std::string& t
   return ask ? ask(title, text, icon, buttons) : ShowMessageBlock(title, text, icon, buttons);
 }
 
-TLabel* MakeLabel(TForm& form, const char* name, const char* caption, int left, int top, int width) {
-  auto* l = Make<TLabel>(&form, &form, name, left, top, width, 16);
-  l->SetCaption(caption);
-  return l;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ properties
 
-TFChordProperties::TFChordProperties(TComponent* owner, TIniFile* settings, TFChords& palette)
+TFChordProperties::TFChordProperties(TComponent* owner, TSettings* settings, TFChords& palette)
     : TForm(owner), settings_(settings), palette_(palette) {
   SetName("FChordProperties");
-  SetCaption("Chord");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(452);
   SetClientHeight(212);
   ApplySkinTemplate(*this, skinkind::Normal);
 
-  LName = MakeLabel(*this, "LName", "Name", 8, 8, 300);
+  LName = MakeLabel(this, "LName", 8, 8, 300);
   CEName = MakeNameEditor(*this, Buttons, 8, 26, 310);
-  LGroup = MakeLabel(*this, "LGroup", "Group", 8, 86, 120);
+  LGroup = MakeLabel(this, "LGroup", 8, 86, 120);
   CBGroup = Make<TComboBox>(this, this, "CBGroup", 132, 82, 312, 22);
   CBGroup->SetStyle(csDropDown);
   CBGroup->SetTabStop(true);
-  LDescription = MakeLabel(*this, "LDescription", "Description", 8, 114, 120);
+  LDescription = MakeLabel(this, "LDescription", 8, 114, 120);
   EDescription = Make<TEdit>(this, this, "EDescription", 132, 110, 312, 22);
   EDescription->SetTabStop(true);
-  LFileName = MakeLabel(*this, "LFileName", "File name", 8, 142, 120);
+  LFileName = MakeLabel(this, "LFileName", 8, 142, 120);
   EFileName = Make<TEdit>(this, this, "EFileName", 132, 138, 284, 22);
   EFileName->SetTabStop(true);
   SBBrowse = Make<TECCharButton>(this, this, "SBBrowse", 420, 138, 24, 22);
@@ -149,7 +142,7 @@ TFChordProperties::TFChordProperties(TComponent* owner, TIniFile* settings, TFCh
   };
   CBFixedOctave = Make<TCheckBox>(this, this, "CBFixedOctave", 8, 166, 200, 18);
   CBFixedOctave->SetVisible(false);
-  BBSave = MakeOkButton(this, "Save", 288, 180);
+  BBSave = MakeOkButton(this, "", 288, 180);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) {
     try {
@@ -277,10 +270,9 @@ bool TFChordProperties::Save() {
 
 // ------------------------------------------------------------------ list
 
-TFChordList::TFChordList(TComponent* owner, TIniFile* settings, TFChords& palette)
+TFChordList::TFChordList(TComponent* owner, TSettings* settings, TFChords& palette)
     : TForm(owner), settings_(settings), palette_(palette) {
   SetName("FChordList");
-  SetCaption("Chords list");
   SetBorderStyle(bsSizeable);
   SetPosition(poScreenCenter);
   SetClientWidth(400);
@@ -298,16 +290,12 @@ TFChordList::TFChordList(TComponent* owner, TIniFile* settings, TFChords& palett
   }
   LVChords->ColumnsChanged();
   BBAdd = Make<TButton>(this, this, "BBAdd", 0, 2, 90, 25);
-  BBAdd->SetCaption("Add");
   BBAdd->OnClick = [this](TObject*) { AddChords(); };
   BBEdit = Make<TButton>(this, this, "BBEdit", 0, 30, 90, 25);
-  BBEdit->SetCaption("Edit");
   BBEdit->OnClick = [this](TObject*) { EditChord(); };
   BBDelete = Make<TButton>(this, this, "BBDelete", 0, 58, 90, 25);
-  BBDelete->SetCaption("Remove");
   BBDelete->OnClick = [this](TObject*) { RemoveChords(); };
   BBOk = Make<TButton>(this, this, "BBOk", 0, 86, 90, 25);
-  BBOk->SetCaption("Close");
   BBOk->ModalResult = mrOk;
   BBOk->SetDefault(true);
   for (TButton* b : {BBAdd, BBEdit, BBDelete, BBOk}) b->SetTabStop(true);
@@ -408,7 +396,6 @@ void TFChordList::RemoveChords() {
 
 TFAllChords::TFAllChords(TComponent* owner, TFChords& palette) : TForm(owner), palette_(palette) {
   SetName("FAllChords");
-  SetCaption("Chords");
   SetClientWidth(326 + 28);
   SetClientHeight(68);
   MakeDropDown(*this, [this] { return Busy; });
@@ -514,17 +501,16 @@ void TFAllChords::Fill() {
 
 // ------------------------------------------------------------------ name editor
 
-TFChordEditor::TFChordEditor(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFChordEditor::TFChordEditor(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FChordEditor");
-  SetCaption("Chord");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(452);
   SetClientHeight(116);
   ApplySkinTemplate(*this, skinkind::Normal);
-  LName = MakeLabel(*this, "LName", "Name", 8, 8, 300);
+  LName = MakeLabel(this, "LName", 8, 8, 300);
   CEName = MakeNameEditor(*this, Buttons, 8, 26, 310);
-  BBSave = MakeOkButton(this, "OK", 288, 84);
+  BBSave = MakeOkButton(this, "", 288, 84);
   BBSave->SetName("BBSave");
   BBSave->OnClick = [this](TObject*) { Save(); };
   BBCancel = MakeCancelButton(this, 369, 84);

@@ -26,7 +26,7 @@ class TEdit;
 class TECCharButton;
 class TECChordEditor;
 class TFChords;
-class TIniFile;
+class TSettings;
 class TLabel;
 class TListView;
 class TPanel;
@@ -46,7 +46,7 @@ struct TChordNameButtons {
 class TFChordProperties : public TForm {
  public:
   // settings: where the dialog's place is kept ("ChordProperties"), or null.
-  TFChordProperties(TComponent* owner, TIniFile* settings, TFChords& palette);
+  TFChordProperties(TComponent* owner, TSettings* settings, TFChords& palette);
   ~TFChordProperties() override;
   const char* ClassName() const override { return "TFChordProperties"; }
 
@@ -77,7 +77,7 @@ class TFChordProperties : public TForm {
   int AskUser(int message, const std::string& argument, uint8_t icon, uint16_t buttons);
   std::vector<TQSChordFragment> EditedFragments() const;
 
-  TIniFile* settings_;
+  TSettings* settings_;
   TFChords& palette_;
   TQSChordDescription* chord_ = nullptr;
   bool exportMode_ = false;
@@ -85,7 +85,7 @@ class TFChordProperties : public TForm {
 
 class TFChordList : public TForm {
  public:
-  TFChordList(TComponent* owner, TIniFile* settings, TFChords& palette);
+  TFChordList(TComponent* owner, TSettings* settings, TFChords& palette);
   ~TFChordList() override;
   const char* ClassName() const override { return "TFChordList"; }
 
@@ -108,7 +108,7 @@ class TFChordList : public TForm {
   int AskUser(const std::string& text, uint16_t buttons);
   void Arrange();
 
-  TIniFile* settings_;
+  TSettings* settings_;
   TFChords& palette_;
   std::vector<TQSChordDescription*> shown_;
 };
@@ -138,7 +138,7 @@ class TFAllChords : public TForm {
 
 class TFChordEditor : public TForm {
  public:
-  TFChordEditor(TComponent* owner, TIniFile* settings);
+  TFChordEditor(TComponent* owner, TSettings* settings);
   ~TFChordEditor() override;
   const char* ClassName() const override { return "TFChordEditor"; }
 
@@ -155,7 +155,7 @@ class TFChordEditor : public TForm {
   TButton *BBSave = nullptr, *BBCancel = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 class TQSWindow;

@@ -58,6 +58,20 @@ constexpr int kSymbolAbove = -128, kSymbolBelow = 300;
 constexpr int kFrameAbove = -300, kFrameBelow = 280;
 constexpr int kFrameButtonWidth = 57, kFrameButtonHeight = 56, kFrameCell = 6;
 
+// The faces of the mode and guitar buttons, and of the value button.
+TFont ArialFont() {
+  TFont arial;
+  arial.Name = "Arial";
+  arial.SetSize(8);
+  return arial;
+}
+TFont MusicFont() {
+  TFont music;
+  music.Name = MusicFontName;
+  music.Height = -24;
+  return music;
+}
+
 template <size_t N>
 const char* CaptionOf(const char* const (&captions)[N], int index) {
   return captions[std::clamp(index, 0, static_cast<int>(N) - 1)];
@@ -67,23 +81,45 @@ const char* CaptionOf(const char* const (&captions)[N], int index) {
 
 TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FChords"), host_(context.Host) {
-  SetCaption("Chords");
   SetClientWidth(773);
   SetClientHeight(85);
-  TFont arial;
-  arial.Name = "Arial";
-  arial.SetSize(8);
-  TFont music;
-  music.Name = MusicFontName;
-  music.Height = -24;
+  MakeModeButtons();
+  MakeOptionButtons();
+  MakeChordButtons();
+  HookChoosers();
+  MakeNameAndLists();
+  MakeLibraryButtons();
 
+  // The rows reach lower than the tool area's first height: they scroll.
+  std::vector<TControl*> rows;
+  for (int i = 0; i < PClient->ControlCount(); ++i) rows.push_back(PClient->Controls(i));
+  SPChords = ScrollingPanel("SPChords", rows);
+  PClient->OnResize = [this](TObject*) { SPChords->SetBounds(0, 0, PClient->ClientWidth(), PClient->ClientHeight()); };
+
+  ReportToHost(*this, host_, TChordsSettings::kSection);
+  Finish();
+  ownGuitars_ = LoadGuitarLibrary(InterfaceLanguage()).Guitars;
+  LoadChords();
+  if (settings_) {
+    settings_->Load(values_);
+    CBChordBracket->SetDown(values_.ChordBracket);
+    CBChordAdd->SetDown(values_.ChordAddDown);
+  }
+  ShowDuration();
+  ShowMode();
+  RefreshCaptions();
+  RefreshName();
+}
+
+// The mode button and the faces of its three modes.
+void TFChords::MakeModeButtons() {
   // The mode buttons share one place; the one of the current mode shows.
   CBChordAddition = MakeButton("CBChordAddition", "", 2, 2, 35, 23);
   CBFrameAddition = MakeButton("CBFrameAddition", "", 2, 2, 35, 23);
   CBDefChordAddition = MakeButton("CBDefChordAddition", "", 2, 2, 35, 23);
   for (TECCharButton* b : {CBChordAddition, CBFrameAddition, CBDefChordAddition}) {
     b->SetFlat(false);
-    b->SetFont(arial);
+    b->SetFont(ArialFont());
     b->OnClick = [this](TObject*) { NextMode(); };
   }
   // Each face shows what a click enters now: a symbol, notes, a frame.
@@ -115,7 +151,10 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
       }
     });
   };
+}
 
+// Above or below, the value, no chord and the guitar.
+void TFChords::MakeOptionButtons() {
   CBChordAbove = MakeButton("CBChordAbove", "", 2, 29, 35, 23);
   CBChordAbove->SetFlat(false);
   CBChordAbove->SetCustomDraw(true);
@@ -145,7 +184,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
   };
 
   CBChordDuration = MakeButton("CBChordDuration", "", 2, 29, 35, 23);
-  CBChordDuration->SetFont(music);
+  CBChordDuration->SetFont(MusicFont());
   CBChordDuration->SetDropWidth(12);
   CBChordDuration->SetFlat(false);
   CBChordDuration->OnClick = [this](TObject*) { StepDuration(false); };
@@ -169,7 +208,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
 
   CBGuitarKind = MakeButton("CBGuitarKind", "", 2, 56, 35, 23);
   CBGuitarKind->SetFlat(false);
-  CBGuitarKind->SetFont(arial);
+  CBGuitarKind->SetFont(ArialFont());
   CBGuitarKind->SetDropWidth(12);
   CBGuitarKind->SetCustomDraw(true);
   CBGuitarKind->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -200,7 +239,10 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     PlaceBelowControl(*CBGuitarKind, *chooser);
     chooser->Show();
   };
+}
 
+// The buttons that build a chord symbol, and the one that removes it.
+void TFChords::MakeChordButtons() {
   // The chord buttons: root and its sign, base, "add" and the five
   // alterations on the first row; the quality words, bracket, raised
   // marker, bass and removal on the second.
@@ -249,7 +291,10 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
     if (score) RemoveChord(*score, Mode() == mNotes ? values_.ChordDuration : 0);
   };
+}
 
+// The drop-downs of the chord buttons.
+void TFChords::HookChoosers() {
   DropChooser<TFChooseChordNote>(CBChordNote, values_.ChordNote, &TFChords::SetChordNote, false);
   DropChooser<TFChooseChordNote>(CBChordNote1, values_.ChordNote1, &TFChords::SetChordNote1, true);
   DropChooser<TFChooseChordBase>(CBChordBase, values_.ChordBase, &TFChords::SetChordBase, false);
@@ -275,7 +320,10 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
       });
     };
   }
+}
 
+// The name the buttons spell, and the rows of frames and library chords.
+void TFChords::MakeNameAndLists() {
   ECChordName = new TECChordEditor(this);
   ECChordName->SetName("ECChordName");
   ECChordName->SetParent(PClient);
@@ -299,7 +347,10 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
   PChords->SetParent(PClient);
   PChords->SetBevelOuter(bvNone);
   PChords->SetBounds(508, 4, 0, 56);
+}
 
+// Saving a chord or a frame, and the list of every chord.
+void TFChords::MakeLibraryButtons() {
   CBSaveChord = MakeButton("CBSaveChord", "", 432, 29, 26, 23);
   CBSaveChord->SetFlat(false);
   CBSaveChord->SetCustomDraw(true);
@@ -348,27 +399,6 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     PlaceBelowControl(*CBChords, *all);
     all->Show();
   };
-
-  // The rows reach lower than the tool area's first height: they scroll.
-  std::vector<TControl*> rows;
-  for (int i = 0; i < PClient->ControlCount(); ++i) rows.push_back(PClient->Controls(i));
-  SPChords = ScrollingPanel("SPChords", rows);
-  PClient->OnResize = [this](TObject*) { SPChords->SetBounds(0, 0, PClient->ClientWidth(), PClient->ClientHeight()); };
-
-  ReportToHost(*this, host_, TChordsSettings::kSection);
-  Finish();
-  ownGuitars_ = LoadGuitarLibrary(InterfaceLanguage()).Guitars;
-  LoadChords();
-  if (settings_) {
-    TSettingsIO io(settings_, TChordsSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-    CBChordBracket->SetDown(settings_->ReadBool(TChordsSettings::kSection, "ChordBracket", false));
-    CBChordAdd->SetDown(settings_->ReadBool(TChordsSettings::kSection, "ChordAdd", false));
-  }
-  ShowDuration();
-  ShowMode();
-  RefreshCaptions();
-  RefreshName();
 }
 
 TFChords::~TFChords() = default;
@@ -411,9 +441,7 @@ void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChor
 }
 
 void TFChords::Store(const void* field) {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TChordsSettings::kSection, TSettingsIO::TMode::WriteOne, field);
-  values_.Visit(io);
+  if (settings_) settings_->StoreFieldAt(values_, field);
 }
 
 // ------------------------------------------------------------------ the code

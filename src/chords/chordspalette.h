@@ -19,7 +19,7 @@
 #include "chords/guitar.h"
 #include "editing/chords.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -41,6 +41,9 @@ struct TChordsSettings {
   std::array<int, 5> ChordAdd{};  // direction of 5, 7, 9, 11, 13: 0 plain, 1 raised, 2 lowered
   int ChordNote1 = 0;             // bass letter
   int GuitarKind = 0;
+  // Whether the bracket and added-note buttons start down (read only: the
+  // palette does not keep them).
+  bool ChordBracket = false, ChordAddDown = false;
 
   template <class IO>
   void Visit(IO& io) {
@@ -59,6 +62,8 @@ struct TChordsSettings {
     for (size_t i = 0; i < 5; ++i) io.Key(kAddKeys[i], ChordAdd[i], 0, 0, 2);
     io.Key("ChordNote1", ChordNote1, d.ChordNote1, 0, 6);
     io.Key("GuitarKind", GuitarKind, d.GuitarKind, 0, 255);
+    io.Key("ChordBracket", ChordBracket, d.ChordBracket);
+    io.Key("ChordAdd", ChordAddDown, d.ChordAddDown);
   }
 };
 
@@ -201,6 +206,12 @@ class TFChords : public TQSToolPage, public TPalette {
   std::vector<TECCharButton*> FrameButtons;
 
  private:
+  void MakeModeButtons();
+  void MakeOptionButtons();
+  void MakeChordButtons();
+  void HookChoosers();
+  void MakeNameAndLists();
+  void MakeLibraryButtons();
   TECCharButton* ChordButton(const char* name, int left, int top, int width, int group, bool arrow);
   void OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen);
   // The drop-down part of button opens a TChooser on value; the value chosen

@@ -64,7 +64,6 @@ void OpenFingerChooser(TECFrameEditor& editor, int string, bool* keepOpen) {
 
 TFUserFrame::TFUserFrame(TComponent* owner) : TForm(owner) {
   SetName("FUserFrame");
-  SetCaption("Frame");
   SetClientWidth(200);
   SetClientHeight(200);
   // It stays open while its finger chooser is.
@@ -84,16 +83,51 @@ TFUserFrame::TFUserFrame(TComponent* owner) : TForm(owner) {
 
 // ------------------------------------------------------------------ frame editor
 
-TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owner) {
+TFFrameEditor::TFFrameEditor(TComponent* owner, TSettings* settings) : TForm(owner) {
   SetName("FFrameEditor");
-  SetCaption("Frame Editor");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(420);
   SetClientHeight(330);
   ApplySkinTemplate(*this, skinkind::Normal);
 
-  // The chord buttons: root, its sign, base, quality, alterations, bass.
+  MakeChordButtons();
+  HookChoosers();
+
+  CEChord = new TECChordEditor(this);
+  CEChord->SetName("CEChord");
+  CEChord->SetParent(this);
+  CEChord->SetBounds(8, 66, 404, 40);
+  CEChord->SetEnabled(false);
+  TFont chordFont = CEChord->Font();
+  chordFont.Name = "Arial";
+  chordFont.SetSize(14);
+  CEChord->SetFont(chordFont);
+
+  FEFrame = new TECFrameEditor(this);
+  FEFrame->SetName("FEFrame");
+  FEFrame->SetParent(this);
+  FEFrame->SetBounds(110, 110, 200, 180);
+  FEFrame->OnGetNoteName = [](TObject*, int note) { return FrameNoteName(note); };
+  FEFrame->OnGetFinger = [this](TObject*, int string) { OpenFingerChooser(*FEFrame, string, nullptr); };
+
+  BBSave = MakeOkButton(this, "", 254, 297);
+  BBSave->SetName("BBSave");
+  BBSave->OnClick = [this](TObject*) {
+    code_ = BuildCode();
+    SetModalResult(mrOk);
+  };
+  BBCancel = MakeCancelButton(this, 337, 297);
+  BBCancel->Cancel = false;  // Esc does not close the editor: a frame is easily lost
+  MakeFormLanguage(this, "LFrameEditor");
+
+  RestoreFormPlace(*this, settings, kFrameEditorSection);
+  RefreshCaptions();
+  RefreshName();
+}
+
+// The chord buttons: root, its sign, base, quality, alterations, bass.
+void TFFrameEditor::MakeChordButtons() {
   CBChordNote = ChordButton("CBChordNote", 8, 8, 34, 0, true);
   CBChordDiesis = ChordButton("CBChordDiesis", 56, 8, 20, 2, false);
   CBChordBemol = ChordButton("CBChordBemol", 78, 8, 20, 2, false);
@@ -112,7 +146,10 @@ TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owne
   CBChordBemol1 = ChordButton("CBChordBemol1", 382, 36, 20, 5, false);
   CBChordDiesis1->SetCaption("#");
   CBChordBemol1->SetCaption("b");
+}
 
+// The drop-downs of the root, the bass, the base and the alterations.
+void TFFrameEditor::HookChoosers() {
   CBChordNote->OnButtonClick = [this](TObject*) {
     auto* c = new TFChooseChordNote(nullptr);
     c->SetValue(root_);
@@ -145,37 +182,6 @@ TFFrameEditor::TFFrameEditor(TComponent* owner, TIniFile* settings) : TForm(owne
       });
     };
   }
-
-  CEChord = new TECChordEditor(this);
-  CEChord->SetName("CEChord");
-  CEChord->SetParent(this);
-  CEChord->SetBounds(8, 66, 404, 40);
-  CEChord->SetEnabled(false);
-  TFont chordFont = CEChord->Font();
-  chordFont.Name = "Arial";
-  chordFont.SetSize(14);
-  CEChord->SetFont(chordFont);
-
-  FEFrame = new TECFrameEditor(this);
-  FEFrame->SetName("FEFrame");
-  FEFrame->SetParent(this);
-  FEFrame->SetBounds(110, 110, 200, 180);
-  FEFrame->OnGetNoteName = [](TObject*, int note) { return FrameNoteName(note); };
-  FEFrame->OnGetFinger = [this](TObject*, int string) { OpenFingerChooser(*FEFrame, string, nullptr); };
-
-  BBSave = MakeOkButton(this, "OK", 254, 297);
-  BBSave->SetName("BBSave");
-  BBSave->OnClick = [this](TObject*) {
-    code_ = BuildCode();
-    SetModalResult(mrOk);
-  };
-  BBCancel = MakeCancelButton(this, 337, 297);
-  BBCancel->Cancel = false;  // Esc does not close the editor: a frame is easily lost
-  MakeFormLanguage(this, "LFrameEditor");
-
-  RestoreFormPlace(*this, settings, kFrameEditorSection);
-  RefreshCaptions();
-  RefreshName();
 }
 
 TECCharButton* TFFrameEditor::ChordButton(const char* name, int left, int top, int width, int group, bool arrow) {

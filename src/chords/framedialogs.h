@@ -19,7 +19,7 @@ class TECCharButton;
 class TECChordEditor;
 class TECFrameEditor;
 class TFChooser;
-class TIniFile;
+class TSettings;
 
 // The finger chooser opened at the finger box of a string of editor;
 // choosing calls SetFinger. keepOpen (may be null) is set while it shows.
@@ -42,7 +42,7 @@ class TFUserFrame : public TForm {
 class TFFrameEditor : public TForm {
  public:
   // settings: where the dialog's place is read ("FrameEditor"), or null.
-  TFFrameEditor(TComponent* owner, TIniFile* settings);
+  TFFrameEditor(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFFrameEditor"; }
 
   // The chord code: shown on the buttons and as the name.
@@ -62,6 +62,8 @@ class TFFrameEditor : public TForm {
   TButton *BBSave = nullptr, *BBCancel = nullptr;
 
  private:
+  void MakeChordButtons();
+  void HookChoosers();
   TECCharButton* ChordButton(const char* name, int left, int top, int width, int group, bool arrow);
   void RefreshCaptions();
   void RefreshName();

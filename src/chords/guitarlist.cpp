@@ -54,140 +54,58 @@ TECStringGrid* MakeTuningGrid(TForm& form, const char* name, int left, int top) 
   return grid;
 }
 
-TUpDown* MakeCounter(TForm& form, const char* name, TEdit* edit, int min, int max) {
-  auto* ud = Make<TUpDown>(&form, &form, name, edit->Left() + edit->Width(), edit->Top(), 17, edit->Height());
-  ud->Min = min;
-  ud->Max = max;
-  ud->SetAssociate(edit);
-  ud->SetPosition(min);
-  return ud;
-}
-
 }  // namespace
 
-TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guitars,
+TFGuitarList::TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& guitars,
                            std::vector<TGuitarTransport> transports)
     : TForm(owner), settings_(settings), guitars_(guitars), transports_(std::move(transports)) {
   SetName("FGuitarList");
-  SetCaption("Guitar list");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(518);
   SetClientHeight(355);
   ApplySkinTemplate(*this, skinkind::Normal);
-
-  LGuitars = Make<TLabel>(this, this, "LGuitars", 8, 6, 190, 16);
-  LGuitars->SetCaption("Guitars");
-  LVGuitars = Make<TListView>(this, this, "LVGuitars", 8, 24, 190, 286);
-  // One column of names: a header over it would say nothing.
-  LVGuitars->SetShowColumnHeaders(false);
-  LVGuitars->SetViewStyle(vsReport);
-  static_cast<TListColumn*>(LVGuitars->Columns.Add())->Width = 170;
-  LVGuitars->ColumnsChanged();
-  LVGuitars->SetTabStop(true);
-  LVGuitars->OnSelectItem = [this](TObject*) { ShowGuitar(); };
-  LVGuitars->OnEdited = [this](TObject*, int index, std::string& text) {
-    // Renaming keeps the guitar's file. Only a changed text comes here, so
-    // a shipped guitar's name left as it is shown keeps its file's name.
-    if (index >= 0 && index < static_cast<int>(guitars_.size())) guitars_[static_cast<size_t>(index)]->Name = text;
-  };
-
-  LStringCount = Make<TLabel>(this, this, "LStringCount", 210, 8, 100, 16);
-  LStringCount->SetCaption("String count");
-  EStringCount = Make<TEdit>(this, this, "EStringCount", 316, 4, 40, 22);
-  UDStringCount = MakeCounter(*this, "UDStringCount", EStringCount, 3, TQSGuitarDescription::kMaxStrings);
-  EStringCount->OnChange = [this](TObject*) {
-    if (!filling_) SetStringCount(StrToIntSafe(Trim(EStringCount->Text()), UDStringCount->Position()));
-  };
-  LFretCount = Make<TLabel>(this, this, "LFretCount", 210, 36, 100, 16);
-  LFretCount->SetCaption("Fret count");
-  EFretCount = Make<TEdit>(this, this, "EFretCount", 316, 32, 40, 22);
-  UDFretCount = MakeCounter(*this, "UDFretCount", EFretCount, 3, TQSGuitarDescription::kMaxFrets);
-  EFretCount->OnChange = [this](TObject*) {
-    if (!filling_) SetFretCount(StrToIntSafe(Trim(EFretCount->Text()), UDFretCount->Position()));
-  };
-  LInstrument = Make<TLabel>(this, this, "LInstrument", 210, 62, 200, 16);
-  LInstrument->SetCaption("Timbre");
-  EInstrument = Make<TEdit>(this, this, "EInstrument", 210, 78, 172, 22);
-  EInstrument->SetReadOnly(true);
-  SBInstrument = Make<TButton>(this, "SBInstrument", 384, 77, 26, 24);
-  SBInstrument->SetCaption("...");
-  for (TControl* c : std::initializer_list<TControl*>{EInstrument, SBInstrument}) {
-    c->SetShowHint(true);
-    c->SetHint("General MIDI instrument");
-  }
-  SBInstrument->OnClick = [this](TObject*) {
-    const TQSGuitarDescription* g = SelectedGuitar();
-    if (!g) return;
-    TFChooseTembr chooser(this, settings_);
-    chooser.SetNoneVisible(false);
-    chooser.SetTembr(g->Timbre);
-    if (chooser.ShowModal() == mrOk) SetTimbre(chooser.GetTembr());
-  };
-  LTransport = Make<TLabel>(this, this, "LTransport", 210, 106, 200, 16);
-  LTransport->SetCaption("Transport");
-  CBTransport = Make<TComboBox>(this, this, "CBTransport", 210, 122, 200, 22);
-  CBTransport->SetStyle(csDropDownList);
-  CBTransport->OnChange = [this](TObject*) {
-    if (!filling_) SetTransportEntry(CBTransport->ItemIndex());
-  };
-  CBDouble = Make<TCheckBox>(this, this, "CBDouble", 210, 150, 200, 20);
-  CBDouble->SetCaption("Second pair");
-  CBDouble->OnClick = [this](TObject*) {
-    TQSGuitarDescription* g = SelectedGuitar();
-    if (!g || filling_) return;
-    g->Paired = CBDouble->Checked() ? 1 : 0;
-    g->Modified = true;
-    SGSTuning->SetVisible(CBDouble->Checked());
-  };
-  LTurning = Make<TLabel>(this, this, "LTurning", 210, 174, 190, 16);
-  LTurning->SetCaption("Turning");
+  // In the order of the Tab key; the counters and the tuning grids are made
+  // where they stand in it.
+  MakeControls(*this, {
+      Row(LGuitars, "LGuitars", 8, 6, 190, 16),
+      Row(LVGuitars, "LVGuitars", 8, 24, 190, 286).Tab(),
+      Row(LStringCount, "LStringCount", 210, 8, 100, 16),
+      Row(EStringCount, "EStringCount", 316, 4, 40, 22),
+  });
+  UDStringCount = MakeUpDown(this, this, "UDStringCount", EStringCount, 3, TQSGuitarDescription::kMaxStrings);
+  MakeControls(*this, {
+      Row(LFretCount, "LFretCount", 210, 36, 100, 16),
+      Row(EFretCount, "EFretCount", 316, 32, 40, 22),
+  });
+  UDFretCount = MakeUpDown(this, this, "UDFretCount", EFretCount, 3, TQSGuitarDescription::kMaxFrets);
+  MakeControls(*this, {
+      Row(LInstrument, "LInstrument", 210, 62, 200, 16),
+      Row(EInstrument, "EInstrument", 210, 78, 172, 22),
+      Row(SBInstrument, "SBInstrument", 384, 77, 26, 24),
+      Row(LTransport, "LTransport", 210, 106, 200, 16),
+      Row(CBTransport, "CBTransport", 210, 122, 200, 22),
+      Row(CBDouble, "CBDouble", 210, 150, 200, 20),
+      Row(LTurning, "LTurning", 210, 174, 190, 16),
+  });
   SGTuning = MakeTuningGrid(*this, "SGTuning", 210, 192);
   SGSTuning = MakeTuningGrid(*this, "SGSTuning", 310, 192);
-  SGTuning->OnEditButtonClick = [this](TObject*) { OpenPitchChooser(false); };
-  SGSTuning->OnEditButtonClick = [this](TObject*) { OpenPitchChooser(true); };
-
-  LChords = Make<TLabel>(this, this, "LChords", 414, 8, 96, 16);
-  LChords->SetCaption("Chords");
-  LVChords = Make<TListView>(this, this, "LVChords", 414, 26, 96, 256);
-  LVChords->SetShowColumnHeaders(false);
-  LVChords->SetViewStyle(vsReport);
-  LVChords->SetReadOnly(true);
-  static_cast<TListColumn*>(LVChords->Columns.Add())->Width = 80;
-  LVChords->ColumnsChanged();
-  SBAddChord = Make<TECCharButton>(this, this, "SBAddChord", 414, 286, 30, 22);
-  SBAddChord->SetCaption("+");
-  SBAddChord->OnClick = [this](TObject*) { EditFrame(nullptr); };
-  SBEditChord = Make<TECCharButton>(this, this, "SBEditChord", 447, 286, 30, 22);
-  SBEditChord->SetCaption("...");
-  SBEditChord->OnClick = [this](TObject*) {
-    if (TQSGuitarFrame* f = SelectedFrame()) EditFrame(f);
-  };
-  SBDeleteChord = Make<TECCharButton>(this, this, "SBDeleteChord", 480, 286, 30, 22);
-  SBDeleteChord->SetCaption("\xE2\x88\x92");
-  SBDeleteChord->OnClick = [this](TObject*) { DeleteFrame(); };
-  for (TECCharButton* b : {SBAddChord, SBEditChord, SBDeleteChord}) {
-    b->SetFlat(false);
-    b->SetShowHint(true);
-  }
-
-  BBAdd = Make<TButton>(this, this, "BBAdd", 8, 322, 90, 25);
-  BBAdd->SetCaption("Add");
-  BBAdd->OnClick = [this](TObject*) {
-    TFGetName prompt(nullptr, nullptr);
-    prompt.OnValidate = [this, &prompt](TObject*) { return ValidateName(prompt.EName->Text()); };
-    if (prompt.ShowModal() == mrOk) AddGuitar(Trim(prompt.EName->Text()));
-  };
-  BBDelete = Make<TButton>(this, this, "BBDelete", 104, 322, 90, 25);
-  BBDelete->SetCaption("Delete");
-  BBDelete->OnClick = [this](TObject*) { DeleteGuitar(); };
-  BBHelp = Make<TButton>(this, "BBHelp", 354, 322, 75, 25);
-  BBHelp->SetCaption("&Help");
-  BBHelp->OnClick = [](TObject*) { ShowHelpTopic(kHelpTopic); };
-  SetFormHelpTopic(Name(), kHelpTopic);  // F1
-  BBClose = MakeOkButton(this, "Close", 435, 322);
+  MakeControls(*this, {
+      Row(LChords, "LChords", 414, 8, 96, 16),
+      Row(LVChords, "LVChords", 414, 26, 96, 256),
+      Row(SBAddChord, "SBAddChord", 414, 286, 30, 22),
+      Row(SBEditChord, "SBEditChord", 447, 286, 30, 22),
+      Row(SBDeleteChord, "SBDeleteChord", 480, 286, 30, 22),
+      Row(BBAdd, "BBAdd", 8, 322, 90, 25),
+      Row(BBDelete, "BBDelete", 104, 322, 90, 25),
+      Row(BBHelp, "BBHelp", 354, 322, 75, 25),
+  });
+  BBClose = MakeOkButton(this, "", 435, 322);
   BBClose->SetName("BBClose");
   BBClose->ModalResult = mrOk;
+  ShapeControls();
+  HookHandlers();
+  SetFormHelpTopic(Name(), kHelpTopic);  // F1
   KeyPreview = true;
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
     if (key != VK_ESCAPE) return;
@@ -199,11 +117,79 @@ TFGuitarList::TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guit
   entries.Add(LanguageMessage(kRecord, kNoTransport, "No transposition"));
   for (const TGuitarTransport& t : transports_) entries.Add(t.Name);
   CBTransport->SetItems(entries);
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
-  }
+  RestoreFormPlace(*this, settings_, kSection);
   FillGuitarList();
+}
+
+void TFGuitarList::ShapeControls() {
+  // One column of names: a header over it would say nothing.
+  LVGuitars->SetShowColumnHeaders(false);
+  LVGuitars->SetViewStyle(vsReport);
+  static_cast<TListColumn*>(LVGuitars->Columns.Add())->Width = 170;
+  LVGuitars->ColumnsChanged();
+  EInstrument->SetReadOnly(true);
+  SBInstrument->SetCaption("...");
+  for (TControl* c : std::initializer_list<TControl*>{EInstrument, SBInstrument}) c->SetShowHint(true);
+  CBTransport->SetStyle(csDropDownList);
+  LVChords->SetShowColumnHeaders(false);
+  LVChords->SetViewStyle(vsReport);
+  LVChords->SetReadOnly(true);
+  static_cast<TListColumn*>(LVChords->Columns.Add())->Width = 80;
+  LVChords->ColumnsChanged();
+  SBAddChord->SetCaption("+");
+  SBEditChord->SetCaption("...");
+  SBDeleteChord->SetCaption("\xE2\x88\x92");
+  for (TECCharButton* b : {SBAddChord, SBEditChord, SBDeleteChord}) {
+    b->SetFlat(false);
+    b->SetShowHint(true);
+  }
+}
+
+void TFGuitarList::HookHandlers() {
+  LVGuitars->OnSelectItem = [this](TObject*) { ShowGuitar(); };
+  LVGuitars->OnEdited = [this](TObject*, int index, std::string& text) {
+    // Renaming keeps the guitar's file. Only a changed text comes here, so
+    // a shipped guitar's name left as it is shown keeps its file's name.
+    if (index >= 0 && index < static_cast<int>(guitars_.size())) guitars_[static_cast<size_t>(index)]->Name = text;
+  };
+  EStringCount->OnChange = [this](TObject*) {
+    if (!filling_) SetStringCount(StrToIntSafe(Trim(EStringCount->Text()), UDStringCount->Position()));
+  };
+  EFretCount->OnChange = [this](TObject*) {
+    if (!filling_) SetFretCount(StrToIntSafe(Trim(EFretCount->Text()), UDFretCount->Position()));
+  };
+  SBInstrument->OnClick = [this](TObject*) {
+    const TQSGuitarDescription* g = SelectedGuitar();
+    if (!g) return;
+    TFChooseTembr chooser(this, settings_);
+    chooser.SetNoneVisible(false);
+    chooser.SetTembr(g->Timbre);
+    if (chooser.ShowModal() == mrOk) SetTimbre(chooser.GetTembr());
+  };
+  CBTransport->OnChange = [this](TObject*) {
+    if (!filling_) SetTransportEntry(CBTransport->ItemIndex());
+  };
+  CBDouble->OnClick = [this](TObject*) {
+    TQSGuitarDescription* g = SelectedGuitar();
+    if (!g || filling_) return;
+    g->Paired = CBDouble->Checked() ? 1 : 0;
+    g->Modified = true;
+    SGSTuning->SetVisible(CBDouble->Checked());
+  };
+  SGTuning->OnEditButtonClick = [this](TObject*) { OpenPitchChooser(false); };
+  SGSTuning->OnEditButtonClick = [this](TObject*) { OpenPitchChooser(true); };
+  SBAddChord->OnClick = [this](TObject*) { EditFrame(nullptr); };
+  SBEditChord->OnClick = [this](TObject*) {
+    if (TQSGuitarFrame* f = SelectedFrame()) EditFrame(f);
+  };
+  SBDeleteChord->OnClick = [this](TObject*) { DeleteFrame(); };
+  BBAdd->OnClick = [this](TObject*) {
+    TFGetName prompt(nullptr, nullptr);
+    prompt.OnValidate = [this, &prompt](TObject*) { return ValidateName(prompt.EName->Text()); };
+    if (prompt.ShowModal() == mrOk) AddGuitar(Trim(prompt.EName->Text()));
+  };
+  BBDelete->OnClick = [this](TObject*) { DeleteGuitar(); };
+  BBHelp->OnClick = [](TObject*) { ShowHelpTopic(kHelpTopic); };
 }
 
 int TFGuitarList::AskUser(int title, int text, const std::string& argument, uint8_t icon, uint16_t buttons) {

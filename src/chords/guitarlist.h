@@ -22,7 +22,7 @@ class TComboBox;
 class TECCharButton;
 class TECStringGrid;
 class TEdit;
-class TIniFile;
+class TSettings;
 class TLabel;
 class TListView;
 class TQSGuitarDescription;
@@ -41,7 +41,7 @@ class TFGuitarList : public TForm {
   using TGuitars = std::vector<std::unique_ptr<TQSGuitarDescription>>;
   // settings: where the dialog's place is read ("FGuitarList"), or null.
   // transports: the presets offered, in the library's order.
-  TFGuitarList(TComponent* owner, TIniFile* settings, TGuitars& guitars,
+  TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& guitars,
                std::vector<TGuitarTransport> transports = {});
   const char* ClassName() const override { return "TFGuitarList"; }
 
@@ -88,6 +88,8 @@ class TFGuitarList : public TForm {
   TButton *SBInstrument = nullptr, *BBAdd = nullptr, *BBDelete = nullptr, *BBHelp = nullptr, *BBClose = nullptr;
 
  private:
+  void ShapeControls();
+  void HookHandlers();
   int AskUser(int title, int text, const std::string& argument, uint8_t icon, uint16_t buttons);
   void FillGuitarList();
   void FillTuning();
@@ -96,7 +98,7 @@ class TFGuitarList : public TForm {
   // The frame editor on a frame of the selected guitar (null: a new one).
   void EditFrame(TQSGuitarFrame* frame);
 
-  TIniFile* settings_;
+  TSettings* settings_;
   TGuitars& guitars_;
   std::vector<TGuitarTransport> transports_;
   std::vector<TQSGuitarFrame*> shownFrames_;

@@ -42,16 +42,27 @@ constexpr int kGuitarEntryVelocity = 3;
 
 TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FGuitar"), host_(context.Host) {
-  SetCaption("Guitar");
   SetClientWidth(773);
   SetClientHeight(85);
+  MakeKindButton();
+  MakeValueAndPlayButtons();
+  MakeFretboard();
+
+  ReportToHost(*this, host_, TGuitarSettings::kSection);
+  Finish();
+  LoadGuitars();
+  if (settings_) settings_->Load(values_);
+  GGuitar->SetDirection(static_cast<TECGuitarDirection>(values_.GuitarDirection));
+  ShowDuration();
+  ApplyGuitar();
+}
+
+// The guitar button: a click takes the next guitar, its drop-down
+// chooses one and the direction of the strings.
+void TFGuitar::MakeKindButton() {
   TFont arial;
   arial.Name = "Arial";
   arial.SetSize(8);
-  TFont music;
-  music.Name = MusicFontName;
-  music.Height = -24;
-
   CBGuitarKind = MakeButton("CBGuitarKind", "", 2, 2, 35, 23);
   CBGuitarKind->SetDropWidth(12);
   CBGuitarKind->SetFont(arial);
@@ -98,7 +109,13 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     PlaceBelowControl(*CBGuitarKind, *chooser);
     chooser->Show();
   };
+}
 
+// The value of entered frames and the button that sounds the chord held.
+void TFGuitar::MakeValueAndPlayButtons() {
+  TFont music;
+  music.Name = MusicFontName;
+  music.Height = -24;
   CBGuitarDuration = MakeButton("CBGuitarDuration", "", 2, 29, 35, 23);
   CBGuitarDuration->SetFont(music);
   CBGuitarDuration->SetDropWidth(12);
@@ -128,7 +145,13 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     });
   };
   CBPlay->OnClick = [this](TObject*) { PlayHeldChord(); };
+}
 
+// The fretboard beside the column of buttons.
+void TFGuitar::MakeFretboard() {
+  TFont arial;
+  arial.Name = "Arial";
+  arial.SetSize(8);
   GGuitar = new TECGuitar(this);
   GGuitar->SetName("GGuitar");
   GGuitar->SetParent(PClient);
@@ -147,17 +170,6 @@ TFGuitar::TFGuitar(TComponent* owner, const TPaletteContext& context)
     GGuitar->SetBounds(kButtonsWidth, 0, std::max(1, PClient->Width() - kButtonsWidth), PClient->ClientHeight());
   };
   SPGuitarButtons->SetBounds(0, 0, kButtonsWidth, PClient->ClientHeight());
-
-  ReportToHost(*this, host_, TGuitarSettings::kSection);
-  Finish();
-  LoadGuitars();
-  if (settings_) {
-    TSettingsIO io(settings_, TGuitarSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
-  GGuitar->SetDirection(static_cast<TECGuitarDirection>(values_.GuitarDirection));
-  ShowDuration();
-  ApplyGuitar();
 }
 
 TFGuitar::~TFGuitar() = default;
@@ -168,9 +180,7 @@ TQSGuitarDescription* TFGuitar::CurrentGuitar() const {
 }
 
 void TFGuitar::Store(const int& field) {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TGuitarSettings::kSection, TSettingsIO::TMode::WriteOne, &field);
-  values_.Visit(io);
+  if (settings_) settings_->StoreField(values_, field);
 }
 
 void TFGuitar::LoadGuitars() {
@@ -334,7 +344,6 @@ void TFGuitar::ShowCursorNotes(TQSWindow* view) {
 
 TFGuitarName::TFGuitarName(TComponent* owner) : TForm(owner) {
   SetName("FGuitarName");
-  SetCaption("Guitar");
   SetClientWidth(265);
   SetClientHeight(140);
   MakeDropDown(*this);

@@ -12,7 +12,7 @@
 
 #include "chords/guitar.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -84,6 +84,9 @@ class TFGuitar : public TQSToolPage, public TPalette {
   TECScrollPanel* SPGuitarButtons = nullptr;
 
  private:
+  void MakeKindButton();
+  void MakeValueAndPlayButtons();
+  void MakeFretboard();
   // Writes the one value.
   void Store(const int& field);
   void ShowDuration();

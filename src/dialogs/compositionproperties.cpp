@@ -24,14 +24,18 @@ namespace qs {
 namespace {
 
 constexpr const char* kSection = "CompositionPropertiesForm";
+
+// The page the dialog last showed.
+struct TCompositionPropertiesSettings {
+  static constexpr const char* kSection = "CompositionPropertiesForm";
+  TCompositionPropertiesSettings() { LoadDefaults(*this); }
+  int PageIndex;
+  void Visit(TSettingsIO& io) { io.Key("PageIndex", PageIndex, 0, -(1 << 20), 1 << 20); }
+};
 constexpr int kCustomPaper = static_cast<int>(TQSPaperSize::Custom);
 
-TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const char* text, int left, int top,
-              int width) {
-  TLabel* l = Make<TLabel>(owner, parent, name, left, top, width, 16);
-  l->SetCaption(text);
-  return l;
-}
+// The sheets' columns: left edge, column width, offset of the fields.
+constexpr int kL = 8, kW = 352, kF = 176;
 
 int SpinPosition(long double value) {
   if (!std::isfinite(static_cast<double>(value))) return 0;
@@ -52,150 +56,151 @@ TRect MarginSampleRect(const TRect& paper, long double width, long double height
   return TRect{paper.Left + l, paper.Top + t, paper.Left + l + w, paper.Top + t + h};
 }
 
-TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* settings)
+TFCompositionProperties::TFCompositionProperties(TComponent* owner, TSettings* settings)
     : TForm(owner), settings_(settings) {
   SetName("FCompositionProperties");
   SetFormHelpTopic(Name(), "CompositionProp");
-  SetCaption("Composition properties");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(384);
   SetClientHeight(478);
   ApplySkinTemplate(*this, skinkind::Normal);
-  constexpr int L = 8, W = 352, F = 176;  // left, column width, field offset
-
   PCProperties = MakeNotebook(this, this, "PCProperties", 0, 0, 384, 436, poBottom);
-  auto sheet = [this](const char* name, const char* caption) { return AddSheet(this, PCProperties, name, caption); };
-  TSGeneral = sheet("TSGeneral", "Layout");
-  TSPage = sheet("TSPage", "Page");
-  TSPrint = sheet("TSPrint", "Print");
-  TSDrumMap = sheet("TSDrumMap", "Drum map");
-  TSSignature = sheet("TSSignature", "Signature");
+  TSGeneral = AddSheet(this, PCProperties, "TSGeneral");
+  TSPage = AddSheet(this, PCProperties, "TSPage");
+  TSPrint = AddSheet(this, PCProperties, "TSPrint");
+  TSDrumMap = AddSheet(this, PCProperties, "TSDrumMap");
+  TSSignature = AddSheet(this, PCProperties, "TSSignature");
+  MakeLayoutPage();
+  MakePaperPage();
+  MakePrintAndSignaturePages();
+  MakeControls(*this, {Row(BBHelp, "BBHelp", 300, 444, 75, 25)});
+  language_ = MakeFormLanguage(this, "LCompositionProperties");
+  SetDrumMapGridTitles(*SGDrumMap, *language_, 1);
 
-  // ---- general
-  TWinControl* g = TSGeneral;
-  Label(this, g, "LInterval", "Staff distance", L, 10, F - 8);
-  EInterval = Make<TEdit>(this, g, "EInterval", L + F, 8, 80, 21);
-  UDInterval = MakeUpDown(this, g, "UDInterval", EInterval, 0, 10000);
-  UDInterval->SetAssociate(nullptr);
-  LScale = Label(this, g, "LScale", "Scale = 100%", L, 38, W);
-  TBScale = Make<TTrackBar>(this, g, "TBScale", L, 56, W, 28);
-  TBScale->SetMin(kMinScale);
-  TBScale->SetMax(kMaxScale);
-  TBScale->SetPosition(100);
-  Label(this, g, "LPlacing", "Note placing", L, 92, W);
-  auto* placing = Make<TPanel>(this, g, "PPlacing", L, 110, W, 80);
-  placing->SetBevelOuter(bvNone);
-  RBEvenly = Make<TRadioButton>(this, placing, "RBEvenly", 4, 2, F - 12, 20);
-  RBEvenly->SetCaption("Evenly");
-  ENoteInterval = Make<TEdit>(this, placing, "ENoteInterval", F - 8, 2, 50, 21);
-  UDNoteInterval = MakeUpDown(this, placing, "UDNoteInterval", ENoteInterval, 0, 39);
-  RBProportional = Make<TRadioButton>(this, placing, "RBProportional", 4, 28, W - 8, 20);
-  RBProportional->SetCaption("Proportionally");
-  RBPositional = Make<TRadioButton>(this, placing, "RBPositional", 4, 54, F - 12, 20);
-  RBPositional->SetCaption("Measures per row");
-  EMeasureCount = Make<TEdit>(this, placing, "EMeasureCount", F - 8, 54, 50, 21);
-  UDMeasureCount = MakeUpDown(this, placing, "UDMeasureCount", EMeasureCount, 1, 155);
-  Label(this, g, "LAutoJoin", "Beaming", L, 198, W);
-  auto* joins = Make<TPanel>(this, g, "RGAutoJoin", L, 216, W, 104);
-  joins->SetBevelOuter(bvNone);
-  const char* joinNames[4][2] = {{"RBJoinNone", "None"}, {"RBJoinMeasure", "Whole measure"},
-                                 {"RBJoinMeter", "By time signature"}, {"RBJoinCustom", "Groups"}};
-  for (int i = 0; i < 4; ++i) {
-    RGAutoJoin[size_t(i)] = Make<TRadioButton>(this, joins, joinNames[i][0], 4, 2 + 24 * i, F - 12, 20);
-    RGAutoJoin[size_t(i)]->SetCaption(joinNames[i][1]);
-  }
-  EUnionCount = Make<TEdit>(this, joins, "EUnionCount", F - 8, 74, 50, 21);
-  UDUnionCount = MakeUpDown(this, joins, "UDUnionCount", EUnionCount, 2, 64);
-  CBHorzAlign = Make<TCheckBox>(this, g, "CBHorzAlign", L, 328, W, 20);
-  CBHorzAlign->SetCaption("Align horizontally");
-  CBVertAlign = Make<TCheckBox>(this, g, "CBVertAlign", L, 352, W, 20);
-  CBVertAlign->SetCaption("Align vertically");
-  Label(this, g, "LPageBreak", "Empty pages at the beginning", L, 382, F + 40);
-  EPageBreak = Make<TEdit>(this, g, "EPageBreak", L + F + 48, 380, 50, 21);
-  UDPageBreak = MakeUpDown(this, g, "UDPageBreak", EPageBreak, 0, kMaxEmptyPages);
-
-  // ---- page
-  TWinControl* pg = TSPage;
-  Label(this, pg, "LMetric", "Unit", L, 8, W);
-  auto* metric = Make<TPanel>(this, pg, "PMetric", L, 24, W, 28);
-  metric->SetBevelOuter(bvNone);
-  const char* metrics[3][2] = {{"RBMillimetres", "Millimetres"}, {"RBInches", "Inches"}, {"RBPixels", "Pixels"}};
-  for (int i = 0; i < 3; ++i) {
-    RGMetric[size_t(i)] = Make<TRadioButton>(this, metric, metrics[i][0], 4 + 116 * i, 4, 112, 20);
-    RGMetric[size_t(i)]->SetCaption(metrics[i][1]);
-  }
-  Label(this, pg, "LPaperSize", "Paper", L, 62, 100);
-  CBPaperSize = Make<TComboBox>(this, pg, "CBPaperSize", L + 108, 60, W - 108, 22);
-  CBPaperSize->SetStyle(csDropDownList);
-  CBPaperSize->SetItems(PaperSizeNames());
-  auto* orientation = Make<TPanel>(this, pg, "POrientation", L, 88, W, 28);
-  orientation->SetBevelOuter(bvNone);
-  RBPortrait = Make<TRadioButton>(this, orientation, "RBPortrait", 4, 4, 170, 20);
-  RBPortrait->SetCaption("Portrait");
-  RBLandscape = Make<TRadioButton>(this, orientation, "RBLandscape", 178, 4, 170, 20);
-  RBLandscape->SetCaption("Landscape");
-  const char* lengths[6][3] = {{"LWidthPaper", "EWidthPaper", "Width"},
-                               {"LLengthPaper", "ELengthPaper", "Height"},
-                               {"LLeftMargin", "ELeftMargin", "Left margin"},
-                               {"LTopMargin", "ETopMargin", "Top margin"},
-                               {"LRightMargin", "ERightMargin", "Right margin"},
-                               {"LBottomMargin", "EBottomMargin", "Bottom margin"}};
-  const char* spins[6] = {"UDWidthPaper", "UDLengthPaper", "UDLeftMargin", "UDTopMargin", "UDRightMargin",
-                          "UDBottomMargin"};
-  for (int i = 0; i < 6; ++i) {
-    const int top = 126 + 28 * i + (i >= 2 ? 10 : 0);
-    Label(this, pg, lengths[i][0], lengths[i][2], L, top + 2, 110);
-    Lengths[size_t(i)] = Make<TEdit>(this, pg, lengths[i][1], L + 112, top, 80, 21);
-    LengthSpins[size_t(i)] = MakeUpDown(this, pg, spins[i], Lengths[size_t(i)], 0, 10000);
-    LengthSpins[size_t(i)]->SetAssociate(nullptr);
-  }
-  GBSample = Make<TGroupBox>(this, pg, "GBSample", L + 222, 122, 130, 200);
-  GBSample->SetCaption("Sample");
-  SPaper = Make<TPanel>(this, GBSample, "SPaper", 15, 50, 70, 100);
-  SPaper->SetBevelOuter(bvNone);
-  SPaper->SetColor(clWhite);
-  SMargin = Make<TPanel>(this, SPaper, "SMargin", 5, 5, 60, 90);
-  SMargin->SetBevelOuter(bvNone);
-  SMargin->SetColor(clSilver);
-
-  // ---- print
-  TWinControl* pr = TSPrint;
-  CBPrintLines = Make<TCheckBox>(this, pr, "CBPrintLines", L, 10, W, 20);
-  CBPrintLines->SetCaption("Print empty systems at the end");
-  CBPrintEmpty = Make<TCheckBox>(this, pr, "CBPrintEmpty", L + 16, 34, W - 16, 20);
-  CBPrintEmpty->SetCaption("Print empty measures at the end");
-  CBPrintNumber = Make<TCheckBox>(this, pr, "CBPrintNumber", L, 62, W, 20);
-  CBPrintNumber->SetCaption("Print measure numbers");
-
-  // ---- drum map
-  SGDrumMap = MakeDrumMapGrid(this, TSDrumMap, L, 8, W, 400);
-  SGDrumMap->Columns().Items(TFDrumMap::kName).SetWidth(180);
-
-  // ---- signature
-  TWinControl* sg = TSSignature;
-  Label(this, sg, "LComposer", "Composer", L, 10, 100);
-  EComposer = Make<TEdit>(this, sg, "EComposer", L + 108, 8, W - 108, 21);
-  Label(this, sg, "LPoet", "Lyricist", L, 38, 100);
-  EPoet = Make<TEdit>(this, sg, "EPoet", L + 108, 36, W - 108, 21);
-  Label(this, sg, "LRights", "Copyright", L, 66, 100);
-  ERights = Make<TEdit>(this, sg, "ERights", L + 108, 64, W - 108, 21);
-  Label(this, sg, "LDescription", "Description", L, 96, W);
-  MDescription = Make<TMemo>(this, sg, "MDescription", L, 114, W, 290);
-
-  BBOk = MakeOkButton(this, "&OK", 140, 444);
   BBOk->OnClick = [this](TObject*) {
     Apply();
     SetModalResult(mrOk);
   };
-  BBCancel = MakeCancelButton(this, 220, 444);
-  BBHelp = Make<TButton>(this, "BBHelp", 300, 444, 75, 25);
-  BBHelp->SetCaption("Help");
   BBHelp->OnClick = [](TObject*) { ShowHelpTopic("CompositionProp"); };
-  language_ = MakeFormLanguage(this, "LCompositionProperties");
-  SetDrumMapGridTitles(*SGDrumMap, *language_, 1);
+  BindLayoutAndPaper();
+  OnShow = [this](TObject*) {
+    ShowHelperContext({"CompositionProperties"}, true, Left(), Top(), Width(), Height());
+    if (CanFocus()) SetFocus();
+  };
+  OnClose = [](TObject*, TCloseAction&) { ReturnHelperContext(); };
+  if (settings_) {
+    const int index = LoadSection<TCompositionPropertiesSettings>(settings_).PageIndex;
+    if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
+    RestoreFormPlace(*this, settings_, kSection);
+  }
+  ShowPage();
+  ShowScale();
+  UpdateEnabled();
+}
 
-  // ---- behaviour
+void TFCompositionProperties::MakeLayoutPage() {
+  TPanel *placing = nullptr, *joins = nullptr;
+  MakeControls(*this, {
+      Row<TLabel>("LInterval", kL, 10, kF - 8, 16).In(TSGeneral),
+      Row(EInterval, "EInterval", kL + kF, 8, 80, 21).In(TSGeneral),
+      Row(LScale, "LScale", kL, 38, kW, 16).In(TSGeneral),
+      Row(TBScale, "TBScale", kL, 56, kW, 28).In(TSGeneral),
+      Row<TLabel>("LPlacing", kL, 92, kW, 16).In(TSGeneral),
+      Row(placing, "PPlacing", kL, 110, kW, 80).In(TSGeneral),
+      Row(RBEvenly, "RBEvenly", 4, 2, kF - 12, 20).In(placing),
+      Row(ENoteInterval, "ENoteInterval", kF - 8, 2, 50, 21).In(placing),
+      Row(RBProportional, "RBProportional", 4, 28, kW - 8, 20).In(placing),
+      Row(RBPositional, "RBPositional", 4, 54, kF - 12, 20).In(placing),
+      Row(EMeasureCount, "EMeasureCount", kF - 8, 54, 50, 21).In(placing),
+      Row<TLabel>("LAutoJoin", kL, 198, kW, 16).In(TSGeneral),
+      Row(joins, "RGAutoJoin", kL, 216, kW, 104).In(TSGeneral),
+      Row(RGAutoJoin[0], "RBJoinNone", 4, 2, kF - 12, 20).In(joins),
+      Row(RGAutoJoin[1], "RBJoinMeasure", 4, 26, kF - 12, 20).In(joins),
+      Row(RGAutoJoin[2], "RBJoinMeter", 4, 50, kF - 12, 20).In(joins),
+      Row(RGAutoJoin[3], "RBJoinCustom", 4, 74, kF - 12, 20).In(joins),
+      Row(EUnionCount, "EUnionCount", kF - 8, 74, 50, 21).In(joins),
+      Row(CBHorzAlign, "CBHorzAlign", kL, 328, kW, 20).In(TSGeneral),
+      Row(CBVertAlign, "CBVertAlign", kL, 352, kW, 20).In(TSGeneral),
+      Row<TLabel>("LPageBreak", kL, 382, kF + 40, 16).In(TSGeneral),
+      Row(EPageBreak, "EPageBreak", kL + kF + 48, 380, 50, 21).In(TSGeneral),
+  });
+  placing->SetBevelOuter(bvNone);
+  joins->SetBevelOuter(bvNone);
+  UDInterval = MakeUpDown(this, TSGeneral, "UDInterval", EInterval, 0, 10000);
+  UDInterval->SetAssociate(nullptr);
+  UDNoteInterval = MakeUpDown(this, placing, "UDNoteInterval", ENoteInterval, 0, 39);
+  UDMeasureCount = MakeUpDown(this, placing, "UDMeasureCount", EMeasureCount, 1, 155);
+  UDUnionCount = MakeUpDown(this, joins, "UDUnionCount", EUnionCount, 2, 64);
+  UDPageBreak = MakeUpDown(this, TSGeneral, "UDPageBreak", EPageBreak, 0, kMaxEmptyPages);
+  TBScale->SetMin(kMinScale);
+  TBScale->SetMax(kMaxScale);
+  TBScale->SetPosition(100);
+}
+
+void TFCompositionProperties::MakePaperPage() {
+  TPanel *metric = nullptr, *orientation = nullptr;
+  MakeControls(*this, {
+      Row<TLabel>("LMetric", kL, 8, kW, 16).In(TSPage),
+      Row(metric, "PMetric", kL, 24, kW, 28).In(TSPage),
+      Row(RGMetric[0], "RBMillimetres", 4, 4, 112, 20).In(metric),
+      Row(RGMetric[1], "RBInches", 120, 4, 112, 20).In(metric),
+      Row(RGMetric[2], "RBPixels", 236, 4, 112, 20).In(metric),
+      Row<TLabel>("LPaperSize", kL, 62, 100, 16).In(TSPage),
+      Row(CBPaperSize, "CBPaperSize", kL + 108, 60, kW - 108, 22).In(TSPage),
+      Row(orientation, "POrientation", kL, 88, kW, 28).In(TSPage),
+      Row(RBPortrait, "RBPortrait", 4, 4, 170, 20).In(orientation),
+      Row(RBLandscape, "RBLandscape", 178, 4, 170, 20).In(orientation),
+  });
+  metric->SetBevelOuter(bvNone);
+  orientation->SetBevelOuter(bvNone);
+  CBPaperSize->SetStyle(csDropDownList);
+  CBPaperSize->SetItems(PaperSizeNames());
+  // Width and height, then the margins a little apart.
+  const auto& lengths = kPaperLengthNames;
+  for (size_t i = 0; i < 6; ++i) {
+    const int top = 126 + 28 * int(i) + (i >= 2 ? 10 : 0);
+    MakeControls(*this, {Row<TLabel>(lengths[i][0], kL, top + 2, 110, 16).In(TSPage),
+                         Row(Lengths[i], lengths[i][1], kL + 112, top, 80, 21).In(TSPage)});
+    LengthSpins[i] = MakeUpDown(this, TSPage, lengths[i][2], Lengths[i], 0, 10000);
+    LengthSpins[i]->SetAssociate(nullptr);
+  }
+  // The sample: the paper in white, the part inside the margins in grey.
+  MakeControls(*this, {
+      Row(GBSample, "GBSample", kL + 222, 122, 130, 200).In(TSPage),
+      Row(SPaper, "SPaper", 15, 50, 70, 100).In(GBSample),
+      Row(SMargin, "SMargin", 5, 5, 60, 90).In(SPaper),
+  });
+  SPaper->SetBevelOuter(bvNone);
+  SPaper->SetColor(clWhite);
+  SMargin->SetBevelOuter(bvNone);
+  SMargin->SetColor(clSilver);
+}
+
+void TFCompositionProperties::MakePrintAndSignaturePages() {
+  MakeControls(*this, {
+      Row(CBPrintLines, "CBPrintLines", kL, 10, kW, 20).In(TSPrint),
+      Row(CBPrintEmpty, "CBPrintEmpty", kL + 16, 34, kW - 16, 20).In(TSPrint),
+      Row(CBPrintNumber, "CBPrintNumber", kL, 62, kW, 20).In(TSPrint),
+  });
+  SGDrumMap = MakeDrumMapGrid(this, TSDrumMap, kL, 8, kW, 400);
+  SGDrumMap->Columns().Items(TFDrumMap::kName).SetWidth(180);
+  MakeControls(*this, {
+      Row<TLabel>("LComposer", kL, 10, 100, 16).In(TSSignature),
+      Row(EComposer, "EComposer", kL + 108, 8, kW - 108, 21).In(TSSignature),
+      Row<TLabel>("LPoet", kL, 38, 100, 16).In(TSSignature),
+      Row(EPoet, "EPoet", kL + 108, 36, kW - 108, 21).In(TSSignature),
+      Row<TLabel>("LRights", kL, 66, 100, 16).In(TSSignature),
+      Row(ERights, "ERights", kL + 108, 64, kW - 108, 21).In(TSSignature),
+      Row<TLabel>("LDescription", kL, 96, kW, 16).In(TSSignature),
+      Row(MDescription, "MDescription", kL, 114, kW, 290).In(TSSignature),
+  });
+  BBOk = MakeOkButton(this, 140, 444);
+  BBCancel = MakeCancelButton(this, 220, 444);
+}
+
+// What the controls of the layout and page sheets change.
+void TFCompositionProperties::BindLayoutAndPaper() {
   auto enabling = [this](TObject*) { UpdateEnabled(); };
   for (TRadioButton* b : {RBEvenly, RBProportional, RBPositional}) b->OnClick = enabling;
   for (TRadioButton* b : RGAutoJoin) b->OnClick = enabling;
@@ -246,27 +251,17 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TIniFile* se
   };
   lengthControls(EInterval, UDInterval, TQSPage::dInterval);
   for (int i = 0; i < 6; ++i) lengthControls(Lengths[size_t(i)], LengthSpins[size_t(i)], i);
-
-  OnShow = [this](TObject*) {
-    ShowHelperContext({"CompositionProperties"}, true, Left(), Top(), Width(), Height());
-    if (CanFocus()) SetFocus();
-  };
-  OnClose = [](TObject*, TCloseAction&) { ReturnHelperContext(); };
-  if (settings_) {
-    const int index = settings_->ReadInteger(kSection, "PageIndex", 0);
-    if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
-    RestoreFormPlace(*this, settings_, kSection);
-  }
-  ShowPage();
-  ShowScale();
-  UpdateEnabled();
 }
 
 TFCompositionProperties::~TFCompositionProperties() {
   if (!settings_) return;
   for (int i = 0; i < PCProperties->PageCount(); ++i)
-    if (PCProperties->Pages(i) == PCProperties->ActivePage()) settings_->WriteInteger(kSection, "PageIndex", i);
-  WriteFormBounds(*settings_, kSection, BoundsRect());
+    if (PCProperties->Pages(i) == PCProperties->ActivePage()) {
+      TCompositionPropertiesSettings kept;
+      kept.PageIndex = i;
+      settings_->Store(kept);
+    }
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 void TFCompositionProperties::SetScore(TQSScore* score) {
@@ -394,7 +389,7 @@ void TFCompositionProperties::DrawSample() {
 }
 
 void TFCompositionProperties::ShowScale() {
-  LScale->SetCaption(language_->GetMessage(0, "Scale") + " = " + std::to_string(TBScale->Position()) + "%");
+  LScale->SetCaption(language_->GetMessage(0) + " = " + std::to_string(TBScale->Position()) + "%");
 }
 
 void TFCompositionProperties::UpdateEnabled() {

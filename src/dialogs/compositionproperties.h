@@ -18,7 +18,7 @@ class TCheckBox;
 class TComboBox;
 class TEdit;
 class TGroupBox;
-class TIniFile;
+class TSettings;
 class TLabel;
 class TMemo;
 class TPanel;
@@ -40,7 +40,7 @@ TRect MarginSampleRect(const TRect& paper, long double width, long double height
 class TFCompositionProperties : public TForm {
  public:
   // settings: where the dialog keeps its place and page ("CompositionPropertiesForm"), or null.
-  TFCompositionProperties(TComponent* owner, TIniFile* settings);
+  TFCompositionProperties(TComponent* owner, TSettings* settings);
   ~TFCompositionProperties() override;
   const char* ClassName() const override { return "TFCompositionProperties"; }
 
@@ -92,7 +92,12 @@ class TFCompositionProperties : public TForm {
   void UpdateEnabled();
 
  private:
-  TIniFile* settings_;
+  // The constructor's pieces.
+  void MakeLayoutPage();
+  void MakePaperPage();
+  void MakePrintAndSignaturePages();
+  void BindLayoutAndPaper();
+  TSettings* settings_;
   TQSScore* score_ = nullptr;
   bool filling_ = false;
   TECFormLanguage* language_ = nullptr;

@@ -20,17 +20,6 @@ namespace {
 
 constexpr int kMaxPageNumber = 9999;
 
-// Where a dialog keeps its place; only the place comes back (the dialogs
-// keep their own size).
-void RestorePlace(TCustomForm& form, TSettings* settings, const char* section) {
-  if (!settings) return;
-  RestoreFormPlace(form, &settings->Ini(), section);
-}
-
-void StorePlace(const TCustomForm& form, TSettings* settings, const char* section) {
-  if (settings) WriteFormBounds(settings->Ini(), section, form.BoundsRect());
-}
-
 TRadioButton* MakeRadio(TCustomForm* form, TWinControl* parent, const char* name, int left, int top, int width) {
   // Owned by the form, so that its translation finds it by name.
   auto* button = Make<TRadioButton>(form, parent, name, left, top, width, 20);
@@ -41,7 +30,6 @@ TRadioButton* MakeRadio(TCustomForm* form, TWinControl* parent, const char* name
 // A track bar with its caption above and its value ("100%") beside it.
 TTrackBar* MakeScale(TCustomForm* form, int left, int top, int width, int maximum, TLabel*& caption, TLabel*& value) {
   caption = Make<TLabel>(form, "LScale", left, top, width - 60, 16);
-  caption->SetCaption("Scale");
   auto* bar = Make<TTrackBar>(form, "TBScale", left, top + 18, width - 60, 28);
   bar->SetMin(25);
   bar->SetMax(maximum);
@@ -80,17 +68,12 @@ void TPDFSettings::Visit(TSettingsIO& io) {
 
 TPageRangeChoice::TPageRangeChoice(TCustomForm* form, int left, int top, int width) {
   RGPageRange = Make<TGroupBox>(form, form, "RGPageRange", left, top, width, 74);
-  RGPageRange->SetCaption(" Pages ");
   RBAllPages = MakeRadio(form, RGPageRange, "RBAllPages", 10, 20, width - 20);
-  RBAllPages->SetCaption("All pages");
   RBPageRange = MakeRadio(form, RGPageRange, "RBPageRange", 10, 44, 82);
-  RBPageRange->SetCaption("Pages");
   LFrom = Make<TLabel>(form, RGPageRange, "LFrom", 94, 46, 27, 16);
-  LFrom->SetCaption("from");
   EFrom = Make<TEdit>(form, RGPageRange, "EFrom", 122, 43, 40, 21);
   UDFromPage = Make<TUpDown>(form, RGPageRange, "UDFromPage", 162, 43, 17, 21);
   LTo = Make<TLabel>(form, RGPageRange, "LTo", 186, 46, 24, 16);
-  LTo->SetCaption("to");
   ETo = Make<TEdit>(form, RGPageRange, "ETo", 212, 43, 40, 21);
   UDToPage = Make<TUpDown>(form, RGPageRange, "UDToPage", 252, 43, 17, 21);
   for (TUpDown* ud : {UDFromPage, UDToPage}) {
@@ -147,20 +130,15 @@ constexpr const char* kPDFPlace = "PDFSettingForm";
 TFExportSetting::TFExportSetting(TComponent* owner, TSettings* settings)
     : TForm(owner), Range(this, 8, 8, 288), settings_(settings) {
   SetName("FExportSetting");
-  SetCaption("Export options");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(304);
   SetClientHeight(316);
   CBDoublePage = Make<TCheckBox>(this, "CBDoublePage", 16, 88, 280, 20);
-  CBDoublePage->SetCaption("Two pages side by side");
   CBDoublePage->SetTabStop(true);
   RGFormat = Make<TGroupBox>(this, "RGFormat", 8, 114, 288, 48);
-  RGFormat->SetCaption(" Colours ");
   RB8Bit = MakeRadio(this, RGFormat, "RB8Bit", 10, 20, 130);
-  RB8Bit->SetCaption("8 bits");
   RB24Bit = MakeRadio(this, RGFormat, "RB24Bit", 146, 20, 130);
-  RB24Bit->SetCaption("24 bits");
   LQuality = Make<TLabel>(this, "LQuality", 8, 170, 288, 16);
   TBQuality = Make<TTrackBar>(this, "TBQuality", 8, 188, 288, 28);
   TBQuality->SetMin(20);
@@ -170,7 +148,7 @@ TFExportSetting::TFExportSetting(TComponent* owner, TSettings* settings)
   TBQuality->SetTabStop(true);
   TBQuality->OnChange = [this](TObject*) { ShowQuality(); };
   TBScale = MakeScale(this, 8, 224, 288, 300, LScale, LScalePerCent);
-  BBOk = MakeOkButton(this, "&OK", 140, 282);
+  BBOk = MakeOkButton(this, 140, 282);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 221, 282);
   ApplySkinTemplate(*this, skinkind::Normal);
@@ -186,7 +164,7 @@ TFExportSetting::TFExportSetting(TComponent* owner, TSettings* settings)
   TBScale->SetPosition(options.Scale);
   LScalePerCent->SetCaption(std::to_string(options.Scale) + "%");
   ShowQuality();
-  RestorePlace(*this, settings_, kExportPlace);
+  RestoreFormPlace(*this, settings_, kExportPlace);
 }
 
 TFExportSetting::~TFExportSetting() {
@@ -201,12 +179,12 @@ TFExportSetting::~TFExportSetting() {
     options.Quality = GetQuality();
     options.Scale = GetScale();
     settings_->Store(options);
-    StorePlace(*this, settings_, kExportPlace);
+    StoreFormBounds(*this, settings_, kExportPlace);
   }
 }
 
 void TFExportSetting::ShowQuality() {
-  const std::string format = FLExportSetting ? FLExportSetting->GetMessage(0, "JPEG quality: %s") : "JPEG quality: %s";
+  const std::string format = FLExportSetting ? FLExportSetting->GetMessage(0) : LanguageMessage("FExportSetting", 0);
   LQuality->SetCaption(Format(format.c_str(), std::to_string(TBQuality->Position()).c_str()));
 }
 
@@ -226,18 +204,15 @@ bool TFExportSetting::GetDoublePage() const { return CBDoublePage->Checked(); }
 TFPDFSetting::TFPDFSetting(TComponent* owner, TSettings* settings)
     : TForm(owner), Range(this, 8, 8, 288), settings_(settings) {
   SetName("FPDFSetting");
-  SetCaption("PDF options");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(304);
   SetClientHeight(220);
   TBScale = MakeScale(this, 8, 88, 288, 200, LScale, LScalePerCent);
   CBImagesAsJpeg = Make<TCheckBox>(this, "CBImagesAsJpeg", 16, 140, 280, 20);
-  CBImagesAsJpeg->SetCaption("Pictures as JPEG");
   CBCompressed = Make<TCheckBox>(this, "CBCompressed", 16, 162, 280, 20);
-  CBCompressed->SetCaption("Compressed");
   for (TCheckBox* box : {CBImagesAsJpeg, CBCompressed}) box->SetTabStop(true);
-  BBOk = MakeOkButton(this, "&OK", 140, 188);
+  BBOk = MakeOkButton(this, 140, 188);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 221, 188);
   ApplySkinTemplate(*this, skinkind::Normal);
@@ -251,7 +226,7 @@ TFPDFSetting::TFPDFSetting(TComponent* owner, TSettings* settings)
   LScalePerCent->SetCaption(std::to_string(options.Scale) + "%");
   CBImagesAsJpeg->SetChecked(options.ImagesAsJpeg);
   CBCompressed->SetChecked(options.Compressed);
-  RestorePlace(*this, settings_, kPDFPlace);
+  RestoreFormPlace(*this, settings_, kPDFPlace);
 }
 
 TFPDFSetting::~TFPDFSetting() {
@@ -264,7 +239,7 @@ TFPDFSetting::~TFPDFSetting() {
     options.ImagesAsJpeg = GetImagesAsJpeg();
     options.Compressed = GetCompressed();
     settings_->Store(options);
-    StorePlace(*this, settings_, kPDFPlace);
+    StoreFormBounds(*this, settings_, kPDFPlace);
   }
 }
 
@@ -288,7 +263,6 @@ TFVolumeBalance::TFVolumeBalance(TComponent* owner) : TForm(owner) {
   TBValue->SetPageSize(8);
   TBValue->SetPosition(63);
   CBLock = Make<TCheckBox>(this, "CBLock", 4, 30, 80, 20);
-  CBLock->SetCaption("Set");
   FLVolumeBalance = MakeFormLanguage(this, "FLVolumeBalance");
   TBValue->OnChange = [this](TObject*) {
     if (setting_) return;

@@ -25,7 +25,6 @@ int StartLanguageIndex(const std::string& code) {
 TFStartModule::TFStartModule(TComponent* owner, TSettings* settings, TDeviceHost* host)
     : TForm(owner), settings_(settings), host_(host) {
   SetName("FStartModule");
-  SetCaption("Main settings");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(420);

@@ -30,42 +30,25 @@ namespace {
 enum TListMessage { kDeleteTitle = 0, kDeleteOne = 1, kDeleteSeveral = 2 };
 enum TInstrumentMessage { kNoTransposition = 0, kNameMissing = 1, kMissingTitle = 2, kGroupMissing = 3 };
 
-// Only the place comes back; the dialogs keep their own size.
-void RestorePlace(TCustomForm& form, const char* section) {
-  TSettings* settings = ProgramSettings();
-  if (!settings) return;
-  RestoreFormPlace(form, &settings->Ini(), section);
-}
-
-void StorePlace(const TCustomForm& form, const char* section) {
-  if (TSettings* settings = ProgramSettings()) WriteFormBounds(settings->Ini(), section, form.BoundsRect());
-}
-
-TLabel* MakeLabel(TComponent* owner, const char* name, const char* caption, int left, int top, int width) {
-  auto* label = Make<TLabel>(owner, static_cast<TWinControl*>(owner), name, left, top, width, 16);
-  label->SetCaption(caption);
-  return label;
-}
-
 }  // namespace
 
 // ------------------------------------------------------ transposition
 
 TFTransportProperties::TFTransportProperties(TComponent* owner) : TForm(owner) {
   SetName("FTransportProperties");
-  SetCaption("Transposition");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(300);
   SetClientHeight(118);
   ApplySkinTemplate(*this, skinkind::Normal);
-  LName = MakeLabel(this, "LName", "Name", 10, 14, 100);
-  EName = Make<TEdit>(this, this, "EName", 116, 10, 174, 21);
-  LAll = MakeLabel(this, "LAll", "Semitones", 10, 48, 100);
-  EAll = Make<TEdit>(this, this, "EAll", 116, 44, 48, 21);
-  UDAll = MakeUpDown(this, this, "UDAll", EAll, -127, 127);
-  UDAll->SetPosition(0);
-  BBOk = MakeOkButton(this, "&OK", 134, 84);
+  MakeControls(*this, {
+      Row(LName, "LName", 10, 14, 100, 16),
+      Row(EName, "EName", 116, 10, 174, 21),
+      Row(LAll, "LAll", 10, 48, 100, 16),
+      Row(EAll, "EAll", 116, 44, 48, 21),
+  });
+  UDAll = MakeUpDown(this, this, "UDAll", EAll, -127, 127, 0);
+  BBOk = MakeOkButton(this, 134, 84);
   BBCancel = MakeCancelButton(this, 215, 84);
   BBOk->OnClick = [this](TObject*) {
     if (preset_) {
@@ -76,10 +59,10 @@ TFTransportProperties::TFTransportProperties(TComponent* owner) : TForm(owner) {
     SetModalResult(mrOk);
   };
   FLTransportProperties = MakeFormLanguage(this, "FLTransportProperties");
-  RestorePlace(*this, "FTransportProperties");
+  RestoreFormPlace(*this, ProgramSettings(), "FTransportProperties");
 }
 
-TFTransportProperties::~TFTransportProperties() { StorePlace(*this, "FTransportProperties"); }
+TFTransportProperties::~TFTransportProperties() { StoreFormBounds(*this, ProgramSettings(), "FTransportProperties"); }
 
 void TFTransportProperties::SetTransport(TQSTransportDescription* preset) {
   if (preset == preset_) return;
@@ -95,43 +78,98 @@ TFInstrumentProperties::TFInstrumentProperties(TComponent* owner, const TQSInstr
                                                const TQSTransports* transports)
     : TForm(owner), transports_(transports) {
   SetName("FInstrumentProperties");
-  SetCaption("Instrument");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(420);
   SetClientHeight(392);
   ApplySkinTemplate(*this, skinkind::Normal);
-  const int L = 130;
-  LName = MakeLabel(this, "LName", "Name", 10, 14, 116);
-  EName = Make<TEdit>(this, this, "EName", L, 10, 280, 21);
-  LBrief = MakeLabel(this, "LBrief", "Short name", 10, 42, 116);
-  EBrief = Make<TEdit>(this, this, "EBrief", L, 38, 280, 21);
-  LGroup = MakeLabel(this, "LGroup", "Group", 10, 70, 116);
-  CBGroup = Make<TComboBox>(this, this, "CBGroup", L, 66, 280, 21);
-  LInstrument = MakeLabel(this, "LInstrument", "MIDI instrument", 10, 98, 116);
-  EInstrument = Make<TEdit>(this, this, "EInstrument", L, 94, 248, 21);
+  MakeFields();
+  FLInstrumentProperties = MakeFormLanguage(this, "FLInstrumentProperties");
+  BindClefButtons();
+  BindAccolade();
+  BBHelp->OnClick = [](TObject*) { ShowHelpTopic("InstrumentProp"); };
+  BBOk->OnClick = [this](TObject*) {
+    if (Store()) SetModalResult(mrOk);
+  };
+  KeyPreview = true;
+  OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {
+    if (key == VK_F1) {
+      key = 0;
+      ShowHelpTopic("InstrumentProp");
+    }
+  };
+  UDStaffCount->OnClick = [this](TObject*, TUDBtnType) { UpdateClefs(); };
+  EStaffCount->OnChange = [this](TObject*) { UpdateClefs(); };
+  SBInstrument->OnClick = [this](TObject*) {
+    TFChooseTembr chooser(nullptr, ProgramSettings());
+    chooser.SetNoneVisible(false);
+    chooser.SetTembr(program_);
+    if (chooser.ShowModal() == mrOk && chooser.GetTembr() >= 0) SetProgram(chooser.GetTembr());
+  };
+  RestoreFormPlace(*this, ProgramSettings(), "FInstrumentProperties");
+  FillLists(library);
+  SetProgram(0);
+  UpdateClefs();
+}
+
+void TFInstrumentProperties::MakeFields() {
+  constexpr int L = 130;
+  MakeControls(*this, {
+      Row(LName, "LName", 10, 14, 116, 16),
+      Row(EName, "EName", L, 10, 280, 21),
+      Row(LBrief, "LBrief", 10, 42, 116, 16),
+      Row(EBrief, "EBrief", L, 38, 280, 21),
+      Row(LGroup, "LGroup", 10, 70, 116, 16),
+      Row(CBGroup, "CBGroup", L, 66, 280, 21),
+      Row(LInstrument, "LInstrument", 10, 98, 116, 16),
+      Row(EInstrument, "EInstrument", L, 94, 248, 21),
+      Row(SBInstrument, "SBInstrument", L + 252, 94, 28, 21),
+      Row(LLineCount, "LLineCount", 10, 126, 116, 16),
+      Row(CBLineCount, "CBLineCount", L, 122, 60, 21),
+      Row(LStaffCount, "LStaffCount", 210, 126, 80, 16),
+      Row(EStaffCount, "EStaffCount", 300, 122, 40, 21),
+  });
+  UDStaffCount = MakeUpDown(this, this, "UDStaffCount", EStaffCount, 1, 3);
+  // The clef of each staff, drawn on its button.
+  MakeControls(*this, {
+      Row(LClef1, "LClef1", 10, 160, 70, 16),
+      Row(CBClef1, "CBClef1", 82, 152, 40, 40),
+      Row(LClef2, "LClef2", 144, 160, 70, 16),
+      Row(CBClef2, "CBClef2", 216, 152, 40, 40),
+      Row(LClef3, "LClef3", 278, 160, 70, 16),
+      Row(CBClef3, "CBClef3", 350, 152, 40, 40),
+      Row(LTransport, "LTransport", 10, 210, 116, 16),
+      Row(CBTransport, "CBTransport", L, 206, 280, 21),
+      Row(CBTab, "CBTab", L, 236, 280, 20),
+      Row(LOrder, "LOrder", 10, 268, 116, 16),
+      Row(EOrder, "EOrder", L, 264, 48, 21),
+  });
+  UDOrder = MakeUpDown(this, this, "UDOrder", EOrder, 0, 255);
+  MakeControls(*this, {
+      Row(LAccolade, "LAccolade", 10, 304, 116, 16),
+      Row(CBAccolade, "CBAccolade", L, 296, 34, 34),
+      Row(RGAccoladeNone, "RGAccoladeNone", L + 44, 292, 236, 20),
+      Row(RGAccoladeInstrument, "RGAccoladeInstrument", L + 44, 312, 236, 20),
+      Row(RGAccoladeGroup, "RGAccoladeGroup", L + 44, 332, 236, 20),
+  });
+  BBOk = MakeOkButton(this, 176, 360);
+  BBCancel = MakeCancelButton(this, 257, 360);
+  MakeControls(*this, {Row(BBHelp, "BBHelp", 338, 360, 75, 25)});
   EInstrument->SetReadOnly(true);
-  SBInstrument = Make<TButton>(this, "SBInstrument", L + 252, 94, 28, 21);
-  SBInstrument->SetCaption("...");
-  LLineCount = MakeLabel(this, "LLineCount", "Staff lines", 10, 126, 116);
-  CBLineCount = Make<TComboBox>(this, this, "CBLineCount", L, 122, 60, 21);
   CBLineCount->SetStyle(csDropDownList);
   TStringList lines;
   for (int i = 0; i <= 6; ++i) lines.Add(std::to_string(i));
   CBLineCount->SetItems(lines);
   CBLineCount->SetItemIndex(5);
-  LStaffCount = MakeLabel(this, "LStaffCount", "Staves", 210, 126, 80);
-  EStaffCount = Make<TEdit>(this, this, "EStaffCount", 300, 122, 40, 21);
-  UDStaffCount = MakeUpDown(this, this, "UDStaffCount", EStaffCount, 1, 3);
-  // The clef of each staff, drawn on its button.
-  TECCharButton** clefButtons[] = {&CBClef1, &CBClef2, &CBClef3};
-  TLabel** clefLabels[] = {&LClef1, &LClef2, &LClef3};
-  const char* clefNames[] = {"CBClef1", "CBClef2", "CBClef3"};
-  const char* labelNames[] = {"LClef1", "LClef2", "LClef3"};
-  const char* labelTexts[] = {"Clef 1", "Clef 2", "Clef 3"};
+  CBTransport->SetStyle(csDropDownList);
+  CBAccolade->SetCustomDraw(true);
+  RGAccoladeNone->SetChecked(true);
+}
+
+void TFInstrumentProperties::BindClefButtons() {
+  TECCharButton* buttons[] = {CBClef1, CBClef2, CBClef3};
   for (int i = 0; i < 3; ++i) {
-    *clefLabels[i] = MakeLabel(this, labelNames[i], labelTexts[i], 10 + i * 134, 160, 70);
-    TECCharButton* b = Make<TECCharButton>(this, this, clefNames[i], 82 + i * 134, 152, 40, 40);
+    TECCharButton* b = buttons[i];
     b->SetCustomDraw(true);
     b->OnDrawCharButton = [this, b, i](TObject*, TCanvas& c, TRect r) {
       toolface::Raised(*b, r, [&](const TRect& face, TColor ink) { DrawClef(c, face, ink != clBlack, clefs_[i]); });
@@ -146,19 +184,10 @@ TFInstrumentProperties::TFInstrumentProperties(TComponent* owner, const TQSInstr
       };
       picker->DropDownBelow(*b);
     };
-    *clefButtons[i] = b;
   }
-  LTransport = MakeLabel(this, "LTransport", "Transposition", 10, 210, 116);
-  CBTransport = Make<TComboBox>(this, this, "CBTransport", L, 206, 280, 21);
-  CBTransport->SetStyle(csDropDownList);
-  CBTab = Make<TCheckBox>(this, this, "CBTab", L, 236, 280, 20);
-  CBTab->SetCaption("Tablature");
-  LOrder = MakeLabel(this, "LOrder", "Sort order", 10, 268, 116);
-  EOrder = Make<TEdit>(this, this, "EOrder", L, 264, 48, 21);
-  UDOrder = MakeUpDown(this, this, "UDOrder", EOrder, 0, 255);
-  LAccolade = MakeLabel(this, "LAccolade", "Accolade", 10, 304, 116);
-  CBAccolade = Make<TECCharButton>(this, this, "CBAccolade", L, 296, 34, 34);
-  CBAccolade->SetCustomDraw(true);
+}
+
+void TFInstrumentProperties::BindAccolade() {
   CBAccolade->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
     toolface::Raised(*CBAccolade, r,
                      [&](const TRect& face, TColor ink) { DrawAccolade(c, face, ink != clBlack, accolade_); });
@@ -174,40 +203,11 @@ TFInstrumentProperties::TFInstrumentProperties(TComponent* owner, const TQSInstr
     };
     picker->DropDownBelow(*CBAccolade);
   };
-  RGAccoladeNone = Make<TRadioButton>(this, this, "RGAccoladeNone", L + 44, 292, 236, 20);
-  RGAccoladeNone->SetCaption("No accolade");
-  RGAccoladeInstrument = Make<TRadioButton>(this, this, "RGAccoladeInstrument", L + 44, 312, 236, 20);
-  RGAccoladeInstrument->SetCaption("For the instrument");
-  RGAccoladeGroup = Make<TRadioButton>(this, this, "RGAccoladeGroup", L + 44, 332, 236, 20);
-  RGAccoladeGroup->SetCaption("For the group");
-  RGAccoladeNone->SetChecked(true);
-  BBOk = MakeOkButton(this, "&OK", 176, 360);
-  BBCancel = MakeCancelButton(this, 257, 360);
-  BBHelp = Make<TButton>(this, "BBHelp", 338, 360, 75, 25);
-  BBHelp->SetCaption("Help");
-  BBHelp->OnClick = [](TObject*) { ShowHelpTopic("InstrumentProp"); };
-  BBOk->OnClick = [this](TObject*) {
-    if (Store()) SetModalResult(mrOk);
-  };
-  FLInstrumentProperties = MakeFormLanguage(this, "FLInstrumentProperties");
-  KeyPreview = true;
-  OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {
-    if (key == VK_F1) {
-      key = 0;
-      ShowHelpTopic("InstrumentProp");
-    }
-  };
-  UDStaffCount->OnClick = [this](TObject*, TUDBtnType) { UpdateClefs(); };
-  EStaffCount->OnChange = [this](TObject*) { UpdateClefs(); };
-  SBInstrument->OnClick = [this](TObject*) {
-    TFChooseTembr chooser(nullptr, ProgramSettings() ? &ProgramSettings()->Ini() : nullptr);
-    chooser.SetNoneVisible(false);
-    chooser.SetTembr(program_);
-    if (chooser.ShowModal() == mrOk && chooser.GetTembr() >= 0) SetProgram(chooser.GetTembr());
-  };
-  RestorePlace(*this, "FInstrumentProperties");
-  // The groups the library has (each once, as first spelt) and the
-  // transpositions.
+}
+
+// The groups the library has (each once, as first spelt) and the
+// transpositions.
+void TFInstrumentProperties::FillLists(const TQSInstruments* library) {
   TStringList groups;
   std::vector<std::string> seen;
   if (library)
@@ -220,13 +220,11 @@ TFInstrumentProperties::TFInstrumentProperties(TComponent* owner, const TQSInstr
     }
   CBGroup->SetItems(groups);
   TStringList names;
-  names.Add(FLInstrumentProperties->GetMessage(kNoTransposition, "None"));
+  names.Add(FLInstrumentProperties->GetMessage(kNoTransposition));
   if (transports_)
     for (const auto& preset : transports_->Items) names.Add(preset->Name);
   CBTransport->SetItems(names);
   CBTransport->SetItemIndex(0);
-  SetProgram(0);
-  UpdateClefs();
 }
 
 void TFInstrumentProperties::SetProgram(int program) {
@@ -271,10 +269,10 @@ void TFInstrumentProperties::SetInstrument(TQSInstrumentDescription* instrument)
 
 std::string TFInstrumentProperties::MissingText() const {
   std::string text;
-  if (Trim(EName->Text()).empty()) text += FLInstrumentProperties->GetMessage(kNameMissing, "The name is missing");
+  if (Trim(EName->Text()).empty()) text += FLInstrumentProperties->GetMessage(kNameMissing);
   if (Trim(CBGroup->Text()).empty()) {
     if (!text.empty()) text += "\n";
-    text += FLInstrumentProperties->GetMessage(kGroupMissing, "The group is missing");
+    text += FLInstrumentProperties->GetMessage(kGroupMissing);
   }
   return text;
 }
@@ -282,7 +280,7 @@ std::string TFInstrumentProperties::MissingText() const {
 bool TFInstrumentProperties::Store() {
   const std::string missing = MissingText();
   if (!missing.empty()) {
-    ShowMessageBlock(FLInstrumentProperties->GetMessage(kMissingTitle, "Instrument"), missing + "!", kMessageWarning,
+    ShowMessageBlock(FLInstrumentProperties->GetMessage(kMissingTitle), missing + "!", kMessageWarning,
                      kMessageOk);
     return false;
   }
@@ -325,7 +323,7 @@ TFLibraryList::TFLibraryList(TComponent* owner, const char* name, const char* se
   };
 }
 
-TFLibraryList::~TFLibraryList() { StorePlace(*this, section_); }
+TFLibraryList::~TFLibraryList() { StoreFormBounds(*this, ProgramSettings(), section_); }
 
 // Closed otherwise than by Close: the library is as it was when the list
 // opened, the same as its file.
@@ -344,13 +342,12 @@ void TFLibraryList::BuildButtons(const char* languageName) {
   LVNames->SetViewStyle(vsReport);
   LVNames->SetMultiSelect(true);
   LVNames->SetReadOnly(true);
-  const char* names[] = {"BBAdd", "BBEdit", "BBDelete", "BBOk"};
-  const char* captions[] = {"&Add...", "&Edit...", "&Delete", "Close"};
-  TButton** buttons[] = {&BBAdd, &BBEdit, &BBDelete, &BBOk};
-  for (int i = 0; i < 4; ++i) {
-    *buttons[i] = Make<TButton>(this, names[i], 298, 8 + i * 32, 80, 25);
-    (*buttons[i])->SetCaption(captions[i]);
-  }
+  MakeControls(*this, {
+      Row(BBAdd, "BBAdd", 298, 8, 80, 25),
+      Row(BBEdit, "BBEdit", 298, 40, 80, 25),
+      Row(BBDelete, "BBDelete", 298, 72, 80, 25),
+      Row(BBOk, "BBOk", 298, 104, 80, 25),
+  });
   BBAdd->OnClick = [this](TObject*) { AddEntry(); };
   BBEdit->OnClick = [this](TObject*) { EditEntry(); };
   BBDelete->OnClick = [this](TObject*) { DeleteEntries(); };
@@ -364,7 +361,7 @@ void TFLibraryList::BuildButtons(const char* languageName) {
     }
   };
   OnResize = [this](TObject*) { ListResized(); };
-  RestorePlace(*this, section_);
+  RestoreFormPlace(*this, ProgramSettings(), section_);
   ListResized();
 }
 
@@ -392,10 +389,10 @@ void TFLibraryList::DeleteEntries() {
     if (LVNames->Selected(i)) selected.push_back(i);
   if (selected.empty()) return;
   const std::string question =
-      selected.size() == 1 ? Format(language_->GetMessage(kDeleteOne, "Delete \"%s\"?").c_str(),
+      selected.size() == 1 ? Format(language_->GetMessage(kDeleteOne).c_str(),
                                     LVNames->ItemCaption(selected[0]).c_str())
-                           : language_->GetMessage(kDeleteSeveral, "Delete the selected entries?");
-  if (!Confirm || !Confirm(language_->GetMessage(kDeleteTitle, "Delete"), question)) return;
+                           : language_->GetMessage(kDeleteSeveral);
+  if (!Confirm || !Confirm(language_->GetMessage(kDeleteTitle), question)) return;
   for (auto it = selected.rbegin(); it != selected.rend(); ++it) RemoveEntry(*it);
   MarkChanged();
   FillList(std::min(selected.front(), EntryCount() - 1));
@@ -410,10 +407,9 @@ void TFLibraryList::CloseList() {
 // The transpositions, in the order they were made.
 TFTransportList::TFTransportList(TComponent* owner, TQSTransports& library)
     : TFLibraryList(owner, "FTransportList", "FTransportList"), library_(library) {
-  SetCaption("Transpositions");
   BuildButtons("FLTransport");
   auto& column = *static_cast<TListColumn*>(LVNames->Columns.Add());
-  column.Caption = language_->GetMessage(3, "Name");
+  column.Caption = language_->GetMessage(3);
   column.Width = 270;
   LVNames->ColumnsChanged();
   Save = [this] { library_.SaveToFile(); };
@@ -466,12 +462,10 @@ void TFTransportList::Restore(TMemoryStream& s) {
 // The instruments, in the order the list put them.
 TFInstrumentList::TFInstrumentList(TComponent* owner, TQSInstruments& library, const TQSTransports* transports)
     : TFLibraryList(owner, "FInstrumentList", "FInstrumentList"), library_(library), transports_(transports) {
-  SetCaption("Instruments");
   BuildButtons("FLInstrument");
-  const char* captions[] = {"Name", "Group"};
   for (int i = 0; i < 2; ++i) {
     auto& column = *static_cast<TListColumn*>(LVNames->Columns.Add());
-    column.Caption = language_->GetMessage(3 + i, captions[i]);
+    column.Caption = language_->GetMessage(3 + i);
     column.Width = i == 0 ? 160 : 110;
   }
   LVNames->ColumnsChanged();

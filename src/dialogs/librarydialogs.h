@@ -77,6 +77,11 @@ class TFInstrumentProperties : public TForm {
   void SetProgram(int program);
 
  private:
+  // The constructor's pieces.
+  void MakeFields();
+  void BindClefButtons();
+  void BindAccolade();
+  void FillLists(const TQSInstruments* library);
   void UpdateClefs();
   const TQSTransports* transports_;
   TQSInstrumentDescription* instrument_ = nullptr;

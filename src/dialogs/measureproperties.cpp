@@ -22,53 +22,66 @@ constexpr const char* kUnits[] = {"2", "4", "8", "16", "32", "64"};
 
 TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
   SetName("FMeasureProperties");
-  SetCaption("Measure properties");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(360);
   SetClientHeight(356);
   ApplySkinTemplate(*this, skinkind::Normal);
 
-  GBSize = Make<TGroupBox>(this, this, "GBSize", 8, 8, 344, 78);
-  GBSize->SetCaption("Time signature");
-  CBSizeActive = Make<TCheckBox>(this, GBSize, "CBSizeActive", 10, 18, 324, 20);
-  CBSizeActive->SetCaption("Own time signature");
-  LNotesCount = Make<TLabel>(this, GBSize, "LNotesCount", 26, 48, 76, 16);
-  LNotesCount->SetCaption("Beats");
-  ENotesCount = Make<TEdit>(this, GBSize, "ENotesCount", 104, 44, 40, 21);
+  MakeControls(*this, {
+      Row(GBSize, "GBSize", 8, 8, 344, 78),
+      Row(CBSizeActive, "CBSizeActive", 10, 18, 324, 20).In(GBSize),
+      Row(LNotesCount, "LNotesCount", 26, 48, 76, 16).In(GBSize),
+      Row(ENotesCount, "ENotesCount", 104, 44, 40, 21).In(GBSize),
+      Row(LSizeDoles, "LSizeDoles", 170, 48, 100, 16).In(GBSize),
+      Row(CBSizeDoles, "CBSizeDoles", 276, 44, 56, 21).In(GBSize),
+      Row(CBLineBreak, "CBLineBreak", 10, 94, 342, 20),
+      Row(CBPageBreak, "CBPageBreak", 10, 116, 342, 20),
+      Row(LPageCount, "LPageCount", 26, 144, 200, 16),
+      Row(EPageCount, "EPageCount", 230, 140, 40, 21),
+      Row(GBJoin, "GBJoin", 8, 170, 344, 140),
+      Row(CBJoinActive, "CBJoinActive", 10, 18, 324, 20).In(GBJoin),
+      // The join pictures are drawn by their parent, which a group box is
+      // not.
+      Row(PJoin, "PJoin", 8, 42, 328, 62).In(GBJoin),
+      Row(CBJoinNone, "CBJoinNone", 22, 0, 40, 40).In(PJoin),
+      Row(LJoinNone, "LJoinNone", 0, 44, 82, 16).In(PJoin),
+      Row(CBJoinFull, "CBJoinFull", 106, 0, 40, 40).In(PJoin),
+      Row(LJoinFull, "LJoinFull", 84, 44, 82, 16).In(PJoin),
+      Row(CBJoinSize, "CBJoinSize", 190, 0, 40, 40).In(PJoin),
+      Row(LJoinSize, "LJoinSize", 168, 44, 82, 16).In(PJoin),
+      Row(CBJoinCustom, "CBJoinCustom", 274, 0, 40, 40).In(PJoin),
+      Row(LJoinCustom, "LJoinCustom", 252, 44, 82, 16).In(PJoin),
+      Row(EJoinCount, "EJoinCount", 268, 108, 34, 21).In(GBJoin),
+  });
   UDNotesCount = MakeUpDown(this, GBSize, "UDNotesCount", ENotesCount, 1, 128);
-  LSizeDoles = Make<TLabel>(this, GBSize, "LSizeDoles", 170, 48, 100, 16);
-  LSizeDoles->SetCaption("Unit");
-  CBSizeDoles = Make<TComboBox>(this, GBSize, "CBSizeDoles", 276, 44, 56, 21);
+  UDPageCount = MakeUpDown(this, this, "UDPageCount", EPageCount, 0, 100);
+  UDJoinCount = MakeUpDown(this, GBJoin, "UDJoinCount", EJoinCount, 2, 100);
   CBSizeDoles->SetStyle(csDropDownList);
   TStringList units;
   for (const char* u : kUnits) units.Add(u);
   CBSizeDoles->SetItems(units);
-
-  CBLineBreak = Make<TCheckBox>(this, this, "CBLineBreak", 10, 94, 342, 20);
-  CBLineBreak->SetCaption("New system after the measure");
-  CBPageBreak = Make<TCheckBox>(this, this, "CBPageBreak", 10, 116, 342, 20);
-  CBPageBreak->SetCaption("New page after the measure");
-  LPageCount = Make<TLabel>(this, this, "LPageCount", 26, 144, 200, 16);
-  LPageCount->SetCaption("Empty pages");
-  EPageCount = Make<TEdit>(this, this, "EPageCount", 230, 140, 40, 21);
-  UDPageCount = MakeUpDown(this, this, "UDPageCount", EPageCount, 0, 100);
-
-  GBJoin = Make<TGroupBox>(this, this, "GBJoin", 8, 170, 344, 140);
-  GBJoin->SetCaption("Joining notes");
-  CBJoinActive = Make<TCheckBox>(this, GBJoin, "CBJoinActive", 10, 18, 324, 20);
-  CBJoinActive->SetCaption("Own joining style");
-  // The join pictures are drawn by their parent, which a group box is not.
-  PJoin = Make<TPanel>(this, GBJoin, "PJoin", 8, 42, 328, 62);
   PJoin->SetBevelOuter(bvNone);
-  TECCharButton** buttons[] = {&CBJoinNone, &CBJoinFull, &CBJoinSize, &CBJoinCustom};
-  TLabel** labels[] = {&LJoinNone, &LJoinFull, &LJoinSize, &LJoinCustom};
-  const char* buttonNames[] = {"CBJoinNone", "CBJoinFull", "CBJoinSize", "CBJoinCustom"};
-  const char* labelNames[] = {"LJoinNone", "LJoinFull", "LJoinSize", "LJoinCustom"};
-  const char* labelTexts[] = {"None", "Measure", "By beats", "Custom"};
+  BBOk = MakeOkButton(this, 116, 322);
+  BBOk->ModalResult = mrOk;
+  BBCancel = MakeCancelButton(this, 196, 322);
+  MakeControls(*this, {Row(BBHelp, "BBHelp", 276, 322, 75, 25)});
+  LMeasureProperties = MakeFormLanguage(this, "LMeasureProperties");
+
+  BindJoinButtons();
+  EJoinCount->OnChange = [this](TObject*) { CBJoinCustom->Invalidate(); };
+  BBHelp->OnClick = [](TObject*) { ShowHelpTopic("MeasureProp"); };
+  for (TCheckBox* box : {CBSizeActive, CBPageBreak, CBJoinActive})
+    box->OnClick = [this](TObject*) { UpdateEnabled(); };
+  SetTimeSignature(0);
+}
+
+// Each join style's button draws its picture; the custom one shows the
+// group size typed beside it.
+void TFMeasureProperties::BindJoinButtons() {
+  TECCharButton* buttons[] = {CBJoinNone, CBJoinFull, CBJoinSize, CBJoinCustom};
   for (int i = 0; i < 4; ++i) {
-    const int left = i * 84;
-    TECCharButton* b = Make<TECCharButton>(this, PJoin, buttonNames[i], left + 22, 0, 40, 40);
+    TECCharButton* b = buttons[i];
     b->SetGroupIndex(1);
     b->SetCustomDraw(true);
     b->OnDrawCharButton = [this, b, i](TObject*, TCanvas& canvas, TRect rect) {
@@ -76,28 +89,9 @@ TFMeasureProperties::TFMeasureProperties(TComponent* owner) : TForm(owner) {
       DrawBarUnionStyle(*b, canvas, CBJoinActive->Checked(), style, rect);
     };
     b->OnClick = [this](TObject*) { UpdateEnabled(); };
-    *buttons[i] = b;
-    TLabel* l = Make<TLabel>(this, PJoin, labelNames[i], left, 44, 82, 16);
-    l->SetAlignment(taCenter);
-    l->SetCaption(labelTexts[i]);
-    *labels[i] = l;
   }
+  for (TLabel* l : {LJoinNone, LJoinFull, LJoinSize, LJoinCustom}) l->SetAlignment(taCenter);
   CBJoinNone->SetDown(true);
-  EJoinCount = Make<TEdit>(this, GBJoin, "EJoinCount", 268, 108, 34, 21);
-  UDJoinCount = MakeUpDown(this, GBJoin, "UDJoinCount", EJoinCount, 2, 100);
-  EJoinCount->OnChange = [this](TObject*) { CBJoinCustom->Invalidate(); };
-
-  BBOk = MakeOkButton(this, "&OK", 116, 322);
-  BBOk->ModalResult = mrOk;
-  BBCancel = MakeCancelButton(this, 196, 322);
-  BBHelp = Make<TButton>(this, "BBHelp", 276, 322, 75, 25);
-  BBHelp->SetCaption("Help");
-  BBHelp->OnClick = [](TObject*) { ShowHelpTopic("MeasureProp"); };
-  LMeasureProperties = MakeFormLanguage(this, "LMeasureProperties");
-
-  for (TCheckBox* box : {CBSizeActive, CBPageBreak, CBJoinActive})
-    box->OnClick = [this](TObject*) { UpdateEnabled(); };
-  SetTimeSignature(0);
 }
 
 void TFMeasureProperties::UpdateEnabled() {

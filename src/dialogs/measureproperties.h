@@ -61,6 +61,7 @@ class TFMeasureProperties : public TForm {
 
  private:
   void UpdateEnabled();
+  void BindJoinButtons();
 };
 
 void RegisterMeasurePropertiesForms();

@@ -46,27 +46,17 @@ std::vector<std::string> LinesOf(const TMemo& memo) {
   while (!lines.empty() && Trim(lines.back()).empty()) lines.pop_back();
   return lines;
 }
-// Owned by the form (which translates what it owns), shown on parent.
-TLabel* MakeLabel(TWinControl* parent, const char* name, const char* text, int left, int top, int width) {
-  TComponent* form = parent;
-  while (auto* control = dynamic_cast<TControl*>(form)) {
-    if (!control->Parent()) break;
-    form = control->Parent();
-  }
-  TLabel* l = Make<TLabel>(form, parent, name, left, top, width, 16);
-  l->SetCaption(text);
-  return l;
-}
 // A box of note values ("2", "4", ...).
 template <size_t N>
-TComboBox* UnitBox(TComponent* owner, TWinControl* parent, const char* name, int left, int top, const int (&units)[N]) {
-  TComboBox* box = Make<TComboBox>(owner, parent, name, left, top, 56, 22);
-  box->SetStyle(csDropDownList);
+void FillUnits(TComboBox& box, const int (&units)[N]) {
+  box.SetStyle(csDropDownList);
   TStringList items;
   for (int u : units) items.Add(std::to_string(u));
-  box->SetItems(items);
-  return box;
+  box.SetItems(items);
 }
+
+// The wizard's columns: left edge, column width, offset of the fields.
+constexpr int kL = 8, kW = 328, kF = 120;
 
 // The index of a top-level node (or of the top-level node above it).
 int TopIndex(const TTreeView& tree, TTreeView::TNode node) {
@@ -105,33 +95,29 @@ TStringList PaperSizeNames() {
 
 // ------------------------------------------------------------ TFChooseInstruments
 
-TFChooseInstruments::TFChooseInstruments(TComponent* owner, TIniFile* settings, const TQSInstruments* library)
+TFChooseInstruments::TFChooseInstruments(TComponent* owner, TSettings* settings, const TQSInstruments* library)
     : TForm(owner), settings_(settings), library_(library) {
   SetName("FChooseInstruments");
   SetFormHelpTopic(Name(), "ChooseInstrument");
-  SetCaption("Instruments");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(560);
   SetClientHeight(400);
   ApplySkinTemplate(*this, skinkind::Normal);
-  TVSource = Make<TTreeView>(this, "TVSource", 8, 8, 220, 350);
+  MakeControls(*this, {
+      Row(TVSource, "TVSource", 8, 8, 220, 350),
+      Row(TVDest, "TVDest", 332, 8, 220, 350),
+      Row(CBAdd, "CBAdd", 234, 40, 92, 25),
+      Row(CBRemove, "CBRemove", 234, 72, 92, 25),
+      Row(CBRemoveAll, "CBRemoveAll", 234, 104, 92, 25),
+      Row(CBGroup, "CBGroup", 234, 150, 92, 20),
+      Row(CBSort, "CBSort", 234, 174, 92, 20),
+  });
   TVSource->SetMultiSelect(true);
-  TVDest = Make<TTreeView>(this, "TVDest", 332, 8, 220, 350);
   TVDest->SetMultiSelect(true);
-  CBAdd = Make<TButton>(this, "CBAdd", 234, 40, 92, 25);
-  CBAdd->SetCaption("Add >");
-  CBRemove = Make<TButton>(this, "CBRemove", 234, 72, 92, 25);
-  CBRemove->SetCaption("< Remove");
-  CBRemoveAll = Make<TButton>(this, "CBRemoveAll", 234, 104, 92, 25);
-  CBRemoveAll->SetCaption("<< All");
-  CBGroup = Make<TCheckBox>(this, "CBGroup", 234, 150, 92, 20);
-  CBGroup->SetCaption("Group");
   CBGroup->SetChecked(true);
-  CBSort = Make<TCheckBox>(this, "CBSort", 234, 174, 92, 20);
-  CBSort->SetCaption("Sort");
   CBSort->SetChecked(true);
-  BBOk = MakeOkButton(this, "&OK", 396, 368);
+  BBOk = MakeOkButton(this, 396, 368);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 477, 368);
   language_ = MakeFormLanguage(this, "LChooseInstruments");
@@ -152,7 +138,7 @@ TFChooseInstruments::TFChooseInstruments(TComponent* owner, TIniFile* settings, 
 }
 
 TFChooseInstruments::~TFChooseInstruments() {
-  if (settings_) WriteFormBounds(*settings_, "FChooseInstruments", BoundsRect());
+  StoreFormBounds(*this, settings_, "FChooseInstruments");
 }
 
 void TFChooseInstruments::SetParts(const std::vector<TSetupPart>& parts) {
@@ -268,7 +254,7 @@ bool TFChooseInstruments::Grouped() const { return CBGroup->Checked(); }
 
 // ------------------------------------------------------------ TFNewComposition
 
-TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const TQSInstruments* library,
+TFNewComposition::TFNewComposition(TComponent* owner, TSettings* settings, const TQSInstruments* library,
                                    const TQSTransports* transports, const TGuitarList* guitars)
     : TForm(owner),
       Preview(std::make_unique<TQSScore>()),
@@ -278,195 +264,188 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
       guitars_(guitars) {
   SetName("FNewComposition");
   SetFormHelpTopic(Name(), "NewInstrument");
-  SetCaption("New score");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(780);
   SetClientHeight(540);
   ApplySkinTemplate(*this, skinkind::Normal);
-  constexpr int L = 8, W = 328, F = 120;  // left, column width, field offset
-  MakeLabel(this, "LTemplates", "Template", L, 10, F - 8);
-  CBTemplates = Make<TComboBox>(this, "CBTemplates", L + F, 8, 344 - F, 22);
+  MakeControls(*this, {Row<TLabel>("LTemplates", kL, 10, kF - 8, 16), Row(CBTemplates, "CBTemplates", kL + kF, 8, 344 - kF, 22)});
   CBTemplates->SetStyle(csDropDownList);
   PCProperties = MakeNotebook(this, this, "PCProperties", 0, 36, 352, 498, poBottom);
-  auto sheet = [this](const char* name, const char* caption) { return AddSheet(this, PCProperties, name, caption); };
-  TSData = sheet("TSData", "Score");
-  TSGeneral = sheet("TSGeneral", "Layout");
-  TSPage = sheet("TSPage", "Page");
-  TWinControl* d = TSData;
-  MakeLabel(d, "LTitle", "Title", L, 6, W);
-  MTitle = Make<TMemo>(this, d, "MTitle", L, 22, W, 40);
-  MakeLabel(d, "LAuthor", "Composer", L, 66, W);
-  MAuthor = Make<TMemo>(this, d, "MAuthor", L, 82, W, 30);
-  MakeLabel(d, "LTempo", "Tempo", L, 122, F - 8);
-  ETempo = Make<TEdit>(this, d, "ETempo", L + F, 120, 50, 21);
-  UDTempo = MakeUpDown(d, d, "UDTempo", ETempo, 1, 512, 60);
-  MakeLabel(d, "LSize", "Time signature", L, 150, F - 8);
-  ENotes = Make<TEdit>(this, d, "ENotes", L + F, 148, 40, 21);
-  UDNotes = MakeUpDown(d, d, "UDNotes", ENotes, 1, 128, 4);
-  CBSize = UnitBox(this, d, "CBSize", L + F + 64, 148, kMeterUnits);
-  {
-    TFont music;
-    music.Name = MusicFontName;
-    music.Height = -24;
-    const uint8_t signs[2] = {glyphs::TimeSigCommon, glyphs::TimeSigCutCommon};
-    TECCharButton** buttons[2] = {&CBSymbol1, &CBSymbol2};
-    for (int i = 0; i < 2; ++i) {
-      TECCharButton* b = Make<TECCharButton>(this, d, i == 0 ? "CBSymbol1" : "CBSymbol2", L + F + 124 + 34 * i, 144,
-                                             32, 28);
-      b->SetFont(music);
-      b->SetByte(signs[i]);
-      b->SetPosX(8);
-      b->SetPosY(-17);
-      b->SetGroupIndex(1);
-      b->SetAllowAllUp(true);
-      b->SetShowHint(true);
-      *buttons[i] = b;
-    }
-    CBSymbol1->SetHint("Common time");
-    CBSymbol2->SetHint("Cut time");
-  }
-  MakeLabel(d, "LTone", "Key", L, 178, F - 8);
-  CBKey = Make<TComboBox>(this, d, "CBKey", L + F, 176, W - F, 22);
-  CBKey->SetStyle(csDropDownList);
+  TSData = AddSheet(this, PCProperties, "TSData");
+  TSGeneral = AddSheet(this, PCProperties, "TSGeneral");
+  TSPage = AddSheet(this, PCProperties, "TSPage");
+  MakeScorePage();
+  MakePartPanel();
+  MakeLayoutPage();
+  MakePaperPage();
+  MakePreview();
+  language_ = MakeFormLanguage(this, "FLNewComposition");
+  FillLists();
 
-  MakeLabel(d, "LMeasures", "Measures", L, 206, F - 8);
-  EMeasures = Make<TEdit>(this, d, "EMeasures", L + F, 204, 50, 21);
+  BindScorePage();
+  BindPartPanel();
+  BindPartPickers();
+  BindLengths();
+  BindButtons();
+  FillTemplateList();
+  ShowSetup(settings_ ? ReadSetupSettings(settings_->Ini()) : BuiltInSetup());
+}
+
+void TFNewComposition::MakeScorePage() {
+  TWinControl* d = TSData;
+  MakeControls(*this, {
+      Row<TLabel>("LTitle", kL, 6, kW, 16).In(TSData),
+      Row(MTitle, "MTitle", kL, 22, kW, 40).In(TSData),
+      Row<TLabel>("LAuthor", kL, 66, kW, 16).In(TSData),
+      Row(MAuthor, "MAuthor", kL, 82, kW, 30).In(TSData),
+      Row<TLabel>("LTempo", kL, 122, kF - 8, 16).In(TSData),
+      Row(ETempo, "ETempo", kL + kF, 120, 50, 21).In(TSData),
+      Row<TLabel>("LSize", kL, 150, kF - 8, 16).In(TSData),
+      Row(ENotes, "ENotes", kL + kF, 148, 40, 21).In(TSData),
+      Row(CBSize, "CBSize", kL + kF + 64, 148, 56, 22).In(TSData),
+      Row(CBSymbol1, "CBSymbol1", kL + kF + 124, 144, 32, 28).In(TSData),
+      Row(CBSymbol2, "CBSymbol2", kL + kF + 158, 144, 32, 28).In(TSData),
+      Row<TLabel>("LTone", kL, 178, kF - 8, 16).In(TSData),
+      Row(CBKey, "CBKey", kL + kF, 176, kW - kF, 22).In(TSData),
+      Row<TLabel>("LMeasures", kL, 206, kF - 8, 16).In(TSData),
+      Row(EMeasures, "EMeasures", kL + kF, 204, 50, 21).In(TSData),
+      Row(CBAuftakt, "CBAuftakt", kL, 232, kF - 8, 20).In(TSData),
+      Row(EAufTaktNotes, "EAufTaktNotes", kL + kF, 232, 40, 21).In(TSData),
+      Row(CBAuftaktSize, "CBAuftaktSize", kL + kF + 64, 232, 56, 22).In(TSData),
+      Row<TLabel>("LParts", kL, 260, kW, 16).In(TSData),
+      Row(TVParts, "TVParts", kL, 276, kW, 64).In(TSData),
+  });
+  UDTempo = MakeUpDown(d, d, "UDTempo", ETempo, 1, 512, 60);
+  UDNotes = MakeUpDown(d, d, "UDNotes", ENotes, 1, 128, 4);
   UDMeasures = MakeUpDown(d, d, "UDMeasures", EMeasures, 1, kMaxNewMeasures, 8);
-  CBAuftakt = Make<TCheckBox>(this, d, "CBAuftakt", L, 232, F - 8, 20);
-  CBAuftakt->SetCaption("Pickup");
-  EAufTaktNotes = Make<TEdit>(this, d, "EAufTaktNotes", L + F, 232, 40, 21);
   UDAufTaktNotes = MakeUpDown(d, d, "UDAufTaktNotes", EAufTaktNotes, 0, 128, 1);
-  CBAuftaktSize = UnitBox(this, d, "CBAuftaktSize", L + F + 64, 232, kPickupUnits);
-  MakeLabel(d, "LParts", "Parts", L, 260, W);
-  TVParts = Make<TTreeView>(this, d, "TVParts", L, 276, W, 64);
-  // The node panel: the part's rows or the staff's row in one place.
-  LName = MakeLabel(d, "LName", "Name", L, 348, 56);
-  EName = Make<TEdit>(this, d, "EName", L + 58, 346, 130, 21);
-  LBrief = MakeLabel(d, "LBrief", "Short", L + 194, 348, 58);
-  EBrief = Make<TEdit>(this, d, "EBrief", L + 254, 346, 74, 21);
-  EInstrument = Make<TEdit>(this, d, "EInstrument", L, 372, 124, 21);
+  FillUnits(*CBSize, kMeterUnits);
+  FillUnits(*CBAuftaktSize, kPickupUnits);
+  CBKey->SetStyle(csDropDownList);
+  // The common-time and cut-time signs, drawn in the music font.
+  TFont music;
+  music.Name = MusicFontName;
+  music.Height = -24;
+  const uint8_t signs[2] = {glyphs::TimeSigCommon, glyphs::TimeSigCutCommon};
+  TECCharButton* buttons[2] = {CBSymbol1, CBSymbol2};
+  for (int i = 0; i < 2; ++i) {
+    buttons[i]->SetFont(music);
+    buttons[i]->SetByte(signs[i]);
+    buttons[i]->SetPosX(8);
+    buttons[i]->SetPosY(-17);
+    buttons[i]->SetGroupIndex(1);
+    buttons[i]->SetAllowAllUp(true);
+    buttons[i]->SetShowHint(true);
+  }
+}
+
+// The node panel: the part's rows or the staff's row in one place, and the
+// buttons below the tree.
+void TFNewComposition::MakePartPanel() {
+  MakeControls(*this, {
+      Row(LName, "LName", kL, 348, 56, 16).In(TSData),
+      Row(EName, "EName", kL + 58, 346, 130, 21).In(TSData),
+      Row(LBrief, "LBrief", kL + 194, 348, 58, 16).In(TSData),
+      Row(EBrief, "EBrief", kL + 254, 346, 74, 21).In(TSData),
+      Row(EInstrument, "EInstrument", kL, 372, 124, 21).In(TSData),
+      Row(SBInstrument, "SBInstrument", kL + 126, 371, 26, 23).In(TSData),
+      Row(CBTransport, "CBTransport", kL, 397, 152, 22).In(TSData),
+      // The key and the accolade are drawn on their buttons; the arrow of
+      // each opens its picker.
+      Row(CBTone, "CBTone", kL + 158, 369, 74, 52).In(TSData),
+      Row(LAccolade, "LAccolade", kL + 238, 374, 90, 16).In(TSData),
+      Row(CBChooseAccolade, "CBChooseAccolade", kL + 238, 390, 34, 26).In(TSData),
+      Row(CBAccolade, "CBAccolade", kL + 274, 390, 18, 26).In(TSData),
+      Row(CBIncAccolade, "CBIncAccolade", kL + 294, 390, 17, 26).In(TSData),
+      Row(CBDecAccolade, "CBDecAccolade", kL + 312, 390, 17, 26).In(TSData),
+      Row(CBClef, "CBClef", kL, 344, 100, 25).In(TSData),
+      Row(LLineCount, "LLineCount", kL + 108, 348, 60, 16).In(TSData),
+      Row(CBLineCount, "CBLineCount", kL + 170, 346, 50, 22).In(TSData),
+      Row(CBTab, "CBTab", kL + 228, 348, 100, 20).In(TSData),
+      Row(BBGuitars, "BBGuitars", kL, 372, 100, 25).In(TSData),
+      Row(SBInstrumentList, "SBInstrumentList", kL, 425, 128, 25).In(TSData),
+      Row(SBAdd, "SBAdd", kL + 132, 425, 96, 25).In(TSData),
+      Row(SBDelete, "SBDelete", kL + 232, 425, 96, 25).In(TSData),
+      Row(CBPartNames, "CBPartNames", kL, 453, kW, 20).In(TSData),
+  });
   EInstrument->SetReadOnly(true);
-  SBInstrument = Make<TButton>(this, d, "SBInstrument", L + 126, 371, 26, 23);
-  CBTransport = Make<TComboBox>(this, d, "CBTransport", L, 397, 152, 22);
   CBTransport->SetStyle(csDropDownList);
-  SBInstrument->SetCaption("...");
-  // The key and the accolade are drawn on their buttons; the arrow of
-  // each opens its picker.
-  CBTone = Make<TECCharButton>(this, d, "CBTone", L + 158, 369, 74, 52);
   CBTone->SetDropWidth(12);
   CBTone->SetCustomDraw(true);
-  LAccolade = MakeLabel(d, "LAccolade", "Accolade", L + 238, 374, 90);
-  CBChooseAccolade = Make<TECCharButton>(this, d, "CBChooseAccolade", L + 238, 390, 34, 26);
   CBChooseAccolade->SetDropWidth(10);
   CBChooseAccolade->SetCustomDraw(true);
-  CBAccolade = Make<TButton>(this, d, "CBAccolade", L + 274, 390, 18, 26);
-  CBAccolade->SetCaption("+");
-  CBIncAccolade = Make<TButton>(this, d, "CBIncAccolade", L + 294, 390, 17, 26);
-  CBIncAccolade->SetCaption(">");
-  CBDecAccolade = Make<TButton>(this, d, "CBDecAccolade", L + 312, 390, 17, 26);
-  CBDecAccolade->SetCaption("<");
   for (TControl* c : std::initializer_list<TControl*>{CBTone, CBChooseAccolade, CBAccolade, CBIncAccolade,
-                                                       CBDecAccolade, SBInstrument})
+                                                       CBDecAccolade, SBInstrument, EInstrument, CBTransport})
     c->SetShowHint(true);
-  CBTone->SetHint("Key of the part");
-  CBChooseAccolade->SetHint("Accolade of the part");
-  CBAccolade->SetHint("Another accolade");
-  CBIncAccolade->SetHint("One part more in the accolade");
-  CBDecAccolade->SetHint("One part less in the accolade");
-  SBInstrument->SetHint("General MIDI instrument");
-  EInstrument->SetShowHint(true);
-  EInstrument->SetHint("General MIDI instrument");
-  CBTransport->SetShowHint(true);
-  CBTransport->SetHint("Transposition");
-  CBClef = Make<TButton>(this, d, "CBClef", L, 344, 100, 25);
-  CBClef->SetCaption("Clef...");
-  LLineCount = MakeLabel(d, "LLineCount", "Lines", L + 108, 348, 60);
-  CBLineCount = Make<TComboBox>(this, d, "CBLineCount", L + 170, 346, 50, 22);
   CBLineCount->SetStyle(csDropDownList);
   TStringList lineCounts;
   for (const char* n : {"0", "1", "2", "3", "4", "5", "6", "7", "12"}) lineCounts.Add(n);
   CBLineCount->SetItems(lineCounts);
-  CBTab = Make<TCheckBox>(this, d, "CBTab", L + 228, 348, 100, 20);
-  CBTab->SetCaption("Tablature");
-  BBGuitars = Make<TButton>(this, d, "BBGuitars", L, 372, 100, 25);
-  BBGuitars->SetCaption("Guitar...");
-  SBInstrumentList = Make<TButton>(this, d, "SBInstrumentList", L, 425, 128, 25);
-  SBInstrumentList->SetCaption("Instruments...");
-  SBAdd = Make<TButton>(this, d, "SBAdd", L + 132, 425, 96, 25);
-  SBAdd->SetCaption("Add");
-  SBDelete = Make<TButton>(this, d, "SBDelete", L + 232, 425, 96, 25);
-  SBDelete->SetCaption("Delete");
-  CBPartNames = Make<TCheckBox>(this, d, "CBPartNames", L, 453, W, 20);
-  CBPartNames->SetCaption("Show instrument names");
+}
 
+void TFNewComposition::MakeLayoutPage() {
   TWinControl* g = TSGeneral;
-  MakeLabel(g, "LInterval", "Staff distance", L, 8, F + 40);
-  EInterval = Make<TEdit>(this, g, "EInterval", L + F + 48, 6, 70, 21);
+  TPanel* joinBox = nullptr;
+  MakeControls(*this, {
+      Row<TLabel>("LInterval", kL, 8, kF + 40, 16).In(TSGeneral),
+      Row(EInterval, "EInterval", kL + kF + 48, 6, 70, 21).In(TSGeneral),
+      Row(LScale, "LScale", kL, 36, kW, 16).In(TSGeneral),
+      Row(TBScale, "TBScale", kL, 54, kW, 28).In(TSGeneral),
+      Row(RBEvenly, "RBEvenly", kL, 92, kF + 40, 20).In(TSGeneral),
+      Row(ENoteInterval, "ENoteInterval", kL + kF + 48, 92, 50, 21).In(TSGeneral),
+      Row(RBProportional, "RBProportional", kL, 118, kW, 20).In(TSGeneral),
+      Row(RBPositional, "RBPositional", kL, 144, kF + 40, 20).In(TSGeneral),
+      Row(EMeasureCount, "EMeasureCount", kL + kF + 48, 144, 50, 21).In(TSGeneral),
+      Row<TLabel>("LAutoJoin", kL, 178, kW, 16).In(TSGeneral),
+      Row(joinBox, "RGAutoJoin", kL, 194, kW, 104).In(TSGeneral),
+      Row(RGAutoJoin[0], "RBJoinNone", 4, 2, kF + 40, 20).In(joinBox),
+      Row(RGAutoJoin[1], "RBJoinMeasure", 4, 26, kF + 40, 20).In(joinBox),
+      Row(RGAutoJoin[2], "RBJoinMeter", 4, 50, kF + 40, 20).In(joinBox),
+      Row(RGAutoJoin[3], "RBJoinCustom", 4, 74, kF + 40, 20).In(joinBox),
+      Row(EUnionCount, "EUnionCount", kF + 48, 74, 50, 21).In(joinBox),
+      Row(CBHorzAlign, "CBHorzAlign", kL, 306, kW, 20).In(TSGeneral),
+      Row(CBVertAlign, "CBVertAlign", kL, 330, kW, 20).In(TSGeneral),
+  });
   UDInterval = MakeUpDown(g, g, "UDInterval", EInterval, 0, 10000, 12);
   UDInterval->SetAssociate(nullptr);
-  LScale = MakeLabel(g, "LScale", "Scale = 100%", L, 36, W);
-  TBScale = Make<TTrackBar>(this, g, "TBScale", L, 54, W, 28);
+  UDNoteInterval = MakeUpDown(g, g, "UDNoteInterval", ENoteInterval, 0, 39, 2);
+  UDMeasureCount = MakeUpDown(g, g, "UDMeasureCount", EMeasureCount, 1, 155, 3);
+  UDUnionCount = MakeUpDown(joinBox, joinBox, "UDUnionCount", EUnionCount, 2, 64, 2);
   TBScale->SetMin(50);
   TBScale->SetMax(200);
   TBScale->SetPosition(100);
-  RBEvenly = Make<TRadioButton>(this, g, "RBEvenly", L, 92, F + 40, 20);
-  RBEvenly->SetCaption("Evenly");
-  ENoteInterval = Make<TEdit>(this, g, "ENoteInterval", L + F + 48, 92, 50, 21);
-  UDNoteInterval = MakeUpDown(g, g, "UDNoteInterval", ENoteInterval, 0, 39, 2);
-  RBProportional = Make<TRadioButton>(this, g, "RBProportional", L, 118, W, 20);
-  RBProportional->SetCaption("Proportionally");
-  RBPositional = Make<TRadioButton>(this, g, "RBPositional", L, 144, F + 40, 20);
-  RBPositional->SetCaption("Measures per row");
-  EMeasureCount = Make<TEdit>(this, g, "EMeasureCount", L + F + 48, 144, 50, 21);
-  UDMeasureCount = MakeUpDown(g, g, "UDMeasureCount", EMeasureCount, 1, 155, 3);
-  MakeLabel(g, "LAutoJoin", "Beaming", L, 178, W);
-  const char* joins[4][2] = {{"RBJoinNone", "None"}, {"RBJoinMeasure", "Whole measure"},
-                             {"RBJoinMeter", "By time signature"}, {"RBJoinCustom", "Groups"}};
-  auto* joinBox = Make<TPanel>(this, g, "RGAutoJoin", L, 194, W, 104);
-  for (int i = 0; i < 4; ++i) {
-    RGAutoJoin[i] = Make<TRadioButton>(this, joinBox, joins[i][0], 4, 2 + 24 * i, F + 40, 20);
-    RGAutoJoin[i]->SetCaption(joins[i][1]);
-  }
-  EUnionCount = Make<TEdit>(this, joinBox, "EUnionCount", F + 48, 74, 50, 21);
-  UDUnionCount = MakeUpDown(joinBox, joinBox, "UDUnionCount", EUnionCount, 2, 64, 2);
-  CBHorzAlign = Make<TCheckBox>(this, g, "CBHorzAlign", L, 306, W, 20);
-  CBHorzAlign->SetCaption("Align horizontally");
-  CBVertAlign = Make<TCheckBox>(this, g, "CBVertAlign", L, 330, W, 20);
-  CBVertAlign->SetCaption("Align vertically");
+}
 
+void TFNewComposition::MakePaperPage() {
   TWinControl* pg = TSPage;
-  MakeLabel(pg, "LMetric", "Unit", L, 8, W);
-  const char* metrics[3][2] = {{"RBMillimetres", "Millimetres"}, {"RBInches", "Inches"}, {"RBPixels", "Pixels"}};
-  auto* metricBox = Make<TPanel>(this, pg, "RGMetric", L, 24, W, 28);
-  for (int i = 0; i < 3; ++i) {
-    RGMetric[i] = Make<TRadioButton>(this, metricBox, metrics[i][0], 4 + 108 * i, 4, 104, 20);
-    RGMetric[i]->SetCaption(metrics[i][1]);
-  }
-  MakeLabel(pg, "LPaperSize", "Paper", L, 62, F - 8);
-  CBPaperSize = Make<TComboBox>(this, pg, "CBPaperSize", L + F, 60, W - F, 22);
+  TPanel *metricBox = nullptr, *orientation = nullptr;
+  MakeControls(*this, {
+      Row<TLabel>("LMetric", kL, 8, kW, 16).In(TSPage),
+      Row(metricBox, "RGMetric", kL, 24, kW, 28).In(TSPage),
+      Row(RGMetric[0], "RBMillimetres", 4, 4, 104, 20).In(metricBox),
+      Row(RGMetric[1], "RBInches", 112, 4, 104, 20).In(metricBox),
+      Row(RGMetric[2], "RBPixels", 220, 4, 104, 20).In(metricBox),
+      Row<TLabel>("LPaperSize", kL, 62, kF - 8, 16).In(TSPage),
+      Row(CBPaperSize, "CBPaperSize", kL + kF, 60, kW - kF, 22).In(TSPage),
+      Row(orientation, "POrientation", kL, 88, kW, 28).In(TSPage),
+      Row(RBPortrait, "RBPortrait", 4, 4, 160, 20).In(orientation),
+      Row(RBLandscape, "RBLandscape", 168, 4, 160, 20).In(orientation),
+  });
   CBPaperSize->SetStyle(csDropDownList);
-  TStringList papers;
-  for (const char* name : kPaperNames) papers.Add(name);
-  CBPaperSize->SetItems(papers);
-  auto* orientation = Make<TPanel>(this, pg, "POrientation", L, 88, W, 28);
-  RBPortrait = Make<TRadioButton>(this, orientation, "RBPortrait", 4, 4, 160, 20);
-  RBPortrait->SetCaption("Portrait");
-  RBLandscape = Make<TRadioButton>(this, orientation, "RBLandscape", 168, 4, 160, 20);
-  RBLandscape->SetCaption("Landscape");
-  const char* lengths[6][3] = {{"LWidthPaper", "EWidthPaper", "Width"},   {"LLengthPaper", "ELengthPaper", "Height"},
-                               {"LLeftMargin", "ELeftMargin", "Left margin"}, {"LTopMargin", "ETopMargin", "Top margin"},
-                               {"LRightMargin", "ERightMargin", "Right margin"},
-                               {"LBottomMargin", "EBottomMargin", "Bottom margin"}};
-  const char* spins[6] = {"UDWidthPaper", "UDLengthPaper", "UDLeftMargin", "UDTopMargin", "UDRightMargin", "UDBottomMargin"};
+  CBPaperSize->SetItems(PaperSizeNames());
+  // Width and height, then the margins a little apart.
+  const auto& lengths = kPaperLengthNames;
   for (int i = 0; i < 6; ++i) {
     const int top = 128 + 28 * i + (i >= 2 ? 12 : 0);
-    MakeLabel(pg, lengths[i][0], lengths[i][2], L, top + 2, F + 40);
-    Lengths[i] = Make<TEdit>(this, pg, lengths[i][1], L + F + 48, top, 80, 21);
-    LengthSpins[i] = MakeUpDown(pg, pg, spins[i], Lengths[i], 0, 10000, 10);
+    MakeControls(*this, {Row<TLabel>(lengths[i][0], kL, top + 2, kF + 40, 16).In(TSPage),
+                         Row(Lengths[i], lengths[i][1], kL + kF + 48, top, 80, 21).In(TSPage)});
+    LengthSpins[i] = MakeUpDown(pg, pg, lengths[i][2], Lengths[i], 0, 10000, 10);
     LengthSpins[i]->SetAssociate(nullptr);
   }
+}
 
+void TFNewComposition::MakePreview() {
   QSWindow = new TQSWindow(this);
   // Only a picture of the score: no rulers, no page buttons and no entry
   // mode beside them.
@@ -477,35 +456,32 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   QSWindow->SetName("QSWindow");
   QSWindow->SetParent(this);
   QSWindow->SetBounds(360, 8, 412, 486);
-  BBDefault = Make<TButton>(this, "BBDefault", 360, 506, 90, 25);
-  BBDefault->SetCaption("Default");
-  BBSave = Make<TButton>(this, "BBSave", 456, 506, 120, 25);
-  BBSave->SetCaption("Save template...");
-  BBOk = MakeOkButton(this, "&OK", 616, 506);
+  MakeControls(*this, {Row(BBDefault, "BBDefault", 360, 506, 90, 25), Row(BBSave, "BBSave", 456, 506, 120, 25)});
+  BBOk = MakeOkButton(this, 616, 506);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 697, 506);
-  language_ = MakeFormLanguage(this, "FLNewComposition");
+}
+
+// The lists whose entries come from the language file and the libraries.
+void TFNewComposition::FillLists() {
   // The keys: no accidentals, the sharp keys, the flat keys.
   TStringList keys;
-  for (const std::string& name :
-       SplitString(language_->GetMessage(6, "C major,G major,D major,A major,E major,B major,F sharp major,"
-                                            "C sharp major,F major,B flat major,E flat major,A flat major,"
-                                            "D flat major,G flat major,C flat major"),
-                   ','))
-    keys.Add(Trim(name));
+  for (const std::string& name : SplitString(language_->GetMessage(6), ',')) keys.Add(Trim(name));
   CBKey->SetItems(keys);
   TStringList presets;
-  presets.Add(language_->GetMessage(8, "No transposition"));
+  presets.Add(language_->GetMessage(8));
   if (transports_)
     for (const auto& t : transports_->Items) presets.Add(t->Name);
   CBTransport->SetItems(presets);
   CBTransport->SetItemIndex(0);
-
   // The entry mode the view would show, in the interface language.
-  Preview->SetInsertName(LanguageMessage("QSWindow", 1, "Insert"));
-  Preview->SetOverwriteName(LanguageMessage("QSWindow", 2, "Overwrite"));
+  Preview->SetInsertName(LanguageMessage("QSWindow", 1));
+  Preview->SetOverwriteName(LanguageMessage("QSWindow", 2));
   QSWindow->SetScore(Preview.get());
   QSWindow->SetZoom(50);
+}
+
+void TFNewComposition::BindScorePage() {
   auto changed = [this](TObject*) { ApplyControls(); };
   for (TEdit* e : {ETempo, ENotes, EMeasures, EAufTaktNotes}) e->OnChange = changed;
   MTitle->OnChange = changed;
@@ -535,9 +511,16 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   for (TCheckBox* b : {CBHorzAlign, CBVertAlign}) b->OnClick = changed;
   CBPaperSize->OnChange = changed;
   TBScale->OnChange = changed;
-  // A length is taken from its box as typed, in the unit shown, and
-  // written back with its unit when the box is left; its arrows step by
-  // whole units and keep the fraction.
+  CBPartNames->OnClick = changed;
+  CBTemplates->OnChange = [this](TObject*) {
+    if (!building_) ApplyTemplate(CBTemplates->ItemIndex());
+  };
+}
+
+// A length is taken from its box as typed, in the unit shown, and written
+// back with its unit when the box is left; its arrows step by whole units
+// and keep the fraction.
+void TFNewComposition::BindLengths() {
   auto lengthControls = [this](TEdit* edit, TUpDown* spin, double* tenths) {
     edit->OnChange = [this, edit, spin, tenths](TObject*) {
       if (building_) return;
@@ -563,10 +546,10 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
   };
   lengthControls(EInterval, UDInterval, &Setup.Interval);
   for (int i = 0; i < 6; ++i) lengthControls(Lengths[i], LengthSpins[i], LengthOf(Setup, i));
-  CBPartNames->OnClick = changed;
-  CBTemplates->OnChange = [this](TObject*) {
-    if (!building_) ApplyTemplate(CBTemplates->ItemIndex());
-  };
+}
+
+// The part panel's fields and the tree.
+void TFNewComposition::BindPartPanel() {
   SBInstrumentList->OnClick = [this](TObject*) { ChooseInstruments(); };
   SBAdd->OnClick = [this](TObject*) { AddNode(); };
   SBDelete->OnClick = [this](TObject*) { DeleteNode(); };
@@ -600,6 +583,32 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     staff.Tuning.clear();
     SetStaffClef(path, staff.Tablature ? 13 : 1);
   };
+  CBAccolade->OnClick = [this](TObject*) {
+    const TNodePath path = SelectedNode();
+    if (path.Part >= 0 && path.Staff < 0) AddPartAccolade(path.Part);
+  };
+  CBIncAccolade->OnClick = [this](TObject*) {
+    const TNodePath path = SelectedNode();
+    if (path.Part >= 0 && path.Staff < 0) ChangeAccoladeSpan(path.Part, 1);
+  };
+  CBDecAccolade->OnClick = [this](TObject*) {
+    const TNodePath path = SelectedNode();
+    if (path.Part >= 0 && path.Staff < 0) ChangeAccoladeSpan(path.Part, -1);
+  };
+  CBTransport->OnChange = [this](TObject*) {
+    const TNodePath path = SelectedNode();
+    if (building_ || path.Part < 0 || path.Staff >= 0) return;
+    std::vector<TQSTransportRecord>& values = Setup.Parts[size_t(path.Part)].Transports;
+    const int index = CBTransport->ItemIndex();
+    if (index <= 0 || !transports_ || index > int(transports_->Items.size())) values.clear();
+    else values = transports_->Items[size_t(index - 1)]->Values;
+    ApplyControls();
+  };
+}
+
+// The pickers and choosers the part panel opens: clef, key, accolade,
+// instrument and guitar.
+void TFNewComposition::BindPartPickers() {
   CBClef->OnClick = [this](TObject*) {
     const TNodePath path = SelectedNode();
     if (path.Staff < 0) return;
@@ -646,7 +655,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     picker->OnChoose = [this, picker, index](TObject*) {
       const int kind = picker->GetAccolade();
       SetPartAccolade(index, kind);
-      if (settings_) settings_->WriteInteger(kNewCompositionSection, "Accolade", kind);
+      if (settings_) settings_->Ini().WriteInteger(kNewCompositionSection, "Accolade", kind);
     };
     picker->DropDownBelow(*CBChooseAccolade);
   };
@@ -658,27 +667,6 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     const int kind = GetPartAccolade(path.Part);
     toolface::Raised(*CBChooseAccolade, r,
                      [&](const TRect& face, TColor ink) { DrawAccolade(c, face, ink != clBlack, kind); });
-  };
-  CBAccolade->OnClick = [this](TObject*) {
-    const TNodePath path = SelectedNode();
-    if (path.Part >= 0 && path.Staff < 0) AddPartAccolade(path.Part);
-  };
-  CBIncAccolade->OnClick = [this](TObject*) {
-    const TNodePath path = SelectedNode();
-    if (path.Part >= 0 && path.Staff < 0) ChangeAccoladeSpan(path.Part, 1);
-  };
-  CBDecAccolade->OnClick = [this](TObject*) {
-    const TNodePath path = SelectedNode();
-    if (path.Part >= 0 && path.Staff < 0) ChangeAccoladeSpan(path.Part, -1);
-  };
-  CBTransport->OnChange = [this](TObject*) {
-    const TNodePath path = SelectedNode();
-    if (building_ || path.Part < 0 || path.Staff >= 0) return;
-    std::vector<TQSTransportRecord>& values = Setup.Parts[size_t(path.Part)].Transports;
-    const int index = CBTransport->ItemIndex();
-    if (index <= 0 || !transports_ || index > int(transports_->Items.size())) values.clear();
-    else values = transports_->Items[size_t(index - 1)]->Values;
-    ApplyControls();
   };
   SBInstrument->OnClick = [this](TObject*) {
     const TNodePath path = SelectedNode();
@@ -699,6 +687,10 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     PlaceBelowControl(*BBGuitars, *chooser);
     chooser->Show();
   };
+}
+
+// The template buttons, and the Helper beside the wizard.
+void TFNewComposition::BindButtons() {
   BBDefault->OnClick = [this](TObject*) { ShowSetup(BuiltInSetup()); };
   BBSave->OnClick = [this](TObject*) {
     TFGetName ask(this, settings_);
@@ -716,9 +708,8 @@ TFNewComposition::TFNewComposition(TComponent* owner, TIniFile* settings, const 
     if (Visible()) ShowHelperContext(HelperContext(), false);
   };
   OnClose = [](TObject*, TCloseAction&) { ReturnHelperContext(); };
-  FillTemplateList();
-  ShowSetup(settings_ ? ReadSetupSettings(*settings_) : BuiltInSetup());
 }
+
 
 std::vector<std::string> TFNewComposition::HelperContext() const {
   const TECTabSheet* page = PCProperties->ActivePage();
@@ -728,7 +719,7 @@ std::vector<std::string> TFNewComposition::HelperContext() const {
 
 TFNewComposition::~TFNewComposition() {
   // Also after Cancel: the next wizard starts from this layout.
-  if (settings_) WriteSetupSettings(*settings_, Setup);
+  if (settings_) WriteSetupSettings(settings_->Ini(), Setup);
   if (QSWindow) QSWindow->SetScore(nullptr);
 }
 
@@ -824,7 +815,7 @@ void TFNewComposition::ApplyControls() {
   CBAuftaktSize->SetEnabled(Setup.Pickup);
   Setup.PartNames = CBPartNames->Checked();
   Setup.Scale = TBScale->Position();
-  LScale->SetCaption(language_->GetMessage(5, "Scale") + " = " + std::to_string(Setup.Scale) + "%");
+  LScale->SetCaption(language_->GetMessage(5) + " = " + std::to_string(Setup.Scale) + "%");
   Setup.Placing = RBEvenly->Checked()         ? 10 + TypedNumber(*ENoteInterval, *UDNoteInterval)
                   : RBProportional->Checked() ? 50
                                               : 100 + TypedNumber(*EMeasureCount, *UDMeasureCount);
@@ -859,10 +850,10 @@ void TFNewComposition::ApplyControls() {
     TTreeView::TNode node = TVParts->AddChild(nullptr, part.Name + " (" + program + ")");
     nodes_[node] = {int(p), -1, -1};
     for (size_t s = 0; s < part.Staves.size(); ++s) {
-      TTreeView::TNode staff = TVParts->AddChild(node, language_->GetMessage(4, "Staff") + " " + std::to_string(s + 1));
+      TTreeView::TNode staff = TVParts->AddChild(node, language_->GetMessage(4) + " " + std::to_string(s + 1));
       nodes_[staff] = {int(p), int(s), -1};
       for (int v = 0; v < part.Staves[s].Voices; ++v)
-        nodes_[TVParts->AddChild(staff, language_->GetMessage(7, "Voice") + " " + std::to_string(v + 1))] = {
+        nodes_[TVParts->AddChild(staff, language_->GetMessage(7) + " " + std::to_string(v + 1))] = {
             int(p), int(s), v};
       TVParts->SetExpanded(staff, true);
     }
@@ -1060,7 +1051,7 @@ void TFNewComposition::ChangeAccoladeSpan(int part, int step) {
 void TFNewComposition::FillTemplateList(const std::string& select) {
   building_ = true;
   TStringList items;
-  items.Add(language_->GetMessage(0, "(none)"));
+  items.Add(language_->GetMessage(0));
   int index = 0;
   for (const std::string& name : TemplateNames()) {
     if (name == select) index = items.Count();
@@ -1080,7 +1071,7 @@ bool TFNewComposition::ApplyTemplate(int index) {
     LoadScoreTemplate(file, setup);
   } catch (const Exception&) {
     // A template that cannot be read gives the saved defaults.
-    ShowSetup(settings_ ? ReadSetupSettings(*settings_) : BuiltInSetup());
+    ShowSetup(settings_ ? ReadSetupSettings(settings_->Ini()) : BuiltInSetup());
     return false;
   }
   ShowSetup(setup);
@@ -1090,12 +1081,12 @@ bool TFNewComposition::ApplyTemplate(int index) {
 bool TFNewComposition::SaveTemplate(const std::string& name) {
   const std::string file = UserTemplateFile(name);
   if (file.empty()) {
-    ShowMessageBlock(Caption(), language_->GetMessage(3, "This name cannot be a file name."), kMessageWarning, kMessageOk);
+    ShowMessageBlock(Caption(), language_->GetMessage(3), kMessageWarning, kMessageOk);
     return false;
   }
   if (FileExists(file) &&
-      ShowMessageBlock(language_->GetMessage(1, "Template"),
-                       Format(language_->GetMessage(2, "Replace the template %s?").c_str(), file.c_str()),
+      ShowMessageBlock(language_->GetMessage(1),
+                       Format(language_->GetMessage(2).c_str(), file.c_str()),
                        kMessageQuestion, kMessageYes | kMessageNo) != mrYes)
     return false;
   try {
@@ -1137,7 +1128,7 @@ void TFNewComposition::Finish() {
   FinishScore(*Preview);
 }
 
-bool RunNewCompositionWizard(TIniFile* settings, const TQSInstruments* library, const TQSTransports* transports,
+bool RunNewCompositionWizard(TSettings* settings, const TQSInstruments* library, const TQSTransports* transports,
                              const TFNewComposition::TGuitarList* guitars, TQSScore& score) {
   TFNewComposition wizard(nullptr, settings, library, transports, guitars);
   if (wizard.ShowModal() != mrOk) return false;

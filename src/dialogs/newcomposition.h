@@ -20,7 +20,7 @@ class TComboBox;
 class TEdit;
 class TLabel;
 class TMemo;
-class TIniFile;
+class TSettings;
 class TQSScore;
 class TQSWindow;
 class TQSInstruments;
@@ -36,7 +36,7 @@ class TPanel;
 
 class TFChooseInstruments : public TForm {
  public:
-  TFChooseInstruments(TComponent* owner, TIniFile* settings, const TQSInstruments* library);
+  TFChooseInstruments(TComponent* owner, TSettings* settings, const TQSInstruments* library);
   ~TFChooseInstruments() override;
   const char* ClassName() const override { return "TFChooseInstruments"; }
   // The parts of the setup become the chosen instruments.
@@ -54,7 +54,7 @@ class TFChooseInstruments : public TForm {
   void Rebuild();
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   const TQSInstruments* library_;
   std::map<TTreeView::TNode, const TQSInstrumentDescription*> source_;
   std::vector<std::unique_ptr<TQSInstrumentDescription>> chosen_;  // in order
@@ -70,7 +70,7 @@ class TFNewComposition : public TForm {
   using TGuitarList = std::vector<std::unique_ptr<TQSGuitarDescription>>;
   // transports: the transposition presets a part may take; guitars: the
   // guitar library (either may be null).
-  TFNewComposition(TComponent* owner, TIniFile* settings, const TQSInstruments* library,
+  TFNewComposition(TComponent* owner, TSettings* settings, const TQSInstruments* library,
                    const TQSTransports* transports = nullptr, const TGuitarList* guitars = nullptr);
   ~TFNewComposition() override;
   const char* ClassName() const override { return "TFNewComposition"; }
@@ -178,21 +178,42 @@ class TFNewComposition : public TForm {
   void Finish();
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   const TQSInstruments* library_;
   const TQSTransports* transports_;
   const TGuitarList* guitars_;
   bool building_ = false;
   TECFormLanguage* language_ = nullptr;
   std::map<TTreeView::TNode, TNodePath> nodes_;
+  // The constructor's pieces: the controls of each page, then their
+  // handlers.
+  void MakeScorePage();
+  void MakePartPanel();
+  void MakeLayoutPage();
+  void MakePaperPage();
+  void MakePreview();
+  void FillLists();
+  void BindScorePage();
+  void BindPartPanel();
+  void BindPartPickers();
+  void BindLengths();
+  void BindButtons();
 };
 
 // Runs the wizard; the new score in score when the user confirms.
-bool RunNewCompositionWizard(TIniFile* settings, const TQSInstruments* library, const TQSTransports* transports,
+bool RunNewCompositionWizard(TSettings* settings, const TQSInstruments* library, const TQSTransports* transports,
                              const TFNewComposition::TGuitarList* guitars, TQSScore& score);
 
 // The names of the paper sizes in the order of the page's paper size.
 TStringList PaperSizeNames();
+// The page sheet's length rows (label, edit box, up-down): width, height,
+// then the left, top, right and bottom margin.
+inline constexpr const char* kPaperLengthNames[6][3] = {{"LWidthPaper", "EWidthPaper", "UDWidthPaper"},
+                                                        {"LLengthPaper", "ELengthPaper", "UDLengthPaper"},
+                                                        {"LLeftMargin", "ELeftMargin", "UDLeftMargin"},
+                                                        {"LTopMargin", "ETopMargin", "UDTopMargin"},
+                                                        {"LRightMargin", "ERightMargin", "UDRightMargin"},
+                                                        {"LBottomMargin", "EBottomMargin", "UDBottomMargin"}};
 
 void RegisterNewCompositionForms();
 

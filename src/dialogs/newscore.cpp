@@ -193,11 +193,10 @@ std::vector<int> SetupChannels(const TScoreSetup& setup) {
   return channels;
 }
 
-void BuildSetupScore(TQSScore& score, const TScoreSetup& setup, int measures) {
-  measures = std::clamp(measures, 1, kMaxNewMeasures);
-  score.BeginUpdate();
-  score.ClearPieces();
-  score.Items.Clear();
+namespace {
+
+// The page and the score-wide layout of the setup.
+void SetUpPage(TQSScore& score, const TScoreSetup& setup) {
   TQSPage& page = score.Page;
   // The lengths go in as the setup keeps them, in millimetres; the page
   // then shows them in the chosen unit.
@@ -217,64 +216,57 @@ void BuildSetupScore(TQSScore& score, const TScoreSetup& setup, int measures) {
   score.SetAutoJoin(static_cast<uint8_t>(std::clamp(setup.Join, 0, 65)));
   score.SetHorzAlign(setup.HorzAlign ? 1 : 0);
   score.SetVertAlign(setup.VertAlign ? 1 : 0);
+}
 
-  TQSPiece* piece = score.NewPiece();
-  piece->SetTempo(std::clamp(setup.Tempo, 1, 512));
-  piece->SetAuftakt(setup.PickupWord());
-  for (int m = 0; m < measures; ++m) piece->AddColumn();
-  TQSMark* meter = NewMark(piece->GetColumn(0), kind::Meter, 0);
-  meter->Fields.Value = setup.MeterWord();
-  meter->Fields.Style = static_cast<uint8_t>(setup.MeterStyle);
-  NewMark(piece->GetColumn(0), kind::MeasureNumbering, 0)->Fields.Value = 1;
-
-  const std::vector<int> channels = SetupChannels(setup);
-  for (size_t p = 0; p < setup.Parts.size(); ++p) {
-    const TSetupPart& sp = setup.Parts[p];
-    TQSPart* part = piece->AddPart();
-    for (int m = 0; m < measures; ++m) part->NewMeasure();
-    TQSMeasure* first = part->GetMeasure(0);
-    part->SetName(sp.Name);
-    part->SetShortName(sp.ShortName);
-    part->SetInstrument(sp.Program);
-    part->SetTransport(static_cast<int>(sp.Transports.size()), sp.Transports.empty() ? nullptr : sp.Transports.data());
-    for (const TSetupAccolade& a : sp.Accolades) NewMark(first, kind::Accolade, a.Kind)->Fields.Value = a.Span;
-    TQSMark* key = NewMark(first, kind::Key, sp.Key);
-    key->Fields.Style = sp.Minor ? 1 : 0;
-    for (size_t s = 0; s < sp.Staves.size() && s < static_cast<size_t>(kMaxSetupStaves); ++s) {
-      const TSetupStaff& ss = sp.Staves[s];
-      NewMark(first, kind::Clef, ss.Clef)->Fields.StaffVoice = static_cast<uint8_t>(s << 4);
-      TQSStaff* staff = part->NewStaff();
-      for (int v = 0; v < std::clamp(ss.Voices, 1, kMaxSetupVoices); ++v) staff->NewVoice();
-      staff->SetLineCount(static_cast<uint8_t>(std::clamp(ss.Lines, 0, 12)));
-      if (ss.Tablature) {
-        staff->SetTablature(true);
-        if (ss.Tuning.empty())
-          for (int k = 0; k < 6; ++k) staff->SetTuning(k, kStandardTuning[k]);
-        for (size_t k = 0; k < ss.Tuning.size(); ++k) staff->SetTuning(static_cast<int>(k), ss.Tuning[k]);
-      }
-      // A percussion staff of a part with others plays its first voice on
-      // the drum channel with the part's program.
-      if (IsPercussionClef(ss.Clef) && sp.Staves.size() >= 2 && staff->VoiceCount() > 0) {
-        staff->GetVoice(0)->SetInstrument(sp.Program);
-        staff->GetVoice(0)->SetChannel(kDrumChannel);
-      }
+// One part of the setup with its measures, staves and voices, at the end
+// of the piece.
+void AddSetupPart(TQSPiece& piece, const TScoreSetup& setup, const TSetupPart& sp, int channel, int measures) {
+  TQSPart* part = piece.AddPart();
+  for (int m = 0; m < measures; ++m) part->NewMeasure();
+  TQSMeasure* first = part->GetMeasure(0);
+  part->SetName(sp.Name);
+  part->SetShortName(sp.ShortName);
+  part->SetInstrument(sp.Program);
+  part->SetTransport(static_cast<int>(sp.Transports.size()), sp.Transports.empty() ? nullptr : sp.Transports.data());
+  for (const TSetupAccolade& a : sp.Accolades) NewMark(first, kind::Accolade, a.Kind)->Fields.Value = a.Span;
+  TQSMark* key = NewMark(first, kind::Key, sp.Key);
+  key->Fields.Style = sp.Minor ? 1 : 0;
+  for (size_t s = 0; s < sp.Staves.size() && s < static_cast<size_t>(kMaxSetupStaves); ++s) {
+    const TSetupStaff& ss = sp.Staves[s];
+    NewMark(first, kind::Clef, ss.Clef)->Fields.StaffVoice = static_cast<uint8_t>(s << 4);
+    TQSStaff* staff = part->NewStaff();
+    for (int v = 0; v < std::clamp(ss.Voices, 1, kMaxSetupVoices); ++v) staff->NewVoice();
+    staff->SetLineCount(static_cast<uint8_t>(std::clamp(ss.Lines, 0, 12)));
+    if (ss.Tablature) {
+      staff->SetTablature(true);
+      if (ss.Tuning.empty())
+        for (int k = 0; k < 6; ++k) staff->SetTuning(k, kStandardTuning[k]);
+      for (size_t k = 0; k < ss.Tuning.size(); ++k) staff->SetTuning(static_cast<int>(k), ss.Tuning[k]);
     }
-    part->SetChannel(static_cast<uint8_t>(channels[p]));
-    // The names before the staves when they are shown.
-    if (setup.PartNames) {
-      auto* full = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
-      full->Fields.FontSize = 10;
-      if (!sp.Name.empty()) full->Lines = {sp.Name};
-      auto* brief = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
-      brief->Fields.FontSize = 10;
-      brief->Fields.Flags = TQSLyric::kShortName;
-      if (!sp.ShortName.empty()) brief->Lines = {sp.ShortName};
+    // A percussion staff of a part with others plays its first voice on
+    // the drum channel with the part's program.
+    if (IsPercussionClef(ss.Clef) && sp.Staves.size() >= 2 && staff->VoiceCount() > 0) {
+      staff->GetVoice(0)->SetInstrument(sp.Program);
+      staff->GetVoice(0)->SetChannel(kDrumChannel);
     }
-    part->SetLeftOffset(setup.PartNames ? 0 : kPartLeftOffset, true);
   }
+  part->SetChannel(static_cast<uint8_t>(channel));
+  // The names before the staves when they are shown.
+  if (setup.PartNames) {
+    auto* full = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
+    full->Fields.FontSize = 10;
+    if (!sp.Name.empty()) full->Lines = {sp.Name};
+    auto* brief = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
+    brief->Fields.FontSize = 10;
+    brief->Fields.Flags = TQSLyric::kShortName;
+    if (!sp.ShortName.empty()) brief->Lines = {sp.ShortName};
+  }
+  part->SetLeftOffset(setup.PartNames ? 0 : kPartLeftOffset, true);
+}
 
-  // The title centred at the top margin, the author line right-aligned
-  // below it.
+// The title centred at the top margin, the author line right-aligned
+// below it.
+void AddTitleAndAuthor(TQSScore& score, const TScoreSetup& setup) {
   auto* title = static_cast<TQSText*>(CreateItemByKind(kind::Text, &score));
   title->FontName = "Arial";
   title->Fields.FontSize = 12;
@@ -289,6 +281,7 @@ void BuildSetupScore(TQSScore& score, const TScoreSetup& setup, int measures) {
   author->Fields.Align = 2 << 4;
   author->Lines = setup.Author;
   {
+    TQSPage& page = score.Page;
     const TQSMetrix unit = page.Metrix();
     page.SetMetrix(TQSMetrix::rmPixels);
     const long double top = page.TopMargin();
@@ -313,6 +306,28 @@ void BuildSetupScore(TQSScore& score, const TScoreSetup& setup, int measures) {
     author->Fields.X = static_cast<int16_t>(std::lround(static_cast<double>(end)) - widest(*author));
     author->Fields.Y = static_cast<int16_t>(std::lround(static_cast<double>(top) * 8) + 160);
   }
+}
+
+}  // namespace
+
+void BuildSetupScore(TQSScore& score, const TScoreSetup& setup, int measures) {
+  measures = std::clamp(measures, 1, kMaxNewMeasures);
+  score.BeginUpdate();
+  score.ClearPieces();
+  score.Items.Clear();
+  SetUpPage(score, setup);
+  TQSPiece* piece = score.NewPiece();
+  piece->SetTempo(std::clamp(setup.Tempo, 1, 512));
+  piece->SetAuftakt(setup.PickupWord());
+  for (int m = 0; m < measures; ++m) piece->AddColumn();
+  TQSMark* meter = NewMark(piece->GetColumn(0), kind::Meter, 0);
+  meter->Fields.Value = setup.MeterWord();
+  meter->Fields.Style = static_cast<uint8_t>(setup.MeterStyle);
+  NewMark(piece->GetColumn(0), kind::MeasureNumbering, 0)->Fields.Value = 1;
+
+  const std::vector<int> channels = SetupChannels(setup);
+  for (size_t p = 0; p < setup.Parts.size(); ++p) AddSetupPart(*piece, setup, setup.Parts[p], channels[p], measures);
+  AddTitleAndAuthor(score, setup);
   score.EndUpdate();
 }
 

@@ -25,13 +25,6 @@ namespace qs {
 
 namespace {
 
-TLabel* Label(TComponent* owner, TWinControl* parent, const char* name, const char* text, int left, int top,
-              int width) {
-  TLabel* l = Make<TLabel>(owner, parent, name, left, top, width, 16);
-  l->SetCaption(text);
-  return l;
-}
-
 TComboBox* List(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                 std::initializer_list<std::string> items) {
   TComboBox* box = Make<TComboBox>(owner, parent, name, left, top, width, 22);
@@ -51,7 +44,7 @@ TComboBox* ChannelList(TComponent* owner, TWinControl* parent, int left, int top
 }
 
 // The General MIDI picker, preset with program; false when cancelled.
-bool ChooseProgram(TComponent* owner, TIniFile* settings, bool none, int& program) {
+bool ChooseProgram(TComponent* owner, TSettings* settings, bool none, int& program) {
   TFChooseTembr chooser(owner, settings);
   chooser.SetNoneVisible(none);
   chooser.SetTembr(program);
@@ -69,7 +62,7 @@ constexpr const char* kLineCounts[] = {"0", "1", "2", "3", "4", "5", "6", "7", "
 
 // ------------------------------------------------------------------ shared
 
-TObjectPropertiesForm::TObjectPropertiesForm(TComponent* owner, TIniFile* settings, const char* name,
+TObjectPropertiesForm::TObjectPropertiesForm(TComponent* owner, TSettings* settings, const char* name,
                                              const char* helper)
     : TForm(owner), settings_(settings) {
   SetName(name);
@@ -86,19 +79,18 @@ TObjectPropertiesForm::TObjectPropertiesForm(TComponent* owner, TIniFile* settin
 }
 
 TObjectPropertiesForm::~TObjectPropertiesForm() {
-  if (settings_) WriteFormBounds(*settings_, Name(), BoundsRect());
+  StoreFormBounds(*this, settings_, Name());
 }
 
 void TObjectPropertiesForm::MakeButtons(int right, int top, const char* helpTopic) {
   const bool help = helpTopic && *helpTopic;
   int left = right - (help ? 3 : 2) * 80 + 5;
-  BBOk = MakeOkButton(this, "&OK", left, top);
+  BBOk = MakeOkButton(this, left, top);
   BBCancel = MakeCancelButton(this, left + 80, top);
   if (help) {
     const std::string topic = helpTopic;
     SetFormHelpTopic(Name(), topic);
     BBHelp = Make<TButton>(this, "BBHelp", left + 160, top, 75, 25);
-    BBHelp->SetCaption("Help");
     BBHelp->OnClick = [topic](TObject*) { ShowHelpTopic(topic); };
   }
   BBOk->OnClick = [this](TObject*) { SetModalResult(mrOk); };
@@ -112,22 +104,20 @@ void TObjectPropertiesForm::RestoreBounds() {
 
 // ------------------------------------------------------------------ piece
 
-TFPieceProperties::TFPieceProperties(TComponent* owner, TIniFile* settings)
+TFPieceProperties::TFPieceProperties(TComponent* owner, TSettings* settings)
     : TObjectPropertiesForm(owner, settings, "FPieceProperties", "") {
-  SetCaption("Piece properties");
   SetClientWidth(320);
   SetClientHeight(190);
-  Label(this, this, "LName", "Name", 8, 12, 100);
+  MakeLabel(this, this, "LName", 8, 12, 100);
   EName = Make<TEdit>(this, this, "EName", 112, 10, 200, 21);
-  Label(this, this, "LTempo", "Tempo", 8, 42, 100);
+  MakeLabel(this, this, "LTempo", 8, 42, 100);
   ETempo = Make<TEdit>(this, this, "ETempo", 112, 40, 50, 21);
   UDTempo = MakeUpDown(this, this, "UDTempo", ETempo, 1, 512);
   CBAuftakt = Make<TCheckBox>(this, this, "CBAuftakt", 8, 74, 300, 20);
-  CBAuftakt->SetCaption("Upbeat");
-  Label(this, this, "LAufTaktNotes", "Beats", 24, 104, 84);
+  MakeLabel(this, this, "LAufTaktNotes", 24, 104, 84);
   EAufTaktNotes = Make<TEdit>(this, this, "EAufTaktNotes", 112, 102, 40, 21);
   UDAufTaktNotes = MakeUpDown(this, this, "UDAufTaktNotes", EAufTaktNotes, 0, 12);
-  Label(this, this, "LAuftaktSize", "Unit", 180, 104, 60);
+  MakeLabel(this, this, "LAuftaktSize", 180, 104, 60);
   CBAuftaktSize = List(this, this, "CBAuftaktSize", 244, 102, 56, {"2", "4", "8", "16"});
   CBAuftakt->OnClick = [this](TObject*) { UpdateEnabled(); };
   MakeButtons(312, 152, "");
@@ -177,38 +167,32 @@ void TFPieceProperties::Apply() {
 
 // ------------------------------------------------------------------ part
 
-TFPartProperties::TFPartProperties(TComponent* owner, TIniFile* settings, const TQSTransports* transports)
+TFPartProperties::TFPartProperties(TComponent* owner, TSettings* settings, const TQSTransports* transports)
     : TObjectPropertiesForm(owner, settings, "FPartProperties", "PartProperties"), transports_(transports) {
-  SetCaption("Part properties");
   SetClientWidth(360);
   SetClientHeight(268);
-  Label(this, this, "LName", "Name", 8, 12, 100);
+  MakeLabel(this, this, "LName", 8, 12, 100);
   EName = Make<TEdit>(this, this, "EName", 112, 10, 240, 21);
-  Label(this, this, "LInstrument", "Instrument", 8, 42, 100);
+  MakeLabel(this, this, "LInstrument", 8, 42, 100);
   EInstrument = Make<TEdit>(this, this, "EInstrument", 112, 40, 214, 21);
   EInstrument->SetReadOnly(true);
   SBInstrument = Make<TButton>(this, "SBInstrument", 328, 39, 24, 23);
-  SBInstrument->SetCaption("...");
   SBInstrument->SetShowHint(true);
-  SBInstrument->SetHint("General MIDI instrument");
-  Label(this, this, "LChannel", "Channel", 8, 72, 100);
+  MakeLabel(this, this, "LChannel", 8, 72, 100);
   CBChannel = ChannelList(this, this, 112, 70);
   CBVolume = Make<TCheckBox>(this, this, "CBVolume", 8, 104, 100, 20);
-  CBVolume->SetCaption("Volume");
   TBVolume = Make<TTrackBar>(this, this, "TBVolume", 108, 100, 200, 28);
-  LVolumeValue = Label(this, this, "LVolumeValue", "", 314, 104, 38);
+  LVolumeValue = MakeLabel(this, this, "LVolumeValue", 314, 104, 38);
   CBPan = Make<TCheckBox>(this, this, "CBPan", 8, 138, 100, 20);
-  CBPan->SetCaption("Pan");
   TBPan = Make<TTrackBar>(this, this, "TBPan", 108, 134, 200, 28);
-  LPanValue = Label(this, this, "LPanValue", "", 314, 138, 38);
+  LPanValue = MakeLabel(this, this, "LPanValue", 314, 138, 38);
   for (TTrackBar* bar : {TBVolume, TBPan}) {
     bar->SetMin(0);
     bar->SetMax(127);
     bar->OnChange = [this](TObject*) { ShowValues(); };
   }
   CBMute = Make<TCheckBox>(this, this, "CBMute", 8, 170, 340, 20);
-  CBMute->SetCaption("Mute");
-  Label(this, this, "LTransport", "Transposition", 8, 200, 100);
+  MakeLabel(this, this, "LTransport", 8, 200, 100);
   CBTransport = List(this, this, "CBTransport", 112, 198, 240, {});
   MakeButtons(352, 234, "PartProp");
   BBOk->OnClick = [this](TObject*) {
@@ -217,7 +201,7 @@ TFPartProperties::TFPartProperties(TComponent* owner, TIniFile* settings, const 
   };
   RestoreBounds();
   TStringList presets;
-  presets.Add(language_->GetMessage(0, "No transposition"));
+  presets.Add(language_->GetMessage(0));
   if (transports_)
     for (const auto& t : transports_->Items) presets.Add(t->Name);
   CBTransport->SetItems(presets);
@@ -285,52 +269,30 @@ void TFPartProperties::Apply() {
 
 // ------------------------------------------------------------------ staff
 
-TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, const TGuitarList* guitars)
+TFStaffProperties::TFStaffProperties(TComponent* owner, TSettings* settings, const TGuitarList* guitars)
     : TObjectPropertiesForm(owner, settings, "FStaffProperties", "StaffProperties"), guitars_(guitars) {
-  SetCaption("Staff properties");
   SetClientWidth(360);
   SetClientHeight(468);
-  Label(this, this, "LLineCount", "Lines", 8, 12, 100);
+  MakeLabel(this, this, "LLineCount", 8, 12, 100);
   CBLineCount = List(this, this, "CBLineCount", 112, 10, 56, {});
   TStringList counts;
   for (const char* c : kLineCounts) counts.Add(c);
   CBLineCount->SetItems(counts);
   CBMute = Make<TCheckBox>(this, this, "CBMute", 188, 12, 164, 20);
-  CBMute->SetCaption("Mute");
   GBTab = Make<TGroupBox>(this, this, "GBTab", 8, 40, 344, 270);
-  GBTab->SetCaption("Strings");
   CBTab = Make<TCheckBox>(this, GBTab, "CBTab", 10, 18, 200, 20);
-  CBTab->SetCaption("Tablature");
-  LFretCount = Label(this, GBTab, "LFretCount", "Frets", 10, 48, 100);
+  LFretCount = MakeLabel(this, GBTab, "LFretCount", 10, 48, 100);
   EFretCount = Make<TEdit>(this, GBTab, "EFretCount", 114, 46, 40, 21);
   UDFretCount = MakeUpDown(this, GBTab, "UDFretCount", EFretCount, 3, 48);
-  LTuning = Label(this, GBTab, "LTuning", "Tuning", 10, 76, 100);
+  LTuning = MakeLabel(this, GBTab, "LTuning", 10, 76, 100);
   SGTuning = Make<TECStringGrid>(this, GBTab, "SGTuning", 10, 94, 160, 166);
-  SGTuning->SetColCount(2);
-  SGTuning->SetFixedCols(1);
-  SGTuning->SetFixedRows(0);
-  SGTuning->SetRowCount(1);
-  SGTuning->SetDefaultRowHeight(20);
-  for (int c = 0; c < 2; ++c) SGTuning->Columns().Add();
-  TECStringColumn& pitch = SGTuning->Columns().Items(1);
-  pitch.EditStyle = ECStringGrid::esEllipsis;
-  for (int p = 0; p < 128; ++p) pitch.DropDownList.Add(PitchText(p));
-  SGTuning->SetColWidths(0, 40);
-  SGTuning->SetColWidths(1, 96);
-  SGTuning->SetOptions(SGTuning->Options() | goEditing);
-  SGTuning->OnEditButtonClick = [this](TObject*) { ChoosePitch(); };
+  SetUpTuningGrid();
   BBGuitars = Make<TButton>(this, GBTab, "BBGuitars", 184, 94, 150, 25);
-  BBGuitars->SetCaption("Guitar...");
   CBStem = Make<TCheckBox>(this, GBTab, "CBStem", 184, 128, 150, 40);
-  CBStem->SetCaption("Durations");
   GBScale = Make<TGroupBox>(this, this, "GBScale", 8, 318, 344, 110);
-  GBScale->SetCaption("Size");
   RBNormal = Make<TRadioButton>(this, GBScale, "RBNormal", 10, 18, 160, 20);
-  RBNormal->SetCaption("Normal");
   RBSmall = Make<TRadioButton>(this, GBScale, "RBSmall", 176, 18, 160, 20);
-  RBSmall->SetCaption("Small");
   RBCustom = Make<TRadioButton>(this, GBScale, "RBCustom", 10, 46, 160, 20);
-  RBCustom->SetCaption("Custom");
   TBScale = Make<TTrackBar>(this, GBScale, "TBScale", 10, 70, 324, 28);
   TBScale->SetMin(50);
   TBScale->SetMax(150);
@@ -362,6 +324,24 @@ TFStaffProperties::TFStaffProperties(TComponent* owner, TIniFile* settings, cons
   UDFretCount->SetPosition(24);
   SetLineCount(5);
   UpdateEnabled();
+}
+
+// The tuning: a row a string, its number and its pitch, chosen from a
+// list or by the pitch picker.
+void TFStaffProperties::SetUpTuningGrid() {
+  SGTuning->SetColCount(2);
+  SGTuning->SetFixedCols(1);
+  SGTuning->SetFixedRows(0);
+  SGTuning->SetRowCount(1);
+  SGTuning->SetDefaultRowHeight(20);
+  for (int c = 0; c < 2; ++c) SGTuning->Columns().Add();
+  TECStringColumn& pitch = SGTuning->Columns().Items(1);
+  pitch.EditStyle = ECStringGrid::esEllipsis;
+  for (int p = 0; p < 128; ++p) pitch.DropDownList.Add(PitchText(p));
+  SGTuning->SetColWidths(0, 40);
+  SGTuning->SetColWidths(1, 96);
+  SGTuning->SetOptions(SGTuning->Options() | goEditing);
+  SGTuning->OnEditButtonClick = [this](TObject*) { ChoosePitch(); };
 }
 
 int TFStaffProperties::LineCount() const {
@@ -486,22 +466,18 @@ void TFStaffProperties::Apply() {
 
 // ------------------------------------------------------------------ voice
 
-TFVoiceProperties::TFVoiceProperties(TComponent* owner, TIniFile* settings)
+TFVoiceProperties::TFVoiceProperties(TComponent* owner, TSettings* settings)
     : TObjectPropertiesForm(owner, settings, "FVoiceProperties", "VoiceProperties") {
-  SetCaption("Voice properties");
   SetClientWidth(330);
   SetClientHeight(142);
-  Label(this, this, "LInstrument", "Instrument", 8, 12, 100);
+  MakeLabel(this, this, "LInstrument", 8, 12, 100);
   EInstrument = Make<TEdit>(this, this, "EInstrument", 112, 10, 184, 21);
   EInstrument->SetReadOnly(true);
   SBInstrument = Make<TButton>(this, "SBInstrument", 298, 9, 24, 23);
-  SBInstrument->SetCaption("...");
   SBInstrument->SetShowHint(true);
-  SBInstrument->SetHint("General MIDI instrument");
-  Label(this, this, "LChannel", "Channel", 8, 42, 100);
+  MakeLabel(this, this, "LChannel", 8, 42, 100);
   CBChannel = ChannelList(this, this, 112, 40);
   CBMute = Make<TCheckBox>(this, this, "CBMute", 8, 72, 310, 20);
-  CBMute->SetCaption("Mute");
   MakeButtons(322, 106, "");
   BBOk->OnClick = [this](TObject*) {
     Apply();

@@ -19,7 +19,7 @@ class TCheckBox;
 class TComboBox;
 class TEdit;
 class TGroupBox;
-class TIniFile;
+class TSettings;
 class TLabel;
 class TQSGuitarDescription;
 class TQSPiece;
@@ -41,12 +41,12 @@ class TObjectPropertiesForm : public TForm {
 
  protected:
   // helper: the Helper's topic ("" for none).
-  TObjectPropertiesForm(TComponent* owner, TIniFile* settings, const char* name, const char* helper);
+  TObjectPropertiesForm(TComponent* owner, TSettings* settings, const char* name, const char* helper);
   // Places OK, Cancel (and Help for a topic) in a row ending at right.
   void MakeButtons(int right, int top, const char* helpTopic);
   // Restores the place once the form has its size.
   void RestoreBounds();
-  TIniFile* settings_;
+  TSettings* settings_;
   TECFormLanguage* language_ = nullptr;
 
  public:
@@ -55,7 +55,7 @@ class TObjectPropertiesForm : public TForm {
 
 class TFPieceProperties : public TObjectPropertiesForm {
  public:
-  TFPieceProperties(TComponent* owner, TIniFile* settings);
+  TFPieceProperties(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFPieceProperties"; }
   void SetPiece(TQSPiece* piece);
   TPieceProperties Values() const;
@@ -75,7 +75,7 @@ class TFPieceProperties : public TObjectPropertiesForm {
 class TFPartProperties : public TObjectPropertiesForm {
  public:
   // transports: the presets offered (may be null).
-  TFPartProperties(TComponent* owner, TIniFile* settings, const TQSTransports* transports);
+  TFPartProperties(TComponent* owner, TSettings* settings, const TQSTransports* transports);
   const char* ClassName() const override { return "TFPartProperties"; }
   void SetPart(TQSPart* part);
   TPartProperties Values() const;
@@ -105,7 +105,7 @@ class TFStaffProperties : public TObjectPropertiesForm {
  public:
   using TGuitarList = std::vector<std::unique_ptr<TQSGuitarDescription>>;
   // guitars: the guitar library whose tunings the staff may take (may be null).
-  TFStaffProperties(TComponent* owner, TIniFile* settings, const TGuitarList* guitars);
+  TFStaffProperties(TComponent* owner, TSettings* settings, const TGuitarList* guitars);
   const char* ClassName() const override { return "TFStaffProperties"; }
   void SetStaff(TQSStaff* staff);
   TStaffProperties Values() const;
@@ -133,6 +133,7 @@ class TFStaffProperties : public TObjectPropertiesForm {
   TTrackBar* TBScale = nullptr;
 
  private:
+  void SetUpTuningGrid();
   void UpdateEnabled();
   void ChoosePitch();
   const TGuitarList* guitars_;
@@ -144,7 +145,7 @@ class TFStaffProperties : public TObjectPropertiesForm {
 
 class TFVoiceProperties : public TObjectPropertiesForm {
  public:
-  TFVoiceProperties(TComponent* owner, TIniFile* settings);
+  TFVoiceProperties(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFVoiceProperties"; }
   void SetVoice(TQSVoice* voice);
   TVoiceProperties Values() const;

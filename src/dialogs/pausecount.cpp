@@ -14,25 +14,19 @@ namespace {
 constexpr const char* kSection = "PauseCountForm";
 }  // namespace
 
-TFPauseCount::TFPauseCount(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFPauseCount::TFPauseCount(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FPauseCount");
-  SetCaption("Count");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(212);
   SetClientHeight(104);
   ApplySkinTemplate(*this, skinkind::Normal);
-
-  LCount = Make<TLabel>(this, "LCount", 12, 12, 188, 16);
-  LCount->SetCaption("Count");
-  ECount = Make<TEdit>(this, "ECount", 12, 34, 60, 21);
-  ECount->SetTabStop(true);
-  UDCount = Make<TUpDown>(this, "UDCount", 72, 34, 17, 21);
-  UDCount->Min = 2;
-  UDCount->Max = 20;
-  UDCount->SetAssociate(ECount);
-  UDCount->SetPosition(2);
-  BBOk = MakeOkButton(this, "&OK", 44, 70);
+  MakeControls(*this, {
+      Row(LCount, "LCount", 12, 12, 188, 16),
+      Row(ECount, "ECount", 12, 34, 60, 21).Tab(),
+  });
+  UDCount = MakeUpDown(this, this, "UDCount", ECount, 2, 20, 2);
+  BBOk = MakeOkButton(this, 44, 70);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 125, 70);
   LPauseCount = MakeFormLanguage(this, "LPauseCount");
@@ -42,15 +36,12 @@ TFPauseCount::TFPauseCount(TComponent* owner, TIniFile* settings) : TForm(owner)
 }
 
 TFPauseCount::~TFPauseCount() {
-  if (settings_) WriteFormBounds(*settings_, kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSection);
 }
 
-int TFPauseCount::Count() const {
-  const int typed = StrToIntSafe(Trim(ECount->Text()), UDCount->Position());
-  return std::clamp(typed, UDCount->Min, UDCount->Max);
-}
+int TFPauseCount::Count() const { return TypedNumber(*ECount, *UDCount); }
 
-int AskCountDialog(TIniFile* settings, const std::string& caption, int minimum, int position) {
+int AskCountDialog(TSettings* settings, const std::string& caption, int minimum, int position) {
   TFPauseCount dialog(nullptr, settings);
   if (!caption.empty()) dialog.LCount->SetCaption(caption);
   dialog.UDCount->Min = minimum;

@@ -11,13 +11,13 @@ class TEdit;
 class TLabel;
 class TUpDown;
 class TButton;
-class TIniFile;
+class TSettings;
 class TECFormLanguage;
 
 class TFPauseCount : public TForm {
  public:
   // settings: where the dialog keeps its place ("PauseCountForm"), or null.
-  TFPauseCount(TComponent* owner, TIniFile* settings);
+  TFPauseCount(TComponent* owner, TSettings* settings);
   ~TFPauseCount() override;
   const char* ClassName() const override { return "TFPauseCount"; }
 
@@ -32,12 +32,12 @@ class TFPauseCount : public TForm {
   int Count() const;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 // Asks a count from minimum up, starting at position, with the caption
 // text above the field; 0 when the user cancels.
-int AskCountDialog(TIniFile* settings, const std::string& caption, int minimum, int position);
+int AskCountDialog(TSettings* settings, const std::string& caption, int minimum, int position);
 
 // Makes the dialog known to the review tools (formshot).
 void RegisterPauseCountForms();

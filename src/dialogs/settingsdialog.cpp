@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "base/inifile.h"
@@ -21,7 +22,6 @@ namespace qs {
 
 namespace {
 
-constexpr const char* kSection = "SettingsForm";
 constexpr int kQuantize[7] = {512, 256, 128, 64, 32, 16, 8};
 constexpr int kDuration[5] = {128, 64, 32, 16, 8};
 constexpr int kNoteKeyRows = 17;
@@ -36,11 +36,11 @@ T* Put(TWinControl* parent, TComponent* owner, const char* name, int left, int t
   return c;
 }
 
-TLabel* Label(TWinControl* parent, TComponent* owner, const char* name, int left, int top, int width) {
-  return Make<TLabel>(owner, parent, name, left, top, width, 16);
-}
-
 }  // namespace
+
+void TSettingsFormSettings::Visit(TSettingsIO& io) {
+  io.Key("PageIndex", PageIndex, 0, 0, std::numeric_limits<int>::max());
+}
 
 const std::string* NoteNameVariant(int variant) {
   static const std::string first[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
@@ -52,6 +52,8 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
     : TForm(owner), settings_(settings), host_(host) {
   SetName("FSettingsModule");
   SetFormHelpTopic(Name(), "ProgSettings");
+  // Kept in code as well: the dialog's warnings take it as their title,
+  // also where the program's folder holds no English language file.
   SetCaption("Settings");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
@@ -60,16 +62,7 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
   ApplySkinTemplate(*this, skinkind::Normal);
   KeyPreview = true;
   if (host_) password_ = host_->MailPassword();
-  if (settings_) {
-    settings_->Load(record_);
-    settings_->Load(play_);
-    settings_->Load(mail_);
-    settings_->Load(names_);
-    settings_->Load(music_);
-    settings_->Load(editor_);
-    settings_->Load(effects_);
-    settings_->Load(news_);
-  }
+  LoadSections();
 
   PCSettings = MakeNotebook(this, this, "PCSettings", 4, 4, 480, 322, poBottom);
   const auto page = [this](const char* name) { return AddSheet(this, PCSettings, name); };
@@ -86,7 +79,7 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
   BuildDevices();
   BuildGeneral();
 
-  BBOk = MakeOkButton(this, "&OK", 326, 334);
+  BBOk = MakeOkButton(this, 326, 334);
   BBOk->ModalResult = mrOk;
   BBOk->OnClick = [this](TObject*) { BBOkClick(); };
   BBCancel = MakeCancelButton(this, 408, 334);
@@ -103,15 +96,7 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
   CBIntervalAutosave->SetItems(intervals);
   ReadValues();
 
-  int pageIndex = 0;
-  if (settings_) {
-    TRect bounds = BoundsRect();
-    // Only the place comes back: the dialog keeps its own size.
-    if (settings_->RestoreBounds(*this, kSection)) SetBounds(Left(), Top(), bounds.Width(), bounds.Height());
-    pageIndex = settings_->Ini().ReadInteger(kSection, "PageIndex", 0);
-  }
-  if (pageIndex >= 0 && pageIndex < PCSettings->PageCount()) PCSettings->SetActivePage(PCSettings->Pages(pageIndex));
-  else PCSettings->SetActivePage(TSRecord);
+  RestorePlaceAndPage();
   UpdateEnabled();
   // The Helper explains the dialog beside it while it is open.
   OnShow = [this](TObject*) {
@@ -121,11 +106,33 @@ TFSettingsModule::TFSettingsModule(TComponent* owner, TSettings* settings, TDevi
   OnClose = [](TObject*, TCloseAction&) { ReturnHelperContext(); };
 }
 
+void TFSettingsModule::LoadSections() {
+  if (!settings_) return;
+  settings_->Load(record_);
+  settings_->Load(play_);
+  settings_->Load(mail_);
+  settings_->Load(names_);
+  settings_->Load(music_);
+  settings_->Load(editor_);
+  settings_->Load(effects_);
+  settings_->Load(news_);
+}
+
+// The dialog opens where it was left, on the page it was left on.
+void TFSettingsModule::RestorePlaceAndPage() {
+  // Only the place comes back: the dialog keeps its own size.
+  RestoreFormPlace(*this, settings_, TSettingsFormSettings::kSection);
+  if (settings_) settings_->Load(form_);
+  const int pageIndex = form_.PageIndex;
+  if (pageIndex >= 0 && pageIndex < PCSettings->PageCount()) PCSettings->SetActivePage(PCSettings->Pages(pageIndex));
+  else PCSettings->SetActivePage(TSRecord);
+}
+
 TFSettingsModule::~TFSettingsModule() {
   if (host_) host_->StopTestPlay();
   if (settings_) {
-    settings_->StoreBounds(*this, kSection);
-    settings_->Ini().WriteInteger(kSection, "PageIndex", PCSettings->IndexOfPage(PCSettings->ActivePage()));
+    settings_->StoreBounds(*this, TSettingsFormSettings::kSection);
+    settings_->Set(form_, &TSettingsFormSettings::PageIndex, PCSettings->IndexOfPage(PCSettings->ActivePage()));
   }
 }
 
@@ -139,18 +146,18 @@ void TFSettingsModule::BuildRecord() {
   TRadioButton** duration[5] = {&CBDur4, &CBDur8, &CBDur16, &CBDur32, &CBDur64};
   const char* durationNames[5] = {"CBDur4", "CBDur8", "CBDur16", "CBDur32", "CBDur64"};
   for (int i = 0; i < 5; ++i) *duration[i] = Put<TRadioButton>(durations, this, durationNames[i], 8 + i * 64, 20, 60, 20);
-  Label(TSRecord, this, "LVelFirst", 10, 142, 300);
+  MakeLabel(this, TSRecord, "LVelFirst", 10, 142, 300);
   EVelFirst = Put<TEdit>(TSRecord, this, "EVelFirst", 320, 140, 50, 21);
   UDVelFirst = MakeUpDown(this, TSRecord, "UDVelFirst", EVelFirst, 0, 127);
-  Label(TSRecord, this, "LVelOther", 10, 170, 300);
+  MakeLabel(this, TSRecord, "LVelOther", 10, 170, 300);
   EVelOther = Put<TEdit>(TSRecord, this, "EVelOther", 320, 168, 50, 21);
   UDVelOther = MakeUpDown(this, TSRecord, "UDVelOther", EVelOther, 0, 127);
   CBRecordMetronome = Put<TCheckBox>(TSRecord, this, "CBRecordMetronome", 10, 198, 450, 20);
   CBPlayMetronome = Put<TCheckBox>(TSRecord, this, "CBPlayMetronome", 10, 222, 450, 20);
-  Label(TSRecord, this, "LPort", 10, 252, 140);
+  MakeLabel(this, TSRecord, "LPort", 10, 252, 140);
   EPort = Put<TEdit>(TSRecord, this, "EPort", 160, 250, 40, 21);
   UDPort = MakeUpDown(this, TSRecord, "UDPort", EPort, 1, 1);
-  Label(TSRecord, this, "LChannel", 240, 252, 140);
+  MakeLabel(this, TSRecord, "LChannel", 240, 252, 140);
   EChannel = Put<TEdit>(TSRecord, this, "EChannel", 390, 250, 40, 21);
   UDChannel = MakeUpDown(this, TSRecord, "UDChannel", EChannel, 1, 16);
   UDChannel->SetPosition(10);
@@ -183,7 +190,7 @@ void TFSettingsModule::BuildMail() {
               {"LSMTPserver", "ESMTPserver", &ESMTPserver}, {"LSMTPPort", "ESMTPPort", &ESMTPPort}};
   int top = 10;
   for (const auto& r : rows) {
-    Label(TSMail, this, r.Label, 10, top + 2, 180);
+    MakeLabel(this, TSMail, r.Label, 10, top + 2, 180);
     *r.Field = Put<TEdit>(TSMail, this, r.Edit, 200, top, 260, 21);
     top += 30;
     // Below the sender: whether mail goes through the server at all.
@@ -195,16 +202,16 @@ void TFSettingsModule::BuildMail() {
   CBAuthentication = Put<TCheckBox>(TSMail, this, "CBAuthentication", 10, top + 4, 450, 20);
   CBAuthentication->OnClick = [this](TObject*) { UpdateEnabled(); };
   top += 34;
-  Label(TSMail, this, "LUserId", 30, top + 2, 160);
+  MakeLabel(this, TSMail, "LUserId", 30, top + 2, 160);
   EUserId = Put<TEdit>(TSMail, this, "EUserId", 200, top, 260, 21);
   top += 30;
-  Label(TSMail, this, "LPassword", 30, top + 2, 160);
+  MakeLabel(this, TSMail, "LPassword", 30, top + 2, 160);
   EPassword = Put<TEdit>(TSMail, this, "EPassword", 200, top, 260, 21);
   EPassword->SetPasswordChar(u'*');
 }
 
 void TFSettingsModule::BuildMusic() {
-  Label(TSMusic, this, "LNames", 10, 10, 450);
+  MakeLabel(this, TSMusic, "LNames", 10, 10, 450);
   for (int i = 0; i < 12; ++i) {
     const std::string name = "EN" + std::to_string(i + 1);
     EN[i] = Put<TEdit>(TSMusic, this, name.c_str(), 10 + (i % 6) * 72, 34 + (i / 6) * 30, 64, 21);
@@ -213,15 +220,15 @@ void TFSettingsModule::BuildMusic() {
   SBVariant1->OnClick = [this](TObject*) { SBVariant1Click(); };
   SBVariant2 = Put<TButton>(TSMusic, this, "SBVariant2", 240, 100, 220, 25);
   SBVariant2->OnClick = [this](TObject*) { SBVariant2Click(); };
-  Label(TSMusic, this, "LFlazholetName", 10, 146, 250);
+  MakeLabel(this, TSMusic, "LFlazholetName", 10, 146, 250);
   EFlazholetName = Put<TEdit>(TSMusic, this, "EFlazholetName", 270, 144, 120, 21);
 }
 
 void TFSettingsModule::BuildDevices() {
-  Label(TSDevices, this, "LOutput", 10, 12, 450);
+  MakeLabel(this, TSDevices, "LOutput", 10, 12, 450);
   CBOutput = Put<TComboBox>(TSDevices, this, "CBOutput", 10, 32, 450, 22);
   CBOutput->SetStyle(csDropDownList);
-  Label(TSDevices, this, "LInput", 10, 66, 450);
+  MakeLabel(this, TSDevices, "LInput", 10, 66, 450);
   CBInput = Put<TComboBox>(TSDevices, this, "CBInput", 10, 86, 450, 22);
   CBInput->SetStyle(csDropDownList);
   BBTest = Put<TButton>(TSDevices, this, "BBTest", 10, 126, 140, 25);
@@ -238,7 +245,7 @@ void TFSettingsModule::BuildGeneral() {
   ECountBackUp = Put<TEdit>(TSGeneral, this, "ECountBackUp", 174, 31, 40, 21);
   UDCountBackUp = MakeUpDown(this, TSGeneral, "UDCountBackUp", ECountBackUp, 1, 999);
   CBAutosave = Put<TCheckBox>(TSGeneral, this, "CBAutosave", 10, 58, 220, 20);
-  LIntervalAutosave = Label(TSGeneral, this, "LIntervalAutosave", 30, 84, 100);
+  LIntervalAutosave = MakeLabel(this, TSGeneral, "LIntervalAutosave", 30, 84, 100);
   CBIntervalAutosave = Put<TComboBox>(TSGeneral, this, "CBIntervalAutosave", 134, 82, 96, 22);
   CBNews = Put<TCheckBox>(TSGeneral, this, "CBNews", 10, 114, 220, 20);
   CBDisplayNews = Put<TCheckBox>(TSGeneral, this, "CBDisplayNews", 30, 138, 200, 20);

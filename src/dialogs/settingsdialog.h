@@ -25,6 +25,14 @@ class TECTabSheet;
 class TECStringGrid;
 class TECFormLanguage;
 
+// The dialog's own place and the page it was left on.
+struct TSettingsFormSettings {
+  static constexpr const char* kSection = "SettingsForm";
+  TSettingsFormSettings() { LoadDefaults(*this); }
+  int PageIndex;
+  void Visit(TSettingsIO& io);
+};
+
 class TFSettingsModule : public TForm {
  public:
   // settings and host may be null (the review pictures): then nothing is
@@ -92,6 +100,8 @@ class TFSettingsModule : public TForm {
   void BuildDevices();
   void BuildGeneral();
   void ReadValues();
+  void LoadSections();
+  void RestorePlaceAndPage();
 
   TSettings* settings_;
   TDeviceHost* host_;
@@ -105,6 +115,7 @@ class TFSettingsModule : public TForm {
   TEditorSettings editor_;
   TEffectsSettings effects_;
   TNewsSettings news_;
+  TSettingsFormSettings form_;
   TDeviceControls devices_;
   bool namesChanged_ = false;
 };

@@ -287,7 +287,7 @@ TQSNote* PlaceNote(TEntry& e, int written, int length, const TNoteRequest& r) {
   const int mlen = e.MeasureLength();
   if (grouping > 1) {
     if (e.Tuplet) {
-      if (tick + length < e.Tuplet->Fields.Time + TupletLength(e.Tuplet->Fields.Kind, e.Tuplet->Fields.Value))
+      if (tick + length < e.Tuplet->Fields.Time + e.Tuplet->TupletSpan())
         note->SetBeamedToNext(true);
     } else {
       m.AutoBeamNote(note, 0);

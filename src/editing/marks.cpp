@@ -527,7 +527,7 @@ class TRebar {
         SetItemTime(*item, newTime);
       } else if (k == kind::Tuplet) {
         auto* t = static_cast<TQSMark*>(item);
-        if (newTime + TupletLength(t->Fields.Kind, t->Fields.Value) >= length_) continue;
+        if (newTime + t->TupletSpan() >= length_) continue;
         item->SetOwner(NeedNew(*part, made, into));
         SetItemTime(*item, newTime);
       } else if (k == kind::Note) {

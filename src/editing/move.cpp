@@ -68,7 +68,7 @@ void AfterNoteMoved(TQSSelectionCommand& c, TQSMeasure& m, int staffVoice, int n
 bool MoveTuplet(TQSSelectionCommand& c, TQSMeasure& m, TQSMark& tuplet, int d, TQSNote* selected) {
   const int sv = tuplet.Fields.StaffVoice;
   const int start = tuplet.Fields.Time;
-  const int length = TupletLength(tuplet.Fields.Kind, tuplet.Fields.Value);
+  const int length = tuplet.TupletSpan();
   const int mlen = m.MeasureLength();
   if (d < 0 ? start + d < 0 : start + length + d > mlen) return false;
   c.SaveMeasure(&m);

@@ -201,7 +201,7 @@ void SplitNote(TQSScore& score, TQSMeasure& m, TQSNote& old) {
   const int grouping = m.Fields.OwnBeaming ? m.Fields.Beaming : score.AutoJoin;
   if (grouping > 1) {
     if (const TQSMark* tuplet = m.FindTuplet(sv, oldTime)) {
-      const int end = tuplet->Fields.Time + TupletLength(tuplet->Fields.Kind, tuplet->Fields.Value);
+      const int end = tuplet->Fields.Time + tuplet->TupletSpan();
       for (TQSNote* x : {&old, &n})
         if (x->Fields.Time + x->Fields.RealLength < end) x->SetBeamedToNext(true);
     } else {

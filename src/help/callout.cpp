@@ -18,7 +18,6 @@ constexpr TColor kBackground = 0xF0FBFF, kFrameFill = 0xF0FBFF;
 
 TFShowModule::TFShowModule(TComponent* owner) : TForm(owner) {
   SetName("FShowModule");
-  SetCaption("Lesson");
   SetBorderStyle(bsNone);
   SetFormStyle(fsStayOnTop);
   KeyPreview = true;
@@ -33,15 +32,12 @@ TFShowModule::TFShowModule(TComponent* owner) : TForm(owner) {
   HShow->OnClickRef = [](TObject*, const std::string& ref) { FollowHelpLink(ref, TLinkSource::Feed); };
   SShow = Make<TBevel>(this, "SShow", 10, 96, 192, 1);
   CBNotStop = Make<TCheckBox>(this, "CBNotStop", 8, 99, 204, 17);
-  CBNotStop->SetCaption("Continue without stopping");
   CBNotStop->OnClick = [this](TObject*) {
     if (OnNotStopChange) OnNotStopChange(CBNotStop->Checked());
   };
   BBNext = Make<TButton>(this, "BBNext", 8, 117, 100, 25);
-  BBNext->SetCaption("Next (Space)");
   BBNext->OnClick = [this](TObject*) { Close(mrOk); };
   BBStop = Make<TButton>(this, "BBStop", 112, 117, 100, 25);
-  BBStop->SetCaption("Stop (Esc)");
   BBStop->OnClick = [this](TObject*) { Close(mrCancel); };
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
     if (key == VK_ESCAPE) {

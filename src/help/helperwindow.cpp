@@ -128,37 +128,12 @@ std::string HelpContainerFile(const std::string& language) {
 
 TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
   SetName("FHelperModule");
-  SetCaption("Helper");
   SetFormStyle(fsStayOnTop);
   SetColor(kPaletteGrey);
   SetClientWidth(224);
   SetClientHeight(261);
   FDHelper = ApplySkinTemplate(*this, skinkind::Small);
-  if (FDHelper) {
-    // The window's outline: a one-pixel step at the top-right and
-    // bottom-left corners.
-    FDHelper->OnCreateRgn = [this](TObject*, std::vector<TPoint>& region) {
-      const int w = Width(), h = Height();
-      region = {{0, 0}, {w - 1, 0}, {w - 1, 4}, {w, 4}, {w, h}, {4, h}, {4, h - 1}, {0, h - 1}};
-    };
-    FDHelper->UpdateRegion();
-    // Forward and back stand left of the close button.
-    const TECFormButton* close = FDHelper->Buttons().Count() > 0 ? FDHelper->Buttons().Items(0) : nullptr;
-    int left = close ? close->Left + close->Width + 1 : 3;
-    for (const char* picture : {"Small-Forward", "Small-Back"}) {
-      TECFormButton* b = FDHelper->Buttons().Add();
-      b->Style = TECButtonStyle::bsCustom;
-      b->RightAlign = true;
-      b->Left = left;
-      b->Top = close ? close->Top : 1;
-      b->Width = close ? close->Width : 14;
-      b->Height = close ? close->Height : 14;
-      b->Picture = LoadSkinPicture(picture);
-      left += b->Width + 1;
-    }
-    FDHelper->Buttons().Items(FDHelper->Buttons().Count() - 2)->OnClick = [this](TObject*) { HHelper->GoForward(); };
-    FDHelper->Buttons().Items(FDHelper->Buttons().Count() - 1)->OnClick = [this](TObject*) { HHelper->GoBack(); };
-  }
+  if (FDHelper) ShapeFrame();
 
   HHelper = new TECXMLHelp(this);
   HHelper->SetName("HHelper");
@@ -167,21 +142,9 @@ TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
   HHelper->SetColor(kPaletteGrey);
   SHelper = Make<TBevel>(this, "SHelper", 5, 241, 214, 2);
   CBCancel = MakeBottomCheck(this, 244, 216);
-  CBCancel->SetCaption("Do not show at start");
   FLHelperModule = MakeFormLanguage(this, "FLHelperModule");
 
-  if (TSettings* s = ProgramSettings(); s && s->RestoreBounds(*this, kHelperSection)) {
-    // A place stored on a larger or another screen is not kept.
-    SetBounds(EdgeOnScreen(Left(), Width(), Screen().Width()), EdgeOnScreen(Top(), Height(), Screen().Height()),
-              Width(), Height());
-  } else {
-    // The first time at the left edge of the work area, half way down:
-    // beside the work, never over the menus.
-    const TRect area = Screen().WorkAreaRect();
-    const TRect r = Screen().PlaceInWorkArea(
-        Bounds(area.Left, area.Top + (area.Height() - Height()) / 2, Width(), Height()));
-    SetBounds(r.Left, r.Top, r.Width(), r.Height());
-  }
+  PlaceOnScreen();
   CBCancel->SetChecked(host && !host->HelperAtStart());
   CBCancel->OnClick = [](TObject* sender) {
     if (host) host->SetHelperAtStart(!static_cast<TCheckBox*>(sender)->Checked());
@@ -196,8 +159,51 @@ TFHelperModule::TFHelperModule(TComponent* owner) : TForm(owner) {
   Resize();
 }
 
+// The frame's outline and its forward and back buttons.
+void TFHelperModule::ShapeFrame() {
+  // The window's outline: a one-pixel step at the top-right and
+  // bottom-left corners.
+  FDHelper->OnCreateRgn = [this](TObject*, std::vector<TPoint>& region) {
+    const int w = Width(), h = Height();
+    region = {{0, 0}, {w - 1, 0}, {w - 1, 4}, {w, 4}, {w, h}, {4, h}, {4, h - 1}, {0, h - 1}};
+  };
+  FDHelper->UpdateRegion();
+  // Forward and back stand left of the close button.
+  const TECFormButton* close = FDHelper->Buttons().Count() > 0 ? FDHelper->Buttons().Items(0) : nullptr;
+  int left = close ? close->Left + close->Width + 1 : 3;
+  for (const char* picture : {"Small-Forward", "Small-Back"}) {
+    TECFormButton* b = FDHelper->Buttons().Add();
+    b->Style = TECButtonStyle::bsCustom;
+    b->RightAlign = true;
+    b->Left = left;
+    b->Top = close ? close->Top : 1;
+    b->Width = close ? close->Width : 14;
+    b->Height = close ? close->Height : 14;
+    b->Picture = LoadSkinPicture(picture);
+    left += b->Width + 1;
+  }
+  FDHelper->Buttons().Items(FDHelper->Buttons().Count() - 2)->OnClick = [this](TObject*) { HHelper->GoForward(); };
+  FDHelper->Buttons().Items(FDHelper->Buttons().Count() - 1)->OnClick = [this](TObject*) { HHelper->GoBack(); };
+}
+
+// The kept place, on this screen; the first time beside the work.
+void TFHelperModule::PlaceOnScreen() {
+  if (RestoreFormBounds(*this, ProgramSettings(), kHelperSection)) {
+    // A place stored on a larger or another screen is not kept.
+    SetBounds(EdgeOnScreen(Left(), Width(), Screen().Width()), EdgeOnScreen(Top(), Height(), Screen().Height()),
+              Width(), Height());
+  } else {
+    // The first time at the left edge of the work area, half way down:
+    // beside the work, never over the menus.
+    const TRect area = Screen().WorkAreaRect();
+    const TRect r = Screen().PlaceInWorkArea(
+        Bounds(area.Left, area.Top + (area.Height() - Height()) / 2, Width(), Height()));
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  }
+}
+
 TFHelperModule::~TFHelperModule() {
-  if (TSettings* s = ProgramSettings()) s->StoreBounds(*this, kHelperSection);
+  StoreFormBounds(*this, ProgramSettings(), kHelperSection);
   if (helper == this) helper = nullptr;
 }
 
@@ -294,7 +300,6 @@ std::string NewsFeedFile(const std::string& language) {
 
 TFNewsModule::TFNewsModule(TComponent* owner) : TForm(owner) {
   SetName("FNewsModule");
-  SetCaption("News");
   SetFormStyle(fsStayOnTop);
   SetColor(kPaletteGrey);
   SetClientWidth(351);
@@ -306,9 +311,8 @@ TFNewsModule::TFNewsModule(TComponent* owner) : TForm(owner) {
   HNews->SetColor(kPaletteGrey);
   SNews = Make<TBevel>(this, "SNews", 5, 264, 341, 2);
   CBCancel = MakeBottomCheck(this, 267, 300);
-  CBCancel->SetCaption("Fetch the news");
   FLNews = MakeFormLanguage(this, "FLNews");
-  if (TSettings* s = ProgramSettings()) s->RestoreBounds(*this, kNewsSection);
+  RestoreFormBounds(*this, ProgramSettings(), kNewsSection);
   CBCancel->SetChecked(host && host->NewsEnabled());
   CBCancel->OnClick = [](TObject* sender) {
     if (host) host->SetNewsEnabled(static_cast<TCheckBox*>(sender)->Checked());
@@ -328,7 +332,7 @@ TFNewsModule::TFNewsModule(TComponent* owner) : TForm(owner) {
 }
 
 TFNewsModule::~TFNewsModule() {
-  if (TSettings* s = ProgramSettings()) s->StoreBounds(*this, kNewsSection);
+  StoreFormBounds(*this, ProgramSettings(), kNewsSection);
   if (news == this) news = nullptr;
 }
 

@@ -71,6 +71,10 @@ class TFHelperModule : public TForm {
 
  protected:
   void Resize() override;
+
+ private:
+  void ShapeFrame();
+  void PlaceOnScreen();
 };
 
 // A stored edge of a window (left or top) with the window's size along

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "platform/fonts.h"
@@ -41,7 +40,7 @@ bool AsksForMidiImportOptions(const std::string& fileName) {
   return ext == ".mid" || ext == ".midi" || ext == ".kar";
 }
 
-TFImportMIDI::TFImportMIDI(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFImportMIDI::TFImportMIDI(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FImportMIDI");
   SetCaption("Import MIDI");
   SetBorderStyle(bsSingle);
@@ -113,8 +112,7 @@ void TFImportMIDI::FormCreate() {
   // Only the position comes back: the window keeps its own size.
   RestoreFormPlace(*this, settings_, TImportMidiSettings::kSection);
   TImportMidiSettings choices;
-  TSettingsIO io(settings_, TImportMidiSettings::kSection, TSettingsIO::TMode::Read);
-  choices.Visit(io);
+  settings_->Load(choices);
   CBNote16->SetDown(true);
   SetQuantize(choices.Quantize);
   CBOneStaff->SetChecked(choices.OneStaff);
@@ -125,15 +123,14 @@ void TFImportMIDI::FormCreate() {
 
 void TFImportMIDI::FormDestroy() {
   if (!settings_) return;
-  WriteFormBounds(*settings_, TImportMidiSettings::kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, TImportMidiSettings::kSection);
   TImportMidiSettings choices;
   choices.Quantize = GetQuantize();
   choices.OneStaff = CBOneStaff->Checked();
   choices.TrackNames = CBTrackNames->Checked();
   choices.Triplet = CBTriplet->Checked();
   choices.AutoClefs = CBAutoClefs->Checked();
-  TSettingsIO io(settings_, TImportMidiSettings::kSection, TSettingsIO::TMode::WriteAll);
-  choices.Visit(io);
+  settings_->Store(choices);
 }
 
 int TFImportMIDI::GetQuantize() const {

@@ -76,11 +76,18 @@ int ExportDivision(const TQSScore& score) {
         if (!measure) continue;
         for (const TQSItem* item : measure->Items) {
           if (item->ItemType != kind::Tuplet) continue;
-          const std::vector<int16_t>& slots = static_cast<const TQSMark*>(item)->TupletLengths;
+          const auto* tuplet = static_cast<const TQSMark*>(item);
+          const std::vector<int16_t>& slots = tuplet->TupletLengths;
           if (slots.empty()) continue;
+          // A nested tuplet's slots divide the outer ones: the outer
+          // tuplet's length is shared by the product of the two counts.
+          const TQSMark* outer =
+              tuplet->IsInnerTuplet() ? measure->FindOuterTuplet(tuplet->Fields.StaffVoice, tuplet->Fields.Time) : nullptr;
+          const std::vector<int16_t>& shared = outer && !outer->TupletLengths.empty() ? outer->TupletLengths : slots;
           int64_t total = 0;
-          for (int16_t slot : slots) total += std::max<int16_t>(slot, 0);
-          const auto n = static_cast<int64_t>(slots.size());
+          for (int16_t slot : shared) total += std::max<int16_t>(slot, 0);
+          auto n = static_cast<int64_t>(shared.size());
+          if (&shared != &slots) n *= static_cast<int64_t>(slots.size());
           const int64_t need = n / std::gcd(total * kMidiExportTicksPerPass, n);
           const int64_t next = std::lcm(int64_t(factor), need);
           if (next * kMidiExportDivision <= kMaxDivision) factor = int(next);
@@ -96,29 +103,59 @@ int ExportDivision(const TQSScore& score) {
 // evenly, which whole score ticks only approximate (a triplet eighth is
 // 42 2/3 of them) but file ticks, at least three to a score tick, hold
 // exactly.
-int64_t ExactPosition(const TQSNote& note, int position, int ticksPerPass) {
-  const int64_t plain = int64_t(position) * ticksPerPass;
-  const TQSMeasure* measure = note.GetMeasure();
-  if (!measure) return plain;
-  const uint8_t staffVoice = note.Fields.StaffVoice;
-  const TQSMark* tuplet = measure->FindTuplet(staffVoice, position);
-  if (!tuplet) tuplet = measure->FindTuplet(MakeStaffVoice(StaffOf(staffVoice), 0), position);
-  if (!tuplet || tuplet->TupletLengths.empty()) return plain;
-  const std::vector<int16_t>& slots = tuplet->TupletLengths;
-  int64_t total = 0;
-  for (int16_t slot : slots) total += std::max<int16_t>(slot, 0);
-  total *= ticksPerPass;
+namespace {
+
+// Where position lies in file ticks inside a tuplet whose slots share out
+// evenly the file ticks from begin to end.
+int64_t PositionInSlots(const TQSMark& tuplet, int position, int64_t begin, int64_t end, int64_t plain) {
+  const std::vector<int16_t>& slots = tuplet.TupletLengths;
+  const int64_t total = end - begin;
   const auto n = static_cast<int64_t>(slots.size());
-  int slotStart = tuplet->Fields.Time;
+  int slotStart = tuplet.Fields.Time;
   for (int64_t i = 0; i < n; ++i) {
     const int length = slots[size_t(i)];
     if (length > 0 && position < slotStart + length) {
       const int64_t from = i * total / n, to = (i + 1) * total / n;
-      return int64_t(tuplet->Fields.Time) * ticksPerPass + from + (position - slotStart) * (to - from) / length;
+      return begin + from + (position - slotStart) * (to - from) / length;
     }
     slotStart += std::max(length, 0);
   }
   return plain;
+}
+
+int64_t SlotsTotal(const TQSMark& tuplet) {
+  int64_t total = 0;
+  for (int16_t slot : tuplet.TupletLengths) total += std::max<int16_t>(slot, 0);
+  return total;
+}
+
+}  // namespace
+
+int64_t ExactPosition(const TQSNote& note, int position, int ticksPerPass) {
+  const int64_t plain = int64_t(position) * ticksPerPass;
+  const TQSMeasure* measure = note.GetMeasure();
+  if (!measure) return plain;
+  uint8_t staffVoice = note.Fields.StaffVoice;
+  const TQSMark* tuplet = measure->FindTuplet(staffVoice, position);
+  if (!tuplet) {
+    staffVoice = MakeStaffVoice(StaffOf(staffVoice), 0);
+    tuplet = measure->FindTuplet(staffVoice, position);
+  }
+  if (!tuplet || tuplet->TupletLengths.empty()) return plain;
+  const TQSMark* outer = tuplet->IsInnerTuplet() ? measure->FindOuterTuplet(staffVoice, position) : nullptr;
+  if (!outer || outer->TupletLengths.empty()) {
+    const int64_t begin = int64_t(tuplet->Fields.Time) * ticksPerPass;
+    return PositionInSlots(*tuplet, position, begin, begin + SlotsTotal(*tuplet) * ticksPerPass, plain);
+  }
+  // A nested tuplet: its ends where the outer tuplet's slots put them.
+  const int64_t outerBegin = int64_t(outer->Fields.Time) * ticksPerPass;
+  const int64_t outerEnd = outerBegin + SlotsTotal(*outer) * ticksPerPass;
+  const auto inOuter = [&](int tick) {
+    return tick >= outer->Fields.Time + SlotsTotal(*outer) ? outerEnd
+                                                            : PositionInSlots(*outer, tick, outerBegin, outerEnd, int64_t(tick) * ticksPerPass);
+  };
+  const int begin = tuplet->Fields.Time, end = tuplet->Fields.Time + static_cast<int>(SlotsTotal(*tuplet));
+  return PositionInSlots(*tuplet, position, inOuter(begin), inOuter(end), plain);
 }
 
 std::vector<uint8_t> TempoData(uint32_t value) {

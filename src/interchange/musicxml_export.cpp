@@ -1140,7 +1140,7 @@ class TWriter {
     if (!grace) {
       int d;
       if (tuplet) {
-        d = TupletNoteLength(tuplet->Fields.Kind, static_cast<uint16_t>(Div(n.Fields.Length)));
+        d = TupletDuration(*tuplet, sv, position, n.Fields.Length);
       } else if (position + length > measureLength_) {
         length = measureLength_ - position;
         d = Div(length);
@@ -1164,7 +1164,7 @@ class TWriter {
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
     Dots(n);
     WrittenAccidental(n);
-    if (tuplet) TimeModification(*tuplet, position, n.Fields.Length);
+    if (tuplet) TimeModification(*tuplet, sv, position, n.Fields.Length);
     Element(4, "stem", n.IsStemDown() ? "down" : "up");
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
     if (!chordNote) Beams(n);
@@ -1209,7 +1209,83 @@ class TWriter {
     for (int i = 0; i < std::min(DotCount(h), 4); ++i) Empty(4, "dot");
   }
 
-  void TimeModification(const TQSMark& t, int position, int written) {
+  // The outer tuplet of a nested one at the staff/voice's position (the
+  // inner tuplet t covers it), else null.
+  const TQSMark* OuterOf(const TQSMark& t, int sv, int position) const {
+    return t.IsInnerTuplet() ? measure_->FindOuterTuplet(sv, position) : nullptr;
+  }
+
+  // A tuplet member's duration: its written value scaled by its tuplet's
+  // ratio, and by the outer tuplet's too where two are nested.
+  int TupletDuration(const TQSMark& t, int sv, int position, int written) const {
+    if (const TQSMark* outer = OuterOf(t, sv, position)) {
+      const long long actual = static_cast<long long>(t.Fields.Kind) * outer->Fields.Kind;
+      const long long normal = static_cast<long long>(TupletNormalCount(t.Fields.Kind)) * TupletNormalCount(outer->Fields.Kind);
+      return actual > 0 ? static_cast<int>(Div(written) * normal / actual) : Div(written);
+    }
+    return TupletNoteLength(t.Fields.Kind, static_cast<uint16_t>(Div(written)));
+  }
+
+  // Whether a tuplet has another nested inside it.
+  bool HoldsNestedTuplet(const TQSMark& outer) const {
+    for (const TQSItem* item : measure_->Items) {
+      if (item->ItemType != kind::Tuplet) continue;
+      const auto* t = static_cast<const TQSMark*>(item);
+      if (t->IsInnerTuplet() && t->Fields.StaffVoice == outer.Fields.StaffVoice && t->Fields.Time >= outer.Fields.Time &&
+          t->Fields.Time < outer.Fields.Time + outer.TupletSpan())
+        return true;
+    }
+    return false;
+  }
+
+  // The tuplet elements of a member of nested tuplets: each level's start
+  // at its first member and stop at its last, with the level's own ratio
+  // (the time modification holds the product). Plain tuplets are known
+  // from their time modification alone and write none.
+  std::vector<std::string> NestedTupletElements(int sv, int position, int realLength) const {
+    std::vector<std::string> lines;
+    const TQSMark* outer = measure_->FindOuterTuplet(sv, position);
+    if (!outer || !HoldsNestedTuplet(*outer)) return lines;
+    const TQSMark* inner = measure_->FindTuplet(sv, position);
+    if (inner == outer) inner = nullptr;
+    auto level = [&](const TQSMark& t, int number, bool start) {
+      if (!start) {
+        lines.push_back("<tuplet" + Attr("type", "stop") + Attr("number", number) + "/>");
+        return;
+      }
+      const uint8_t show = t.TupletShow();
+      std::string attrs = Attr("type", "start") + Attr("number", number);
+      if (show & TQSMark::kTupletBracketYes) attrs += Attr("bracket", "yes");
+      else if (show & TQSMark::kTupletBracketNo) attrs += Attr("bracket", "no");
+      if (show & TQSMark::kTupletNumberNone) attrs += Attr("show-number", "none");
+      else if (t.TupletShownNormal() > 0) attrs += Attr("show-number", "both");
+      attrs += Attr("placement", (t.Fields.Style & TQSMark::kTupletBelow) ? "below" : "above");
+      const char* type = TypeName(t.Fields.Value);
+      const std::string typeLine = type ? std::string("<tuplet-type>") + type + "</tuplet-type>" : std::string();
+      lines.push_back("<tuplet" + attrs + ">");
+      lines.push_back("\t<tuplet-actual><tuplet-number>" + std::to_string(t.Fields.Kind) + "</tuplet-number>" + typeLine +
+                      "</tuplet-actual>");
+      lines.push_back("\t<tuplet-normal><tuplet-number>" + std::to_string(TupletNormalCount(t.Fields.Kind)) +
+                      "</tuplet-number>" + typeLine + "</tuplet-normal>");
+      lines.push_back("</tuplet>");
+    };
+    const auto last = [&](const TQSMark& t) { return position + realLength >= t.Fields.Time + t.TupletSpan(); };
+    if (position == outer->Fields.Time) level(*outer, 1, true);
+    if (inner && position == inner->Fields.Time) level(*inner, 2, true);
+    if (inner && last(*inner)) level(*inner, 2, false);
+    if (last(*outer)) level(*outer, 1, false);
+    return lines;
+  }
+
+  void TimeModification(const TQSMark& t, int sv, int position, int written) {
+    if (const TQSMark* outer = OuterOf(t, sv, position)) {
+      // Nested tuplets: the product of the two ratios, in the note's value.
+      Open(4, "time-modification");
+      Element(5, "actual-notes", t.Fields.Kind * outer->Fields.Kind);
+      Element(5, "normal-notes", TupletNormalCount(t.Fields.Kind) * TupletNormalCount(outer->Fields.Kind));
+      Close(4, "time-modification");
+      return;
+    }
     Open(4, "time-modification");
     Element(5, "actual-notes", t.Fields.Kind);
     Element(5, "normal-notes", TupletNormalCount(t.Fields.Kind));
@@ -1275,6 +1351,8 @@ class TWriter {
                         (start ? Attr("placement", l->IsBelow() ? "below" : "above") : std::string()) + "/>");
     }
     std::vector<std::string> articulations, ornaments;
+    if (!grace)
+      for (std::string& l : NestedTupletElements(sv, position, n.Fields.RealLength)) lines.push_back(std::move(l));
     if (!grace)
       for (TQSItem* item : measure_->Items) {
         if (item->StaffVoice() != sv || item->TimePosition() != position) continue;
@@ -1363,7 +1441,7 @@ class TWriter {
     int length = r.Fields.RealLength;
     int d;
     if (tuplet) {
-      d = TupletNoteLength(tuplet->Fields.Kind, static_cast<uint16_t>(Div(r.Fields.Length)));
+      d = TupletDuration(*tuplet, r.Fields.StaffVoice, r.Fields.Time, r.Fields.Length);
     } else {
       if (r.Fields.Time + length > measureLength_) length = measureLength_ - r.Fields.Time;
       d = Div(length);
@@ -1385,8 +1463,14 @@ class TWriter {
       Element(4, "voice", voiceNumber);
       if (const char* type = TypeName(r.Fields.Length)) Element(4, "type", type);
       Dots(r);
-      if (tuplet) TimeModification(*tuplet, r.Fields.Time, r.Fields.Length);
+      if (tuplet) TimeModification(*tuplet, r.Fields.StaffVoice, r.Fields.Time, r.Fields.Length);
       if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
+      if (const std::vector<std::string> levels = NestedTupletElements(r.Fields.StaffVoice, r.Fields.Time, r.Fields.RealLength);
+          !levels.empty()) {
+        Open(4, "notations");
+        for (const std::string& l : levels) Line(5, l);
+        Close(4, "notations");
+      }
       Close(3, "note");
     }
     tick_ = r.Fields.Time + length;

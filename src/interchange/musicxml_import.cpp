@@ -161,6 +161,10 @@ constexpr void TReader::NotationHandlers(THandlerTable& table) {
   table[mx::Arpeggiate] = &TReader::OnArpeggiate;
   table[mx::Tremolo] = &TReader::OnTremolo;
   table[mx::Tuplet] = &TReader::OnTuplet;
+  table[mx::TupletActual] = &TReader::OnTupletPart;
+  table[mx::TupletNormal] = &TReader::OnTupletPart;
+  table[mx::TupletNumber] = &TReader::OnTupletPart;
+  table[mx::TupletType] = &TReader::OnTupletPart;
   table[mx::WavyLine] = &TReader::OnWavyLine;
   table[mx::Orientation] = &TReader::OnOrientation;
   table[mx::Glissando] = &TReader::OnGlissando;

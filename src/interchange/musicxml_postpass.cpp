@@ -108,6 +108,26 @@ class TPostPass {
     return static_cast<TQSMark*>(item)->Fields.StaffVoice;
   }
 
+  // A tuplet mark of actual notes of unit (0: the written value of its
+  // first member, item) starting at item; its bracket on the side the
+  // file gives (below 1 or 0), else on the first note's stem side.
+  static TQSMark* NewImportedTuplet(TQSMeasure& m, TQSItem& item, uint8_t actual, uint16_t unit, int8_t below) {
+    auto* t = static_cast<TQSMark*>(CreateItemByKind(kind::Tuplet, &m));
+    t->Fields.Kind = actual;
+    t->Fields.StaffVoice = StaffVoiceByte(&item);
+    t->Fields.Time = static_cast<uint16_t>(item.TimePosition());
+    bool down = below == 1;
+    if (TQSNote* n = AsNote(&item)) {
+      t->Fields.Value = n->Fields.Length;
+      if (below < 0) down = n->IsStemDown();
+    } else {
+      t->Fields.Value = AsRest(&item)->Fields.Length;
+    }
+    if (unit > 0) t->Fields.Value = unit;
+    if (down) t->Fields.Style |= TQSMark::kTupletBelow;
+    return t;
+  }
+
   // The file's voices of each staff become the staff's voices in the order
   // of their numbers, so that voice 1 is the first; a staff keeps at most
   // 16 voices and further file voices join the last.
@@ -172,24 +192,34 @@ class TPostPass {
       if (!info || info->Tuplet == 0 || !(AsNote(item) || AsRest(item))) continue;
       const int sv = StaffVoiceByte(item);
       const int pos = item->TimePosition();
-      if (m.FindTuplet(sv, pos)) continue;
-      auto* t = static_cast<TQSMark*>(CreateItemByKind(kind::Tuplet, &m));
-      t->Fields.Kind = info->Tuplet;
-      t->Fields.StaffVoice = static_cast<uint8_t>(sv);
-      t->Fields.Time = static_cast<uint16_t>(pos);
-      // The bracket on the side the file gives, else on the first note's
-      // stem side.
-      bool below = info->TupletBelow == 1;
-      if (TQSNote* n = AsNote(item)) {
-        t->Fields.Value = n->Fields.Length;
-        if (info->TupletBelow < 0) below = n->IsStemDown();
-      } else {
-        t->Fields.Value = AsRest(item)->Fields.Length;
-      }
-      if (below) t->Fields.Style |= TQSMark::kTupletBelow;
-      t->Fields.Further1 = info->TupletShow;
-      t->Fields.Further7 = info->TupletShownNormal;
+      if (m.FindOuterTuplet(sv, pos)) continue;
+      // A tuplet of its own that the file numbers 2 shows as that element
+      // says.
+      const bool second = info->InnerTuplet == 0 && info->TupletBelow < 0 && info->TupletShow == 0 &&
+                          info->TupletShownNormal == 0;
+      TQSMark* t = NewImportedTuplet(m, *item, info->Tuplet, info->TupletUnit, second ? info->InnerTupletBelow : info->TupletBelow);
+      t->Fields.Further1 = second ? info->InnerTupletShow : info->TupletShow;
+      t->Fields.Further7 = second ? info->InnerTupletShownNormal : info->TupletShownNormal;
       t->CalcTupletLengths();
+    }
+    // The tuplets nested in those, over the outer tuplets' slots.
+    for (int i = 0; i < count; ++i) {
+      TQSItem* item = m.GetItem(i);
+      const TItemInfo* info = InfoOf(item);
+      if (!info || info->InnerTuplet == 0 || !(AsNote(item) || AsRest(item))) continue;
+      const int sv = StaffVoiceByte(item);
+      const int pos = item->TimePosition();
+      const TQSMark* outer = m.FindOuterTuplet(sv, pos);
+      const TQSMark* found = m.FindTuplet(sv, pos);
+      if (!outer || (found && found->IsInnerTuplet())) continue;
+      std::vector<int16_t> slots = NestedTupletSlotLengths(outer->Fields.Time, outer->Fields.Value, outer->TupletLengths,
+                                                           pos, info->InnerTuplet, info->InnerTupletUnit);
+      if (slots.empty()) continue;
+      TQSMark* t = NewImportedTuplet(m, *item, info->InnerTuplet, info->InnerTupletUnit, info->InnerTupletBelow);
+      t->Fields.Further1 = info->InnerTupletShow;
+      t->Fields.Further7 = info->InnerTupletShownNormal;
+      t->TupletLevel = TQSMark::kInnerTuplet;
+      t->TupletLengths = std::move(slots);
     }
     SortStable(m);
     Accidentals(m, key);

@@ -34,7 +34,8 @@ bool TReader::OnPlacement(const TQSTag& tag, int parent) {
   if (parent == Tied && notes_.Note && notes_.Info) OnOrientation(tag, parent);
   // The side of a tuplet's bracket and number.
   if (parent == Tuplet && (notes_.Note || notes_.Rest) && notes_.Info)
-    notes_.Info->TupletBelow = static_cast<int8_t>(SameText(text, "below") ? 1 : SameText(text, "above") ? 0 : -1);
+    (spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletBelow : notes_.Info->TupletBelow) =
+        static_cast<int8_t>(SameText(text, "below") ? 1 : SameText(text, "above") ? 0 : -1);
   if (TNoteState::IsNoteSign(parent) && notes_.Mark && SameText(Trim(text), "below")) {
     data_.BelowNotes.insert(notes_.Mark);
     if (notes_.Mark->ItemType == kind::Accent && notes_.Mark->Fields.Kind == 0) notes_.Mark->Fields.Kind = 1;
@@ -158,16 +159,137 @@ bool TReader::OnArpeggiate(const TQSTag&, int parent) {
   return notes_.Mark != nullptr;
 }
 
-bool TReader::OnTuplet(const TQSTag&, int parent) { return parent == Notations && (notes_.Note || notes_.Rest); }
+// A tuplet element: which level it is and whether it starts or stops
+// it. Its ratio and display follow in its attributes and children.
+bool TReader::OnTuplet(const TQSTag&, int parent) {
+  if (parent != Notations || !(notes_.Note || notes_.Rest)) return false;
+  TTupletElement e;
+  if (const std::string* number = AttributeOf(index_, mx::Number)) e.Number = NumberOf(*number, 1);
+  if (const std::string* type = AttributeOf(index_, mx::Type)) {
+    e.Start = SameText(Trim(*type), "start");
+    e.Stop = SameText(Trim(*type), "stop");
+  }
+  spanners_.TupletLevels.Note.push_back(e);
+  spanners_.TupletLevels.Inner = e.Number == 2;
+  return true;
+}
+
+// The ratio a tuplet element names: <tuplet-actual> and <tuplet-normal>
+// with their <tuplet-number>, and the value of the actual notes.
+bool TReader::OnTupletPart(const TQSTag& tag, int parent) {
+  TTupletElement* e = spanners_.TupletLevels.Current();
+  if (!e || !(notes_.Note || notes_.Rest)) return false;
+  switch (tag.Code) {
+    case mx::TupletActual:
+    case mx::TupletNormal:
+      return parent == Tuplet;
+    case mx::TupletNumber:
+      if (parent == TupletActual) e->Actual = NumberOf(tag.Text, 0);
+      else if (parent == TupletNormal) e->Normal = NumberOf(tag.Text, 0);
+      return false;
+    case mx::TupletType:
+      if (parent == TupletActual) e->Unit = std::max(0, TypeToTicks(Trim(tag.Text)));
+      return false;
+    default:
+      return false;
+  }
+}
+
+int TReader::TupletVoiceKey() const {
+  const uint8_t sv = notes_.Note ? notes_.Note->Fields.StaffVoice : notes_.Rest->Fields.StaffVoice;
+  return StaffOf(sv) * 100000 + std::min(notes_.Info->FileVoice, 99999);
+}
+
+namespace {
+
+// Completes the ratio of a level the file leaves without one from what
+// the note's time modification (actual:normal) leaves of the other level.
+void CompleteLevel(TOpenTupletLevel& level, const TOpenTupletLevel& other, int actual, int normal) {
+  if (level.Actual > 0 && level.Normal > 0) return;
+  if (other.Actual <= 0 || other.Normal <= 0 || actual % other.Actual != 0 || normal % other.Normal != 0) return;
+  level.Actual = actual / other.Actual;
+  level.Normal = normal / other.Normal;
+}
+
+bool IsScoreTuplet(const TOpenTupletLevel& level) {
+  return level.Actual >= 2 && level.Actual <= 10 && level.Normal == TupletNormalCount(static_cast<uint8_t>(level.Actual));
+}
+
+}  // namespace
+
+// A member of a tuplet nested inside another: the voice has both levels
+// open and the note's time modification is the product of their ratios.
+// Its real length is its share of the inner tuplet's slots, which share
+// out the outer slots the inner tuplet covers, so that both tuplets add
+// up exactly. False when the note is no such member.
+bool TReader::NestedTupletMember() {
+  if (!notes_.Info || (notes_.Note && notes_.Info->Grace)) return false;
+  const int written = notes_.Note ? notes_.Note->Fields.Length : notes_.Rest->Fields.Length;
+  if (written <= 0) return false;
+  TOpenTupletLevel* levels = spanners_.TupletLevels.OpenLevels(TupletVoiceKey());
+  TOpenTupletLevel& outer = levels[0];
+  TOpenTupletLevel& inner = levels[1];
+  if (!outer.Open || !inner.Open) return false;
+  int normal = notes_.TupletNormal;
+  if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0)
+    normal = normal * notes_.TupletNormalType / written;
+  const int actual = notes_.TupletActual;
+  CompleteLevel(inner, outer, actual, normal);
+  CompleteLevel(outer, inner, actual, normal);
+  if (!IsScoreTuplet(outer) || !IsScoreTuplet(inner) ||
+      static_cast<long long>(outer.Actual) * inner.Actual * normal != static_cast<long long>(outer.Normal) * inner.Normal * actual)
+    return false;
+  const int start = notes_.Note ? notes_.Note->Fields.Time : notes_.Rest->Fields.Time;
+  const int fileLength = notes_.Note ? notes_.Note->Fields.RealLength : notes_.Rest->Fields.RealLength;
+  const int innerUnit = inner.Unit > 0 ? inner.Unit : written;
+  // The outer tuplet: its slots of the value the file names, else of the
+  // inner tuplet's written span.
+  TTupletState& st = spanners_.Tuplets[TupletVoiceKey()];
+  if (st.Start < 0 || st.Kind != outer.Actual || start < st.Start ||
+      start >= st.Start + TupletLength(uint8_t(st.Kind), uint16_t(st.Unit))) {
+    st.Kind = outer.Actual;
+    st.Unit = outer.Unit > 0 ? outer.Unit : TupletLength(static_cast<uint8_t>(inner.Actual), static_cast<uint16_t>(innerUnit));
+    st.Start = start;
+    st.Shares = TupletSlotLengths(static_cast<uint8_t>(st.Kind), static_cast<uint16_t>(st.Unit));
+  }
+  int innerSpan = 0;
+  for (int16_t s : inner.Slots) innerSpan += s;
+  if (inner.Start < 0 || start < inner.Start || start >= inner.Start + innerSpan) {
+    inner.Start = start;
+    inner.Unit = innerUnit;
+    inner.Slots = NestedTupletSlotLengths(st.Start, st.Unit, st.Shares, start, static_cast<uint8_t>(inner.Actual),
+                                          static_cast<uint16_t>(innerUnit));
+    if (inner.Slots.empty()) {
+      inner.Start = -1;
+      return false;
+    }
+  }
+  int slotStart = 0;
+  const int real = ShareOfSlots(inner.Slots, inner.Start, inner.Unit, start, written, &slotStart);
+  if (real <= 0) return false;
+  if (notes_.DurationRead && std::abs(slotStart + real - (start + fileLength)) > std::max(2, fileLength / 8)) return false;
+  notes_.Info->Tuplet = static_cast<uint8_t>(outer.Actual);
+  notes_.Info->TupletUnit = static_cast<uint16_t>(st.Unit);
+  notes_.Info->InnerTuplet = static_cast<uint8_t>(inner.Actual);
+  notes_.Info->InnerTupletUnit = static_cast<uint16_t>(inner.Unit);
+  if (outer.ShowBoth) notes_.Info->TupletShownNormal = static_cast<uint8_t>(outer.Normal);
+  if (inner.ShowBoth) notes_.Info->InnerTupletShownNormal = static_cast<uint8_t>(inner.Normal);
+  const bool chordNote = notes_.Note && notes_.Note->IsChordMember();
+  if (notes_.Note) notes_.Note->Fields.RealLength = static_cast<uint16_t>(real);
+  else notes_.Rest->Fields.RealLength = static_cast<uint16_t>(real);
+  if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, slotStart + real);
+  return true;
+}
 
 // Whether a tuplet shows its bracket: asked for, left out, or (neither)
 // as its notes' beaming suggests.
 void TReader::TupletBracket(const TQSTag& tag) {
   if (!tag.IsAttribute || !(notes_.Note || notes_.Rest) || !notes_.Info) return;
   const std::string text = Trim(tag.Text);
-  notes_.Info->TupletShow &= static_cast<uint8_t>(~(TQSMark::kTupletBracketYes | TQSMark::kTupletBracketNo));
-  if (SameText(text, "yes")) notes_.Info->TupletShow |= TQSMark::kTupletBracketYes;
-  else if (SameText(text, "no")) notes_.Info->TupletShow |= TQSMark::kTupletBracketNo;
+  uint8_t& show = spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletShow : notes_.Info->TupletShow;
+  show &= static_cast<uint8_t>(~(TQSMark::kTupletBracketYes | TQSMark::kTupletBracketNo));
+  if (SameText(text, "yes")) show |= TQSMark::kTupletBracketYes;
+  else if (SameText(text, "no")) show |= TQSMark::kTupletBracketNo;
 }
 
 // The number a tuplet shows: its actual count, the ratio of actual to
@@ -176,11 +298,14 @@ void TReader::TupletBracket(const TQSTag& tag) {
 bool TReader::OnShowNumber(const TQSTag& tag, int parent) {
   if (parent != Tuplet || !tag.IsAttribute || !(notes_.Note || notes_.Rest) || !notes_.Info) return false;
   const std::string text = Trim(tag.Text);
-  notes_.Info->TupletShow &= static_cast<uint8_t>(~TQSMark::kTupletNumberNone);
-  notes_.Info->TupletShownNormal = 0;
-  if (SameText(text, "none")) notes_.Info->TupletShow |= TQSMark::kTupletNumberNone;
+  if (TTupletElement* e = spanners_.TupletLevels.Current()) e->ShowBoth = SameText(text, "both");
+  uint8_t& show = spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletShow : notes_.Info->TupletShow;
+  uint8_t& shownNormal = spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletShownNormal : notes_.Info->TupletShownNormal;
+  show &= static_cast<uint8_t>(~TQSMark::kTupletNumberNone);
+  shownNormal = 0;
+  if (SameText(text, "none")) show |= TQSMark::kTupletNumberNone;
   else if (SameText(text, "both") && notes_.TupletNormal > 0 && notes_.TupletNormal < 256)
-    notes_.Info->TupletShownNormal = static_cast<uint8_t>(notes_.TupletNormal);
+    shownNormal = static_cast<uint8_t>(notes_.TupletNormal);
   return false;
 }
 

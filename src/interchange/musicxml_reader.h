@@ -29,6 +29,14 @@ struct TItemInfo {
   int8_t TupletBelow = -1;  // the side the file gives its tuplet's bracket: 1 below, 0 above, -1 none
   uint8_t TupletShow = 0;        // the bracket and number the file asks for (TQSMark::kTupletBracketYes ...)
   uint8_t TupletShownNormal = 0; // the normal count the file shows after the number; 0 none
+  uint16_t TupletUnit = 0;       // the written value of its tuplet's slots when the file names it; 0 the note's own
+  // The tuplet nested inside that one the note also belongs to: its actual
+  // notes (0 none), slot value and display, as above.
+  uint8_t InnerTuplet = 0;
+  uint16_t InnerTupletUnit = 0;
+  int8_t InnerTupletBelow = -1;
+  uint8_t InnerTupletShow = 0;
+  uint8_t InnerTupletShownNormal = 0;
   bool Grace = false;
   bool GraceSlash = false;  // a grace note drawn with a slash
   bool StemRead = false;    // the file gave the note's stem

@@ -387,7 +387,9 @@ class TReader {
   // --------------------------------------------------------- notes
 
   void FinishItem() {
-    if ((notes_.Note || notes_.Rest) && notes_.TupletActual > 0) TupletMember();
+    if ((notes_.Note || notes_.Rest) && notes_.TupletActual > 0 && !NestedTupletMember()) TupletMember();
+    if ((notes_.Note || notes_.Rest) && notes_.Info) spanners_.TupletLevels.CloseStopped(TupletVoiceKey());
+    spanners_.TupletLevels.BeginNote();
     notes_.TupletActual = notes_.TupletNormal = notes_.TupletNormalType = 0;
     if (notes_.Note) StartRestSlurs();
     if (notes_.Note) {
@@ -522,6 +524,27 @@ class TReader {
     else if (SameText(t.Text, "end")) notes_.Note->Fields.FlagsB &= static_cast<uint8_t>(~0x03);
   }
 
+  // The real length of a tuplet member of the written value (and the
+  // note's dots) starting at start: the slots of unit it covers, or its
+  // part of one. slotStart receives the start of its first slot; 0 when
+  // start lies past the slots.
+  int ShareOfSlots(const std::vector<int16_t>& slots, int tupletStart, int unit, int start, int written,
+                   int* slotStart) const {
+    *slotStart = tupletStart;
+    size_t k = 0;
+    while (k < slots.size() && *slotStart + slots[k] <= start) *slotStart += slots[k++];
+    if (k >= slots.size() || unit <= 0) return 0;
+    int real = 0;
+    if (written >= unit) {
+      int count = std::max(1, written / unit);
+      for (int n = 0; n < count && k < slots.size(); ++n) real += slots[k++];
+    } else {
+      real = slots[k] * written / unit;
+    }
+    if (notes_.Dots > 0) real = real * ((2 << notes_.Dots) - 1) / (1 << notes_.Dots);
+    return real;
+  }
+
   // A member of a tuplet: its real length becomes its share of the
   // tuplet, so that the tuplet adds up exactly. A time modification that
   // no tuplet of the score expresses (a tremolo's 2:1, a 9:4) makes no
@@ -539,10 +562,9 @@ class TReader {
     if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0)
       normal = normal * notes_.TupletNormalType / written;
     if (normal > 0 && normal != TupletNormalCount(static_cast<uint8_t>(actual))) return;
-    const uint8_t sv = notes_.Note ? notes_.Note->Fields.StaffVoice : notes_.Rest->Fields.StaffVoice;
     const int fileLength = notes_.Note ? notes_.Note->Fields.RealLength : notes_.Rest->Fields.RealLength;
     const int start = notes_.Note ? notes_.Note->Fields.Time : notes_.Rest->Fields.Time;
-    TTupletState& st = spanners_.Tuplets[StaffOf(sv) * 100000 + std::min(notes_.Info->FileVoice, 99999)];
+    TTupletState& st = spanners_.Tuplets[TupletVoiceKey()];
     if (st.Start < 0 || st.Kind != actual || start >= st.Start + TupletLength(uint8_t(st.Kind), uint16_t(st.Unit)) ||
         start < st.Start) {
       st.Kind = actual;
@@ -550,19 +572,8 @@ class TReader {
       st.Start = start;
       st.Shares = TupletSlotLengths(static_cast<uint8_t>(actual), static_cast<uint16_t>(written));
     }
-    // The slot the member begins in, and the slots it covers.
-    int slotStart = st.Start;
-    size_t k = 0;
-    while (k < st.Shares.size() && slotStart + st.Shares[k] <= start) slotStart += st.Shares[k++];
-    if (k >= st.Shares.size()) return;
-    int real = 0;
-    if (written >= st.Unit) {
-      int slots = std::max(1, written / st.Unit);
-      for (int n = 0; n < slots && k < st.Shares.size(); ++n) real += st.Shares[k++];
-    } else {
-      real = st.Shares[k] * written / st.Unit;
-    }
-    if (notes_.Dots > 0) real = real * ((2 << notes_.Dots) - 1) / (1 << notes_.Dots);
+    int slotStart = 0;
+    const int real = ShareOfSlots(st.Shares, st.Start, st.Unit, start, written, &slotStart);
     if (real <= 0) return;
     // A share far from the file's own duration is not this tuplet: the
     // file's duration stands, so that no note is pushed out of its measure.
@@ -1251,6 +1262,9 @@ class TReader {
   bool OnArpeggiate(const TQSTag& tag, int parent);
   bool OnTremolo(const TQSTag& tag, int parent);
   bool OnTuplet(const TQSTag& tag, int parent);
+  bool OnTupletPart(const TQSTag& tag, int parent);
+  bool NestedTupletMember();
+  int TupletVoiceKey() const;
   bool OnDegree(const TQSTag& tag, int parent);
   bool OnWrittenAccidental(const TQSTag& tag, int parent);
   bool OnWavyLine(const TQSTag& tag, int parent);

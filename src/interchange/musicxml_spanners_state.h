@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interchange/musicxml_tuplets.h"
 #include "score/marks.h"
 #include "score/notes.h"
 #include "score/part.h"
@@ -77,6 +78,7 @@ struct TSpannerState {
   TQSMark* Volta = nullptr;
   int VoltaMeasure = 0;
   std::unordered_map<int, TTupletState> Tuplets;  // per staff and file voice
+  TTupletLevels TupletLevels;  // nested tuplets: the note's elements, each voice's open levels
   // Slurs: those open, those waiting at rests, the last note of each
   // voice (per part, staff and file voice), and the slur element being read.
   std::vector<TOpenSlur> OpenSlurs;

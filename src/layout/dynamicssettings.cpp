@@ -4,7 +4,6 @@
 #include <iterator>
 #include <tuple>
 
-#include "base/inifile.h"
 #include "score/item.h"
 #include "score/marks.h"
 #include "score/score.h"
@@ -13,31 +12,12 @@ namespace qs {
 
 namespace {
 
-constexpr const char* kDinamics = "Dinamics";
-constexpr const char* kEffects = "Effects";
-// The keys of the dynamics levels, by mark subkind.
-constexpr const char* kLevelKeys[] = {"Piano",     "Pianissimo", "PianoPianissimo", "MezzoPiano", "FortePiano",
-                                      "MezzoForte", "Forte",      "Fortissimo",      "ForteFortissimo",
-                                      "SForzato",  "ExtraForzato", "Forzando",       "SForzando"};
-static_assert(std::size(kLevelKeys) == std::tuple_size_v<decltype(TDynamicsSettings::Levels)>);
-
 constexpr int kNoSetting = 64;
 // 2^30 is the largest power of two an int holds; larger staccato settings
 // answer it.
 constexpr int kMaxStaccatoExponent = 30;
 
 }  // namespace
-
-void TDynamicsSettings::ReadFrom(const TIniFile& ini) {
-  for (size_t i = 0; i < Levels.size(); ++i) Levels[i] = ini.ReadInteger(kDinamics, kLevelKeys[i], Levels[i]);
-  Crescendo = ini.ReadInteger(kDinamics, "Crechendo", Crescendo);
-  Diminuendo = ini.ReadInteger(kDinamics, "Diminuendo", Diminuendo);
-  Accent = ini.ReadInteger(kDinamics, "Accentus", Accent);
-  Bracket = ini.ReadInteger(kDinamics, "Bracket", Bracket);
-  Staccato = ini.ReadInteger(kEffects, "Staccato", Staccato);
-  Arpeggio = ini.ReadInteger(kEffects, "Arpeggio", Arpeggio);
-  Fermata = ini.ReadInteger(kEffects, "Fermata", Fermata);
-}
 
 int TDynamicsSettings::GetDinamics(int itemType, int kind) const {
   switch (itemType) {

@@ -2,8 +2,8 @@
 // The program's answers to a score's questions about playback: how loud
 // each dynamics mark plays, how much hairpins, accents and brackets change
 // the level, and the arpeggio, fermata and staccato values. They are
-// program settings, kept in the sections "Dinamics" and "Effects" of the
-// settings file; the document window installs them on its score.
+// program settings (the settings object fills them from its sections); the
+// document window installs them on its score.
 #include <array>
 #include <functional>
 #include <string>
@@ -11,7 +11,6 @@
 
 namespace qs {
 
-class TIniFile;
 class TQSScore;
 
 class TDynamicsSettings {
@@ -31,10 +30,6 @@ class TDynamicsSettings {
   // The terms palette supplies it; without one no text is a term.
   using TTermLookup = std::function<bool(const std::string& text, int& kind, int& value1, int& value2)>;
   TTermLookup FindTerm;
-
-  // Reads every value from the settings file; a missing key keeps the
-  // default.
-  void ReadFrom(const TIniFile& ini);
 
   // The amount for a mark kind (itemType) and its subkind; 64 for anything
   // without a setting.

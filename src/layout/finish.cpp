@@ -505,7 +505,7 @@ void FitTupletBox(TQSCalcItem& e, bool below) {
 void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
   auto* mark = static_cast<TQSMark*>(e.Item);
   TLayoutContext& c = p.c;
-  const int span = TupletLength(mark->Fields.Kind, mark->Fields.Value);
+  const int span = mark->TupletSpan();
   const int start = mark->Fields.Time;
   const bool below = mark->Fields.Style & TQSMark::kTupletBelow;
   TQSMeasure* m = mark->GetMeasure();
@@ -608,6 +608,46 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
     b2.Bottom += dy - Round(dx * std::sin(angle) + dy * std::cos(angle));
   }
   FitTupletBox(e, below);
+}
+
+// Of two nested tuplets the inner one stands nearer the notes: the outer
+// bracket and its number move beyond the inner ones, a staff space clear
+// of them (the number stands on the bracket's line and reaches past the
+// box on the side away from the hooks).
+void StackNestedTuplets(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system) return;
+  for (int k = 0; k < system->MeasureCount; ++k) {
+    TQSCalcMeasure* slot = SlotAt(c, k);
+    std::vector<TQSCalcItem*> outer, inner;
+    for (int i = 0; i < slot->ItemCount; ++i) {
+      TQSCalcItem* e = slot->Items.At(i);
+      if (e->ElementType != element::Item || !e->Item || e->Item->ItemType != kind::Tuplet) continue;
+      (static_cast<const TQSMark*>(e->Item)->IsInnerTuplet() ? inner : outer).push_back(e);
+    }
+    if (inner.empty()) continue;
+    const int gap = c.StaffSpace;
+    for (TQSCalcItem* o : outer) {
+      const auto* om = static_cast<const TQSMark*>(o->Item);
+      const bool below = om->Fields.Style & TQSMark::kTupletBelow;
+      int shift = 0;
+      for (const TQSCalcItem* i : inner) {
+        const auto* im = static_cast<const TQSMark*>(i->Item);
+        if (im->GetMeasure() != om->GetMeasure() || im->Fields.StaffVoice != om->Fields.StaffVoice ||
+            im->Fields.Time < om->Fields.Time || im->Fields.Time >= om->Fields.Time + om->TupletSpan() ||
+            static_cast<bool>(im->Fields.Style & TQSMark::kTupletBelow) != below)
+          continue;
+        if (below)
+          shift = std::max(shift, i->Box.Bottom + gap - o->Box.Top);
+        else
+          shift = std::min(shift, i->Box.Top - gap - o->Box.Bottom);
+      }
+      if (shift == 0) continue;
+      o->Box2.Top += shift;
+      o->Box2.Bottom += shift;
+      FitTupletBox(*o, below);
+    }
+  }
 }
 
 // A tuplet's bracket and number never cross the lyrics of its staff: one
@@ -724,6 +764,7 @@ void PlaceSystemElements(TLayoutContext& c) {
       }
     }
   }
+  StackNestedTuplets(c);
   FitSlurs(c);
   FitTremolosBetweenNotes(c);
   SettleMarks(c);

@@ -123,14 +123,22 @@ bool JoinsStaves(const TQSCalcItem& e) {
   return first && !tie->EndFromStart() && StaffOf(first->Fields.StaffVoice) != StaffOf(tie->Fields.EndStaffVoice);
 }
 
-void FitSlurs(TLayoutContext& c) {
-  TQSCalcSystem* system = c.System;
-  if (!system || !c.Score.MarksClearOfTheMusic) return;
-  const int space = c.StaffSpace;
-  std::vector<TQSCalcMeasure*> slots;
-  for (int k = 0; k < system->MeasureCount; ++k) slots.push_back(system->Measures.At(k));
-  std::vector<const TQSCalcItem*> obstacles;
-  std::vector<TQSCalcItem*> slurs;
+namespace {
+
+// The slurs of a system the layout may reshape, and what they must keep
+// clear of.
+struct TSlurWork {
+  std::vector<TQSCalcMeasure*> Slots;
+  std::vector<const TQSCalcItem*> Obstacles;
+  std::vector<TQSCalcItem*> Slurs;
+};
+
+TSlurWork CollectSlurWork(TQSCalcSystem& system) {
+  TSlurWork work;
+  std::vector<TQSCalcMeasure*>& slots = work.Slots;
+  std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
+  std::vector<TQSCalcItem*>& slurs = work.Slurs;
+  for (int k = 0; k < system.MeasureCount; ++k) slots.push_back(system.Measures.At(k));
   for (TQSCalcMeasure* slot : slots)
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
@@ -143,139 +151,168 @@ void FitSlurs(TLayoutContext& c) {
         obstacles.push_back(e);
       }
     }
-  for (TQSCalcItem* e : slurs) {
-    auto* tie = static_cast<TQSLiga*>(e->Item);
-    const auto* first = dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(tie->Owner()));
-    const TQSMeasure* measure = first ? first->GetMeasure() : nullptr;
-    if (!measure || e->State == 1 || e->State == 3) continue;
-    const auto own = std::find(slots.begin(), slots.end(), e->Owner);
-    if (own == slots.end()) continue;
-    const bool grace = first->GraceGroup() != nullptr;
-    const TChordAt from = ChordIn(**own, measure->Part(), first->Fields.StaffVoice, first->Fields.Time,
-                                  grace ? first : nullptr);
-    // The last note: Span ticks on from the first, in this system.
-    int remaining = TLayoutContext::AnchorTick(first) + tie->Fields.Span;
-    TChordAt to;
-    for (auto k = own; k != slots.end(); ++k) {
-      if (remaining < (*k)->Length || k + 1 == slots.end()) {
-        to = ChordIn(**k, measure->Part(), tie->Fields.EndStaffVoice, remaining, nullptr);
-        break;
+  return work;
+}
+
+// Raises the arc pts (of the given height, reshaped by shape) until
+// everything near it stands clear: a point at t moves by 3t(1-t) of the
+// control points' move; what stands near an end moves that end instead.
+template <class Mine, class Shape>
+void RaiseArcClear(std::array<TPoint, 4>& pts, int& height, const std::vector<const TQSCalcItem*>& near, bool below,
+                   int space, Mine&& mine, Shape&& shape) {
+  const int dir = below ? 1 : -1;
+  const int gap = space / 3;
+  std::array<TPoint, kSamples + 1> samples;
+  for (int round = 0; round < 4; ++round) {
+    int raise = 0, lift0 = 0, lift3 = 0;
+    // The curve's points, once for all that stands near it.
+    for (int i = 0; i <= kSamples; ++i) samples[static_cast<size_t>(i)] = BezierAt(pts, static_cast<double>(i) / kSamples);
+    for (const TQSCalcItem* o : near) {
+      if (mine(o)) continue;
+      if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
+      // The curve between two samples is taken as straight: a thin stem
+      // standing between them is met where that line crosses it.
+      for (int i = 0; i < kSamples; ++i) {
+        const double t0 = static_cast<double>(i) / kSamples, t1 = static_cast<double>(i + 1) / kSamples;
+        const TPoint a = samples[static_cast<size_t>(i)], b = samples[static_cast<size_t>(i) + 1];
+        const int left = std::max(a.X, o->Box.Left), right = std::min(b.X, o->Box.Right);
+        if (left > right) continue;
+        auto yAt = [&](int x) { return b.X == a.X ? a.Y : a.Y + static_cast<long long>(b.Y - a.Y) * (x - a.X) / (b.X - a.X); };
+        const int y = below ? static_cast<int>(std::min(yAt(left), yAt(right))) : static_cast<int>(std::max(yAt(left), yAt(right)));
+        const int need = below ? o->Box.Bottom + gap - y : y - (o->Box.Top - gap);
+        if (need <= 0) continue;
+        const double t = std::clamp((t0 + t1) / 2, 1.0 / kSamples, 1.0 - 1.0 / kSamples);
+        if (t < 0.2)
+          lift0 = std::max(lift0, need);
+        else if (t > 0.8)
+          lift3 = std::max(lift3, need);
+        else
+          raise = std::max(raise, static_cast<int>(need / (3 * t * (1 - t))) + 1);
       }
-      remaining -= (*k)->Length;
     }
-    if (!HasBox(from.Heads) || !HasBox(to.Heads)) continue;
-    // What may stand in the slur's way: its row, between its notes.
-    const int reachLeft = std::min(from.Heads.Left, to.Heads.Left) - space, reachRight = std::max(from.Heads.Right, to.Heads.Right) + space;
-    // What stands on the slur's staves (those of its two ends): known by
-    // its item's staff where it has one (a fingering's row may be another
-    // staff's of its part).
-    auto onStaff = [&](const TQSCalcItem* o) {
-      const int sv = o->Item ? o->Item->StaffVoice() : -1;
-      const TQSMeasure* m = sv >= 0 ? o->Item->GetMeasure() : nullptr;
-      if (!m) return o->Row == e->Row;
-      const int staff = StaffOf(static_cast<uint8_t>(sv));
-      return m->Part() == measure->Part() &&
-             (staff == StaffOf(first->Fields.StaffVoice) || staff == StaffOf(tie->Fields.EndStaffVoice));
-    };
-    std::vector<const TQSCalcItem*> near;
-    for (const TQSCalcItem* o : obstacles)
-      if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o)) near.push_back(o);
-    const bool below = tie->IsBelow();
-    const int dir = below ? 1 : -1;
-    const int gap = space / 3;
-    auto mine = [&](const TQSCalcItem* o) {
-      const TQSNote* n = NoteOfElement(*o);
-      return n && (std::count(from.Notes.begin(), from.Notes.end(), n) || std::count(to.Notes.begin(), to.Notes.end(), n));
-    };
-    // The ends: beside the stem's tip on the stem's side, else off the
-    // outer head, and beyond any sign standing there.
-    auto endAt = [&](const TChordAt& chord, bool start) {
-      const bool stemSide = HasBox(chord.Stem) && chord.StemDown == below && !grace;
-      TPoint p;
-      if (stemSide) {
-        p.X = (chord.Stem.Left + chord.Stem.Right) / 2 + (start ? space / 4 : -space / 4);
-        p.Y = below ? chord.Stem.Bottom + gap : chord.Stem.Top - gap;
-      } else {
-        const int w = chord.Heads.Right - chord.Heads.Left;
-        p.X = chord.Heads.Left + w / 2 + (grace ? (start ? w / 4 : -w / 4) : 0);
-        p.Y = below ? chord.Heads.Bottom + gap : chord.Heads.Top - gap;
-      }
-      for (const TQSCalcItem* o : near) {
-        if (mine(o) || o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2) continue;
-        if (below && o->Box.Bottom + gap > p.Y && o->Box.Top < p.Y + 4 * space) p.Y = o->Box.Bottom + gap;
-        if (!below && o->Box.Top - gap < p.Y && o->Box.Bottom > p.Y - 4 * space) p.Y = o->Box.Top - gap;
-      }
-      return p;
-    };
-    std::array<TPoint, 4> pts;
-    pts[0] = endAt(from, true);
-    pts[3] = endAt(to, false);
-    if (pts[3].X <= pts[0].X) pts[3].X = pts[0].X + space;
-    const int length = pts[3].X - pts[0].X;
-    // A gentle arc, higher for a longer slur; a grace note's slur stays low.
-    int height = grace ? space / 2 : std::clamp(length / 8, space / 2, 2 * space);
-    auto shape = [&](int h) {
-      pts[1] = {pts[0].X + length / 4, pts[0].Y + dir * h};
-      pts[2] = {pts[3].X - length / 4, pts[3].Y + dir * h};
-    };
+    if (raise == 0 && lift0 == 0 && lift3 == 0) break;
+    pts[0].Y += dir * std::min(lift0, 4 * space);
+    pts[3].Y += dir * std::min(lift3, 4 * space);
+    height += std::min(raise, 4 * space);
     shape(height);
-    // Raise the arc until everything between the ends is clear of it: a
-    // point at t moves by 3t(1-t) of the control points' move; what stands
-    // near an end moves that end instead.
-    std::array<TPoint, kSamples + 1> samples;
-    for (int round = 0; round < 4; ++round) {
-      int raise = 0, lift0 = 0, lift3 = 0;
-      // The curve's points, once for all that stands near it.
-      for (int i = 0; i <= kSamples; ++i) samples[static_cast<size_t>(i)] = BezierAt(pts, static_cast<double>(i) / kSamples);
-      for (const TQSCalcItem* o : near) {
-        if (mine(o)) continue;
-        if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
-        // The curve between two samples is taken as straight: a thin stem
-        // standing between them is met where that line crosses it.
-        for (int i = 0; i < kSamples; ++i) {
-          const double t0 = static_cast<double>(i) / kSamples, t1 = static_cast<double>(i + 1) / kSamples;
-          const TPoint a = samples[static_cast<size_t>(i)], b = samples[static_cast<size_t>(i) + 1];
-          const int left = std::max(a.X, o->Box.Left), right = std::min(b.X, o->Box.Right);
-          if (left > right) continue;
-          auto yAt = [&](int x) { return b.X == a.X ? a.Y : a.Y + static_cast<long long>(b.Y - a.Y) * (x - a.X) / (b.X - a.X); };
-          const int y = below ? static_cast<int>(std::min(yAt(left), yAt(right))) : static_cast<int>(std::max(yAt(left), yAt(right)));
-          const int need = below ? o->Box.Bottom + gap - y : y - (o->Box.Top - gap);
-          if (need <= 0) continue;
-          const double t = std::clamp((t0 + t1) / 2, 1.0 / kSamples, 1.0 - 1.0 / kSamples);
-          if (t < 0.2)
-            lift0 = std::max(lift0, need);
-          else if (t > 0.8)
-            lift3 = std::max(lift3, need);
-          else
-            raise = std::max(raise, static_cast<int>(need / (3 * t * (1 - t))) + 1);
-        }
-      }
-      if (raise == 0 && lift0 == 0 && lift3 == 0) break;
-      pts[0].Y += dir * std::min(lift0, 4 * space);
-      pts[3].Y += dir * std::min(lift3, 4 * space);
-      height += std::min(raise, 4 * space);
-      shape(height);
-    }
-    // The offsets are kept at the score's own scale: drawing scales them.
-    TQSLiga::TFields& f = tie->Fields;
-    const int scale = std::max(c.Scale, 1);
-    auto offset = [&](int v) { return static_cast<int16_t>(std::clamp(v * 100 / scale, -32768, 32767)); };
-    f.CurveStartDX = offset(pts[1].X - pts[0].X);
-    f.CurveStartDY = offset(pts[1].Y - pts[0].Y);
-    f.CurveEndDX = offset(pts[2].X - pts[3].X);
-    f.CurveEndDY = offset(pts[2].Y - pts[3].Y);
-    RememberLayoutCurve(*tie);
-    e->Param2 = static_cast<int16_t>(std::min(length, 32767));
-    e->Box2 = {pts[0].X, pts[0].Y, pts[3].X, pts[3].Y};
-    // The box holds the drawn arc.
-    TRect box{pts[0].X, std::min(pts[0].Y, pts[3].Y), pts[3].X, std::max(pts[0].Y, pts[3].Y)};
-    for (int i = 1; i < kSamples; ++i) {
-      const TPoint q = BezierAt(pts, static_cast<double>(i) / kSamples);
-      box.Top = std::min(box.Top, q.Y);
-      box.Bottom = std::max(box.Bottom, q.Y);
-    }
-    e->Box = box;
   }
+}
+
+// Keeps the fitted arc pts in the slur's fields and its element's boxes.
+void StoreSlurArc(const TLayoutContext& c, TQSCalcItem& e, const std::array<TPoint, 4>& pts, int length) {
+  auto* tie = static_cast<TQSLiga*>(e.Item);
+  // The offsets are kept at the score's own scale: drawing scales them.
+  TQSLiga::TFields& f = tie->Fields;
+  const int scale = std::max(c.Scale, 1);
+  auto offset = [&](int v) { return static_cast<int16_t>(std::clamp(v * 100 / scale, -32768, 32767)); };
+  f.CurveStartDX = offset(pts[1].X - pts[0].X);
+  f.CurveStartDY = offset(pts[1].Y - pts[0].Y);
+  f.CurveEndDX = offset(pts[2].X - pts[3].X);
+  f.CurveEndDY = offset(pts[2].Y - pts[3].Y);
+  RememberLayoutCurve(*tie);
+  e.Param2 = static_cast<int16_t>(std::min(length, 32767));
+  e.Box2 = {pts[0].X, pts[0].Y, pts[3].X, pts[3].Y};
+  // The box holds the drawn arc.
+  TRect box{pts[0].X, std::min(pts[0].Y, pts[3].Y), pts[3].X, std::max(pts[0].Y, pts[3].Y)};
+  for (int i = 1; i < kSamples; ++i) {
+    const TPoint q = BezierAt(pts, static_cast<double>(i) / kSamples);
+    box.Top = std::min(box.Top, q.Y);
+    box.Bottom = std::max(box.Bottom, q.Y);
+  }
+  e.Box = box;
+}
+
+// Fits one slur of the system between its two chords.
+void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work) {
+  const int space = c.StaffSpace;
+  const std::vector<TQSCalcMeasure*>& slots = work.Slots;
+  const std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
+  auto* tie = static_cast<TQSLiga*>(e->Item);
+  const auto* first = dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(tie->Owner()));
+  const TQSMeasure* measure = first ? first->GetMeasure() : nullptr;
+  if (!measure || e->State == 1 || e->State == 3) return;
+  const auto own = std::find(slots.begin(), slots.end(), e->Owner);
+  if (own == slots.end()) return;
+  const bool grace = first->GraceGroup() != nullptr;
+  const TChordAt from = ChordIn(**own, measure->Part(), first->Fields.StaffVoice, first->Fields.Time,
+                                grace ? first : nullptr);
+  // The last note: Span ticks on from the first, in this system.
+  int remaining = TLayoutContext::AnchorTick(first) + tie->Fields.Span;
+  TChordAt to;
+  for (auto k = own; k != slots.end(); ++k) {
+    if (remaining < (*k)->Length || k + 1 == slots.end()) {
+      to = ChordIn(**k, measure->Part(), tie->Fields.EndStaffVoice, remaining, nullptr);
+      break;
+    }
+    remaining -= (*k)->Length;
+  }
+  if (!HasBox(from.Heads) || !HasBox(to.Heads)) return;
+  // What may stand in the slur's way: its row, between its notes.
+  const int reachLeft = std::min(from.Heads.Left, to.Heads.Left) - space, reachRight = std::max(from.Heads.Right, to.Heads.Right) + space;
+  // What stands on the slur's staves (those of its two ends): known by
+  // its item's staff where it has one (a fingering's row may be another
+  // staff's of its part).
+  auto onStaff = [&](const TQSCalcItem* o) {
+    const int sv = o->Item ? o->Item->StaffVoice() : -1;
+    const TQSMeasure* m = sv >= 0 ? o->Item->GetMeasure() : nullptr;
+    if (!m) return o->Row == e->Row;
+    const int staff = StaffOf(static_cast<uint8_t>(sv));
+    return m->Part() == measure->Part() &&
+           (staff == StaffOf(first->Fields.StaffVoice) || staff == StaffOf(tie->Fields.EndStaffVoice));
+  };
+  std::vector<const TQSCalcItem*> near;
+  for (const TQSCalcItem* o : obstacles)
+    if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o)) near.push_back(o);
+  const bool below = tie->IsBelow();
+  const int dir = below ? 1 : -1;
+  const int gap = space / 3;
+  auto mine = [&](const TQSCalcItem* o) {
+    const TQSNote* n = NoteOfElement(*o);
+    return n && (std::count(from.Notes.begin(), from.Notes.end(), n) || std::count(to.Notes.begin(), to.Notes.end(), n));
+  };
+  // The ends: beside the stem's tip on the stem's side, else off the
+  // outer head, and beyond any sign standing there.
+  auto endAt = [&](const TChordAt& chord, bool start) {
+    const bool stemSide = HasBox(chord.Stem) && chord.StemDown == below && !grace;
+    TPoint p;
+    if (stemSide) {
+      p.X = (chord.Stem.Left + chord.Stem.Right) / 2 + (start ? space / 4 : -space / 4);
+      p.Y = below ? chord.Stem.Bottom + gap : chord.Stem.Top - gap;
+    } else {
+      const int w = chord.Heads.Right - chord.Heads.Left;
+      p.X = chord.Heads.Left + w / 2 + (grace ? (start ? w / 4 : -w / 4) : 0);
+      p.Y = below ? chord.Heads.Bottom + gap : chord.Heads.Top - gap;
+    }
+    for (const TQSCalcItem* o : near) {
+      if (mine(o) || o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2) continue;
+      if (below && o->Box.Bottom + gap > p.Y && o->Box.Top < p.Y + 4 * space) p.Y = o->Box.Bottom + gap;
+      if (!below && o->Box.Top - gap < p.Y && o->Box.Bottom > p.Y - 4 * space) p.Y = o->Box.Top - gap;
+    }
+    return p;
+  };
+  std::array<TPoint, 4> pts;
+  pts[0] = endAt(from, true);
+  pts[3] = endAt(to, false);
+  if (pts[3].X <= pts[0].X) pts[3].X = pts[0].X + space;
+  const int length = pts[3].X - pts[0].X;
+  // A gentle arc, higher for a longer slur; a grace note's slur stays low.
+  int height = grace ? space / 2 : std::clamp(length / 8, space / 2, 2 * space);
+  auto shape = [&](int h) {
+    pts[1] = {pts[0].X + length / 4, pts[0].Y + dir * h};
+    pts[2] = {pts[3].X - length / 4, pts[3].Y + dir * h};
+  };
+  shape(height);
+  RaiseArcClear(pts, height, near, below, space, mine, shape);
+  StoreSlurArc(c, *e, pts, length);
+}
+
+}  // namespace
+
+void FitSlurs(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system || !c.Score.MarksClearOfTheMusic) return;
+  const TSlurWork work = CollectSlurWork(*system);
+  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work);
 }
 
 }  // namespace qs

@@ -16,7 +16,6 @@ namespace qs {
 
 TFBarUnion::TFBarUnion(TComponent* owner) : TForm(owner) {
   SetName("FBarUnion");
-  SetCaption("Join notes style");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(320);
@@ -24,9 +23,7 @@ TFBarUnion::TFBarUnion(TComponent* owner) : TForm(owner) {
   ApplySkinTemplate(*this, skinkind::Small);
 
   CBActive = Make<TCheckBox>(this, this, "CBActive", 10, 6, 300, 20);
-  CBActive->SetCaption("Own joining style");
   GBBarUnion = Make<TGroupBox>(this, this, "GBBarUnion", 8, 30, 304, 116);
-  GBBarUnion->SetCaption("Style");
   // The pictures are drawn by their parent, which a group box is not.
   PBarUnion = Make<TPanel>(this, GBBarUnion, "PBarUnion", 8, 18, 288, 62);
   PBarUnion->SetBevelOuter(bvNone);
@@ -57,7 +54,7 @@ TFBarUnion::TFBarUnion(TComponent* owner) : TForm(owner) {
   UDUnionCount->Max = 100;
   UDUnionCount->SetAssociate(EUnionCount);
   UDUnionCount->SetPosition(2);
-  BBOk = MakeOkButton(this, "&OK", 156, 156);
+  BBOk = MakeOkButton(this, 156, 156);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 237, 156);
   LBarUnion = MakeFormLanguage(this, "LBarUnion");

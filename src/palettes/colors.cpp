@@ -47,7 +47,6 @@ TFColors::TFColors(TComponent* owner) : TForm(owner) {
     Buttons[static_cast<size_t>(i)] = b;
   }
   CBOther = Make<TECCharButton>(this, "CBOther", 2, 4 + 4 * kCell, 4 * kCell, 22);
-  CBOther->SetCaption("Other...");
   CDOther = new TColorDialog(this);
   CBOther->OnClick = [this](TObject*) {
     suppressClose_ = true;

@@ -110,7 +110,7 @@ const std::vector<TKeyCycle>& KeyCycles() {
 // ------------------------------------------------------------------ making
 
 TFDesign::TFDesign(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FDesign"), host_(context.Host) {
+    : TQSToolPage(owner, context.Settings, "FDesign"), host_(context.Host), appSettings_(context.Settings) {
   SetClientWidth(kPanelLeft + kAttrLeft + 15 * kCell + 70);
   SetClientHeight(kAttrTop + kCell + 8);
   MakeButtons();
@@ -138,7 +138,63 @@ TFDesign::~TFDesign() {
   if (chooser_) chooser_->OnDestroy = nullptr;
 }
 
+namespace {
+// The figure of a tool's button, on its face f in ink.
+void PaintToolShape(TCanvas& c, const TRect& f, TColor ink, const TToolRow& row) {
+  const int cx = (f.Left + f.Right) / 2, cy = (f.Top + f.Bottom) / 2;
+  c.Pen() = TPen{};
+  c.Pen().Color = ink;
+  c.Brush() = TBrush{};
+  if (row.Filled) c.Brush().Color = clWhite;
+  else c.Brush().Style = bsClear;
+  const TRect box{cx - 8, cy - 6, cx + 8, cy + 6};
+  auto label = [&](const char* text, int size, uint8_t style) {
+    TFont font;
+    font.Name = "Times New Roman";
+    font.SetSize(size);
+    font.Style = style;
+    font.Color = ink;
+    c.Font() = font;
+    c.Brush().Style = bsClear;
+    const std::string t = text;
+    c.TextOut(cx - c.TextWidth(t) / 2, cy - c.TextHeight(t) / 2, t);
+  };
+  switch (row.Shape) {
+    case TShape::Text: label("T", 14, fsBold); break;
+    case TShape::Inscription: label("Ins", 9, fsItalic); break;
+    case TShape::Lyric: label("la", 11, 0); break;
+    case TShape::Name: label("Vl.", 10, 0); break;
+    case TShape::PageNumber: label("#1", 10, 0); break;
+    case TShape::PageDate: label("1.1", 9, 0); break;
+    case TShape::Line: c.MoveTo(cx - 8, cy + 6); c.LineTo(cx + 8, cy - 6); break;
+    case TShape::Arrow:
+      c.Brush() = TBrush{};
+      c.Brush().Color = ink;
+      DrawLineEnds(c, cx - 9, cx + 9, cy, 0x01);
+      break;
+    case TShape::Rectangle: c.Rectangle(box); break;
+    case TShape::Ellipse: c.Ellipse(box); break;
+    case TShape::Picture:
+      c.Rectangle(box);
+      c.Polyline({TPoint{box.Left, box.Bottom - 2}, TPoint{cx - 2, cy - 1}, TPoint{cx + 2, cy + 2},
+                  TPoint{box.Right - 1, cy - 3}});
+      break;
+    case TShape::Arc: c.Arc(box.Left, box.Top, box.Right, box.Bottom, box.Right, cy, box.Left, cy); break;
+    case TShape::Pie: c.Pie(box.Left, box.Top, box.Right, box.Bottom, box.Right, cy, cx, box.Top); break;
+    case TShape::Segment:
+      c.Chord(box.Left, box.Top, box.Right, box.Bottom, box.Right, cy, box.Left, box.Top);
+      break;
+  }
+}
+}  // namespace
+
 void TFDesign::MakeButtons() {
+  MakeModeButtons();
+  MakeScrollPanel();
+  MakeToolButtons();
+}
+
+void TFDesign::MakeModeButtons() {
   CBPointDesign = MakeButton("CBPointDesign", "", 4, 2);
   CBEraseDesign = MakeButton("CBEraseDesign", "", 4, 34);
   CBSingleDesign = MakeButton("CBSingleDesign", "", 32, 2);
@@ -160,7 +216,9 @@ void TFDesign::MakeButtons() {
   };
   for (TECCharButton* b : {CBSingleDesign, CBMultiplyDesign, CBQuickDesign})
     b->OnClick = [this](TObject*) { RegimeClick(); };
+}
 
+void TFDesign::MakeScrollPanel() {
   SPDesign = new TECScrollPanel(this);
   SPDesign->SetName("SPDesign");
   SPDesign->SetParent(PClient);
@@ -172,7 +230,9 @@ void TFDesign::MakeButtons() {
     SPDesign->SetBounds(kPanelLeft, 2, std::max(kCell, PClient->ClientWidth() - kPanelLeft - 2),
                         std::max(kCell, PClient->ClientHeight() - 2));
   };
+}
 
+void TFDesign::MakeToolButtons() {
   for (size_t i = 0; i < std::size(kTools); ++i) {
     const TToolRow& row = kTools[i];
     auto* b = new TECCharButton(this);
@@ -190,50 +250,7 @@ void TFDesign::MakeButtons() {
     b->OnDrawCharButton = [this, b, row](TObject*, TCanvas& c, TRect r) {
       if (row.Split) r.Right -= 9;
       toolface::Raised(*b, r, [&](const TRect& f, TColor ink) {
-        const int cx = (f.Left + f.Right) / 2, cy = (f.Top + f.Bottom) / 2;
-        c.Pen() = TPen{};
-        c.Pen().Color = ink;
-        c.Brush() = TBrush{};
-        if (row.Filled) c.Brush().Color = clWhite;
-        else c.Brush().Style = bsClear;
-        const TRect box{cx - 8, cy - 6, cx + 8, cy + 6};
-        auto label = [&](const char* text, int size, uint8_t style) {
-          TFont font;
-          font.Name = "Times New Roman";
-          font.SetSize(size);
-          font.Style = style;
-          font.Color = ink;
-          c.Font() = font;
-          c.Brush().Style = bsClear;
-          const std::string t = text;
-          c.TextOut(cx - c.TextWidth(t) / 2, cy - c.TextHeight(t) / 2, t);
-        };
-        switch (row.Shape) {
-          case TShape::Text: label("T", 14, fsBold); break;
-          case TShape::Inscription: label("Ins", 9, fsItalic); break;
-          case TShape::Lyric: label("la", 11, 0); break;
-          case TShape::Name: label("Vl.", 10, 0); break;
-          case TShape::PageNumber: label("#1", 10, 0); break;
-          case TShape::PageDate: label("1.1", 9, 0); break;
-          case TShape::Line: c.MoveTo(cx - 8, cy + 6); c.LineTo(cx + 8, cy - 6); break;
-          case TShape::Arrow:
-            c.Brush() = TBrush{};
-            c.Brush().Color = ink;
-            DrawLineEnds(c, cx - 9, cx + 9, cy, 0x01);
-            break;
-          case TShape::Rectangle: c.Rectangle(box); break;
-          case TShape::Ellipse: c.Ellipse(box); break;
-          case TShape::Picture:
-            c.Rectangle(box);
-            c.Polyline({TPoint{box.Left, box.Bottom - 2}, TPoint{cx - 2, cy - 1}, TPoint{cx + 2, cy + 2},
-                        TPoint{box.Right - 1, cy - 3}});
-            break;
-          case TShape::Arc: c.Arc(box.Left, box.Top, box.Right, box.Bottom, box.Right, cy, box.Left, cy); break;
-          case TShape::Pie: c.Pie(box.Left, box.Top, box.Right, box.Bottom, box.Right, cy, cx, box.Top); break;
-          case TShape::Segment:
-            c.Chord(box.Left, box.Top, box.Right, box.Bottom, box.Right, cy, box.Left, box.Top);
-            break;
-        }
+        PaintToolShape(c, f, ink, row);
       });
     };
     const T id = row.Id;
@@ -340,10 +357,7 @@ void TFDesign::MakeAttributes() {
 // ---------------------------------------------------------------- settings
 
 void TFDesign::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TDesignSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
   ShowRegime(RegimeFromValue(values_.DesignRegime));
   ETextName->SetText(values_.TextName);
   shownName_ = Trim(values_.TextName);
@@ -356,9 +370,8 @@ void TFDesign::LoadSettings() {
 }
 
 void TFDesign::Store() {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TDesignSettings::kSection, TSettingsIO::TMode::WriteAll);
-  values_.Visit(io);
+  if (!appSettings_) return;
+  appSettings_->Store(values_);
 }
 
 // ----------------------------------------------------------------- regime

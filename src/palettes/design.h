@@ -12,7 +12,7 @@
 
 #include "palettes/palette.h"
 #include "platform/canvas.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -141,6 +141,9 @@ class TFDesign : public TQSToolPage, public TPalette {
 
  private:
   void MakeButtons();
+  void MakeModeButtons();
+  void MakeScrollPanel();
+  void MakeToolButtons();
   void MakeAttributes();
   void LoadSettings();
   void Store();
@@ -160,6 +163,7 @@ class TFDesign : public TQSToolPage, public TPalette {
   void ShowChooser(TCustomForm* chooser, TControl* below);
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TDesignSettings values_;
   std::array<TECCharButton*, kToolCount> tools_{};
   std::array<TECCharButton*, kAttributeCount> attributes_{};

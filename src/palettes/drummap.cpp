@@ -210,11 +210,10 @@ TFChooseDrum* ChooseDrumMapHead(TECStringGrid& grid, int row) {
 
 // ------------------------------------------------------------------ dialog
 
-TFDrumMap::TFDrumMap(TComponent* owner, TIniFile* settings, const std::string& readFile,
+TFDrumMap::TFDrumMap(TComponent* owner, TSettings* settings, const std::string& readFile,
                      const std::string& writeFile)
     : TForm(owner), settings_(settings), mapFile_(writeFile) {
   SetName("FDrumMap");
-  SetCaption("Drum map");
   SetBorderStyle(bsSizeable);
   SetPosition(poScreenCenter);
   SetClientWidth(310);
@@ -225,13 +224,11 @@ TFDrumMap::TFDrumMap(TComponent* owner, TIniFile* settings, const std::string& r
   SGDrumMap->SetAnchors(akLeft | akTop | akRight | akBottom);
 
   BBTest = Make<TButton>(this, "BBTest", 8, 386, 75, 25);
-  BBTest->SetCaption("Test");
   BBTest->SetAnchors(akLeft | akBottom);
   BBTest->OnClick = [this](TObject*) {
     if (OnTestKey && SGDrumMap->Row() >= 1) OnTestKey(KeyOfRow(SGDrumMap->Row()));
   };
   BBSave = Make<TButton>(this, "BBSave", 146, 386, 75, 25);
-  BBSave->SetCaption("&Save");
   BBSave->SetDefault(true);
   BBSave->SetAnchors(akRight | akBottom);
   BBSave->OnClick = [this](TObject*) {
@@ -250,7 +247,7 @@ TFDrumMap::TFDrumMap(TComponent* owner, TIniFile* settings, const std::string& r
 }
 
 TFDrumMap::~TFDrumMap() {
-  if (settings_) WriteFormBounds(*settings_, kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 TDrumMapEntry TFDrumMap::Entry(int key) const { return DrumMapGridEntry(*SGDrumMap, key); }

@@ -16,6 +16,7 @@ class TComponent;
 class TECFormLanguage;
 class TECStringGrid;
 class TIniFile;
+class TSettings;
 class TFChooseDrum;
 class TWinControl;
 
@@ -63,7 +64,7 @@ class TFDrumMap : public TForm {
   // The map is read from readFile and saved to writeFile (the user's copy
   // of a shipped map); settings: where the dialog keeps its place. Empty
   // names and a null settings file are left alone.
-  TFDrumMap(TComponent* owner, TIniFile* settings, const std::string& readFile, const std::string& writeFile);
+  TFDrumMap(TComponent* owner, TSettings* settings, const std::string& readFile, const std::string& writeFile);
   ~TFDrumMap() override;
   const char* ClassName() const override { return "TFDrumMap"; }
 
@@ -83,7 +84,7 @@ class TFDrumMap : public TForm {
   TECFormLanguage* LDrumMap = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   std::string mapFile_;
 };
 

@@ -108,7 +108,6 @@ void DrawDrumStyle(const TECCharButton& button, TCanvas& canvas, const TRect& re
 }
 
 TFChooseDrum::TFChooseDrum(TComponent* owner) : TDropDownPicker(owner, "FChooseDrum", 120, 40) {
-  SetCaption("Drum styles");
   SBDrums = new TScrollBox(this);
   SBDrums->SetName("SBDrums");
   SBDrums->SetParent(this);

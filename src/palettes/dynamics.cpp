@@ -53,7 +53,6 @@ constexpr const char* kAmountValueNames[TFDynamics::kAmountTracks] = {"LVCrechen
                                                                       "LBracket"};
 constexpr const char* kHeadingNames[TFDynamics::kAmountTracks] = {"LCrechendo", "LDiminuendo", "LAccentus",
                                                                   "LBracketName"};
-constexpr const char* kHeadingTexts[TFDynamics::kAmountTracks] = {"Crescendo", "Diminuendo", "Accent", "Brackets"};
 
 constexpr int kVelocityMax = 127;
 constexpr int kAmountMax = 63;
@@ -73,13 +72,7 @@ int TDynamicVelocitySettings::*TFDynamics::Field(int track) { return kRows[track
 
 TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
     : TForm(owner), values_(std::move(values)) {
-  SetName("FDynamics");
-  SetCaption("Dynamics");
-  SetBorderStyle(bsDialog);
-  SetPosition(poScreenCenter);
-  SetClientWidth(770);
-  SetClientHeight(280);
-  ApplySkinTemplate(*this, skinkind::Normal);
+  SetUpDialog(*this, "FDynamics", 770, 280);
 
   // The tabs at the left, as the notebook has them unless told otherwise.
   PCDynamics = MakeNotebook(this, this, "PCDynamics", 4, 4, 762, 240, poLeft);
@@ -88,54 +81,10 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
   TFont music;
   music.Name = MusicFontName;
   music.Height = -22;
-  for (int i = 0; i < kTracks; ++i) {
-    const TTrackRow& row = kRows[i];
-    const bool velocity = IsVelocityTrack(i);
-    const int column = velocity ? 8 + i * kVelocityPitch : kAmountLeft + (i - kVelocityTracks) * kAmountPitch;
-    const int middle = column + (velocity ? kVelocityPitch : kAmountPitch) / 2;
-    auto* track = Make<TECImageTrack>(this, TSSymbols, row.Name, middle - 9, kTrackTop, 18, kTrackHeight);
-    track->SetOrientation(toVertical);
-    track->SetColor(clBtnFace);
-    ApplyTrackPictures(*track, DrawTrackPictures(toVertical));
-    track->SetLeftOffset(6);
-    track->SetRightOffset(6);
-    if (i == kTracks - 1) {
-      track->SetMin(kBracketMin);
-      track->SetMax(0);
-    } else {
-      track->SetMin(0);
-      track->SetMax(velocity ? kVelocityMax : kAmountMax);
-    }
-    Tracks[i] = track;
-    const std::string valueName =
-        velocity ? "L" + std::string(row.Name + 2) : std::string(kAmountValueNames[i - kVelocityTracks]);
-    auto* value = Make<TLabel>(this, TSSymbols, valueName.c_str(), middle - 16, kValueTop, 32, 16);
-    value->AutoSize = false;
-    value->SetAlignment(taCenter);
-    Values[i] = value;
-    if (velocity) {
-      auto* sign = Make<TECCharButton>(this, TSSymbols, ("CB" + std::string(row.Name + 2)).c_str(), column + 1, 4,
-                                       kVelocityPitch - 2, 32);
-      sign->SetFlat(true);
-      sign->SetEnabled(false);
-      sign->SetFont(music);
-      sign->SetByte(row.Glyph);
-      sign->SetPosX(3);
-      sign->SetPosY(-18);
-      Signs[i] = sign;
-    } else {
-      const int j = i - kVelocityTracks;
-      auto* heading = Make<TLabel>(this, TSSymbols, kHeadingNames[j], column, 14, kAmountPitch - 2, 16);
-      heading->AutoSize = false;
-      heading->SetAlignment(taCenter);
-      heading->SetCaption(kHeadingTexts[j]);
-      Headings[j] = heading;
-    }
-  }
+  for (int i = 0; i < kTracks; ++i) MakeTrack(i, music);
 
   BBDefault = Make<TButton>(this, this, "BBDefault", 8, 250, 120, 25);
-  BBDefault->SetCaption("Default");
-  BBOk = MakeOkButton(this, "&OK", 687, 250);
+  BBOk = MakeOkButton(this, 687, 250);
   BBOk->ModalResult = mrOk;
   // The expressions' page, before the form's language names its tab.
   if (TermPageFactory()) TermPage = TermPageFactory()(this, 1);
@@ -165,6 +114,57 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
 
   PCDynamics->SetActivePage(TSSymbols);
 
+  SetUpClosing(dropDown);
+}
+
+// Track i: its track bar, its value below and its sign or heading above.
+void TFDynamics::MakeTrack(int i, const TFont& music) {
+  const TTrackRow& row = kRows[i];
+  const bool velocity = IsVelocityTrack(i);
+  const int column = velocity ? 8 + i * kVelocityPitch : kAmountLeft + (i - kVelocityTracks) * kAmountPitch;
+  const int middle = column + (velocity ? kVelocityPitch : kAmountPitch) / 2;
+  auto* track = Make<TECImageTrack>(this, TSSymbols, row.Name, middle - 9, kTrackTop, 18, kTrackHeight);
+  track->SetOrientation(toVertical);
+  track->SetColor(clBtnFace);
+  ApplyTrackPictures(*track, DrawTrackPictures(toVertical));
+  track->SetLeftOffset(6);
+  track->SetRightOffset(6);
+  if (i == kTracks - 1) {
+    track->SetMin(kBracketMin);
+    track->SetMax(0);
+  } else {
+    track->SetMin(0);
+    track->SetMax(velocity ? kVelocityMax : kAmountMax);
+  }
+  Tracks[i] = track;
+  const std::string valueName =
+      velocity ? "L" + std::string(row.Name + 2) : std::string(kAmountValueNames[i - kVelocityTracks]);
+  auto* value = Make<TLabel>(this, TSSymbols, valueName.c_str(), middle - 16, kValueTop, 32, 16);
+  value->AutoSize = false;
+  value->SetAlignment(taCenter);
+  Values[i] = value;
+  if (velocity) {
+    auto* sign = Make<TECCharButton>(this, TSSymbols, ("CB" + std::string(row.Name + 2)).c_str(), column + 1, 4,
+                                     kVelocityPitch - 2, 32);
+    sign->SetFlat(true);
+    sign->SetEnabled(false);
+    sign->SetFont(music);
+    sign->SetByte(row.Glyph);
+    sign->SetPosX(3);
+    sign->SetPosY(-18);
+    Signs[i] = sign;
+  } else {
+    const int j = i - kVelocityTracks;
+    auto* heading = Make<TLabel>(this, TSSymbols, kHeadingNames[j], column, 14, kAmountPitch - 2, 16);
+    heading->AutoSize = false;
+    heading->SetAlignment(taCenter);
+    Headings[j] = heading;
+  }
+}
+
+// A drop-down closes as drop-downs do; the dialog takes Return and Esc on
+// either page.
+void TFDynamics::SetUpClosing(bool dropDown) {
   if (dropDown) {
     MakeDropDown(*this, [this] { return KeepOpen; });
     SetPosition(poDesigned);

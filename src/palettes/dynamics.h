@@ -12,6 +12,8 @@
 
 namespace qs {
 
+struct TFont;
+
 class TButton;
 class TLabel;
 class TECCharButton;
@@ -59,6 +61,8 @@ class TFDynamics : public TForm {
   bool KeepOpen = false;
 
  private:
+  void MakeTrack(int i, const TFont& music);
+  void SetUpClosing(bool dropDown);
   void TrackChanged(int track);
   TDynamicVelocitySettings& Settings() { return values_.Dinamics ? *values_.Dinamics : own_; }
   TPlaybackValues values_;

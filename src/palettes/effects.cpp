@@ -62,7 +62,6 @@ std::string TFEffects::ArpeggioText(int position) { return std::to_string(positi
 
 TFEffects::TFEffects(TComponent* owner, TPlaybackValues values) : TForm(owner), values_(std::move(values)) {
   SetName("FEffects");
-  SetCaption("Effects");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(280);
@@ -79,7 +78,6 @@ TFEffects::TFEffects(TComponent* owner, TPlaybackValues values) : TForm(owner), 
   ITArpeggio = MakeTrack(this, "ITArpeggio", 106, 78, 110, 20, toHorizontal, 0, kTrackMax);
   LVArpeggio = MakeText(this, "LVArpeggio", "", 222, 80, 50, taRightJustify);
   BBDefault = Make<TButton>(this, this, "BBDefault", 8, 116, 110, 25);
-  BBDefault->SetCaption("Default");
   LEffects = MakeFormLanguage(this, "LEffects");
 
   ITStaccato->SetPosition(Values().Staccato - 1);

@@ -169,8 +169,7 @@ TAllSymbolsLayout LayOutAllSymbols(const std::vector<const TQSSymbolDescription*
 // ------------------------------------------------------------------ making
 
 TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FExpanded"), host_(context.Host) {
-  SetCaption("User symbols");
+    : TQSToolPage(owner, context.Settings, "FExpanded"), host_(context.Host), appSettings_(context.Settings) {
   SetClientWidth(kPanelLeft + 8 * kSymbolStep + 4);
   SetClientHeight(kTop1 + kToolHeight + 8);
   CBPointExpanded = MakeButton("CBPointExpanded", "", 0, kTop0, kToolWidth, kToolHeight);
@@ -243,10 +242,7 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
 TFExpanded::~TFExpanded() = default;
 
 void TFExpanded::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TExpandedSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
   ShowRegime(RegimeFromValue(values_.ExpandedRegime));
 }
 
@@ -486,10 +482,7 @@ void TFExpanded::RegimeClick() {
   const TInputRegime next = NextRegime(Regime());
   ShowRegime(next);
   values_.ExpandedRegime = static_cast<int>(next);
-  if (settings_) {
-    TSettingsIO io(settings_, TExpandedSettings::kSection, TSettingsIO::TMode::WriteAll);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Store(values_);
   ApplyTool();
 }
 

@@ -15,7 +15,7 @@
 
 #include "palettes/palette.h"
 #include "palettes/symboltemplate.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -160,6 +160,7 @@ class TFExpanded : public TQSToolPage, public TPalette {
   TQSSymbolDescription* SymbolOf(const TECCharButton* button) const;
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TExpandedSettings values_;
   TLibrary library_;
   std::vector<std::pair<TQSSymbolDescription*, TECCharButton*>> buttons_;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "editing/pageobjects.h"
 #include "platform/bitmap.h"
@@ -22,7 +21,7 @@ namespace {
 constexpr const char* kSection = "FImageProperties";
 }  // namespace
 
-TFImageProperties::TFImageProperties(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFImageProperties::TFImageProperties(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FImageProperties");
   SetBorderStyle(bsSizeable);
   SetPosition(poScreenCenter);
@@ -39,11 +38,9 @@ TFImageProperties::TFImageProperties(TComponent* owner, TIniFile* settings) : TF
   CBStretch = Make<TCheckBox>(this, "CBStretch", 280, 96, 132, 20);
   CBTransparent = Make<TCheckBox>(this, "CBTransparent", 280, 118, 132, 20);
   LWidth = Make<TLabel>(this, "LWidth", 280, 150, 60, 16);
-  LWidth->SetCaption("Width");
   EWidth = Make<TEdit>(this, "EWidth", 344, 146, 50, 21);
   UDWidth = Make<TUpDown>(this, "UDWidth", 394, 146, 17, 21);
   LHeight = Make<TLabel>(this, "LHeight", 280, 178, 60, 16);
-  LHeight->SetCaption("Height");
   EHeight = Make<TEdit>(this, "EHeight", 344, 174, 50, 21);
   UDHeight = Make<TUpDown>(this, "UDHeight", 394, 174, 17, 21);
   for (TUpDown* ud : {UDWidth, UDHeight}) {
@@ -52,7 +49,7 @@ TFImageProperties::TFImageProperties(TComponent* owner, TIniFile* settings) : TF
   }
   UDWidth->SetAssociate(EWidth);
   UDHeight->SetAssociate(EHeight);
-  BBOk = MakeOkButton(this, "&OK", 280, 236);
+  BBOk = MakeOkButton(this, 280, 236);
   BBOk->ModalResult = mrNone;
   BBCancel = MakeCancelButton(this, 280, 266);
   SetPictureSize(32, 32);
@@ -85,7 +82,7 @@ TFImageProperties::TFImageProperties(TComponent* owner, TIniFile* settings) : TF
 }
 
 TFImageProperties::~TFImageProperties() {
-  if (settings_) WriteFormBounds(*settings_, kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 void TFImageProperties::SetPicture(const TQSPicture& picture) {
@@ -144,8 +141,8 @@ void TFImageProperties::SetFlags(uint8_t flags) {
 
 bool TFImageProperties::Accept() {
   if (PictureWidth() > 0 && PictureHeight() > 0) return true;
-  ShowMessageBlock(FLImageImput->GetMessage(1, "Picture size"),
-                   FLImageImput->GetMessage(0, "The width and the height must be greater than 0."), kMessageWarning,
+  ShowMessageBlock(FLImageImput->GetMessage(1),
+                   FLImageImput->GetMessage(0), kMessageWarning,
                    kMessageOk);
   return false;
 }

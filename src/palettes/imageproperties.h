@@ -17,12 +17,12 @@ class TButton;
 class TCheckBox;
 class TEdit;
 class TUpDown;
-class TIniFile;
+class TSettings;
 class TECFormLanguage;
 
 class TFImageProperties : public TForm {
  public:
-  TFImageProperties(TComponent* owner, TIniFile* settings);
+  TFImageProperties(TComponent* owner, TSettings* settings);
   ~TFImageProperties() override;
   const char* ClassName() const override { return "TFImageProperties"; }
 
@@ -58,7 +58,7 @@ class TFImageProperties : public TForm {
 
  private:
   void ApplySize();
-  TIniFile* settings_;
+  TSettings* settings_;
   TQSPicture picture_;
 };
 

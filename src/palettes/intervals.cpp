@@ -32,7 +32,7 @@ std::string TFIntervals::IntervalHint(int number) {
 }
 
 TFIntervals::TFIntervals(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FIntervals"), host_(context.Host) {
+    : TQSToolPage(owner, context.Settings, "FIntervals"), host_(context.Host), appSettings_(context.Settings) {
   MakeButtons();
   SetClientWidth(Intervals.back()->Left() + Intervals.back()->Width() + 8);
   SetClientHeight(kRow2 + kButton + 8);
@@ -128,10 +128,7 @@ void TFIntervals::MakeButtons() {
 }
 
 void TFIntervals::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TIntervalsSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
   (values_.IntervalUp ? CBUp : CBDown)->SetDown(true);
   CBChordAddition->SetDown(values_.IntervalChord);
   UDOctave->SetPosition(values_.IntervalOctave);
@@ -142,9 +139,8 @@ void TFIntervals::LoadSettings() {
 }
 
 void TFIntervals::Store() {
-  if (!settings_ || loading_) return;
-  TSettingsIO io(settings_, TIntervalsSettings::kSection, TSettingsIO::TMode::WriteAll);
-  values_.Visit(io);
+  if (!appSettings_ || loading_) return;
+  appSettings_->Store(values_);
 }
 
 void TFIntervals::UpdateDurationButton() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -72,6 +72,7 @@ class TFIntervals : public TQSToolPage, public TPalette {
   void OctaveChanged();
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TIntervalsSettings values_;
   bool loading_ = true;
 };

@@ -1,9 +1,9 @@
 #include "palettes/markproperties.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "palettes/designchoosers.h"
 #include "palettes/dropdown.h"
@@ -20,21 +20,6 @@
 #include "uikit/toolfaces.h"
 
 namespace qs {
-
-namespace {
-
-// A dialog of this family: skinned, centred, Esc cancels.
-void SetUpDialog(TForm& form, const char* name, const char* caption, int width, int height) {
-  form.SetName(name);
-  form.SetCaption(caption);
-  form.SetBorderStyle(bsDialog);
-  form.SetPosition(poScreenCenter);
-  form.SetClientWidth(width);
-  form.SetClientHeight(height);
-  ApplySkinTemplate(form, skinkind::Normal);
-}
-
-}  // namespace
 
 // ------------------------------------------------------- rehearsal number
 
@@ -71,10 +56,9 @@ constexpr const char* kRehearsalSection = "RehearsalMarkCountForm";
 constexpr int kRehearsalLength = 3;
 }  // namespace
 
-TFRehearsalMarkCount::TFRehearsalMarkCount(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
-  SetUpDialog(*this, "FRehearsalMarkCount", "Rehearsal mark", 232, 104);
+TFRehearsalMarkCount::TFRehearsalMarkCount(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
+  SetUpDialog(*this, "FRehearsalMarkCount", 232, 104);
   LValue = Make<TLabel>(this, "LValue", 12, 12, 208, 16);
-  LValue->SetCaption("Number");
   CBValue = Make<TComboBox>(this, "CBValue", 12, 34, 80, 21);
   CBValue->SetTabStop(true);
   CBValue->DropDownCount = 12;
@@ -90,7 +74,7 @@ TFRehearsalMarkCount::TFRehearsalMarkCount(TComponent* owner, TIniFile* settings
     const std::string text = CBValue->Text();
     if (text.size() > kRehearsalLength) CBValue->SetText(text.substr(0, kRehearsalLength));
   };
-  BBOk = MakeOkButton(this, "&OK", 64, 70);
+  BBOk = MakeOkButton(this, 64, 70);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 145, 70);
   LRehearsalMarkCount = MakeFormLanguage(this, "LRehearsalMarkCount");
@@ -99,7 +83,7 @@ TFRehearsalMarkCount::TFRehearsalMarkCount(TComponent* owner, TIniFile* settings
 }
 
 TFRehearsalMarkCount::~TFRehearsalMarkCount() {
-  if (settings_) WriteFormBounds(*settings_, kRehearsalSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kRehearsalSection);
 }
 
 void TFRehearsalMarkCount::SetDigits(bool digits) {
@@ -131,21 +115,19 @@ namespace {
 constexpr const char* kSectionSection = "PartNumberForm";
 }  // namespace
 
-TFPartComposition::TFPartComposition(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
-  SetUpDialog(*this, "FPartComposition", "Section properties", 252, 118);
+TFPartComposition::TFPartComposition(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
+  SetUpDialog(*this, "FPartComposition", 252, 118);
   LNumber = Make<TLabel>(this, "LNumber", 12, 16, 150, 16);
-  LNumber->SetCaption("Number");
   ENumber = Make<TEdit>(this, "ENumber", 170, 12, 44, 21);
   ENumber->SetTabStop(true);
   UDNumber = MakeUpDown(this, this, "UDNumber", ENumber, 1, 20, 1);
   LCount = Make<TLabel>(this, "LCount", 12, 46, 150, 16);
-  LCount->SetCaption("Measures");
   ECount = Make<TEdit>(this, "ECount", 170, 42, 44, 21);
   ECount->SetTabStop(true);
   UDCount = MakeUpDown(this, this, "UDCount", ECount, 1, 20, 1);
   LNumber->FocusControl = ENumber;
   LCount->FocusControl = ECount;
-  BBOk = MakeOkButton(this, "&OK", 84, 82);
+  BBOk = MakeOkButton(this, 84, 82);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 165, 82);
   LPartComposition = MakeFormLanguage(this, "LPartComposition");
@@ -154,7 +136,7 @@ TFPartComposition::TFPartComposition(TComponent* owner, TIniFile* settings) : TF
 }
 
 TFPartComposition::~TFPartComposition() {
-  if (settings_) WriteFormBounds(*settings_, kSectionSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSectionSection);
 }
 
 int TFPartComposition::Number() const { return TypedNumber(*ENumber, *UDNumber); }
@@ -195,19 +177,31 @@ TECCharButton* MakeLineStyleButton(TForm& form, TWinControl* parent, int left, i
 
 namespace {
 constexpr const char* kBarreSection = "BarrePropertiesForm";
+
+// What the barre and flageolet dialogs last showed, for the next mark:
+// stored as they were shown (the dialogs bound them).
+constexpr int kAnyValue = std::numeric_limits<int>::max();
+struct TBarreFormSettings {
+  static constexpr const char* kSection = kBarreSection;
+  TBarreFormSettings() { LoadDefaults(*this); }
+  int Fret, Style, LineStyle;
+  void Visit(TSettingsIO& io) {
+    io.Key("Fret", Fret, 1, -kAnyValue, kAnyValue);
+    io.Key("Style", Style, 19, -kAnyValue, kAnyValue);
+    io.Key("LineStyle", LineStyle, 2, -kAnyValue, kAnyValue);
+  }
+};
 }  // namespace
 
-TFBarreProperties::TFBarreProperties(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
-  SetUpDialog(*this, "FBarreProperties", "Barre", 352, 214);
+TFBarreProperties::TFBarreProperties(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
+  SetUpDialog(*this, "FBarreProperties", 352, 214);
   LFret = Make<TLabel>(this, "LFret", 12, 16, 80, 16);
-  LFret->SetCaption("Fret");
   EFret = Make<TEdit>(this, "EFret", 96, 12, 44, 21);
   EFret->SetTabStop(true);
   UDFret = MakeUpDown(this, this, "UDFret", EFret, 1, 31, 1);
   LFret->FocusControl = EFret;
 
   RGType = Make<TGroupBox>(this, "RGType", 12, 44, 156, 96);
-  RGType->SetCaption("Type");
   // The three ways a half barre is written: the signs read alike in every
   // language, so they are the same everywhere.
   const char* const typeNames[] = {"RBType0", "RBType1", "RBType2"};
@@ -219,15 +213,12 @@ TFBarreProperties::TFBarreProperties(TComponent* owner, TIniFile* settings) : TF
   }
 
   GBShow = Make<TGroupBox>(this, "GBShow", 12, 146, 156, 56);
-  GBShow->SetCaption("Show");
   CBBrackets = Make<TCheckBox>(this, GBShow, "CBBrackets", 8, 22, 80, 20);
-  CBBrackets->SetCaption("Brackets");
   CBBrackets->SetTabStop(true);
   // The button is drawn by the form, so it stands on the form over the frame.
   CBLineStyle = MakeLineStyleButton(*this, this, GBShow->Left() + 90, GBShow->Top() + 20, LineStyle);
 
   GBAmount = Make<TGroupBox>(this, "GBAmount", 176, 12, 84, 190);
-  GBAmount->SetCaption("Strings");
   auto amount = [&](const char* name, const char* caption, int row) {
     auto* rb = Make<TRadioButton>(this, GBAmount, name, 10, 20 + 27 * row, 68, 20);
     rb->SetCaption(caption);
@@ -241,24 +232,27 @@ TFBarreProperties::TFBarreProperties(TComponent* owner, TIniFile* settings) : TF
   RB23 = amount("RB23", "2/3", 4);
   RB56 = amount("RB56", "5/6", 5);
 
-  BBOk = MakeOkButton(this, "&OK", 268, 18);
+  BBOk = MakeOkButton(this, 268, 18);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 268, 50);
   LBarreProperties = MakeFormLanguage(this, "LBarreProperties");
 
   RestoreFormPlace(*this, settings_, kBarreSection);
-  SetFret(settings_ ? settings_->ReadInteger(kBarreSection, "Fret", 1) : 1);
-  SetBarreStyle(settings_ ? settings_->ReadInteger(kBarreSection, "Style", 19) : 19);
-  LineStyle = std::clamp(settings_ ? settings_->ReadInteger(kBarreSection, "LineStyle", 2) : 2, 0, 4);
+  const auto kept = LoadSection<TBarreFormSettings>(settings_);
+  SetFret(kept.Fret);
+  SetBarreStyle(kept.Style);
+  LineStyle = std::clamp(kept.LineStyle, 0, 4);
 }
 
 TFBarreProperties::~TFBarreProperties() {
   if (!settings_) return;
   // The values last shown are the next barre's.
-  WriteFormBounds(*settings_, kBarreSection, BoundsRect());
-  settings_->WriteInteger(kBarreSection, "Fret", GetFret() & 0xFF);
-  settings_->WriteInteger(kBarreSection, "Style", GetBarreStyle());
-  settings_->WriteInteger(kBarreSection, "LineStyle", LineStyle);
+  StoreFormBounds(*this, settings_, kBarreSection);
+  TBarreFormSettings kept;
+  kept.Fret = GetFret() & 0xFF;
+  kept.Style = GetBarreStyle();
+  kept.LineStyle = LineStyle;
+  settings_->Store(kept);
 }
 
 int TFBarreProperties::GetFret() const { return TypedNumber(*EFret, *UDFret); }
@@ -298,11 +292,22 @@ std::string RomanFret(int n) {
 
 namespace {
 constexpr const char* kFlajoletSection = "FlajoletPropertiesForm";
+
+struct TFlajoletFormSettings {
+  static constexpr const char* kSection = kFlajoletSection;
+  TFlajoletFormSettings() { LoadDefaults(*this); }
+  int Fret, Style, LineStyle;
+  void Visit(TSettingsIO& io) {
+    io.Key("Fret", Fret, 0, -kAnyValue, kAnyValue);
+    io.Key("Style", Style, 0, -kAnyValue, kAnyValue);
+    io.Key("LineStyle", LineStyle, 2, -kAnyValue, kAnyValue);
+  }
+};
 }  // namespace
 
-TFFlajoletProperties::TFFlajoletProperties(TComponent* owner, TIniFile* settings)
+TFFlajoletProperties::TFFlajoletProperties(TComponent* owner, TSettings* settings)
     : TForm(owner), settings_(settings) {
-  SetUpDialog(*this, "FFlajoletProperties", "Harmonic", 440, 126);
+  SetUpDialog(*this, "FFlajoletProperties", 440, 126);
   CBFretLeft = Make<TECCharButton>(this, "CBFretLeft", 12, 12, 20, 26);
   CBFretRight = Make<TECCharButton>(this, "CBFretRight", 408, 12, 20, 26);
   for (auto [b, arrow] : {std::pair{CBFretLeft, asLeft}, std::pair{CBFretRight, asRight}}) {
@@ -334,26 +339,28 @@ TFFlajoletProperties::TFFlajoletProperties(TComponent* owner, TIniFile* settings
     if (StripLeft() >= -183) MoveStrip(StripLeft() - kStep);
   };
   CBContinue = Make<TCheckBox>(this, "CBContinue", 36, 50, 190, 20);
-  CBContinue->SetCaption("Continue");
   CBContinue->SetTabStop(true);
   CBLineStyle = MakeLineStyleButton(*this, this, 236, 48, LineStyle);
-  BBOk = MakeOkButton(this, "&OK", 272, 90);
+  BBOk = MakeOkButton(this, 272, 90);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 353, 90);
   LFlajoletProperties = MakeFormLanguage(this, "LFlajoletProperties");
 
   RestoreFormPlace(*this, settings_, kFlajoletSection);
-  SetFret(settings_ ? settings_->ReadInteger(kFlajoletSection, "Fret", 0) : 0);
-  SetContinue(settings_ ? settings_->ReadInteger(kFlajoletSection, "Style", 0) : 0);
-  LineStyle = std::clamp(settings_ ? settings_->ReadInteger(kFlajoletSection, "LineStyle", 2) : 2, 0, 4);
+  const auto kept = LoadSection<TFlajoletFormSettings>(settings_);
+  SetFret(kept.Fret);
+  SetContinue(kept.Style);
+  LineStyle = std::clamp(kept.LineStyle, 0, 4);
 }
 
 TFFlajoletProperties::~TFFlajoletProperties() {
   if (!settings_) return;
-  WriteFormBounds(*settings_, kFlajoletSection, BoundsRect());
-  settings_->WriteInteger(kFlajoletSection, "Fret", GetFret());
-  settings_->WriteInteger(kFlajoletSection, "Style", GetContinue());
-  settings_->WriteInteger(kFlajoletSection, "LineStyle", LineStyle);
+  StoreFormBounds(*this, settings_, kFlajoletSection);
+  TFlajoletFormSettings kept;
+  kept.Fret = GetFret();
+  kept.Style = GetContinue();
+  kept.LineStyle = LineStyle;
+  settings_->Store(kept);
 }
 
 int TFFlajoletProperties::StripLeft() const { return PButtons->Left(); }
@@ -390,7 +397,7 @@ void TFFlajoletProperties::SetContinue(int value) { CBContinue->SetChecked((valu
 // ------------------------------------------------------------------ tempo
 
 TFTempoProperties::TFTempoProperties(TComponent* owner) : TForm(owner) {
-  SetUpDialog(*this, "FTempoProperties", "Tempo", 252, 118);
+  SetUpDialog(*this, "FTempoProperties", 252, 118);
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
@@ -408,7 +415,6 @@ TFTempoProperties::TFTempoProperties(TComponent* owner) : TForm(owner) {
   }
   Notes[2]->SetDown(true);
   LTempo = Make<TLabel>(this, "LTempo", 172, 8, 70, 16);
-  LTempo->SetCaption("= tempo");
   ETempo = Make<TEdit>(this, "ETempo", 172, 26, 60, 21);
   ETempo->SetTabStop(true);
   LTempo->FocusControl = ETempo;
@@ -417,7 +423,7 @@ TFTempoProperties::TFTempoProperties(TComponent* owner) : TForm(owner) {
     if (key >= u' ' && (key < u'0' || key > u'9')) key = 0;
   };
   SetTempo(tempo_);
-  BBOk = MakeOkButton(this, "&OK", 84, 82);
+  BBOk = MakeOkButton(this, 84, 82);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 165, 82);
   LTempoProperties = MakeFormLanguage(this, "LTempoProperties");
@@ -448,28 +454,20 @@ constexpr int kTrackMin = 8, kTrackMax = 64, kTrackSum = kTrackMin + kTrackMax;
 }  // namespace
 
 TFVorschlagProperties::TFVorschlagProperties(TComponent* owner) : TForm(owner) {
-  SetUpDialog(*this, "FVorschlagProperties", "Grace notes", 352, 224);
+  SetUpDialog(*this, "FVorschlagProperties", 352, 224);
   SetFormHelpTopic(Name(), "GraceNoteProp");
   RGPlace = Make<TGroupBox>(this, "RGPlace", 12, 8, 164, 72);
-  RGPlace->SetCaption("Place");
   RBBefore = Make<TRadioButton>(this, RGPlace, "RBBefore", 8, 20, 154, 20);
-  RBBefore->SetCaption("Before the note");
   RBAfter = Make<TRadioButton>(this, RGPlace, "RBAfter", 8, 44, 154, 20);
-  RBAfter->SetCaption("After the note");
   RGStyle = Make<TGroupBox>(this, "RGStyle", 180, 8, 164, 72);
-  RGStyle->SetCaption("Style");
   RBShort = Make<TRadioButton>(this, RGStyle, "RBShort", 8, 20, 154, 20);
-  RBShort->SetCaption("Short");
   RBLong = Make<TRadioButton>(this, RGStyle, "RBLong", 8, 44, 154, 20);
-  RBLong->SetCaption("Long");
   for (TRadioButton* rb : {RBBefore, RBAfter, RBShort, RBLong}) rb->SetTabStop(true);
   RBBefore->SetChecked(true);
   RBLong->SetChecked(true);
 
   GBDuration = Make<TGroupBox>(this, "GBDuration", 12, 86, 332, 64);
-  GBDuration->SetCaption("Duration");
   RBDefault = Make<TRadioButton>(this, GBDuration, "RBDefault", 10, 24, 110, 20);
-  RBDefault->SetCaption("Default");
   RBDefault->SetTabStop(true);
   TBDuration = Make<TTrackBar>(this, GBDuration, "TBDuration", 124, 20, 196, 30);
   TBDuration->SetMin(kTrackMin);
@@ -483,17 +481,15 @@ TFVorschlagProperties::TFVorschlagProperties(TComponent* owner) : TForm(owner) {
   RBDefault->SetChecked(true);
 
   LNoteInterval = Make<TLabel>(this, "LNoteInterval", 12, 164, 170, 16);
-  LNoteInterval->SetCaption("Spacing");
   ENoteInterval = Make<TEdit>(this, "ENoteInterval", 186, 160, 44, 21);
   ENoteInterval->SetTabStop(true);
   UDNoteInterval = MakeUpDown(this, this, "UDNoteInterval", ENoteInterval, 0, 100, 0);
   LNoteInterval->FocusControl = ENoteInterval;
 
-  BBOk = MakeOkButton(this, "&OK", 103, 192);
+  BBOk = MakeOkButton(this, 103, 192);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 184, 192);
   BBHelp = Make<TButton>(this, "BBHelp", 265, 192, 75, 25);
-  BBHelp->SetCaption("Help");
   BBHelp->SetTabStop(true);
   BBHelp->OnClick = [](TObject*) { ShowHelpTopic("GraceNoteProp"); };
   LVorschlagProperties = MakeFormLanguage(this, "LVorschlagProperties");

@@ -20,7 +20,8 @@ class TECCharButton;
 class TECFormLanguage;
 class TEdit;
 class TGroupBox;
-class TIniFile;
+class TSettings;
+class TSettings;
 class TLabel;
 class TPanel;
 class TRadioButton;
@@ -43,7 +44,7 @@ char16_t RehearsalTypedKey(char16_t key, bool digits);
 class TFRehearsalMarkCount : public TForm {
  public:
   // settings: where the dialog keeps its place, or null.
-  TFRehearsalMarkCount(TComponent* owner, TIniFile* settings);
+  TFRehearsalMarkCount(TComponent* owner, TSettings* settings);
   ~TFRehearsalMarkCount() override;
   const char* ClassName() const override { return "TFRehearsalMarkCount"; }
 
@@ -60,7 +61,7 @@ class TFRehearsalMarkCount : public TForm {
   TECFormLanguage* LRehearsalMarkCount = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   bool digits_ = false;
 };
 
@@ -68,7 +69,7 @@ class TFRehearsalMarkCount : public TForm {
 
 class TFPartComposition : public TForm {
  public:
-  TFPartComposition(TComponent* owner, TIniFile* settings);
+  TFPartComposition(TComponent* owner, TSettings* settings);
   ~TFPartComposition() override;
   const char* ClassName() const override { return "TFPartComposition"; }
 
@@ -83,7 +84,7 @@ class TFPartComposition : public TForm {
   TECFormLanguage* LPartComposition = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 // ---------------------------------------------------- the line-style face
@@ -103,7 +104,7 @@ constexpr int BarreStyle(int type, int amount, bool brackets) {
 
 class TFBarreProperties : public TForm {
  public:
-  TFBarreProperties(TComponent* owner, TIniFile* settings);
+  TFBarreProperties(TComponent* owner, TSettings* settings);
   ~TFBarreProperties() override;
   const char* ClassName() const override { return "TFBarreProperties"; }
 
@@ -129,7 +130,7 @@ class TFBarreProperties : public TForm {
   TECFormLanguage* LBarreProperties = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 // -------------------------------------------------------------- harmonic
@@ -140,7 +141,7 @@ std::string RomanFret(int n);
 class TFFlajoletProperties : public TForm {
  public:
   static constexpr int kFrets = 24, kStep = 23, kView = 368;
-  TFFlajoletProperties(TComponent* owner, TIniFile* settings);
+  TFFlajoletProperties(TComponent* owner, TSettings* settings);
   ~TFFlajoletProperties() override;
   const char* ClassName() const override { return "TFFlajoletProperties"; }
 
@@ -166,7 +167,7 @@ class TFFlajoletProperties : public TForm {
 
  private:
   void MoveStrip(int left);
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 // ------------------------------------------------------------------ tempo

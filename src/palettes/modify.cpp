@@ -18,6 +18,7 @@
 #include "palettes/dynamics.h"
 #include "palettes/effects.h"
 #include "palettes/glyphpainters.h"
+#include "palettes/countdialog.h"
 #include "palettes/modifypopups.h"
 #include "platform/extctrls.h"
 #include "platform/fonts.h"
@@ -189,7 +190,7 @@ bool TFModify::Repeats(TButton b) {
 }
 
 TFModify::TFModify(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FModify"), host_(context.Host) {
+    : TQSToolPage(owner, context.Settings, "FModify"), host_(context.Host), appSettings_(context.Settings) {
   MakeButtons();
   SetClientWidth(ColumnLeft(20) + kWide + 8);
   SetClientHeight(kRow2 + kButton + 8);
@@ -198,7 +199,7 @@ TFModify::TFModify(TComponent* owner, const TPaletteContext& context)
   TClick->SetInterval(100);
   TClick->SetEnabled(false);
   TClick->OnTimer = [this](TObject*) { RepeatTick(); };
-  AskEmptyPages = [this] { return AskPageCount(settings_); };
+  AskEmptyPages = [this] { return AskPageCount(appSettings_); };
   // The arrows of the effects and velocity buttons open their settings
   // below the button.
   auto below = [](TECCharButton* b) {
@@ -297,16 +298,12 @@ void TFModify::MakeButtons() {
 }
 
 void TFModify::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TModifySettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
 }
 
 void TFModify::Store() {
-  if (!settings_ || loading_) return;
-  TSettingsIO io(settings_, TModifySettings::kSection, TSettingsIO::TMode::WriteAll);
-  values_.Visit(io);
+  if (!appSettings_ || loading_) return;
+  appSettings_->Store(values_);
 }
 
 void TFModify::ApplyTool() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -115,6 +115,7 @@ class TFModify : public TQSToolPage, public TPalette {
   std::vector<TQSItem*> SelectedItems(TQSScore& score) const;
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TModifySettings values_;
   TECCharButton* buttons_[kButtonCount] = {};
   int held_ = -1;

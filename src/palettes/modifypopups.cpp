@@ -22,7 +22,6 @@ namespace qs {
 TFHeightTranspose::TFHeightTranspose(TComponent* owner, std::vector<TTransposePreset> presets)
     : TDropDownPicker(owner, "FHeightTranspose", 200, 190), presets_(std::move(presets)) {
   LPitch = Make<TLabel>(this, "LPitch", 8, 10, 110, 16);
-  LPitch->SetCaption("Semitones");
   EPitch = Make<TEdit>(this, "EPitch", 122, 8, 52, 21);
   EPitch->SetTabStop(true);
   UDPitch = Make<TUpDown>(this, "UDPitch", 174, 8, 17, 21);
@@ -87,7 +86,6 @@ uint8_t AlignStyleByte(bool active, int style, int noteInterval, int measureCoun
 
 TFAlignMeasure::TFAlignMeasure(TComponent* owner) : TForm(owner) {
   SetName("FAlignMeasure");
-  SetCaption("Row alignment style");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(340);
@@ -95,9 +93,7 @@ TFAlignMeasure::TFAlignMeasure(TComponent* owner) : TForm(owner) {
   ApplySkinTemplate(*this, skinkind::Small);
 
   CBActive = Make<TCheckBox>(this, this, "CBActive", 10, 6, 320, 20);
-  CBActive->SetCaption("Own alignment style");
   GBNoteInterval = Make<TGroupBox>(this, this, "GBNoteInterval", 8, 30, 324, 142);
-  GBNoteInterval->SetCaption("Style");
   // The pictures are drawn by their parent, which a group box is not.
   PAlign = Make<TPanel>(this, GBNoteInterval, "PAlign", 8, 18, 308, 62);
   PAlign->SetBevelOuter(bvNone);
@@ -105,7 +101,6 @@ TFAlignMeasure::TFAlignMeasure(TComponent* owner) : TForm(owner) {
   TLabel** labels[] = {&LEvenly, &LProportional, &LPositional};
   const char* buttonNames[] = {"CBEvenly", "CBProportional", "CBPositional"};
   const char* labelNames[] = {"LEvenly", "LProportional", "LPositional"};
-  const char* labelTexts[] = {"Evenly", "By length", "Measures"};
   for (int i = 0; i < 3; ++i) {
     const int left = i * 102;
     TECCharButton* b = Make<TECCharButton>(this, PAlign, buttonNames[i], left + 31, 0, 40, 40);
@@ -118,12 +113,10 @@ TFAlignMeasure::TFAlignMeasure(TComponent* owner) : TForm(owner) {
     *buttons[i] = b;
     TLabel* l = Make<TLabel>(this, PAlign, labelNames[i], left, 44, 102, 16);
     l->SetAlignment(taCenter);
-    l->SetCaption(labelTexts[i]);
     *labels[i] = l;
   }
   CBEvenly->SetDown(true);
   LNoteInterval = Make<TLabel>(this, GBNoteInterval, "LNoteInterval", 8, 88, 246, 16);
-  LNoteInterval->SetCaption("Space between notes");
   ENoteInterval = Make<TEdit>(this, GBNoteInterval, "ENoteInterval", 262, 86, 36, 21);
   UDNoteInterval = Make<TUpDown>(this, GBNoteInterval, "UDNoteInterval", 298, 86, 17, 21);
   UDNoteInterval->Min = 0;
@@ -131,14 +124,13 @@ TFAlignMeasure::TFAlignMeasure(TComponent* owner) : TForm(owner) {
   UDNoteInterval->SetAssociate(ENoteInterval);
   UDNoteInterval->SetPosition(0);
   LMeasureCount = Make<TLabel>(this, GBNoteInterval, "LMeasureCount", 8, 114, 246, 16);
-  LMeasureCount->SetCaption("Measures in a row");
   EMeasureCount = Make<TEdit>(this, GBNoteInterval, "EMeasureCount", 262, 112, 36, 21);
   UDMeasureCount = Make<TUpDown>(this, GBNoteInterval, "UDMeasureCount", 298, 112, 17, 21);
   UDMeasureCount->Min = 1;
   UDMeasureCount->Max = kMaxRowMeasures;
   UDMeasureCount->SetAssociate(EMeasureCount);
   UDMeasureCount->SetPosition(3);
-  BBOk = MakeOkButton(this, "&OK", 176, 182);
+  BBOk = MakeOkButton(this, 176, 182);
   BBOk->ModalResult = mrOk;
   BBCancel = MakeCancelButton(this, 257, 182);
   LAlignMeasure = MakeFormLanguage(this, "LAlignMeasure");
@@ -200,50 +192,6 @@ void TFAlignMeasure::SetDialogMode(bool dialog) {
   SetClientHeight(dialog ? 214 : 178);
 }
 
-// ------------------------------------------------------- page count
-
-namespace {
-constexpr const char* kCountSection = "PauseCountForm";
-}  // namespace
-
-TFPageCount::TFPageCount(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
-  SetName("FPageCount");
-  SetCaption("Page break");
-  SetBorderStyle(bsDialog);
-  SetPosition(poScreenCenter);
-  SetClientWidth(232);
-  SetClientHeight(104);
-  ApplySkinTemplate(*this, skinkind::Normal);
-
-  LCount = Make<TLabel>(this, "LCount", 12, 12, 208, 16);
-  LCount->SetCaption("Empty pages after the break");
-  ECount = Make<TEdit>(this, "ECount", 12, 34, 60, 21);
-  ECount->SetTabStop(true);
-  UDCount = Make<TUpDown>(this, "UDCount", 72, 34, 17, 21);
-  UDCount->Min = 0;
-  UDCount->Max = 20;
-  UDCount->SetAssociate(ECount);
-  UDCount->SetPosition(0);
-  BBOk = MakeOkButton(this, "&OK", 64, 70);
-  BBOk->ModalResult = mrOk;
-  BBCancel = MakeCancelButton(this, 145, 70);
-  LPageCount = MakeFormLanguage(this, "LPageCount");
-  // Only the place comes back: the dialog keeps its own size.
-  RestoreFormPlace(*this, settings_, kCountSection);
-}
-
-TFPageCount::~TFPageCount() {
-  if (settings_) WriteFormBounds(*settings_, kCountSection, BoundsRect());
-}
-
-int TFPageCount::Count() const { return TypedNumber(*ECount, *UDCount); }
-
-int AskPageCount(TIniFile* settings) {
-  TFPageCount dialog(nullptr, settings);
-  if (dialog.ShowModal() != mrOk) return -1;
-  return dialog.Count();
-}
-
 void RegisterModifyPopupForms() {
   RegisterForm("FHeightTranspose", [](const std::string&) -> std::unique_ptr<TCustomForm> {
     auto form = std::make_unique<TFHeightTranspose>(
@@ -258,9 +206,6 @@ void RegisterModifyPopupForms() {
     form->SetAlignStyle(0);
     form->SetNoteInterval(12);
     return form;
-  });
-  RegisterForm("FPageCount", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    return std::make_unique<TFPageCount>(nullptr, nullptr);
   });
 }
 

@@ -106,30 +106,6 @@ class TFAlignMeasure : public TForm {
   void UpdateControls();
 };
 
-// TFPageCount: how many empty pages follow a page break (0 .. 20). Its
-// place is kept in the settings' "PauseCountForm".
-class TFPageCount : public TForm {
- public:
-  TFPageCount(TComponent* owner, TIniFile* settings);
-  ~TFPageCount() override;
-  const char* ClassName() const override { return "TFPageCount"; }
-
-  TLabel* LCount = nullptr;
-  TEdit* ECount = nullptr;
-  TUpDown* UDCount = nullptr;
-  TButton *BBOk = nullptr, *BBCancel = nullptr;
-  TECFormLanguage* LPageCount = nullptr;
-
-  // The count as typed, within 0 .. 20.
-  int Count() const;
-
- private:
-  TIniFile* settings_;
-};
-
-// Asks the empty pages after a page break; -1 when the user cancels.
-int AskPageCount(TIniFile* settings);
-
 void RegisterModifyPopupForms();
 
 }  // namespace qs

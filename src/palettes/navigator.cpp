@@ -56,7 +56,6 @@ class TNavigatorPane : public TQSNavigatorPanel {
 
 TFNavigator::TFNavigator(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FNavigator"), host_(context.Host) {
-  SetCaption("Navigator");
   SetClientWidth(kClientWidth);
   SetClientHeight(kClientHeight);
   auto* pane = new TNavigatorPane(this, host_);

@@ -3,7 +3,7 @@
 // its own; a click takes the cursor to the measure under it. A dockable
 // palette without a tool.
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 

@@ -33,9 +33,7 @@ constexpr uint8_t kNoteGlyphs[] = {glyphs::NoteheadWhole, glyphs::NoteHalfUp,  g
 // ------------------------------------------------------------ time signature
 
 TFChooseSize::TFChooseSize(TComponent* owner) : TDropDownPicker(owner, "FChooseSize", 160, 62) {
-  SetCaption("Time signature");
   LNotes = Make<TLabel>(this, "LNotes", 4, 8, 60, 16);
-  LNotes->SetCaption("Beats");
   ENotes = Make<TEdit>(this, "ENotes", 66, 4, 34, 21);
   UDNotes = Make<TUpDown>(this, "UDNotes", 100, 4, 17, 21);
   UDNotes->Min = 1;
@@ -43,7 +41,6 @@ TFChooseSize::TFChooseSize(TComponent* owner) : TDropDownPicker(owner, "FChooseS
   UDNotes->SetAssociate(ENotes);
   UDNotes->SetPosition(1);
   LSize = Make<TLabel>(this, "LSize", 4, 37, 60, 16);
-  LSize->SetCaption("Unit");
   CBSize = Make<TComboBox>(this, "CBSize", 66, 33, 51, 21);
   CBSize->SetStyle(csDropDownList);
   TStringList units;
@@ -110,7 +107,6 @@ void TFChooseSize::Changed() {
 // ---------------------------------------------------------------- tempo mark
 
 TFChooseTempo::TFChooseTempo(TComponent* owner) : TDropDownPicker(owner, "FChooseTempo", 134, 62) {
-  SetCaption("Tempo");
   static constexpr const char* kNames[] = {"CBNote", "CBNote2", "CBNote4", "CBNote8", "CBNote16"};
   for (int i = 0; i < 5; ++i) {
     TECCharButton* b = GlyphButton(this, kNames[i], kNoteGlyphs[i], 2 + 26 * i, 2, 26, 30, 7,
@@ -122,6 +118,7 @@ TFChooseTempo::TFChooseTempo(TComponent* owner) : TDropDownPicker(owner, "FChoos
   // One beat note is always chosen.
   for (TECCharButton* b : CBNotes) b->SetAllowAllUp(false);
   LTempo = Make<TLabel>(this, "LTempo", 4, 40, 60, 16);
+  // Sized to its English text before it keeps its size.
   LTempo->SetCaption("Beats per minute");
   LTempo->AutoSize = false;
   ETempo = Make<TEdit>(this, "ETempo", 84, 36, 46, 21);
@@ -169,23 +166,15 @@ constexpr int kGraceTrackSum = 72;
 }  // namespace
 
 TFChooseVorschlag::TFChooseVorschlag(TComponent* owner) : TDropDownPicker(owner, "FChooseVorschlag", 240, 182) {
-  SetCaption("Grace notes");
   RGPlace = Make<TGroupBox>(this, "RGPlace", 4, 2, 114, 60);
-  RGPlace->SetCaption("Place");
   RBBefore = Make<TRadioButton>(this, RGPlace, "RBBefore", 8, 18, 100, 17);
-  RBBefore->SetCaption("Before");
   RBAfter = Make<TRadioButton>(this, RGPlace, "RBAfter", 8, 38, 100, 17);
-  RBAfter->SetCaption("After");
   RGStyle = Make<TGroupBox>(this, "RGStyle", 122, 2, 114, 60);
-  RGStyle->SetCaption("Style");
   RBShort = Make<TRadioButton>(this, RGStyle, "RBShort", 8, 18, 100, 17);
-  RBShort->SetCaption("Short");
   RBLong = Make<TRadioButton>(this, RGStyle, "RBLong", 8, 38, 100, 17);
-  RBLong->SetCaption("Long");
   RBBefore->SetChecked(true);
   RBLong->SetChecked(true);
   RBDefault = Make<TCheckBox>(this, "RBDefault", 8, 66, 228, 17);
-  RBDefault->SetCaption("Default length");
   TBDuration = Make<TTrackBar>(this, "TBDuration", 4, 86, 232, 24);
   TBDuration->SetMin(8);
   TBDuration->SetMax(64);
@@ -198,8 +187,8 @@ TFChooseVorschlag::TFChooseVorschlag(TComponent* owner) : TDropDownPicker(owner,
   LDuration64 = Make<TLabel>(this, "LDuration64", 206, 110, 30, 16);
   LDuration64->SetCaption("1/64");
   CBLiga = Make<TCheckBox>(this, "CBLiga", 8, 130, 228, 17);
-  CBLiga->SetCaption("Slur to the main note");
   LNoteInterval = Make<TLabel>(this, "LNoteInterval", 8, 157, 150, 16);
+  // Sized to its English text before it keeps its size.
   LNoteInterval->SetCaption("Space between notes");
   LNoteInterval->AutoSize = false;
   ENoteInterval = Make<TEdit>(this, "ENoteInterval", 160, 153, 40, 21);
@@ -287,7 +276,6 @@ constexpr const char* kMicroToneNames[] = {"CB1Bemol14", "CB1Diesis14", "CB1Bemo
 }  // namespace
 
 TFMicroTone::TFMicroTone(TComponent* owner) : TDropDownPicker(owner, "FMicroTone", 106, 92) {
-  SetCaption("Microtones");
   PCMicrotone = MakeNotebook(this, this, "PCMicrotone", 0, 0, 106, 92, poTop);
   auto page = [&](const char* name, const char* caption) { return AddSheet(this, PCMicrotone, name, caption); };
   TSFirst = page("TSFirst", "1/4");
@@ -336,7 +324,6 @@ const char* BracketCaption(int style) {
 }
 
 TFBracketStyles::TFBracketStyles(TComponent* owner) : TDropDownPicker(owner, "FBracketStyles", 95, 30) {
-  SetCaption("Brackets");
   static constexpr const char* kNames[] = {"CBBracket0", "CBBracket1", "CBBracket2"};
   TFont font;
   font.Name = "Arial";
@@ -368,7 +355,6 @@ void TFBracketStyles::SetStyle(int style) {
 // ----------------------------------------------------------------- note value
 
 TFDuration::TFDuration(TComponent* owner) : TDropDownPicker(owner, "FDuration", 40, 7 * 31 + 4) {
-  SetCaption("Note value");
   static constexpr const char* kNames[] = {"CBNote1", "CBNote2", "CBNote4", "CBNote8",
                                            "CBNote16", "CBNote32", "CBNote64"};
   for (int i = 0; i < 7; ++i) {

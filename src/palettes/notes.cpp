@@ -10,6 +10,7 @@
 #include "platform/musicglyphs.h"
 #include "palettes/notepickers.h"
 #include "palettes/symbolpickers.h"
+#include "palettes/recording.h"
 #include "score/item.h"
 #include "palettes/glyphpainters.h"
 #include "uikit/toolfaces.h"
@@ -155,7 +156,7 @@ TFNotes* gDrumPainterOwner = nullptr;
 }  // namespace
 
 TFNotes::TFNotes(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FNotes"), host_(context.Host) {
+    : TQSToolPage(owner, context.Settings, "FNotes"), host_(context.Host), appSettings_(context.Settings) {
   SetClientWidth(kPanelLeft + kCols * kCell + 4);
   SetClientHeight(kFirstRowHeight + (kRowCount - 1) * kCell + 8);
   MakeButtons();
@@ -197,6 +198,15 @@ void TFNotes::MakeButtons() {
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
+  MakeModeButtons(music);
+  MakeScrollPanel();
+  MakeToolButtons(music);
+  MakeCountUpDowns();
+  MakeFigureFaces();
+}
+
+// Point, Erase and the three regime buttons (one shows at a time).
+void TFNotes::MakeModeButtons(const TFont& music) {
   CBPointNotes = MakeButton("CBPointNotes", "", 4, 4);
   CBEraseNotes = MakeButton("CBEraseNotes", "", 4, 36);
   CBSingleNotes = MakeButton("CBSingleNotes", "", 4, 68);
@@ -221,7 +231,9 @@ void TFNotes::MakeButtons() {
   CBEraseNotes->OnClick = [this](TObject*) { EraseClick(); };
   for (TECCharButton* b : {CBSingleNotes, CBMultiplyNotes, CBQuickNotes})
     b->OnClick = [this](TObject*) { RegimeClick(); };
+}
 
+void TFNotes::MakeScrollPanel() {
   // The tools, the regime buttons at their left among them, scroll inside
   // the palette's page when it is lower than they are: arrows appear at
   // the edges the tools reach past.
@@ -240,7 +252,10 @@ void TFNotes::MakeButtons() {
     b->SetParent(SPNotes);
     b->SetTop(b->Top() - 2);
   }
+}
 
+// A button for each row of the tool table.
+void TFNotes::MakeToolButtons(const TFont& music) {
   for (const TRow& row : kRows) {
     auto* b = new TECCharButton(this);
     b->SetName(row.Name);
@@ -271,6 +286,10 @@ void TFNotes::MakeButtons() {
     }
     buttons_[row.Id] = b;
   }
+}
+
+// The up-downs beside the tuplet, tremolo and repeat buttons.
+void TFNotes::MakeCountUpDowns() {
   auto upDown = [&](B id, const char* name, int min, int max) {
     TECCharButton* b = buttons_[id];
     auto* ud = new TUpDown(this);
@@ -297,7 +316,10 @@ void TFNotes::MakeButtons() {
       UpdateHints();
       for (TECCharButton* b : buttons_) b->Invalidate();
     };
+}
 
+// The buttons whose face is a figure the palette draws.
+void TFNotes::MakeFigureFaces() {
   for (const TRow& row : kRows) {
     if (row.Figure == TFigure::None) continue;
     TECCharButton* b = buttons_[row.Id];
@@ -346,10 +368,7 @@ void TFNotes::MakeButtons() {
 // ---------------------------------------------------------------- settings
 
 void TFNotes::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TNotesSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
   ShowRegime(RegimeFromValue(values_.NotesRegime));
   UDTreole->SetPosition(values_.Treole);
   UDTremolo->SetPosition(values_.Tremolo);
@@ -386,9 +405,8 @@ void TFNotes::PaintGraceFace(TCanvas& c, const TRect& face, TColor ink) const {
 }
 
 void TFNotes::Store() {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TNotesSettings::kSection, TSettingsIO::TMode::WriteAll);
-  values_.Visit(io);
+  if (!appSettings_) return;
+  appSettings_->Store(values_);
 }
 
 void TFNotes::UpdateHints() {

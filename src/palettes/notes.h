@@ -12,11 +12,12 @@
 
 #include "palettes/drums.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
 class TECCharButton;
+struct TFont;
 class TECScrollPanel;
 class TUpDown;
 class TPanel;
@@ -181,6 +182,11 @@ class TFNotes : public TQSToolPage, public TPalette {
 
  private:
   void MakeButtons();
+  void MakeModeButtons(const TFont& music);
+  void MakeScrollPanel();
+  void MakeToolButtons(const TFont& music);
+  void MakeCountUpDowns();
+  void MakeFigureFaces();
   void LoadSettings();
   void Store();
   void ShowRegime(TInputRegime regime);
@@ -216,6 +222,7 @@ class TFNotes : public TQSToolPage, public TPalette {
   std::string Message(int index) const;
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TNotesSettings values_;
   std::array<TECCharButton*, kButtonCount> buttons_{};
   bool loading_ = true;

@@ -13,7 +13,7 @@
 #include "platform/forms.h"
 #include "platform/imagereader.h"
 #include "platform/paths.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
 #include "uikit/toolfaces.h"

@@ -39,7 +39,7 @@ class TCustomForm;
 class TECCharButton;
 class TUpDown;
 class TWinControl;
-class TIniFile;
+class TSettings;
 class TQSScore;
 class TQSWindow;
 class TQSToolPage;
@@ -172,7 +172,7 @@ void ReportToHost(TQSToolPage& page, TPaletteHost* host, const std::string& name
 // What a palette gets when it is made.
 struct TPaletteContext {
   TPaletteHost* Host = nullptr;     // may be null (forms shown alone, tests)
-  TIniFile* Settings = nullptr;     // the program's settings file, or null
+  TSettings* Settings = nullptr;    // the program's settings, or null
 };
 
 // The part of a palette form the main window and the document window use.
@@ -238,9 +238,14 @@ struct TPaletteEntry {
   // it at its start, so that they are read then (the other palettes are
   // made when their page is first shown).
   bool ReadsLibraries = false;
+  // It is made when the program starts playing or recording and freed when
+  // that ends (the Recording and Playing pages), never at the start.
+  bool WhilePlaying = false;
 };
 // Every palette, in the order of the tool notebook's sheets.
 const std::vector<TPaletteEntry>& PaletteRegistry();
+// The entry of the palette named name (case as written), null for none.
+const TPaletteEntry* FindPaletteEntry(const std::string& name);
 // A palette of a later folder joins the registry (once; a second entry of
 // the same name is ignored). The program adds its palettes before the main
 // window builds its tool pages.

@@ -12,6 +12,7 @@
 #include "platform/musicglyphs.h"
 #include "score/headstyles.h"
 #include "score/score.h"
+#include "uikit/formparts.h"
 #include "uikit/charbutton.h"
 #include "uikit/interface.h"
 #include "uikit/musickeyboard.h"
@@ -35,7 +36,7 @@ TFPiano* gInstance = nullptr;
 TFPiano* TFPiano::Instance() { return gInstance; }
 
 TFPiano::TFPiano(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FPiano"), host_(context.Host) {
+    : TQSToolPage(owner, context.Settings, "FPiano"), host_(context.Host), appSettings_(context.Settings) {
   SetClientWidth(760);
   SetClientHeight(kPanelHeight + 4);
   MakeControls();
@@ -54,6 +55,17 @@ TFPiano::~TFPiano() {
 }
 
 void TFPiano::MakeControls() {
+  MakeKeyboard();
+  MakeSymbolButtons();
+  MakeCountUpDowns();
+  MakeModifierFaces();
+  // The keyboard takes the width the button panel leaves; the panel sits
+  // right where the keyboard's drawing ends.
+  PClient->OnResize = [this](TObject*) { Arrange(); };
+  Arrange();
+}
+
+void TFPiano::MakeKeyboard() {
   MKKeyboard = new TECMusicKeyboard(this);
   MKKeyboard->SetName("MKKeyboard");
   MKKeyboard->SetParent(PClient);
@@ -82,7 +94,9 @@ void TFPiano::MakeControls() {
     values_.DurationPosition = MKKeyboard->DurationPosition();
     Store();
   };
+}
 
+void TFPiano::MakeSymbolButtons() {
   // The buttons right of the keyboard move inside their panel when the
   // tool area is lower than their rows: arrows at the panel's right edge.
   auto* symbols = new TECScrollPanel(this);
@@ -97,35 +111,42 @@ void TFPiano::MakeControls() {
   PPianoSymbols->SetCaption("");
   PPianoSymbols->SetBounds(0, 0, kPanelWidth + kArrowRoom, kPanelHeight);
 
-  TFont music;
-  music.Name = MusicFontName;
-  music.Height = -24;
-  auto button = [&](const char* name, const char* letter, int col, int row, int group, int width = kCell - 2) {
-    auto* b = new TECCharButton(this);
-    b->SetName(name);
-    b->SetParent(PPianoSymbols);
-    b->SetBounds(2 + col * kCell, 2 + row * kCell, width, kCell - 2);
+  // Four columns of three rows, low enough for the tool notebook.
+  struct TRow {
+    TECCharButton* TFPiano::*Field;
+    const char* Name;
+    const char* Letter;
+    int Col, Row, Group;
+    int Width = kCell - 2;
+  };
+  const TRow rows[] = {
+      {&TFPiano::CBNote, "CBNote", "N", 0, 0, 9},
+      {&TFPiano::CBPause, "CBPause", "P", 1, 0, 9},
+      {&TFPiano::CBChord, "CBChord", "R", 2, 0, 10},
+      {&TFPiano::CBBlankNote, "CBBlankNote", "K", 3, 0, 6},
+      {&TFPiano::CBDot, "CBDot", "U", 0, 1, 2},
+      {&TFPiano::CBDoubleDot, "CBDoubleDot", "U", 1, 1, 2},
+      {&TFPiano::CBTreole, "CBTreole", "J", 2, 1, 5, kCell - 13},
+      {&TFPiano::CBTremolo, "CBTremolo", "T", 3, 1, 4, kCell - 13},
+      {&TFPiano::CBDrumNote, "CBDrumNote", "M", 0, 2, 6, 2 * kCell - 13},
+      {&TFPiano::CBDrumStyles, "CBDrumStyles", "", 1, 2, 8, 12},
+  };
+  for (const TRow& row : rows) {
+    auto* b = Make<TECCharButton>(this, PPianoSymbols, row.Name, 2 + row.Col * kCell, 2 + row.Row * kCell, row.Width,
+                                  kCell - 2);
     b->SetFlat(true);
     b->SetShowHint(true);
-    b->SetExpandText(letter);
-    b->SetGroupIndex(group);
-    b->SetAllowAllUp(group != 9);
-    return b;
-  };
-  // Four columns of three rows, low enough for the tool notebook.
-  CBNote = button("CBNote", "N", 0, 0, 9);
-  CBPause = button("CBPause", "P", 1, 0, 9);
-  CBChord = button("CBChord", "R", 2, 0, 10);
-  CBBlankNote = button("CBBlankNote", "K", 3, 0, 6);
-  CBDot = button("CBDot", "U", 0, 1, 2);
-  CBDoubleDot = button("CBDoubleDot", "U", 1, 1, 2);
-  CBTreole = button("CBTreole", "J", 2, 1, 5, kCell - 13);
-  CBTremolo = button("CBTremolo", "T", 3, 1, 4, kCell - 13);
-  CBDrumNote = button("CBDrumNote", "M", 0, 2, 6, 2 * kCell - 13);
-  CBDrumStyles = button("CBDrumStyles", "", 1, 2, 8, 12);
+    b->SetExpandText(row.Letter);
+    b->SetGroupIndex(row.Group);
+    b->SetAllowAllUp(row.Group != 9);
+    this->*row.Field = b;
+  }
   CBDrumStyles->SetLeft(CBDrumNote->Left() + CBDrumNote->Width());
   CBDrumStyles->SetDropWidth(CBDrumStyles->Width() - 1);
   CBNote->SetDown(true);
+  TFont music;
+  music.Name = MusicFontName;
+  music.Height = -24;
   const std::pair<TECCharButton*, uint8_t> glyphFaces[] = {
       {CBNote, glyphs::NoteQuarterUp}, {CBPause, glyphs::RestQuarter}, {CBBlankNote, glyphs::NoteheadHalf}};
   for (auto [b, glyph] : glyphFaces) {
@@ -134,6 +155,9 @@ void TFPiano::MakeControls() {
     b->SetPosX(glyph == glyphs::NoteheadHalf ? 6 : 8);
     b->SetPosY(GlyphFaceTop(glyph));
   }
+}
+
+void TFPiano::MakeCountUpDowns() {
   UDTreole = MakeButtonUpDown(this, PPianoSymbols, *CBTreole, "UDTreole", 2, 10);
   UDTremolo = MakeButtonUpDown(this, PPianoSymbols, *CBTremolo, "UDTremolo", 1, 4);
   UDTreole->OnClick = [this](TObject*, TUDBtnType) {
@@ -146,7 +170,9 @@ void TFPiano::MakeControls() {
     Store();
     CBTremolo->Invalidate();
   };
+}
 
+void TFPiano::MakeModifierFaces() {
   using F = TModifierFace;
   for (auto [b, face] : {std::pair{CBChord, F::Chord}, {CBDot, F::Dot}, {CBDoubleDot, F::DoubleDot}})
     SetModifierFace(*b, face);
@@ -173,11 +199,6 @@ void TFPiano::MakeControls() {
   // drum styles.
   CBDrumStyles->OnButtonClick = [this](TObject*) { OpenDrumStyles(); };
   CBDrumStyles->OnClick = [this](TObject*) { OpenDrumStyles(); };
-
-  // The keyboard takes the width the button panel leaves; the panel sits
-  // right where the keyboard's drawing ends.
-  PClient->OnResize = [this](TObject*) { Arrange(); };
-  Arrange();
 }
 
 void TFPiano::Arrange() {
@@ -206,10 +227,7 @@ void TFPiano::Notification(TComponent* component, TOperation operation) {
 TDrumStyles& TFPiano::Styles() { return TFNotes::SharedDrumStyles(); }
 
 void TFPiano::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TPianoSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
   UDTreole->SetPosition(values_.Treole);
   UDTremolo->SetPosition(values_.Tremolo);
   // Offsets first: the value would scroll the strip by itself.
@@ -219,9 +237,8 @@ void TFPiano::LoadSettings() {
 }
 
 void TFPiano::Store() {
-  if (!settings_ || loading_) return;
-  TSettingsIO io(settings_, TPianoSettings::kSection, TSettingsIO::TMode::WriteAll);
-  values_.Visit(io);
+  if (!appSettings_ || loading_) return;
+  appSettings_->Store(values_);
 }
 
 void TFPiano::ApplyTool() {

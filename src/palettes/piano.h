@@ -9,7 +9,7 @@
 
 #include "palettes/drums.h"
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -93,6 +93,10 @@ class TFPiano : public TQSToolPage, public TPalette {
 
  private:
   void MakeControls();
+  void MakeKeyboard();
+  void MakeSymbolButtons();
+  void MakeCountUpDowns();
+  void MakeModifierFaces();
   void Arrange();
   void LoadSettings();
   void Store();
@@ -100,6 +104,7 @@ class TFPiano : public TQSToolPage, public TPalette {
   TDrumStyles& Styles();
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TPianoSettings values_;
   bool loading_ = true;
   std::string cursor_;  // loaded last into the tool slot

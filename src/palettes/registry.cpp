@@ -8,6 +8,7 @@
 #include "palettes/imageproperties.h"
 #include "palettes/intervals.h"
 #include "palettes/modify.h"
+#include "palettes/countdialog.h"
 #include "palettes/modifypopups.h"
 #include "palettes/navigator.h"
 #include "palettes/markproperties.h"
@@ -19,6 +20,8 @@
 #include "palettes/symbolsoptions.h"
 #include "palettes/textproperties.h"
 #include "palettes/palette.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "platform/forms.h"
 #include "uikit/charbutton.h"
 #include "uikit/musickeyboard.h"
@@ -27,67 +30,61 @@ namespace qs {
 
 namespace {
 
+template <class P>
+TPalette* New(TComponent* owner, const TPaletteContext& context) {
+  return new P(owner, context);
+}
+
 std::vector<TPaletteEntry>& Entries() {
   static std::vector<TPaletteEntry> entries = {
-      {"Notes", "TSNotes", "NotesAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
-         return new TFNotes(owner, context);
-       },
-       true},
-      {"Symbols", "TSSymbols", "SymbolsAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
-         return new TFSymbols(owner, context);
-       }},
-      {"Expanded", "TSExpanded", "ExpandedAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
-         return new TFExpanded(owner, context);
-       },
-       true},
-      {"Intervals", "TSIntervals", "IntervalsAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
-         return new TFIntervals(owner, context);
-       }},
-      {"Design", "TSDesign", "DesignAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
-         return new TFDesign(owner, context);
-       }},
-      {"Piano", "TSPiano", "PianoAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* { return new TFPiano(owner, context); },
-       true},
-      {"Modify", "TSModify", "ModifyAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* { return new TFModify(owner, context); }},
-      {"Navigator", "TSNavigator", "NavigatorAttached",
-       [](TComponent* owner, const TPaletteContext& context) -> TPalette* {
-         return new TFNavigator(owner, context);
-       }},
+      {"Notes", "TSNotes", "NotesAttached", New<TFNotes>, true},
+      {"Symbols", "TSSymbols", "SymbolsAttached", New<TFSymbols>},
+      {"Expanded", "TSExpanded", "ExpandedAttached", New<TFExpanded>, true},
+      {"Intervals", "TSIntervals", "IntervalsAttached", New<TFIntervals>},
+      {"Design", "TSDesign", "DesignAttached", New<TFDesign>},
+      {"Piano", "TSPiano", "PianoAttached", New<TFPiano>, true},
+      {"Modify", "TSModify", "ModifyAttached", New<TFModify>},
+      {"Navigator", "TSNavigator", "NavigatorAttached", New<TFNavigator>},
+      {"Recording", "TSRecording", "RecordingAttached", New<TFRecording>, false, true},
+      {"Playing", "TSPlaying", "PlayingAttached", New<TFPlaying>, false, true},
   };
   return entries;
 }
 
-}  // namespace
-
-const std::vector<TPaletteEntry>& PaletteRegistry() { return Entries(); }
-
-void AddPaletteEntry(TPaletteEntry entry) {
-  for (const TPaletteEntry& e : Entries())
-    if (std::string(e.Name) == entry.Name) return;
-  Entries().push_back(std::move(entry));
-}
-
-void RegisterPaletteForms() {
-  RegisterForm("FNotes", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TFNotes>(nullptr, TPaletteContext{});
-    // A chosen value with its modifiers, as while entering notes.
-    for (TFNotes::TButton b : {TFNotes::bNote8, TFNotes::bDot, TFNotes::bDiesis}) form->Button(b)->SetDown(true);
-    form->CBPointNotes->SetDown(false);
+// A form made by make and set up by setup for the form tools.
+template <class F>
+void Sample(const char* name, std::function<std::unique_ptr<F>()> make, std::function<void(F&)> setup = {}) {
+  RegisterForm(name, [make = std::move(make), setup = std::move(setup)](const std::string&) -> std::unique_ptr<TCustomForm> {
+    std::unique_ptr<F> form = make();
+    if (setup) setup(*form);
     return form;
   });
+}
+// A palette shown alone, without host or settings.
+template <class P>
+void PaletteSample(const char* name, std::function<void(P&)> setup = {}) {
+  Sample<P>(name, [] { return std::make_unique<P>(nullptr, TPaletteContext{}); }, std::move(setup));
+}
+// A picker alone, as the other palettes and dialogs show it; shown by the
+// form tools, which free it, closing only hides it.
+template <class F, class... A>
+void PickerSample(const char* name, std::function<void(F&)> setup, A... args) {
+  Sample<F>(name, [args...] { return std::make_unique<F>(nullptr, args...); }, [setup = std::move(setup)](F& f) {
+    f.DefaultCloseAction = caHide;
+    if (setup) setup(f);
+  });
+}
+
+void RegisterPaletteSamples() {
+  // A chosen value with its modifiers, as while entering notes.
+  PaletteSample<TFNotes>("FNotes", [](TFNotes& f) {
+    for (TFNotes::TButton b : {TFNotes::bNote8, TFNotes::bDot, TFNotes::bDiesis}) f.Button(b)->SetDown(true);
+    f.CBPointNotes->SetDown(false);
+  });
   // The symbols palette with an accent chosen.
-  RegisterForm("FSymbols", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TFSymbols>(nullptr, TPaletteContext{});
-    form->Button(TFSymbols::bAccentRight)->SetDown(true);
-    form->CBPointSymbols->SetDown(false);
-    return form;
+  PaletteSample<TFSymbols>("FSymbols", [](TFSymbols& f) {
+    f.Button(TFSymbols::bAccentRight)->SetDown(true);
+    f.CBPointSymbols->SetDown(false);
   });
   // Each picker of the palette, open under its button.
   const std::pair<const char*, TFNotes::TButton> opened[] = {
@@ -97,128 +94,95 @@ void RegisterPaletteForms() {
       {"FNotes-FMicroTone", TFNotes::bMicrotone},   {"FNotes-FChooseDrum", TFNotes::bDrumStyles},
       {"FNotes-FBracketStyles", TFNotes::bBracketStyle}};
   for (const auto& [name, button] : opened)
-    RegisterForm(name, [button = button](const std::string&) -> std::unique_ptr<TCustomForm> {
-      auto form = std::make_unique<TFNotes>(nullptr, TPaletteContext{});
-      TFNotes* notes = form.get();
-      form->OnShow = [notes, button](TObject*) { notes->OpenPicker(button); };
-      return form;
+    PaletteSample<TFNotes>(name, [button = button](TFNotes& f) {
+      f.OnShow = [notes = &f, button](TObject*) { notes->OpenPicker(button); };
     });
-  // The pickers alone, as the other palettes and dialogs show them; shown
-  // by the form tools, which free them, closing only hides them.
-  auto alone = [](const char* name, auto make) {
-    RegisterForm(name, [make](const std::string&) -> std::unique_ptr<TCustomForm> {
-      auto form = make();
-      form->DefaultCloseAction = caHide;
-      return form;
-    });
-  };
-  alone("FChooseClef", [] {
-    auto f = std::make_unique<TFChooseClef>(nullptr);
-    f->SetClef(2);
-    return f;
-  });
-  alone("FChooseTone", [] {
-    auto f = std::make_unique<TFChooseTone>(nullptr);
-    f->SetTone(13);
-    f->SetMinor(true);
-    return f;
-  });
-  alone("FChooseAccolade", [] {
-    auto f = std::make_unique<TFChooseAccolade>(nullptr);
-    f->ShowNoneButton();
-    f->SetAccolade(1);
-    return f;
-  });
-  alone("FChooseSize", [] {
-    auto f = std::make_unique<TFChooseSize>(nullptr);
-    f->SetSize(TimeWord(6, 8));
-    return f;
-  });
-  alone("FChooseTempo", [] { return std::make_unique<TFChooseTempo>(nullptr); });
-  alone("FChooseVorschlag", [] { return std::make_unique<TFChooseVorschlag>(nullptr); });
-  alone("FMicroTone", [] {
-    auto f = std::make_unique<TFMicroTone>(nullptr);
-    f->SetMicroTone(136);
-    return f;
-  });
-  alone("FBracketStyles", [] { return std::make_unique<TFBracketStyles>(nullptr); });
-  alone("FDuration", [] {
-    auto f = std::make_unique<TFDuration>(nullptr);
-    f->SetDuration(128);
-    return f;
-  });
-  // The drum styles the program ships, the second one current.
-  alone("FChooseDrum", [] {
-    auto f = std::make_unique<TFChooseDrum>(nullptr);
-    f->FillDrumButtons(TFNotes::SharedDrumStyles());
-    f->SetDrumStyle(1);
-    return f;
-  });
-  alone("FChooseTembr", [] {
-    auto f = std::make_unique<TFChooseTembr>(nullptr, nullptr);
-    f->SetTembr(40);
-    return f;
-  });
   // The interval palette going down, a third chosen in chord mode.
-  RegisterForm("FIntervals", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TFIntervals>(nullptr, TPaletteContext{});
-    form->CBDown->SetDown(true);
-    form->CBChordAddition->SetDown(true);
-    form->CBDot->SetDown(true);
-    return form;
+  PaletteSample<TFIntervals>("FIntervals", [](TFIntervals& f) {
+    for (TECCharButton* b : {f.CBDown, f.CBChordAddition, f.CBDot}) b->SetDown(true);
   });
+  PaletteSample<TFNavigator>("FNavigator");
   // The piano with a key held, one lit by playback and a dotted value.
-  RegisterForm("FNavigator", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    return std::make_unique<TFNavigator>(nullptr, TPaletteContext{});
+  PaletteSample<TFPiano>("FPiano", [](TFPiano& f) {
+    f.LightKey(64);
+    f.LightKey(66);
+    f.CBDot->SetDown(true);
+    f.CBDrumNote->SetDown(true);
   });
-  RegisterForm("FPiano", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TFPiano>(nullptr, TPaletteContext{});
-    form->LightKey(64);
-    form->LightKey(66);
-    form->CBDot->SetDown(true);
-    form->CBDrumNote->SetDown(true);
-    return form;
+  PaletteSample<TFPiano>("FPiano-FChooseDrum",
+                         [](TFPiano& f) { f.OnShow = [piano = &f](TObject*) { piano->OpenDrumStyles(); }; });
+  PaletteSample<TFDesign>("FDesign", [](TFDesign& f) {
+    f.Tool(TFDesign::tText)->SetDown(true);
+    f.CBPointDesign->SetDown(false);
   });
-  RegisterForm("FPiano-FChooseDrum", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TFPiano>(nullptr, TPaletteContext{});
-    TFPiano* piano = form.get();
-    form->OnShow = [piano](TObject*) { piano->OpenDrumStyles(); };
-    return form;
+  PaletteSample<TFModify>("FModify");
+}
+
+void RegisterPickerSamples() {
+  PickerSample<TFChooseClef>("FChooseClef", [](auto& f) { f.SetClef(2); });
+  PickerSample<TFChooseTone>("FChooseTone", [](auto& f) {
+    f.SetTone(13);
+    f.SetMinor(true);
   });
-  // The keyboard alone, without octave scrolling, C major lit.
-  RegisterForm("ECMusicKeyboard", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TForm>(nullptr);
-    form->SetName("FMusicKeyboardSample");
-    form->SetClientWidth(560);
-    form->SetClientHeight(90);
-    auto* keys = new TECMusicKeyboard(form.get());
-    keys->SetParent(form.get());
-    keys->SetStyle(msShowMarks | msColorOctave | msScrollDuration);
-    keys->SetBounds(0, 0, 560, 90);
-    for (int pitch : {60, 64, 67}) keys->LightPitch(pitch);
-    keys->SetDurationPosition(2);
-    return form;
+  PickerSample<TFChooseAccolade>("FChooseAccolade", [](auto& f) {
+    f.ShowNoneButton();
+    f.SetAccolade(1);
   });
-  RegisterDrumMapForms();
-  RegisterPitchPickerForms();
-  alone("FGetName", [] { return std::make_unique<TFGetName>(nullptr, nullptr); });
-  RegisterForm("FDesign", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    auto form = std::make_unique<TFDesign>(nullptr, TPaletteContext{});
-    form->Tool(TFDesign::tText)->SetDown(true);
-    form->CBPointDesign->SetDown(false);
-    return form;
+  PickerSample<TFChooseSize>("FChooseSize", [](auto& f) { f.SetSize(TimeWord(6, 8)); });
+  PickerSample<TFChooseTempo>("FChooseTempo", {});
+  PickerSample<TFChooseVorschlag>("FChooseVorschlag", {});
+  PickerSample<TFMicroTone>("FMicroTone", [](auto& f) { f.SetMicroTone(136); });
+  PickerSample<TFBracketStyles>("FBracketStyles", {});
+  PickerSample<TFDuration>("FDuration", [](auto& f) { f.SetDuration(128); });
+  // The drum styles the program ships, the second one current.
+  PickerSample<TFChooseDrum>("FChooseDrum", [](auto& f) {
+    f.FillDrumButtons(TFNotes::SharedDrumStyles());
+    f.SetDrumStyle(1);
   });
-  RegisterForm("FModify", [](const std::string&) -> std::unique_ptr<TCustomForm> {
-    return std::make_unique<TFModify>(nullptr, TPaletteContext{});
-  });
-  RegisterModifyPopupForms();
-  RegisterDesignChooserForms();
-  RegisterColorsForms();
-  RegisterTextPropertiesForms();
-  RegisterImagePropertiesForms();
-  RegisterMarkPropertiesForms();
-  RegisterSymbolsOptionForms();
-  RegisterExpandedForms();
+  PickerSample<TFChooseTembr>("FChooseTembr", [](auto& f) { f.SetTembr(40); }, nullptr);
+  PickerSample<TFGetName>("FGetName", {}, nullptr);
+}
+
+// The keyboard alone, without octave scrolling, C major lit.
+std::unique_ptr<TCustomForm> KeyboardSample(const std::string&) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetName("FMusicKeyboardSample");
+  form->SetClientWidth(560);
+  form->SetClientHeight(90);
+  auto* keys = new TECMusicKeyboard(form.get());
+  keys->SetParent(form.get());
+  keys->SetStyle(msShowMarks | msColorOctave | msScrollDuration);
+  keys->SetBounds(0, 0, 560, 90);
+  for (int pitch : {60, 64, 67}) keys->LightPitch(pitch);
+  keys->SetDurationPosition(2);
+  return form;
+}
+
+}  // namespace
+
+const std::vector<TPaletteEntry>& PaletteRegistry() { return Entries(); }
+
+const TPaletteEntry* FindPaletteEntry(const std::string& name) {
+  for (const TPaletteEntry& e : Entries())
+    if (name == e.Name) return &e;
+  return nullptr;
+}
+
+void AddPaletteEntry(TPaletteEntry entry) {
+  for (const TPaletteEntry& e : Entries())
+    if (std::string(e.Name) == entry.Name) return;
+  Entries().push_back(std::move(entry));
+}
+
+void RegisterPaletteForms() {
+  RegisterPaletteSamples();
+  RegisterPickerSamples();
+  RegisterForm("ECMusicKeyboard", KeyboardSample);
+  for (void (*more)() : {RegisterDrumMapForms, RegisterPitchPickerForms, RegisterModifyPopupForms,
+                         RegisterCountDialogForms, RegisterDesignChooserForms, RegisterColorsForms,
+                         RegisterTextPropertiesForms, RegisterImagePropertiesForms, RegisterMarkPropertiesForms,
+                         RegisterSymbolsOptionForms, RegisterExpandedForms, RegisterRecordingForms, RegisterPlayingForms})
+    more();
 }
 
 }  // namespace qs

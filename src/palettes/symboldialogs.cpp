@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "palettes/libraryfile.h"
@@ -46,7 +45,7 @@ TECCharButton* SymbolFaceButton(TComponent* owner, TWinControl* parent, std::fun
 
 // ------------------------------------------------------------ properties
 
-TFSymbolProperties::TFSymbolProperties(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFSymbolProperties::TFSymbolProperties(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FSymbolProperties");
   SetCaption("Symbol");
   SetBorderStyle(bsDialog);
@@ -96,7 +95,7 @@ TFSymbolProperties::TFSymbolProperties(TComponent* owner, TIniFile* settings) : 
 }
 
 TFSymbolProperties::~TFSymbolProperties() {
-  if (settings_) WriteFormBounds(*settings_, "FSymbolProperties", BoundsRect());
+  StoreFormBounds(*this, settings_, "FSymbolProperties");
 }
 
 void TFSymbolProperties::SetSymbol(TQSSymbolDescription* symbol, const std::vector<std::string>& groups) {
@@ -184,7 +183,7 @@ bool TFSymbolProperties::SaveClick() {
 
 // ------------------------------------------------------------------ list
 
-TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TIniFile* settings)
+TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TSettings* settings)
     : TForm(owner), palette_(palette), settings_(settings) {
   SetName("FSymbolList");
   SetCaption("User symbols");
@@ -248,7 +247,7 @@ TFSymbolList::TFSymbolList(TComponent* owner, TFExpanded& palette, TIniFile* set
 }
 
 TFSymbolList::~TFSymbolList() {
-  if (settings_) WriteFormBounds(*settings_, "SymbolList", BoundsRect());
+  StoreFormBounds(*this, settings_, "SymbolList");
 }
 
 const TQSSymbolDescription* TFSymbolList::RowSymbol(int row) const {

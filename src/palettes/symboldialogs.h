@@ -22,11 +22,11 @@ class TPanel;
 class TScrollBox;
 class TECCharButton;
 class TECFormLanguage;
-class TIniFile;
+class TSettings;
 
 class TFSymbolProperties : public TForm {
  public:
-  TFSymbolProperties(TComponent* owner, TIniFile* settings);
+  TFSymbolProperties(TComponent* owner, TSettings* settings);
   ~TFSymbolProperties() override;
   const char* ClassName() const override { return "TFSymbolProperties"; }
 
@@ -59,14 +59,14 @@ class TFSymbolProperties : public TForm {
   void UpdateFileNameControls();
   void Browse();
 
-  TIniFile* settings_;
+  TSettings* settings_;
   TQSSymbolDescription* symbol_ = nullptr;
   bool exportMode_ = false, showFileName_ = true;
 };
 
 class TFSymbolList : public TForm {
  public:
-  TFSymbolList(TComponent* owner, TFExpanded& palette, TIniFile* settings);
+  TFSymbolList(TComponent* owner, TFExpanded& palette, TSettings* settings);
   ~TFSymbolList() override;
   const char* ClassName() const override { return "TFSymbolList"; }
 
@@ -89,7 +89,7 @@ class TFSymbolList : public TForm {
 
  private:
   TFExpanded& palette_;
-  TIniFile* settings_;
+  TSettings* settings_;
   std::vector<const TQSSymbolDescription*> rows_;
 };
 

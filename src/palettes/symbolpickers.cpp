@@ -29,7 +29,6 @@ constexpr int kClefCell = 78, kClefButton = 79;
 
 TFChooseClef::TFChooseClef(TComponent* owner)
     : TDropDownPicker(owner, "FChooseClef", 2 + 3 * kClefCell + 1, 2 + 5 * kClefCell + 1) {
-  SetCaption("Clef");
   for (int i = 0; i < kClefCount; ++i) {
     const int code = i + 1;
     TECCharButton* b =
@@ -83,7 +82,6 @@ int ToneOfPosition(int position) { return position <= 7 ? position : position + 
 
 TFChooseTone::TFChooseTone(TComponent* owner)
     : TDropDownPicker(owner, "FChooseTone", 2 * kToneWidth + 4, 8 * kToneStep + 62) {
-  SetCaption("Key signature");
   for (int i = 0; i < 15; ++i) {
     const bool sharps = i <= 7;
     const int row = sharps ? i : i - 7;
@@ -106,12 +104,9 @@ TFChooseTone::TFChooseTone(TComponent* owner)
   }
   const int below = 8 * kToneStep + 4;
   RBMajor = Make<TRadioButton>(this, "RBMajor", 4, below, 2 * kToneWidth - 2, 17);
-  RBMajor->SetCaption("Major");
   RBMinor = Make<TRadioButton>(this, "RBMinor", 4, below + 18, 2 * kToneWidth - 2, 17);
-  RBMinor->SetCaption("Minor");
   RBMajor->SetChecked(true);
   CBModify = Make<TCheckBox>(this, "CBModify", 4, below + 36, 2 * kToneWidth - 2, 17);
-  CBModify->SetCaption("Respell notes");
   for (TRadioButton* rb : {RBMajor, RBMinor})
     rb->OnClick = [this](TObject*) {
       // The names of the keys change with the mode.
@@ -164,7 +159,6 @@ constexpr int kAccoladeWidth = 68, kAccoladeWidthWithNone = 88;
 }
 
 TFChooseAccolade::TFChooseAccolade(TComponent* owner) : TDropDownPicker(owner, "FChooseAccolade", kAccoladeWidth, 57) {
-  SetCaption("Accolade");
   static constexpr const char* kNames[] = {"CBAccolade1", "CBAccolade2", "CBAccolade3", "CBAccolade0"};
   for (int i = 0; i < 4; ++i) {
     TECCharButton* b = ValueButton(this, kNames[i], 2 + 19 * i, 2, 18, 53);
@@ -221,9 +215,8 @@ constexpr int kFamilies = 16, kFamilyHeight = 114, kColumnWidth = 180, kRadioSte
 
 }  // namespace
 
-TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFChooseTembr::TFChooseTembr(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FChooseTembr");
-  SetCaption("MIDI instruments");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(725);
@@ -238,7 +231,6 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
     TFont bold = label->Font();
     bold.Style = fsBold;
     label->SetFont(bold);
-    label->SetCaption("Family");
     for (int k = 0; k < 8; ++k) {
       const int program = 8 * f + k;
       const std::string rb = program == 0 ? "RBTembr1" : "RadioButton" + std::to_string(program);
@@ -254,9 +246,7 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   // it excludes the programs.
   RadioButton0 = Make<TRadioButton>(this, page, "RadioButton0", 6 + 3 * kColumnWidth + 4, 4 + 4 * kFamilyHeight - 2,
                                     kColumnWidth - 10, 15);
-  RadioButton0->SetCaption("No instrument");
   BBTest = Make<TButton>(this, PButtons, "BBTest", 8, 8, 75, 25);
-  BBTest->SetCaption("Test");
   OnTest = SoundTest;
   BBTest->OnClick = [this](TObject*) {
     const int program = GetTembr();
@@ -264,11 +254,9 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
   };
   // Owned by the form, so that its language file reaches them.
   BBOk = Make<TButton>(this, PButtons, "BBOk", 725 - 166, 8, 75, 25);
-  BBOk->SetCaption("&OK");
   BBOk->SetDefault(true);
   BBOk->ModalResult = mrOk;
   BBCancel = Make<TButton>(this, PButtons, "BBCancel", 725 - 83, 8, 75, 25);
-  BBCancel->SetCaption("Cancel");
   BBCancel->Cancel = true;
   BBCancel->ModalResult = mrCancel;
   Programs[0]->SetChecked(true);
@@ -277,7 +265,7 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TIniFile* settings) : TForm(owne
 }
 
 TFChooseTembr::~TFChooseTembr() {
-  if (settings_) WriteFormBounds(*settings_, kTembrSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kTembrSection);
 }
 
 void TFChooseTembr::SetTembr(int value) {
@@ -305,9 +293,8 @@ int TFChooseTembr::TestNote(int program) {
 
 // ---------------------------------------------------------------------- name
 
-TFGetName::TFGetName(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFGetName::TFGetName(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FGetName");
-  SetCaption("Name");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(260);
@@ -315,7 +302,7 @@ TFGetName::TFGetName(TComponent* owner, TIniFile* settings) : TForm(owner), sett
   ApplySkinTemplate(*this, skinkind::Normal);
   EName = Make<TEdit>(this, "EName", 12, 12, 236, 21);
   EName->SetTabStop(true);
-  BBOk = MakeOkButton(this, "&OK", 92, 46);
+  BBOk = MakeOkButton(this, 92, 46);
   BBOk->OnClick = [this](TObject*) {
     if (!OnValidate || OnValidate(this)) SetModalResult(mrOk);
   };
@@ -325,7 +312,7 @@ TFGetName::TFGetName(TComponent* owner, TIniFile* settings) : TForm(owner), sett
 }
 
 TFGetName::~TFGetName() {
-  if (settings_) WriteFormBounds(*settings_, kNameSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kNameSection);
 }
 
 }  // namespace qs

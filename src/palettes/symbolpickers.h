@@ -16,7 +16,7 @@ namespace qs {
 class TButton;
 class TCheckBox;
 class TEdit;
-class TIniFile;
+class TSettings;
 class TLabel;
 class TPanel;
 class TRadioButton;
@@ -80,7 +80,7 @@ class TFChooseAccolade : public TDropDownPicker {
 class TFChooseTembr : public TForm {
  public:
   // settings: where the dialog keeps its place ("ChooseTembrForm"), or null.
-  TFChooseTembr(TComponent* owner, TIniFile* settings);
+  TFChooseTembr(TComponent* owner, TSettings* settings);
   ~TFChooseTembr() override;
   const char* ClassName() const override { return "TFChooseTembr"; }
   // Below 0 or above 254 checks the no-assignment choice; 0..127 a
@@ -105,12 +105,12 @@ class TFChooseTembr : public TForm {
   TButton *BBOk = nullptr, *BBCancel = nullptr, *BBTest = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 class TFGetName : public TForm {
  public:
-  TFGetName(TComponent* owner, TIniFile* settings);
+  TFGetName(TComponent* owner, TSettings* settings);
   ~TFGetName() override;
   const char* ClassName() const override { return "TFGetName"; }
   // Asked when OK is clicked; a false answer keeps the prompt open (the
@@ -120,7 +120,7 @@ class TFGetName : public TForm {
   TButton *BBOk = nullptr, *BBCancel = nullptr;
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 }  // namespace qs

@@ -7,7 +7,7 @@
 #include "editing/palette.h"
 #include "palettes/dropdown.h"
 #include "palettes/markproperties.h"
-#include "palettes/measurenumber.h"
+#include "palettes/countdialog.h"
 #include "palettes/symbolsoptions.h"
 #include "platform/canvas.h"
 #include "platform/fonts.h"
@@ -196,14 +196,15 @@ constexpr int kColumn = 26, kButtonWidth = 25, kButtonHeight = 26, kTop0 = 5, kT
 // The arrow buttons that fold a group away span both rows.
 constexpr int kGroupWidth = 12, kGroupHeight = 53;
 
+using G = TSymbolGroupsSettings;
 struct TGroupRow {
   const char* Name;
-  const char* Key;  // True in the form's section when the group is folded away
+  bool G::*Folded;
 };
 constexpr TGroupRow kGroups[] = {
-    {"CBDinamics", "ExDinamics"}, {"CBArpeggios", "ExArpeggio"}, {"CBTrills", "ExTrill"},
-    {"CBFermata", "ExFermata"},   {"CBAccepts", "ExAccepts"},    {"CBFingers", "ExFingers"},
-    {"CBTabulature", "ExTabulature"}, {"CBStrings", "ExStrings"}, {"CBBends", "ExBends"},
+    {"CBDinamics", &G::ExDinamics}, {"CBArpeggios", &G::ExArpeggio}, {"CBTrills", &G::ExTrill},
+    {"CBFermata", &G::ExFermata},   {"CBAccepts", &G::ExAccepts},    {"CBFingers", &G::ExFingers},
+    {"CBTabulature", &G::ExTabulature}, {"CBStrings", &G::ExStrings}, {"CBBends", &G::ExBends},
 };
 static_assert(std::size(kGroups) == TFSymbols::kGroupCount);
 
@@ -224,7 +225,7 @@ TFSymbols::TToolInfo TFSymbols::Info(TButton b) {
 // ------------------------------------------------------------------ making
 
 TFSymbols::TFSymbols(TComponent* owner, const TPaletteContext& context)
-    : TQSToolPage(owner, context.Settings, "FSymbols"), host_(context.Host) {
+    : TQSToolPage(owner, context.Settings, "FSymbols"), host_(context.Host), appSettings_(context.Settings) {
   SetClientWidth(kPanelLeft + 14 * kColumn + 4);
   SetClientHeight(kTop1 + kButtonHeight + 8);
   MakeButtons();
@@ -233,23 +234,29 @@ TFSymbols::TFSymbols(TComponent* owner, const TPaletteContext& context)
   LoadSettings();
   CBPointSymbols->SetDown(true);
   // The groups folded away last time stay so.
-  if (settings_)
-    for (int g = kGroupCount - 1; g >= 0; --g)
-      if (settings_->ReadBool(Name(), kGroups[g].Key, false)) ToggleGroup(static_cast<TGroup>(g));
+  if (appSettings_) appSettings_->Load(folded_);
+  for (int g = kGroupCount - 1; g >= 0; --g)
+    if (folded_.*kGroups[g].Folded) ToggleGroup(static_cast<TGroup>(g));
   loading_ = false;
 }
 
 TFSymbols::~TFSymbols() = default;
 
 void TFSymbols::MakeButtons() {
+  TFont music;
+  music.Name = MusicFontName;
+  music.Height = -24;
+  MakeModeButtons(music);
+  MakeScrollPanel();
+  MakeToolButtons(music);
+}
+
+void TFSymbols::MakeModeButtons(const TFont& music) {
   CBPointSymbols = MakeButton("CBPointSymbols", "", 0, kTop0, kButtonWidth, kButtonHeight);
   CBEraseSymbols = MakeButton("CBEraseSymbols", "", 0, kTop1, kButtonWidth, kButtonHeight);
   CBSingleSymbols = MakeButton("CBSingleSymbols", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
   CBMultiplySymbols = MakeButton("CBMultiplySymbols", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
   CBQuickSymbols = MakeButton("CBQuickSymbols", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
-  TFont music;
-  music.Name = MusicFontName;
-  music.Height = -24;
   // The regime buttons show what they are by a figure: one note, several
   // notes, a lightning stroke, as on the other palettes.
   const std::pair<TECCharButton*, uint8_t> regimes[] = {
@@ -265,7 +272,9 @@ void TFSymbols::MakeButtons() {
   CBEraseSymbols->OnClick = [this](TObject*) { EraseClick(); };
   for (TECCharButton* b : {CBSingleSymbols, CBMultiplySymbols, CBQuickSymbols})
     b->OnClick = [this](TObject*) { RegimeClick(); };
+}
 
+void TFSymbols::MakeScrollPanel() {
   // The tools scroll sideways inside the palette's page when it is
   // narrower than they are.
   SPSymbols = new TECScrollPanel(this);
@@ -278,7 +287,25 @@ void TFSymbols::MakeButtons() {
     SPSymbols->SetBounds(kPanelLeft, 0, std::max(kColumn, PClient->ClientWidth() - kPanelLeft - 2),
                          std::max(kButtonHeight, PClient->ClientHeight()));
   };
+}
 
+// The arrow button that folds group g away and back, at left.
+TECCharButton* TFSymbols::MakeGroupArrow(TGroup g, int left) {
+  auto* arrow = new TECCharButton(this);
+  arrow->SetName(kGroups[g].Name);
+  arrow->SetParent(SPSymbols);
+  arrow->SetBounds(left, kTop0, kGroupWidth, kGroupHeight);
+  arrow->SetFlat(true);
+  arrow->SetShowHint(true);
+  arrow->SetDropWidth(kGroupWidth - 1);
+  arrow->SetArrowStyle(asLeft);
+  arrow->OnButtonClick = [this, g](TObject*) { ToggleGroup(g); };
+  arrow->OnClick = [this, g](TObject*) { ToggleGroup(g); };
+  groupButtons_[g] = arrow;
+  return arrow;
+}
+
+void TFSymbols::MakeToolButtons(const TFont& music) {
   // Two rows, filled column by column; each block begins a column of its
   // own, and a group's tools follow its arrow button.
   int left = 1, index = 0, block = 0;
@@ -289,17 +316,7 @@ void TFSymbols::MakeButtons() {
       block = row.Block;
       const TGroup g = GroupOfBlock(block);
       if (g != kGroupCount) {
-        auto* arrow = new TECCharButton(this);
-        arrow->SetName(kGroups[g].Name);
-        arrow->SetParent(SPSymbols);
-        arrow->SetBounds(left, kTop0, kGroupWidth, kGroupHeight);
-        arrow->SetFlat(true);
-        arrow->SetShowHint(true);
-        arrow->SetDropWidth(kGroupWidth - 1);
-        arrow->SetArrowStyle(asLeft);
-        arrow->OnButtonClick = [this, g](TObject*) { ToggleGroup(g); };
-        arrow->OnClick = [this, g](TObject*) { ToggleGroup(g); };
-        groupButtons_[g] = arrow;
+        TECCharButton* arrow = MakeGroupArrow(g, left);
         places_.push_back({arrow, left, left, kGroupCount});
         left += kGroupWidth + 1;
         groupShift_[g] = 0;
@@ -362,7 +379,7 @@ void TFSymbols::ToggleGroup(TGroup g) {
   for (int i = 0; i < kButtonCount; ++i)
     if (GroupOf(static_cast<TButton>(i)) == g) buttons_[i]->SetVisible(!shown);
   SPSymbols->UpdateScrollButtons();
-  if (settings_) settings_->WriteBool(Name(), kGroups[g].Key, shown);
+  if (appSettings_) appSettings_->Set(folded_, kGroups[g].Folded, shown);
 }
 
 void TFSymbols::LayOutGroups() {
@@ -521,17 +538,13 @@ void TFSymbols::PaintFace(TButton b, TCanvas& c, const TRect& face, TColor ink) 
 // ---------------------------------------------------------------- settings
 
 void TFSymbols::LoadSettings() {
-  if (settings_) {
-    TSettingsIO io(settings_, TSymbolsSettings::kSection, TSettingsIO::TMode::Read);
-    values_.Visit(io);
-  }
+  if (appSettings_) appSettings_->Load(values_);
   ShowRegime(RegimeFromValue(values_.SymbolsRegime));
 }
 
 void TFSymbols::Store() {
-  if (!settings_) return;
-  TSettingsIO io(settings_, TSymbolsSettings::kSection, TSettingsIO::TMode::WriteAll);
-  values_.Visit(io);
+  if (!appSettings_) return;
+  appSettings_->Store(values_);
 }
 
 int TFSymbols::GetRehearsalMarkStyle() const {
@@ -677,7 +690,9 @@ void TFSymbols::ApplyTool() {
 
 int TFSymbols::DefaultLength() const {
   // Lines that run on are as long as the program's default duration.
-  return settings_ ? std::max(1, settings_->ReadInteger("FProgramModule", "DefaultDuration", 128)) : 128;
+  TMainWindowSettings program;
+  if (appSettings_) appSettings_->Load(program);
+  return std::max(1, program.DefaultDuration);
 }
 
 bool TFSymbols::InsertToolItem(TQSWindow& view, TInsertFrom from) {
@@ -708,7 +723,7 @@ bool TFSymbols::InsertToolItem(TQSWindow& view, TInsertFrom from) {
         // the marks before it, or the number is asked.
         int number = 0;
         if (values_.RehearsalMarkNumeration >= 1) {
-          TFRehearsalMarkCount dialog(nullptr, settings_);
+          TFRehearsalMarkCount dialog(nullptr, appSettings_);
           dialog.SetDigits(values_.RehearsalMarkKind == 1);
           dialog.SetValue(values_.RehearsalMarkNumber);
           if (dialog.ShowModal() != mrOk || !dialog.GetValue(number)) break;
@@ -730,12 +745,12 @@ bool TFSymbols::InsertFromDialog(TButton b, TQSScore& score, int offset) {
   const TRow& row = kRows[b];
   switch (b) {
     case B::bMeasureNumber: {
-      TFMeasureNumber dialog(nullptr, settings_);
+      TFCountDialog dialog(nullptr, appSettings_, kMeasureNumberForm);
       if (dialog.ShowModal() != mrOk) return false;
-      return InsertColumnMark(score, row.Kind, 0, dialog.Number(), values_.NumberStyle, 0) != nullptr;
+      return InsertColumnMark(score, row.Kind, 0, dialog.Count(), values_.NumberStyle, 0) != nullptr;
     }
     case B::bPartComposition: {
-      TFPartComposition dialog(nullptr, settings_);
+      TFPartComposition dialog(nullptr, appSettings_);
       if (dialog.ShowModal() != mrOk) return false;
       return InsertColumnMark(score, row.Kind, dialog.Number(), dialog.Count(), 0, offset) != nullptr;
     }

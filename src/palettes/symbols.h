@@ -10,10 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "palettes/palette.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -23,6 +24,7 @@ class TECScrollPanel;
 class TFNumber;
 class TFRehearsalMark;
 class TQSScore;
+struct TFont;
 
 // The palette's values in the settings section "Symbols".
 struct TSymbolsSettings {
@@ -46,6 +48,21 @@ struct TSymbolsSettings {
     io.Key("RehearsalMarkBorderWidth", RehearsalMarkBorderWidth, d.RehearsalMarkBorderWidth, 0, 3);
     io.Key("RehearsalMarkNumber", RehearsalMarkNumber, d.RehearsalMarkNumber, 0, 0xFFFF);
     io.Key("NumberStyle", NumberStyle, d.NumberStyle, 0, 3);
+  }
+};
+
+// The groups of tools folded away, true each, in the form's own section.
+struct TSymbolGroupsSettings {
+  static constexpr const char* kSection = "FSymbols";
+  bool ExDinamics = false, ExArpeggio = false, ExTrill = false, ExFermata = false, ExAccepts = false,
+       ExFingers = false, ExTabulature = false, ExStrings = false, ExBends = false;
+
+  template <class IO>
+  void Visit(IO& io) {
+    for (auto [key, field] : {std::pair{"ExDinamics", &ExDinamics}, {"ExArpeggio", &ExArpeggio}, {"ExTrill", &ExTrill},
+                              {"ExFermata", &ExFermata}, {"ExAccepts", &ExAccepts}, {"ExFingers", &ExFingers},
+                              {"ExTabulature", &ExTabulature}, {"ExStrings", &ExStrings}, {"ExBends", &ExBends}})
+      io.Key(key, *field, false);
   }
 };
 
@@ -159,6 +176,10 @@ class TFSymbols : public TQSToolPage, public TPalette {
 
  private:
   void MakeButtons();
+  void MakeModeButtons(const TFont& music);
+  void MakeScrollPanel();
+  void MakeToolButtons(const TFont& music);
+  TECCharButton* MakeGroupArrow(TGroup g, int left);
   void LoadSettings();
   void Store();
   void ShowRegime(TInputRegime regime);
@@ -180,7 +201,9 @@ class TFSymbols : public TQSToolPage, public TPalette {
   int DefaultLength() const;
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   TSymbolsSettings values_;
+  TSymbolGroupsSettings folded_;
   std::array<TECCharButton*, kButtonCount> buttons_{};
   std::array<TECCharButton*, kGroupCount> groupButtons_{};
   std::array<int, kGroupCount> groupShift_{};

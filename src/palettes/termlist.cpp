@@ -36,7 +36,6 @@ std::string FirstCharacter(const std::string& text) {
 
 TFAllTerms::TFAllTerms(TComponent* owner, TFTerms& terms) : TForm(owner), terms_(terms) {
   SetName("FAllTerms");
-  SetCaption("Expressions");
   SetBorderStyle(bsToolWindow);
   ApplySkinTemplate(*this, skinkind::Small);
   SBTerms = Make<TScrollBox>(this, "SBTerms", 0, 0, 378, 100);
@@ -139,10 +138,9 @@ void TFAllTerms::Fill() {
 
 // ----------------------------------------------------------------- editor
 
-TFTermList::TFTermList(TComponent* owner, TIniFile* settings, TFTerms& terms)
+TFTermList::TFTermList(TComponent* owner, TSettings* settings, TFTerms& terms)
     : TForm(owner), settings_(settings), terms_(terms) {
   SetName("FTermList");
-  SetCaption("Expression list");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(330);
@@ -161,12 +159,10 @@ TFTermList::TFTermList(TComponent* owner, TIniFile* settings, TFTerms& terms)
   kind.SetWidth(80);
   SGTermList->SetOptions(SGTermList->Options() | goEditing | goAlwaysShowEditor);
   BBAdd = Make<TButton>(this, "BBAdd", 244, 8, 78, 25);
-  BBAdd->SetCaption("&Add");
   BBAdd->OnClick = [this](TObject*) { AddRow(); };
   BBRemove = Make<TButton>(this, "BBRemove", 244, 40, 78, 25);
-  BBRemove->SetCaption("&Remove");
   BBRemove->OnClick = [this](TObject*) { RemoveRow(); };
-  BBOk = MakeOkButton(this, "&OK", 244, 254);
+  BBOk = MakeOkButton(this, 244, 254);
   BBOk->SetWidth(78);
   BBOk->OnClick = [this](TObject*) {
     Accept();
@@ -175,8 +171,8 @@ TFTermList::TFTermList(TComponent* owner, TIniFile* settings, TFTerms& terms)
   BBCancel = MakeCancelButton(this, 244, 286);
   BBCancel->SetWidth(78);
   TECFormLanguage* language = MakeFormLanguage(this, "LTermList");
-  text.SetCaption(language->GetMessage(0, "Expression"));
-  kind.SetCaption(language->GetMessage(1, "Kind"));
+  text.SetCaption(language->GetMessage(0));
+  kind.SetCaption(language->GetMessage(1));
   const char* kinds[] = {"Inscription", "Dynamics", "Tempo"};
   for (int i = 0; i < 3; ++i) {
     kinds_.push_back(language->GetMessage(2 + i, kinds[i]));
@@ -202,7 +198,7 @@ TFTermList::TFTermList(TComponent* owner, TIniFile* settings, TFTerms& terms)
 }
 
 TFTermList::~TFTermList() {
-  if (settings_) WriteFormBounds(*settings_, kTermListSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kTermListSection);
 }
 
 std::string TFTermList::KindItem(int kind) const {

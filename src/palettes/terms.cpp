@@ -66,7 +66,7 @@ TFTerms::TFTerms(TComponent* owner, const TPaletteContext& context)
 
 TFTerms::TFTerms(TComponent* owner, const TPaletteContext& context, const std::string& readFile,
                  const std::string& writeFile)
-    : TQSToolPage(owner, context.Settings, "FTerms"), host_(context.Host), readFile_(readFile), writeFile_(writeFile) {
+    : TQSToolPage(owner, context.Settings, "FTerms"), host_(context.Host), appSettings_(context.Settings), readFile_(readFile), writeFile_(writeFile) {
   // The program's palette is the first one; a form shown alone later
   // does not take its place.
   if (!instance) instance = this;
@@ -78,7 +78,7 @@ TFTerms::TFTerms(TComponent* owner, const TPaletteContext& context, const std::s
   MakeButtons();
   ReportToHost(*this, host_, TTermsSettings::kSection);
   Finish();
-  if (settings_) values_.TermsRegime = settings_->ReadInteger(TTermsSettings::kSection, "TermsRegime", 1);
+  if (appSettings_) appSettings_->Load(values_);
   ShowRegimeButtons(*CBSingleTerms, *CBMultiplyTerms, *CBQuickTerms, RegimeFromValue(values_.TermsRegime));
   CBPointTerms->SetDown(true);
   LoadTerms();
@@ -234,8 +234,8 @@ TInputRegime TFTerms::Regime() const { return ShownRegime(*CBSingleTerms, *CBQui
 void TFTerms::RegimeClick() {
   const TInputRegime next = NextRegime(Regime());
   ShowRegimeButtons(*CBSingleTerms, *CBMultiplyTerms, *CBQuickTerms, next);
-  values_.TermsRegime = static_cast<int>(next);
-  if (settings_) settings_->WriteInteger(TTermsSettings::kSection, "TermsRegime", values_.TermsRegime);
+  if (appSettings_) appSettings_->Set(values_, &TTermsSettings::TermsRegime, static_cast<int>(next));
+  else values_.TermsRegime = static_cast<int>(next);
   ApplyTool();
 }
 

@@ -11,7 +11,7 @@
 #include "palettes/palette.h"
 #include "palettes/termlibrary.h"
 #include "platform/canvas.h"
-#include "playback/toolpages.h"
+#include "palettes/toolpage.h"
 
 namespace qs {
 
@@ -27,6 +27,11 @@ class TFAllTerms;
 struct TTermsSettings {
   static constexpr const char* kSection = "Terms";
   int TermsRegime = 1;
+
+  template <class IO>
+  void Visit(IO& io) {
+    io.Key("TermsRegime", TermsRegime, 1, -2147483647 - 1, 2147483647);
+  }
 };
 
 class TFTerms : public TQSToolPage, public TPalette {
@@ -102,6 +107,7 @@ class TFTerms : public TQSToolPage, public TPalette {
   void PlaceScrollPanel();
 
   TPaletteHost* host_;
+  TSettings* appSettings_;  // the program's settings, or null
   std::string readFile_, writeFile_;
   TTermsSettings values_;
   TTermLibrary library_;
@@ -141,7 +147,7 @@ class TFAllTerms : public TForm {
 // The library editor: one row per expression, its text and its kind.
 class TFTermList : public TForm {
  public:
-  TFTermList(TComponent* owner, TIniFile* settings, TFTerms& terms);
+  TFTermList(TComponent* owner, TSettings* settings, TFTerms& terms);
   ~TFTermList() override;
   const char* ClassName() const override { return "TFTermList"; }
   int RowCount() const;  // data rows
@@ -158,7 +164,7 @@ class TFTermList : public TForm {
 
  private:
   std::string KindItem(int kind) const;
-  TIniFile* settings_;
+  TSettings* settings_;
   TFTerms& terms_;
   std::vector<std::string> kinds_;
   // The expression each data row edits (null for a row added here), so that

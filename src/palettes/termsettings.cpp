@@ -27,7 +27,6 @@ constexpr int kFirstTop = 10, kRowStep = 20;
 TFTermSettings::TFTermSettings(TComponent* owner, TFTerms* terms, int kind)
     : TForm(owner), terms_(terms), kind_(kind) {
   SetName("FTermSettings");
-  SetCaption("Expressions");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(350);

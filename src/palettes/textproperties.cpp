@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "palettes/colors.h"
@@ -46,13 +45,21 @@ const std::array<int, 16> kTextSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24
 
 namespace {
 constexpr const char* kSection = "TextInputForm";
+
+// The text dialogs' own choices, kept with their place.
+struct TTextInputSettings {
+  static constexpr const char* kSection = "TextInputForm";
+  TTextInputSettings() { LoadDefaults(*this); }
+  bool AlignmentNote;  // a new text stands at its note
+  void Visit(TSettingsIO& io) { io.Key("AlignmentNote", AlignmentNote, true); }
+};
 constexpr TColor kWhiteTextBackground = 0xC0DCC0;
 constexpr int kOptionsWidth = 396, kNotesWidth = 8 * 26 + 8;
 }  // namespace
 
 // ----------------------------------------------------------------- shared
 
-TFTextDialog::TFTextDialog(TComponent* owner, TIniFile* settings, const char* name, const char* language)
+TFTextDialog::TFTextDialog(TComponent* owner, TSettings* settings, const char* name, const char* language)
     : TForm(owner), settings_(settings) {
   SetName(name);
   // F1 anywhere in the dialog opens the page of the text dialogs.
@@ -94,10 +101,9 @@ TFTextDialog::TFTextDialog(TComponent* owner, TIniFile* settings, const char* na
   CBItalic = Make<TCheckBox>(this, GBStyle, "CBItalic", 8, 38, 126, 20);
   CBStrike = Make<TCheckBox>(this, GBStyle, "CBStrike", 8, 58, 126, 20);
   CBUnderline = Make<TCheckBox>(this, GBStyle, "CBUnderline", 8, 78, 126, 20);
-  BBOk = MakeOkButton(this, "&OK", 164, 280);
+  BBOk = MakeOkButton(this, 164, 280);
   BBCancel = MakeCancelButton(this, 244, 280);
   BBHelp = Make<TButton>(this, "BBHelp", 324, 280, 75, 25);
-  BBHelp->SetCaption("Help");
 
   // Name: typed or picked from the list.
   EName->OnChange = [this](TObject*) {
@@ -162,7 +168,7 @@ TFTextDialog::TFTextDialog(TComponent* owner, TIniFile* settings, const char* na
 }
 
 TFTextDialog::~TFTextDialog() {
-  if (settings_) WriteFormBounds(*settings_, kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 std::vector<std::string> TFTextDialog::Lines() const { return MText->Lines().Items(); }
@@ -217,14 +223,14 @@ bool TFTextDialog::WhiteBackground() const { return MText->Color() == kWhiteText
 bool TFTextDialog::AcceptOk() {
   // The line count is what counts: empty lines are a text too.
   if (MText->Lines().Count() > 0) return true;
-  ShowMessageBlock(Language->GetMessage(1, "Error"), Language->GetMessage(0, "Input text, Please!"), kMessageWarning,
+  ShowMessageBlock(Language->GetMessage(1), Language->GetMessage(0), kMessageWarning,
                    kMessageOk);
   return false;
 }
 
 // ------------------------------------------------------------- text dialog
 
-TFTextProperties::TFTextProperties(TComponent* owner, TIniFile* settings)
+TFTextProperties::TFTextProperties(TComponent* owner, TSettings* settings)
     : TFTextDialog(owner, settings, "FTextProperties", "FLTextProperties") {
   CBMusicSymbols = Make<TCheckBox>(this, POptions, "CBMusicSymbols", 0, 140, 180, 20);
   CBAlignmentNote = Make<TCheckBox>(this, POptions, "CBAlignmentNote", 0, 160, 150, 20);
@@ -252,11 +258,16 @@ TFTextProperties::TFTextProperties(TComponent* owner, TIniFile* settings)
   }
   CBMusicSymbols->OnClick = [this](TObject*) { MusicSymbolsChanged(); };
   auto storeAlignment = [this](TObject*) {
-    if (settings_) settings_->WriteBool(kSection, "AlignmentNote", CBAlignmentNote->Checked());
+    if (!settings_) return;
+    TTextInputSettings kept;
+    settings_->Load(kept);
+    settings_->Set(kept, &TTextInputSettings::AlignmentNote, CBAlignmentNote->Checked());
   };
   CBAlignmentNote->OnClick = storeAlignment;
   CBContinue->OnClick = storeAlignment;
-  CBAlignmentNote->SetChecked(settings_ ? settings_->ReadBool(kSection, "AlignmentNote", true) : true);
+  TTextInputSettings kept;
+  if (settings_) settings_->Load(kept);
+  CBAlignmentNote->SetChecked(kept.AlignmentNote);
   Language->Loaded();
   MusicSymbolsChanged();
   OnShow = [this](TObject*) {
@@ -304,7 +315,7 @@ void TFTextProperties::SetFontOnly(bool fontOnly) {
 
 // -------------------------------------------------------------- name dialog
 
-TFNameProperties::TFNameProperties(TComponent* owner, TIniFile* settings)
+TFNameProperties::TFNameProperties(TComponent* owner, TSettings* settings)
     : TFTextDialog(owner, settings, "FNameProperties", "FLNameProperties") {
   MText->SetBounds(8, 8, kOptionsWidth / 2 - 4, 96);
   MBrief = Make<TMemo>(this, "MBrief", 12 + kOptionsWidth / 2, 8, kOptionsWidth / 2 - 4, 96);

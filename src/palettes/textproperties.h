@@ -22,7 +22,7 @@ class TECCharButton;
 class TGroupBox;
 class TCheckBox;
 class TButton;
-class TIniFile;
+class TSettings;
 class TECFormLanguage;
 
 // A symbol button of the text dialog and the music-font character it types.
@@ -70,19 +70,19 @@ class TFTextDialog : public TForm {
   bool WhiteBackground() const;
 
  protected:
-  TFTextDialog(TComponent* owner, TIniFile* settings, const char* name, const char* language);
+  TFTextDialog(TComponent* owner, TSettings* settings, const char* name, const char* language);
   // The controls are made; the values shown.
   void ShowValues();
   virtual void FontChanged();
   int UDSizePosition() const;
-  TIniFile* settings_;
+  TSettings* settings_;
   TFont font_;
   bool updating_ = false;
 };
 
 class TFTextProperties : public TFTextDialog {
  public:
-  TFTextProperties(TComponent* owner, TIniFile* settings);
+  TFTextProperties(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFTextProperties"; }
 
   TCheckBox *CBMusicSymbols = nullptr, *CBAlignmentNote = nullptr, *CBAllPages = nullptr, *CBContinue = nullptr;
@@ -103,7 +103,7 @@ class TFTextProperties : public TFTextDialog {
 
 class TFNameProperties : public TFTextDialog {
  public:
-  TFNameProperties(TComponent* owner, TIniFile* settings);
+  TFNameProperties(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFNameProperties"; }
   TMemo* MBrief = nullptr;
   std::vector<std::string> BriefLines() const;

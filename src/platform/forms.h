@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/paths.h"
 
 namespace qs {
 
@@ -263,7 +264,7 @@ class TApplication : public TComponent {
 
   TCustomForm* MainForm() const { return mainForm_; }
   void SetMainForm(TCustomForm* form);
-  std::string Title = "Quillstave 4";
+  std::string Title = platform::kProgramTitle;
 
   // Hints: the pause before a hint shows, before the next one shows, and
   // how long it stays (milliseconds).

@@ -14,7 +14,7 @@
 
 namespace qs {
 
-TQSEditorHost::TQSEditorHost(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TQSEditorHost::TQSEditorHost(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   KeyPreview = true;
   SetBorderStyle(bsSizeToolWin);
   OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
@@ -29,7 +29,7 @@ TQSEditorHost::TQSEditorHost(TComponent* owner, TIniFile* settings) : TForm(owne
   OnClose = [this](TObject*, TCloseAction&) {
     if (!Document) return;
     Document->RemoveEditor(editor_);
-    if (settings_) WriteFormBounds(*settings_, Name(), BoundsRect());
+    StoreFormBounds(*this, settings_, Name());
   };
 }
 
@@ -92,7 +92,7 @@ void TQSEditorHost::DockClick() {
   if (Document) Document->DockEditor(editor_);
 }
 
-TFVelocity::TFVelocity(TComponent* owner, TIniFile* settings) : TQSEditorHost(owner, settings) {
+TFVelocity::TFVelocity(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
   Build("FVelocity", "Velocity editor", 649, 193, "PVelocity", 24, 176, 50);
   SetFormStyle(fsStayOnTop);
   SetColor(RGB(210, 216, 238));
@@ -102,7 +102,7 @@ TFVelocity::TFVelocity(TComponent* owner, TIniFile* settings) : TQSEditorHost(ow
   Finish();
 }
 
-TFPlayback::TFPlayback(TComponent* owner, TIniFile* settings) : TQSEditorHost(owner, settings) {
+TFPlayback::TFPlayback(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
   Build("FPlayback", "Playback editor", 656, 185, "PPlayback", 24, 169, 66);
   SetFormStyle(fsStayOnTop);
   SBIncSize = AddButton("SBIncSize", "+", "Increment size");
@@ -112,7 +112,7 @@ TFPlayback::TFPlayback(TComponent* owner, TIniFile* settings) : TQSEditorHost(ow
   Finish();
 }
 
-TFEvent::TFEvent(TComponent* owner, TIniFile* settings) : TQSEditorHost(owner, settings) {
+TFEvent::TFEvent(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
   Build("FEvent", "MIDI Events editor", 705, 167, "PEvent", 63, 151, 58);
   CBAddEvent = AddButton("CBAddEvent", "+", "Add event");
   CBEditEvent = AddButton("CBEditEvent", "\xE2\x80\xA6", "Edit event");

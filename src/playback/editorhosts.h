@@ -10,7 +10,7 @@
 
 namespace qs {
 
-class TIniFile;
+class TSettings;
 class TPanel;
 class TECCharButton;
 class TECFormLanguage;
@@ -38,7 +38,7 @@ class TQSEditorHost : public TForm {
   // The document window (null: the buttons, docking and closing do
   // nothing beyond the form's own behaviour) and the settings file (null:
   // the bounds are neither read nor written).
-  TQSEditorHost(TComponent* owner, TIniFile* settings);
+  TQSEditorHost(TComponent* owner, TSettings* settings);
   ~TQSEditorHost() override;
 
   TQSEditorHostOwner* Document = nullptr;
@@ -58,7 +58,7 @@ class TQSEditorHost : public TForm {
   void Finish();
 
  private:
-  TIniFile* settings_;
+  TSettings* settings_;
   TControl* editor_ = nullptr;
   TPanel* panel_ = nullptr;
   TECFormLanguage* language_ = nullptr;
@@ -67,21 +67,21 @@ class TQSEditorHost : public TForm {
 
 class TFVelocity : public TQSEditorHost {
  public:
-  TFVelocity(TComponent* owner, TIniFile* settings);
+  TFVelocity(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFVelocity"; }
   TECCharButton *SBIncVelocity = nullptr, *SBDecVelocity = nullptr, *SBAlignVelocity = nullptr;
 };
 
 class TFPlayback : public TQSEditorHost {
  public:
-  TFPlayback(TComponent* owner, TIniFile* settings);
+  TFPlayback(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFPlayback"; }
   TECCharButton *SBIncSize = nullptr, *SBDecSize = nullptr, *SBShiftRight = nullptr, *SBShiftLeft = nullptr;
 };
 
 class TFEvent : public TQSEditorHost {
  public:
-  TFEvent(TComponent* owner, TIniFile* settings);
+  TFEvent(TComponent* owner, TSettings* settings);
   const char* ClassName() const override { return "TFEvent"; }
   TECCharButton *CBAddEvent = nullptr, *CBEditEvent = nullptr, *CBDeleteEvent = nullptr;
 };

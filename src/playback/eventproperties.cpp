@@ -45,12 +45,6 @@ TPitchChooser& EventPitchChooser() {
   return chooser;
 }
 
-TLabel* MakeLabel(TWinControl* parent, const char* name, const char* caption, int left, int top) {
-  auto* label = Make<TLabel>(parent, name, left, top, 60, 16);
-  label->SetCaption(caption);
-  return label;
-}
-
 }  // namespace
 
 void SetEventPitchChooser(TPitchChooser chooser) { EventPitchChooser() = std::move(chooser); }
@@ -74,7 +68,6 @@ std::string BuildEventFieldsText(int row, const TEventFields& f) {
 
 TFChooseControl::TFChooseControl(TComponent* owner, TList list) : TForm(owner) {
   SetName("FChooseControl");
-  SetCaption("Controls");
   SetBorderStyle(bsToolWindow);
   SetPosition(poScreenCenter);
   SetClientWidth(220);
@@ -132,68 +125,39 @@ int TFChooseControl::ChosenController() const {
 
 // ------------------------------------------------------------- dialog
 
-TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings)
+TFEventProperties::TFEventProperties(TComponent* owner, TSettings* settings)
     : TForm(owner), settings_(settings), pitchChooser_(EventPitchChooser()) {
   SetName("FEventProperties");
-  SetCaption("Event properties");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(404);
   SetClientHeight(262);
 
-  EEvent = Make<TEdit>(this, "EEvent", 8, 8, 388, 22);
-  EEvent->SetTabStop(true);
-  LVEvents = Make<TListView>(this, "LVEvents", 8, 38, 184, 180);
-  LVEvents->SetReadOnly(true);
-  LVEvents->SetTabStop(true);
-  for (const auto& [caption, width] : {std::pair{"N", 24}, std::pair{"Name", 150}}) {
-    auto* column = static_cast<TListColumn*>(LVEvents->Columns.Add());
-    column->Caption = caption;
-    column->Width = width;
-  }
-  LVEvents->ColumnsChanged();
-
-  LChannel = MakeLabel(this, "LChannel", "Channel", 202, 42);
-  CBChannel = Make<TComboBox>(this, "CBChannel", 276, 38, 60, 22);
-  CBChannel->SetStyle(csDropDownList);
-  TStringList channels;
-  for (int c = 0; c < 16; ++c) channels.Add(std::to_string(c));
-  CBChannel->SetItems(channels);
-  CBChannel->SetItemIndex(0);
-  CBChannel->DropDownCount = 16;
-
-  LNote = MakeLabel(this, "LNote", "Note", 202, 72);
-  // With the pitch chooser, its button sits where the program's and the
-  // controller's buttons do.
-  ENote = Make<TComboBox>(this, "ENote", 276, 68, pitchChooser_ ? 96 : 120, 22);
-  ENote->SetStyle(csDropDownList);
-  ENote->DropDownCount = 12;
-  SBNote = Make<TButton>(this, "SBNote", 374, 68, 22, 22);
-  SBNote->SetCaption("...");
-
-  LProgram = MakeLabel(this, "LProgram", "Program", 202, 72);
-  EProgram = Make<TEdit>(this, "EProgram", 276, 68, 96, 22);
-  EProgram->SetReadOnly(true);
-  SBProgram = Make<TButton>(this, "SBProgram", 374, 68, 22, 22);
-  SBProgram->SetCaption("...");
-  LControl = MakeLabel(this, "LControl", "Control", 202, 72);
-  EControl = Make<TEdit>(this, "EControl", 276, 68, 96, 22);
-  EControl->SetReadOnly(true);
-  SBControl = Make<TButton>(this, "SBControl", 374, 68, 22, 22);
-  SBControl->SetCaption("...");
-
-  LVelocity = MakeLabel(this, "LVelocity", "Velocity", 202, 102);
-  LValue = MakeLabel(this, "LValue", "Value", 202, 102);
-  TBVelocity = Make<TTrackBar>(this, "TBVelocity", 202, 120, 194, 32);
-  TBVelocity->SetMax(127);
-  TBVelocity->SetPosition(127);
-  TBVelocity->SetFrequency(16);
-  TBValue = Make<TTrackBar>(this, "TBValue", 202, 120, 194, 32);
-  TBValue->SetMax(16383);
-  TBValue->SetPosition(8191);
-  TBValue->SetFrequency(2048);
-
-  BBOk = MakeOkButton(this, "OK", 240, 230);
+  // The note, program and controller rows share one place; the kind of
+  // event shows one of them, and the velocity's or the value's slider.
+  MakeControls(*this, {
+      Row(EEvent, "EEvent", 8, 8, 388, 22).Tab(),
+      Row(LVEvents, "LVEvents", 8, 38, 184, 180).Tab(),
+      Row(LChannel, "LChannel", 202, 42, 60, 16),
+      Row(CBChannel, "CBChannel", 276, 38, 60, 22),
+      Row(LNote, "LNote", 202, 72, 60, 16),
+      // With the pitch chooser, its button sits where the
+      // program's and the controller's buttons do.
+      Row(ENote, "ENote", 276, 68, pitchChooser_ ? 96 : 120, 22),
+      Row(SBNote, "SBNote", 374, 68, 22, 22),
+      Row(LProgram, "LProgram", 202, 72, 60, 16),
+      Row(EProgram, "EProgram", 276, 68, 96, 22),
+      Row(SBProgram, "SBProgram", 374, 68, 22, 22),
+      Row(LControl, "LControl", 202, 72, 60, 16),
+      Row(EControl, "EControl", 276, 68, 96, 22),
+      Row(SBControl, "SBControl", 374, 68, 22, 22),
+      Row(LVelocity, "LVelocity", 202, 102, 60, 16),
+      Row(LValue, "LValue", 202, 102, 60, 16),
+      Row(TBVelocity, "TBVelocity", 202, 120, 194, 32),
+      Row(TBValue, "TBValue", 202, 120, 194, 32),
+  });
+  ShapeControls();
+  BBOk = MakeOkButton(this, "", 240, 230);
   BBCancel = MakeCancelButton(this, 321, 230);
 
   FLEvent = MakeFormLanguage(this, "FLEvent");
@@ -201,6 +165,40 @@ TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings)
   for (int k = 0; k < 128; ++k) notes.Add(NoteItem(k));
   ENote->SetItems(notes);
 
+  HookHandlers();
+
+  ApplySkinTemplate(*this, skinkind::Normal);
+  FormCreate();
+}
+
+void TFEventProperties::ShapeControls() {
+  LVEvents->SetReadOnly(true);
+  for (const auto& [caption, width] : {std::pair{"N", 24}, std::pair{"Name", 150}}) {
+    auto* column = static_cast<TListColumn*>(LVEvents->Columns.Add());
+    column->Caption = caption;
+    column->Width = width;
+  }
+  LVEvents->ColumnsChanged();
+  CBChannel->SetStyle(csDropDownList);
+  TStringList channels;
+  for (int c = 0; c < 16; ++c) channels.Add(std::to_string(c));
+  CBChannel->SetItems(channels);
+  CBChannel->SetItemIndex(0);
+  CBChannel->DropDownCount = 16;
+  ENote->SetStyle(csDropDownList);
+  ENote->DropDownCount = 12;
+  for (TButton* b : {SBNote, SBProgram, SBControl}) b->SetCaption("...");
+  EProgram->SetReadOnly(true);
+  EControl->SetReadOnly(true);
+  TBVelocity->SetMax(127);
+  TBVelocity->SetPosition(127);
+  TBVelocity->SetFrequency(16);
+  TBValue->SetMax(16383);
+  TBValue->SetPosition(8191);
+  TBValue->SetFrequency(2048);
+}
+
+void TFEventProperties::HookHandlers() {
   // Only digits can be typed; letters show in upper case.
   EEvent->OnKeyPress = [](TObject*, char16_t& key) {
     if (key >= 0x20 && !std::isxdigit(static_cast<unsigned char>(key < 0x80 ? key : 0))) key = 0;
@@ -239,9 +237,6 @@ TFEventProperties::TFEventProperties(TComponent* owner, TIniFile* settings)
   EProgram->OnKeyDown = opensChooser(SBProgram);
   EControl->OnKeyDown = opensChooser(SBControl);
   BBOk->OnClick = [this](TObject*) { BBOkClick(); };
-
-  ApplySkinTemplate(*this, skinkind::Normal);
-  FormCreate();
 }
 
 TFEventProperties::~TFEventProperties() { FormDestroy(); }
@@ -257,7 +252,7 @@ void TFEventProperties::FormCreate() {
 }
 
 void TFEventProperties::FormDestroy() {
-  if (settings_) WriteFormBounds(*settings_, kEventSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kEventSection);
 }
 
 void TFEventProperties::FillKinds() {

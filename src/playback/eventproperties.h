@@ -18,7 +18,7 @@
 
 namespace qs {
 
-class TIniFile;
+class TSettings;
 class TEdit;
 class TLabel;
 class TButton;
@@ -79,7 +79,7 @@ class TFEventProperties : public TForm {
  public:
   // settings: the program's settings file, or null (then the bounds are
   // neither restored nor stored).
-  TFEventProperties(TComponent* owner, TIniFile* settings);
+  TFEventProperties(TComponent* owner, TSettings* settings);
   ~TFEventProperties() override;
   const char* ClassName() const override { return "TFEventProperties"; }
 
@@ -114,6 +114,8 @@ class TFEventProperties : public TForm {
   TECFormLanguage* FLEvent = nullptr;
 
  private:
+  void ShapeControls();
+  void HookHandlers();
   void FormCreate();
   void FormDestroy();
   void FillKinds();
@@ -127,7 +129,7 @@ class TFEventProperties : public TForm {
   void SBControlClick();
   void BBOkClick();
 
-  TIniFile* settings_;
+  TSettings* settings_;
   int program_ = 0;
   int controller_ = 0;
   bool busy_ = false;   // the text and the fields are being matched

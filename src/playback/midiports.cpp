@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "platform/paths.h"
 #include "playback/messages.h"
 #include "playback/playwalker.h"
 #include "playback/synthesizer.h"
@@ -25,7 +26,7 @@ const char* const kTestMidiOutput = "Test output";
 
 namespace {
 
-constexpr const char* kClientName = "Quillstave 4";
+constexpr const char* kClientName = platform::kProgramTitle;
 
 // Without the ALSA sequencer device there are no ports; asking RtMidi
 // would only fill the console with the libraries' complaints.

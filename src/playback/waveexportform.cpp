@@ -20,6 +20,19 @@ namespace qs {
 namespace {
 
 constexpr const char* kSection = "ExportWaweSettingForm";
+
+// The choices last made, for the next export (stored as they were chosen).
+constexpr int kAnyIndex = 1 << 20;
+struct TWaveExportFormSettings {
+  static constexpr const char* kSection = "ExportWaweSettingForm";
+  TWaveExportFormSettings() { LoadDefaults(*this); }
+  int SampleRate, Channels, Resolution;
+  void Visit(TSettingsIO& io) {
+    io.Key("SampleRate", SampleRate, 2, -kAnyIndex, kAnyIndex);
+    io.Key("Channels", Channels, 1, -kAnyIndex, kAnyIndex);
+    io.Key("Resolution", Resolution, 1, -kAnyIndex, kAnyIndex);
+  }
+};
 constexpr int kLevelMax = 65535;
 constexpr TColor kSignal = RGB(0, 255, 0);
 
@@ -61,11 +74,10 @@ void Check(const std::vector<TRadioButton*>& buttons, int index) {
 
 }  // namespace
 
-TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings, TQSScore* score,
+TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TSettings* settings, TQSScore* score,
                                            std::string fileName)
     : TForm(owner), settings_(settings), score_(score), fileName_(std::move(fileName)) {
   SetName("FExportWaveSettings");
-  SetCaption("Export to Wave");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   SetClientWidth(424);
@@ -81,7 +93,6 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
                              {{"RB8Bit", "8-bit"}, {"RB16Bit", "16-bit"}}, Resolutions);
 
   LInput = Make<TLabel>(this, "LInput", 258, 8, 158, 16);
-  LInput->SetCaption("Input");
   CBInputDevices = Make<TComboBox>(this, "CBInputDevices", 258, 26, 158, 22);
   CBInputDevices->SetStyle(csDropDownList);
   TBLeftVolume = Make<TTrackBar>(this, "TBLeftVolume", 258, 54, 26, 94);
@@ -110,9 +121,8 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
   LEndTime->SetAlignment(taRightJustify);
   LEndTime->SetCaption("00:00");
 
-  BBOk = MakeOkButton(this, "Save", 258, 204);
+  BBOk = MakeOkButton(this, "", 258, 204);
   BBStop = Make<TButton>(this, "BBStop", 258, 204, 75, 25);
-  BBStop->SetCaption("Stop");
   BBStop->Hide();
   BBCancel = MakeCancelButton(this, 341, 204);
 
@@ -121,16 +131,20 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TIniFile* settings
   CBInputDevices->SetItems(TStringList{BuiltInSynthesizerCaption()});
   CBInputDevices->SetItemIndex(0);
 
-  auto stores = [this](const std::vector<TRadioButton*>& buttons, const char* key) {
+  auto stores = [this](const std::vector<TRadioButton*>& buttons, int TWaveExportFormSettings::*field) {
     for (TRadioButton* button : buttons)
-      button->OnClick = [this, &buttons, key](TObject*) {
-        if (settings_) settings_->WriteInteger(kSection, key, CheckedIndex(buttons));
+      button->OnClick = [this, &buttons, field](TObject*) {
+        if (settings_) {
+          auto kept = LoadSection<TWaveExportFormSettings>(settings_);
+          kept.*field = CheckedIndex(buttons);
+          settings_->StoreField(kept, kept.*field);
+        }
         ShowChannels();
       };
   };
-  stores(SampleRates, "SampleRate");
-  stores(Channels, "Channels");
-  stores(Resolutions, "Resolution");
+  stores(SampleRates, &TWaveExportFormSettings::SampleRate);
+  stores(Channels, &TWaveExportFormSettings::Channels);
+  stores(Resolutions, &TWaveExportFormSettings::Resolution);
   BBOk->OnClick = [this](TObject*) { BBOkClick(); };
   BBStop->OnClick = [this](TObject*) { BBStopClick(); };
   // Closing while the export runs ends it; its file is not kept.
@@ -151,14 +165,10 @@ int TFExportWaveSettings::ChannelsIndex() const { return CheckedIndex(Channels);
 int TFExportWaveSettings::ResolutionIndex() const { return CheckedIndex(Resolutions); }
 
 void TFExportWaveSettings::FormCreate() {
-  int rate = 2, channels = 1, resolution = 1;
-  if (settings_) {
-    rate = settings_->ReadInteger(kSection, "SampleRate", rate);
-    channels = settings_->ReadInteger(kSection, "Channels", channels);
-    resolution = settings_->ReadInteger(kSection, "Resolution", resolution);
-    // Only the position comes back: the window keeps its own size.
-    RestoreFormPlace(*this, settings_, kSection);
-  }
+  const auto kept = LoadSection<TWaveExportFormSettings>(settings_);
+  const int rate = kept.SampleRate, channels = kept.Channels, resolution = kept.Resolution;
+  // Only the position comes back: the window keeps its own size.
+  RestoreFormPlace(*this, settings_, kSection);
   Check(SampleRates, rate);
   Check(Channels, channels);
   Check(Resolutions, resolution);
@@ -174,7 +184,7 @@ void TFExportWaveSettings::FormCreate() {
 }
 
 void TFExportWaveSettings::FormDestroy() {
-  if (settings_) WriteFormBounds(*settings_, kSection, BoundsRect());
+  StoreFormBounds(*this, settings_, kSection);
 }
 
 void TFExportWaveSettings::ShowChannels() { PRightVolume->SetVisible(ChannelsIndex() == 1); }

@@ -11,7 +11,7 @@
 
 namespace qs {
 
-class TIniFile;
+class TSettings;
 class TQSScore;
 struct TQSHiddenView;
 class TQSWaveExport;
@@ -28,7 +28,7 @@ class TFExportWaveSettings : public TForm {
  public:
   // score: the active document's score, null for none (then Save does
   // nothing); settings: the settings file or null; fileName: the target.
-  TFExportWaveSettings(TComponent* owner, TIniFile* settings, TQSScore* score, std::string fileName);
+  TFExportWaveSettings(TComponent* owner, TSettings* settings, TQSScore* score, std::string fileName);
   ~TFExportWaveSettings() override;
   const char* ClassName() const override { return "TFExportWaveSettings"; }
 
@@ -67,7 +67,7 @@ class TFExportWaveSettings : public TForm {
   void PaintMeter();
   void PaintLevel(TGraphicControl* bar, float value);
 
-  TIniFile* settings_;
+  TSettings* settings_;
   TQSScore* score_;
   std::string fileName_;
   std::unique_ptr<TQSHiddenView> view_;

@@ -9,6 +9,7 @@
 #include "base/stream.h"
 #include "platform/bitmap.h"
 #include "platform/graphics.h"
+#include "platform/paths.h"
 #include "platform/gui.h"
 #include "platform/printer.h"
 #include "render/exportimage.h"
@@ -125,7 +126,7 @@ void TQSPageView::ExportPDF(const std::string& fileName, int fromPage, int toPag
   setup.Scale = scale;
   setup.Compressed = compressed;
   setup.ImagesAsJpeg = imagesAsJpeg;
-  setup.Creator = "Quillstave 4";
+  setup.Creator = platform::kProgramTitle;
   std::unique_ptr<TPdfPrinter> printer = CreatePdfPrinter(setup);
   TPrintDialog pages;
   pages.PrintRange = prPageNums;

@@ -73,7 +73,7 @@ void TQSMeasure::AutoBeam() {
     if (value > 1) {
       TQSMark* tuplet = FindTuplet(n->Fields.StaffVoice, n->Fields.Time);
       if (!tuplet || n->Fields.Time + n->Fields.RealLength >=
-                         tuplet->Fields.Time + TupletLength(tuplet->Fields.Kind, tuplet->Fields.Value))
+                         tuplet->Fields.Time + tuplet->TupletSpan())
         AutoBeamNote(n, 0);
       else
         SetJoin(n, true);  // notes of a tuplet stay together

@@ -46,12 +46,37 @@ bool IsMarkLineKind(TQSItemType k) {
 }
 
 std::vector<int16_t> TupletSlotLengths(uint8_t tupletType, uint16_t unit) {
-  const int64_t n = tupletType;
-  const int64_t total = TupletLength(tupletType, unit);
-  std::vector<int16_t> slots(static_cast<size_t>(n));
+  return SharedSlotLengths(tupletType, TupletLength(tupletType, unit));
+}
+
+std::vector<int16_t> SharedSlotLengths(int count, int total) {
+  std::vector<int16_t> slots(static_cast<size_t>(std::max(count, 0)));
+  const int64_t n = count, t = total;
   for (int64_t i = 0; i < n; ++i)
-    slots[static_cast<size_t>(i)] = static_cast<int16_t>((i + 1) * total / n - i * total / n);
+    slots[static_cast<size_t>(i)] = static_cast<int16_t>((i + 1) * t / n - i * t / n);
   return slots;
+}
+
+std::vector<int16_t> NestedTupletSlotLengths(int outerStart, int outerUnit, const std::vector<int16_t>& outerSlots,
+                                             int innerStart, uint8_t innerKind, uint16_t innerUnit) {
+  if (outerUnit <= 0 || innerKind < 2 || innerUnit == 0) return {};
+  // The outer slot the inner tuplet starts on.
+  size_t k = 0;
+  int slotStart = outerStart;
+  while (k < outerSlots.size() && slotStart < innerStart) slotStart += outerSlots[k++];
+  if (slotStart != innerStart || k >= outerSlots.size()) return {};
+  // Its written span in outer units: whole slots, or a share of one.
+  const int written = TupletLength(innerKind, innerUnit);
+  int64_t real = 0;
+  if (written >= outerUnit) {
+    if (written % outerUnit != 0) return {};
+    const size_t count = static_cast<size_t>(written / outerUnit);
+    if (k + count > outerSlots.size()) return {};
+    for (size_t i = 0; i < count; ++i) real += outerSlots[k + i];
+  } else {
+    real = static_cast<int64_t>(outerSlots[k]) * written / outerUnit;
+  }
+  return SharedSlotLengths(innerKind, static_cast<int>(real));
 }
 
 // ---------------------------------------------------------------- mark
@@ -72,6 +97,13 @@ void TQSMark::TFields::Visit(TBlockIO& b) {
 }
 
 TQSMark::TQSMark(TQSItemOwner* owner) : TQSItem(owner) {}
+
+int TQSMark::TupletSpan() const {
+  if (!IsInnerTuplet() || TupletLengths.empty()) return TupletLength(Fields.Kind, Fields.Value);
+  int span = 0;
+  for (int16_t slot : TupletLengths) span += std::max<int>(slot, 0);
+  return span;
+}
 
 bool TQSMark::IsAttachedToNote() const {
   switch (ItemType) {
@@ -95,6 +127,7 @@ int TQSMark::StaffVoice() const {
 void TQSMark::Assign(const TQSItem& source) {
   const TQSMark& src = AssignBlock(*this, source);
   TupletLengths = src.TupletLengths;
+  TupletLevel = src.TupletLevel;
   FontName = src.FontName;
   LineStyle = src.LineStyle;
   OwnStaff = src.OwnStaff;
@@ -106,12 +139,16 @@ void TQSMark::LoadFromStream(TStream& s) {
     if (r.Has(2) && ItemType == kind::Tuplet) TupletLengths = ReadRecordI16s(r, Fields.Kind);
     if (r.Has(3) && IsMarkFontKind(ItemType)) FontName = ReadRecordString(r);
     if (r.Has(4) && IsMarkLineKind(ItemType)) LineStyle = r.ReadBytes(1)[0];
+    if (r.Has(5) && ItemType == kind::Tuplet) TupletLevel = r.ReadBytes(1)[0];
   });
 }
 
 void TQSMark::SaveToStream(TStream& s) const {
-  // Four sections are declared whatever the kind; only those of the kind follow.
-  TRecordWriter w(s, 4);
+  // Four sections are declared whatever the kind; only those of the kind
+  // follow. A nested tuplet declares a fifth, its level: files without
+  // nested tuplets stay as they were.
+  const bool nested = ItemType == kind::Tuplet && TupletLevel != 0;
+  TRecordWriter w(s, nested ? 5 : 4);
   WriteFields(s, Fields, BlockSurplus);
   if (ItemType == kind::Tuplet) {
     // The reader takes Kind entries: stale lengths of another type are
@@ -122,6 +159,7 @@ void TQSMark::SaveToStream(TStream& s) const {
   }
   if (IsMarkFontKind(ItemType)) WriteStreamString(s, FontName);
   if (IsMarkLineKind(ItemType)) s.WriteU8(LineStyle);
+  if (nested) s.WriteU8(TupletLevel);
   w.Finish();
 }
 

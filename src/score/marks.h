@@ -25,6 +25,17 @@ bool IsMarkLineKind(TQSItemType kind);
 // TupletLength shared out so that the slots add up to it exactly. Empty
 // for type 0.
 std::vector<int16_t> TupletSlotLengths(uint8_t tupletType, uint16_t unit);
+// total ticks shared out into count slots that add up to it exactly.
+std::vector<int16_t> SharedSlotLengths(int count, int total);
+// The slots of a tuplet nested inside another: the inner tuplet (innerKind
+// notes of innerUnit, starting at innerStart) takes the real time of the
+// outer slots its written span covers, so that a note's real length is its
+// written value scaled by both ratios and the outer tuplet still adds up
+// exactly. The outer tuplet is given by its start, written unit and slots.
+// Empty when the inner tuplet does not start on an outer slot or runs past
+// the outer tuplet.
+std::vector<int16_t> NestedTupletSlotLengths(int outerStart, int outerUnit, const std::vector<int16_t>& outerSlots,
+                                             int innerStart, uint8_t innerKind, uint16_t innerUnit);
 
 // ---------------------------------------------------------------- mark
 
@@ -95,6 +106,12 @@ class TQSMark : public TQSItem {
   TFields Fields;
   // Tuplets: the real length of each note slot (Kind entries when stored).
   std::vector<int16_t> TupletLengths;
+  // Tuplets: 0 for a tuplet of its own (or the outer one of two), 1 for a
+  // tuplet nested inside another tuplet of its staff/voice. Stored in a
+  // fifth section that only nested tuplets write: a reader that knows four
+  // sections takes such a tuplet as a plain one over its slots.
+  uint8_t TupletLevel = 0;
+  static constexpr uint8_t kInnerTuplet = 1;
   // Font kinds: empty = the score's text font.
   std::string FontName;
   // Line kinds: pen style of the continuation line (2 dotted).
@@ -111,6 +128,11 @@ class TQSMark : public TQSItem {
 
   // Sets the tuplet slot lengths from Kind (the type) and Value (the unit).
   void CalcTupletLengths() { TupletLengths = TupletSlotLengths(Fields.Kind, Fields.Value); }
+  bool IsInnerTuplet() const { return TupletLevel == kInnerTuplet; }
+  // The ticks a tuplet covers: its written span for a tuplet of its own,
+  // the sum of its slots for a nested one (whose slots are scaled by the
+  // outer tuplet too).
+  int TupletSpan() const;
   // True when the mark is tied to the note at its staff/voice and position.
   bool IsAttachedToNote() const;
 

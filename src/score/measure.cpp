@@ -19,7 +19,7 @@ TQSNote* AsNote(TQSItem* item) { return item->ItemType == kind::Note ? dynamic_c
 TQSPause* AsRest(TQSItem* item) { return item->ItemType == kind::Pause ? dynamic_cast<TQSPause*>(item) : nullptr; }
 TQSMark* AsMark(TQSItem* item, TQSItemType k) { return item->ItemType == k ? dynamic_cast<TQSMark*>(item) : nullptr; }
 
-int TupletEnd(const TQSMark& t) { return t.Fields.Time + TupletLength(t.Fields.Kind, t.Fields.Value); }
+int TupletEnd(const TQSMark& t) { return t.Fields.Time + t.TupletSpan(); }
 
 // Moves a timed item or a mark by delta ticks, not before the measure start.
 void MoveItem(TQSItem* item, int delta) {
@@ -546,9 +546,22 @@ int TQSMeasure::TimedStartAfter(int position) const {
 }
 
 TQSMark* TQSMeasure::FindTuplet(int staffVoice, int position) const {
+  TQSMark* found = nullptr;
   for (TQSItem* item : Items) {
     TQSMark* t = AsMark(item, kind::Tuplet);
-    if (t && t->Fields.StaffVoice == staffVoice && t->Fields.Time <= position && position < TupletEnd(*t))
+    if (t && t->Fields.StaffVoice == staffVoice && t->Fields.Time <= position && position < TupletEnd(*t)) {
+      if (t->IsInnerTuplet()) return t;
+      if (!found) found = t;
+    }
+  }
+  return found;
+}
+
+TQSMark* TQSMeasure::FindOuterTuplet(int staffVoice, int position) const {
+  for (TQSItem* item : Items) {
+    TQSMark* t = AsMark(item, kind::Tuplet);
+    if (t && !t->IsInnerTuplet() && t->Fields.StaffVoice == staffVoice && t->Fields.Time <= position &&
+        position < TupletEnd(*t))
       return t;
   }
   return nullptr;

@@ -132,8 +132,11 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   // rest or note repeat (any staff and voice); -1 when there is none.
   int TimedStartBefore(int position) const;
   int TimedStartAfter(int position) const;
-  // The tuplet mark of exactly that staff/voice byte covering position.
+  // The tuplet mark of exactly that staff/voice byte covering position:
+  // the inner one where two nested tuplets cover it.
   TQSMark* FindTuplet(int staffVoice, int position) const;
+  // The tuplet that is not nested in another covering position, if any.
+  TQSMark* FindOuterTuplet(int staffVoice, int position) const;
   // Recomputes the playback fields of every note and then every grace
   // group at position (TQSScore::CalcNoteEffects).
   void CalcEffectsAt(int position);

@@ -24,6 +24,23 @@ bool SameCode(const std::string& a, const std::string& b) { return UpperCase(a) 
 
 TECLanguage* GlobalLanguage() { return gEngine; }
 
+const TLanguageData* EnglishLanguageData() {
+  // Read once per place: the file does not change while the program runs
+  // (tests move the program's folder).
+  static std::string file;
+  static std::optional<TLanguageData> data;
+  std::string name = TECLanguage::LanguageFileName(kDefaultLanguage);
+  // The English file ships with the program: when its folder is moved
+  // (tests, tools) without one, the one beside the running program serves.
+  if (!FileExists(name))
+    name = ExtractFilePath(platform::ProgramFile()) + platform::kProgramName + "." + kDefaultLanguage + ".lrf";
+  if (name != file) {
+    file = name;
+    data = ReadLanguageFile(name, LanguageCodePage(kDefaultLanguage));
+  }
+  return data ? &*data : nullptr;
+}
+
 void RegisterFormLanguage(TComponent* form) {
   if (gEngine) {
     gEngine->AddFormLanguage(form);
@@ -202,10 +219,19 @@ void TECFormLanguage::Loaded() {
 }
 
 void TECFormLanguage::ApplyTranslation() {
-  if (loading_ || !gEngine) return;
-  std::optional<uint32_t> record = gEngine->FindFormRecord(GetFormName());
-  if (!record) return;
-  for (const TLanguageEntry& e : gEngine->Data().ReadEntries(*record)) {
+  if (loading_) return;
+  const std::string name = GetFormName();
+  // The English file first: it is the source of the form's texts, and
+  // whatever the interface language leaves out shows in English.
+  if (EnglishUnderneath && (!gEngine || !SameCode(gEngine->Language(), kDefaultLanguage) || !gEngine->IsLoaded()))
+    if (const TLanguageData* english = EnglishLanguageData())
+      if (std::optional<uint32_t> record = english->FindFormRecord(name)) ApplyRecord(*english, *record);
+  if (!gEngine) return;
+  if (std::optional<uint32_t> record = gEngine->FindFormRecord(name)) ApplyRecord(gEngine->Data(), *record);
+}
+
+void TECFormLanguage::ApplyRecord(const TLanguageData& data, uint32_t record) {
+  for (const TLanguageEntry& e : data.ReadEntries(record)) {
     switch (e.Type) {
       case static_cast<uint8_t>(TLanguageEntryType::Text):
       case static_cast<uint8_t>(TLanguageEntryType::Text2):
@@ -246,9 +272,19 @@ void TECFormLanguage::SetPropertyText(const std::string& path, const TFont& valu
   if (!language_.empty()) SetFontProp(*ownerForm_, path, value);
 }
 
+std::string LanguageMessage(const std::string& record, int index) {
+  if (gEngine && !SameCode(gEngine->Language(), kDefaultLanguage))
+    if (std::optional<uint32_t> found = gEngine->FindFormRecord(record)) {
+      std::string text = gEngine->Data().Message(*found, index);
+      if (!text.empty()) return text;
+    }
+  const TLanguageData* english = EnglishLanguageData();
+  std::optional<uint32_t> found = english ? english->FindFormRecord(record) : std::nullopt;
+  return found ? english->Message(*found, index) : std::string();
+}
+
 std::string LanguageMessage(const std::string& record, int index, const char* english) {
-  std::optional<uint32_t> found = gEngine ? gEngine->FindFormRecord(record) : std::nullopt;
-  std::string text = found ? gEngine->Data().Message(*found, index) : std::string();
+  std::string text = LanguageMessage(record, index);
   return text.empty() ? english : text;
 }
 
@@ -275,6 +311,7 @@ std::string UserErrorReason(const std::exception& e) {
 }
 
 std::string TECFormLanguage::GetMessage(int index) const {
+  if (EnglishUnderneath) return LanguageMessage(GetFormName(), index);
   if (!gEngine) return {};
   std::optional<uint32_t> record = gEngine->FindFormRecord(GetFormName());
   if (!record) return {};

@@ -3,8 +3,9 @@
 // interface language and holds its language file in memory; every form
 // carries a TECFormLanguage that registers the form, puts the file's texts,
 // string lists and fonts into the form's published properties by property
-// path, and hands out the form's numbered messages. Texts a form carries in
-// code are English and stay wherever the file says nothing.
+// path, and hands out the form's numbered messages. The English file is the
+// source of the program's captions and messages: its forms carry none in
+// code, and what another language's file leaves out is shown in English.
 #include <optional>
 #include <span>
 #include <string>
@@ -69,8 +70,15 @@ class TECLanguage : public TComponent {
 // The engine in use: the first one made, until it goes.
 TECLanguage* GlobalLanguage();
 
-// Message index of a language record in the engine's language, or english
-// when no engine or file serves it.
+// The English file's data (read once, beside the program); null when it
+// cannot be read.
+const TLanguageData* EnglishLanguageData();
+
+// Message index of a language record in the engine's language, else in
+// English; empty when neither file has it.
+std::string LanguageMessage(const std::string& record, int index);
+// The same, with english for a text that does not come from the language
+// files (the names of shipped things, the base's file messages).
 std::string LanguageMessage(const std::string& record, int index, const char* english);
 // The name an entry of a library the program ships is shown by: those
 // entries keep the English names their files give them (shipped, in
@@ -98,6 +106,11 @@ class TECFormLanguage : public TComponent {
 
   // The key of the form's record; empty means the owner's name.
   std::string FormName;
+  // The English file lies under the language's: what the language's record
+  // leaves out, and every text while no engine is in use, comes from the
+  // English record. The program's forms carry no texts in code, so they
+  // all set this.
+  bool EnglishUnderneath = false;
   std::string GetFormName() const;
 
   const std::string& Language() const { return language_; }
@@ -119,13 +132,15 @@ class TECFormLanguage : public TComponent {
   void SetPropertyText(const std::string& path, const std::string& value);
   void SetPropertyText(const std::string& path, const TStringList& value);
   void SetPropertyText(const std::string& path, const TFont& value);
-  // Message index of the form's record; empty when there is none.
+  // Message index of the form's record; empty when there is none (with
+  // EnglishUnderneath, the English record's message first).
   std::string GetMessage(int index) const;
   // The message, or english when no language file serves it (a form never
   // shows a blank text).
   std::string GetMessage(int index, const char* english) const;
 
  private:
+  void ApplyRecord(const TLanguageData& data, uint32_t record);
   TComponent* ownerForm_;
   std::string language_;
   bool loading_ = false;

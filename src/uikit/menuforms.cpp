@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/bitmap.h"
+#include "uikit/formparts.h"
 #include "uikit/language.h"
 #include "uikit/menu.h"
 
@@ -179,10 +180,7 @@ void RegisterMenuForms() {
     Entry(f, paste, "MISpecial", "&Special...");
     Entry(f, paste, "MIAsText", "As &text");
 
-    auto* language = new TECFormLanguage(f);
-    language->SetName("FLMenus");
-    language->SetExLanguage(kDefaultLanguage);
-    language->Loaded();
+    MakeFormLanguage(f, "FLMenus");
 
     // The lists take their sizes from the translated entries.
     root->SetHotChild(edit);

@@ -12,6 +12,7 @@
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "uikit/interface.h"
+#include "uikit/formparts.h"
 #include "uikit/language.h"
 
 namespace qs {
@@ -167,10 +168,7 @@ TFMessageBlock::TFMessageBlock(TComponent* owner) : TForm(owner) {
   ILMessageBlock->SetName("ILMessageBlock");
   MakeGlyphs(*ILMessageBlock);
 
-  FLMessageBlock = new TECFormLanguage(this);
-  FLMessageBlock->SetName("FLMessageBlock");
-  FLMessageBlock->SetExLanguage(kDefaultLanguage);
-  FLMessageBlock->Loaded();
+  FLMessageBlock = MakeFormLanguage(this, "FLMessageBlock");
 
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) { FormKeyDown(key); };
   ApplySkinTemplate(*this, skinkind::Normal);

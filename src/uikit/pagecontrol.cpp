@@ -36,6 +36,28 @@ void Pixel(TCanvas& k, int x, int y, TColor color) {
   k.Brush() = saved;
 }
 
+// The face of a round tab inside its outline r: filled with brush, framed
+// black on the outside and white on the inside, with cut corners.
+void PaintRoundTabFace(TCanvas& k, const TRect& r, const TBrush& brush) {
+  k.Brush() = brush;
+  k.FillRect(TRect{r.Left + 5, r.Top + 5, r.Right - 5, r.Bottom - 5});
+  const int a = r.Left + 4, b = r.Top + 4, c = r.Right - 4, e = r.Bottom - 4;
+  k.Pen().Color = clBlack;
+  k.MoveTo(a, e), k.LineTo(a, b + 1);
+  Pixel(k, a + 1, b + 1, clBlack);
+  k.MoveTo(a + 2, b), k.LineTo(c, b);
+  k.MoveTo(c - 1, b + 1), k.LineTo(c - 1, e - 2);
+  Pixel(k, c - 2, e - 2, clBlack);
+  k.MoveTo(c - 3, e - 1), k.LineTo(a + 1, e - 1);
+  k.Pen().Color = kWhite;
+  k.MoveTo(a + 1, e - 1), k.LineTo(a + 1, b + 3);
+  Pixel(k, a + 2, b + 2, kWhite);
+  k.MoveTo(a + 3, b + 1), k.LineTo(c - 1, b + 1);
+  k.MoveTo(c, b), k.LineTo(c, e - 2);
+  Pixel(k, c - 1, e - 1, kWhite);
+  k.MoveTo(c - 2, e), k.LineTo(a, e);
+}
+
 TRect Inflated(TRect r, int d) {
   r.Left -= d;
   r.Top -= d;
@@ -1072,23 +1094,7 @@ void TECPageControl::PaintTab(TCanvas& k, TECTabSheet* page, int side, bool firs
   }
   int margin = 12;
   if (tabSetting_.Style() == tsRound) {
-    k.Brush() = Resolved(page->TabBrush());
-    k.FillRect(TRect{r.Left + 5, r.Top + 5, r.Right - 5, r.Bottom - 5});
-    const int a = r.Left + 4, b = r.Top + 4, c = r.Right - 4, e = r.Bottom - 4;
-    k.Pen().Color = clBlack;
-    k.MoveTo(a, e), k.LineTo(a, b + 1);
-    Pixel(k, a + 1, b + 1, clBlack);
-    k.MoveTo(a + 2, b), k.LineTo(c, b);
-    k.MoveTo(c - 1, b + 1), k.LineTo(c - 1, e - 2);
-    Pixel(k, c - 2, e - 2, clBlack);
-    k.MoveTo(c - 3, e - 1), k.LineTo(a + 1, e - 1);
-    k.Pen().Color = kWhite;
-    k.MoveTo(a + 1, e - 1), k.LineTo(a + 1, b + 3);
-    Pixel(k, a + 2, b + 2, kWhite);
-    k.MoveTo(a + 3, b + 1), k.LineTo(c - 1, b + 1);
-    k.MoveTo(c, b), k.LineTo(c, e - 2);
-    Pixel(k, c - 1, e - 1, kWhite);
-    k.MoveTo(c - 2, e), k.LineTo(a, e);
+    PaintRoundTabFace(k, r, Resolved(page->TabBrush()));
     margin = 20;
   }
   const bool hot = hotTrack_ && page == hot_;

@@ -6,6 +6,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/forms.h"
+#include "uikit/formparts.h"
 #include "uikit/language.h"
 #include "uikit/pagecontrol.h"
 
@@ -76,10 +77,7 @@ void RegisterPageControlForms() {
     for (const auto& [name, caption] : pages) AddPage(f, palettes, name, caption, clBtnFace);
     palettes->SetActivePage(palettes->Pages(1));
 
-    auto* language = new TECFormLanguage(f);
-    language->SetName("FLPages");
-    language->SetExLanguage(kDefaultLanguage);
-    language->Loaded();
+    MakeFormLanguage(f, "FLPages");
     return form;
   });
 }

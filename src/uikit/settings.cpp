@@ -1,9 +1,12 @@
 #include "uikit/settings.h"
 
+#include "layout/dynamicssettings.h"
+
 #include <string>
 
 #include "base/inifile.h"
 #include "base/strings.h"
+#include "layout/dynamicssettings.h"
 #include "platform/forms.h"
 
 namespace qs {
@@ -82,6 +85,13 @@ bool TSettings::RestoreBounds(TCustomForm& form, const std::string& section) {
   return true;
 }
 
+bool TSettings::RestorePlace(TCustomForm& form, const std::string& section) {
+  TRect bounds = form.BoundsRect();
+  if (!ReadFormBounds(*ini_, section, bounds)) return false;
+  form.SetBounds(bounds.Left, bounds.Top, form.Width(), form.Height());
+  return true;
+}
+
 void TSettings::StoreBounds(const TCustomForm& form, const std::string& section) {
   const TRect bounds = form.BoundsRect();
   if (ini_->ReadString(section, "Bounds", "") != FormatBounds(bounds)) WriteFormBounds(*ini_, section, bounds);
@@ -148,6 +158,9 @@ void TRecordingSettings::Visit(TSettingsIO& io) {
   io.Key("MetrFirstVelocity", MetrFirstVelocity, 127, 0, 127);
   io.Key("MetrOtherVelocity", MetrOtherVelocity, 100, 0, 127);
   io.Key("MetrDuration", MetrDuration, 1, 1, 255);
+  io.Key("DrumStyle", DrumStyle, 0, 0, 2147483647);
+  io.Key("Treole", Treole, 2, 2, 10);
+  io.Key("Tremolo", Tremolo, 1, 1, 4);
 }
 
 void TPlaySettings::Visit(TSettingsIO& io) { io.Key("PlayMetronome", PlayMetronome, false); }
@@ -175,6 +188,21 @@ void TEffectsSettings::Visit(TSettingsIO& io) {
   io.Key("Staccato", Staccato, 4, 0, 16);
   io.Key("Arpeggio", Arpeggio, 2, 0, 127);
   io.Key("Fermata", Fermata, 1, 0, 127);
+}
+
+void ApplyPlaybackAmounts(const TDynamicVelocitySettings& d, const TEffectsSettings& effects,
+                          TDynamicsSettings& amounts) {
+  // In the order of the dynamics marks' subkinds.
+  amounts.Levels = {d.Piano,        d.Pianissimo, d.PianoPianissimo, d.MezzoPiano, d.FortePiano,
+                    d.MezzoForte,   d.Forte,      d.Fortissimo,      d.ForteFortissimo, d.SForzato,
+                    d.ExtraForzato, d.Forzando,   d.SForzando};
+  amounts.Crescendo = d.Crechendo;
+  amounts.Diminuendo = d.Diminuendo;
+  amounts.Accent = d.Accentus;
+  amounts.Bracket = d.Bracket;
+  amounts.Staccato = effects.Staccato;
+  amounts.Arpeggio = effects.Arpeggio;
+  amounts.Fermata = effects.Fermata;
 }
 
 void TDynamicVelocitySettings::Visit(TSettingsIO& io) {

@@ -14,6 +14,7 @@ namespace qs {
 
 class TIniFile;
 class TCustomForm;
+class TDynamicsSettings;
 
 // What one Visit does with the keys of a section.
 class TSettingsIO {
@@ -77,10 +78,24 @@ class TSettings {
     return true;
   }
 
+  // Writes one field of the section as it stands.
+  template <class S, class T>
+  void StoreField(S& section, const T& field) {
+    StoreFieldAt(section, &field);
+  }
+  // The same for the field at field (one of section's).
+  template <class S>
+  void StoreFieldAt(S& section, const void* field) {
+    TSettingsIO io(ini_.get(), S::kSection, TSettingsIO::TMode::WriteOne, field);
+    section.Visit(io);
+  }
+
   // A form's position under "Bounds" in its own section (its name): a
   // stored position further off the screen than the form's own size is
   // moved back to 0; fields that are missing or bad keep the form's own.
   bool RestoreBounds(TCustomForm& form, const std::string& section);
+  // Only the place comes back; the form keeps its own size.
+  bool RestorePlace(TCustomForm& form, const std::string& section);
   void StoreBounds(const TCustomForm& form, const std::string& section);
 
  private:
@@ -95,6 +110,14 @@ template <class S>
 void LoadDefaults(S& section) {
   TSettingsIO io(nullptr, S::kSection, TSettingsIO::TMode::Defaults);
   section.Visit(io);
+}
+
+// The section as settings hold it; its defaults without settings.
+template <class S>
+S LoadSection(TSettings* settings) {
+  S section;
+  if (settings) settings->Load(section);
+  return section;
 }
 
 // The program's one settings object, made by the program before any form
@@ -181,6 +204,10 @@ struct TRecordingSettings {
   int MetrFirstVelocity;
   int MetrOtherVelocity;
   int MetrDuration;
+  // The Recording page's drum style, tuplet number and tremolo strokes.
+  int DrumStyle;
+  int Treole;
+  int Tremolo;
   void Visit(TSettingsIO& io);
 };
 
@@ -234,6 +261,10 @@ struct TDynamicVelocitySettings {
       SForzato, ExtraForzato, Forzando, SForzando, Crechendo, Diminuendo, Accentus, Bracket;
   void Visit(TSettingsIO& io);
 };
+
+// The playback amounts a score asks for, as the two sections hold them.
+void ApplyPlaybackAmounts(const TDynamicVelocitySettings& dynamics, const TEffectsSettings& effects,
+                          TDynamicsSettings& amounts);
 
 struct TMusicSettings {
   static constexpr const char* kSection = "Music";

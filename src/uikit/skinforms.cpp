@@ -9,6 +9,7 @@
 #include "platform/fonts.h"
 #include "platform/stdctrls.h"
 #include "uikit/charbutton.h"
+#include "uikit/formparts.h"
 #include "uikit/interface.h"
 #include "uikit/language.h"
 #include "uikit/lrf.h"
@@ -146,10 +147,7 @@ void RegisterSkinForms() {
       auto form = std::make_unique<TForm>(nullptr);
       form->SetName(kSamples[kind].Name);
       kSamples[kind].Build(*form);
-      auto* language = new TECFormLanguage(form.get());
-      language->SetName("FLanguage");
-      language->SetExLanguage(kDefaultLanguage);
-      language->Loaded();
+      MakeFormLanguage(form.get(), "FLanguage");
       ApplySkinTemplate(*form, static_cast<uint8_t>(kind));
       return form;
     });

@@ -23,21 +23,14 @@ constexpr std::array<int, 6> kOpenStrings = {4, 11, 7, 2, 9, 4};
 // A C major chord: fret values per string (0 silent, 1 open, 2 fret I ...).
 constexpr std::array<int, 6> kChordFrets = {1, 2, 1, 3, 4, 0};
 
-TLabel* MakeLabel(TForm* form, const char* name, int left, int top, const char* caption) {
-  auto* l = Make<TLabel>(form, form, name, left, top, 140, 16);
-  l->SetCaption(caption);
-  return l;
-}
-
 }  // namespace
 
 TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   SetName("FUiControls");
-  SetCaption("Controls");
   SetBorderStyle(bsDialog);
   SetBounds(0, 0, 520, 316);
 
-  LVolume = MakeLabel(this, "LVolume", 8, 8, "Volume");
+  LVolume = MakeLabel(this, "LVolume", 8, 8, 140);
   TBVolume = Make<TECImageTrack>(this, this, "TBVolume", 20, 28, 18, 120);
   TBVolume->SetOrientation(toVertical);
   TBVolume->SetColor(clBtnFace);
@@ -47,7 +40,7 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   TBVolume->SetMax(127);
   TBVolume->SetPosition(40);
 
-  LBalance = MakeLabel(this, "LBalance", 76, 8, "Balance");
+  LBalance = MakeLabel(this, "LBalance", 76, 8, 140);
   TBBalance = Make<TECImageTrack>(this, this, "TBBalance", 76, 28, 80, 20);
   TBBalance->SetColor(clBtnFace);
   ApplyTrackPictures(*TBBalance, DrawTrackPictures(toHorizontal));
@@ -57,7 +50,7 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   TBBalance->SetMax(127);
   TBBalance->SetPosition(0);
 
-  LPalette = MakeLabel(this, "LPalette", 170, 8, "Note values");
+  LPalette = MakeLabel(this, "LPalette", 170, 8, 140);
   SPPalette = Make<TECScrollPanel>(this, this, "SPPalette", 170, 28, 150, 60);
   SPPalette->SetBevelOuter(bvLowered);
   SPPalette->SetStep(8);
@@ -70,11 +63,10 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
     const std::string name = std::string("B") + values[i].second;
     // Wide enough for the longest name in every language.
     TButton* b = Make<TButton>(this, SPPalette, name.c_str(), 4 + int(i) * 84, 4, 82, 28);
-    b->SetCaption(values[i].second);
     *values[i].first = b;
   }
 
-  LChords = MakeLabel(this, "LChords", 340, 8, "Chords");
+  LChords = MakeLabel(this, "LChords", 340, 8, 140);
   SWChords = Make<TECScrollWinControl>(this, this, "SWChords", 340, 28, 168, 120);
   SWChords->VertScrollBar().SetStyle(ssFlat);
   static const char* const kChords[] = {"C", "Dm", "Em", "F", "G7", "Am", "C7", "Fmaj7", "Gsus4", "A7", "D7", "E7"};
@@ -85,7 +77,7 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
     b->SetParent(SWChords);
   }
 
-  LFretboard = MakeLabel(this, "LFretboard", 12, 160, "Fretboard");
+  LFretboard = MakeLabel(this, "LFretboard", 12, 160, 140);
   GFretboard = Make<TECGuitar>(this, this, "GFretboard", 12, 180, 496, 110);
   TFont font = GFretboard->Font();
   font.Style = fsBold;
@@ -97,10 +89,7 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   for (int s = 0; s < int(kChordFrets.size()); ++s)
     if (kChordFrets[size_t(s)]) GFretboard->SetFret(s, kChordFrets[size_t(s)]);
 
-  FLUiControls = new TECFormLanguage(this);
-  FLUiControls->SetName("FLUiControls");
-  FLUiControls->SetExLanguage(kDefaultLanguage);
-  FLUiControls->Loaded();
+  FLUiControls = MakeFormLanguage(this, "FLUiControls");
 }
 
 std::string TFUiControls::NoteName(int pitchClass) const { return qs::NoteName(((pitchClass % 12) + 12) % 12); }

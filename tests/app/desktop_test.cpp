@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/commandareas.h"
 #include "app/actionstates.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
@@ -307,7 +308,7 @@ TEST_F(DesktopTest, EnterOrSpaceThenADigitEntersANoteOrRestAtOnceAndShiftEndsThe
   td::Click(*main_->MMProgramModule, cx, cy);
   ASSERT_TRUE(main_->MMProgramModule->Armed());
   uint16_t enter = VK_RETURN;
-  main_->FormKeyDown(enter, 0);
+  main_->Commands().Window.FormKeyDown(enter, 0);
   EXPECT_EQ(enter, VK_RETURN) << "the menu gets it";
   EXPECT_EQ(main_->KeyPrefix(), 0);
   // A press elsewhere closes it.
@@ -372,19 +373,19 @@ TEST_F(DesktopTest, TheGuitarPageFollowsTheCursorTheViewsKeysMove) {
 TEST_F(DesktopTest, InsertAlternatesTheModeForEveryDocumentAndKeepsIt) {
   TFFileEditor* doc = main_->NewDocument();
   td::ShowAndWait(*main_);
-  EXPECT_FALSE(main_->InsertMode());
+  EXPECT_FALSE(main_->Commands().Edit.InsertMode());
   Type(VK_INSERT);
-  EXPECT_TRUE(main_->InsertMode());
+  EXPECT_TRUE(main_->Commands().Edit.InsertMode());
   EXPECT_EQ(doc->Score().AddState, TQSAddState::asInsert);
   EXPECT_EQ(TIniFile(settings_->FileName()).ReadInteger("Tools", "AddState", -1), 1);
   // A document opened now enters in the same mode.
   EXPECT_EQ(main_->NewDocument()->Score().AddState, TQSAddState::asInsert);
   Type(VK_INSERT);
-  EXPECT_FALSE(main_->InsertMode());
+  EXPECT_FALSE(main_->Commands().Edit.InsertMode());
   EXPECT_EQ(doc->Score().AddState, TQSAddState::asOverwrite);
   // Ctrl+Insert stays the view's copy.
   Type(VK_INSERT, ssCtrl);
-  EXPECT_FALSE(main_->InsertMode());
+  EXPECT_FALSE(main_->Commands().Edit.InsertMode());
 }
 
 TEST_F(DesktopTest, AltDigitShowsADocumentTabAndBookmarksTakeCtrlDigits) {
@@ -431,11 +432,11 @@ TEST_F(DesktopTest, KeysTypedIntoAnEditedTextNeverReachThePalettesOrTheCommands)
   TQSCalcItem edited{};
   doc->QSWindow->EditedElement = &edited;
   uint16_t key = 'P';
-  main_->FormKeyDown(key, 0);
+  main_->Commands().Window.FormKeyDown(key, 0);
   EXPECT_EQ(key, 'P') << "the key goes on to the text";
   key = VK_INSERT;
-  main_->FormKeyDown(key, 0);
-  EXPECT_FALSE(main_->InsertMode());
+  main_->Commands().Window.FormKeyDown(key, 0);
+  EXPECT_FALSE(main_->Commands().Edit.InsertMode());
   main_->UpdateActionStates();
   EXPECT_FALSE(main_->FindAction("ASelectSymbolsAll")->Enabled());
   EXPECT_FALSE(main_->FindAction("ADelete")->Enabled());
@@ -454,7 +455,7 @@ TEST_F(DesktopTest, ATabDraggedOutFloatsItsPaletteWhereLetGoAndItStaysThereAfter
   td::MouseDown(tools, x, y);
   td::MouseMove(tools, x + 40, y + 40, ssLeft);
   td::MouseUp(tools, x + 40, y + 40);
-  EXPECT_TRUE(main_->PaletteAttached(0));
+  EXPECT_TRUE(main_->Commands().Window.PaletteAttached(0));
   // Let go above the notebook, over the documents: the palette floats with
   // its bottom-left corner there (where it stands inside the work area).
   const int dropY = -200;
@@ -463,7 +464,7 @@ TEST_F(DesktopTest, ATabDraggedOutFloatsItsPaletteWhereLetGoAndItStaysThereAfter
   td::MouseMove(tools, dropX, dropY, ssLeft);
   td::MouseUp(tools, dropX, dropY);
   TFNotes* notes = Notes();
-  ASSERT_FALSE(main_->PaletteAttached(0));
+  ASSERT_FALSE(main_->Commands().Window.PaletteAttached(0));
   EXPECT_TRUE(notes->Floating());
   EXPECT_TRUE(notes->Visible());
   EXPECT_FALSE(main_->ToolSheets[0]->TabVisible());
@@ -480,35 +481,35 @@ TEST_F(DesktopTest, ATabDraggedOutFloatsItsPaletteWhereLetGoAndItStaysThereAfter
   Stop();
   Start();
   td::ShowAndWait(*main_);
-  ASSERT_FALSE(main_->PaletteAttached(0));
+  ASSERT_FALSE(main_->Commands().Window.PaletteAttached(0));
   EXPECT_TRUE(Notes()->Floating());
   EXPECT_EQ(Notes()->BoundsRect(), floating);
   // Let go over the tool notebook after a move by its caption, it docks.
   const TPoint over = main_->PCTools->ClientToScreen(TPoint{100, 30});
   main_->PaletteDropped("Notes", over.X, over.Y);
-  EXPECT_TRUE(main_->PaletteAttached(0));
+  EXPECT_TRUE(main_->Commands().Window.PaletteAttached(0));
   EXPECT_EQ(Notes()->Parent(), main_->ToolSheets[0]);
   EXPECT_TRUE(main_->ToolSheets[0]->TabVisible());
   Stop();
   Start();
-  EXPECT_TRUE(main_->PaletteAttached(0));
+  EXPECT_TRUE(main_->Commands().Window.PaletteAttached(0));
   EXPECT_EQ(Notes()->Parent(), main_->ToolSheets[0]);
 }
 
 TEST_F(DesktopTest, TheWindowsMenuShowsAndHidesPalettesWhereTheyLiveAndAltNHidesTheNotes) {
   main_->NewDocument();
   td::ShowAndWait(*main_);
-  EXPECT_TRUE(main_->PaletteShown(0));
+  EXPECT_TRUE(main_->Commands().Window.PaletteShown(0));
   Type('N', ssAlt);
-  EXPECT_FALSE(main_->PaletteShown(0));
+  EXPECT_FALSE(main_->Commands().Window.PaletteShown(0));
   EXPECT_FALSE(main_->ToolSheets[0]->TabVisible());
-  main_->ShowPalette(0, true);
+  main_->Commands().Window.ShowPalette(0, true);
   EXPECT_TRUE(main_->ToolSheets[0]->TabVisible());
   main_->SetPaletteAttached(0, false);
-  EXPECT_TRUE(main_->PaletteShown(0)) << "floating in its window";
-  main_->ShowPalette(0, false);
+  EXPECT_TRUE(main_->Commands().Window.PaletteShown(0)) << "floating in its window";
+  main_->Commands().Window.ShowPalette(0, false);
   EXPECT_FALSE(Notes()->Visible());
-  main_->ShowPalette(0, true);
+  main_->Commands().Window.ShowPalette(0, true);
   EXPECT_TRUE(Notes()->Visible());
   EXPECT_FALSE(main_->ToolSheets[0]->TabVisible()) << "a floating palette has no tab";
 }
@@ -523,14 +524,14 @@ TEST_F(DesktopTest, ChoosingTheThirdLineOfTheUndoListUndoesThreeSteps) {
   ASSERT_TRUE(main_->RunCommand("AAddStaff"));
   ASSERT_TRUE(main_->RunCommand("AUndo"));
   EXPECT_EQ(doc->RedoCaptions(), std::vector<std::string>{"Add staff"});
-  TECPopupMenu* list = main_->ShowUndoList(false);
+  TECPopupMenu* list = main_->Commands().Edit.ShowUndoList(false);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Items(), std::vector<std::string>(4, "Add part")) << "newest first, named by what they did";
   list->OnClick(list, 2);
   EXPECT_EQ(doc->Score().UndoCount(), 1);
   EXPECT_EQ(doc->Score().RedoCount(), 4);
   list->CloseList();
-  list = main_->ShowUndoList(true);
+  list = main_->Commands().Edit.ShowUndoList(true);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->Items(), (std::vector<std::string>{"Add part", "Add part", "Add part", "Add staff"}));
   list->OnClick(list, 1);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/autosave.h"
 #include "app/backups.h"
 #include "app/fileeditor.h"
@@ -383,11 +384,11 @@ TEST_F(DocumentFilesTest, TheReopenListKeepsTheFilesClosedLastOverARestart) {
   EXPECT_TRUE(main_->CMReopen->PopupWindow()->Visible());
   // Chosen, a file that is gone leaves the list and opens nothing.
   fs::remove(a);
-  main_->ReopenItemClick(a);
+  main_->Commands().File.ReopenItemClick(a);
   EXPECT_EQ(main_->MIReopen->Count(), 2);
   EXPECT_EQ(main_->CMReopen->Item()->Count(), 2);
   EXPECT_EQ(main_->DocumentCount(), 0);
-  main_->ReopenItemClick(c);
+  main_->Commands().File.ReopenItemClick(c);
   EXPECT_EQ(main_->DocumentCount(), 1);
   EXPECT_EQ(main_->MIReopen->Count(), 1);
 }
@@ -557,7 +558,7 @@ TEST_F(DocumentFilesTest, NoteNamesComeFromTheSettingsAndReachTheScores) {
   main_->Settings.Notes.Names[10] = "B";
   main_->Settings.Notes.Names[11] = "H";
   main_->Settings.SaveNoteNames();
-  main_->NoteNamesChanged();
+  main_->Commands().Service.NoteNamesChanged();
   EXPECT_EQ(doc->Score().NoteNames, "CREFGAH");
   EXPECT_EQ(piano->MKKeyboard->Keys(), "CREFGAH") << "the piano's keys follow";
   EXPECT_EQ(TIniFile(dir_ + "ProgramSetting.ini").ReadString("Notes", "N12", ""), "H");

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "common/temp_folder.h"
 #include "help/callout.h"
@@ -82,7 +83,7 @@ class LessonTest : public ::testing::Test {
   // own loop; a window the lesson left open fails the lesson and is closed,
   // and so does a callout without its text.
   bool RunLesson(const std::string& name) {
-    main_->StartLesson(name);
+    main_->Commands().Help.StartLesson(name);
     if (!main_->LessonRunning()) return false;
     bool leftOpen = false, mute = false;
     TTimer answer(nullptr);
@@ -226,7 +227,7 @@ TEST_F(LessonTest, MissingControlEndsTheLessonWithAMessage) {
     }
   };
   answer.SetEnabled(true);
-  main_->StartLessonScript(script("FNotes.CBNoSuchButton"));
+  main_->Commands().Help.StartLessonScript(script("FNotes.CBNoSuchButton"));
   ASSERT_TRUE(main_->LessonRunning());
   ASSERT_TRUE(PumpUntil([&] { return !said.empty() && !main_->Lesson(); }));
   EXPECT_EQ(said, std::vector<std::string>{CatalogueText(TMessageId::LessonTargetMissing, "", "FNotes.CBNoSuchButton")});
@@ -234,7 +235,7 @@ TEST_F(LessonTest, MissingControlEndsTheLessonWithAMessage) {
 
   main_->PCTools->SetActivePage(main_->PCTools->GetVisiblePage(main_->PCTools->GetVisiblePageCount() - 1));
   ASSERT_NE(main_->PCTools->ActivePage()->Name(), "TSNotes");
-  main_->StartLessonScript(script("FNotes.CBNote4"));
+  main_->Commands().Help.StartLessonScript(script("FNotes.CBNote4"));
   ASSERT_TRUE(main_->LessonRunning());
   ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
   EXPECT_EQ(said.size(), 1u);
@@ -261,7 +262,7 @@ class TFreeWatch : public TComponent {
 // Helper, whose own click is still being handled then: the window goes at
 // once, but is freed only after the message being handled.
 TEST_F(LessonTest, ALinkInTheHelperStartsItsLessonAndTheHelperIsFreedAfterTheClick) {
-  main_->AQuickTourExecute();
+  main_->Commands().Help.AQuickTourExecute();
   TFHelperModule* helper = HelperModule();
   ASSERT_NE(helper, nullptr);
   td::ShowAndWait(*helper);

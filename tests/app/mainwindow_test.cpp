@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "app/commandareas.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/forms.h"
@@ -21,7 +22,7 @@
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "palettes/barunion.h"
-#include "palettes/measurenumber.h"
+#include "palettes/countdialog.h"
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
 #include "palettes/piano.h"
@@ -358,9 +359,9 @@ TEST_F(MainWindowTest, MeasuresAreAddedAndDeletedInTheCountAskedAsOneUndoStep) {
     auto shown = std::make_shared<std::string>();
     td::Later([c, shown] {
       if (!td::WaitForModal()) return;
-      auto* dialog = dynamic_cast<TFMeasureNumber*>(Screen().ActiveForm());
+      auto* dialog = dynamic_cast<TFCountDialog*>(Screen().ActiveForm());
       if (!dialog) return;
-      *shown = dialog->LStart->Caption();
+      *shown = dialog->LCount->Caption();
       if (!c.Typed) return td::KeyToModal(VK_ESCAPE);
       td::KeyToModal(VK_END);
       for (int i = 0; i < 3; ++i) td::KeyToModal(VK_BACK);
@@ -672,6 +673,9 @@ TEST_F(MainWindowTest, EveryControlOfEveryToolPageCanBeReachedAtTheFirstHeight) 
   td::ShowAndWait(*main_);
   ASSERT_EQ(main_->PCTools->Height(), TMainWindowSettings{}.ToolsHeight);
   for (const TPaletteEntry& entry : PaletteRegistry()) {
+    // The Recording and Playing pages have their sheets only while the
+    // program records or plays.
+    if (entry.WhilePlaying) continue;
     SCOPED_TRACE(entry.Name);
     auto* sheet = dynamic_cast<TECTabSheet*>(main_->FindComponent(entry.TabSheet));
     ASSERT_NE(sheet, nullptr);
@@ -826,8 +830,8 @@ namespace {
 TEST_F(MainWindowTest, TheSymbolsPageTakesItsLettersFromTheScoreAndThePalette) {
   TFFileEditor* doc = main_->NewDocument();
   td::ShowAndWait(*main_);
-  main_->ShowPalette(1, false);
-  main_->ShowPalette(1, true);
+  main_->Commands().Window.ShowPalette(1, false);
+  main_->Commands().Window.ShowPalette(1, true);
   td::ProcessMessages();
   auto* symbols = dynamic_cast<TFSymbols*>(main_->PaletteOf(main_->ActiveTool()));
   ASSERT_NE(symbols, nullptr);

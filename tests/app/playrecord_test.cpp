@@ -16,18 +16,20 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/mididevices.h"
 #include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "layout/layout.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "playback/playclock.h"
 #include "playback/player.h"
-#include "playback/toolpages.h"
 #include "playback/velocityeditor.h"
 #include "playback/editorhosts.h"
 #include "platform/timers.h"
@@ -302,8 +304,8 @@ TEST_F(PlayRecordTest, ThePianoPageLightsThePlayedKeys) {
   EXPECT_EQ(lit(), std::vector<int>{});
 
   // Recording step by step plays nothing by itself: only these messages.
-  main_->SetRecordRealTime(false);
-  main_->SetRecordMetronome(false);
+  main_->Commands().Play.SetRecordRealTime(false);
+  main_->Commands().Play.SetRecordMetronome(false);
   ASSERT_TRUE(main_->RunCommand("ARecord"));
   // The Recording page came up: the user turns to the Piano page.
   choose(kPiano);
@@ -320,23 +322,23 @@ TEST_F(PlayRecordTest, ThePianoPageLightsThePlayedKeys) {
       {0x99, 36, 100, {36, 70}},  // the drums light their keys too
   };
   for (const auto& step : steps) {
-    main_->ShowPlayedNote(step.Status, step.Key, step.Velocity);
+    main_->Commands().Play.ShowPlayedNote(step.Status, step.Key, step.Velocity);
     EXPECT_EQ(lit(), step.Lit) << std::hex << int(step.Status) << std::dec << " " << int(step.Key);
   }
   ASSERT_TRUE(main_->RunCommand("AStop"));
   EXPECT_EQ(lit(), std::vector<int>{}) << "Stop puts out every key";
   // A message queued before the stop lights nothing after it.
   choose(kPiano);
-  main_->ShowPlayedNote(0x90, 61, 90);
+  main_->Commands().Play.ShowPlayedNote(0x90, 61, 90);
   EXPECT_EQ(lit(), std::vector<int>{});
   ASSERT_TRUE(main_->RunCommand("ARecord"));
   choose(kPiano);
   main_->Settings.Effects.ShowPianoNote = false;
-  main_->ShowPlayedNote(0x90, 61, 90);
+  main_->Commands().Play.ShowPlayedNote(0x90, 61, 90);
   EXPECT_EQ(lit(), std::vector<int>{}) << "lighting off";
   main_->Settings.Effects.ShowPianoNote = true;
   choose(kGuitar);
-  main_->ShowPlayedNote(0x90, 61, 90);
+  main_->Commands().Play.ShowPlayedNote(0x90, 61, 90);
   EXPECT_EQ(lit(), std::vector<int>{}) << "the Guitar page is current";
   ASSERT_TRUE(main_->RunCommand("AStop"));
 }
@@ -368,9 +370,9 @@ TEST_F(PlayRecordTest, EachWayOfEnteringSoundsByItsOwnSetting) {
 // Step by step: each key let go becomes a note of the quantum at the
 // cursor, and the cursor moves on; the keys are echoed to the output.
 TEST_F(PlayRecordTest, StepRecordingEntersThePlayedKeysAtTheCursor) {
-  main_->SetRecordQuantize(128);
-  main_->SetRecordRealTime(false);
-  main_->SetRecordMetronome(false);
+  main_->Commands().Play.SetRecordQuantize(128);
+  main_->Commands().Play.SetRecordRealTime(false);
+  main_->Commands().Play.SetRecordMetronome(false);
   // Into the empty third measure.
   doc_->QSWindow->GotoScoreStart();
   doc_->QSWindow->AdvanceCursor(0, 2, 0);
@@ -415,9 +417,9 @@ TEST_F(PlayRecordTest, StepRecordingEntersThePlayedKeysAtTheCursor) {
 TEST_F(PlayRecordTest, RealTimeRecordingWithTheMetronomePlacesTheNotesByTheClock) {
   UseClock(stepped_);
   main_->Settings.Record.MetrDuration = 64;  // an eighth: 125 ms here
-  main_->SetRecordQuantize(128);
-  main_->SetRecordRealTime(true);
-  main_->SetRecordMetronome(true);
+  main_->Commands().Play.SetRecordQuantize(128);
+  main_->Commands().Play.SetRecordRealTime(true);
+  main_->Commands().Play.SetRecordMetronome(true);
   // Into the empty third measure.
   doc_->QSWindow->GotoScoreStart();
   doc_->QSWindow->AdvanceCursor(0, 2, 0);

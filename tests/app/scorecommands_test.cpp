@@ -5,6 +5,7 @@
 // and the dynamics settings reaching the open scores.
 #include <gtest/gtest.h>
 
+#include "app/commandareas.h"
 #include "score/pageobjects.h"
 #include "score/item.h"
 
@@ -231,7 +232,7 @@ TEST_F(ScoreCommandsTest, ANavigatorClickTakesTheCursorToTheMeasureUnderIt) {
   for (; page < kToolPageCount; ++page)
     if (std::string(kToolPageNames[page]) == "Navigator") break;
   main_->SetPaletteAttached(page, true);
-  main_->ShowPalette(page, true);
+  main_->Commands().Window.ShowPalette(page, true);
   auto* navigator = dynamic_cast<TFNavigator*>(main_->PaletteOf(main_->ToolSheets[page]));
   ASSERT_NE(navigator, nullptr);
   navigator->PNavigator->Repaint();
@@ -299,11 +300,11 @@ TEST_F(ScoreCommandsTest, TheBookmarkMenusSetAndGoToTheBookmarksOfTheKeys) {
   EXPECT_TRUE(doc->Score().HasBookmark(3));
   view.CursorPosition.Measure = 0;
   uint16_t key = '3';
-  main_->FormKeyDown(key, ssCtrl);
+  main_->Commands().Window.FormKeyDown(key, ssCtrl);
   EXPECT_EQ(view.CursorPosition.Measure, 1) << "Ctrl+3 goes to the bookmark the menu set";
   view.CursorPosition.Measure = 0;
   key = '5';
-  main_->FormKeyDown(key, ssCtrl | ssShift);
+  main_->Commands().Window.FormKeyDown(key, ssCtrl | ssShift);
   view.CursorPosition.Measure = 1;
   entry("MIGotoBookmarks")->Items(5)->OnClick(nullptr);
   EXPECT_EQ(view.CursorPosition.Measure, 0) << "the menu goes to the bookmark Ctrl+Shift+5 set";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/fileeditor.h"
+#include "app/commandareas.h"
 #include "app/mainwindow.h"
 #include "main_window_fixture.h"
 #include "chords/chorddialogs.h"
@@ -95,10 +96,10 @@ TEST_F(ViewMenuTest, TheDurationItemsShowAndSetTheEntryValue) {
   // The captions are the interface language's.
   EXPECT_EQ(Item("MINote4")->Caption(), "Quarter");
   main_->CMWindow->PressOutside();
-  main_->ADeutschExecute();
+  main_->Commands().Service.ADeutschExecute();
   EXPECT_EQ(Item("MINote4")->Caption(), "Viertel");
   EXPECT_EQ(Item("MIPoint")->Caption(), "Zeiger");
-  main_->AEnglishExecute();
+  main_->Commands().Service.AEnglishExecute();
 }
 
 TEST_F(ViewMenuTest, ItemEditsShowByTheSelectionAndAMissingDialogDoesNothing) {
@@ -137,11 +138,11 @@ TEST_F(ViewMenuTest, ItemEditsShowByTheSelectionAndAMissingDialogDoesNothing) {
   EXPECT_FALSE(Item("MIEditText")->Enabled());
   main_->CMWindow->PressOutside();
   const size_t undo = score.UndoList.size();
-  main_->RunItemEdit("AEditText");
+  main_->Commands().View.RunItemEdit("AEditText");
   EXPECT_EQ(score.UndoList.size(), undo);
   int edited = 0;
   main_->ItemEditors["AEditTempo"] = [&](TQSScore& s) { edited += &s == &score; };
-  main_->RunItemEdit("AEditTempo");
+  main_->Commands().View.RunItemEdit("AEditTempo");
   EXPECT_EQ(edited, 1);
 }
 

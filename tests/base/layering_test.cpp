@@ -1,10 +1,13 @@
 // The source folders stand in one order (src/CMakeLists.txt builds them in
 // it): a folder may include only its own headers and those of the folders
 // before it, and Qt stays inside the platform folder's .cpp files and its
-// private qt*.h headers. These tests read the source tree and name every
-// file that breaks either rule.
+// private qt*.h headers. The program's settings file is reached only
+// through the settings object, and the texts of its forms only through the
+// language files. These tests read the source tree and name every file that
+// breaks a rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -159,6 +162,64 @@ std::vector<std::string> QtUses(const std::string& relative_path, const std::str
   return faults;
 }
 
+// The INI file class is the settings object's own, and the readers' of
+// the libraries' own files: anywhere else a value would be kept by section
+// and key beside the one structure of its section.
+bool MayUseIniFile(const std::string& relative_path) {
+  static const char* const kAllowed[] = {
+      "base/inifile.h", "base/inifile.cpp", "uikit/settings.h", "uikit/settings.cpp",
+      // files of the libraries and maps the program ships and the user edits
+      "palettes/libraryfile.cpp", "palettes/termlibrary.cpp", "palettes/drummap.h", "palettes/drummap.cpp",
+  };
+  for (const char* allowed : kAllowed)
+    if (relative_path == allowed) return true;
+  return false;
+}
+
+// One line per line of `text` that names the INI file class or takes the
+// settings object's file from it.
+std::vector<std::string> IniFileUses(const std::string& relative_path, const std::string& text) {
+  std::vector<std::string> faults;
+  if (MayUseIniFile(relative_path)) return faults;
+  static const std::regex ini_use(R"(\bTIniFile\b|(\.|->)\s*Ini\s*\(\s*\))");
+  std::istringstream lines(CodeOnly(text, false)), code(CodeOnly(text, true));
+  int number = 0;
+  for (std::string line, code_line; std::getline(lines, line) && std::getline(code, code_line);) {
+    ++number;
+    if (std::regex_search(code_line, ini_use)) faults.push_back(relative_path + ":" + std::to_string(number) + ": " + line);
+  }
+  return faults;
+}
+
+// A caption, hint or message of a form written in code: an English literal
+// (two letters or more in a row) handed to a call that shows it. The first
+// argument of LanguageMessage names a record of the files, not a text.
+std::vector<std::string> CaptionLiterals(const std::string& relative_path, const std::string& text) {
+  std::vector<std::string> faults;
+  static const std::regex caption_call(
+      R"(\b(SetCaption|SetHint|MakeOkButton|MakeCancelButton|GetMessage|LanguageMessage)\s*\(([^;]*))");
+  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
+  static const std::regex letters("[A-Za-z]{2}");
+  static const std::regex record_first(R"(^\s*")");
+  const std::string code = CodeOnly(text, false);
+  for (auto call = std::sregex_iterator(code.begin(), code.end(), caption_call); call != std::sregex_iterator();
+       ++call) {
+    const std::string arguments = (*call)[2].str();
+    auto first = std::sregex_iterator(arguments.begin(), arguments.end(), literal);
+    if ((*call)[1] == "LanguageMessage" && std::regex_search(arguments, record_first) && first != std::sregex_iterator())
+      ++first;
+    bool english = false;
+    for (auto l = first; l != std::sregex_iterator() && !english; ++l) english = std::regex_search((*l)[1].str(), letters);
+    if (!english) continue;
+    const auto at = code.begin() + call->position();
+    const int number = 1 + static_cast<int>(std::count(code.begin(), at, '\n'));
+    const size_t line_start = code.rfind('\n', call->position()) + 1;
+    faults.push_back(relative_path + ":" + std::to_string(number) + ": " +
+                     code.substr(line_start, code.find('\n', line_start) - line_start));
+  }
+  return faults;
+}
+
 struct SourceFile {
   std::string relative_path;  // below src/
   std::string text;
@@ -228,6 +289,37 @@ TEST(Layering, QtOutsideThePlatformsPrivateFilesIsFound) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(QtUses(c.path, c.text).size(), c.faults) << c.path << "\n" << c.text;
+}
+
+TEST(Layering, TheIniFileOutsideTheSettingsObjectIsFound) {
+  const TCase cases[] = {
+      {"uikit/settings.cpp", "TIniFile ini(file);\n", 0},
+      {"palettes/termlibrary.cpp", "const TIniFile ini(fileName);\n", 0},
+      {"dialogs/newscore.cpp", "#include \"base/inifile.h\"\nvoid Load(TIniFile& ini);\n", 1},
+      {"app/mainwindow.cpp", "settings_->Ini().WriteBool(kSection, \"Helper\", on);\n", 1},
+      {"palettes/notes.h", "class TIniFile;\n", 1},
+      {"chords/guitar.cpp", "// once a TIniFile, now the settings object\nconst char* k = \"TIniFile\";\n", 0},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(IniFileUses(c.path, c.text).size(), c.faults) << c.path << "\n" << c.text;
+}
+
+TEST(Layering, EnglishCaptionsWrittenInCodeAreFound) {
+  const TCase cases[] = {
+      {"palettes/notes.cpp", "LStart->SetCaption(\"Start number\");\n", 1},
+      {"dialogs/newscore.cpp", "BBOk = MakeOkButton(this, \"&OK\", 64, 94);\n", 1},
+      {"chords/guitar.cpp", "Label->SetCaption(LGuitar->GetMessage(2, \"Frets\"));\n", 1},
+      {"app/about.cpp", "b->SetHint(\n  \"Open a score\");\n", 1},
+      {"palettes/notes.cpp", "LStart->SetCaption(LNotes->GetMessage(0));\n", 0},
+      {"palettes/notes.cpp", "LCount->SetCaption(IntToStr(n) + \" %\");\n", 0},
+      {"uikit/menu.cpp", "// SetCaption(\"Open\") came from the file\n", 0},
+      {"uikit/menu.cpp", "item->SetCaption(\"-\");\n", 0},
+      {"app/edit.cpp", "b->SetHint(Text(k) + \" = \" + std::to_string(s) + \"% \\\" \");\n", 0},
+      {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1));\n", 0},
+      {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1, \"Insert\"));\n", 1},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(CaptionLiterals(c.path, c.text).size(), c.faults) << c.path << "\n" << c.text;
 }
 
 TEST(Layering, NoSourceFileIncludesALaterFolder) {

@@ -12,6 +12,7 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "chords/chordeditor.h"
 #include "chords/chordname.h"
 #include "chords/choosers.h"
@@ -39,7 +40,7 @@ class ChordsPaletteTest : public TShownScoreTest {
   TFakeHost Host;
   TTempFolder Folder{"qs_chords_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFChords> Palette;
 
   void SetUp() override {
@@ -51,7 +52,7 @@ class ChordsPaletteTest : public TShownScoreTest {
     AnswerChordText(Score);
     Host.Score = &Score;
     Score.SetActiveWindow(View);
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     Palette = std::make_unique<TFChords>(nullptr, TPaletteContext{&Host, Settings.get()});
     Palette->SetBounds(20, 600, 773, Palette->Height());
     td::ShowAndWait(*Palette);

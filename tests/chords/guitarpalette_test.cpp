@@ -11,6 +11,7 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "chords/guitarpalette.h"
 #include "palettes/notepickers.h"
 #include "platform/forms.h"
@@ -49,7 +50,7 @@ class GuitarPaletteTest : public TShownScoreTest {
   TFakeHost Host;
   TTempFolder Folder{"qs_guitar_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFGuitar> Palette;
 
   void SetUp() override {
@@ -59,7 +60,7 @@ class GuitarPaletteTest : public TShownScoreTest {
     ShowScore(false);
     Host.Score = &Score;
     Score.SetActiveWindow(View);
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     Palette = std::make_unique<TFGuitar>(nullptr, TPaletteContext{&Host, Settings.get()});
     Palette->SetBounds(20, 600, 773, Palette->Height());
     td::ShowAndWait(*Palette);
@@ -105,11 +106,11 @@ TEST_F(GuitarPaletteTest, PageKeysAndKeptValues) {
   EXPECT_EQ(Palette->Duration(), 64);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(Palette->PageKey(VK_SUBTRACT, 0, 0));
   EXPECT_EQ(Palette->Duration(), 512);  // 32, 16, 8, then the whole note
-  EXPECT_EQ(Settings->ReadInteger("Guitar", "GuitarDuration", 0), 512);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Guitar", "GuitarDuration", 0), 512);
   // The duration button steps without writing.
   td::Click(*Palette->CBGuitarDuration, 8, 8);
   EXPECT_EQ(Palette->Duration(), 256);
-  EXPECT_EQ(Settings->ReadInteger("Guitar", "GuitarDuration", 0), 512);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Guitar", "GuitarDuration", 0), 512);
   // The drop part of the duration button opens the note-value picker; its
   // choice is the entry value, and kept.
   const int w = Palette->CBGuitarDuration->Width();
@@ -122,7 +123,7 @@ TEST_F(GuitarPaletteTest, PageKeysAndKeptValues) {
   td::Click(*picker->CBNotes[4], 8, 8);  // the sixteenth
   td::ProcessMessages();
   EXPECT_EQ(Palette->Duration(), 32);
-  EXPECT_EQ(Settings->ReadInteger("Guitar", "GuitarDuration", 0), 32);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Guitar", "GuitarDuration", 0), 32);
   for (int i = 0; i < Screen().FormCount(); ++i) EXPECT_EQ(dynamic_cast<TFDuration*>(Screen().Forms(i)), nullptr);
   // Ctrl+Right moves the cursor while the view has not the focus.
   const auto where = [this] { return std::pair{View->CursorPosition.Measure, View->CursorPosition.Tick}; };

@@ -1,6 +1,8 @@
 // The new-score wizard and its instrument chooser as a user works them.
 #include <gtest/gtest.h>
 
+#include "uikit/settings.h"
+
 #include "../common/library_support.h"
 #include "base/inifile.h"
 #include "base/safefile.h"
@@ -137,9 +139,10 @@ TEST_F(TChooserFixture, GroupsComeAndGoAndARemovedGroupTakesItsInstruments) {
 
 TEST(NewCompositionWizard, CancelKeepsTheLayoutForTheNextWizard) {
   test::TProgramFolder folder(true);
-  TIniFile ini(folder.Dir() + "ProgramSetting.ini");
+  TSettings kept(folder.Dir() + "ProgramSetting.ini");
+  TIniFile& ini = kept.Ini();
   {
-    TFNewComposition wizard(nullptr, &ini, nullptr);
+    TFNewComposition wizard(nullptr, &kept, nullptr);
     EXPECT_EQ(wizard.Preview->GetPiece(0)->PartCount(), 1);
     wizard.CBTemplates->SetItemIndex(1 + 5);  // the string quartet among the shipped
     ASSERT_EQ(wizard.CBTemplates->Text(), "String quartet");
@@ -151,16 +154,17 @@ TEST(NewCompositionWizard, CancelKeepsTheLayoutForTheNextWizard) {
     EXPECT_EQ(wizard.Preview->Scale, 150);
   }  // closed without OK
   EXPECT_EQ(ini.ReadInteger(kNewCompositionSection, "Size", 0), 0x0304);
-  TFNewComposition again(nullptr, &ini, nullptr);
+  TFNewComposition again(nullptr, &kept, nullptr);
   EXPECT_EQ(again.Setup.Beats, 3);
   EXPECT_EQ(again.Setup.Tempo, 60);  // tempo, pickup and names always start afresh
 }
 
 TEST(NewCompositionWizard, ADamagedTemplateGivesTheDefaultsAndAnotherUnitKeepsTheLengths) {
   test::TProgramFolder folder(true);
-  TIniFile ini(folder.Dir() + "ProgramSetting.ini");
+  TSettings kept(folder.Dir() + "ProgramSetting.ini");
+  TIniFile& ini = kept.Ini();
   SafeSaveText(UserTemplateFile("Broken"), "not a template");
-  TFNewComposition wizard(nullptr, &ini, nullptr);
+  TFNewComposition wizard(nullptr, &kept, nullptr);
   wizard.FillTemplateList("Broken");
   ASSERT_EQ(wizard.CBTemplates->Text(), "Broken");
   EXPECT_FALSE(wizard.ApplyTemplate(wizard.CBTemplates->ItemIndex()));

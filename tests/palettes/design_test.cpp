@@ -13,6 +13,7 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "editing/drags.h"
 #include "layout/layout.h"
 #include "palettes/colors.h"
@@ -53,7 +54,7 @@ class DesignPalette : public TShownScoreTest {
   TFakeHost Host;
   TTempFolder Folder{"qs_design_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFDesign> Palette;
 
   void SetUp() override {
@@ -61,7 +62,7 @@ class DesignPalette : public TShownScoreTest {
     Piece = AddPiece({1}, 4);
     ShowScore(false);
     Host.Score = &Score;
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     MakePalette();
   }
   void TearDown() override {
@@ -314,7 +315,7 @@ TEST_F(DesignPalette, ReleasedToolsInsertWhereClicked) {
 
 TEST_F(DesignPalette, RegimesToolsAndDefaults) {
   // A stored regime outside 0..2 starts in Single.
-  Settings->WriteInteger("Design", "DesignRegime", 5);
+  Settings->Ini().WriteInteger("Design", "DesignRegime", 5);
   MakePalette();
   EXPECT_EQ(Palette->Regime(), TInputRegime::Single);
   // Clicking a pressed tool again returns to Point.
@@ -327,7 +328,7 @@ TEST_F(DesignPalette, RegimesToolsAndDefaults) {
   Palette->SetValue(V::PageNumber, 3);
   EXPECT_TRUE(Palette->IsDown(T::tPageNumber));
   EXPECT_FALSE(Palette->IsDown(T::tLine));
-  EXPECT_EQ(Settings->ReadInteger("Design", "PageNumber", -1), 3);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Design", "PageNumber", -1), 3);
   // The keys cycle through a pair of tools and back to Point.
   EXPECT_TRUE(Palette->PageKey('R', 0, 0));
   EXPECT_TRUE(Palette->IsDown(T::tRectangle));
@@ -337,10 +338,10 @@ TEST_F(DesignPalette, RegimesToolsAndDefaults) {
   EXPECT_TRUE(Palette->CBPointDesign->Down());
   // Resetting leaves the settings file as it was.
   Palette->SetValue(V::LineWidth, 4);
-  const std::string before = Settings->ReadString("Design", "LineWidth", "");
+  const std::string before = Settings->Ini().ReadString("Design", "LineWidth", "");
   Palette->ResetToDefaults();
   EXPECT_EQ(Palette->Values().LineWidth, 1);
-  EXPECT_EQ(Settings->ReadString("Design", "LineWidth", ""), before);
+  EXPECT_EQ(Settings->Ini().ReadString("Design", "LineWidth", ""), before);
   EXPECT_EQ(Palette->Values().PageNumber, 3);
   EXPECT_EQ(Palette->Regime(), TInputRegime::Multiply);
 }

@@ -3,6 +3,8 @@
 // harmonic dialogs keep for the next time.
 #include <gtest/gtest.h>
 
+#include "uikit/settings.h"
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -163,23 +165,24 @@ TEST(MarkDialogs, BarreAndHarmonicKeepTheirValues) {
   TTempFolder folder("qs_markprops_");
   const std::string file = folder.File("settings.ini");
   {
-    TIniFile ini(file);
+    TSettings kept(file);
+    TIniFile& ini = kept.Ini();
     {
-      TFBarreProperties barre(nullptr, &ini);
+      TFBarreProperties barre(nullptr, &kept);
       barre.SetFret(7);
       barre.SetBarreStyle(0xA4);
       barre.LineStyle = 3;
-      TFFlajoletProperties harmonic(nullptr, &ini);
+      TFFlajoletProperties harmonic(nullptr, &kept);
       harmonic.SetFret(16);
       harmonic.SetContinue(1);
       harmonic.LineStyle = 0;
     }
     EXPECT_EQ(ini.ReadInteger("BarrePropertiesForm", "Style", -1), 0xA4);
-    TFBarreProperties barre(nullptr, &ini);
+    TFBarreProperties barre(nullptr, &kept);
     EXPECT_EQ(barre.GetFret(), 7);
     EXPECT_EQ(barre.GetBarreStyle(), 0xA4);
     EXPECT_EQ(barre.LineStyle, 3);
-    TFFlajoletProperties harmonic(nullptr, &ini);
+    TFFlajoletProperties harmonic(nullptr, &kept);
     EXPECT_EQ(harmonic.GetFret(), 16);
     EXPECT_EQ(harmonic.GetContinue(), 1);
     EXPECT_EQ(harmonic.LineStyle, 0);

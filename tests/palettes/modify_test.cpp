@@ -14,6 +14,7 @@
 #include "../common/temp_folder.h"
 #include "../editing/editing_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "score/marks.h"
 #include "editing/chords.h"
 #include "editing/measureprops.h"
@@ -24,6 +25,7 @@
 #include "editing/transpose.h"
 #include "layout/dynamics.h"
 #include "layout/effects.h"
+#include "palettes/countdialog.h"
 #include "palettes/modify.h"
 #include "palettes/modifypopups.h"
 #include "platform/comctrls.h"
@@ -71,12 +73,12 @@ class ModifyPalette : public ::testing::Test {
   TFakeHost Host;
   TTempFolder Folder{"qs_modify_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFModify> Palette;
 
   void SetUp() override {
     std::filesystem::remove(File);
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     MakePalette();
   }
   void TearDown() override {
@@ -100,12 +102,12 @@ TEST_F(ModifyPalette, EachButtonRunsItsCommandOnTheActiveScore) {
     std::function<void(TQSScore&)> Command;
   };
   Palette->AskEmptyPages = [] { return 2; };
-  Settings->WriteInteger("Modify", "PitchUp", 4);
-  Settings->WriteInteger("Modify", "PitchDown", 3);
-  Settings->WriteBool("Modify", "BarUnionActive", true);
-  Settings->WriteInteger("Modify", "BarUnionCount", 2);
-  Settings->WriteBool("Modify", "HorzAlign", true);
-  Settings->WriteInteger("Modify", "NoteInterval", 12);
+  Settings->Ini().WriteInteger("Modify", "PitchUp", 4);
+  Settings->Ini().WriteInteger("Modify", "PitchDown", 3);
+  Settings->Ini().WriteBool("Modify", "BarUnionActive", true);
+  Settings->Ini().WriteInteger("Modify", "BarUnionCount", 2);
+  Settings->Ini().WriteBool("Modify", "HorzAlign", true);
+  Settings->Ini().WriteInteger("Modify", "NoteInterval", 12);
   MakePalette();
   Palette->AskEmptyPages = [] { return 2; };
   const TCase cases[] = {
@@ -287,8 +289,8 @@ TEST_F(ModifyPalette, TheTransposeArrowOnlyOpensTheChooser) {
   td::ProcessMessages();
   EXPECT_EQ(Palette->Values().PitchDown, 2);
   EXPECT_EQ(Palette->OpenPopup(), nullptr) << "a preset picked closes it";
-  EXPECT_EQ(Settings->ReadInteger("Modify", "PitchUp", 0), 4);
-  EXPECT_EQ(Settings->ReadInteger("Modify", "PitchDown", 0), 2);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Modify", "PitchUp", 0), 4);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Modify", "PitchDown", 0), 2);
   // The button transposes by the interval chosen.
   TScore direct;
   Transpose(direct.Score, 4);
@@ -334,8 +336,8 @@ TEST_F(ModifyPalette, TheAlignmentDropDownKeepsAndAppliesTheStyle) {
   td::Click(*form->CBPositional, 20, 20);
   EXPECT_EQ(Palette->Values().HorzAlignStyle, 2);
   EXPECT_EQ(Palette->AlignStyle(), 103);
-  EXPECT_TRUE(Settings->ReadBool("Modify", "HorzAlign", false));
-  EXPECT_EQ(Settings->ReadInteger("Modify", "HorzAlignStyle", 0), 2);
+  EXPECT_TRUE(Settings->Ini().ReadBool("Modify", "HorzAlign", false));
+  EXPECT_EQ(Settings->Ini().ReadInteger("Modify", "HorzAlignStyle", 0), 2);
   SetMeasureAlignStyle(direct.Score, 103);
   EXPECT_EQ(score.Saved(), direct.Saved());
   form->Close();
@@ -360,7 +362,7 @@ TEST_F(ModifyPalette, APageBreakAsksTheEmptyPagesAfterIt) {
     Host.Score = &score.Score;
     td::Later([c] {
       if (!td::WaitForModal()) return;
-      auto* d = dynamic_cast<TFPageCount*>(Screen().ActiveForm());
+      auto* d = dynamic_cast<TFCountDialog*>(Screen().ActiveForm());
       if (!d) return td::KeyToModal(VK_ESCAPE);
       d->ECount->SetText(c.Typed);
       td::KeyToModal(c.Ok ? VK_RETURN : VK_ESCAPE);

@@ -12,6 +12,7 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "../common/library_support.h"
 #include "palettes/notepickers.h"
 #include "palettes/notes.h"
@@ -50,7 +51,7 @@ class NotesPalette : public TShownScoreTest {
   TFakeHost Host;
   TTempFolder Folder{"qs_notes_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFNotes> Palette;
 
   void SetUp() override {
@@ -59,7 +60,7 @@ class NotesPalette : public TShownScoreTest {
     Mark(Piece->GetColumn(0), kind::Meter, 0, MakeMeter(4, 4));
     ShowScore(false);
     Host.Score = &Score;
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     MakePalette();
   }
   void TearDown() override {
@@ -161,9 +162,9 @@ TEST_F(NotesPalette, AClickIntoTheStaffEntersTheChosenItem) {
 // the palette keeps; the accolade and the multi-measure rest ask for a
 // count first (cancelled: nothing), and the count asked is kept.
 TEST_F(NotesPalette, MarkToolsEnterTheirMarks) {
-  Settings->WriteInteger("Notes", "Tone", 3);
-  Settings->WriteInteger("Notes", "Size", 0x0304);
-  Settings->WriteInteger("Notes", "Clef", 2);
+  Settings->Ini().WriteInteger("Notes", "Tone", 3);
+  Settings->Ini().WriteInteger("Notes", "Size", 0x0304);
+  Settings->Ini().WriteInteger("Notes", "Clef", 2);
   MakePalette();
   struct TCase {
     B Button;
@@ -207,7 +208,7 @@ TEST_F(NotesPalette, MarkToolsEnterTheirMarks) {
     }
     ++measure;
   }
-  EXPECT_EQ(Settings->ReadInteger("Notes", "MeasurePause", 0), 4);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Notes", "MeasurePause", 0), 4);
 }
 
 TEST_F(NotesPalette, ATupletButtonEntersATupletNote) {
@@ -262,7 +263,7 @@ TEST_F(NotesPalette, TheThreeRegimes) {
   ClickStaff(3, 0, 64);
   EXPECT_FALSE(Palette->IsDown(B::bNote2));
   EXPECT_TRUE(Palette->CBPointNotes->Down());
-  EXPECT_EQ(Settings->ReadInteger("Notes", "NotesRegime", -1), 0);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Notes", "NotesRegime", -1), 0);
 }
 
 TEST_F(NotesPalette, PointOnlyPlacesTheCursorAndEraseTakesOutWhatItHits) {
@@ -397,9 +398,9 @@ TEST_F(NotesPalette, ChoosingValuesAndModifiers) {
 // as its default, and the regime button steps
 // through Multiply, Quick and Single, writing each.
 TEST_F(NotesPalette, SettingsAreKeptAndReadBack) {
-  Settings->WriteInteger("Notes", "NotesRegime", 7);
-  Settings->WriteInteger("Notes", "Tremolo", 3);
-  Settings->WriteInteger("Notes", "Treole", 99);  // out of bounds: the default
+  Settings->Ini().WriteInteger("Notes", "NotesRegime", 7);
+  Settings->Ini().WriteInteger("Notes", "Tremolo", 3);
+  Settings->Ini().WriteInteger("Notes", "Treole", 99);  // out of bounds: the default
   MakePalette();
   EXPECT_EQ(Palette->Regime(), TInputRegime::Single);
   EXPECT_EQ(Palette->UDTremolo->Position(), 3);
@@ -407,22 +408,22 @@ TEST_F(NotesPalette, SettingsAreKeptAndReadBack) {
   std::vector<int> written;
   for (TECCharButton* b : {Palette->CBSingleNotes, Palette->CBMultiplyNotes, Palette->CBQuickNotes}) {
     Press(b);
-    written.push_back(Settings->ReadInteger("Notes", "NotesRegime", -1));
+    written.push_back(Settings->Ini().ReadInteger("Notes", "NotesRegime", -1));
   }
   EXPECT_EQ(written, (std::vector<int>{1, 2, 0}));
   td::Click(*Palette->UDTreole, 5, 4);  // the upper arrow: 3 -> 4
   EXPECT_EQ(Palette->UDTreole->Position(), 4);
-  EXPECT_EQ(Settings->ReadInteger("Notes", "Treole", 0), 4);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Notes", "Treole", 0), 4);
   // A reset shows Multiply and leaves the stored regime.
   Palette->ResetToDefaults();
   EXPECT_EQ(Palette->Regime(), TInputRegime::Multiply);
-  EXPECT_EQ(Settings->ReadInteger("Notes", "NotesRegime", -1), 0);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Notes", "NotesRegime", -1), 0);
   TNotesSettings read;
   struct TReader {
     TIniFile& Ini;
     void Key(const char* key, int& v, int d, int, int) { v = Ini.ReadInteger("Notes", key, d); }
     void Key(const char* key, bool& v, bool d) { v = Ini.ReadBool("Notes", key, d); }
-  } reader{*Settings};
+  } reader{Settings->Ini()};
   read.Visit(reader);
   EXPECT_EQ(read.Treole, 4);
   EXPECT_EQ(read.Tremolo, 3);

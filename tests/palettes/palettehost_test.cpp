@@ -36,7 +36,7 @@ struct TRecordingHost : TQuietPaletteHost {
 };
 
 struct TBarePage : TQSToolPage {
-  TBarePage() : TQSToolPage(nullptr, nullptr, "FBare") {}
+  TBarePage() : TQSToolPage(nullptr, static_cast<TSettings*>(nullptr), "FBare") {}
 };
 
 // Everything the page reports, in order.

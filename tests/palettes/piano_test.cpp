@@ -13,6 +13,7 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "palettes/intervals.h"
 #include "palettes/piano.h"
 #include "platform/comctrls.h"
@@ -41,7 +42,7 @@ class KeyPalettes : public TShownScoreTest {
   TFakeHost Host;
   TTempFolder Folder{"qs_piano_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
 
   // An F major piece (B flat) of eight 4/4 measures, the cursor at the start.
   void Build(int key) {
@@ -51,7 +52,7 @@ class KeyPalettes : public TShownScoreTest {
     if (key) Mark(Measure(0), kind::Key, 0, 0, key);
     ShowScore(false);
     Host.Score = &Score;
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     View->SetCursor(0, 0, 0, 0, 0, 0, 0, 60);
   }
   void TearDown() override {
@@ -118,7 +119,7 @@ TEST_F(KeyPalettes, PianoKeysEnterNotesChordsAndRests) {
   // The strip's bottom row (the strip shown from position 2) is the quarter.
   td::Click(keys, keys.KeyAreaEnd() + 5, keys.RowCount() * keys.RowHeight() - 3);
   EXPECT_EQ(piano.EntryDuration(), 128);
-  EXPECT_EQ(Settings->ReadInteger("Piano", "DurationPosition", -1), 2);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Piano", "DurationPosition", -1), 2);
 }
 
 // The pointer over the keys shows the value a key struck at its height
@@ -211,7 +212,7 @@ TEST_F(KeyPalettes, PianoDrumNotes) {
   piano.DrumStyleChosen(1);
   ASSERT_TRUE(piano.KeyClick(5, 2, 0));
   EXPECT_EQ(NotesAt(0, 64).at(0)->Fields.HeadStyle, DrumHeadCode(1));
-  EXPECT_EQ(Settings->ReadInteger("Piano", "DrumStyle", -1), 1);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Piano", "DrumStyle", -1), 1);
 }
 
 // Interval buttons in G major: without a note before the cursor, middle
@@ -259,7 +260,7 @@ TEST_F(KeyPalettes, IntervalButtonsEnterByInterval) {
   View->SetCursor(0, 0, 0, 1, 0, 0, 0, 60);
   td::Click(*intervals.CBOctave, 8, 8);
   EXPECT_EQ(intervals.Values().IntervalOctave, 1);
-  EXPECT_EQ(Settings->ReadInteger("Intervals", "IntervalOctave", -1), 1);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Intervals", "IntervalOctave", -1), 1);
   Host.Sounds.clear();
   click(0);
   EXPECT_EQ(note(1, 0)->Fields.Pitch, 0x70) << "C6";

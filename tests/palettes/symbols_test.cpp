@@ -10,8 +10,9 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "palettes/markproperties.h"
-#include "palettes/measurenumber.h"
+#include "palettes/countdialog.h"
 #include "palettes/symbols.h"
 #include "palettes/symbolsoptions.h"
 #include "platform/comctrls.h"
@@ -50,7 +51,7 @@ class SymbolsPalette : public TShownScoreTest {
   TFakeHost Host;
   TTempFolder Folder{"qs_symbols_"};
   std::string File = Folder.File("settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFSymbols> Palette;
 
   void SetUp() override {
@@ -59,7 +60,7 @@ class SymbolsPalette : public TShownScoreTest {
     Mark(Piece->GetColumn(0), kind::Meter, 0, MakeMeter(4, 4));
     ShowScore(false);
     Host.Score = &Score;
-    Settings = std::make_unique<TIniFile>(File);
+    Settings = std::make_unique<TSettings>(File);
     Palette = std::make_unique<TFSymbols>(nullptr, TPaletteContext{&Host, Settings.get()});
     // Wide enough to show every tool.
     Palette->SetBounds(0, 780, 1800, Palette->Height());
@@ -152,7 +153,7 @@ TEST_F(SymbolsPalette, AClickEntersTheChosenMarkAndUndoTakesItOut) {
 TEST_F(SymbolsPalette, TheRegimes) {
   Press(Palette->CBMultiplySymbols);  // on to Quick
   EXPECT_EQ(Palette->Regime(), TInputRegime::Quick);
-  EXPECT_EQ(Settings->ReadInteger("Symbols", "SymbolsRegime", -1), 2);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Symbols", "SymbolsRegime", -1), 2);
   ClickStaff(2);  // places the cursor only
   EXPECT_TRUE(Marks(2, kind::Accent).empty());
   Press(B::bAccentRight);
@@ -206,7 +207,7 @@ TEST_F(SymbolsPalette, DialogToolsEnterTheirDialogsValues) {
     std::function<void(TForm&)> Set;
     int Kind, Type, Value, Style, LineStyle;  // LineStyle -1: not a line mark
   } const cases[] = {
-      {B::bMeasureNumber, [](TForm& f) { static_cast<TFMeasureNumber&>(f).UDStart->SetPosition(5); },
+      {B::bMeasureNumber, [](TForm& f) { static_cast<TFCountDialog&>(f).UDCount->SetPosition(5); },
        kind::MeasureNumbering, 0, 5, 2, -1},
       {B::bPartComposition,
        [](TForm& f) {
@@ -271,7 +272,7 @@ TEST_F(SymbolsPalette, RehearsalMarksTakeTheirNumberAndStyle) {
   EXPECT_EQ(mark(1)->Fields.Style, 69);
 
   // The popup: asked numbers, letters, a circle; the width always 1.
-  Settings->WriteInteger("Symbols", "RehearsalMarkBorderWidth", 3);
+  Settings->Ini().WriteInteger("Symbols", "RehearsalMarkBorderWidth", 3);
   TFRehearsalMark* popup = Palette->OpenRehearsalOptions();
   td::ProcessMessages();
   EXPECT_TRUE(popup->RBAutomatic->Checked());
@@ -280,8 +281,8 @@ TEST_F(SymbolsPalette, RehearsalMarksTakeTheirNumberAndStyle) {
   td::Click(*popup->RBCircle, 4, 8);
   EXPECT_EQ(Palette->Values().RehearsalMarkNumeration, 1);
   EXPECT_EQ(Palette->GetRehearsalMarkStyle(), 73);
-  EXPECT_EQ(Settings->ReadInteger("Symbols", "RehearsalMarkBorderKind", -1), 2);
-  EXPECT_EQ(Settings->ReadInteger("Symbols", "RehearsalMarkBorderWidth", -1), 1);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Symbols", "RehearsalMarkBorderKind", -1), 2);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Symbols", "RehearsalMarkBorderWidth", -1), 1);
   popup->Close();
   td::ProcessMessages();
 
@@ -323,7 +324,7 @@ TEST_F(SymbolsPalette, TheNumberingPopupChoosesTheStyle) {
   td::ProcessMessages();
   EXPECT_TRUE(gone);
   EXPECT_EQ(Palette->Values().NumberStyle, 3);
-  EXPECT_EQ(Settings->ReadInteger("Symbols", "NumberStyle", -1), 3);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Symbols", "NumberStyle", -1), 3);
 }
 
 // Folding a group hides its tools (pressing Point when one of them was
@@ -355,7 +356,7 @@ TEST_F(SymbolsPalette, GroupsFoldAwayAndComeBack) {
     td::Click(*Palette->GroupButton(g), 6, 20);
     EXPECT_FALSE(Palette->GroupShown(g));
     EXPECT_TRUE(Palette->CBPointSymbols->Down());
-    EXPECT_TRUE(Settings->ReadBool("FSymbols", keys[gi], false));
+    EXPECT_TRUE(Settings->Ini().ReadBool("FSymbols", keys[gi], false));
     const std::vector<int> folded = lefts();
     for (int i = 0; i < TFSymbols::kButtonCount; ++i) {
       const auto b = static_cast<B>(i);
@@ -369,7 +370,7 @@ TEST_F(SymbolsPalette, GroupsFoldAwayAndComeBack) {
     }
     td::Click(*Palette->GroupButton(g), 6, 20);
     EXPECT_TRUE(Palette->GroupShown(g));
-    EXPECT_FALSE(Settings->ReadBool("FSymbols", keys[gi], true));
+    EXPECT_FALSE(Settings->Ini().ReadBool("FSymbols", keys[gi], true));
     EXPECT_EQ(lefts(), home);
   }
   // Two groups folded and shown again the other way round.
@@ -382,8 +383,8 @@ TEST_F(SymbolsPalette, GroupsFoldAwayAndComeBack) {
   // A palette made anew folds what the settings say.
   td::Click(*Palette->GroupButton(TFSymbols::gDinamics), 6, 20);
   td::Click(*Palette->GroupButton(TFSymbols::gFingers), 6, 20);
-  EXPECT_TRUE(Settings->ReadBool("FSymbols", "ExDinamics", false));
-  EXPECT_TRUE(Settings->ReadBool("FSymbols", "ExFingers", false));
+  EXPECT_TRUE(Settings->Ini().ReadBool("FSymbols", "ExDinamics", false));
+  EXPECT_TRUE(Settings->Ini().ReadBool("FSymbols", "ExFingers", false));
   Palette = std::make_unique<TFSymbols>(nullptr, TPaletteContext{&Host, Settings.get()});
   EXPECT_FALSE(Palette->GroupShown(TFSymbols::gDinamics));
   EXPECT_FALSE(Palette->GroupShown(TFSymbols::gFingers));

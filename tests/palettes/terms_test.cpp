@@ -12,6 +12,7 @@
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
 #include "base/inifile.h"
+#include "uikit/settings.h"
 #include "layout/dynamics.h"
 #include "palettes/terms.h"
 #include "palettes/termsettings.h"
@@ -146,7 +147,7 @@ class TermsPalette : public TShownScoreTest {
   TTempFolder Folder{"qs_terms_"};
   std::string In = Folder.File("terms-in.ini"), Out = Folder.File("terms-out.ini"),
               SettingsFile = Folder.File("terms-settings.ini");
-  std::unique_ptr<TIniFile> Settings;
+  std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFTerms> Palette;
 
   void SetUp() override {
@@ -155,7 +156,7 @@ class TermsPalette : public TShownScoreTest {
     Mark(Piece->GetColumn(0), kind::Meter, 0, MakeMeter(4, 4));
     ShowScore(false);
     Host.Score = &Score;
-    Settings = std::make_unique<TIniFile>(SettingsFile);
+    Settings = std::make_unique<TSettings>(SettingsFile);
   }
   void Make(const std::vector<std::string>& records) {
     WriteTerms(In, records);
@@ -256,7 +257,7 @@ TEST_F(TermsPalette, RegimesAndKeys) {
   Make({"cresc.,1,1,10"});
   td::Click(*Palette->CBMultiplyTerms, 8, 8);  // on to Quick
   EXPECT_EQ(Palette->Regime(), TInputRegime::Quick);
-  EXPECT_EQ(Settings->ReadInteger("Terms", "TermsRegime", -1), 2);
+  EXPECT_EQ(Settings->Ini().ReadInteger("Terms", "TermsRegime", -1), 2);
   ClickStaff(2);
   EXPECT_TRUE(Terms(2).empty());
   td::Click(*ButtonOf("cresc."), 10, 8);

@@ -3,6 +3,8 @@
 // the button row stays in the bottom-left corner.
 #include <gtest/gtest.h>
 
+#include "uikit/settings.h"
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -80,7 +82,8 @@ TEST(EditorHosts, ButtonsKeysAndClosingReachTheDocument) {
 TEST(EditorHosts, BoundsAndTheButtonRow) {
   TTempFolder folder("qs_hosts_");
   const std::string file = folder.File("settings.ini");
-  TIniFile settings(file);
+  TSettings kept(file);
+  TIniFile& settings = kept.Ini();
   struct TCase {
     const char* Saved;
     int Left, Top, Width, Height;  // -1: as designed
@@ -90,14 +93,14 @@ TEST(EditorHosts, BoundsAndTheButtonRow) {
     SCOPED_TRACE(c.Saved);
     TFPlayback designed(nullptr, nullptr);
     settings.WriteString("FPlayback", "Bounds", c.Saved);
-    TFPlayback form(nullptr, &settings);
+    TFPlayback form(nullptr, &kept);
     EXPECT_EQ(form.Left(), c.Left);
     EXPECT_EQ(form.Top(), c.Top < 0 ? designed.Top() : c.Top);
     EXPECT_EQ(form.Width(), c.Width < 0 ? designed.Width() : c.Width);
     EXPECT_EQ(form.Height(), c.Height);
   }
   TDocument document;
-  TFPlayback form(nullptr, &settings);
+  TFPlayback form(nullptr, &kept);
   form.Document = &document;
   td::ShowAndWait(form);
   form.SetBounds(40, 50, form.Width(), form.Height());

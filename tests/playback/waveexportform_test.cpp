@@ -4,6 +4,8 @@
 // Save writes it.
 #include <gtest/gtest.h>
 
+#include "uikit/settings.h"
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -29,9 +31,10 @@ class ExportWaveForm : public ::testing::Test {
 };
 
 TEST_F(ExportWaveForm, ChoicesAreKeptAndStereoShowsTheRightBar) {
-  TIniFile settings((dir_ / "settings.ini").string());
+  TSettings kept((dir_ / "settings.ini").string());
+  TIniFile& settings = kept.Ini();
   {
-    TFExportWaveSettings form(nullptr, &settings, nullptr, "");
+    TFExportWaveSettings form(nullptr, &kept, nullptr, "");
     EXPECT_EQ(form.SampleRateIndex(), 2);
     EXPECT_EQ(form.ChannelsIndex(), 1);
     EXPECT_EQ(form.ResolutionIndex(), 1);
@@ -48,7 +51,7 @@ TEST_F(ExportWaveForm, ChoicesAreKeptAndStereoShowsTheRightBar) {
     EXPECT_EQ(form.ModalResult(), mrNone);
   }
   EXPECT_EQ(settings.ReadInteger("ExportWaweSettingForm", "SampleRate", -1), 4);
-  TFExportWaveSettings again(nullptr, &settings, nullptr, "");
+  TFExportWaveSettings again(nullptr, &kept, nullptr, "");
   EXPECT_EQ(again.SampleRateIndex(), 4);
   EXPECT_EQ(again.ChannelsIndex(), 0);
   EXPECT_EQ(again.ResolutionIndex(), 0);

@@ -12,6 +12,7 @@
 #include "common/temp_folder.h"
 #include "platform/forms.h"
 #include "uikit/formparts.h"
+#include "uikit/settings.h"
 
 namespace qs {
 namespace {
@@ -19,22 +20,23 @@ namespace {
 TEST(FormPlace, TheKeptPlaceComesBackWithOrWithoutItsSize) {
   test::TTempFolder folder("qs_formplace_");
   const std::string file = folder.File("settings.ini");
-  TIniFile ini(file);
-  WriteFormBounds(ini, "Kept", TRect{40, 50, 40 + 500, 50 + 400});
+  TSettings settings(file);
+  WriteFormBounds(settings.Ini(), "Kept", TRect{40, 50, 40 + 500, 50 + 400});
+  TSettings* const ini = &settings;
   struct TCase {
     const char* What;
     bool Bounds;  // RestoreFormBounds rather than RestoreFormPlace
-    TIniFile* Settings;
+    TSettings* Settings;
     const char* Section;
     bool Restored;
     TRect Expected;
   };
   const TRect own{100, 100, 100 + 300, 100 + 200};
   const TCase cases[] = {
-      {"the place alone", false, &ini, "Kept", true, TRect{40, 50, 40 + 300, 50 + 200}},
-      {"the place and the size", true, &ini, "Kept", true, TRect{40, 50, 40 + 500, 50 + 400}},
-      {"no kept place", false, &ini, "Other", false, own},
-      {"no kept place and size", true, &ini, "Other", false, own},
+      {"the place alone", false, ini, "Kept", true, TRect{40, 50, 40 + 300, 50 + 200}},
+      {"the place and the size", true, ini, "Kept", true, TRect{40, 50, 40 + 500, 50 + 400}},
+      {"no kept place", false, ini, "Other", false, own},
+      {"no kept place and size", true, ini, "Other", false, own},
       {"no settings file", false, nullptr, "Kept", false, own},
       {"no settings file for the size", true, nullptr, "Kept", false, own},
   };

@@ -3,19 +3,24 @@
 // counts kept in the settings file, and the times shown.
 #include <gtest/gtest.h>
 
+#include "uikit/settings.h"
+
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "base/inifile.h"
 #include "common/temp_folder.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
-#include "playback/toolpages.h"
 #include "uikit/charbutton.h"
 
 namespace qs::test {
@@ -24,9 +29,9 @@ namespace {
 namespace td = testdriver;
 
 TEST(RecordingPage, DurationButtonsHandOnTheQuantizeValue) {
-  TRecordSettings record;
-  record.Quantize = 128;
-  TFRecording page(nullptr, nullptr, record);
+  TRecordingSettings record;
+  record.RecordQuantize = 128;
+  TFRecording page(nullptr, {}, record);
   EXPECT_TRUE(page.CBNote4->Down());
   td::ShowAndWait(page);
   std::vector<int> told;
@@ -46,10 +51,10 @@ TEST(RecordingPage, StepRecordingAloneAllowsChordsRestsAndDots) {
   };
   const TCase cases[] = {{false, false, true, true}, {true, false, false, false}, {false, true, true, false}};
   for (const TCase& c : cases) {
-    TRecordSettings record;
-    record.RealTime = !c.RealTime;
-    record.Metronome = !c.Metronome;
-    TFRecording page(nullptr, nullptr, record);
+    TRecordingSettings record;
+    record.RecordRealTime = !c.RealTime;
+    record.RecordMetronome = !c.Metronome;
+    TFRecording page(nullptr, {}, record);
     td::ShowAndWait(page);
     bool realTime = !c.RealTime, metronome = !c.Metronome;
     page.OnSetRecordRealTime = [&](bool v) { realTime = v; };
@@ -69,9 +74,10 @@ TEST(RecordingPage, CountsAreShownAndKept) {
   TTempFolder folder("qs_recording_");
   const std::string file = folder.File("settings.ini");
   {
-    TIniFile settings(file);
+    TSettings kept(file);
+    TIniFile& settings = kept.Ini();
     settings.WriteInteger("Record", "Tremolo", 3);
-    TFRecording page(nullptr, &settings, {});
+    TFRecording page(nullptr, TPaletteContext{nullptr, &kept});
     EXPECT_EQ(page.UDTremolo->Position(), 3);
     td::ShowAndWait(page);
     td::Click(*page.UDTreole, 8, 4);  // the upper arrow
@@ -93,8 +99,9 @@ TEST(RecordingPage, DrumStylesAreChosenAndShown) {
     return true;
   };
   {
-    TIniFile settings(file);
-    TFRecording page(nullptr, &settings, {});
+    TSettings kept(file);
+    TIniFile& settings = kept.Ini();
+    TFRecording page(nullptr, TPaletteContext{nullptr, &kept});
     EXPECT_EQ(TFRecording::Instance(), &page);
     td::ShowAndWait(page);
     TECCharButton* asked = nullptr;
@@ -124,7 +131,7 @@ TEST(RecordingPage, DrumStylesAreChosenAndShown) {
 // page by 40 pixels or less leaves it, a longer one puts its bottom-left
 // corner at the drop point and floats it.
 TEST(PlayingPage, DockButtonAndDrags) {
-  TFPlaying page(nullptr, nullptr, true);
+  TFPlaying page(nullptr, {}, true);
   std::vector<bool> attached;
   page.OnSetAttached = [&](bool v) { attached.push_back(v); };
   page.SetBounds(300, 200, page.Width(), page.Height());
@@ -150,7 +157,7 @@ TEST(PlayingPage, DockButtonAndDrags) {
 }
 
 TEST(PlayingPage, TimesAndMetronome) {
-  TFPlaying page(nullptr, nullptr, true);
+  TFPlaying page(nullptr, {}, true);
   page.ShowFullTime(90061999);
   page.ShowPlayTime(3723000);
   EXPECT_EQ(page.LFullTime->Caption(), "25:01:01");
@@ -171,9 +178,10 @@ namespace {
 // The Recording page's letters and digits do what its buttons do; the
 // numeric + and - step the note value round.
 TEST(RecordingPage, KeysWorkTheButtons) {
-  TRecordSettings record;
-  record.Quantize = 128;
-  TFRecording page(nullptr, nullptr, record);
+  TRecordingSettings record;
+  record.RecordQuantize = 128;
+  record.RecordMetronome = true;
+  TFRecording page(nullptr, {}, record);
   std::vector<int> told;
   bool realTime = false;
   page.OnSetRecordQuantize = [&](int ticks) { told.push_back(ticks); };
@@ -217,7 +225,7 @@ TEST(RecordingPage, KeysWorkTheButtons) {
 }
 
 TEST(PlayingPage, OSwitchesTheMetronome) {
-  TFPlaying page(nullptr, nullptr, false);
+  TFPlaying page(nullptr, {}, false);
   bool metronome = false;
   page.OnSetPlayMetronome = [&](bool v) { metronome = v; };
   page.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
@@ -233,33 +241,51 @@ TEST(PlayingPage, OSwitchesTheMetronome) {
 }  // namespace
 }  // namespace qs::test
 
-#include "playback/playedkeys.h"
-
 namespace qs::test {
 namespace {
 
-// Keys lit by playback: a note-on of velocity 0 puts its key out as a
-// note-off does; black keys and the end of playback.
-TEST(PlayedKeys, NoteOnOfVelocityZeroPutsTheKeyOut) {
-  const struct {
-    int Status, Data1, Data2;
-    TPlayedKey::TAction Action;
-    int Octave, Step;
-    bool Black;
-  } cases[] = {
-      {0x90, 60, 100, TPlayedKey::Light, 5, 0, false},   {0x90, 60, 0, TPlayedKey::Unlight, 5, 0, false},
-      {0x83, 61, 64, TPlayedKey::Unlight, 5, 0, true},   {0x9F, 70, 1, TPlayedKey::Light, 5, 5, true},
-      {0xB0, 7, 100, TPlayedKey::None, 0, 0, false},     {0xFF, 0x2F, 0, TPlayedKey::UnlightAll, 0, 0, false},
-      {0x90, 200, 100, TPlayedKey::Light, 10, 4, false},
+// The palette registry makes the Recording and Playing pages as it makes
+// every palette, but only while the program plays or records.
+TEST(ToolPages, TheRegistryMakesTheRecordingAndPlayingPages) {
+  for (const char* name : {"Recording", "Playing"}) {
+    const TPaletteEntry* entry = FindPaletteEntry(name);
+    ASSERT_NE(entry, nullptr) << name;
+    EXPECT_TRUE(entry->WhilePlaying) << name;
+    std::unique_ptr<TPalette> page(entry->Create(nullptr, TPaletteContext{}));
+    EXPECT_EQ(page->Form().Name(), std::string("F") + name);
+  }
+  EXPECT_EQ(TFRecording::Instance(), nullptr);
+  EXPECT_EQ(TFPlaying::Instance(), nullptr);
+}
+
+// The Recording page made by the registry shows the "Record" section of
+// the settings file; a fresh file shows what the program always showed.
+TEST(RecordingPage, ShowsTheRecordSection) {
+  struct TCase {
+    std::vector<std::pair<const char*, int>> Keys;
+    TECCharButton* TFRecording::*Value;
+    bool RealTime, Metronome, TwoHands;
+    int Treole, Tremolo;
   };
-  for (const auto& c : cases) {
-    const TPlayedKey got = PlayedKeyChange(c.Status, c.Data1, c.Data2);
-    EXPECT_EQ(got.Action, c.Action) << c.Status << " " << c.Data1 << " " << c.Data2;
-    if (c.Action == TPlayedKey::Light || c.Action == TPlayedKey::Unlight) {
-      EXPECT_EQ(got.Octave, c.Octave) << c.Data1;
-      EXPECT_EQ(got.Step, c.Step) << c.Data1;
-      EXPECT_EQ(got.Black, c.Black) << c.Data1;
-    }
+  const TCase cases[] = {
+      {{}, &TFRecording::CBNote16, false, false, true, 2, 1},
+      {{{"RecordQuantize", 64}, {"RecordRealTime", 1}, {"RecordMetronome", 1}, {"TwoHands", 0}, {"Treole", 5},
+        {"Tremolo", 3}},
+       &TFRecording::CBNote8, true, true, false, 5, 3},
+  };
+  for (const TCase& c : cases) {
+    TTempFolder folder("qs_record_");
+    TSettings kept(folder.File("settings.ini"));
+    TIniFile& settings = kept.Ini();
+    for (const auto& [key, value] : c.Keys) settings.WriteInteger("Record", key, value);
+    std::unique_ptr<TPalette> made(FindPaletteEntry("Recording")->Create(nullptr, TPaletteContext{nullptr, &kept}));
+    auto& page = dynamic_cast<TFRecording&>(made->Form());
+    EXPECT_TRUE((page.*c.Value)->Down());
+    EXPECT_EQ(page.CBRealTime->Down(), c.RealTime);
+    EXPECT_EQ(page.CBMetronome->Down(), c.Metronome);
+    EXPECT_EQ(page.CBTwoHands->Down(), c.TwoHands);
+    EXPECT_EQ(page.UDTreole->Position(), c.Treole);
+    EXPECT_EQ(page.UDTremolo->Position(), c.Tremolo);
   }
 }
 
