@@ -441,7 +441,7 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& fileName, bool as
   if (AsksForMidiImportOptions(fileName)) {
     // How the file becomes notation is asked first; anything but OK opens
     // nothing.
-    TFImportMIDI options(nullptr, settings_ ? &settings_->Ini() : nullptr);
+    TFImportMIDI options(nullptr, settings_);
     if (options.ShowModal() != mrOk) return nullptr;
     options.ApplyTo(editor->Score());
     Commands().Library.ApplyDrumSettings(*editor);

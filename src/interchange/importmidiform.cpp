@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "platform/fonts.h"
@@ -11,11 +10,10 @@
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
 #include "uikit/language.h"
+#include "uikit/settings.h"
 
 namespace qs {
 namespace {
-
-constexpr const char* kSection = "ImportMIDIForm";
 
 struct TNoteButton {
   const char* Name;
@@ -42,7 +40,7 @@ bool AsksForMidiImportOptions(const std::string& fileName) {
   return ext == ".mid" || ext == ".midi" || ext == ".kar";
 }
 
-TFImportMIDI::TFImportMIDI(TComponent* owner, TIniFile* settings) : TForm(owner), settings_(settings) {
+TFImportMIDI::TFImportMIDI(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FImportMIDI");
   SetCaption("Import MIDI");
   SetBorderStyle(bsSingle);
@@ -112,24 +110,27 @@ void TFImportMIDI::FormCreate() {
     return;
   }
   // Only the position comes back: the window keeps its own size.
-  TRect bounds = BoundsRect();
-  if (ReadFormBounds(*settings_, kSection, bounds)) SetBounds(bounds.Left, bounds.Top, Width(), Height());
+  RestoreFormPlace(*this, settings_, TImportMidiSettings::kSection);
+  TImportMidiSettings choices;
+  settings_->Load(choices);
   CBNote16->SetDown(true);
-  SetQuantize(settings_->ReadInteger(kSection, "Quantize", 32));
-  CBOneStaff->SetChecked(settings_->ReadBool(kSection, "OneStaff", false));
-  CBTrackNames->SetChecked(settings_->ReadBool(kSection, "TrackNames", true));
-  CBTriplet->SetChecked(settings_->ReadBool(kSection, "Triplet", true));
-  CBAutoClefs->SetChecked(settings_->ReadBool(kSection, "AutoClefs", true));
+  SetQuantize(choices.Quantize);
+  CBOneStaff->SetChecked(choices.OneStaff);
+  CBTrackNames->SetChecked(choices.TrackNames);
+  CBTriplet->SetChecked(choices.Triplet);
+  CBAutoClefs->SetChecked(choices.AutoClefs);
 }
 
 void TFImportMIDI::FormDestroy() {
   if (!settings_) return;
-  WriteFormBounds(*settings_, kSection, BoundsRect());
-  settings_->WriteInteger(kSection, "Quantize", GetQuantize());
-  settings_->WriteBool(kSection, "OneStaff", CBOneStaff->Checked());
-  settings_->WriteBool(kSection, "TrackNames", CBTrackNames->Checked());
-  settings_->WriteBool(kSection, "Triplet", CBTriplet->Checked());
-  settings_->WriteBool(kSection, "AutoClefs", CBAutoClefs->Checked());
+  StoreFormBounds(*this, settings_, TImportMidiSettings::kSection);
+  TImportMidiSettings choices;
+  choices.Quantize = GetQuantize();
+  choices.OneStaff = CBOneStaff->Checked();
+  choices.TrackNames = CBTrackNames->Checked();
+  choices.Triplet = CBTriplet->Checked();
+  choices.AutoClefs = CBAutoClefs->Checked();
+  settings_->Store(choices);
 }
 
 int TFImportMIDI::GetQuantize() const {

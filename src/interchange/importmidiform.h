@@ -7,7 +7,7 @@
 
 namespace qs {
 
-class TIniFile;
+class TSettings;
 class TQSScore;
 class TCheckBox;
 class TLabel;
@@ -17,9 +17,9 @@ class TECFormLanguage;
 
 class TFImportMIDI : public TForm {
  public:
-  // settings: the program's settings file, or null when none is open (then
+  // settings: the program's settings, or null when none are open (then
   // nothing is restored or stored).
-  TFImportMIDI(TComponent* owner, TIniFile* settings);
+  TFImportMIDI(TComponent* owner, TSettings* settings);
   ~TFImportMIDI() override;
   const char* ClassName() const override { return "TFImportMIDI"; }
 
@@ -50,7 +50,7 @@ class TFImportMIDI : public TForm {
  private:
   void FormCreate();
   void FormDestroy();
-  TIniFile* settings_;
+  TSettings* settings_;
 };
 
 // Makes the window known to the review tools that show every form.

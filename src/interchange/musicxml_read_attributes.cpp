@@ -8,13 +8,13 @@ namespace mxml {
 using namespace mx;
 
 bool TReader::OnMeasure(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || parent != mx::Part || !part_) return false;
-  if (part_->MeasureCount() >= kMaxChildCount) Fail("A part has too many measures");
-  measure_ = part_->NewMeasure();
-  position_ = lastStart_ = 0;
-  SetMeasureLength(measureLength_);
-  tuplets_.clear();
-  mark_ = nullptr;
+  if (tag.IsAttribute || parent != mx::Part || !at_.Part) return false;
+  if (at_.Part->MeasureCount() >= kMaxChildCount) Fail("A part has too many measures");
+  at_.Measure = at_.Part->NewMeasure();
+  at_.Position = at_.LastStart = 0;
+  SetMeasureLength(at_.MeasureLength);
+  spanners_.Tuplets.clear();
+  notes_.Mark = nullptr;
   return true;
 }
 
@@ -22,24 +22,24 @@ bool TReader::OnNumber(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   switch (parent) {
     case Clef:
-      if (clef_) {
+      if (attributes_.Clef) {
         int n = NumberOf(text, 1);
         EnsureStaff(n - 1);
-        clef_->Fields.StaffVoice = MakeStaffVoice(n - 1, 0);
+        attributes_.Clef->Fields.StaffVoice = MakeStaffVoice(n - 1, 0);
       }
       break;
     case Lyric:
-      if (lyric_ && lyricDepth_ >= 0) SetVerse(VerseNumber(text));
+      if (lyrics_.Lyric && lyrics_.Depth >= 0) SetVerse(lyrics_.VerseNumber(text));
       break;
     case PartGroup:
-      groupNumber_ = Trim(text);
+      partList_.GroupNumber = Trim(text);
       break;
     case Ending:
-      endingNumber_ = text;
+      barlines_.EndingNumber = text;
       break;
     case Slur:
-      slurNumber_ = NumberOf(text, 1);
-      slurNumberRead_ = true;
+      spanners_.SlurNumber = NumberOf(text, 1);
+      spanners_.SlurNumberRead = true;
       HandleSlur();
       break;
     default:
@@ -49,14 +49,14 @@ bool TReader::OnNumber(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnAttributes(const TQSTag&, int parent) {
-  return parent == mx::Measure && measure_;
+  return parent == mx::Measure && at_.Measure;
 }
 
 bool TReader::OnDivisions(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent != Attributes) return false;
-  divisions_ = NumberOf(text, 1);
-  if (divisions_ <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
+  at_.Divisions = NumberOf(text, 1);
+  if (at_.Divisions <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
   return false;
 }
 
@@ -66,177 +66,181 @@ bool TReader::OnKey(const TQSTag&, int parent) {
 
 bool TReader::OnFifths(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent != Key || !measure_) return false;
+  if (parent != Key || !at_.Measure) return false;
   int fifths = std::clamp(NumberOf(text, 1), -7, 7);
   // A key the part already has (repeated, or with only its mode changed)
   // is not written again.
-  const auto inForce = keyInForce_.find(part_);
-  if (inForce != keyInForce_.end() && inForce->second == fifths && measure_->Index > 0) {
-    key_ = nullptr;
+  const auto inForce = attributes_.KeyInForce.find(at_.Part);
+  if (inForce != attributes_.KeyInForce.end() && inForce->second == fifths && at_.Measure->Index > 0) {
+    attributes_.Key = nullptr;
     return false;
   }
-  keyInForce_[part_] = fifths;
-  key_ = MeasureMark(kind::Key, position_);
-  key_->Fields.Kind = static_cast<uint8_t>(fifths >= 0 ? fifths : 10 - fifths);
+  attributes_.KeyInForce[at_.Part] = fifths;
+  attributes_.Key = MeasureMark(kind::Key, at_.Position);
+  attributes_.Key->Fields.Kind = static_cast<uint8_t>(fifths >= 0 ? fifths : 10 - fifths);
   return false;
 }
 
 bool TReader::OnMode(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Key && key_) key_->Fields.Style = SameText(text, "minor") ? 0 : 1;
+  if (parent == Key && attributes_.Key) attributes_.Key->Fields.Style = SameText(text, "minor") ? 0 : 1;
   return false;
 }
 
 bool TReader::OnTime(const TQSTag& tag, int parent) {
-  if (parent != Attributes || !measure_ || tag.IsAttribute) return false;
-  timeSymbol_.clear();
-  if (const std::string* symbol = AttributeOf(index_, mx::Symbol)) timeSymbol_ = Trim(*symbol);
+  if (parent != Attributes || !at_.Measure || tag.IsAttribute) return false;
+  attributes_.TimeSymbol.clear();
+  if (const std::string* symbol = AttributeOf(index_, mx::Symbol)) attributes_.TimeSymbol = Trim(*symbol);
   return true;
 }
 
 bool TReader::OnBeats(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent != Time) return false;
-  TQSColumn* column = EnsureColumn(measure_->Index);
-  time_ = nullptr;
+  TQSColumn* column = EnsureColumn(at_.Measure->Index);
+  attributes_.Time = nullptr;
   for (TQSItem* item : column->Items)
-    if (item->ItemType == kind::Meter) time_ = static_cast<TQSMark*>(item);
-  if (!time_) {
+    if (item->ItemType == kind::Meter) attributes_.Time = static_cast<TQSMark*>(item);
+  if (!attributes_.Time) {
     int beats = NumberOf(text, 4);
     if (beats <= 0 || beats > 255) Fail(Format("The time signature has %d beats", beats));
-    time_ = Make<TQSMark>(kind::Meter, column);
-    time_->Fields.Value = MakeMeter(beats, 4);
+    attributes_.Time = Make<TQSMark>(kind::Meter, column);
+    attributes_.Time->Fields.Value = MakeMeter(beats, 4);
   }
   return false;
 }
 
 bool TReader::OnBeatType(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent != Time || !time_) return false;
+  if (parent != Time || !attributes_.Time) return false;
   int type = NumberOf(text, 4);
   if (type <= 0 || type > 255) Fail(Format("The time signature's beat type %d is not a note value", type));
-  time_->Fields.Value = MakeMeter(MeterNumerator(time_->Fields.Value), type);
-  const uint16_t meter = time_->Fields.Value;
-  if (measure_->Index == 0) data_.FirstTimeSignature = meter;
-  measureLength_ = std::clamp(MeterNumerator(meter) * kTicksWhole / type, 1, kMaxTicks);
-  SetMeasureLength(measureLength_);
+  attributes_.Time->Fields.Value = MakeMeter(MeterNumerator(attributes_.Time->Fields.Value), type);
+  const uint16_t meter = attributes_.Time->Fields.Value;
+  if (at_.Measure->Index == 0) data_.FirstTimeSignature = meter;
+  at_.MeasureLength = std::clamp(MeterNumerator(meter) * kTicksWhole / type, 1, kMaxTicks);
+  SetMeasureLength(at_.MeasureLength);
   // The common and cut signs where the score has them.
-  if (SameText(timeSymbol_, "common") && meter == MakeMeter(4, 4))
-    time_->Fields.Style = TQSMark::kMeterCommon;
-  else if (SameText(timeSymbol_, "cut") &&
+  if (SameText(attributes_.TimeSymbol, "common") && meter == MakeMeter(4, 4))
+    attributes_.Time->Fields.Style = TQSMark::kMeterCommon;
+  else if (SameText(attributes_.TimeSymbol, "cut") &&
            (meter == MakeMeter(4, 4) || meter == MakeMeter(2, 4) || meter == MakeMeter(2, 2)))
-    time_->Fields.Style = TQSMark::kMeterCut;
-  time_ = nullptr;
+    attributes_.Time->Fields.Style = TQSMark::kMeterCut;
+  attributes_.Time = nullptr;
   return false;
 }
 
 bool TReader::OnStaves(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent != Attributes || !part_) return false;
+  if (parent != Attributes || !at_.Part) return false;
   int n = NumberOf(text, 1);
   if (n > kMaxStaves) Fail(Format("A part with %d staves cannot be shown: a part has at most %d", n, kMaxStaves));
   if (n < 1) return false;
   EnsureStaff(n - 1);
   if (n >= 2) {
-    if (part_->MeasureCount() == 0) part_->NewMeasure();
-    TQSMeasure* first = part_->GetMeasure(0);
+    if (at_.Part->MeasureCount() == 0) at_.Part->NewMeasure();
+    TQSMeasure* first = at_.Part->GetMeasure(0);
     bool hasBrace = false;
     for (TQSItem* item : first->Items) hasBrace = hasBrace || item->ItemType == kind::Accolade;
-    if (!hasBrace) mark_ = Make<TQSMark>(kind::Accolade, first);
+    if (!hasBrace) notes_.Mark = Make<TQSMark>(kind::Accolade, first);
   }
   return false;
 }
 
 bool TReader::OnClef(const TQSTag&, int parent) {
-  if (parent != Attributes || !measure_) return false;
-  clef_ = MeasureMark(kind::Clef, position_);
-  clef_->Fields.Kind = clef::Treble;
-  clefSign_.clear();
-  clefLine_ = clefOctave_ = 0;
+  if (parent != Attributes || !at_.Measure) return false;
+  attributes_.Clef = MeasureMark(kind::Clef, at_.Position);
+  attributes_.Clef->Fields.Kind = clef::Treble;
+  attributes_.ClefSign.clear();
+  attributes_.ClefLine = attributes_.ClefOctave = 0;
   return true;
 }
 
 bool TReader::OnSign(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Clef && clef_) {
-    clefSign_ = text;
-    UpdateClefKind();
+  if (parent == Clef && attributes_.Clef) {
+    attributes_.ClefSign = text;
+    attributes_.UpdateClefKind();
   }
   return false;
 }
 
 bool TReader::OnLine(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Clef && clef_) {
-    clefLine_ = NumberOf(text, 0);
-    UpdateClefKind();
+  if (parent == Clef && attributes_.Clef) {
+    attributes_.ClefLine = NumberOf(text, 0);
+    attributes_.UpdateClefKind();
   } else if (parent == StaffTuning) {
-    tuningLine_ = NumberOf(text, 1) - 1;
+    attributes_.TuningLine = NumberOf(text, 1) - 1;
   }
   return false;
 }
 
 bool TReader::OnClefOctaveChange(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Clef && clef_) {
-    clefOctave_ = NumberOf(text, 0);
-    UpdateClefKind();
+  if (parent == Clef && attributes_.Clef) {
+    attributes_.ClefOctave = NumberOf(text, 0);
+    attributes_.UpdateClefKind();
   }
   return false;
 }
 
 bool TReader::OnStaffDetails(const TQSTag&, int parent) {
-  if (parent != Attributes || !part_) return false;
-  lastStaff_ = EnsureStaff(0);
-  if (const std::string* n = AttributeOf(index_, mx::Number)) lastStaff_ = EnsureStaff(NumberOf(*n, 1) - 1);
+  if (parent != Attributes || !at_.Part) return false;
+  at_.LastStaff = EnsureStaff(0);
+  if (const std::string* n = AttributeOf(index_, mx::Number)) at_.LastStaff = EnsureStaff(NumberOf(*n, 1) - 1);
   return true;
 }
 
 bool TReader::OnStaffLines(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == StaffDetails && lastStaff_)
-    lastStaff_->SetLineCount(static_cast<uint8_t>(std::clamp(NumberOf(text, 5), 0, TQSStaff::kMaxLines)));
+  if (parent == StaffDetails && at_.LastStaff)
+    at_.LastStaff->SetLineCount(static_cast<uint8_t>(std::clamp(NumberOf(text, 5), 0, TQSStaff::kMaxLines)));
   return false;
 }
 
 bool TReader::OnStaffTuning(const TQSTag&, int parent) {
-  if (parent != StaffDetails || !lastStaff_) return false;
-  tuningLine_ = 0;
-  lastStaff_->SetTablature(true);
+  if (parent != StaffDetails || !at_.LastStaff) return false;
+  attributes_.TuningLine = 0;
+  at_.LastStaff->SetTablature(true);
   return true;
 }
 
 bool TReader::OnTuningStep(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == StaffTuning && lastStaff_ && tuningLine_ >= 0 && tuningLine_ < TQSStaff::kMaxLines)
-    lastStaff_->SetTuning(tuningLine_, static_cast<uint8_t>(kStepSemitones[StepIndex(text)]));
+  if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
+      attributes_.TuningLine < TQSStaff::kMaxLines)
+    at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(kStepSemitones[StepIndex(text)]));
   return false;
 }
 
 bool TReader::OnTuningOctave(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == StaffTuning && lastStaff_ && tuningLine_ >= 0 && tuningLine_ < TQSStaff::kMaxLines) {
+  if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
+      attributes_.TuningLine < TQSStaff::kMaxLines) {
     // Octaves count as a pitch's do: 4 is the octave of middle C (key 60).
-    int v = lastStaff_->GetTuning(tuningLine_) + (std::clamp(NumberOf(text, 0), 0, 9) + 1) * 12;
-    lastStaff_->SetTuning(tuningLine_, static_cast<uint8_t>(std::min(v, 127)));
+    int v = at_.LastStaff->GetTuning(attributes_.TuningLine) + (std::clamp(NumberOf(text, 0), 0, 9) + 1) * 12;
+    at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(std::min(v, 127)));
   }
   return false;
 
 }
 
 bool TReader::OnTranspose(const TQSTag& tag, int parent) {
-  if (parent != Attributes || !part_ || tag.IsAttribute) return false;
-  transposeChromatic_ = transposeOctaves_ = 0;
+  if (parent != Attributes || !at_.Part || tag.IsAttribute) return false;
+  attributes_.TransposeChromatic = attributes_.TransposeOctaves = 0;
   return true;
 }
 
 bool TReader::OnTransposeAmount(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Transpose && part_) {
-    (tag.Code == Chromatic ? transposeChromatic_ : transposeOctaves_) = std::clamp(NumberOf(text, 0), -48, 48);
+  if (parent == Transpose && at_.Part) {
+    (tag.Code == Chromatic ? attributes_.TransposeChromatic : attributes_.TransposeOctaves) =
+        std::clamp(NumberOf(text, 0), -48, 48);
     // A transposing instrument sounds its written notes this far off.
-    const TQSTransportRecord r = MakeTransportRecord(transposeChromatic_ + 12 * transposeOctaves_);
-    part_->SetTransport(1, &r);
+    const TQSTransportRecord r =
+        MakeTransportRecord(attributes_.TransposeChromatic + 12 * attributes_.TransposeOctaves);
+    at_.Part->SetTransport(1, &r);
   }
   return false;
 }

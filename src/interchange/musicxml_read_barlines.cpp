@@ -8,34 +8,35 @@ namespace mxml {
 using namespace mx;
 
 bool TReader::OnBarline(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || parent != mx::Measure || !measure_) return false;
-  barline_ = nullptr;
-  barDepth_ = tag.Depth;
-  barPosition_ = measureLength_;  // a barline stands at the right unless told otherwise
+  if (tag.IsAttribute || parent != mx::Measure || !at_.Measure) return false;
+  barlines_.Mark = nullptr;
+  barlines_.Depth = tag.Depth;
+  barlines_.Position = at_.MeasureLength;  // a barline stands at the right unless told otherwise
   return true;
 }
 
 bool TReader::OnLocation(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Barline) barPosition_ = SameText(text, "left") || SameText(text, "middle") ? 0 : measureLength_;
+  if (parent == Barline)
+    barlines_.Position = SameText(text, "left") || SameText(text, "middle") ? 0 : at_.MeasureLength;
   return false;
 }
 
 bool TReader::OnBarStyle(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Barline && measure_) {
+  if (parent == Barline && at_.Measure) {
     if (SameText(text, "light-heavy")) SetBarKind(kind::CompositionEnd);
     else if (SameText(text, "light-light")) SetBarKind(kind::SectionEnd);
     // A heavy-light bar ends the music at a measure's end and opens it
     // at its start (a repeat sign that follows replaces it).
     else if (SameText(text, "heavy-light"))
-      SetBarKind(barPosition_ == 0 ? kind::CompositionBegin : kind::CompositionEnd);
+      SetBarKind(barlines_.Position == 0 ? kind::CompositionBegin : kind::CompositionEnd);
   }
   return false;
 }
 
 bool TReader::OnRepeat(const TQSTag&, int parent) {
-  if (parent != Barline || !measure_) return false;
+  if (parent != Barline || !at_.Measure) return false;
   {
     const std::string* dir = AttributeOf(index_, mx::Direction);
     SetBarKind(dir && SameText(*dir, "backward") ? kind::RepeatClose : kind::RepeatOpen);
@@ -44,41 +45,41 @@ bool TReader::OnRepeat(const TQSTag&, int parent) {
 }
 
 bool TReader::OnEnding(const TQSTag&, int parent) {
-  return parent == Barline && measure_;
+  return parent == Barline && at_.Measure;
 }
 
 bool TReader::OnPrint(const TQSTag&, int parent) {
-  return parent == mx::Measure && measure_;
+  return parent == mx::Measure && at_.Measure;
 }
 
 bool TReader::OnNewSystem(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Print && SameText(text, "yes") && measure_->Index > 0)
-    EnsureColumn(measure_->Index - 1)->Fields.SystemBreak = 1;
+  if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
+    EnsureColumn(at_.Measure->Index - 1)->Fields.SystemBreak = 1;
   return false;
 }
 
 bool TReader::OnNewPage(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   // The measure opens the new page: the page ends after the one before it.
-  if (parent == Print && SameText(text, "yes") && measure_->Index > 0)
-    EnsureColumn(measure_->Index - 1)->Fields.PageBreak = 1;
+  if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
+    EnsureColumn(at_.Measure->Index - 1)->Fields.PageBreak = 1;
   return false;
 
 }
 
-bool TReader::OnMeasureStyle(const TQSTag&, int parent) { return parent == Attributes && measure_; }
+bool TReader::OnMeasureStyle(const TQSTag&, int parent) { return parent == Attributes && at_.Measure; }
 
 bool TReader::OnMultipleRest(const TQSTag& tag, int parent) {
   // The file shows this measure and the ones after it as one rest of that
   // many measures; whether they rest in every part is seen at the end.
-  if (parent == MeasureStyle && measure_) {
+  if (parent == MeasureStyle && at_.Measure) {
     const int count = NumberOf(tag.Text, 0);
     if (count > 1) {
-      int& known = data_.MultiRests[measure_->Index];
+      int& known = data_.MultiRests[at_.Measure->Index];
       known = std::max(known, std::min(count, 9999));
       const std::string* symbols = AttributeOf(index_, mx::UseSymbols);
-      if (symbols && SameText(Trim(*symbols), "yes")) data_.MultiRestSymbols.insert(measure_->Index);
+      if (symbols && SameText(Trim(*symbols), "yes")) data_.MultiRestSymbols.insert(at_.Measure->Index);
     }
   }
   return false;

@@ -9,38 +9,38 @@ using namespace mx;
 
 // A hairpin begins (crescendo, diminuendo) or ends at the position.
 void TReader::WedgeType(const std::string& text) {
-  if (!measure_) return;
+  if (!at_.Measure) return;
   if (SameText(text, "crescendo") || SameText(text, "diminuendo")) {
-    wedge_ = MeasureMark(kind::Dynamics, position_);
-    wedge_->Fields.Kind = SameText(text, "crescendo") ? dynamic::kCrescendo : dynamic::kDiminuendo;
-    wedge_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
-    wedgeMeasure_ = measure_->Index;
-    wedgeInDirection_ = true;
-  } else if (SameText(text, "stop") && wedge_) {
-    EndWedge(position_);
-    wedgeStopInDirection_ = true;
+    spanners_.Wedge = MeasureMark(kind::Dynamics, at_.Position);
+    spanners_.Wedge->Fields.Kind = SameText(text, "crescendo") ? dynamic::kCrescendo : dynamic::kDiminuendo;
+    spanners_.Wedge->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kSignAboveOffset : BelowOffset());
+    spanners_.WedgeMeasure = at_.Measure->Index;
+    spanners_.WedgeInDirection = true;
+  } else if (SameText(text, "stop") && spanners_.Wedge) {
+    EndWedge(at_.Position);
+    spanners_.WedgeStopInDirection = true;
   }
 }
 
 bool TReader::OnDirection(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (tag.IsAttribute && parent == Arpeggiate && mark_ && mark_->ItemType == kind::Arpeggio) {
-    if (SameText(text, "up")) mark_->Fields.Style = TQSMark::kArpeggioUp;
-    else if (SameText(text, "down")) mark_->Fields.Style = TQSMark::kArpeggioDown;
+  if (tag.IsAttribute && parent == Arpeggiate && notes_.Mark && notes_.Mark->ItemType == kind::Arpeggio) {
+    if (SameText(text, "up")) notes_.Mark->Fields.Style = TQSMark::kArpeggioUp;
+    else if (SameText(text, "down")) notes_.Mark->Fields.Style = TQSMark::kArpeggioDown;
   }
-  if (tag.IsAttribute || parent != mx::Measure || !measure_) return false;
-  above_ = false;
-  mark_ = nullptr;
-  lyric_ = nullptr;
-  wedgeInDirection_ = wedgeStopInDirection_ = false;
-  directionDepth_ = tag.Depth;
-  directionPosition_ = position_;
-  directionStaff_ = 0;
-  directionWords_ = nullptr;
-  directionTerm_ = nullptr;
-  directionItems_.clear();
-  directionIndex_ = index_;
-  bracketsRead_.clear();
+  if (tag.IsAttribute || parent != mx::Measure || !at_.Measure) return false;
+  directions_.Above = false;
+  notes_.Mark = nullptr;
+  lyrics_.Lyric = nullptr;
+  spanners_.WedgeInDirection = spanners_.WedgeStopInDirection = false;
+  directions_.Depth = tag.Depth;
+  directions_.Position = at_.Position;
+  directions_.Staff = 0;
+  directions_.Words = nullptr;
+  directions_.Term = nullptr;
+  directions_.Items.clear();
+  directions_.Index = index_;
+  directions_.BracketsRead.clear();
   return true;
 }
 
@@ -55,36 +55,36 @@ bool TReader::OnMetronome(const TQSTag&, int parent) {
 bool TReader::OnBeatUnit(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   // The first unit of a metronome mark; a second one would change it.
-  if (parent == Metronome && beatUnit_.empty()) beatUnit_ = Trim(text);
+  if (parent == Metronome && directions_.BeatUnit.empty()) directions_.BeatUnit = Trim(text);
   return false;
 }
 
 bool TReader::OnBeatUnitDot(const TQSTag&, int parent) {
-  if (parent == Metronome && perMinute_ == 0) ++beatDots_;
+  if (parent == Metronome && directions_.PerMinute == 0) ++directions_.BeatDots;
   return false;
 }
 
 bool TReader::OnPerMinute(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Metronome) perMinute_ = LeadingDecimal(text);
+  if (parent == Metronome) directions_.PerMinute = LeadingDecimal(text);
   return false;
 }
 
 bool TReader::OnTempo(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (!tag.IsAttribute || parent != Sound || !measure_) return false;
+  if (!tag.IsAttribute || parent != Sound || !at_.Measure) return false;
   if (double q; TryStrToFloat(Trim(text), q) && std::isfinite(q) && q > 0) {
-    if (directionDepth_ >= 0) soundTempo_ = q;
-    else SoundTempo(q, position_);
+    if (directions_.Depth >= 0) directions_.SoundQuarters = q;
+    else SoundTempo(q, at_.Position);
   }
   return false;
 }
 
 bool TReader::OnOctaveShift(const TQSTag&, int parent) {
-  if (parent != DirectionType || !measure_) return false;
-  shiftRead_ = true;
-  shiftType_.clear();
-  shiftSize_ = 8;
+  if (parent != DirectionType || !at_.Measure) return false;
+  directions_.ShiftRead = true;
+  directions_.ShiftType.clear();
+  directions_.ShiftSize = 8;
   return true;
 }
 
@@ -94,12 +94,12 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
     TupletBracket(tag);
     return false;
   }
-  if (parent != DirectionType || !measure_) return false;
+  if (parent != DirectionType || !at_.Measure) return false;
   TBracketRead b;
   if (const std::string* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
   if (const std::string* number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
   if (const std::string* end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
-  bracketsRead_.push_back(b);
+  directions_.BracketsRead.push_back(b);
   return false;
 }
 
@@ -107,49 +107,49 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
 // the music: its words, dynamics, hairpin ends, pedal, tempo and octave
 // shift, or its chord, are where the offset puts them, within the measure.
 bool TReader::OnOffset(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || (parent != Direction && parent != Harmony) || !measure_ || divisions_ <= 0) return false;
+  if (tag.IsAttribute || (parent != Direction && parent != Harmony) || !at_.Measure || at_.Divisions <= 0) return false;
   double divisions = 0;
   if (!TryStrToFloat(Trim(tag.Text), divisions) || !std::isfinite(divisions)) return false;
-  const double ticks = divisions * 128 / divisions_;
-  const int from = parent == Direction ? directionPosition_ : position_;
-  const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, measureLength_ - 1));
+  const double ticks = divisions * 128 / at_.Divisions;
+  const int from = parent == Direction ? directions_.Position : at_.Position;
+  const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, at_.MeasureLength - 1));
   if (parent == Harmony) {
-    if (chordInHarmony_ && chord_) chord_->Fields.Time = static_cast<uint16_t>(at);
-    if (chordInHarmony_ && harmonyFrame_) harmonyFrame_->Fields.Time = static_cast<uint16_t>(at);
+    if (harmony_.ChordInHarmony && harmony_.Chord) harmony_.Chord->Fields.Time = static_cast<uint16_t>(at);
+    if (harmony_.ChordInHarmony && harmony_.Frame) harmony_.Frame->Fields.Time = static_cast<uint16_t>(at);
     return false;
   }
-  directionPosition_ = at;
-  for (TQSItem* item : directionItems_) {
+  directions_.Position = at;
+  for (TQSItem* item : directions_.Items) {
     if (auto* words = dynamic_cast<TQSLyric*>(item)) words->Fields.Time = static_cast<uint16_t>(at);
     else if (auto* mark = dynamic_cast<TQSMark*>(item)) mark->Fields.Time = static_cast<uint16_t>(at);
   }
-  if (wedge_ && wedgeInDirection_) wedge_->Fields.Time = static_cast<uint16_t>(at);
-  else if (wedge_ && wedgeStopInDirection_) EndWedge(at);
+  if (spanners_.Wedge && spanners_.WedgeInDirection) spanners_.Wedge->Fields.Time = static_cast<uint16_t>(at);
+  else if (spanners_.Wedge && spanners_.WedgeStopInDirection) EndWedge(at);
   return false;
 }
 
 bool TReader::OnSize(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == OctaveShift) shiftSize_ = NumberOf(text, 8);
+  if (parent == OctaveShift) directions_.ShiftSize = NumberOf(text, 8);
   return false;
 }
 
 bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == DirectionType && measure_) RehearsalMark(Trim(text));
+  if (parent == DirectionType && at_.Measure) RehearsalMark(Trim(text));
   return false;
 }
 
 bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
   // A sign of the score's play order: one per measure serves every part.
-  if (parent == DirectionType && measure_) {
-    TQSColumn* column = EnsureColumn(measure_->Index);
+  if (parent == DirectionType && at_.Measure) {
+    TQSColumn* column = EnsureColumn(at_.Measure->Index);
     const TQSItemType k = tag.Code == Segno ? kind::Segno : kind::Coda;
     const bool there = std::any_of(column->Items.begin(), column->Items.end(),
                                    [k](const TQSItem* i) { return i->ItemType == k; });
     if (!there) {
       auto* sign = Make<TQSMark>(k, column);
-      sign->Fields.Time = static_cast<uint16_t>(position_);
+      sign->Fields.Time = static_cast<uint16_t>(at_.Position);
       sign->Fields.OffsetY = kJumpSignAboveOffset;
     }
   }
@@ -157,104 +157,105 @@ bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnDynamics(const TQSTag& tag, int parent) {
-  if (parent == Notations && note_ && measure_) {
+  if (parent == Notations && notes_.Note && at_.Measure) {
     // Dynamics of a note (as some programs write an sfz): a mark at the
     // note, below its staff unless placed above.
     const std::string* placement = AttributeOf(index_, mx::Placement);
     const bool above = placement && SameText(Trim(*placement), "above");
-    above_ = above;
-    mark_ = dynamics_ = MeasureMark(kind::Dynamics, note_->Fields.Time);
-    mark_->Fields.OffsetY = static_cast<int16_t>(above ? kSignAboveOffset : BelowOffset());
-    if (StaffOf(note_->Fields.StaffVoice) == 1) {
-      data_.DirectionStaff[mark_] = 1;
-      mark_->OwnStaff = 1;
-      mark_->Fields.OffsetY = static_cast<int16_t>(ClampInt16(mark_->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
+    directions_.Above = above;
+    notes_.Mark = directions_.Dynamics = MeasureMark(kind::Dynamics, notes_.Note->Fields.Time);
+    notes_.Mark->Fields.OffsetY = static_cast<int16_t>(above ? kSignAboveOffset : BelowOffset());
+    if (StaffOf(notes_.Note->Fields.StaffVoice) == 1) {
+      data_.DirectionStaff[notes_.Mark] = 1;
+      notes_.Mark->OwnStaff = 1;
+      notes_.Mark->Fields.OffsetY =
+          static_cast<int16_t>(ClampInt16(notes_.Mark->Fields.OffsetY + Px(lineSpace_ * 4 + interval_) * 8));
     }
-    dynamicsDepth_ = tag.Depth;
-    StartDynamics();
+    directions_.DynamicsDepth = tag.Depth;
+    directions_.StartDynamics();
     return true;
   }
   if (parent != DirectionType) return false;
-  mark_ = dynamics_ = MeasureMark(kind::Dynamics, position_);
-  mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
-  directionItems_.push_back(dynamics_);
-  dynamicsDepth_ = tag.Depth;
-  StartDynamics();
+  notes_.Mark = directions_.Dynamics = MeasureMark(kind::Dynamics, at_.Position);
+  notes_.Mark->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kSignAboveOffset : BelowOffset());
+  directions_.Items.push_back(directions_.Dynamics);
+  directions_.DynamicsDepth = tag.Depth;
+  directions_.StartDynamics();
   return true;
 }
 
 bool TReader::OnDynamicsLetters(const TQSTag& tag, int parent) {
-  if (parent == Dynamics && dynamics_) DynamicsPart(ElementName(tag.Code), tag.Code);
+  if (parent == Dynamics && directions_.Dynamics) directions_.DynamicsPart(ElementName(tag.Code), tag.Code);
   return false;
 }
 
 bool TReader::OnOtherDynamics(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Dynamics && dynamics_) DynamicsPart(text, 0);
+  if (parent == Dynamics && directions_.Dynamics) directions_.DynamicsPart(text, 0);
   return false;
 }
 
 bool TReader::OnWedge(const TQSTag&, int parent) {
-  return parent == DirectionType && measure_;
+  return parent == DirectionType && at_.Measure;
 }
 
 bool TReader::OnWords(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent != DirectionType) return false;
-  CheckItemRoom(measure_);
-  lyric_ = Make<TQSLyric>(kind::Term, measure_);
-  lyric_->Fields.Time = static_cast<uint16_t>(position_);
+  CheckItemRoom(at_.Measure);
+  lyrics_.Lyric = Make<TQSLyric>(kind::Term, at_.Measure);
+  lyrics_.Lyric->Fields.Time = static_cast<uint16_t>(at_.Position);
   // A text of several lines ("Allegro", a line break written as a
   // character reference, "moderato").
   size_t from = 0;
   for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string::npos; from = at + 1) {
-    lyric_->Lines.push_back(text.substr(from, at - from));
+    lyrics_.Lyric->Lines.push_back(text.substr(from, at - from));
     if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
   }
-  lyric_->Lines.push_back(text.substr(from));
-  while (lyric_->Lines.size() > 1 && Trim(lyric_->Lines.back()).empty()) lyric_->Lines.pop_back();
-  lyric_->Fields.OffsetY = static_cast<int16_t>(above_ ? kWordsAboveOffset : BelowOffset());
-  mark_ = nullptr;
-  if (above_) directionWords_ = lyric_;
-  if (!directionTerm_) directionTerm_ = lyric_;
-  directionItems_.push_back(lyric_);
-  AfterWordsBefore(*lyric_);
+  lyrics_.Lyric->Lines.push_back(text.substr(from));
+  while (lyrics_.Lyric->Lines.size() > 1 && Trim(lyrics_.Lyric->Lines.back()).empty()) lyrics_.Lyric->Lines.pop_back();
+  lyrics_.Lyric->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kWordsAboveOffset : BelowOffset());
+  notes_.Mark = nullptr;
+  if (directions_.Above) directions_.Words = lyrics_.Lyric;
+  if (!directions_.Term) directions_.Term = lyrics_.Lyric;
+  directions_.Items.push_back(lyrics_.Lyric);
+  AfterWordsBefore(*lyrics_.Lyric);
   return true;
 }
 
 bool TReader::OnFontStyle(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Words && lyric_ && SameText(text, "italic")) lyric_->Fields.FontStyle |= fsItalic;
+  if (parent == Words && lyrics_.Lyric && SameText(text, "italic")) lyrics_.Lyric->Fields.FontStyle |= fsItalic;
   return false;
 }
 
 bool TReader::OnFontWeight(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Words && lyric_ && SameText(text, "bold")) lyric_->Fields.FontStyle |= fsBold;
+  if (parent == Words && lyrics_.Lyric && SameText(text, "bold")) lyrics_.Lyric->Fields.FontStyle |= fsBold;
   return false;
 }
 
 bool TReader::OnPedal(const TQSTag&, int parent) {
   if (parent != DirectionType) return false;
-  mark_ = MeasureMark(kind::Pedal, std::max(0, std::min(position_, measureLength_ - 1)));
-  mark_->Fields.OffsetY = static_cast<int16_t>(above_ ? kSignAboveOffset : BelowOffset());
-  directionItems_.push_back(mark_);
+  notes_.Mark = MeasureMark(kind::Pedal, std::max(0, std::min(at_.Position, at_.MeasureLength - 1)));
+  notes_.Mark->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kSignAboveOffset : BelowOffset());
+  directions_.Items.push_back(notes_.Mark);
   return true;
 }
 
 bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Wedge && wedge_) Offset(wedge_->Fields.OffsetY, text, true);
-  else if ((parent == Dynamics || parent == Pedal) && mark_) Offset(mark_->Fields.OffsetY, text, true);
-  else if (parent == Words && lyric_) Offset(lyric_->Fields.OffsetY, text, true);
+  if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetY, text, true);
+  else if ((parent == Dynamics || parent == Pedal) && notes_.Mark) Offset(notes_.Mark->Fields.OffsetY, text, true);
+  else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetY, text, true);
   return false;
 }
 
 bool TReader::OnRelativeX(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Wedge && wedge_) Offset(wedge_->Fields.OffsetX, text, false);
-  else if (parent == Dynamics && mark_) Offset(mark_->Fields.OffsetX, text, false);
-  else if (parent == Words && lyric_) Offset(lyric_->Fields.OffsetX, text, false);
+  if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetX, text, false);
+  else if (parent == Dynamics && notes_.Mark) Offset(notes_.Mark->Fields.OffsetX, text, false);
+  else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetX, text, false);
   return false;
 }
 
@@ -264,18 +265,19 @@ bool TReader::OnSound(const TQSTag&, int parent) {
 
 bool TReader::OnDirective(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent != mx::Measure || !measure_) return false;
-  CheckItemRoom(measure_);
-  lyric_ = Make<TQSLyric>(kind::Lyric, measure_);
-  lyric_->Lines.push_back(text);
-  mark_ = nullptr;
+  if (parent != mx::Measure || !at_.Measure) return false;
+  CheckItemRoom(at_.Measure);
+  lyrics_.Lyric = Make<TQSLyric>(kind::Lyric, at_.Measure);
+  lyrics_.Lyric->Lines.push_back(text);
+  notes_.Mark = nullptr;
   return false;
 
 }
 
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
-  if (parent == Dynamics && dynamics_ && !tag.IsAttribute) DynamicsPart(std::string(tag.Name), 0);
+  if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
+    directions_.DynamicsPart(std::string(tag.Name), 0);
   return false;
 }
 

@@ -7,37 +7,39 @@ namespace mxml {
 using namespace mx;
 
 bool TReader::OnHarmony(const TQSTag&, int parent) {
-  chordInHarmony_ = false;
-  harmonyFrame_ = nullptr;
-  return parent == mx::Measure && measure_;
+  harmony_.ChordInHarmony = false;
+  harmony_.Frame = nullptr;
+  return parent == mx::Measure && at_.Measure;
 }
 
 bool TReader::OnRoot(const TQSTag&, int parent) {
   if (parent != Harmony) return false;
-  CheckItemRoom(measure_);
-  chord_ = Make<TQSChord>(kind::Chord, measure_);
-  chordInHarmony_ = true;
-  chord_->Fields.Time = static_cast<uint16_t>(position_);
-  chord_->Fields.OffsetY = -128;
-  chord_->Definition = {1, 0, 0};
+  CheckItemRoom(at_.Measure);
+  harmony_.Chord = Make<TQSChord>(kind::Chord, at_.Measure);
+  harmony_.ChordInHarmony = true;
+  harmony_.Chord->Fields.Time = static_cast<uint16_t>(at_.Position);
+  harmony_.Chord->Fields.OffsetY = -128;
+  harmony_.Chord->Definition = {1, 0, 0};
   return true;
 }
 
 bool TReader::OnRootStep(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Root && chord_) Code()[2] = static_cast<uint8_t>((Code()[2] & 0xF0) | StepIndex(text));
+  if (parent == Root && harmony_.Chord)
+    harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0xF0) | StepIndex(text));
   return false;
 }
 
 bool TReader::OnRootAlter(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Root && chord_) Code()[2] = static_cast<uint8_t>((Code()[2] & 0x0F) | AlterBits(text));
+  if (parent == Root && harmony_.Chord)
+    harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0x0F) | AlterBits(text));
   return false;
 }
 
 bool TReader::OnKind(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Harmony && chord_) HarmonyKind(Trim(text));
+  if (parent == Harmony && harmony_.Chord) harmony_.SetKind(Trim(text));
   return false;
 }
 
@@ -49,24 +51,26 @@ bool TReader::OnKind(const TQSTag& tag, int parent) {
 // the code has no element for is left out.
 bool TReader::OnDegree(const TQSTag& tag, int parent) {
   using namespace chordcode;
-  if (!chord_) return false;
+  if (!harmony_.Chord) return false;
   if (tag.Code == Degree) {
     if (parent != Harmony) return false;
-    degreeValue_ = degreeAlter_ = 0;
+    harmony_.DegreeValue = harmony_.DegreeAlter = 0;
     return true;
   }
   if (parent != Degree) return false;
-  if (tag.Code == DegreeValue) degreeValue_ = NumberOf(tag.Text, 0);
-  if (tag.Code == DegreeAlter) degreeAlter_ = NumberOf(tag.Text, 0);
+  if (tag.Code == DegreeValue) harmony_.DegreeValue = NumberOf(tag.Text, 0);
+  if (tag.Code == DegreeAlter) harmony_.DegreeAlter = NumberOf(tag.Text, 0);
   if (tag.Code != DegreeType) return false;
   const std::string type = Trim(tag.Text);
-  int value = degreeValue_;
+  int value = harmony_.DegreeValue;
   const bool simple = value == 2 || value == 4 || value == 6;
   if (simple) value += 7;
   std::vector<uint8_t> elements;
-  const uint8_t sign = degreeAlter_ > 0 ? Alteration(kSharpFlat, kRaised) : degreeAlter_ < 0 ? Alteration(kSharpFlat, kLowered) : 0;
+  const uint8_t sign = harmony_.DegreeAlter > 0   ? Alteration(kSharpFlat, kRaised)
+                       : harmony_.DegreeAlter < 0 ? Alteration(kSharpFlat, kLowered)
+                                                  : 0;
   const uint8_t number = value == 5 ? kAlter5 : value == 7 ? kAlter7 : value == 9 ? kAlter9 : value == 11 ? kAlter11 : value == 13 ? kAlter13 : 0;
-  std::vector<uint8_t>& c = Code();
+  std::vector<uint8_t>& c = harmony_.Code();
   auto hasQuality = [&] {
     for (int i = kFirstElementOffset; i < kFirstElementOffset + c[kCountOffset] - 1 && i < static_cast<int>(c.size()); ++i)
       if (HighNibble(c[static_cast<size_t>(i)]) >= kMinor && HighNibble(c[static_cast<size_t>(i)]) <= kOmit) return true;
@@ -74,7 +78,8 @@ bool TReader::OnDegree(const TQSTag& tag, int parent) {
   };
   // A seventh added to a triad (a suspended kind's "7sus4") makes it a
   // seventh chord.
-  if (SameText(type, "add") && degreeValue_ == 7 && sign == 0 && c.size() > kFirstElementOffset && c[kCountOffset] > 1)
+  if (SameText(type, "add") && harmony_.DegreeValue == 7 && sign == 0 && c.size() > kFirstElementOffset &&
+      c[kCountOffset] > 1)
     for (size_t i = kFirstElementOffset; i < static_cast<size_t>(kFirstElementOffset + c[kCountOffset] - 1) && i < c.size(); ++i)
       if (c[i] == kBase + kTriad) {
         c[i] = kBase + kSeventh;
@@ -104,13 +109,13 @@ bool TReader::OnDegree(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnBass(const TQSTag&, int parent) {
-  return parent == Harmony && chord_;
+  return parent == Harmony && harmony_.Chord;
 }
 
 bool TReader::OnBassStep(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Bass && chord_) {
-    std::vector<uint8_t>& c = Code();
+  if (parent == Bass && harmony_.Chord) {
+    std::vector<uint8_t>& c = harmony_.Code();
     if (c[1] == 0) c.push_back(0);
     c[1] = 1;
     c.back() = static_cast<uint8_t>(StepIndex(text));
@@ -120,8 +125,8 @@ bool TReader::OnBassStep(const TQSTag& tag, int parent) {
 
 bool TReader::OnBassAlter(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == Bass && chord_ && Code()[1])
-    Code().back() = static_cast<uint8_t>((Code().back() & 0x0F) | AlterBits(text));
+  if (parent == Bass && harmony_.Chord && harmony_.Code()[1])
+    harmony_.Code().back() = static_cast<uint8_t>((harmony_.Code().back() & 0x0F) | AlterBits(text));
   return false;
 
 }
@@ -132,62 +137,62 @@ bool TReader::OnBassAlter(const TQSTag& tag, int parent) {
 // finger and where a barre begins.
 
 bool TReader::OnFrame(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || parent != Harmony || !chordInHarmony_ || !chord_ || !measure_) return false;
-  frameDepth_ = tag.Depth;
-  frameStrings_ = 6;
-  frameFrets_ = 4;
-  frameFirstFret_ = 0;
-  frameNotes_.clear();
+  if (tag.IsAttribute || parent != Harmony || !harmony_.ChordInHarmony || !harmony_.Chord || !at_.Measure) return false;
+  harmony_.FrameDepth = tag.Depth;
+  harmony_.FrameStrings = 6;
+  harmony_.FrameFrets = 4;
+  harmony_.FrameFirstFret = 0;
+  harmony_.FrameNotes.clear();
   return true;
 }
 
 bool TReader::OnFrameSize(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != mx::Frame) return false;
   const int value = NumberOf(tag.Text, 0);
-  if (tag.Code == FrameStrings) frameStrings_ = std::clamp(value, 1, kMaxFrameStrings);
-  else if (tag.Code == FrameFrets) frameFrets_ = std::clamp(value, 1, kMaxFrameFrets);
-  else frameFirstFret_ = std::clamp(value, 0, 200);
+  if (tag.Code == FrameStrings) harmony_.FrameStrings = std::clamp(value, 1, kMaxFrameStrings);
+  else if (tag.Code == FrameFrets) harmony_.FrameFrets = std::clamp(value, 1, kMaxFrameFrets);
+  else harmony_.FrameFirstFret = std::clamp(value, 0, 200);
   return false;
 }
 
 bool TReader::OnFrameNote(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || parent != mx::Frame || frameNotes_.size() >= 64) return false;
-  frameNotes_.push_back({});
+  if (tag.IsAttribute || parent != mx::Frame || harmony_.FrameNotes.size() >= 64) return false;
+  harmony_.FrameNotes.push_back({});
   return true;
 }
 
 bool TReader::OnFrameBarre(const TQSTag& tag, int parent) {
-  if (tag.IsAttribute || parent != FrameNote || frameNotes_.empty()) return false;
+  if (tag.IsAttribute || parent != FrameNote || harmony_.FrameNotes.empty()) return false;
   const std::string* type = AttributeOf(index_, mx::Type);
-  if (type && SameText(Trim(*type), "start")) frameNotes_.back().BarreStart = true;
+  if (type && SameText(Trim(*type), "start")) harmony_.FrameNotes.back().BarreStart = true;
   return false;
 }
 
 void TReader::FinishFrame() {
-  frameDepth_ = -1;
-  if (!chord_ || !measure_) return;
-  CheckItemRoom(measure_);
-  const int first = frameFirstFret_ > 0 ? frameFirstFret_ - 1 : 0;
-  int rows = frameFrets_;
-  for (const TFrameNote& n : frameNotes_)
+  harmony_.FrameDepth = -1;
+  if (!harmony_.Chord || !at_.Measure) return;
+  CheckItemRoom(at_.Measure);
+  const int first = harmony_.FrameFirstFret > 0 ? harmony_.FrameFirstFret - 1 : 0;
+  int rows = harmony_.FrameFrets;
+  for (const TFrameNote& n : harmony_.FrameNotes)
     if (n.Fret > first) rows = std::max(rows, std::min(n.Fret - first, kMaxFrameFrets));
-  auto* frame = Make<TQSFrame>(kind::Frame, measure_);
-  harmonyFrame_ = frame;
-  frame->Fields.Time = chord_->Fields.Time;
-  frame->Fields.StaffVoice = chord_->Fields.StaffVoice;
+  auto* frame = Make<TQSFrame>(kind::Frame, at_.Measure);
+  harmony_.Frame = frame;
+  frame->Fields.Time = harmony_.Chord->Fields.Time;
+  frame->Fields.StaffVoice = harmony_.Chord->Fields.StaffVoice;
   // Above the chord symbol, where the chords palette puts a new frame.
   frame->Fields.OffsetY = -300;
   frame->Fields.StartFret = static_cast<uint8_t>(first);
-  frame->Definition = chord_->Definition;
-  frame->SetStringCount(static_cast<uint8_t>(frameStrings_));
+  frame->Definition = harmony_.Chord->Definition;
+  frame->SetStringCount(static_cast<uint8_t>(harmony_.FrameStrings));
   frame->SetUsedFretCount(static_cast<uint8_t>(rows));
   // A string the file names no fret for is not played.
   for (TQSFrameString& s : frame->Strings) s.Finger = s.Fret = 255;
   bool fingered = false;
   std::vector<int> rowsHeld;
-  for (const TFrameNote& n : frameNotes_) {
-    if (n.String < 1 || n.String > frameStrings_ || n.Fret < 0) continue;
-    TQSFrameString& s = frame->Strings[static_cast<size_t>(frameStrings_ - n.String)];
+  for (const TFrameNote& n : harmony_.FrameNotes) {
+    if (n.String < 1 || n.String > harmony_.FrameStrings || n.Fret < 0) continue;
+    TQSFrameString& s = frame->Strings[static_cast<size_t>(harmony_.FrameStrings - n.String)];
     if (n.Fret == 0) {
       s.Finger = s.Fret = 0;
       continue;
@@ -208,7 +213,7 @@ void TReader::FinishFrame() {
       if (s.Fret >= 1 && s.Fret != 255)
         s.Finger = static_cast<uint8_t>(std::find(rowsHeld.begin(), rowsHeld.end(), s.Fret) - rowsHeld.begin() + 1);
   }
-  frameNotes_.clear();
+  harmony_.FrameNotes.clear();
 }
 
 }  // namespace mxml

@@ -15,10 +15,10 @@ bool TReader::OnPart(const TQSTag& tag, int) {
   // part: it would end the one being read while its notes still use it.
   if (tag.IsAttribute || tag.Depth != rootDepth_ + 1) return false;
   EndOttavas();
-  volta_ = nullptr;
-  part_ = nullptr;
-  tempoInForce_ = ++partsRead_ == 1 ? piece_.Tempo() : 0;
-  measure_ = nullptr;
+  spanners_.Volta = nullptr;
+  at_.Part = nullptr;
+  directions_.TempoInForce = ++at_.PartsRead == 1 ? piece_.Tempo() : 0;
+  at_.Measure = nullptr;
   return true;
 }
 
@@ -37,18 +37,18 @@ bool TReader::OnMovementTitle(const TQSTag& tag, int) {
 bool TReader::OnCreator(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent != Identification) return false;
-  creator_ = text;
+  header_.Creator = text;
   return true;
 }
 
 // The creator just read is the composer or the lyricist.
 void TReader::CreatorType(const std::string& text) {
   if (SameText(text, "composer")) {
-    score_.Composer = creator_;
-    CreatorText(creator_, true);
+    score_.Composer = header_.Creator;
+    CreatorText(header_.Creator, true);
   } else if (SameText(text, "poet") || SameText(text, "lyricist")) {
-    score_.Poet = creator_;
-    CreatorText(creator_, false);
+    score_.Poet = header_.Creator;
+    CreatorText(header_.Creator, false);
   }
 }
 
@@ -56,10 +56,10 @@ bool TReader::OnRights(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent != Identification) return false;
   score_.Rights = text;
-  text_ = NewText(text, 10, (PageWidthUnits() - TextWidthOf(text, 10)) / 2,
+  header_.Text = NewText(text, 10, (PageWidthUnits() - TextWidthOf(text, 10)) / 2,
                   Px(score_.Page.Tenths(TQSPage::dHeight).Value() -
                      score_.Page.Tenths(TQSPage::dBottomMargin).Value()) * 8 - 80);
-  headerTexts_.push_back({text_, "rights"});
+  header_.Texts.push_back({header_.Text, "rights"});
   return true;
 }
 
@@ -69,21 +69,21 @@ bool TReader::OnRights(const TQSTag& tag, int parent) {
 
 bool TReader::OnCredit(const TQSTag& tag, int) {
   if (tag.IsAttribute) return false;
-  creditDepth_ = tag.Depth;
-  creditPage_ = 1;
-  creditType_.clear();
-  creditWords_.clear();
+  header_.CreditDepth = tag.Depth;
+  header_.CreditPage = 1;
+  header_.CreditType.clear();
+  header_.CreditWords.clear();
   return true;
 }
 
 bool TReader::OnCreditPage(const TQSTag& tag, int parent) {
-  if (parent == Credit) creditPage_ = NumberOf(tag.Text, 1);
+  if (parent == Credit) header_.CreditPage = NumberOf(tag.Text, 1);
   return false;
 }
 
 bool TReader::OnCreditType(const TQSTag& tag, int parent) {
   // The first type names the credit's role.
-  if (parent == Credit && creditType_.empty()) creditType_ = Trim(tag.Text);
+  if (parent == Credit && header_.CreditType.empty()) header_.CreditType = Trim(tag.Text);
   return false;
 }
 
@@ -91,14 +91,14 @@ bool TReader::OnCreditWords(const TQSTag& tag, int parent) {
   if (parent != Credit || tag.IsAttribute) return false;
   TCreditWords words;
   words.Text = CreditWordsLines(tag);
-  creditWords_.push_back(std::move(words));
+  header_.CreditWords.push_back(std::move(words));
   return true;
 }
 
 // The attributes of a credit's words: where they stand and how.
 bool TReader::OnCreditWordsAttribute(const TQSTag& tag, int parent) {
-  if (parent != CreditWords || creditWords_.empty()) return false;
-  TCreditWords& w = creditWords_.back();
+  if (parent != CreditWords || header_.CreditWords.empty()) return false;
+  TCreditWords& w = header_.CreditWords.back();
   switch (tag.Code) {
     case DefaultX: w.X = TenthsOf(tag.Text); break;
     case DefaultY: w.Y = TenthsOf(tag.Text); break;
@@ -117,13 +117,13 @@ bool TReader::OnScalingValue(const TQSTag& tag, int parent) {
   if (parent != Scaling) return false;
   double v = 0;
   if (!TryStrToFloat(Trim(tag.Text), v) || !std::isfinite(v) || v <= 0 || v > 1e6) return false;
-  (tag.Code == Millimeters ? fileMillimeters_ : fileTenths_) = v;
+  (tag.Code == Millimeters ? header_.FileMillimeters : header_.FileTenths) = v;
   return false;
 }
 
 // The page size of the defaults (the first one the file gives).
 bool TReader::OnPageSize(const TQSTag& tag, int) {
-  double& size = tag.Code == PageWidth ? filePageWidth_ : filePageHeight_;
+  double& size = tag.Code == PageWidth ? header_.FilePageWidth : header_.FilePageHeight;
   if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(tag.Text), 0.0, 1e6);
   return false;
 }
@@ -172,15 +172,17 @@ double TReader::TenthsOf(const std::string& text) {
 }
 
 void TReader::FinishCredit() {
-  creditDepth_ = -1;
-  if (creditPage_ != 1 || SameText(creditType_, "page number") || SameText(creditType_, "part name")) return;
+  header_.CreditDepth = -1;
+  if (header_.CreditPage != 1 || SameText(header_.CreditType, "page number") ||
+      SameText(header_.CreditType, "part name"))
+    return;
   TCreditWords* open = nullptr;
   std::vector<std::string> lines;
   auto place = [&] {
-    if (open && !lines.empty()) pendingCredits_.push_back({creditType_, lines, *open});
+    if (open && !lines.empty()) header_.PendingCredits.push_back({header_.CreditType, lines, *open});
     lines.clear();
   };
-  for (TCreditWords& w : creditWords_) {
+  for (TCreditWords& w : header_.CreditWords) {
     // Words without a place of their own go on where the words before end.
     const bool follows = open && w.X < 0 && w.Y < 0;
     if (!follows) {
@@ -200,7 +202,7 @@ void TReader::FinishCredit() {
     }
   }
   place();
-  creditWords_.clear();
+  header_.CreditWords.clear();
 }
 
 // The credits of the first page, placed once all are read: a file that
@@ -209,31 +211,31 @@ void TReader::FinishCredit() {
 // measures its credits from the top of the page (below its foot, or its
 // title in the lower half) has them measured so.
 void TReader::PlaceCredits() {
-  if (pendingCredits_.empty()) return;
-  for (size_t i = headerTexts_.size(); i-- > 0;) {
-    const THeaderText& h = headerTexts_[i];
+  if (header_.PendingCredits.empty()) return;
+  for (size_t i = header_.Texts.size(); i-- > 0;) {
+    const THeaderText& h = header_.Texts[i];
     if (h.Role == "rights") continue;
-    if (text_ == h.Text) text_ = nullptr;
+    if (header_.Text == h.Text) header_.Text = nullptr;
     delete h.Text;
-    headerTexts_.erase(headerTexts_.begin() + static_cast<long>(i));
+    header_.Texts.erase(header_.Texts.begin() + static_cast<long>(i));
   }
   // The page's height in the file's tenths: its own, or the score's page
   // in the file's scaling.
-  const double millimeters = FileMillimetersPerTenth();
-  const double fileHeight = filePageHeight_ > 0 ? filePageHeight_
+  const double millimeters = header_.FileMillimetersPerTenth();
+  const double fileHeight = header_.FilePageHeight > 0 ? header_.FilePageHeight
                                                 : static_cast<double>(score_.Page.Tenths(TQSPage::dHeight).Value()) / (millimeters * 10);
   bool fromTop = false;
-  for (const TPendingCredit& c : pendingCredits_) {
+  for (const TPendingCredit& c : header_.PendingCredits) {
     if (c.Words.Y < 0 && c.Words.X >= 0 && c.Words.Y != -1) fromTop = true;
     if (SameText(c.Type, "title") && c.Words.Y >= 0 && c.Words.Y < fileHeight / 2) fromTop = true;
   }
-  for (const TPendingCredit& c : pendingCredits_) {
+  for (const TPendingCredit& c : header_.PendingCredits) {
     TCreditWords words = c.Words;
     if (fromTop && words.X >= 0 && words.Y != -1) words.Y = fileHeight - std::fabs(words.Y);
-    creditType_ = c.Type;
+    header_.CreditType = c.Type;
     PlaceCredit(c.Lines, words);
   }
-  pendingCredits_.clear();
+  header_.PendingCredits.clear();
 }
 
 // One credit text on the first page. The file measures from the bottom
@@ -247,16 +249,16 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   if (lines.empty()) return;
   std::string whole;
   for (const std::string& l : lines) whole += (whole.empty() ? "" : " ") + l;
-  std::string role = UpperCase(creditType_) == "POET" ? "lyricist" : LowerCase(creditType_);
+  std::string role = UpperCase(header_.CreditType) == "POET" ? "lyricist" : LowerCase(header_.CreditType);
   // The rights the identification already prints give way to a credit of
   // that role or with the same words.
-  for (size_t i = headerTexts_.size(); i-- > 0;) {
-    const THeaderText& h = headerTexts_[i];
+  for (size_t i = header_.Texts.size(); i-- > 0;) {
+    const THeaderText& h = header_.Texts[i];
     if ((!role.empty() && h.Role == role) ||
         SameText(Trim(h.Text->Lines.empty() ? std::string() : h.Text->Lines[0]), whole)) {
-      if (text_ == h.Text) text_ = nullptr;
+      if (header_.Text == h.Text) header_.Text = nullptr;
       delete h.Text;
-      headerTexts_.erase(headerTexts_.begin() + static_cast<long>(i));
+      header_.Texts.erase(header_.Texts.begin() + static_cast<long>(i));
     }
   }
   if (role == "composer" && score_.Composer.empty()) score_.Composer = whole;
@@ -274,10 +276,10 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   if (words.X >= 0 && words.Y >= 0) {
     auto units = [&](double tenths, double fileSize, int pageSize) {
       if (fileSize > 0) return static_cast<int>(std::llround(tenths * pageSize / fileSize));
-      return Px(tenths * FileMillimetersPerTenth() * 10) * 8;
+      return Px(tenths * header_.FileMillimetersPerTenth() * 10) * 8;
     };
-    x = units(words.X, filePageWidth_, pageWidth);
-    const int y = pageHeight - units(words.Y, filePageHeight_, pageHeight);
+    x = units(words.X, header_.FilePageWidth, pageWidth);
+    const int y = pageHeight - units(words.Y, header_.FilePageHeight, pageHeight);
     // The y is the first line's baseline unless the file aligns otherwise.
     if (SameText(words.Valign, "top")) top = y;
     else if (SameText(words.Valign, "bottom")) top = y - height;
@@ -309,84 +311,84 @@ bool TReader::OnEncoding(const TQSTag&, int parent) {
 bool TReader::OnScorePart(const TQSTag&, int parent) {
   if (parent != PartList) return false;
   if (piece_.PartCount() >= kMaxChildCount) Fail("The piece has too many parts");
-  part_ = piece_.AddPart();
-  nameHidden_ = abbreviationHidden_ = false;
-  part_->NewStaff()->NewVoice();
-  lastStaff_ = part_->GetStaff(0);
+  at_.Part = piece_.AddPart();
+  partList_.NameHidden = partList_.AbbreviationHidden = false;
+  at_.Part->NewStaff()->NewVoice();
+  at_.LastStaff = at_.Part->GetStaff(0);
   return true;
 }
 
 bool TReader::OnId(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
   if (parent == MidiInstrument) {
-    midiInstrument_ = Trim(text);
+    partList_.MidiInstrument = Trim(text);
   } else if (parent == Instrument) {
-    noteInstrument_ = Trim(text);
-  } else if (parent == ScorePart && part_) {
-    part_->ShortName = text;
+    notes_.Instrument = Trim(text);
+  } else if (parent == ScorePart && at_.Part) {
+    at_.Part->ShortName = text;
   } else if (parent == Part) {
-    part_ = nullptr;
+    at_.Part = nullptr;
     for (TQSPart* p : piece_.PartList())
-      if (p->ShortName == text) part_ = p;
-    if (!part_) part_ = piece_.GetPart(0);
+      if (p->ShortName == text) at_.Part = p;
+    if (!at_.Part) at_.Part = piece_.GetPart(0);
     // Every part starts in the same state.
-    measureLength_ = MeterLength(data_.FirstTimeSignature);
-    divisions_ = 1;
-    tuplets_.clear();
-    wedge_ = nullptr;
+    at_.MeasureLength = MeterLength(data_.FirstTimeSignature);
+    at_.Divisions = 1;
+    spanners_.Tuplets.clear();
+    spanners_.Wedge = nullptr;
   }
   return false;
 }
 
 bool TReader::OnPartName(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent != ScorePart || !part_) return false;
-  part_->SetName(text);
-  names_[part_].first = text;
+  if (parent != ScorePart || !at_.Part) return false;
+  at_.Part->SetName(text);
+  partList_.Names[at_.Part].first = text;
   return true;
 }
 
 bool TReader::OnPartAbbreviation(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent != ScorePart || !part_) return false;
-  names_[part_].second = text;
+  if (parent != ScorePart || !at_.Part) return false;
+  partList_.Names[at_.Part].second = text;
   return true;
 }
 
 bool TReader::OnPartGroup(const TQSTag& tag, int parent) {
   if (parent != PartList || tag.IsAttribute) return false;
-  groupDepth_ = tag.Depth;
-  groupType_.clear();
-  groupNumber_ = "1";
-  groupSymbol_.clear();
-  groupBarline_.clear();
+  partList_.GroupDepth = tag.Depth;
+  partList_.GroupType.clear();
+  partList_.GroupNumber = "1";
+  partList_.GroupSymbol.clear();
+  partList_.GroupBarline.clear();
   return true;
 }
 
 bool TReader::OnGroupSymbol(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == PartGroup) groupSymbol_ = text;
+  if (parent == PartGroup) partList_.GroupSymbol = text;
   return false;
 }
 
 bool TReader::OnGroupBarline(const TQSTag& tag, int parent) {
-  if (parent == PartGroup && !tag.IsAttribute) groupBarline_ = Trim(tag.Text);
+  if (parent == PartGroup && !tag.IsAttribute) partList_.GroupBarline = Trim(tag.Text);
   return false;
 }
 
 // The name as the file shows it at the systems: its texts in a row, an
 // accidental among them as its sign, in place of the plain name.
 bool TReader::OnNameDisplay(const TQSTag& tag, int parent) {
-  if (parent != ScorePart || !part_ || tag.IsAttribute) return false;
-  std::string& name = tag.Code == PartNameDisplay ? names_[part_].first : names_[part_].second;
+  if (parent != ScorePart || !at_.Part || tag.IsAttribute) return false;
+  std::string& name = tag.Code == PartNameDisplay ? partList_.Names[at_.Part].first : partList_.Names[at_.Part].second;
   name.clear();
   return true;
 }
 
 bool TReader::OnDisplayText(const TQSTag& tag, int parent) {
-  if ((parent != PartNameDisplay && parent != PartAbbreviationDisplay) || !part_ || tag.IsAttribute) return false;
-  if (parent == PartNameDisplay ? nameHidden_ : abbreviationHidden_) return false;
-  std::string& name = parent == PartNameDisplay ? names_[part_].first : names_[part_].second;
+  if ((parent != PartNameDisplay && parent != PartAbbreviationDisplay) || !at_.Part || tag.IsAttribute) return false;
+  if (parent == PartNameDisplay ? partList_.NameHidden : partList_.AbbreviationHidden) return false;
+  std::string& name = parent == PartNameDisplay ? partList_.Names[at_.Part].first : partList_.Names[at_.Part].second;
   if (tag.Code == DisplayText) {
     name += tag.Text;
     return false;
@@ -406,22 +408,22 @@ bool TReader::OnScoreInstrument(const TQSTag&, int parent) {
 
 bool TReader::OnMidiInstrument(const TQSTag& tag, int parent) {
   if (parent != ScorePart || tag.IsAttribute) return false;
-  midiInstrument_.clear();
+  partList_.MidiInstrument.clear();
   return true;
 }
 
 bool TReader::OnMidiChannel(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == MidiInstrument && part_) {
-    part_->SetChannel(uint8_t(std::clamp(NumberOf(text, 1), 1, 16) - 1));
-    channelGiven_.push_back(part_);
+  if (parent == MidiInstrument && at_.Part) {
+    at_.Part->SetChannel(uint8_t(std::clamp(NumberOf(text, 1), 1, 16) - 1));
+    partList_.ChannelGiven.push_back(at_.Part);
   }
   return false;
 }
 
 bool TReader::OnMidiProgram(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == MidiInstrument && part_) part_->SetInstrument(uint8_t(std::clamp(NumberOf(text, 1), 1, 128) - 1));
+  if (parent == MidiInstrument && at_.Part) at_.Part->SetInstrument(uint8_t(std::clamp(NumberOf(text, 1), 1, 128) - 1));
   return false;
 }
 
@@ -432,7 +434,8 @@ bool TReader::OnEncodingDetail(const TQSTag&, int) {
 
 bool TReader::OnMidiUnpitched(const TQSTag& tag, int parent) {
   const std::string& text = tag.Text;
-  if (parent == MidiInstrument && part_) drumKeys_[{part_, midiInstrument_}] = std::clamp(NumberOf(text, 1), 1, 128) - 1;
+  if (parent == MidiInstrument && at_.Part)
+    partList_.DrumKeys[{at_.Part, partList_.MidiInstrument}] = std::clamp(NumberOf(text, 1), 1, 128) - 1;
   return false;
 }
 

@@ -681,7 +681,9 @@ std::string EscapeXmlText(std::string_view text) {
 
 namespace {
 
-TQSTagList TokenizeDocument(std::string bytes) {
+// Aligned: the reading of every document runs through this loop, and its
+// speed otherwise moves by a tenth with whatever code is linked before it.
+__attribute__((aligned(64))) TQSTagList TokenizeDocument(std::string bytes) {
   TQSTagList list;
   list.Document = DecodeDocument(std::move(bytes));
   // Kept outside the string object, so that the names' views survive moves.

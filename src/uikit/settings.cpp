@@ -274,4 +274,13 @@ std::string TNoteNameSettings::Letters() const {
   return letters;
 }
 
+void TImportMidiSettings::Visit(TSettingsIO& io) {
+  // A quantisation no note button has leaves the sixteenth down.
+  io.Key("Quantize", Quantize, 32, 8, 128);
+  io.Key("OneStaff", OneStaff, false);
+  io.Key("TrackNames", TrackNames, true);
+  io.Key("Triplet", Triplet, true);
+  io.Key("AutoClefs", AutoClefs, true);
+}
+
 }  // namespace qs

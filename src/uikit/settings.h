@@ -324,4 +324,16 @@ struct TNoteNameSettings {
   std::string Letters() const;
 };
 
+// The "Import MIDI" window's choices, kept for the next MIDI file.
+struct TImportMidiSettings {
+  static constexpr const char* kSection = "ImportMIDIForm";
+  TImportMidiSettings() { LoadDefaults(*this); }
+  int Quantize;  // score ticks (128 a quarter) of the note button that is down
+  bool OneStaff;
+  bool TrackNames;
+  bool Triplet;
+  bool AutoClefs;
+  void Visit(TSettingsIO& io);
+};
+
 }  // namespace qs

@@ -13,6 +13,7 @@
 #include "platform/timers.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
+#include "uikit/settings.h"
 
 namespace qs {
 namespace {
@@ -37,10 +38,11 @@ TEST_F(ImportMidiFormTest, WithoutASettingsFileNothingIsReadOrStored) {
 }
 
 TEST_F(ImportMidiFormTest, MissingSectionGivesTheDefaultsAndABadQuantizeIsReplaced) {
-  TIniFile settings(file_);
+  TSettings store(file_);
+  TIniFile& settings = store.Ini();
   settings.WriteInteger("ImportMIDIForm", "Quantize", 24);
   {
-    TFImportMIDI form(nullptr, &settings);
+    TFImportMIDI form(nullptr, &store);
     EXPECT_TRUE(form.CBNote16->Down());
     EXPECT_FALSE(form.CBOneStaff->Checked());
     EXPECT_TRUE(form.CBTrackNames->Checked());
@@ -52,9 +54,10 @@ TEST_F(ImportMidiFormTest, MissingSectionGivesTheDefaultsAndABadQuantizeIsReplac
 }
 
 TEST_F(ImportMidiFormTest, ChoicesMadeAndCancelledAreKeptAndGoIntoTheScoreOnOk) {
-  TIniFile settings(file_);
+  TSettings store(file_);
+  TIniFile& settings = store.Ini();
   {
-    TFImportMIDI form(nullptr, &settings);
+    TFImportMIDI form(nullptr, &store);
     td::ShowAndWait(form);
     td::Click(*form.CBNote8, 10, 10);
     td::Click(*form.CBOneStaff, 5, 8);
@@ -63,7 +66,7 @@ TEST_F(ImportMidiFormTest, ChoicesMadeAndCancelledAreKeptAndGoIntoTheScoreOnOk) 
     td::Click(*form.BBCancel, 10, 10);
     EXPECT_EQ(form.ModalResult(), mrCancel);
   }
-  TFImportMIDI again(nullptr, &settings);
+  TFImportMIDI again(nullptr, &store);
   EXPECT_TRUE(again.CBNote8->Down());
   EXPECT_TRUE(again.CBOneStaff->Checked());
 
@@ -87,9 +90,10 @@ TEST_F(ImportMidiFormTest, ChoicesMadeAndCancelledAreKeptAndGoIntoTheScoreOnOk) 
 }
 
 TEST_F(ImportMidiFormTest, APositionFarOffScreenComesBackOnThatAxis) {
-  TIniFile settings(file_);
+  TSettings store(file_);
+  TIniFile& settings = store.Ini();
   settings.WriteString("ImportMIDIForm", "Bounds", "-5000,120,10,10");
-  TFImportMIDI form(nullptr, &settings);
+  TFImportMIDI form(nullptr, &store);
   EXPECT_EQ(form.Left(), 0);
   EXPECT_EQ(form.Top(), 120);
   EXPECT_GT(form.Width(), 10);  // the size is the window's own

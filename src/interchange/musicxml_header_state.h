@@ -1,0 +1,77 @@
+#pragma once
+// The MusicXML reader's score header: the texts made from the work,
+// movement and identification, the credits, and the file's page and
+// scaling.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "score/pageobjects.h"
+#include "score/score.h"
+
+namespace qs {
+namespace mxml {
+
+// A text made from the work, movement or identification, with its role
+// ("title", "composer", "lyricist", "rights"): credits replace them.
+struct THeaderText {
+  TQSText* Text;
+  std::string Role;
+};
+
+// The words of a credit, with their place in the file's tenths (-1 where
+// the file gives none).
+struct TCreditWords {
+  std::string Text;
+  double X = -1, Y = -1;  // tenths, with their fractions
+  std::string Justify, Valign;
+  int Points = 0;
+};
+
+// A credit of the first page, placed when all are read.
+struct TPendingCredit {
+  std::string Type;
+  std::vector<std::string> Lines;
+  TCreditWords Words;
+};
+
+struct THeaderState {
+  std::vector<THeaderText> Texts;
+  bool TitleLine = false, MovementLine = false;
+  std::string Creator;
+  TQSText* Text = nullptr;  // the last title or creator text made
+  // The credit being read: its page, its type and its texts.
+  int CreditDepth = -1;
+  int CreditPage = 1;
+  std::string CreditType;
+  std::vector<TCreditWords> CreditWords;
+  // The credits of the first page read so far.
+  std::vector<TPendingCredit> PendingCredits;
+  // The file's page in its tenths, and the millimetres of its tenths; 0
+  // where it gives none.
+  double FilePageWidth = 0, FilePageHeight = 0;
+  double FileMillimeters = 0, FileTenths = 0;
+
+  double FileMillimetersPerTenth() const {
+    return FileMillimeters > 0 && FileTenths > 0 ? FileMillimeters / FileTenths : 7.0 / 40;
+  }
+
+  // The staff height the file's scaling gives (millimetres for so many
+  // tenths, a staff being 40 tenths high) becomes the score's engraving
+  // scale, within the scales the score allows, where it differs from the
+  // score's own staff by more than 15 in 100: the usual staff sizes of other
+  // programs keep the score's own, whose staff spaces are whole pixels.
+  void ScaleFromFile(TQSScore& score) const {
+    if (FileMillimeters <= 0 || FileTenths <= 0) return;
+    const double staffTenthsOfMm = 40 * FileMillimeters / FileTenths * 10;
+    const double ownStaff = static_cast<double>(score.Page.Tenths(TQSPage::dLineSpace).Value()) * 4;
+    if (!(ownStaff > 0)) return;
+    const double ratio = staffTenthsOfMm / ownStaff;
+    if (ratio > 0.85 && ratio < 1.15) return;
+    score.Scale = std::clamp(static_cast<int>(std::lround(100 * ratio)), kMinScale, kMaxScale);
+  }
+};
+
+}  // namespace mxml
+}  // namespace qs

@@ -1,0 +1,45 @@
+#pragma once
+// The MusicXML reader's note pass: the note, rest or forward being read,
+// what it has read of its duration, voice, dots and time modification, and
+// the last mark it made.
+#include <string>
+
+#include "interchange/importitems.h"
+#include "interchange/musicxml_tags.h"
+#include "score/marks.h"
+#include "score/notes.h"
+
+namespace qs {
+namespace mxml {
+
+struct TNoteState {
+  TQSNote* Note = nullptr;
+  TQSPause* Rest = nullptr;
+  TItemInfo* Info = nullptr;  // of the current note or rest
+  int Depth = -1;             // depth of the note or forward being read
+  bool DurationRead = false;
+  bool VoiceRead = false;
+  bool ForwardRest = false;
+  int Dots = 0;
+  int TupletActual = 0, TupletNormal = 0;  // the note's time-modification
+  int TupletNormalType = 0;                // ticks of its normal-type, 0 for the note's own
+  TQSMark* Mark = nullptr;
+  // Percussion: the note's instrument, and whether it is unpitched.
+  std::string Instrument;
+  bool Unpitched = false;
+
+  // The elements that make a sign at a note.
+  static bool IsNoteSign(int code) {
+    using namespace mx;
+    switch (code) {
+      case Accent: case StrongAccent: case BreathMark: case TrillMark: case Mordent: case InvertedMordent:
+      case Turn: case UpBow: case DownBow: case Fingering:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+}  // namespace mxml
+}  // namespace qs

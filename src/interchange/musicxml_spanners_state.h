@@ -1,0 +1,102 @@
+#pragma once
+// The MusicXML reader's spanners: what a start element opens and a later
+// stop element closes — slurs, hairpins, trills, glissandos, octave
+// shifts, line brackets, endings and the tuplets being counted.
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "interchange/musicxml_tuplets.h"
+#include "score/marks.h"
+#include "score/notes.h"
+#include "score/part.h"
+
+namespace qs {
+namespace mxml {
+
+struct TTupletState {
+  int Kind = 0;   // actual notes
+  int Unit = 0;   // the first note's written length
+  int Start = -1;
+  std::vector<int16_t> Shares;
+};
+
+struct TOpenSlur {
+  TQSLiga* Liga;
+  int Number;
+  bool Start;
+  TQSPart* Part;
+};
+
+// A slur the file starts at a rest starts at the next note of the rest's
+// voice; one it ends at a rest ends at the voice's last note.
+struct TRestSlur {
+  TQSPause* Rest;
+  std::tuple<TQSPart*, int, int> Voice;
+  int Number, Placement;
+};
+
+// An octave shift in force on a staff: the mark and the octaves the notes
+// under it are written lower (negative: higher) than they sound.
+struct TOttava {
+  TQSMark* Mark = nullptr;
+  int Measure = 0;
+  int Octaves = 0;
+};
+
+// A line bracket begun and not yet ended.
+struct TOpenBracket {
+  TQSMark* Mark = nullptr;
+  int Measure = 0;
+};
+
+struct TSpannerState {
+  TSpannerState() = default;
+  TSpannerState(const TSpannerState&) = delete;
+  TSpannerState& operator=(const TSpannerState&) = delete;
+  ~TSpannerState() {
+    // Slurs whose start never came belong to no note.
+    for (TOpenSlur& s : OpenSlurs)
+      if (!s.Liga->Owner()) delete s.Liga;
+  }
+
+  // Hairpins, trills' wavy lines and glissandos that run on.
+  TQSMark* Wedge = nullptr;
+  int WedgeMeasure = 0;
+  bool WedgeInDirection = false;      // the direction being read began the wedge
+  bool WedgeStopInDirection = false;  // or ended it
+  TQSMark* Trill = nullptr;      // a trill whose wavy line runs on
+  int TrillMeasure = 0;
+  TQSMark* Glissando = nullptr;  // a glissando waiting for the note it leads to
+  int GlissandoLine = 0;         // the pitch line of its first note
+  // Octave shifts in force by staff; line brackets by their number.
+  std::map<int, TOttava> Ottavas;
+  std::map<int, TOpenBracket> Brackets;
+  // The ending (volta) begun and not yet ended.
+  TQSMark* Volta = nullptr;
+  int VoltaMeasure = 0;
+  std::unordered_map<int, TTupletState> Tuplets;  // per staff and file voice
+  TTupletLevels TupletLevels;  // nested tuplets: the note's elements, each voice's open levels
+  // Slurs: those open, those waiting at rests, the last note of each
+  // voice (per part, staff and file voice), and the slur element being read.
+  std::vector<TOpenSlur> OpenSlurs;
+  std::vector<TRestSlur> RestSlurs;
+  std::map<std::tuple<TQSPart*, int, int>, TQSNote*> LastNotes;
+  int SlurPlacement = -1;  // of the slur element: 1 above, 0 below, -1 none
+  TQSLiga* Slur = nullptr;  // the slur the slur element starts or ends
+  bool SlurTypeRead = false, SlurNumberRead = false, SlurStarts = true;
+  int SlurNumber = 1;
+
+  // The octave a note is written in under the shift of its staff.
+  void ShiftNote(TQSNote& n) const {
+    auto it = Ottavas.find(StaffOf(n.Fields.StaffVoice));
+    if (it == Ottavas.end()) return;
+    const int o = std::clamp(PitchOctave(n.Fields.Pitch) - it->second.Octaves, 0, 15);
+    n.Fields.Pitch = MakePitch(o, PitchStep(n.Fields.Pitch));
+  }
+};
+
+}  // namespace mxml
+}  // namespace qs
