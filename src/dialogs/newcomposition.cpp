@@ -58,14 +58,6 @@ void FillUnits(TComboBox& box, const int (&units)[N]) {
 // The wizard's columns: left edge, column width, offset of the fields.
 constexpr int kL = 8, kW = 328, kF = 120;
 
-// The index of a top-level node (or of the top-level node above it).
-int TopIndex(const TTreeView& tree, TTreeView::TNode node) {
-  while (node && tree.Parent(node)) node = tree.Parent(node);
-  for (int i = 0; node && i < tree.ChildCount(nullptr); ++i)
-    if (tree.Child(nullptr, i) == node) return i;
-  return -1;
-}
-
 const char* const kPaperNames[] = {"Default", "Letter", "LetterSmall", "Tabloid", "Ledger", "Ligal", "Statement",
                                    "Executive", "A3", "A4", "A4Small", "A5", "B4", "B5", "Folio", "Quarto",
                                    "qr10X14", "qr11X17", "Note", "Env9", "Env10", "Env11", "Env12", "Env14",

@@ -162,7 +162,6 @@ TEST(NewCompositionWizard, CancelKeepsTheLayoutForTheNextWizard) {
 TEST(NewCompositionWizard, ADamagedTemplateGivesTheDefaultsAndAnotherUnitKeepsTheLengths) {
   test::TProgramFolder folder(true);
   TSettings kept(folder.Dir() + "ProgramSetting.ini");
-  TIniFile& ini = kept.Ini();
   SafeSaveText(UserTemplateFile("Broken"), "not a template");
   TFNewComposition wizard(nullptr, &kept, nullptr);
   wizard.FillTemplateList("Broken");

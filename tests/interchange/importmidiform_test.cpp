@@ -55,7 +55,6 @@ TEST_F(ImportMidiFormTest, MissingSectionGivesTheDefaultsAndABadQuantizeIsReplac
 
 TEST_F(ImportMidiFormTest, ChoicesMadeAndCancelledAreKeptAndGoIntoTheScoreOnOk) {
   TSettings store(file_);
-  TIniFile& settings = store.Ini();
   {
     TFImportMIDI form(nullptr, &store);
     td::ShowAndWait(form);
