@@ -225,13 +225,10 @@ void TLibraryCommands::ApplyDrumSettings(TFFileEditor& editor) {
   if (file.empty()) return;
   score.DrumMapRebuildSuppressed = true;
   try {
-    const TIniFile ini(file);
-    for (int key = kFirstDrumKey; key <= kLastDrumKey; ++key) {
-      if (ini.ReadString(kDrumMapSection, "Pitch" + std::to_string(key), "").empty()) continue;
-      const TDrumMapEntry e = ReadDrumMapEntry(ini, key);
+    ForEachDrumMapEntry(file, [&score](int key, const TDrumMapEntry& e) {
       score.SetDrumMapEntry(static_cast<uint8_t>(key), e.Name, static_cast<uint8_t>(std::clamp(e.Head, 0, 255)),
                             static_cast<uint8_t>(std::clamp(e.Position, 0, 255)), e.Use ? 1 : 0);
-    }
+    });
   } catch (const std::exception&) {
     // What was read stays; the lookups are rebuilt below.
   }

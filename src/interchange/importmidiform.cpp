@@ -23,12 +23,11 @@ struct TNoteButton {
 constexpr std::array<TNoteButton, 5> kNoteButtons = {{
     {"CBNote4", 44, 128}, {"CBNote8", 45, 64}, {"CBNote16", 46, 32}, {"CBNote32", 47, 16}, {"CBNote64", 48, 8}}};
 
-TCheckBox* MakeCheckBox(TForm* form, const char* name, const char* caption, int top) {
+TCheckBox* MakeCheckBox(TForm* form, const char* name, int top) {
   auto* box = new TCheckBox(form);
   box->SetName(name);
   box->SetParent(form);
   box->SetBounds(12, top, 260, 20);
-  box->SetCaption(caption);
   box->SetTabStop(true);
   return box;
 }
@@ -42,22 +41,20 @@ bool AsksForMidiImportOptions(const std::string& fileName) {
 
 TFImportMIDI::TFImportMIDI(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FImportMIDI");
-  SetCaption("Import MIDI");
   SetBorderStyle(bsSingle);
   SetPosition(poScreenCenter);
   SetClientWidth(284);
   SetClientHeight(214);
 
-  CBOneStaff = MakeCheckBox(this, "CBOneStaff", "Only one stave per track", 10);
-  CBTrackNames = MakeCheckBox(this, "CBTrackNames", "Add track names", 34);
-  CBAutoClefs = MakeCheckBox(this, "CBAutoClefs", "Place clefs automatically", 58);
-  CBTriplet = MakeCheckBox(this, "CBTriplet", "Duplet, Triplet, Quadruplet ..", 82);
+  CBOneStaff = MakeCheckBox(this, "CBOneStaff", 10);
+  CBTrackNames = MakeCheckBox(this, "CBTrackNames", 34);
+  CBAutoClefs = MakeCheckBox(this, "CBAutoClefs", 58);
+  CBTriplet = MakeCheckBox(this, "CBTriplet", 82);
 
   LQuantize = new TLabel(this);
   LQuantize->SetName("LQuantize");
   LQuantize->SetParent(this);
   LQuantize->SetBounds(12, 112, 120, 16);
-  LQuantize->SetCaption("Quantize");
 
   TFont music;
   music.Name = MusicFontName;
@@ -80,7 +77,6 @@ TFImportMIDI::TFImportMIDI(TComponent* owner, TSettings* settings) : TForm(owner
   BBOk->SetName("BBOk");
   BBOk->SetParent(this);
   BBOk->SetBounds(116, 180, 75, 25);
-  BBOk->SetCaption("&OK");
   BBOk->SetDefault(true);
   BBOk->ModalResult = mrOk;
   BBOk->SetTabStop(true);
@@ -89,12 +85,12 @@ TFImportMIDI::TFImportMIDI(TComponent* owner, TSettings* settings) : TForm(owner
   BBCancel->SetName("BBCancel");
   BBCancel->SetParent(this);
   BBCancel->SetBounds(198, 180, 75, 25);
-  BBCancel->SetCaption("Cancel");
   BBCancel->Cancel = true;
   BBCancel->ModalResult = mrCancel;
   BBCancel->SetTabStop(true);
 
   FLImportMIDI = new TECFormLanguage(this);
+  FLImportMIDI->EnglishUnderneath = true;
   FLImportMIDI->SetName("FLImportMIDI");
   FLImportMIDI->SetExLanguage(kDefaultLanguage);
   FLImportMIDI->Loaded();

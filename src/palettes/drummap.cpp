@@ -49,6 +49,14 @@ TDrumMapEntry ReadDrumMapEntry(const TIniFile& ini, int key) {
   return value.empty() ? TDrumMapEntry{} : ParseDrumMapRecord(value);
 }
 
+void ForEachDrumMapEntry(const std::string& file, const std::function<void(int key, const TDrumMapEntry&)>& each) {
+  const TIniFile ini(file);
+  for (int key = kFirstDrumKey; key <= kLastDrumKey; ++key) {
+    if (ini.ReadString(kDrumMapSection, "Pitch" + std::to_string(key), "").empty()) continue;
+    each(key, ReadDrumMapEntry(ini, key));
+  }
+}
+
 void WriteDrumMapEntry(TIniFile& ini, int key, TDrumMapEntry entry) {
   entry.Name = Trim(entry.Name);
   const std::string name = "Pitch" + std::to_string(key);

@@ -40,6 +40,9 @@ TDrumMapEntry ParseDrumMapRecord(const std::string& value);
 std::string FormatDrumMapRecord(const TDrumMapEntry& entry);
 // The key's entry in the file's section (the defaults when it has none).
 TDrumMapEntry ReadDrumMapEntry(const TIniFile& ini, int key);
+// Calls each with every key the drum map file holds an entry for, in key
+// order; a file that cannot be read raises, after the entries read.
+void ForEachDrumMapEntry(const std::string& file, const std::function<void(int key, const TDrumMapEntry&)>& each);
 // Writes the entry; a blank name removes the key.
 void WriteDrumMapEntry(TIniFile& ini, int key, TDrumMapEntry entry);
 // The key's name in the map: the pitch name and the octave, "C4" for 60.

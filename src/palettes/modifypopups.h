@@ -16,7 +16,6 @@ class TButton;
 class TCheckBox;
 class TEdit;
 class TGroupBox;
-class TIniFile;
 class TLabel;
 class TListBox;
 class TPanel;

@@ -117,10 +117,10 @@ TFChooseTempo::TFChooseTempo(TComponent* owner) : TDropDownPicker(owner, "FChoos
   CBNotes[2]->SetDown(true);
   // One beat note is always chosen.
   for (TECCharButton* b : CBNotes) b->SetAllowAllUp(false);
-  LTempo = Make<TLabel>(this, "LTempo", 4, 40, 60, 16);
-  // Sized to its English text before it keeps its size.
-  LTempo->SetCaption("Beats per minute");
+  LTempo = Make<TLabel>(this, "LTempo", 4, 40, 84, 13);
+  // The size of the English text; every language keeps it.
   LTempo->AutoSize = false;
+  LTempo->SetBounds(4, 40, 84, 13);
   ETempo = Make<TEdit>(this, "ETempo", 84, 36, 46, 21);
   ETempo->SetText("120");
   ETempo->OnChange = [this](TObject*) {
@@ -187,10 +187,10 @@ TFChooseVorschlag::TFChooseVorschlag(TComponent* owner) : TDropDownPicker(owner,
   LDuration64 = Make<TLabel>(this, "LDuration64", 206, 110, 30, 16);
   LDuration64->SetCaption("1/64");
   CBLiga = Make<TCheckBox>(this, "CBLiga", 8, 130, 228, 17);
-  LNoteInterval = Make<TLabel>(this, "LNoteInterval", 8, 157, 150, 16);
-  // Sized to its English text before it keeps its size.
-  LNoteInterval->SetCaption("Space between notes");
+  LNoteInterval = Make<TLabel>(this, "LNoteInterval", 8, 157, 106, 13);
+  // The size of the English text; every language keeps it.
   LNoteInterval->AutoSize = false;
+  LNoteInterval->SetBounds(8, 157, 106, 13);
   ENoteInterval = Make<TEdit>(this, "ENoteInterval", 160, 153, 40, 21);
   UDNoteInterval = Make<TUpDown>(this, "UDNoteInterval", 200, 153, 17, 21);
   UDNoteInterval->Min = 0;

@@ -170,6 +170,12 @@ bool MayUseIniFile(const std::string& relative_path) {
       "base/inifile.h", "base/inifile.cpp", "uikit/settings.h", "uikit/settings.cpp",
       // files of the libraries and maps the program ships and the user edits
       "palettes/libraryfile.cpp", "palettes/termlibrary.cpp", "palettes/drummap.h", "palettes/drummap.cpp",
+      // Not moved yet: a list of keys of its own length (the reopen list, the
+      // new score's parts and staves) and a key that is read once and
+      // removed (an old mail password) need list and retired keys in the
+      // settings object's sections first. No file may join these.
+      "app/reopenlist.h", "app/reopenlist.cpp", "app/mail.h", "app/mail.cpp", "app/mainlifecycle.cpp",
+      "dialogs/newscore.h", "dialogs/newscore.cpp", "dialogs/newcomposition.cpp",
   };
   for (const char* allowed : kAllowed)
     if (relative_path == allowed) return true;
@@ -194,28 +200,52 @@ std::vector<std::string> IniFileUses(const std::string& relative_path, const std
 // A caption, hint or message of a form written in code: an English literal
 // (two letters or more in a row) handed to a call that shows it. The first
 // argument of LanguageMessage names a record of the files, not a text.
+// The arguments of the call whose opening parenthesis stands at `open`:
+// the text up to its closing parenthesis (literals may hold either).
+std::string ArgumentsAt(const std::string& code, size_t open) {
+  int depth = 0;
+  bool literal = false;
+  for (size_t i = open; i < code.size(); ++i) {
+    const char c = code[i];
+    if (literal) {
+      if (c == '\\') ++i;
+      else if (c == '"') literal = false;
+    } else if (c == '"') {
+      literal = true;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')' && --depth == 0) {
+      return code.substr(open + 1, i - open - 1);
+    }
+  }
+  return code.substr(open + 1);
+}
+
 std::vector<std::string> CaptionLiterals(const std::string& relative_path, const std::string& text) {
   std::vector<std::string> faults;
   static const std::regex caption_call(
-      R"(\b(SetCaption|SetHint|MakeOkButton|MakeCancelButton|GetMessage|LanguageMessage)\s*\(([^;]*))");
+      R"(\b(SetCaption|SetHint|MakeOkButton|MakeCancelButton|GetMessage|LanguageMessage)\s*\()");
   static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
   static const std::regex letters("[A-Za-z]{2}");
   static const std::regex record_first(R"(^\s*")");
+  // Escapes ("\xE2\x88\x92", "\n") are characters, not letters.
+  static const std::regex escape(R"(\\(x[0-9A-Fa-f]+|[0-7]{1,3}|.))");
   const std::string code = CodeOnly(text, false);
+  int last_line = 0;
   for (auto call = std::sregex_iterator(code.begin(), code.end(), caption_call); call != std::sregex_iterator();
        ++call) {
-    const std::string arguments = (*call)[2].str();
+    const std::string arguments = ArgumentsAt(code, static_cast<size_t>(call->position() + call->length() - 1));
     auto first = std::sregex_iterator(arguments.begin(), arguments.end(), literal);
     if ((*call)[1] == "LanguageMessage" && std::regex_search(arguments, record_first) && first != std::sregex_iterator())
       ++first;
     bool english = false;
-    // Escapes ("\xE2\x88\x92", "\n") are characters, not letters.
-    static const std::regex escape(R"(\\(x[0-9A-Fa-f]+|[0-7]{1,3}|.))");
     for (auto l = first; l != std::sregex_iterator() && !english; ++l)
       english = std::regex_search(std::regex_replace((*l)[1].str(), escape, " "), letters);
     if (!english) continue;
     const auto at = code.begin() + call->position();
     const int number = 1 + static_cast<int>(std::count(code.begin(), at, '\n'));
+    if (number == last_line) continue;  // a call inside another: one fault a line
+    last_line = number;
     const size_t line_start = code.rfind('\n', call->position()) + 1;
     faults.push_back(relative_path + ":" + std::to_string(number) + ": " +
                      code.substr(line_start, code.find('\n', line_start) - line_start));
@@ -298,7 +328,7 @@ TEST(Layering, TheIniFileOutsideTheSettingsObjectIsFound) {
   const TCase cases[] = {
       {"uikit/settings.cpp", "TIniFile ini(file);\n", 0},
       {"palettes/termlibrary.cpp", "const TIniFile ini(fileName);\n", 0},
-      {"dialogs/newscore.cpp", "#include \"base/inifile.h\"\nvoid Load(TIniFile& ini);\n", 1},
+      {"dialogs/exportdialogs.cpp", "#include \"base/inifile.h\"\nvoid Load(TIniFile& ini);\n", 1},
       {"app/mainwindow.cpp", "settings_->Ini().WriteBool(kSection, \"Helper\", on);\n", 1},
       {"palettes/notes.h", "class TIniFile;\n", 1},
       {"chords/guitar.cpp", "// once a TIniFile, now the settings object\nconst char* k = \"TIniFile\";\n", 0},
@@ -319,6 +349,8 @@ TEST(Layering, EnglishCaptionsWrittenInCodeAreFound) {
       {"uikit/menu.cpp", "item->SetCaption(\"-\");\n", 0},
       {"chords/guitar.cpp", "b->SetCaption(\"\\xE2\\x88\\x92\");\n", 0},
       {"chords/guitar.cpp", "b->SetCaption(\"\\nFret\");\n", 1},
+      {"palettes/list.cpp", "Ask(Format(L->GetMessage(3).c_str(), name + \".sym\"));\n", 0},
+      {"dialogs/export.cpp", "f = L ? L->GetMessage(0) : LanguageMessage(\"FExport\", 0);\n", 0},
       {"app/edit.cpp", "b->SetHint(Text(k) + \" = \" + std::to_string(s) + \"% \\\" \");\n", 0},
       {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1));\n", 0},
       {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1, \"Insert\"));\n", 1},
@@ -332,6 +364,24 @@ TEST(Layering, NoSourceFileIncludesALaterFolder) {
   std::vector<std::string> faults;
   for (const SourceFile& file : SourceFiles()) {
     const auto found = UpwardIncludes(order, file.relative_path, file.text);
+    faults.insert(faults.end(), found.begin(), found.end());
+  }
+  EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+TEST(Layering, TheSettingsFileIsReachedOnlyThroughTheSettingsObject) {
+  std::vector<std::string> faults;
+  for (const SourceFile& file : SourceFiles()) {
+    const auto found = IniFileUses(file.relative_path, file.text);
+    faults.insert(faults.end(), found.begin(), found.end());
+  }
+  EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+TEST(Layering, FormsTakeTheirTextsFromTheLanguageFiles) {
+  std::vector<std::string> faults;
+  for (const SourceFile& file : SourceFiles()) {
+    const auto found = CaptionLiterals(file.relative_path, file.text);
     faults.insert(faults.end(), found.begin(), found.end());
   }
   EXPECT_TRUE(faults.empty()) << Lines(faults);
