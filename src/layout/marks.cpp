@@ -765,13 +765,14 @@ void FitTremolosBetweenNotes(TLayoutContext& c) {
   }
 }
 
-void SettleMarks(TLayoutContext& c) {
-  TQSCalcSystem* system = c.System;
-  if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;
-  std::vector<TRect> taken;
-  std::vector<TQSCalcItem*> marks;
-  for (int k = 0; k < system->MeasureCount; ++k) {
-    TQSCalcMeasure* slot = system->Measures.At(k);
+namespace {
+
+// The system's marks that move clear of the music, and what they keep
+// clear of: the boxes of the music and the pieces of the slurs' arcs.
+void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vector<TQSCalcItem*>& marks,
+                             std::vector<TRect>& taken) {
+  for (int k = 0; k < system.MeasureCount; ++k) {
+    TQSCalcMeasure* slot = system.Measures.At(k);
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
       if (!HasBox(e->Box)) continue;
@@ -783,6 +784,16 @@ void SettleMarks(TLayoutContext& c) {
       }
     }
   }
+}
+
+}  // namespace
+
+void SettleMarks(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;
+  std::vector<TRect> taken;
+  std::vector<TQSCalcItem*> marks;
+  GatherMarksAndObstacles(c, *system, marks, taken);
   // Each mark goes away from the middle of the staff nearest to it.
   std::vector<const TQSCalcStaff*> rows;
   for (int r = system->FirstRow; r <= system->LastRow; ++r)
