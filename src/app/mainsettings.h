@@ -21,7 +21,6 @@ class TMainSettings {
 
   TToolsSettings Tools;
   TMainWindowSettings Window;
-  TToolBarSettings ToolBars;
   TPropertiesSettings Properties;
   TNewsSettings News;
   TNewsDateSettings NewsDate;

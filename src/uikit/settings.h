@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 
@@ -30,6 +31,14 @@ class TSettingsIO {
   // An integer stored by name: names[i] stands for i; an unknown name
   // reads as the default.
   void Key(const char* key, int& field, int defaultValue, std::initializer_list<const char*> names);
+  // A list of its own length: countKey holds the count, prefix0 ..
+  // prefix<count - 1> the items. Without a count the items run to the
+  // first missing key; at most maxRead are read (a damaged count reads no
+  // further). Writing removes the keys of a longer list up to maxKept.
+  void List(const char* countKey, const char* prefix, std::vector<std::string>& items, int maxRead, int maxKept);
+  // A key older versions wrote and this one only reads: empty when
+  // missing. Any write removes it.
+  void Retired(const char* key, std::string& field);
 
   TMode Mode() const { return mode_; }
 
@@ -154,6 +163,10 @@ struct TMainWindowSettings {
   int ActiveTool;
   int DefaultDuration;
   bool Attached[kToolPageCount];
+  // Where the tool bars stood, "left,top" each, and the height of their
+  // band; written when the program ends.
+  int ToolBar;
+  std::string ToolBarMenu, ToolBarFile, ToolBarEdit, ToolBarTools;
   void Visit(TSettingsIO& io);
 };
 
@@ -181,16 +194,6 @@ struct TNewsDateSettings {
   TNewsDateSettings() { LoadDefaults(*this); }
   std::string Last;
   std::string Address;
-  void Visit(TSettingsIO& io);
-};
-
-// Where the tool bars stood, "left,top" each; written when the program
-// ends.
-struct TToolBarSettings {
-  static constexpr const char* kSection = "FProgramModule";
-  TToolBarSettings() { LoadDefaults(*this); }
-  int ToolBar;  // the height of the bars' band
-  std::string ToolBarMenu, ToolBarFile, ToolBarEdit, ToolBarTools;
   void Visit(TSettingsIO& io);
 };
 
@@ -285,6 +288,10 @@ struct TMailSettings {
   std::string Address;   // the sender's address
   std::string MailName;  // the sender's name
   bool UseSmtp;          // send through the server, not the desktop's mail program
+  // The password as older versions kept it here; it now lives in the
+  // desktop's secret store or a file of its own, and the next start moves
+  // it there.
+  std::string OldPassword;
   void Visit(TSettingsIO& io);
 };
 

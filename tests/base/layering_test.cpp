@@ -170,12 +170,6 @@ bool MayUseIniFile(const std::string& relative_path) {
       "base/inifile.h", "base/inifile.cpp", "uikit/settings.h", "uikit/settings.cpp",
       // files of the libraries and maps the program ships and the user edits
       "palettes/libraryfile.cpp", "palettes/termlibrary.cpp", "palettes/drummap.h", "palettes/drummap.cpp",
-      // Not moved yet: a list of keys of its own length (the reopen list, the
-      // new score's parts and staves) and a key that is read once and
-      // removed (an old mail password) need list and retired keys in the
-      // settings object's sections first. No file may join these.
-      "app/reopenlist.h", "app/reopenlist.cpp", "app/mail.h", "app/mail.cpp", "app/mainlifecycle.cpp",
-      "dialogs/newscore.h", "dialogs/newscore.cpp", "dialogs/newcomposition.cpp",
   };
   for (const char* allowed : kAllowed)
     if (relative_path == allowed) return true;

@@ -95,7 +95,6 @@ TEST_F(SettingsTest, EveryKeyOfEverySectionReadsBackAndBadValuesKeepTheDefault) 
   CheckSection<TPropertiesSettings>();
   CheckSection<TNewsSettings>();
   CheckSection<TNewsDateSettings>();
-  CheckSection<TToolBarSettings>();
   CheckSection<TRecordingSettings>();
   CheckSection<TPlaySettings>();
   CheckSection<TEditorSettings>();
