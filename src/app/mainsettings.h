@@ -32,7 +32,7 @@ class TMainSettings {
   TMusicSettings Music;
   TMailSettings Mail;
   TDevicesSettings Devices;
-  TNoteNameSettings Notes;
+  TNotesSettings Notes;
 
   // The scores the values go to: the active document's (null without
   // one), and every open document's.

@@ -23,9 +23,7 @@ namespace qs {
 
 namespace {
 
-constexpr const char* kSection = "CompositionPropertiesForm";
-
-// The page the dialog last showed.
+// The page the dialog last showed; its place is kept in the same section.
 struct TCompositionPropertiesSettings {
   static constexpr const char* kSection = "CompositionPropertiesForm";
   TCompositionPropertiesSettings() { LoadDefaults(*this); }
@@ -92,7 +90,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TSettings* s
   if (settings_) {
     const int index = LoadSection<TCompositionPropertiesSettings>(settings_).PageIndex;
     if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
-    RestoreFormPlace(*this, settings_, kSection);
+    RestoreFormPlace(*this, settings_, TCompositionPropertiesSettings::kSection);
   }
   ShowPage();
   ShowScale();
@@ -261,7 +259,7 @@ TFCompositionProperties::~TFCompositionProperties() {
       kept.PageIndex = i;
       settings_->Store(kept);
     }
-  StoreFormBounds(*this, settings_, kSection);
+  StoreFormBounds(*this, settings_, TCompositionPropertiesSettings::kSection);
 }
 
 void TFCompositionProperties::SetScore(TQSScore* score) {

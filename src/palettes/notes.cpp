@@ -406,6 +406,11 @@ void TFNotes::PaintGraceFace(TCanvas& c, const TRect& face, TColor ink) const {
 
 void TFNotes::Store() {
   if (!appSettings_) return;
+  // The note names of the section are the settings dialog's: they are
+  // written back as the file holds them now, not as the palette read them.
+  TNotesSettings stored;
+  appSettings_->Load(stored);
+  std::copy(std::begin(stored.Names), std::end(stored.Names), std::begin(values_.Names));
   appSettings_->Store(values_);
 }
 

@@ -284,19 +284,11 @@ void TDevicesSettings::Visit(TSettingsIO& io) {
   io.Key("InputDevice", InputDevice, "");
 }
 
-namespace {
-const char* const kDefaultPitchNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
-}
-
-void TNoteNameSettings::Visit(TSettingsIO& io) {
-  for (int i = 0; i < 12; ++i) io.Key(("N" + std::to_string(i + 1)).c_str(), Names[i], kDefaultPitchNames[i]);
-}
-
-std::string TNoteNameSettings::Letters() const {
+std::string TNotesSettings::Letters() const {
   std::string letters;
   for (int semitone : {0, 2, 4, 5, 7, 9, 11}) {
     const std::string name = Trim(Names[semitone]);
-    letters += name.empty() ? kDefaultPitchNames[semitone][0] : name[0];
+    letters += name.empty() ? TNotesSettings{}.Names[semitone][0] : name[0];
   }
   return letters;
 }

@@ -103,7 +103,7 @@ TEST_F(SettingsTest, EveryKeyOfEverySectionReadsBackAndBadValuesKeepTheDefault) 
   CheckSection<TMusicSettings>();
   CheckSection<TMailSettings>();
   CheckSection<TDevicesSettings>();
-  CheckSection<TNoteNameSettings>();
+  CheckSection<TNotesSettings>();
 }
 
 TEST_F(SettingsTest, MissingOrDamagedFileGivesTheDefaults) {
@@ -178,7 +178,7 @@ TEST_F(SettingsTest, NoteLettersAreTheFirstCharactersOfTheTrimmedNaturalNames) {
   // An empty name keeps its default letter.
   settings.Ini().WriteString("Notes", "N5", "  ");
   settings.Ini().WriteString("Notes", "N12", "");
-  TNoteNameSettings names;
+  TNotesSettings names;
   settings.Load(names);
   EXPECT_EQ(names.Letters(), "CREFGAB");
 }
