@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "chords/chordname.h"
 #include "chords/framedialogs.h"

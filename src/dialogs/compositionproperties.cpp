@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "dialogs/newcomposition.h"
 #include "dialogs/scoretemplate.h"

@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "dialogs/devicehost.h"
 #include "platform/comctrls.h"

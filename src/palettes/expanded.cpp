@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "base/exceptions.h"
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "editing/palette.h"

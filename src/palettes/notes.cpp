@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/inifile.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
