@@ -44,7 +44,6 @@ const std::array<TTextSymbol, 37> kTextSymbols = {{
 const std::array<int, 16> kTextSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
 namespace {
-constexpr const char* kSection = "TextInputForm";
 constexpr const char* kHelpTopic = "TextProp";
 
 // The text dialogs' own choices, kept with their place.
@@ -96,7 +95,7 @@ TFTextDialog::TFTextDialog(TComponent* owner, TSettings* settings, const char* n
   Language = MakeFormLanguage(this, language);
   SetClientWidth(kOptionsWidth + 16);
   SetClientHeight(314);
-  RestoreFormPlace(*this, settings_, kSection);
+  RestoreFormPlace(*this, settings_, TTextInputSettings::kSection);
   OnShow = [this](TObject*) { ShowValues(); };
 }
 
@@ -186,7 +185,7 @@ void TFTextDialog::ConnectButtons() {
 }
 
 TFTextDialog::~TFTextDialog() {
-  StoreFormBounds(*this, settings_, kSection);
+  StoreFormBounds(*this, settings_, TTextInputSettings::kSection);
 }
 
 std::vector<std::string> TFTextDialog::Lines() const { return MText->Lines().Items(); }

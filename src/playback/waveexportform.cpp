@@ -18,8 +18,6 @@
 namespace qs {
 namespace {
 
-constexpr const char* kSection = "ExportWaweSettingForm";
-
 // The choices last made, for the next export (stored as they were chosen).
 constexpr int kAnyIndex = 1 << 20;
 struct TWaveExportFormSettings {
@@ -166,7 +164,7 @@ void TFExportWaveSettings::FormCreate() {
   const auto kept = LoadSection<TWaveExportFormSettings>(settings_);
   const int rate = kept.SampleRate, channels = kept.Channels, resolution = kept.Resolution;
   // Only the position comes back: the window keeps its own size.
-  RestoreFormPlace(*this, settings_, kSection);
+  RestoreFormPlace(*this, settings_, TWaveExportFormSettings::kSection);
   Check(SampleRates, rate);
   Check(Channels, channels);
   Check(Resolutions, resolution);
@@ -182,7 +180,7 @@ void TFExportWaveSettings::FormCreate() {
 }
 
 void TFExportWaveSettings::FormDestroy() {
-  StoreFormBounds(*this, settings_, kSection);
+  StoreFormBounds(*this, settings_, TWaveExportFormSettings::kSection);
 }
 
 void TFExportWaveSettings::ShowChannels() { PRightVolume->SetVisible(ChannelsIndex() == 1); }
