@@ -913,6 +913,36 @@ class TPostPass {
     return static_cast<int>(std::clamp<long long>(span, 0, 65535));
   }
 
+  // Whether a voice of the note's staff other than its own has a note or
+  // a shown rest from the note (at position) to the note to (or while the
+  // note lasts, without one).
+  bool AnotherVoiceSounds(const TQSNote& n, int position, const TQSNote* to) const {
+    const TQSMeasure* a = n.GetMeasure();
+    if (!a || !a->Part()) return false;
+    const TQSMeasure* b = to ? to->GetMeasure() : nullptr;
+    if (!b || b->Part() != a->Part() || b->Index < a->Index) {
+      b = a;
+      to = nullptr;
+    }
+    const int staff = StaffOf(n.Fields.StaffVoice), voice = VoiceOf(n.Fields.StaffVoice);
+    const int toPos = !to ? position + std::max<int>(n.Fields.RealLength, 1)
+                          : (to->GraceGroup() ? to->GraceGroup()->TimePosition() : to->Fields.Time) + 1;
+    for (int i = a->Index; i <= b->Index; ++i) {
+      const int from = i == a->Index ? position : 0, until = i == b->Index ? toPos : INT_MAX;
+      for (TQSItem* item : a->Part()->GetMeasure(i)->Items) {
+        const TQSNote* other = AsNote(item);
+        const TQSPause* rest = AsRest(item);
+        if (!other && (!rest || rest->IsHidden())) continue;
+        const uint8_t sv = other ? other->Fields.StaffVoice : rest->Fields.StaffVoice;
+        if (StaffOf(sv) != staff || VoiceOf(sv) == voice) continue;
+        const int start = other ? other->Fields.Time : rest->Fields.Time;
+        const int length = other ? other->Fields.RealLength : rest->Fields.RealLength;
+        if (start < until && start + std::max(length, 1) > from) return true;
+      }
+    }
+    return false;
+  }
+
   void FinishNoteLigas(TQSNote& n, int position) {
     for (int i = n.ItemCount() - 1; i >= 0; --i) {
       auto* liga = dynamic_cast<TQSLiga*>(n.GetItem(i));
@@ -943,17 +973,22 @@ class TPostPass {
         f.EndStaffVoice = n.Fields.StaffVoice;
         continue;
       }
-      // A slur the file gave no side arcs away from its first note's stem.
-      if (!data_.PlacedSlurs.count(liga))
-        f.Flags = static_cast<uint8_t>(n.IsStemDown() ? f.Flags & ~TQSLiga::kBelow : f.Flags | TQSLiga::kBelow);
+      auto end = data_.SlurEnds.find(liga);
+      const TQSNote* last = end == data_.SlurEnds.end() ? nullptr : end->second;
+      // A slur the file gave no side arcs away from its first note's stem;
+      // where another voice sounds on the staff meanwhile, on the stem's
+      // side, so that each voice's slur keeps to its own side of the staff.
+      if (!data_.PlacedSlurs.count(liga)) {
+        const bool below = n.IsStemDown() == AnotherVoiceSounds(n, position, last);
+        f.Flags = static_cast<uint8_t>(below ? f.Flags | TQSLiga::kBelow : f.Flags & ~TQSLiga::kBelow);
+      }
       const bool below = f.Flags & TQSLiga::kBelow;
       if (int y = SlurEndY(n, below)) f.StartY = static_cast<int16_t>(y);
-      auto end = data_.SlurEnds.find(liga);
-      if (end == data_.SlurEnds.end() || !end->second) {
+      if (!last) {
         f.Span = 0;
         continue;
       }
-      const TQSNote& e = *end->second;
+      const TQSNote& e = *last;
       if (int y = SlurEndY(e, below)) f.EndY = static_cast<int16_t>(y);
       f.EndStaffVoice = e.Fields.StaffVoice;
       const int o = PitchOctave(e.Fields.Pitch), t = PitchStep(e.Fields.Pitch);

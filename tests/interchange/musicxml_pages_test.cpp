@@ -1457,5 +1457,46 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
   }
 }
 
+// A piano bar in two voices with a slur in each, the file giving no side:
+// the upper voice's (stems up) arcs above, the lower voice's (stems down)
+// below, each clear of the other voice's heads; on the staff below, in one
+// voice, the slur arcs away from the stems, and a side the file gives wins.
+TEST(MusicXmlPages, SlursOfTwoVoicesTakeTheirStemsSide) {
+  auto score = LaidOut("two_voice_slurs.xml");
+  std::vector<const TQSCalcItem*> slurs, heads;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Note) heads.push_back(&e);
+    if (e.Item->ItemType == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+  });
+  ASSERT_EQ(slurs.size(), 5u);
+  auto firstOf = [](const TQSCalcItem& e) {
+    return dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(e.Item->Owner()));
+  };
+  const struct {
+    int Measure, Staff, Voice;
+    bool Below;
+  } wants[] = {{0, 0, 0, false}, {0, 0, 1, true}, {0, 1, 0, true}, {1, 0, 0, false}, {1, 0, 1, false}};
+  for (const auto& w : wants) {
+    SCOPED_TRACE("measure " + std::to_string(w.Measure + 1) + ", staff " + std::to_string(w.Staff + 1) +
+                 ", voice " + std::to_string(w.Voice + 1));
+    const auto slur = std::find_if(slurs.begin(), slurs.end(), [&](const TQSCalcItem* e) {
+      const TQSNote* n = firstOf(*e);
+      return n && n->GetMeasure()->Index == w.Measure && StaffOf(n->Fields.StaffVoice) == w.Staff &&
+             VoiceOf(n->Fields.StaffVoice) == w.Voice;
+    });
+    ASSERT_NE(slur, slurs.end());
+    const TQSCalcItem& e = **slur;
+    const TPoint p0 = ArcPoint(e, 0), p1 = ArcPoint(e, 1), mid = ArcPoint(e, 0.5);
+    EXPECT_GT(std::abs(mid.Y - (p0.Y + p1.Y) / 2), 48 / 4) << "not a straight stroke";
+    EXPECT_EQ(mid.Y > (p0.Y + p1.Y) / 2, w.Below) << "arcs on the wrong side";
+    for (const TQSCalcItem* h : heads) {
+      const auto* n = static_cast<const TQSNote*>(h->Item);
+      if (StaffOf(n->Fields.StaffVoice) != w.Staff || VoiceOf(n->Fields.StaffVoice) == w.Voice) continue;
+      EXPECT_FALSE(ArcCrosses(e, h->Box)) << "through a head of the other voice at " << h->Box.Left << "," << h->Box.Top;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
