@@ -24,10 +24,12 @@ void TImportData::Forget(TQSItem* item) {
       }
       Items.erase(owned);
       BelowNotes.erase(owned);
+      PlacedSigns.erase(owned);
       DirectionStaff.erase(owned);
     }
   Items.erase(item);
   BelowNotes.erase(item);
+  PlacedSigns.erase(item);
   DirectionStaff.erase(item);
 }
 

@@ -448,6 +448,16 @@ class TPostPass {
     }
   }
 
+  // The note a sign at a note belongs to: of its staff and voice, at its
+  // tick.
+  static const TQSNote* NoteOfSign(TQSMeasure& m, const TQSMark& mark) {
+    for (TQSItem* item : m.Items)
+      if (const TQSNote* n = AsNote(item);
+          n && n->Fields.StaffVoice == mark.Fields.StaffVoice && n->Fields.Time == mark.Fields.Time)
+        return n;
+    return nullptr;
+  }
+
   // Dynamics and hairpins below the staff go below the lowest head, stem
   // and ledger line at their time; fermatas and the other signs at a note
   // above the highest head or stem end (inverted fermatas and the signs
@@ -512,8 +522,14 @@ class TPostPass {
         const int staff = StaffOf(mark->Fields.StaffVoice);
         const int shift = ShiftOf(staff);
         const TExtent e = NotesExtent(m, state, staff, mark->Fields.Time, mark->Fields.Time);
-        const bool below = item->ItemType == kind::Fermata ? mark->Fields.Kind == TQSMark::kFermataBelow
-                                                           : data_.BelowNotes.count(item) > 0;
+        bool below = item->ItemType == kind::Fermata ? mark->Fields.Kind == TQSMark::kFermataBelow
+                                                     : data_.BelowNotes.count(item) > 0;
+        // An accent the file places nowhere stands by its note's head, or
+        // on its voice's side of the staff; marcatos and the other signs
+        // stand above.
+        const bool accent = item->ItemType == kind::Accent && mark->Fields.Kind == TQSMark::kAccentSign;
+        if (accent && !data_.PlacedSigns.count(item))
+          if (const TQSNote* n = NoteOfSign(m, *mark)) below = BelowWhereNotPlaced(*n, n->Fields.Time, nullptr);
         const bool above = item->ItemType == kind::Fermata ? mark->Fields.Kind == TQSMark::kFermataAbove : !below;
         // Several signs at one note stand one above (below) the other.
         int& stacked = signs[{mark->Fields.StaffVoice, mark->Fields.Time, above}];
@@ -913,6 +929,34 @@ class TPostPass {
     return static_cast<int>(std::clamp<long long>(span, 0, 65535));
   }
 
+  // Whether a voice of the note's staff other than its own has a note or
+  // a shown rest from the note (at position) to the note to (or while the
+  // note lasts, without one).
+  bool AnotherVoiceSounds(const TQSNote& n, int position, const TQSNote* to) const {
+    const TQSMeasure* a = n.GetMeasure();
+    if (!a || !a->Part()) return false;
+    const TQSMeasure* b = to ? to->GetMeasure() : nullptr;
+    if (!b || b->Part() != a->Part() || b->Index < a->Index) {
+      b = a;
+      to = nullptr;
+    }
+    const int toPos = !to ? position + std::max<int>(n.Fields.RealLength, 1)
+                          : (to->GraceGroup() ? to->GraceGroup()->TimePosition() : to->Fields.Time) + 1;
+    for (int i = a->Index; i <= b->Index; ++i)
+      if (qs::AnotherVoiceSounds(*a->Part()->GetMeasure(i), n.Fields.StaffVoice, i == a->Index ? position : 0,
+                                 i == b->Index ? toPos : INT_MAX))
+        return true;
+    return false;
+  }
+
+  // The side of a slur or an accent the file gives none: away from the
+  // note's stem, by its head; where another voice sounds on the staff
+  // meanwhile, on the stem's side, so that each voice keeps to its own
+  // side of the staff. True for below.
+  bool BelowWhereNotPlaced(const TQSNote& n, int position, const TQSNote* to) const {
+    return n.IsStemDown() == AnotherVoiceSounds(n, position, to);
+  }
+
   void FinishNoteLigas(TQSNote& n, int position) {
     for (int i = n.ItemCount() - 1; i >= 0; --i) {
       auto* liga = dynamic_cast<TQSLiga*>(n.GetItem(i));
@@ -943,17 +987,20 @@ class TPostPass {
         f.EndStaffVoice = n.Fields.StaffVoice;
         continue;
       }
-      // A slur the file gave no side arcs away from its first note's stem.
-      if (!data_.PlacedSlurs.count(liga))
-        f.Flags = static_cast<uint8_t>(n.IsStemDown() ? f.Flags & ~TQSLiga::kBelow : f.Flags | TQSLiga::kBelow);
+      auto end = data_.SlurEnds.find(liga);
+      const TQSNote* last = end == data_.SlurEnds.end() ? nullptr : end->second;
+      // A slur the file gives no side: by the stems, and the voices.
+      if (!data_.PlacedSlurs.count(liga)) {
+        const bool below = BelowWhereNotPlaced(n, position, last);
+        f.Flags = static_cast<uint8_t>(below ? f.Flags | TQSLiga::kBelow : f.Flags & ~TQSLiga::kBelow);
+      }
       const bool below = f.Flags & TQSLiga::kBelow;
       if (int y = SlurEndY(n, below)) f.StartY = static_cast<int16_t>(y);
-      auto end = data_.SlurEnds.find(liga);
-      if (end == data_.SlurEnds.end() || !end->second) {
+      if (!last) {
         f.Span = 0;
         continue;
       }
-      const TQSNote& e = *end->second;
+      const TQSNote& e = *last;
       if (int y = SlurEndY(e, below)) f.EndY = static_cast<int16_t>(y);
       f.EndStaffVoice = e.Fields.StaffVoice;
       const int o = PitchOctave(e.Fields.Pitch), t = PitchStep(e.Fields.Pitch);

@@ -36,9 +36,13 @@ bool TReader::OnPlacement(const TQSTag& tag, int parent) {
   if (parent == Tuplet && (notes_.Note || notes_.Rest) && notes_.Info)
     (spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletBelow : notes_.Info->TupletBelow) =
         static_cast<int8_t>(SameText(text, "below") ? 1 : SameText(text, "above") ? 0 : -1);
-  if (TNoteState::IsNoteSign(parent) && notes_.Mark && SameText(Trim(text), "below")) {
-    data_.BelowNotes.insert(notes_.Mark);
-    if (notes_.Mark->ItemType == kind::Accent && notes_.Mark->Fields.Kind == 0) notes_.Mark->Fields.Kind = 1;
+  if (TNoteState::IsNoteSign(parent) && notes_.Mark) {
+    const std::string side = Trim(text);
+    if (SameText(side, "below") || SameText(side, "above")) data_.PlacedSigns.insert(notes_.Mark);
+    if (SameText(side, "below")) {
+      data_.BelowNotes.insert(notes_.Mark);
+      if (notes_.Mark->ItemType == kind::Accent && notes_.Mark->Fields.Kind == 0) notes_.Mark->Fields.Kind = 1;
+    }
   }
   return false;
 }
@@ -69,7 +73,7 @@ bool TReader::OnAccent(const TQSTag&, int parent) {
   if (parent != Articulations) return false;
   notes_.Mark = ChordArticulation(kind::Accent, 0);
   if (!notes_.Mark) return false;
-  notes_.Mark->Fields.Kind = 3;
+  notes_.Mark->Fields.Kind = TQSMark::kAccentSign;
   return true;
 }
 

@@ -60,6 +60,8 @@ struct TImportData {
   // Signs at notes that the file places below them (the others stand
   // above).
   std::unordered_set<TQSItem*> BelowNotes;
+  // Signs at notes whose side (above or below) the file gives.
+  std::unordered_set<TQSItem*> PlacedSigns;
   // The length in ticks of each measure as the file gives it, per part
   // index and measure index.
   std::vector<std::vector<int>> MeasureLengths;

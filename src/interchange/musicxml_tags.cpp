@@ -536,6 +536,9 @@ class TScanner {
       if (c == '/') {
         if (p + 1 >= doc_.size()) Truncated(pos);
         if (doc_[p + 1] != '>') Fail(Format("The tag on line %d is malformed.", LineAt(doc_, pos)));
+        // An empty element's attributes stand a level below it as an open
+        // element's children do: the reader must reach them too.
+        list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
         ++p;
         break;
       }

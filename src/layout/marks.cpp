@@ -72,11 +72,17 @@ bool RunOn(TLayoutContext& c, const TQSMark& mark, TQSCalcItem* e) {
 
 // Marks that stand at a note (bit 4 of their style byte): beside the head
 // of the note of their staff and voice at their tick, above or below it by
-// its stem; without such a note on the row of their staff.
+// its stem; without such a note on the row of their staff. In imported
+// music the note is of the mark's own voice where it has one, and where
+// another voice sounds on the staff a staccato or tenuto stands beyond its
+// note's stem, on its voice's side of the staff.
 void PlaceAtNote(TLayoutContext& c, TQSMark& mark, TQSCalcItem& e) {
-  const TQSCalcItem* head = (mark.Fields.Style & TQSMark::kStyleAttached)
-                                ? FindNoteElement(c, mark.Fields.StaffVoice, mark.Fields.Time, 0, false)
-                                : nullptr;
+  const bool imported = c.Score.MarksClearOfTheMusic;
+  const TQSCalcItem* head = nullptr;
+  if (mark.Fields.Style & TQSMark::kStyleAttached) {
+    if (imported) head = FindNoteElement(c, mark.Fields.StaffVoice, mark.Fields.Time, 0, false, true);
+    if (!head) head = FindNoteElement(c, mark.Fields.StaffVoice, mark.Fields.Time, 0, false);
+  }
   const auto* note = head ? ClassCast<const TQSNote>(head->Item) : nullptr;
   if (!note) {
     MoveDown(e.Box, StaffRowTop(c, mark.Fields.StaffVoice));
@@ -86,8 +92,15 @@ void PlaceAtNote(TLayoutContext& c, TQSMark& mark, TQSCalcItem& e) {
   if (note->IsHeadDisplaced()) e.Box.Left += down ? -head->Box.Right : head->Box.Right;
   const int space = c.StaffSpace;
   const int type = mark.ItemType;
+  const bool dotOrDash = type == kind::Staccato || type == kind::Portamento;
+  const int until = note->Fields.Time + std::max<int>(note->Fields.RealLength, 1);
   int dy;
-  if (type == kind::Staccato || type == kind::Portamento)
+  if (dotOrDash && imported && c.Col.Measure &&
+      AnotherVoiceSounds(*c.Col.Measure, note->Fields.StaffVoice, note->Fields.Time, until)) {
+    const int stem = note->Fields.Length < kTicksWhole ? c.Scaled(8 * note->Fields.StemLength) : 0;
+    const int middle = (head->Box.Top + head->Box.Bottom) / 2;
+    dy = down ? middle + stem + space : middle - stem - space;
+  } else if (dotOrDash)
     dy = down ? head->Box.Top - space : head->Box.Bottom + space;
   else
     dy = down ? head->Box.Bottom + 4 * space : head->Box.Top - 4 * space;

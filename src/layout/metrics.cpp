@@ -202,7 +202,7 @@ int StaffPosition(int clefOffset, uint8_t pitch) {
 
 int HeadTop(int position, int staffSpace) { return position * staffSpace / 2 - staffSpace / 2; }
 
-TQSCalcItem* FindNoteElement(TLayoutContext& c, int staffVoice, int tick, int stemBit, bool allowRest) {
+TQSCalcItem* FindNoteElement(TLayoutContext& c, int staffVoice, int tick, int stemBit, bool allowRest, bool ownVoice) {
   TQSCalcMeasure* slot = c.Slot;
   if (!slot) return nullptr;
   const int staff = StaffOf(static_cast<uint8_t>(staffVoice));
@@ -214,7 +214,7 @@ TQSCalcItem* FindNoteElement(TLayoutContext& c, int staffVoice, int tick, int st
     // has the note (another part's staff of the same number does not).
     if (c.Col.Measure && item->GetMeasure() != c.Col.Measure) continue;
     if (item->ItemType == kind::Note && StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff &&
-        item->TimePosition() == tick) {
+        (!ownVoice || item->StaffVoice() == staffVoice) && item->TimePosition() == tick) {
       TQSCalcItem* result = e;
       for (int j = i + 1; j < slot->ItemCount; ++j) {
         TQSCalcItem* n = slot->Items.At(j);

@@ -91,8 +91,10 @@ int StaffPosition(int clefOffset, uint8_t pitch);
 int HeadTop(int position, int staffSpace);
 // The element of the current slot drawing the note of the staff/voice at
 // the tick (the last chord note whose stem flag differs from stemBit), or a
-// rest there when allowRest; nullptr when none.
-TQSCalcItem* FindNoteElement(TLayoutContext& c, int staffVoice, int tick, int stemBit, bool allowRest);
+// rest there when allowRest; nullptr when none. The note may be of any
+// voice of the staff unless ownVoice.
+TQSCalcItem* FindNoteElement(TLayoutContext& c, int staffVoice, int tick, int stemBit, bool allowRest,
+                             bool ownVoice = false);
 // The alteration (-1, 0, +1) of each step C..B under the key signature in
 // force for the current part at the start of the current slot.
 std::array<int, 7> KeyAccidentals(TLayoutContext& c);

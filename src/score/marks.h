@@ -67,6 +67,9 @@ class TQSMark : public TQSItem {
   // Kinds of a fermata: the upright one above the note, the inverted one
   // below it.
   static constexpr uint8_t kFermataAbove = 0, kFermataBelow = 1;
+  // The kind of an accent drawn as the accent sign ">" (those before it
+  // are marcatos).
+  static constexpr uint8_t kAccentSign = 3;
   // An arpeggio's arrow, in the low bits of its style.
   static constexpr uint8_t kArpeggioArrowMask = 0x03, kArpeggioUp = 1, kArpeggioDown = 2;
   // Styles of an accolade: a brace, a bracket with hooks, a straight bar.

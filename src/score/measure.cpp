@@ -48,6 +48,18 @@ int TimedItemEnd(const TQSItem& item) {
   return item.TimePosition();
 }
 
+bool AnotherVoiceSounds(const TQSMeasure& m, uint8_t staffVoice, int from, int until) {
+  for (const TQSItem* item : m.Items) {
+    const auto* rest = item->ItemType == kind::Pause ? static_cast<const TQSPause*>(item) : nullptr;
+    if (item->ItemType != kind::Note && (!rest || rest->IsHidden())) continue;
+    const auto sv = static_cast<uint8_t>(item->StaffVoice());
+    if (StaffOf(sv) != StaffOf(staffVoice) || VoiceOf(sv) == VoiceOf(staffVoice)) continue;
+    const int start = item->TimePosition();
+    if (start < until && std::max(TimedItemEnd(*item), start + 1) > from) return true;
+  }
+  return false;
+}
+
 void TQSMeasure::TFields::Visit(TBlockIO& b) {
   b.U8(Beaming);
   b.U8(OwnBeaming);

@@ -25,6 +25,10 @@ struct TQSMeasureSlot;
 bool IsTimedItem(const TQSItem& item);
 // Where a timed item ends: position + real length (note repeats: + length).
 int TimedItemEnd(const TQSItem& item);
+// Whether a voice of the staff of staffVoice other than its own has a note
+// or a shown rest of the measure sounding from the tick from up to (not
+// at) the tick until.
+bool AnotherVoiceSounds(const TQSMeasure& m, uint8_t staffVoice, int from, int until);
 
 // One beam group: first and last index into the measure's beam-note list,
 // and the layout element that draws its beam.

@@ -1457,5 +1457,101 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
   }
 }
 
+// A piano bar in two voices with a slur in each, the file giving no side:
+// the upper voice's (stems up) arcs above, the lower voice's (stems down)
+// below, each clear of the other voice's heads; on the staff below, in one
+// voice, the slur arcs away from the stems, and a side the file gives wins.
+TEST(MusicXmlPages, SlursOfTwoVoicesTakeTheirStemsSide) {
+  auto score = LaidOut("two_voice_slurs.xml");
+  std::vector<const TQSCalcItem*> slurs, heads;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Note) heads.push_back(&e);
+    if (e.Item->ItemType == kind::Liga && !static_cast<const TQSLiga*>(e.Item)->EndFromStart()) slurs.push_back(&e);
+  });
+  ASSERT_EQ(slurs.size(), 5u);
+  auto firstOf = [](const TQSCalcItem& e) {
+    return dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(e.Item->Owner()));
+  };
+  const struct {
+    int Measure, Staff, Voice;
+    bool Below;
+  } wants[] = {{0, 0, 0, false}, {0, 0, 1, true}, {0, 1, 0, true}, {1, 0, 0, false}, {1, 0, 1, false}};
+  for (const auto& w : wants) {
+    SCOPED_TRACE("measure " + std::to_string(w.Measure + 1) + ", staff " + std::to_string(w.Staff + 1) +
+                 ", voice " + std::to_string(w.Voice + 1));
+    const auto slur = std::find_if(slurs.begin(), slurs.end(), [&](const TQSCalcItem* e) {
+      const TQSNote* n = firstOf(*e);
+      return n && n->GetMeasure()->Index == w.Measure && StaffOf(n->Fields.StaffVoice) == w.Staff &&
+             VoiceOf(n->Fields.StaffVoice) == w.Voice;
+    });
+    ASSERT_NE(slur, slurs.end());
+    const TQSCalcItem& e = **slur;
+    const TPoint p0 = ArcPoint(e, 0), p1 = ArcPoint(e, 1), mid = ArcPoint(e, 0.5);
+    EXPECT_GT(std::abs(mid.Y - (p0.Y + p1.Y) / 2), 48 / 4) << "not a straight stroke";
+    EXPECT_EQ(mid.Y > (p0.Y + p1.Y) / 2, w.Below) << "arcs on the wrong side";
+    for (const TQSCalcItem* h : heads) {
+      const auto* n = static_cast<const TQSNote*>(h->Item);
+      if (StaffOf(n->Fields.StaffVoice) != w.Staff || VoiceOf(n->Fields.StaffVoice) == w.Voice) continue;
+      EXPECT_FALSE(ArcCrosses(e, h->Box)) << "through a head of the other voice at " << h->Box.Left << "," << h->Box.Top;
+    }
+  }
+}
+
+// Accents and staccatos the file places nowhere stand by the head in music
+// of one voice (below a note whose stem is up, above one whose stem is
+// down), on the stem's side in music of two voices; fermatas and marcatos
+// stand above, and a side the file gives wins. None touches a head or a
+// stem.
+TEST(MusicXmlPages, ArticulationsTakeTheHeadsSideOrTheirVoicesSide) {
+  auto score = LaidOut("accents_by_stems.xml");
+  std::vector<const TQSCalcItem*> signs, music;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Stem) music.push_back(&e);
+    if (e.ElementType != element::Item || !e.Item) return;
+    const int type = e.Item->ItemType;
+    if (type == kind::Note) music.push_back(&e);
+    if (type == kind::Accent || type == kind::Staccato || type == kind::Fermata) signs.push_back(&e);
+  });
+  ASSERT_EQ(signs.size(), 12u);
+  const int q = kTicksQuarter;
+  const struct {
+    int Measure, Tick, Voice;
+    TQSItemType Kind;
+    bool Below;
+  } wants[] = {{0, 0, 0, kind::Accent, true},      {0, q, 0, kind::Staccato, true},
+               {0, 2 * q, 0, kind::Accent, false}, {0, 3 * q, 0, kind::Staccato, false},
+               {1, 0, 0, kind::Accent, false},     {1, q, 0, kind::Fermata, false},
+               {1, 2 * q, 0, kind::Accent, true},  {1, 3 * q, 0, kind::Accent, false},
+               {2, 0, 0, kind::Accent, false},     {2, 2 * q, 0, kind::Staccato, false},
+               {2, 0, 1, kind::Accent, true},      {2, 2 * q, 1, kind::Staccato, true}};
+  for (const auto& w : wants) {
+    SCOPED_TRACE("measure " + std::to_string(w.Measure + 1) + ", tick " + std::to_string(w.Tick) + ", voice " +
+                 std::to_string(w.Voice + 1));
+    const auto sign = std::find_if(signs.begin(), signs.end(), [&](const TQSCalcItem* e) {
+      const auto* mark = static_cast<const TQSMark*>(e->Item);
+      return mark->ItemType == w.Kind && mark->GetMeasure()->Index == w.Measure && mark->Fields.Time == w.Tick &&
+             VoiceOf(mark->Fields.StaffVoice) == w.Voice;
+    });
+    ASSERT_NE(sign, signs.end());
+    const TRect box = (*sign)->Box;
+    const TQSCalcItem* head = nullptr;
+    for (const TQSCalcItem* m : music) {
+      const auto* n = static_cast<const TQSNote*>(m->Item);
+      if (m->ElementType == element::Item && n->GetMeasure()->Index == w.Measure && n->Fields.Time == w.Tick &&
+          VoiceOf(n->Fields.StaffVoice) == w.Voice)
+        head = m;
+    }
+    ASSERT_NE(head, nullptr);
+    const int middle = (box.Top + box.Bottom) / 2;
+    EXPECT_EQ(middle > (head->Box.Top + head->Box.Bottom) / 2, w.Below)
+        << "on the wrong side: " << box.Top << ".." << box.Bottom << " by a head at " << head->Box.Top;
+    for (const TQSCalcItem* m : music)
+      EXPECT_FALSE(box.Left < m->Box.Right && m->Box.Left < box.Right && box.Top < m->Box.Bottom &&
+                   m->Box.Top < box.Bottom)
+          << "touches an element of type " << int(m->ElementType) << " at " << m->Box.Left << "," << m->Box.Top;
+  }
+}
+
 }  // namespace
 }  // namespace qs::test

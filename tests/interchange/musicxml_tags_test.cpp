@@ -91,6 +91,12 @@ TEST(MusicXmlTags, RecordsAndDepths) {
       {"<a><![CDATA[<b>&amp;]]></a>", "0 a=<b>&amp;;"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Dump(TokenizeMusicXml(c.Xml)), c.Records) << c.Xml;
+  // The depth the list gives reaches every record, down to an attribute of
+  // the deepest empty element.
+  for (const char* xml : {R"(<n><a><accent placement="below"/></a></n>)", "<n><a><b>1</b></a></n>", "<a/>"}) {
+    const TQSTagList list = TokenizeMusicXml(xml);
+    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << t.Name;
+  }
 }
 
 TEST(MusicXmlTags, Encodings) {
