@@ -234,7 +234,8 @@ TECPopupCalendar::TECPopupCalendar(TControl* ownerControl) : TEcPopupWindow(owne
     bool right, twice;
     int hint;
   };
-  const TNav navs[4] = {{-1, false, true, 4}, {12, false, false, 5}, {pw - 26, true, false, 6}, {pw - 13, true, true, 7}};
+  const TNav navs[4] = {
+      {-1, false, true, 4}, {12, false, false, 5}, {pw - 26, true, false, 6}, {pw - 13, true, true, 7}};
   const std::function<void()> actions[4] = {[this] { calendar_->PrevYear(); }, [this] { calendar_->PrevMonth(); },
                                             [this] { calendar_->NextMonth(); }, [this] { calendar_->NextYear(); }};
   for (int i = 0; i < 4; ++i) {
