@@ -961,21 +961,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string TFChords::Message(int index) const {
-  static const char* const kEnglish[] = {
-      "Chord files (*.chd)|*.chd",
-      "Chords",
-      "The file \"%s\" does not exist.",
-      "The file \"%s\" is not a chord file.",
-      "The library already holds the chord \"%s\". Replace it?",
-      "Save the selected notes as a library chord",
-      "All library chords",
-      "Edit the frame at the cursor and keep it with the guitar",
-      "Draw a frame of your own at the cursor",
-  };
-  const char* english = index >= 0 && index < static_cast<int>(std::size(kEnglish)) ? kEnglish[index] : "";
-  return LanguageMessage("FChords", index, english);
-}
+std::string TFChords::Message(int index) const { return LanguageMessage("FChords", index); }
 
 void TFChords::EnsureLoaded(TQSChordDescription& chord) {
   if (chord.Loaded) return;
