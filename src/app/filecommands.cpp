@@ -13,7 +13,6 @@
 #include "chords/guitarpalette.h"
 #include "dialogs/libraries.h"
 #include "dialogs/measureproperties.h"
-#include "dialogs/pausecount.h"
 #include "editing/measureprops.h"
 #include "editing/structure.h"
 #include "interchange/importmidiform.h"

@@ -83,6 +83,18 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   // Inscriptions that the expression library knows play as dynamics or
   // tempo changes.
   AnswerTerms(*score_);
+  MakeView();
+  ConnectModified();
+  ConnectPlayback();
+  BuildSideEditorPanels();
+  BuildHideButtons();
+  ConnectSideEditors();
+  MakeLanguage();
+  tree_ = std::make_unique<TProjectTree>(this, PClient, *score_, *QSWindow, *LFileEditor);
+  ConnectHideButtons();
+}
+
+void TFFileEditor::MakeView() {
   PClient = Make<TPanel>(this, this, "PClient", 0, 0, 800, 600);
   PClient->SetAlign(alClient);
   PClient->SetBevelOuter(bvNone);
@@ -103,6 +115,9 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
   QSWindow->OnItemClick = [this](TObject*, TQSCalcItem* item) {
     if (OnItemClick) OnItemClick(*QSWindow, item);
   };
+}
+
+void TFFileEditor::ConnectModified() {
   // Every edit leaves an undo record, and what changes the score without
   // one (the side editors, settings of the score) says so: either way the
   // document is modified.
@@ -117,9 +132,9 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
     modified_ = true;
     StateChanged();
   };
-  ConnectPlayback();
-  BuildSideEditorPanels();
-  BuildHideButtons();
+}
+
+void TFFileEditor::ConnectSideEditors() {
   // The side editors show what a layout pass made and where the cursor is.
   score_->OnRecalculate = [this](TObject*) {
     RefillVelocityEditors();
@@ -135,14 +150,17 @@ TFFileEditor::TFFileEditor(TComponent* owner) : TForm(owner), score_(std::make_u
       if (auto* events = dynamic_cast<TQSEventEditor*>(SideEditor(kind))) events->ShowCursor(visible);
     if (visible && OnCursorMoved) OnCursorMoved(*QSWindow);
   };
+}
+
+// The window's language component: every document window reads the one
+// record "FFileEditor".
+void TFFileEditor::MakeLanguage() {
   LFileEditor = new TECFormLanguage(this);
   LFileEditor->SetName("LFileEditor");
   LFileEditor->FormName = "FFileEditor";
   LFileEditor->EnglishUnderneath = true;
   LFileEditor->SetExLanguage(kDefaultLanguage);
   LFileEditor->Loaded();
-  tree_ = std::make_unique<TProjectTree>(this, PClient, *score_, *QSWindow, *LFileEditor);
-  ConnectHideButtons();
 }
 
 TFFileEditor::~TFFileEditor() {

@@ -268,6 +268,11 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
 
  private:
   void StateChanged();
+  void MakeView();
+  // Edits and changes without an undo record mark the document modified.
+  void ConnectModified();
+  void MakeLanguage();
+  void ConnectSideEditors();
   void ConnectPlayback();
   void BuildSideEditorPanels();
   void PlaceEditorPanels();

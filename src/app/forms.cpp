@@ -15,7 +15,6 @@
 #include "dialogs/measureproperties.h"
 #include "dialogs/objectproperties.h"
 #include "dialogs/newcomposition.h"
-#include "dialogs/pausecount.h"
 #include "dialogs/settingsdialog.h"
 #include "help/callout.h"
 #include "help/helperwindow.h"
@@ -67,7 +66,6 @@ void RegisterApplicationForms() {
   RegisterGuitarPalette();
   RegisterChordsPalette();
   RegisterTermsPalette();
-  RegisterPauseCountForms();
   RegisterCalloutForms();
   RegisterMeasurePropertiesForms();
   RegisterCompositionPropertiesForms();

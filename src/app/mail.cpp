@@ -26,7 +26,6 @@
 #include "app/printing.h"
 #include "base/exceptions.h"
 #include "base/filemessages.h"
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "platform/paths.h"
@@ -48,7 +47,6 @@ constexpr const char* kPasswordFile = "MailPassword";
 constexpr const char* kPasswordSecret = "MailPassword";
 constexpr const char* kPasswordLabel = "Quillstave 4 mail password";
 // Where older versions kept the password, in plain text, in the settings.
-constexpr const char* kPasswordKey = "Password";
 // How long xdg-email may take to hand the message over before it counts as
 // handed over (a mail program started by it may keep running).
 constexpr int kClientWaitMs = 15000;
@@ -260,11 +258,13 @@ void StoreMailPassword(const std::string& password) {
   WritePasswordFile(password);
 }
 
-void MovePasswordOutOfSettings(TIniFile& ini) {
-  if (!ini.ValueExists(TMailSettings::kSection, kPasswordKey)) return;
-  const std::string password = ini.ReadString(TMailSettings::kSection, kPasswordKey, "");
-  if (!password.empty() && ReadMailPassword().empty()) StoreMailPassword(password);
-  ini.DeleteKey(TMailSettings::kSection, kPasswordKey);
+void MovePasswordOutOfSettings(TSettings& settings) {
+  TMailSettings mail;
+  settings.Load(mail);
+  if (mail.OldPassword.empty()) return;
+  if (ReadMailPassword().empty()) StoreMailPassword(mail.OldPassword);
+  mail.OldPassword.clear();
+  settings.StoreField(mail, mail.OldPassword);
 }
 
 // ------------------------------------------------------------ recipients

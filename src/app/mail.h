@@ -18,7 +18,7 @@ class TEdit;
 class TLabel;
 class TMemo;
 
-class TIniFile;
+class TSettings;
 
 // The password of the mail account: in the desktop's secret store where
 // one runs, else in a file beside the settings that only the user may
@@ -30,7 +30,7 @@ std::string ReadMailPassword();
 void StoreMailPassword(const std::string& password);
 // Moves a password the settings hold (as older versions kept it) to where
 // passwords are kept, and takes it out of the settings.
-void MovePasswordOutOfSettings(TIniFile& ini);
+void MovePasswordOutOfSettings(TSettings& settings);
 
 struct TMailRecipient {
   std::string Name;     // may be empty

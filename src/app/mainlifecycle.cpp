@@ -9,7 +9,6 @@
 #include "app/mail.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "dialogs/libraries.h"
@@ -114,7 +113,7 @@ void TFProgramModule::FinishCreation() {
   Commands().File.LoadReopenList();
   if (settings_) {
     try {
-      MovePasswordOutOfSettings(settings_->Ini());
+      MovePasswordOutOfSettings(*settings_);
     } catch (const std::exception&) {
       // Left where it is until a start that can move it.
     }
@@ -159,16 +158,16 @@ void TFProgramModule::ShutDown() {
 void TWindowCommands::SaveToolBars() {
   if (!main_.settings_) return;
   const auto place = [](const TControl* c) { return std::to_string(c->Left()) + "," + std::to_string(c->Top()); };
-  TToolBarSettings bars = main_.Settings.ToolBars;
+  TMainWindowSettings bars = main_.Settings.Window;
   if (TControl* band = dynamic_cast<TControl*>(main_.FindComponent("CBProgram"))) bars.ToolBar = band->Height();
   if (main_.MMProgramModule) bars.ToolBarMenu = place(main_.MMProgramModule);
   std::string* fields[] = {&bars.ToolBarFile, &bars.ToolBarEdit, &bars.ToolBarTools};
   for (size_t i = 0; i < main_.ToolBars.size() && i < std::size(fields); ++i) *fields[i] = place(main_.ToolBars[i]);
-  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBar, bars.ToolBar);
-  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarMenu, bars.ToolBarMenu);
-  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarFile, bars.ToolBarFile);
-  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarEdit, bars.ToolBarEdit);
-  main_.Settings.Set(main_.Settings.ToolBars, &TToolBarSettings::ToolBarTools, bars.ToolBarTools);
+  main_.Settings.Set(main_.Settings.Window, &TMainWindowSettings::ToolBar, bars.ToolBar);
+  main_.Settings.Set(main_.Settings.Window, &TMainWindowSettings::ToolBarMenu, bars.ToolBarMenu);
+  main_.Settings.Set(main_.Settings.Window, &TMainWindowSettings::ToolBarFile, bars.ToolBarFile);
+  main_.Settings.Set(main_.Settings.Window, &TMainWindowSettings::ToolBarEdit, bars.ToolBarEdit);
+  main_.Settings.Set(main_.Settings.Window, &TMainWindowSettings::ToolBarTools, bars.ToolBarTools);
 }
 
 bool TFProgramModule::CloseQuery() {
@@ -240,7 +239,7 @@ void TLibraryCommands::ApplyDrumSettings(TFFileEditor& editor) {
 
 void TFileCommands::LoadReopenList() {
   try {
-    if (main_.settings_) main_.Reopen.Load(main_.settings_->Ini(), CurrentDay());
+    if (main_.settings_) main_.Reopen.Load(*main_.settings_, CurrentDay());
   } catch (const std::exception&) {
   }
   MirrorReopenList();
@@ -252,7 +251,7 @@ void TFileCommands::SaveReopenList() {
   for (TFFileEditor* editor : main_.Documents())
     if (editor->HasFile && !editor->Imported) open.push_back(editor->FileName());
   try {
-    main_.Reopen.Save(main_.settings_->Ini(), open, CurrentDay());
+    main_.Reopen.Save(*main_.settings_, open, CurrentDay());
   } catch (const std::exception&) {
   }
 }

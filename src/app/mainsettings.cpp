@@ -18,7 +18,6 @@ TMainSettings::TMainSettings(TSettings* file) : file_(file) {
   file_->Load(NewsDate);
   file_->Load(Tools);
   file_->Load(Window);
-  file_->Load(ToolBars);
   file_->Load(Record);
   file_->Load(Play);
   file_->Load(Editor);

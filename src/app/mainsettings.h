@@ -21,7 +21,6 @@ class TMainSettings {
 
   TToolsSettings Tools;
   TMainWindowSettings Window;
-  TToolBarSettings ToolBars;
   TPropertiesSettings Properties;
   TNewsSettings News;
   TNewsDateSettings NewsDate;
@@ -33,7 +32,7 @@ class TMainSettings {
   TMusicSettings Music;
   TMailSettings Mail;
   TDevicesSettings Devices;
-  TNoteNameSettings Notes;
+  TNotesSettings Notes;
 
   // The scores the values go to: the active document's (null without
   // one), and every open document's.

@@ -41,7 +41,17 @@ TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm
   SetPosition(poScreenCenter);
   KeyPreview = true;
   ApplySkinTemplate(*this, skinkind::Normal);
+  MakeActions();
+  MakeToolBar();
+  MakeMenu();
+  MakeView();
+  FLPreview = MakeFormLanguage(this, "FLPreview");
+  FillScales();
+  ConnectHandlers();
+  if (settings_) settings_->RestoreBounds(*this, TPreviewSettings::kSection);
+}
 
+void TFPreviewModule::MakeActions() {
   ALPreview = new TActionList(this);
   ALPreview->SetName("ALPreview");
   auto action = [this](const char* name, uint16_t shortCut, std::function<void()> run) {
@@ -64,23 +74,27 @@ TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm
   APrev = action("APrev", ShortCut(VK_PRIOR, 0), [this] { PrevPage(); });
   ANext = action("ANext", ShortCut(VK_NEXT, 0), [this] { NextPage(); });
   ALast = action("ALast", ShortCut(VK_END, 0), [this] { LastPage(); });
+}
 
-  PTools = Make<TPanel>(this, "PTools", 0, 0, 760, kToolsHeight);
+void TFPreviewModule::MakeToolBar() {
+  MakeControls(*this, {
+      Row(PTools, "PTools", 0, 0, 760, kToolsHeight),
+      Row(CBOnePage, "CBOnePage", 2, 2, 90, 24).In(PTools),
+      Row(CBTwoPage, "CBTwoPage", 94, 2, 90, 24).In(PTools),
+      Row(CBScale, "CBScale", 190, 3, 100, 22).In(PTools),
+      Row(MMPreview, "MMPreview", 296, 0, 460, kToolsHeight).In(PTools),
+  });
   PTools->SetAlign(alTop);
   PTools->SetBevelOuter(bvNone);
-  CBOnePage = Make<TSpeedButton>(this, PTools, "CBOnePage", 2, 2, 90, 24);
-  CBTwoPage = Make<TSpeedButton>(this, PTools, "CBTwoPage", 94, 2, 90, 24);
   for (TSpeedButton* b : {CBOnePage, CBTwoPage}) {
     b->GroupIndex = 1;
     b->Flat = true;
   }
-  CBOnePage->OnClick = [this](TObject*) { SetPagesPerRow(1); };
-  CBTwoPage->OnClick = [this](TObject*) { SetPagesPerRow(2); };
-  CBScale = Make<TComboBox>(this, PTools, "CBScale", 190, 3, 100, 22);
   CBScale->SetStyle(csDropDownList);
-  CBScale->OnChange = [this](TObject*) { ApplyScale(CBScale->ItemIndex()); };
+}
 
-  MMPreview = Make<TECMenu>(this, PTools, "MMPreview", 296, 0, 460, kToolsHeight);
+// The page commands as a row of buttons beside the tool bar's own.
+void TFPreviewModule::MakeMenu() {
   TECMenuItem* root = MMPreview->Item();
   root->SetOrientation(ioHorizontal);
   root->SetMenuStyle(msToolbar);
@@ -96,7 +110,9 @@ TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm
     else item->OnClick = [this](TObject*) { Close(); };
     root->Add(item);
   }
+}
 
+void TFPreviewModule::MakeView() {
   QSPreview = new TQSWindow(this);
   QSPreview->SetName("QSPreview");
   QSPreview->SetAlign(alClient);
@@ -105,19 +121,26 @@ TFPreviewModule::TFPreviewModule(TComponent* owner, TSettings* settings) : TForm
   QSPreview->Rule.Visible = false;
   QSPreview->SetCursorColor(kYellow);
   QSPreview->SetDataStyle(dsAll);
+}
 
-  FLPreview = MakeFormLanguage(this, "FLPreview");
+// The zoom list: the two fitted entries in the form's language, then the
+// percentages.
+void TFPreviewModule::FillScales() {
   TStringList scales{FLPreview->GetMessage(kByWidth), FLPreview->GetMessage(kByHeight)};
   for (int percent : kScales) scales.Add(std::to_string(percent) + "%");
   CBScale->SetItems(scales);
+}
 
+void TFPreviewModule::ConnectHandlers() {
+  CBOnePage->OnClick = [this](TObject*) { SetPagesPerRow(1); };
+  CBTwoPage->OnClick = [this](TObject*) { SetPagesPerRow(2); };
+  CBScale->OnChange = [this](TObject*) { ApplyScale(CBScale->ItemIndex()); };
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { KeyDown(key, shift); };
   OnShow = [this](TObject*) {
     TPreviewSettings stored;
     if (settings_) settings_->Load(stored);
     SetPagesPerRow(stored.PageCount ? 1 : 2);
   };
-  if (settings_) settings_->RestoreBounds(*this, TPreviewSettings::kSection);
 }
 
 TFPreviewModule::~TFPreviewModule() {

@@ -63,6 +63,12 @@ class TFPreviewModule : public TForm {
   void UpdatePageActions();
 
  private:
+  void MakeActions();
+  void MakeToolBar();
+  void MakeMenu();
+  void MakeView();
+  void FillScales();
+  void ConnectHandlers();
   void KeyDown(uint16_t& key, TShiftState shift);
   int PageCount() const;
   TSettings* settings_;

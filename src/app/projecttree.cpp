@@ -11,6 +11,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/formparts.h"
 #include "uikit/language.h"
 #include "uikit/messagebox.h"
 #include "uikit/names.h"
@@ -114,10 +115,21 @@ bool ParseCell(const std::string& text, int& value) {
 TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& score, TQSWindow& view,
                            TECFormLanguage& language)
     : score_(score), view_(view), language_(language) {
-  PVTracks = new TECPropertyView(owner);
-  PVTracks->SetName("PVTracks");
-  PVTracks->SetParent(parent);
-  PVTracks->SetBounds(0, 0, 252, parent->ClientHeight());
+  MakeGrid(owner, parent);
+  MakeColumns();
+  ShowColumnTexts();
+  MakeSplitter(owner, parent);
+  RestoreWidth(parent->ClientHeight());
+  ConnectGrid();
+  Confirm = [](const std::string& title, const std::string& question) {
+    return ShowMessageBlock(title, question, kMessageQuestion, kMessageYes | kMessageNo) == mrYes;
+  };
+  Hook();
+  Rebuild();
+}
+
+void TProjectTree::MakeGrid(TComponent* owner, TWinControl* parent) {
+  PVTracks = Make<TECPropertyView>(owner, parent, "PVTracks", 0, 0, 252, parent->ClientHeight());
   PVTracks->SetAlign(alLeft);
   PVTracks->SetColCount(6);
   PVTracks->SetDefaultRowHeight(18);
@@ -126,6 +138,9 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
                        goEditing | goAlwaysShowEditor);
   PVTracks->AutoExpand = true;
   PVTracks->SetShowButtons(true);
+}
+
+void TProjectTree::MakeColumns() {
   for (int c = 0; c < 6; ++c) {
     PVTracks->AddColumn();
     PVTracks->SetColWidths(c, kColumnWidths[c]);
@@ -147,22 +162,11 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
     column.EditStyle = pv::esEllipsis;
     column.ButtonWidth = 16;
   }
-  ShowColumnTexts();
-  SLeft = new TSplitter(owner);
-  SLeft->SetName("SLeft");
-  SLeft->SetParent(parent);
-  SLeft->SetBounds(252, 0, 3, parent->ClientHeight());
+}
+
+void TProjectTree::MakeSplitter(TComponent* owner, TWinControl* parent) {
+  SLeft = Make<TSplitter>(owner, parent, "SLeft", 252, 0, 3, parent->ClientHeight());
   SLeft->SetAlign(alLeft);
-  // The width the user left the tree at; none hides it.
-  TSideEditorSettings settings;
-  if (ProgramSettings()) ProgramSettings()->Load(settings);
-  if (settings.LeftPanel <= 0) {
-    PVTracks->SetVisible(false);
-    SLeft->SetVisible(false);
-  } else {
-    PVTracks->SetBounds(0, 0, settings.LeftPanel, parent->ClientHeight());
-    SLeft->SetLeft(settings.LeftPanel);
-  }
   SLeft->OnMoved = [this](TObject*) {
     if (OnShownChanged) OnShownChanged();
     if (!ProgramSettings() || PVTracks->Width() <= 0) return;
@@ -170,7 +174,22 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
     ProgramSettings()->Load(s);
     ProgramSettings()->Set(s, &TSideEditorSettings::LeftPanel, PVTracks->Width());
   };
+}
 
+void TProjectTree::RestoreWidth(int height) {
+  // The width the user left the tree at; none hides it.
+  TSideEditorSettings settings;
+  if (ProgramSettings()) ProgramSettings()->Load(settings);
+  if (settings.LeftPanel <= 0) {
+    PVTracks->SetVisible(false);
+    SLeft->SetVisible(false);
+  } else {
+    PVTracks->SetBounds(0, 0, settings.LeftPanel, height);
+    SLeft->SetLeft(settings.LeftPanel);
+  }
+}
+
+void TProjectTree::ConnectGrid() {
   PVTracks->OnSelectCell = [this](TObject*, int, int row, bool& can) {
     can = true;
     if (syncing_ || row < PVTracks->FixedRows()) return;
@@ -197,11 +216,6 @@ TProjectTree::TProjectTree(TComponent* owner, TWinControl* parent, TQSScore& sco
     if (source != PVTracks || !PVTracks->MouseToCell(x, y, col, row) || row < PVTracks->FixedRows()) return;
     Drop(ObjectOf(PVTracks->GetSelectedNode()), ObjectOf(PVTracks->GetRowNode(row - PVTracks->FixedRows())));
   };
-  Confirm = [](const std::string& title, const std::string& question) {
-    return ShowMessageBlock(title, question, kMessageQuestion, kMessageYes | kMessageNo) == mrYes;
-  };
-  Hook();
-  Rebuild();
 }
 
 TProjectTree::~TProjectTree() {

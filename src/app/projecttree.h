@@ -75,6 +75,13 @@ class TProjectTree {
   std::string CellText(const TObject* container, int column) const;
 
  private:
+  void MakeGrid(TComponent* owner, TWinControl* parent);
+  void MakeColumns();
+  void MakeSplitter(TComponent* owner, TWinControl* parent);
+  // Shows the tree at the width kept for it (height: the parent's), or
+  // hides it when none is kept.
+  void RestoreWidth(int height);
+  void ConnectGrid();
   void Hook();
   void Unhook();
   void AddItem(TObject* sender);

@@ -4,20 +4,25 @@
 #include <cstdio>
 #include <ctime>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
+#include "uikit/settings.h"
 
 namespace qs {
 
 namespace {
 
-constexpr const char* kSection = "Reopen";
-constexpr const char* kCountKey = "ReopenCount";
 constexpr size_t kMaxNameLength = 1000;
-
-std::string EntryKey(int index) { return "Reopen" + std::to_string(index); }
+// Entries that do not read are passed over; beyond this many, a count is
+// taken as damaged.
+constexpr int kMaxReadEntries = 1000;
 
 }  // namespace
+
+TReopenSettings::TReopenSettings() { LoadDefaults(*this); }
+
+void TReopenSettings::Visit(TSettingsIO& io) {
+  io.List("ReopenCount", "Reopen", Entries, kMaxReadEntries, TReopenList::kMaxItems);
+}
 
 int CurrentDay() {
   const std::time_t now = std::time(nullptr);
@@ -69,11 +74,11 @@ bool TReopenList::Remove(const std::string& fileName) {
   return entries_.size() != before;
 }
 
-void TReopenList::Load(const TIniFile& ini, int today) {
+void TReopenList::Load(TSettings& settings, int today) {
   entries_.clear();
-  const int count = ini.ReadInteger(kSection, kCountKey, -1);
-  for (int i = 0; count < 0 ? ini.ValueExists(kSection, EntryKey(i)) : i < count; ++i) {
-    const std::string value = ini.ReadString(kSection, EntryKey(i), "");
+  TReopenSettings stored;
+  settings.Load(stored);
+  for (const std::string& value : stored.Entries) {
     // "<date>,<file>": a date never holds a comma, a file name may.
     const size_t comma = value.find(',');
     if (comma == std::string::npos || comma + 1 >= value.size()) continue;
@@ -85,22 +90,20 @@ void TReopenList::Load(const TIniFile& ini, int today) {
   }
 }
 
-void TReopenList::Save(TIniFile& ini, const std::vector<std::string>& openFiles, int today) const {
-  ini.BeginUpdate();
-  for (int i = 0; i < kMaxItems; ++i) ini.DeleteKey(kSection, EntryKey(i));
+void TReopenList::Save(TSettings& settings, const std::vector<std::string>& openFiles, int today) const {
   std::vector<TReopenEntry> written;
+  TReopenSettings stored;
   const auto write = [&](const TReopenEntry& e) {
     if (static_cast<int>(written.size()) >= kMaxStored) return;
     for (const TReopenEntry& w : written)
       if (w.FileName == e.FileName) return;
-    ini.WriteString(kSection, EntryKey(static_cast<int>(written.size())), FormatReopenDate(e.Day) + "," + e.FileName);
+    stored.Entries.push_back(FormatReopenDate(e.Day) + "," + e.FileName);
     written.push_back(e);
   };
   for (const std::string& file : openFiles)
     if (!Contains(file) && FileExists(file)) write(TReopenEntry{file, today});
   for (const TReopenEntry& e : entries_) write(e);
-  ini.WriteInteger(kSection, kCountKey, static_cast<int>(written.size()));
-  ini.EndUpdate();
+  settings.Store(stored);
 }
 
 }  // namespace qs

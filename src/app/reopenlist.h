@@ -8,7 +8,16 @@
 
 namespace qs {
 
-class TIniFile;
+class TSettings;
+class TSettingsIO;
+
+// The list as the settings keep it: "<date>,<file name>" each.
+struct TReopenSettings {
+  static constexpr const char* kSection = "Reopen";
+  TReopenSettings();
+  std::vector<std::string> Entries;
+  void Visit(TSettingsIO& io);
+};
 
 struct TReopenEntry {
   std::string FileName;
@@ -38,11 +47,11 @@ class TReopenList {
   // Reads the list: with a count the entries 0 .. count - 1, without one
   // the entries up to the first missing one. A date that does not read is
   // today's.
-  void Load(const TIniFile& ini, int today);
+  void Load(TSettings& settings, int today);
   // Writes first the open documents' files (in tab order; those already
   // listed, missing ones and duplicates left out) dated today, then the
   // list's own entries, at most kMaxStored in all.
-  void Save(TIniFile& ini, const std::vector<std::string>& openFiles, int today) const;
+  void Save(TSettings& settings, const std::vector<std::string>& openFiles, int today) const;
 
  private:
   std::vector<TReopenEntry> entries_;

@@ -6,7 +6,6 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "dialogs/measureproperties.h"
-#include "dialogs/pausecount.h"
 #include "editing/measureprops.h"
 #include "editing/reorder.h"
 #include "editing/structure.h"

@@ -10,7 +10,6 @@
 #include "editing/pageobjects.h"
 #include "editing/rulers.h"
 #include "editing/viewcommands.h"
-#include "base/inifile.h"
 #include "playback/eventeditor.h"
 #include "playback/eventproperties.h"
 #include "playback/playbackeditor.h"

@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "base/text.h"

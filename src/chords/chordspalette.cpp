@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <iterator>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "chords/chorddialogs.h"

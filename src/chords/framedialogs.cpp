@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/inifile.h"
 #include "chords/chordeditor.h"
 #include "chords/chordname.h"
 #include "chords/choosers.h"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "chords/chordname.h"
 #include "chords/framedialogs.h"
@@ -65,11 +64,39 @@ TFGuitarList::TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& gui
   SetClientWidth(518);
   SetClientHeight(355);
   ApplySkinTemplate(*this, skinkind::Normal);
-  // In the order of the Tab key; the counters and the tuning grids are made
-  // where they stand in it.
+  // In the order of the Tab key: the guitars, the selected one's
+  // properties, its chord frames, the buttons.
   MakeControls(*this, {
       Row(LGuitars, "LGuitars", 8, 6, 190, 16),
       Row(LVGuitars, "LVGuitars", 8, 24, 190, 286).Tab(),
+  });
+  MakeGuitarProperties();
+  MakeControls(*this, {
+      Row(LChords, "LChords", 414, 8, 96, 16),
+      Row(LVChords, "LVChords", 414, 26, 96, 256),
+      Row(SBAddChord, "SBAddChord", 414, 286, 30, 22),
+      Row(SBEditChord, "SBEditChord", 447, 286, 30, 22),
+      Row(SBDeleteChord, "SBDeleteChord", 480, 286, 30, 22),
+      Row(BBAdd, "BBAdd", 8, 322, 90, 25),
+      Row(BBDelete, "BBDelete", 104, 322, 90, 25),
+      Row(BBHelp, "BBHelp", 354, 322, 75, 25),
+  });
+  BBClose = MakeOkButton(this, 435, 322);
+  BBClose->SetName("BBClose");
+  BBClose->ModalResult = mrOk;
+  ShapeControls();
+  HookHandlers();
+  SetFormHelpTopic(Name(), kHelpTopic);  // F1
+  MakeFormLanguage(this, "FLGuitarList");
+  FillTransportList();
+  RestoreFormPlace(*this, settings_, kSection);
+  FillGuitarList();
+}
+
+// The counters and the tuning grids are made where they stand in the order
+// of the Tab key.
+void TFGuitarList::MakeGuitarProperties() {
+  MakeControls(*this, {
       Row(LStringCount, "LStringCount", 210, 8, 100, 16),
       Row(EStringCount, "EStringCount", 316, 4, 40, 22),
   });
@@ -90,35 +117,14 @@ TFGuitarList::TFGuitarList(TComponent* owner, TSettings* settings, TGuitars& gui
   });
   SGTuning = MakeTuningGrid(*this, "SGTuning", 210, 192);
   SGSTuning = MakeTuningGrid(*this, "SGSTuning", 310, 192);
-  MakeControls(*this, {
-      Row(LChords, "LChords", 414, 8, 96, 16),
-      Row(LVChords, "LVChords", 414, 26, 96, 256),
-      Row(SBAddChord, "SBAddChord", 414, 286, 30, 22),
-      Row(SBEditChord, "SBEditChord", 447, 286, 30, 22),
-      Row(SBDeleteChord, "SBDeleteChord", 480, 286, 30, 22),
-      Row(BBAdd, "BBAdd", 8, 322, 90, 25),
-      Row(BBDelete, "BBDelete", 104, 322, 90, 25),
-      Row(BBHelp, "BBHelp", 354, 322, 75, 25),
-  });
-  BBClose = MakeOkButton(this, 435, 322);
-  BBClose->SetName("BBClose");
-  BBClose->ModalResult = mrOk;
-  ShapeControls();
-  HookHandlers();
-  SetFormHelpTopic(Name(), kHelpTopic);  // F1
-  KeyPreview = true;
-  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
-    if (key != VK_ESCAPE) return;
-    key = 0;
-    SetModalResult(mrCancel);
-  };
-  MakeFormLanguage(this, "FLGuitarList");
+}
+
+// No transposition, then the presets in the library's order.
+void TFGuitarList::FillTransportList() {
   TStringList entries;
   entries.Add(LanguageMessage(kRecord, kNoTransport));
   for (const TGuitarTransport& t : transports_) entries.Add(t.Name);
   CBTransport->SetItems(entries);
-  RestoreFormPlace(*this, settings_, kSection);
-  FillGuitarList();
 }
 
 void TFGuitarList::ShapeControls() {
@@ -190,6 +196,12 @@ void TFGuitarList::HookHandlers() {
   };
   BBDelete->OnClick = [this](TObject*) { DeleteGuitar(); };
   BBHelp->OnClick = [](TObject*) { ShowHelpTopic(kHelpTopic); };
+  KeyPreview = true;
+  OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+    if (key != VK_ESCAPE) return;
+    key = 0;
+    SetModalResult(mrCancel);
+  };
 }
 
 int TFGuitarList::AskUser(int title, int text, const std::string& argument, uint8_t icon, uint16_t buttons) {

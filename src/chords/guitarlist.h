@@ -88,6 +88,8 @@ class TFGuitarList : public TForm {
   TButton *SBInstrument = nullptr, *BBAdd = nullptr, *BBDelete = nullptr, *BBHelp = nullptr, *BBClose = nullptr;
 
  private:
+  void MakeGuitarProperties();
+  void FillTransportList();
   void ShapeControls();
   void HookHandlers();
   int AskUser(int title, int text, const std::string& argument, uint8_t icon, uint16_t buttons);

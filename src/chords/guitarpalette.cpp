@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "chords/choosers.h"
 #include "chords/framedialogs.h"
 #include "chords/guitarnotes.h"

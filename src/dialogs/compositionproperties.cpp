@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "dialogs/newcomposition.h"
 #include "dialogs/scoretemplate.h"
@@ -23,9 +22,7 @@ namespace qs {
 
 namespace {
 
-constexpr const char* kSection = "CompositionPropertiesForm";
-
-// The page the dialog last showed.
+// The page the dialog last showed; its place is kept in the same section.
 struct TCompositionPropertiesSettings {
   static constexpr const char* kSection = "CompositionPropertiesForm";
   TCompositionPropertiesSettings() { LoadDefaults(*this); }
@@ -92,7 +89,7 @@ TFCompositionProperties::TFCompositionProperties(TComponent* owner, TSettings* s
   if (settings_) {
     const int index = LoadSection<TCompositionPropertiesSettings>(settings_).PageIndex;
     if (index >= 0 && index < PCProperties->PageCount()) PCProperties->SetActivePage(PCProperties->Pages(index));
-    RestoreFormPlace(*this, settings_, kSection);
+    RestoreFormPlace(*this, settings_, TCompositionPropertiesSettings::kSection);
   }
   ShowPage();
   ShowScale();
@@ -261,7 +258,7 @@ TFCompositionProperties::~TFCompositionProperties() {
       kept.PageIndex = i;
       settings_->Store(kept);
     }
-  StoreFormBounds(*this, settings_, kSection);
+  StoreFormBounds(*this, settings_, TCompositionPropertiesSettings::kSection);
 }
 
 void TFCompositionProperties::SetScore(TQSScore* score) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "platform/comctrls.h"
 #include "platform/dialogs.h"

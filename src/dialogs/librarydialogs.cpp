@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "base/inifile.h"
 #include "base/stream.h"
 #include "base/strings.h"
 #include "dialogs/libraries.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -281,7 +280,7 @@ TFNewComposition::TFNewComposition(TComponent* owner, TSettings* settings, const
   BindLengths();
   BindButtons();
   FillTemplateList();
-  ShowSetup(settings_ ? ReadSetupSettings(settings_->Ini()) : BuiltInSetup());
+  ShowSetup(ReadSetupSettings(settings_));
 }
 
 void TFNewComposition::MakeScorePage() {
@@ -647,7 +646,10 @@ void TFNewComposition::BindPartPickers() {
     picker->OnChoose = [this, picker, index](TObject*) {
       const int kind = picker->GetAccolade();
       SetPartAccolade(index, kind);
-      if (settings_) settings_->Ini().WriteInteger(kNewCompositionSection, "Accolade", kind);
+      if (!settings_) return;
+      TNewCompositionSettings stored;
+      stored.Accolade = kind;
+      settings_->StoreField(stored, stored.Accolade);
     };
     picker->DropDownBelow(*CBChooseAccolade);
   };
@@ -711,7 +713,7 @@ std::vector<std::string> TFNewComposition::HelperContext() const {
 
 TFNewComposition::~TFNewComposition() {
   // Also after Cancel: the next wizard starts from this layout.
-  if (settings_) WriteSetupSettings(settings_->Ini(), Setup);
+  if (settings_) WriteSetupSettings(*settings_, Setup);
   if (QSWindow) QSWindow->SetScore(nullptr);
 }
 
@@ -1063,7 +1065,7 @@ bool TFNewComposition::ApplyTemplate(int index) {
     LoadScoreTemplate(file, setup);
   } catch (const Exception&) {
     // A template that cannot be read gives the saved defaults.
-    ShowSetup(settings_ ? ReadSetupSettings(settings_->Ini()) : BuiltInSetup());
+    ShowSetup(ReadSetupSettings(settings_));
     return false;
   }
   ShowSetup(setup);

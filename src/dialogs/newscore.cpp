@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "dialogs/libraries.h"
 #include "layout/context.h"
@@ -18,11 +18,11 @@
 #include "score/piece.h"
 #include "score/score.h"
 #include "uikit/names.h"
+#include "uikit/settings.h"
 
 namespace qs {
 namespace {
 
-constexpr const char* S = kNewCompositionSection;
 // The strings of a tablature staff when no guitar says otherwise, lowest
 // first.
 constexpr uint8_t kStandardTuning[6] = {52, 57, 62, 67, 71, 76};
@@ -37,15 +37,15 @@ TQSMark* NewMark(TQSItemOwner* owner, TQSItemType kind, uint8_t value) {
 
 // Lengths are stored in the unit of the key Metric as text with a point
 // whatever the locale; the setup keeps them in tenths of a millimetre.
-double ReadLength(const TIniFile& ini, const char* key, double fallback, int unit) {
-  const std::string text = Trim(ini.ReadString(S, key, ""));
+double ReadLength(const std::string& stored, double fallback, int unit) {
+  const std::string text = Trim(stored);
   if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return SetupLengthFrom(fallback, unit);
   return SetupLengthFrom(static_cast<double>(ParseSetupLength(text)), unit);
 }
-void WriteLength(TIniFile& ini, const char* key, double tenths, int unit) {
+std::string StoredLength(double tenths, int unit) {
   std::string text = FormatSetupLength(SetupLengthIn(tenths, unit), unit);
   while (!text.empty() && !(text.back() >= '0' && text.back() <= '9')) text.pop_back();
-  ini.WriteString(S, key, text);
+  return text;
 }
 
 int UnitIndexOf(int unit, const int* units, int count, int fallback) {
@@ -58,76 +58,116 @@ int UnitIndexOf(int unit, const int* units, int count, int fallback) {
 
 TScoreSetup BuiltInSetup() { return TScoreSetup{}; }
 
-TScoreSetup ReadSetupSettings(const TIniFile& ini) {
+TNewCompositionSettings::TNewCompositionSettings() { LoadDefaults(*this); }
+
+void TNewCompositionSettings::Visit(TSettingsIO& io) {
+  constexpr int kAny = std::numeric_limits<int>::min(), kAll = std::numeric_limits<int>::max();
+  io.Key("Size", Size, 1028, kAny, kAll);
+  io.Key("SizeStyle", SizeStyle, 0, kAny, kAll);
+  const bool reading = io.Mode() == TSettingsIO::TMode::Read || io.Mode() == TSettingsIO::TMode::Defaults;
+  if (reading) Parts.resize(1);
+  for (size_t p = 0; p < Parts.size(); ++p) {
+    TPartKeys& part = Parts[p];
+    const std::string n = std::to_string(static_cast<int>(p));
+    io.Key(("Tone" + n).c_str(), part.Tone, 0, kAny, kAll);
+    io.Key(("StaffCount" + n).c_str(), part.StaffCount, 1, kAny, kAll);
+    if (reading) part.Staves.resize(static_cast<size_t>(std::clamp(part.StaffCount, 1, kMaxSetupStaves)));
+    for (size_t st = 0; st < part.Staves.size(); ++st) {
+      const std::string ns = n + std::to_string(static_cast<int>(st));
+      io.Key(("Clef" + ns).c_str(), part.Staves[st].Clef, 1, kAny, kAll);
+      io.Key(("VoiceCount" + ns).c_str(), part.Staves[st].Voices, 1, kAny, kAll);
+      io.Key(("LineCount" + ns).c_str(), part.Staves[st].Lines, 5, kAny, kAll);
+    }
+  }
+  io.Key("Metric", Metric, 0, kAny, kAll);
+  io.Key("PaperSize", PaperSize, 9, kAny, kAll);
+  const char* margins[4] = {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"};
+  for (int i = 0; i < 4; ++i) io.Key(margins[i], Margins[i], "");
+  io.Key("Width", Width, "");
+  io.Key("Height", Height, "");
+  io.Key("Interval", Interval, "");
+  io.Key("Orientation", Orientation, true);
+  io.Key("AutoJoin", AutoJoin, 2, kAny, kAll);
+  io.Key("VertAlign", VertAlign, true);
+  io.Key("HorzAlign", HorzAlign, true);
+  io.Key("NoteInterval", NoteInterval, 12, kAny, kAll);
+  io.Key("Tempo", Tempo, 60, kAny, kAll);
+  io.Key("Auftakt", Auftakt, 0, kAny, kAll);
+  io.Key("AufTaktUse", AufTaktUse, false);
+  io.Key("PartCount", PartCount, 1, kAny, kAll);
+  io.Key("PartNames", PartNames, false);
+  io.Key("Accolade", Accolade, 0, kAny, kAll);
+}
+
+TScoreSetup ReadSetupSettings(TSettings* settings) {
+  if (!settings) return BuiltInSetup();
+  TNewCompositionSettings stored;
+  settings->Load(stored);
   TScoreSetup setup;
-  int word = ini.ReadInteger(S, "Size", 1028);
+  int word = stored.Size;
   if (word < 256 || word > 5375) word = (word & 0xFF) | (4 << 8);
   int unit = word & 0xFF;
   if (unit != 2 && unit != 4 && unit != 8 && unit != 16) unit = 4;
   setup.Beats = word >> 8;
   setup.UnitIndex = UnitIndexOf(unit, kMeterUnits, 6, 1);
-  setup.MeterStyle = std::clamp(ini.ReadInteger(S, "SizeStyle", 0), 0, 2);
-  setup.Unit = std::clamp(ini.ReadInteger(S, "Metric", 0), 0, 2);
+  setup.MeterStyle = std::clamp(stored.SizeStyle, 0, 2);
+  setup.Unit = std::clamp(stored.Metric, 0, 2);
   TSetupPart& part = setup.Parts[0];
-  part.Key = static_cast<uint8_t>(ini.ReadInteger(S, "Tone0", 0));
-  const int staves = std::clamp(ini.ReadInteger(S, "StaffCount0", 1), 1, kMaxSetupStaves);
-  part.Staves.assign(static_cast<size_t>(staves), TSetupStaff{});
-  for (int s = 0; s < staves; ++s) {
-    TSetupStaff& staff = part.Staves[static_cast<size_t>(s)];
-    const std::string n = "0" + std::to_string(s);
-    staff.Clef = static_cast<uint8_t>(ini.ReadInteger(S, "Clef" + n, 1));
-    staff.Voices = std::clamp(ini.ReadInteger(S, "VoiceCount" + n, 1), 1, kMaxSetupVoices);
-    staff.Lines = std::clamp(ini.ReadInteger(S, "LineCount" + n, 5), 0, 12);
+  const TNewCompositionSettings::TPartKeys& keys = stored.Parts[0];
+  part.Key = static_cast<uint8_t>(keys.Tone);
+  part.Staves.assign(keys.Staves.size(), TSetupStaff{});
+  for (size_t s = 0; s < keys.Staves.size(); ++s) {
+    TSetupStaff& staff = part.Staves[s];
+    staff.Clef = static_cast<uint8_t>(keys.Staves[s].Clef);
+    staff.Voices = std::clamp(keys.Staves[s].Voices, 1, kMaxSetupVoices);
+    staff.Lines = std::clamp(keys.Staves[s].Lines, 0, 12);
   }
-  if (staves > 1) part.Accolades.push_back({0, 0});
-  setup.Paper = ini.ReadInteger(S, "PaperSize", 9);
+  if (part.Staves.size() > 1) part.Accolades.push_back({0, 0});
+  setup.Paper = stored.PaperSize;
   if (setup.Paper < 0 || setup.Paper > 27) setup.Paper = 9;
-  const char* margins[4] = {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"};
   const int u = setup.Unit;
-  for (int i = 0; i < 4; ++i) setup.Margins[i] = ReadLength(ini, margins[i], 10.0, u);
-  setup.Width = ReadLength(ini, "Width", 100.0, u);
-  setup.Height = ReadLength(ini, "Height", 80.0, u);
-  setup.Interval = ReadLength(ini, "Interval", 12.0, u);
-  setup.Portrait = ini.ReadBool(S, "Orientation", true);
-  setup.Join = std::clamp(ini.ReadInteger(S, "AutoJoin", 2), 0, 65);
-  setup.VertAlign = ini.ReadBool(S, "VertAlign", true);
-  setup.HorzAlign = ini.ReadBool(S, "HorzAlign", true);
-  setup.Placing = std::clamp(ini.ReadInteger(S, "NoteInterval", 12), 10, 255);
+  for (int i = 0; i < 4; ++i) setup.Margins[i] = ReadLength(stored.Margins[i], 10.0, u);
+  setup.Width = ReadLength(stored.Width, 100.0, u);
+  setup.Height = ReadLength(stored.Height, 80.0, u);
+  setup.Interval = ReadLength(stored.Interval, 12.0, u);
+  setup.Portrait = stored.Orientation;
+  setup.Join = std::clamp(stored.AutoJoin, 0, 65);
+  setup.VertAlign = stored.VertAlign;
+  setup.HorzAlign = stored.HorzAlign;
+  setup.Placing = std::clamp(stored.NoteInterval, 10, 255);
   return setup;
 }
 
-void WriteSetupSettings(TIniFile& ini, const TScoreSetup& setup) {
-  ini.WriteInteger(S, "Size", setup.MeterWord());
-  ini.WriteInteger(S, "SizeStyle", setup.MeterStyle);
-  for (size_t p = 0; p < setup.Parts.size(); ++p) {
-    const TSetupPart& part = setup.Parts[p];
-    const std::string n = std::to_string(static_cast<int>(p));
-    ini.WriteInteger(S, "Tone" + n, part.Key);
-    ini.WriteInteger(S, "StaffCount" + n, static_cast<int>(part.Staves.size()));
-    for (size_t s = 0; s < part.Staves.size(); ++s) {
-      const std::string ns = n + std::to_string(static_cast<int>(s));
-      ini.WriteInteger(S, "Clef" + ns, part.Staves[s].Clef);
-      ini.WriteInteger(S, "VoiceCount" + ns, part.Staves[s].Voices);
-      ini.WriteInteger(S, "LineCount" + ns, 5);
-    }
+void WriteSetupSettings(TSettings& settings, const TScoreSetup& setup) {
+  // Loaded first: the section also keeps what the setup does not hold.
+  TNewCompositionSettings stored;
+  settings.Load(stored);
+  stored.Size = setup.MeterWord();
+  stored.SizeStyle = setup.MeterStyle;
+  stored.Parts.clear();
+  for (const TSetupPart& part : setup.Parts) {
+    TNewCompositionSettings::TPartKeys& keys = stored.Parts.emplace_back();
+    keys.Tone = part.Key;
+    keys.StaffCount = static_cast<int>(part.Staves.size());
+    for (const TSetupStaff& staff : part.Staves) keys.Staves.push_back({staff.Clef, staff.Voices, 5});
   }
-  ini.WriteInteger(S, "Metric", setup.Unit);
-  ini.WriteInteger(S, "PaperSize", setup.Paper);
-  const char* margins[4] = {"LeftMargin", "TopMargin", "RightMargin", "BottomMargin"};
-  for (int i = 0; i < 4; ++i) WriteLength(ini, margins[i], setup.Margins[i], setup.Unit);
-  WriteLength(ini, "Width", setup.Width, setup.Unit);
-  WriteLength(ini, "Height", setup.Height, setup.Unit);
-  WriteLength(ini, "Interval", setup.Interval, setup.Unit);
-  ini.WriteBool(S, "Orientation", setup.Portrait);
-  ini.WriteInteger(S, "AutoJoin", setup.Join);
-  ini.WriteBool(S, "VertAlign", setup.VertAlign);
-  ini.WriteBool(S, "HorzAlign", setup.HorzAlign);
-  ini.WriteInteger(S, "NoteInterval", setup.Placing);
-  ini.WriteInteger(S, "Tempo", setup.Tempo);
-  ini.WriteInteger(S, "Auftakt", setup.PickupWord());
-  ini.WriteBool(S, "AufTaktUse", setup.Pickup);
-  ini.WriteInteger(S, "PartCount", static_cast<int>(setup.Parts.size()));
-  ini.WriteBool(S, "PartNames", setup.PartNames);
+  stored.Metric = setup.Unit;
+  stored.PaperSize = setup.Paper;
+  for (int i = 0; i < 4; ++i) stored.Margins[i] = StoredLength(setup.Margins[i], setup.Unit);
+  stored.Width = StoredLength(setup.Width, setup.Unit);
+  stored.Height = StoredLength(setup.Height, setup.Unit);
+  stored.Interval = StoredLength(setup.Interval, setup.Unit);
+  stored.Orientation = setup.Portrait;
+  stored.AutoJoin = setup.Join;
+  stored.VertAlign = setup.VertAlign;
+  stored.HorzAlign = setup.HorzAlign;
+  stored.NoteInterval = setup.Placing;
+  stored.Tempo = setup.Tempo;
+  stored.Auftakt = setup.PickupWord();
+  stored.AufTaktUse = setup.Pickup;
+  stored.PartCount = static_cast<int>(setup.Parts.size());
+  stored.PartNames = setup.PartNames;
+  settings.Store(stored);
 }
 
 TSetupPart PartOfInstrument(const TQSInstrumentDescription& d) {

@@ -10,11 +10,41 @@
 
 namespace qs {
 
-class TIniFile;
 class TQSScore;
 class TQSInstrumentDescription;
+class TSettings;
+class TSettingsIO;
 
 constexpr const char* kNewCompositionSection = "FNewComposition";
+
+// The setup as the settings keep it: the values as stored, read back
+// without bounds (the setup clamps them), lengths as text in the unit of
+// Metric. Every part is written; only the first is read back.
+struct TNewCompositionSettings {
+  static constexpr const char* kSection = kNewCompositionSection;
+  struct TStaffKeys {
+    int Clef, Voices, Lines;
+  };
+  struct TPartKeys {
+    int Tone, StaffCount;
+    std::vector<TStaffKeys> Staves;
+  };
+  TNewCompositionSettings();
+  int Size, SizeStyle;  // the meter word, and how the meter is shown
+  std::vector<TPartKeys> Parts;
+  int Metric, PaperSize;
+  std::string Margins[4];  // left, top, right, bottom
+  std::string Width, Height, Interval;
+  bool Orientation;  // portrait
+  int AutoJoin;
+  bool VertAlign, HorzAlign;
+  int NoteInterval, Tempo, Auftakt;
+  bool AufTaktUse;
+  int PartCount;
+  bool PartNames;
+  int Accolade;  // the accolade last chosen for a part
+  void Visit(TSettingsIO& io);
+};
 constexpr int kMaxNewMeasures = 999;
 
 // The built-in setup: one part with one treble staff of one voice, 4/4,
@@ -24,8 +54,9 @@ TScoreSetup BuiltInSetup();
 // first part is kept). Counts out of range are clamped: staves 1..10,
 // voices 1..15, a paper index out of range gives A4, a meter word out of
 // 256..5375 gets 4 beats, a unit other than 2, 4, 8 or 16 becomes 4.
-TScoreSetup ReadSetupSettings(const TIniFile& ini);
-void WriteSetupSettings(TIniFile& ini, const TScoreSetup& setup);
+// Without settings, the built-in setup.
+TScoreSetup ReadSetupSettings(TSettings* settings);
+void WriteSetupSettings(TSettings& settings, const TScoreSetup& setup);
 
 // One part for an instrument of the library.
 TSetupPart PartOfInstrument(const TQSInstrumentDescription& d);

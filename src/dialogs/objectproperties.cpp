@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "chords/guitar.h"
 #include "chords/guitarpalette.h"

@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "dialogs/devicehost.h"
 #include "platform/comctrls.h"
@@ -387,7 +386,7 @@ void TFSettingsModule::BBOkClick() {
   mail.UserId = EUserId->Text();
   // The names are written only when one of them or the harmonics' text
   // changed.
-  TNoteNameSettings names = names_;
+  TNotesSettings names = names_;
   bool namesChanged = false;
   for (int i = 0; i < 12; ++i) {
     names.Names[i] = Trim(EN[i]->Text());
@@ -413,7 +412,8 @@ void TFSettingsModule::BBOkClick() {
     if (namesChanged) {
       names_ = names;
       music_ = music;
-      settings_->Store(names_);
+      // Only the names: the rest of their section is the note palette's.
+      for (const std::string& name : names_.Names) settings_->StoreField(names_, name);
       settings_->Store(music_);
     }
   }

@@ -110,7 +110,7 @@ class TFSettingsModule : public TForm {
   TMailSettings mail_;
   // The mail password as the host had it when the dialog opened.
   std::string password_;
-  TNoteNameSettings names_;
+  TNotesSettings names_;
   TMusicSettings music_;
   TEditorSettings editor_;
   TEffectsSettings effects_;

@@ -1,5 +1,6 @@
 #include "palettes/countdialog.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/comctrls.h"
@@ -64,8 +65,17 @@ bool AskMeasureCount(TSettings* settings, int& count, bool& partOnly) {
   return true;
 }
 
+int AskCountDialog(TSettings* settings, const std::string& caption, int minimum, int position) {
+  TFCountDialog dialog(nullptr, settings, kPauseCountForm);
+  if (!caption.empty()) dialog.LCount->SetCaption(caption);
+  dialog.UDCount->Min = minimum;
+  dialog.UDCount->SetPosition(std::clamp(position, minimum, dialog.UDCount->Max));
+  if (dialog.ShowModal() != mrOk) return 0;
+  return dialog.Count();
+}
+
 void RegisterCountDialogForms() {
-  for (const TCountForm* form : {&kPageCountForm, &kMeasureNumberForm})
+  for (const TCountForm* form : {&kPageCountForm, &kMeasureNumberForm, &kPauseCountForm})
     RegisterForm(form->Name, [form](const std::string&) -> std::unique_ptr<TCustomForm> {
       return std::make_unique<TFCountDialog>(nullptr, nullptr, *form);
     });

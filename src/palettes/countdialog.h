@@ -5,6 +5,7 @@
 // where its place is kept, its controls' names and the range), given by a
 // TCountForm; the dialog looks as each of those forms always did.
 #include <memory>
+#include <string>
 
 #include "platform/forms.h"
 
@@ -82,6 +83,9 @@ class TFCountDialog : public TForm {
 int AskPageCount(TSettings* settings);
 // Asks a count of measures; false when the user cancels.
 bool AskMeasureCount(TSettings* settings, int& count, bool& partOnly);
+// Asks a count from minimum up, starting at position, with the caption
+// text above the field (empty: the form's own); 0 when the user cancels.
+int AskCountDialog(TSettings* settings, const std::string& caption, int minimum, int position);
 
 void RegisterCountDialogForms();
 

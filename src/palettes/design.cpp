@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "editing/appearance.h"
 #include "editing/palette.h"

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "base/exceptions.h"
-#include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "editing/palette.h"
@@ -179,6 +178,27 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
   CBQuickExpanded = MakeButton("CBQuickExpanded", 26, kTop0, kToolWidth, kToolHeight);
   CBSaveSymbol = MakeButton("CBSaveSymbol", 26, kTop1, kToolWidth, kToolHeight);
   CBSymbols = MakeButton("CBSymbols", kSymbolsLeft, kTop0, kSymbolsWidth, kTop1 + kToolHeight - kTop0);
+  ShapeRegimeButtons();
+  SetUpPointAndErase(*CBPointExpanded, *CBEraseExpanded);
+  CBPointExpanded->OnClick = [this](TObject*) { PointClick(); };
+  CBEraseExpanded->OnClick = [this](TObject*) { EraseClick(); };
+  ShapeSaveButton();
+  // All of the button is its drop-down part.
+  CBSymbols->SetDropWidth(kSymbolsWidth - 1);
+  CBSymbols->OnButtonClick = [this](TObject*) { OpenAllSymbols(); };
+  CBSymbols->OnClick = [this](TObject*) { OpenAllSymbols(); };
+  MakeSymbolPanel();
+  ReportToHost(*this, host_, TExpandedSettings::kSection);
+  Finish();
+  LoadSettings();
+  CBPointExpanded->SetDown(true);
+  LoadSymbols();
+  FillSymbolButtons();
+  loading_ = false;
+}
+
+// The three regimes show a quarter, an eighth and a sixteenth note.
+void TFExpanded::ShapeRegimeButtons() {
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
@@ -192,11 +212,11 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
     b->SetPosY(GlyphFaceTop(glyph) - 2);
     b->OnClick = [this](TObject*) { RegimeClick(); };
   }
-  SetUpPointAndErase(*CBPointExpanded, *CBEraseExpanded);
-  CBPointExpanded->OnClick = [this](TObject*) { PointClick(); };
-  CBEraseExpanded->OnClick = [this](TObject*) { EraseClick(); };
-  // The save button: a dashed frame with a plus, the selection becoming a
-  // symbol.
+}
+
+// The save button: a dashed frame with a plus, the selection becoming a
+// symbol.
+void TFExpanded::ShapeSaveButton() {
   CBSaveSymbol->SetCustomDraw(true);
   CBSaveSymbol->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
     c.Brush() = TBrush{};
@@ -215,11 +235,10 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
   CBSaveSymbol->OnClick = [this](TObject*) {
     if (OnSaveSymbol) OnSaveSymbol();
   };
-  // All of the button is its drop-down part.
-  CBSymbols->SetDropWidth(kSymbolsWidth - 1);
-  CBSymbols->OnButtonClick = [this](TObject*) { OpenAllSymbols(); };
-  CBSymbols->OnClick = [this](TObject*) { OpenAllSymbols(); };
+}
 
+// The scrolling row of symbol buttons, as wide as the page leaves it.
+void TFExpanded::MakeSymbolPanel() {
   SPExpanded = new TECScrollPanel(this);
   SPExpanded->SetName("SPExpanded");
   SPExpanded->SetParent(PClient);
@@ -230,13 +249,6 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
     SPExpanded->SetBounds(kPanelLeft, 0, std::max(kSymbolStep, PClient->ClientWidth() - kPanelLeft - 2),
                           std::max(kSymbolSize, PClient->ClientHeight()));
   };
-  ReportToHost(*this, host_, TExpandedSettings::kSection);
-  Finish();
-  LoadSettings();
-  CBPointExpanded->SetDown(true);
-  LoadSymbols();
-  FillSymbolButtons();
-  loading_ = false;
 }
 
 TFExpanded::~TFExpanded() = default;

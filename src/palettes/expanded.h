@@ -148,6 +148,9 @@ class TFExpanded : public TQSToolPage, public TPalette {
   TECScrollPanel* SPExpanded = nullptr;
 
  private:
+  void ShapeRegimeButtons();
+  void ShapeSaveButton();
+  void MakeSymbolPanel();
   void LoadSettings();
   void ShowRegime(TInputRegime regime);
   void RegimeClick();

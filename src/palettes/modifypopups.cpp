@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "palettes/glyphpainters.h"
 #include "platform/comctrls.h"

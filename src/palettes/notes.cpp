@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
@@ -406,6 +405,11 @@ void TFNotes::PaintGraceFace(TCanvas& c, const TRect& face, TColor ink) const {
 
 void TFNotes::Store() {
   if (!appSettings_) return;
+  // The note names of the section are the settings dialog's: they are
+  // written back as the file holds them now, not as the palette read them.
+  TNotesSettings stored;
+  appSettings_->Load(stored);
+  std::copy(std::begin(stored.Names), std::end(stored.Names), std::begin(values_.Names));
   appSettings_->Store(values_);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "editing/entry.h"
+#include "palettes/entrybuttons.h"
 #include "palettes/keyentry.h"
 #include "palettes/notes.h"
 #include "platform/comctrls.h"
@@ -360,26 +361,11 @@ bool TFPiano::PageKey(uint16_t key, uint16_t shift, uint16_t prefix) {
     }
   }
   if (shift & ssAlt) return false;
-  auto reverse = [](TECCharButton* b) { b->SetDown(!b->Down()); };
-  switch (key) {
-    case VK_ESCAPE:
-      for (TECCharButton* b : {CBChord, CBDot, CBDoubleDot, CBTreole, CBTremolo, CBBlankNote, CBDrumNote})
-        b->SetDown(false);
-      return true;
-    case 'R': reverse(CBChord); return true;
-    case 'T': reverse(CBTremolo); return true;
-    case 'J': reverse(CBTreole); return true;
-    case 'K': reverse(CBBlankNote); return true;
-    case 'M': reverse(CBDrumNote); return true;
-    case 'N': CBNote->SetDown(true); return true;
-    case 'P': CBPause->SetDown(true); return true;
-    case 'U':
-      if (CBDot->Down()) CBDoubleDot->SetDown(true);
-      else if (CBDoubleDot->Down()) CBDoubleDot->SetDown(false);
-      else CBDot->SetDown(true);
-      return true;
-    default: return false;
+  if (key == 'R') {
+    CBChord->SetDown(!CBChord->Down());
+    return true;
   }
+  return EntryButtonKey({CBNote, CBPause, CBDot, CBDoubleDot, CBChord, CBTreole, CBTremolo, CBBlankNote, CBDrumNote}, key);
 }
 
 }  // namespace qs

@@ -1,6 +1,5 @@
 #include "palettes/playing.h"
 
-#include "base/inifile.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 #include "score/helpers.h"

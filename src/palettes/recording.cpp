@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/inifile.h"
+#include "palettes/entrybuttons.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
@@ -232,25 +232,10 @@ bool TFRecording::PageKey(uint16_t key) {
     return -1;
   };
   switch (key) {
-    case VK_ESCAPE:
-      for (TECCharButton* b : {CBChord, CBDot, CBDoubleDot, CBTreole, CBTremolo, CBBlankNote, CBDrumNote})
-        b->SetDown(false);
-      return true;
     case 'E': toggle(CBRealTime); return true;
     case 'O': toggle(CBMetronome); return true;
     case 'H': toggle(CBTwoHands); return true;
     case 'R': toggle(CBChord); return true;
-    case 'N': CBNote->SetDown(true); return true;
-    case 'P': CBPause->SetDown(true); return true;
-    case 'U':
-      if (CBDot->Down()) CBDoubleDot->SetDown(true);
-      else if (CBDoubleDot->Down()) CBDoubleDot->SetDown(false);
-      else CBDot->SetDown(true);
-      return true;
-    case 'T': CBTremolo->SetDown(!CBTremolo->Down()); return true;
-    case 'J': CBTreole->SetDown(!CBTreole->Down()); return true;
-    case 'K': CBBlankNote->SetDown(!CBBlankNote->Down()); return true;
-    case 'M': CBDrumNote->SetDown(!CBDrumNote->Down()); return true;
     case VK_ADD: {
       // Longer: 1/2 to the whole ... 1/64 to 1/32, the whole round to 1/64.
       const int at = downValue();
@@ -273,7 +258,8 @@ bool TFRecording::PageKey(uint16_t key) {
         CBNote4Click();
         return true;
       }
-      return false;
+      return EntryButtonKey(
+          {CBNote, CBPause, CBDot, CBDoubleDot, CBChord, CBTreole, CBTremolo, CBBlankNote, CBDrumNote}, key);
   }
 }
 

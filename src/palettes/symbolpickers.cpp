@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "palettes/glyphpainters.h"
 #include "platform/canvasutil.h"

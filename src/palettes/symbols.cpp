@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "editing/marks.h"
 #include "editing/palette.h"
 #include "palettes/dropdown.h"

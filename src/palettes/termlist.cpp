@@ -2,7 +2,6 @@
 // and the library editor.
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "palettes/terms.h"

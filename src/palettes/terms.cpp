@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "editing/palette.h"
 #include "editing/pageobjects.h"

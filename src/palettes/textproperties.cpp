@@ -45,6 +45,7 @@ const std::array<int, 16> kTextSizes = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24
 
 namespace {
 constexpr const char* kSection = "TextInputForm";
+constexpr const char* kHelpTopic = "TextProp";
 
 // The text dialogs' own choices, kept with their place.
 struct TTextInputSettings {
@@ -63,32 +64,48 @@ TFTextDialog::TFTextDialog(TComponent* owner, TSettings* settings, const char* n
     : TForm(owner), settings_(settings) {
   SetName(name);
   // F1 anywhere in the dialog opens the page of the text dialogs.
-  SetFormHelpTopic(Name(), "TextProp");
+  SetFormHelpTopic(Name(), kHelpTopic);
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
   ApplySkinTemplate(*this, skinkind::Normal);
   font_.Name = "Arial";
   font_.SetSize(8);
 
-  MText = Make<TMemo>(this, "MText", 8, 8, kOptionsWidth, 96);
-  MText->SetTabStop(true);
-  POptions = Make<TPanel>(this, "POptions", 8, 110, kOptionsWidth, 196);
+  MakeControls(*this, {
+      Row(MText, "MText", 8, 8, kOptionsWidth, 96).Tab(),
+      Row(POptions, "POptions", 8, 110, kOptionsWidth, 196),
+      Row(EName, "EName", 0, 0, 180, 21).In(POptions),
+      Row(LBName, "LBName", 0, 24, 180, 112).In(POptions),
+      Row(ESize, "ESize", 188, 0, 40, 21).In(POptions),
+      Row(UDSize, "UDSize", 228, 0, 17, 21).In(POptions),
+      Row(LBSize, "LBSize", 188, 24, 57, 112).In(POptions),
+      Row(CBColor, "CBColor", 252, 0, 140, 24).In(POptions),
+      Row(GBStyle, "GBStyle", 252, 28, 140, 106).In(POptions),
+      Row(CBBold, "CBBold", 8, 18, 126, 20).In(GBStyle),
+      Row(CBItalic, "CBItalic", 8, 38, 126, 20).In(GBStyle),
+      Row(CBStrike, "CBStrike", 8, 58, 126, 20).In(GBStyle),
+      Row(CBUnderline, "CBUnderline", 8, 78, 126, 20).In(GBStyle),
+  });
+  BBOk = MakeOkButton(this, 164, 280);
+  BBCancel = MakeCancelButton(this, 244, 280);
+  MakeControls(*this, {Row(BBHelp, "BBHelp", 324, 280, 75, 25)});
+  ShapeControls();
+  FillFontLists();
+  ConnectFontHandlers();
+  ConnectButtons();
+  Language = MakeFormLanguage(this, language);
+  SetClientWidth(kOptionsWidth + 16);
+  SetClientHeight(314);
+  RestoreFormPlace(*this, settings_, kSection);
+  OnShow = [this](TObject*) { ShowValues(); };
+}
+
+void TFTextDialog::ShapeControls() {
   POptions->SetBevelOuter(bvNone);
-  EName = Make<TEdit>(this, POptions, "EName", 0, 0, 180, 21);
-  LBName = Make<TListBox>(this, POptions, "LBName", 0, 24, 180, 112);
-  TStringList faces;
-  for (const std::string& face : FontListEntries(ScreenFontFaces())) faces.Add(face);
-  LBName->SetItems(faces);
-  ESize = Make<TEdit>(this, POptions, "ESize", 188, 0, 40, 21);
-  UDSize = Make<TUpDown>(this, POptions, "UDSize", 228, 0, 17, 21);
   UDSize->Min = 4;
   UDSize->Max = 72;
   UDSize->SetAssociate(ESize);
-  LBSize = Make<TListBox>(this, POptions, "LBSize", 188, 24, 57, 112);
-  TStringList sizes;
-  for (int s : kTextSizes) sizes.Add(std::to_string(s));
-  LBSize->SetItems(sizes);
-  CBColor = Make<TECCharButton>(this, POptions, "CBColor", 252, 0, 140, 24);
+  // The colour button shows the text's colour as a swatch.
   CBColor->SetCustomDraw(true);
   CBColor->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
     c.Pen() = TPen{};
@@ -96,15 +113,18 @@ TFTextDialog::TFTextDialog(TComponent* owner, TSettings* settings, const char* n
     c.Brush().Color = font_.Color;
     c.Rectangle(r.Left + 4, r.Top + 4, r.Right - 4, r.Bottom - 4);
   };
-  GBStyle = Make<TGroupBox>(this, POptions, "GBStyle", 252, 28, 140, 106);
-  CBBold = Make<TCheckBox>(this, GBStyle, "CBBold", 8, 18, 126, 20);
-  CBItalic = Make<TCheckBox>(this, GBStyle, "CBItalic", 8, 38, 126, 20);
-  CBStrike = Make<TCheckBox>(this, GBStyle, "CBStrike", 8, 58, 126, 20);
-  CBUnderline = Make<TCheckBox>(this, GBStyle, "CBUnderline", 8, 78, 126, 20);
-  BBOk = MakeOkButton(this, 164, 280);
-  BBCancel = MakeCancelButton(this, 244, 280);
-  BBHelp = Make<TButton>(this, "BBHelp", 324, 280, 75, 25);
+}
 
+void TFTextDialog::FillFontLists() {
+  TStringList faces;
+  for (const std::string& face : FontListEntries(ScreenFontFaces())) faces.Add(face);
+  LBName->SetItems(faces);
+  TStringList sizes;
+  for (int s : kTextSizes) sizes.Add(std::to_string(s));
+  LBSize->SetItems(sizes);
+}
+
+void TFTextDialog::ConnectFontHandlers() {
   // Name: typed or picked from the list.
   EName->OnChange = [this](TObject*) {
     if (updating_) return;
@@ -148,23 +168,21 @@ TFTextDialog::TFTextDialog(TComponent* owner, TSettings* settings, const char* n
     TColor colour = font_.Color;
     if (ChooseColorBelow(*CBColor, colour)) SetColor(colour);
   };
+}
+
+void TFTextDialog::ConnectButtons() {
   BBOk->ModalResult = mrNone;
   BBOk->OnClick = [this](TObject*) {
     if (AcceptOk()) SetModalResult(mrOk);
   };
-  BBHelp->OnClick = [](TObject*) { ShowHelpTopic("TextProp"); };
+  BBHelp->OnClick = [](TObject*) { ShowHelpTopic(kHelpTopic); };
   KeyPreview = true;
   OnKeyDown = [](TObject*, uint16_t& key, TShiftState) {
     if (key == VK_F1) {
       key = 0;
-      ShowHelpTopic("TextProp");
+      ShowHelpTopic(kHelpTopic);
     }
   };
-  Language = MakeFormLanguage(this, language);
-  SetClientWidth(kOptionsWidth + 16);
-  SetClientHeight(314);
-  RestoreFormPlace(*this, settings_, kSection);
-  OnShow = [this](TObject*) { ShowValues(); };
 }
 
 TFTextDialog::~TFTextDialog() {

@@ -78,6 +78,12 @@ class TFTextDialog : public TForm {
   TSettings* settings_;
   TFont font_;
   bool updating_ = false;
+
+ private:
+  void ShapeControls();
+  void FillFontLists();
+  void ConnectFontHandlers();
+  void ConnectButtons();
 };
 
 class TFTextProperties : public TFTextDialog {

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/inifile.h"
 #include "platform/extctrls.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"

@@ -1,6 +1,5 @@
 #include "playback/editorhosts.h"
 
-#include "base/inifile.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
 #include "playback/eventeditor.h"

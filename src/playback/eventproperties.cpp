@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/inifile.h"
 #include "base/strings.h"
 #include "platform/comctrls.h"
 #include "platform/keys.h"

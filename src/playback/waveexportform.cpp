@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/inifile.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
@@ -43,19 +42,15 @@ std::string MinutesSeconds(double ms) {
   return text;
 }
 
-// A group of exclusive choices: the frame and one button a line.
-TGroupBox* MakeChoices(TWinControl* parent, const char* name, const char* caption, int left, int top, int width,
-                       const std::vector<std::pair<const char*, const char*>>& items,
-                       std::vector<TRadioButton*>& buttons) {
+// A group of exclusive choices: the frame and one button a line (the
+// captions come from the language file).
+TGroupBox* MakeChoices(TWinControl* parent, const char* name, int left, int top, int width,
+                       std::initializer_list<const char*> items, std::vector<TRadioButton*>& buttons) {
   auto* group = Make<TGroupBox>(parent, name, left, top, width, 24 + 22 * static_cast<int>(items.size()));
-  group->SetCaption(caption);
-  for (size_t i = 0; i < items.size(); ++i) {
+  for (const char* item : items) {
     // Owned by the form, so that its translation finds them by name.
-    auto* button = new TRadioButton(parent);
-    button->SetName(items[i].first);
-    button->SetParent(group);
-    button->SetBounds(10, 20 + 22 * static_cast<int>(i), width - 20, 20);
-    button->SetCaption(items[i].second);
+    auto* button = Make<TRadioButton>(parent, group, item, 10, 20 + 22 * static_cast<int>(buttons.size()),
+                                      width - 20, 20);
     button->SetTabStop(true);
     buttons.push_back(button);
   }
@@ -82,21 +77,37 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TSettings* setting
   SetPosition(poScreenCenter);
   SetClientWidth(424);
   SetClientHeight(236);
+  RGSampleRate = MakeChoices(this, "RGSampleRate", 8, 8, 120,
+                             {"RBRate11", "RBRate22", "RBRate32", "RBRate44", "RBRate48"}, SampleRates);
+  RGChannels = MakeChoices(this, "RGChannels", 136, 8, 112, {"RBMono", "RBStereo"}, Channels);
+  RGResolution = MakeChoices(this, "RGResolution", 136, 78, 112, {"RB8Bit", "RB16Bit"}, Resolutions);
+  MakeControls(*this, {
+      Row(LInput, "LInput", 258, 8, 158, 16),
+      Row(CBInputDevices, "CBInputDevices", 258, 26, 158, 22),
+      Row(TBLeftVolume, "TBLeftVolume", 258, 54, 26, 94),
+      Row(TBRightVolume, "TBRightVolume", 286, 54, 26, 94),
+      Row(PLeftVolume, "PLeftVolume", 316, 56, 10, 90),
+      Row(PRightVolume, "PRightVolume", 330, 56, 10, 90),
+      Row(PMeter, "PMeter", 346, 56, 70, 90),
+      Row(TBPlay, "TBPlay", 8, 156, 408, 28),
+      Row(LStartTime, "LStartTime", 12, 184, 60, 16),
+      Row(LEndTime, "LEndTime", 356, 184, 60, 16),
+  });
+  BBOk = MakeOkButton(this, 258, 204);
+  MakeControls(*this, {Row(BBStop, "BBStop", 258, 204, 75, 25)});
+  BBCancel = MakeCancelButton(this, 341, 204);
+  ShapeLevelControls();
+  ShapeProgressControls();
+  FLExportWave = MakeFormLanguage(this, "FLExportWave");
+  CBInputDevices->SetItems(TStringList{BuiltInSynthesizerCaption()});
+  CBInputDevices->SetItemIndex(0);
+  ConnectHandlers();
+  ApplySkinTemplate(*this, skinkind::Normal);
+  FormCreate();
+}
 
-  RGSampleRate = MakeChoices(this, "RGSampleRate", " Sample Rate ", 8, 8, 120,
-                             {{"RBRate11", "11.025 kHz"}, {"RBRate22", "22.05 kHz"}, {"RBRate32", "32 kHz"},
-                              {"RBRate44", "44.1 kHz"}, {"RBRate48", "48 kHz"}},
-                             SampleRates);
-  RGChannels = MakeChoices(this, "RGChannels", " Channels ", 136, 8, 112, {{"RBMono", "Mono"}, {"RBStereo", "Stereo"}},
-                           Channels);
-  RGResolution = MakeChoices(this, "RGResolution", " Resolution ", 136, 78, 112,
-                             {{"RB8Bit", "8-bit"}, {"RB16Bit", "16-bit"}}, Resolutions);
-
-  LInput = Make<TLabel>(this, "LInput", 258, 8, 158, 16);
-  CBInputDevices = Make<TComboBox>(this, "CBInputDevices", 258, 26, 158, 22);
+void TFExportWaveSettings::ShapeLevelControls() {
   CBInputDevices->SetStyle(csDropDownList);
-  TBLeftVolume = Make<TTrackBar>(this, "TBLeftVolume", 258, 54, 26, 94);
-  TBRightVolume = Make<TTrackBar>(this, "TBRightVolume", 286, 54, 26, 94);
   for (TTrackBar* bar : {TBLeftVolume, TBRightVolume}) {
     bar->SetOrientation(trVertical);
     bar->SetMax(kLevelMax);
@@ -106,31 +117,21 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TSettings* setting
   }
   // The built-in synthesizer is one source with one level for both sides.
   TBRightVolume->Hide();
-  PLeftVolume = Make<TGraphicControl>(this, "PLeftVolume", 316, 56, 10, 90);
-  PRightVolume = Make<TGraphicControl>(this, "PRightVolume", 330, 56, 10, 90);
-  PMeter = Make<TGraphicControl>(this, "PMeter", 346, 56, 70, 90);
+}
+
+// The time line of the export, and Stop in Save's place while it runs.
+void TFExportWaveSettings::ShapeProgressControls() {
+  TBPlay->SetEnabled(false);
+  LStartTime->SetCaption("00:00");
+  LEndTime->SetAlignment(taRightJustify);
+  LEndTime->SetCaption("00:00");
+  BBStop->Hide();
+}
+
+void TFExportWaveSettings::ConnectHandlers() {
   PLeftVolume->OnPaint = [this](TObject*) { PaintLevel(PLeftVolume, lastLeft_); };
   PRightVolume->OnPaint = [this](TObject*) { PaintLevel(PRightVolume, lastRight_); };
   PMeter->OnPaint = [this](TObject*) { PaintMeter(); };
-
-  TBPlay = Make<TTrackBar>(this, "TBPlay", 8, 156, 408, 28);
-  TBPlay->SetEnabled(false);
-  LStartTime = Make<TLabel>(this, "LStartTime", 12, 184, 60, 16);
-  LStartTime->SetCaption("00:00");
-  LEndTime = Make<TLabel>(this, "LEndTime", 356, 184, 60, 16);
-  LEndTime->SetAlignment(taRightJustify);
-  LEndTime->SetCaption("00:00");
-
-  BBOk = MakeOkButton(this, 258, 204);
-  BBStop = Make<TButton>(this, "BBStop", 258, 204, 75, 25);
-  BBStop->Hide();
-  BBCancel = MakeCancelButton(this, 341, 204);
-
-  FLExportWave = MakeFormLanguage(this, "FLExportWave");
-
-  CBInputDevices->SetItems(TStringList{BuiltInSynthesizerCaption()});
-  CBInputDevices->SetItemIndex(0);
-
   auto stores = [this](const std::vector<TRadioButton*>& buttons, int TWaveExportFormSettings::*field) {
     for (TRadioButton* button : buttons)
       button->OnClick = [this, &buttons, field](TObject*) {
@@ -150,9 +151,6 @@ TFExportWaveSettings::TFExportWaveSettings(TComponent* owner, TSettings* setting
   // Closing while the export runs ends it; its file is not kept.
   OnClose = [this](TObject*, TCloseAction&) { BBStopClick(); };
   BBCancel->OnClick = [this](TObject*) { BBStopClick(); };
-
-  ApplySkinTemplate(*this, skinkind::Normal);
-  FormCreate();
 }
 
 TFExportWaveSettings::~TFExportWaveSettings() {

@@ -58,6 +58,9 @@ class TFExportWaveSettings : public TForm {
   TECFormLanguage* FLExportWave = nullptr;
 
  private:
+  void ShapeLevelControls();
+  void ShapeProgressControls();
+  void ConnectHandlers();
   void FormCreate();
   void FormDestroy();
   void BBOkClick();

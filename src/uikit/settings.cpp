@@ -69,6 +69,35 @@ void TSettingsIO::Key(const char* key, int& field, int defaultValue, std::initia
   }
 }
 
+void TSettingsIO::List(const char* countKey, const char* prefix, std::vector<std::string>& items, int maxRead,
+                       int maxKept) {
+  const auto itemKey = [prefix](int i) { return prefix + std::to_string(i); };
+  switch (mode_) {
+    case TMode::Defaults: items.clear(); break;
+    case TMode::Read: {
+      items.clear();
+      const int count = ini_->ReadInteger(section_, countKey, -1);
+      for (int i = 0; i < maxRead && (count < 0 ? ini_->ValueExists(section_, itemKey(i)) : i < count); ++i)
+        items.push_back(ini_->ReadString(section_, itemKey(i), ""));
+      break;
+    }
+    default:
+      if (Skips(&items)) break;
+      for (int i = static_cast<int>(items.size()); i < maxKept; ++i) ini_->DeleteKey(section_, itemKey(i));
+      for (size_t i = 0; i < items.size(); ++i) ini_->WriteString(section_, itemKey(static_cast<int>(i)), items[i]);
+      ini_->WriteInteger(section_, countKey, static_cast<int>(items.size()));
+  }
+}
+
+void TSettingsIO::Retired(const char* key, std::string& field) {
+  switch (mode_) {
+    case TMode::Defaults: field.clear(); break;
+    case TMode::Read: field = ini_->ReadString(section_, key, ""); break;
+    default:
+      if (!Skips(&field)) ini_->DeleteKey(section_, key);
+  }
+}
+
 // ------------------------------------------------------------------ TSettings
 
 TSettings::TSettings(const std::string& fileName) : ini_(std::make_unique<TIniFile>(fileName)) {}
@@ -124,6 +153,11 @@ void TMainWindowSettings::Visit(TSettingsIO& io) {
   io.Key("DefaultDuration", DefaultDuration, 128, 1, 4096);
   for (int i = 0; i < kToolPageCount; ++i)
     io.Key((std::string(kToolPageNames[i]) + "Attached").c_str(), Attached[i], true);
+  io.Key("ToolBar", ToolBar, 0, 0, 4000);
+  io.Key("ToolBarMenu", ToolBarMenu, "");
+  io.Key("ToolBarFile", ToolBarFile, "");
+  io.Key("ToolBarEdit", ToolBarEdit, "");
+  io.Key("ToolBarTools", ToolBarTools, "");
 }
 
 void TPropertiesSettings::Visit(TSettingsIO& io) {
@@ -140,14 +174,6 @@ void TNewsSettings::Visit(TSettingsIO& io) {
 void TNewsDateSettings::Visit(TSettingsIO& io) {
   io.Key("Last", Last, "");
   io.Key("Address", Address, "");
-}
-
-void TToolBarSettings::Visit(TSettingsIO& io) {
-  io.Key("ToolBar", ToolBar, 0, 0, 4000);
-  io.Key("ToolBarMenu", ToolBarMenu, "");
-  io.Key("ToolBarFile", ToolBarFile, "");
-  io.Key("ToolBarEdit", ToolBarEdit, "");
-  io.Key("ToolBarTools", ToolBarTools, "");
 }
 
 void TRecordingSettings::Visit(TSettingsIO& io) {
@@ -250,6 +276,7 @@ void TMailSettings::Visit(TSettingsIO& io) {
   io.Key("Address", Address, "");
   io.Key("MailName", MailName, "");
   io.Key("UseSmtp", UseSmtp, false);
+  io.Retired("Password", OldPassword);
 }
 
 void TDevicesSettings::Visit(TSettingsIO& io) {
@@ -257,19 +284,11 @@ void TDevicesSettings::Visit(TSettingsIO& io) {
   io.Key("InputDevice", InputDevice, "");
 }
 
-namespace {
-const char* const kDefaultPitchNames[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
-}
-
-void TNoteNameSettings::Visit(TSettingsIO& io) {
-  for (int i = 0; i < 12; ++i) io.Key(("N" + std::to_string(i + 1)).c_str(), Names[i], kDefaultPitchNames[i]);
-}
-
-std::string TNoteNameSettings::Letters() const {
+std::string TNotesSettings::Letters() const {
   std::string letters;
   for (int semitone : {0, 2, 4, 5, 7, 9, 11}) {
     const std::string name = Trim(Names[semitone]);
-    letters += name.empty() ? kDefaultPitchNames[semitone][0] : name[0];
+    letters += name.empty() ? TNotesSettings{}.Names[semitone][0] : name[0];
   }
   return letters;
 }

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/geometry.h"
 
@@ -30,6 +31,14 @@ class TSettingsIO {
   // An integer stored by name: names[i] stands for i; an unknown name
   // reads as the default.
   void Key(const char* key, int& field, int defaultValue, std::initializer_list<const char*> names);
+  // A list of its own length: countKey holds the count, prefix0 ..
+  // prefix<count - 1> the items. Without a count the items run to the
+  // first missing key; at most maxRead are read (a damaged count reads no
+  // further). Writing removes the keys of a longer list up to maxKept.
+  void List(const char* countKey, const char* prefix, std::vector<std::string>& items, int maxRead, int maxKept);
+  // A key older versions wrote and this one only reads: empty when
+  // missing. Any write removes it.
+  void Retired(const char* key, std::string& field);
 
   TMode Mode() const { return mode_; }
 
@@ -154,6 +163,10 @@ struct TMainWindowSettings {
   int ActiveTool;
   int DefaultDuration;
   bool Attached[kToolPageCount];
+  // Where the tool bars stood, "left,top" each, and the height of their
+  // band; written when the program ends.
+  int ToolBar;
+  std::string ToolBarMenu, ToolBarFile, ToolBarEdit, ToolBarTools;
   void Visit(TSettingsIO& io);
 };
 
@@ -181,16 +194,6 @@ struct TNewsDateSettings {
   TNewsDateSettings() { LoadDefaults(*this); }
   std::string Last;
   std::string Address;
-  void Visit(TSettingsIO& io);
-};
-
-// Where the tool bars stood, "left,top" each; written when the program
-// ends.
-struct TToolBarSettings {
-  static constexpr const char* kSection = "FProgramModule";
-  TToolBarSettings() { LoadDefaults(*this); }
-  int ToolBar;  // the height of the bars' band
-  std::string ToolBarMenu, ToolBarFile, ToolBarEdit, ToolBarTools;
   void Visit(TSettingsIO& io);
 };
 
@@ -285,6 +288,10 @@ struct TMailSettings {
   std::string Address;   // the sender's address
   std::string MailName;  // the sender's name
   bool UseSmtp;          // send through the server, not the desktop's mail program
+  // The password as older versions kept it here; it now lives in the
+  // desktop's secret store or a file of its own, and the next start moves
+  // it there.
+  std::string OldPassword;
   void Visit(TSettingsIO& io);
 };
 
@@ -312,16 +319,74 @@ struct TSideEditorSettings {
   void Visit(TSettingsIO& io);
 };
 
-// The names of the twelve semitones from C.
-struct TNoteNameSettings {
+// The section "Notes": the note palette's values, and the names of the
+// twelve semitones from C that the settings dialog edits. Visit names every
+// key with its field once, for reading and for writing.
+struct TNotesSettings {
   static constexpr const char* kSection = "Notes";
-  TNoteNameSettings() { LoadDefaults(*this); }
-  std::string Names[12];
-  void Visit(TSettingsIO& io);
+  int NotesRegime = 1;
+  int Accolade = 1;          // 0 brace, 1 bracket, 2 thin bracket, 255 none
+  int Clef = 1;              // clef code 1..15
+  int Tone = 0;              // 0 none, 1..7 sharps, 11..17 flats
+  int ToneStyle = 0;         // 0 major, 1 minor
+  bool ToneModify = false;   // a key change respells following notes
+  int Size = 1028;           // time signature: count << 8 | unit
+  int SizeStyle = 0;         // 0 numbers, 1 common time, 2 cut time
+  int TempoNote = 2;         // beat: 0 whole .. 4 sixteenth
+  int TempoSize = 120;       // beats per minute
+  bool VorschlagBefore = true;
+  bool VorschlagShort = true;
+  int VorschlagDuration = 0;
+  int VorschlagInterval = 0;
+  bool VorschlagLiga = true;
+  int Treole = 3;            // tuplet number 2..10
+  int Tremolo = 1;           // strokes 1..4
+  int RepeatBar = 0;         // 0 one measure, 1 two
+  int RepeatNote = 0;        // 0 half, 1 quarter, 2 eighth
+  int MeasurePause = 10;
+  int DrumStyle = 0;
+  int MicroTone = 101;
+  int BracketStyle = 0;      // 0 "(  )", 1 "[  ]", 2 "{  }"
+  std::string Names[12] = {"C", "C#", "D", "Eb", "E", "F", "F#", "G", "G#", "A", "Bb", "B"};
+
   // The seven letters of the natural notes: the first character of the
   // trimmed names of C, D, E, F, G, A and B (the default letter for a
   // name that is empty).
   std::string Letters() const;
+
+  // io.Key(key, field, default[, min, max]); a value outside min..max
+  // reads as the default. The regime reads any number (RegimeFromValue
+  // takes one out of range as Single); codes the faces and cursors do not
+  // know leave them as they are.
+  template <class IO>
+  void Visit(IO& io) {
+    const TNotesSettings d{};
+    constexpr int kAny = -2147483647 - 1, kAll = 2147483647;
+    io.Key("NotesRegime", NotesRegime, d.NotesRegime, kAny, kAll);
+    io.Key("Accolade", Accolade, d.Accolade, kAny, kAll);
+    io.Key("Clef", Clef, d.Clef, kAny, kAll);
+    io.Key("Tone", Tone, d.Tone, kAny, kAll);
+    io.Key("ToneStyle", ToneStyle, d.ToneStyle, 0, 1);
+    io.Key("ToneModify", ToneModify, d.ToneModify);
+    io.Key("Size", Size, d.Size, 0, 0xFFFF);
+    io.Key("SizeStyle", SizeStyle, d.SizeStyle, 0, 2);
+    io.Key("TempoNote", TempoNote, d.TempoNote, 0, 4);
+    io.Key("TempoSize", TempoSize, d.TempoSize, 1, 0xFFFF);
+    io.Key("VorschlagBefore", VorschlagBefore, d.VorschlagBefore);
+    io.Key("VorschlagShort", VorschlagShort, d.VorschlagShort);
+    io.Key("VorschlagDuration", VorschlagDuration, d.VorschlagDuration, 0, 0xFFFF);
+    io.Key("VorschlagInterval", VorschlagInterval, d.VorschlagInterval, 0, 255);
+    io.Key("VorschlagLiga", VorschlagLiga, d.VorschlagLiga);
+    io.Key("Treole", Treole, d.Treole, 2, 10);
+    io.Key("Tremolo", Tremolo, d.Tremolo, 1, 4);
+    io.Key("RepeatBar", RepeatBar, d.RepeatBar, 0, 1);
+    io.Key("RepeatNote", RepeatNote, d.RepeatNote, 0, 2);
+    io.Key("MeasurePause", MeasurePause, d.MeasurePause, 1, 9999);
+    io.Key("DrumStyle", DrumStyle, d.DrumStyle, 0, kAll);
+    io.Key("MicroTone", MicroTone, d.MicroTone, kAny, kAll);
+    io.Key("BracketStyle", BracketStyle, d.BracketStyle, 0, 2);
+    for (int i = 0; i < 12; ++i) io.Key(("N" + std::to_string(i + 1)).c_str(), Names[i], d.Names[i]);
+  }
 };
 
 // The "Import MIDI" window's choices, kept for the next MIDI file.

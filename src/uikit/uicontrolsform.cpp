@@ -29,9 +29,34 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   SetName("FUiControls");
   SetBorderStyle(bsDialog);
   SetBounds(0, 0, 520, 316);
+  // The palette's buttons are wide enough for the longest name in every
+  // language.
+  MakeControls(*this, {
+      Row(LVolume, "LVolume", 8, 8, 140, 16),
+      Row(TBVolume, "TBVolume", 20, 28, 18, 120),
+      Row(LBalance, "LBalance", 76, 8, 140, 16),
+      Row(TBBalance, "TBBalance", 76, 28, 80, 20),
+      Row(LPalette, "LPalette", 170, 8, 140, 16),
+      Row(SPPalette, "SPPalette", 170, 28, 150, 60),
+      Row(BWhole, "BWhole", 4, 4, 82, 28).In(SPPalette),
+      Row(BHalf, "BHalf", 88, 4, 82, 28).In(SPPalette),
+      Row(BQuarter, "BQuarter", 172, 4, 82, 28).In(SPPalette),
+      Row(BEighth, "BEighth", 256, 4, 82, 28).In(SPPalette),
+      Row(BSixteenth, "BSixteenth", 340, 4, 82, 28).In(SPPalette),
+      Row(LChords, "LChords", 340, 8, 140, 16),
+      Row(SWChords, "SWChords", 340, 28, 168, 120),
+      Row(LFretboard, "LFretboard", 12, 160, 140, 16),
+      Row(GFretboard, "GFretboard", 12, 180, 496, 110),
+  });
+  ShapeTracks();
+  SPPalette->SetBevelOuter(bvLowered);
+  SPPalette->SetStep(8);
+  MakeChordButtons();
+  ShapeFretboard();
+  FLUiControls = MakeFormLanguage(this, "FLUiControls");
+}
 
-  LVolume = MakeLabel(this, "LVolume", 8, 8, 140);
-  TBVolume = Make<TECImageTrack>(this, this, "TBVolume", 20, 28, 18, 120);
+void TFUiControls::ShapeTracks() {
   TBVolume->SetOrientation(toVertical);
   TBVolume->SetColor(clBtnFace);
   ApplyTrackPictures(*TBVolume, DrawTrackPictures(toVertical));
@@ -39,9 +64,6 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   TBVolume->SetRightOffset(6);
   TBVolume->SetMax(127);
   TBVolume->SetPosition(40);
-
-  LBalance = MakeLabel(this, "LBalance", 76, 8, 140);
-  TBBalance = Make<TECImageTrack>(this, this, "TBBalance", 76, 28, 80, 20);
   TBBalance->SetColor(clBtnFace);
   ApplyTrackPictures(*TBBalance, DrawTrackPictures(toHorizontal));
   TBBalance->SetLeftOffset(6);
@@ -49,25 +71,10 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   TBBalance->SetMin(-127);
   TBBalance->SetMax(127);
   TBBalance->SetPosition(0);
+}
 
-  LPalette = MakeLabel(this, "LPalette", 170, 8, 140);
-  SPPalette = Make<TECScrollPanel>(this, this, "SPPalette", 170, 28, 150, 60);
-  SPPalette->SetBevelOuter(bvLowered);
-  SPPalette->SetStep(8);
-  const std::array<std::pair<TButton**, const char*>, 5> values = {{{&BWhole, "Whole"},
-                                                                    {&BHalf, "Half"},
-                                                                    {&BQuarter, "Quarter"},
-                                                                    {&BEighth, "Eighth"},
-                                                                    {&BSixteenth, "Sixteenth"}}};
-  for (size_t i = 0; i < values.size(); ++i) {
-    const std::string name = std::string("B") + values[i].second;
-    // Wide enough for the longest name in every language.
-    TButton* b = Make<TButton>(this, SPPalette, name.c_str(), 4 + int(i) * 84, 4, 82, 28);
-    *values[i].first = b;
-  }
-
-  LChords = MakeLabel(this, "LChords", 340, 8, 140);
-  SWChords = Make<TECScrollWinControl>(this, this, "SWChords", 340, 28, 168, 120);
+// A scrolling box of chord-name buttons, two a row.
+void TFUiControls::MakeChordButtons() {
   SWChords->VertScrollBar().SetStyle(ssFlat);
   static const char* const kChords[] = {"C", "Dm", "Em", "F", "G7", "Am", "C7", "Fmaj7", "Gsus4", "A7", "D7", "E7"};
   for (int i = 0; i < int(std::size(kChords)); ++i) {
@@ -76,9 +83,10 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
     b->SetCaption(kChords[i]);
     b->SetParent(SWChords);
   }
+}
 
-  LFretboard = MakeLabel(this, "LFretboard", 12, 160, 140);
-  GFretboard = Make<TECGuitar>(this, this, "GFretboard", 12, 180, 496, 110);
+// A C major chord on a guitar in standard tuning, its notes named.
+void TFUiControls::ShapeFretboard() {
   TFont font = GFretboard->Font();
   font.Style = fsBold;
   GFretboard->SetFont(font);
@@ -88,8 +96,6 @@ TFUiControls::TFUiControls(TComponent* owner) : TForm(owner) {
   };
   for (int s = 0; s < int(kChordFrets.size()); ++s)
     if (kChordFrets[size_t(s)]) GFretboard->SetFret(s, kChordFrets[size_t(s)]);
-
-  FLUiControls = MakeFormLanguage(this, "FLUiControls");
 }
 
 std::string TFUiControls::NoteName(int pitchClass) const { return qs::NoteName(((pitchClass % 12) + 12) % 12); }

@@ -38,6 +38,11 @@ class TFUiControls : public TForm {
   TECScrollWinControl* SWChords = nullptr;
   TECGuitar* GFretboard = nullptr;
   TECFormLanguage* FLUiControls = nullptr;
+
+ private:
+  void ShapeTracks();
+  void MakeChordButtons();
+  void ShapeFretboard();
 };
 
 // Messages of the window: the lines and footer of the sample drop-down

@@ -442,15 +442,17 @@ TEST(ReopenList, EntriesAreReadFromTheSettingsWhateverTheirDatesAndWrittenInOneF
            {"without a count, up to the first gap", {{"Reopen0", "2007-03-05," + y}, {"Reopen1", "2007-03-05," + x},
                                                     {"Reopen3", "2007-03-05," + z}}, {{y, march5}, {x, march5}}},
            {"a count of 0", {{"ReopenCount", "0"}, {"Reopen0", "2007-03-05," + x}}, {}},
+           {"a damaged count reads what is there, and ends", {{"ReopenCount", "2147483647"}, {"Reopen0", "2007-03-05," + x}},
+            {{x, march5}}},
            {"dates of another locale are today's", {{"Reopen0", "05.03.2007," + x}, {"Reopen1", "3/5/07," + y}},
             {{x, today}, {y, today}}},
        }) {
     SCOPED_TRACE(c.What);
     std::remove((dir + "r.ini").c_str());
-    TIniFile ini(dir + "r.ini");
-    for (const auto& [key, value] : c.Keys) ini.WriteString("Reopen", key, value);
+    TSettings settings(dir + "r.ini");
+    for (const auto& [key, value] : c.Keys) settings.Ini().WriteString("Reopen", key, value);
     TReopenList list;
-    list.Load(ini, today);
+    list.Load(settings, today);
     std::vector<std::pair<std::string, int>> entries;
     for (const TReopenEntry& e : list.Entries()) entries.emplace_back(e.FileName, e.Day);
     EXPECT_EQ(entries, c.Entries);
@@ -468,8 +470,9 @@ TEST(ReopenList, EntriesAreReadFromTheSettingsWhateverTheirDatesAndWrittenInOneF
   EXPECT_FALSE(list.Add(dir + "missing.sfd", today));
   EXPECT_EQ(list.Entries().size(), 20u);
   std::remove((dir + "w.ini").c_str());
-  TIniFile ini(dir + "w.ini");
-  list.Save(ini, {y, dir + "Untitled.sfd", y}, today);
+  TSettings settings(dir + "w.ini");
+  TIniFile& ini = settings.Ini();
+  list.Save(settings, {y, dir + "Untitled.sfd", y}, today);
   EXPECT_EQ(ini.ReadInteger("Reopen", "ReopenCount", 0), 19);
   EXPECT_EQ(ini.ReadString("Reopen", "Reopen0", ""), FormatReopenDate(today) + "," + y);
   EXPECT_EQ(ini.ReadString("Reopen", "Reopen1", ""), "2007-03-05," + files[20]);

@@ -216,8 +216,8 @@ TEST_F(MailDialogTest, APasswordInTheSettingsIsMovedOut) {
     {
       std::ofstream(platform::SettingsFileName()) << "[Mail]\nSMTPServer=mail.example.org\nPassword=old s3cret\n";
     }
-    TIniFile ini(platform::SettingsFileName());
-    MovePasswordOutOfSettings(ini);
+    TSettings kept(platform::SettingsFileName());
+    MovePasswordOutOfSettings(kept);
     EXPECT_EQ(ReadMailPassword(), c.Kept);
     const std::string settings = ReadText(platform::SettingsFileName());
     EXPECT_EQ(settings.find("s3cret"), std::string::npos) << settings;

@@ -172,12 +172,6 @@ bool MayUseIniFile(const std::string& relative_path) {
       "base/inifile.h", "base/inifile.cpp", "uikit/settings.h", "uikit/settings.cpp",
       // files of the libraries and maps the program ships and the user edits
       "palettes/libraryfile.cpp", "palettes/termlibrary.cpp", "palettes/drummap.h", "palettes/drummap.cpp",
-      // Not moved yet: a list of keys of its own length (the reopen list, the
-      // new score's parts and staves) and a key that is read once and
-      // removed (an old mail password) need list and retired keys in the
-      // settings object's sections first. No file may join these.
-      "app/reopenlist.h", "app/reopenlist.cpp", "app/mail.h", "app/mail.cpp", "app/mainlifecycle.cpp",
-      "dialogs/newscore.h", "dialogs/newscore.cpp", "dialogs/newcomposition.cpp",
   };
   for (const char* allowed : kAllowed)
     if (relative_path == allowed) return true;
@@ -190,11 +184,13 @@ std::vector<std::string> IniFileUses(const std::string& relative_path, const std
   std::vector<std::string> faults;
   if (MayUseIniFile(relative_path)) return faults;
   static const std::regex ini_use(R"(\bTIniFile\b|(\.|->)\s*Ini\s*\(\s*\))");
+  static const std::regex ini_include(R"(^\s*#\s*include\s*"base/inifile\.h")");
   std::istringstream lines(CodeOnly(text, false)), code(CodeOnly(text, true));
   int number = 0;
   for (std::string line, code_line; std::getline(lines, line) && std::getline(code, code_line);) {
     ++number;
-    if (std::regex_search(code_line, ini_use)) faults.push_back(relative_path + ":" + std::to_string(number) + ": " + line);
+    if (std::regex_search(code_line, ini_use) || std::regex_search(line, ini_include))
+      faults.push_back(relative_path + ":" + std::to_string(number) + ": " + line);
   }
   return faults;
 }
@@ -448,7 +444,9 @@ TEST(Layering, TheIniFileOutsideTheSettingsObjectIsFound) {
   const TCase cases[] = {
       {"uikit/settings.cpp", "TIniFile ini(file);\n", 0},
       {"palettes/termlibrary.cpp", "const TIniFile ini(fileName);\n", 0},
-      {"dialogs/exportdialogs.cpp", "#include \"base/inifile.h\"\nvoid Load(TIniFile& ini);\n", 1},
+      {"dialogs/exportdialogs.cpp", "#include \"base/inifile.h\"\nvoid Load(TIniFile& ini);\n", 2},
+      {"palettes/notes.cpp", "#include \"base/inifile.h\"\n", 1},
+      {"base/inifile.cpp", "#include \"base/inifile.h\"\n", 0},
       {"app/mainwindow.cpp", "settings_->Ini().WriteBool(kSection, \"Helper\", on);\n", 1},
       {"palettes/notes.h", "class TIniFile;\n", 1},
       {"chords/guitar.cpp", "// once a TIniFile, now the settings object\nconst char* k = \"TIniFile\";\n", 0},

@@ -12,6 +12,7 @@
 #include "base/stream.h"
 #include "dialogs/libraries.h"
 #include "dialogs/newscore.h"
+#include "uikit/settings.h"
 #include "dialogs/scoretemplate.h"
 #include "layout/layout.h"
 #include "platform/fonts.h"
@@ -199,18 +200,19 @@ TEST(ScoreTemplate, LengthsAreWrittenWithAPointInAnyLocale) {
   EXPECT_DOUBLE_EQ(static_cast<double>(ParseSetupLength(" 7.25 in")), 7.25);
   EXPECT_DOUBLE_EQ(static_cast<double>(ParseSetupLength("mm")), 0.0);
   test::TProgramFolder folder;
-  TIniFile ini(folder.Dir() + "ProgramSetting.ini");
+  TSettings settings(folder.Dir() + "ProgramSetting.ini");
+  TIniFile& ini = settings.Ini();
   TScoreSetup s;
   s.Margins[0] = 155;  // tenths of a millimetre
-  WriteSetupSettings(ini, s);
+  WriteSetupSettings(settings, s);
   EXPECT_EQ(ini.ReadString(kNewCompositionSection, "LeftMargin", ""), "15.5");
   ini.WriteString(kNewCompositionSection, "TopMargin", "12,5");  // an older file of a German desktop
-  EXPECT_DOUBLE_EQ(ReadSetupSettings(ini).Margins[1], 125);
-  EXPECT_DOUBLE_EQ(ReadSetupSettings(ini).Margins[0], 155);
+  EXPECT_DOUBLE_EQ(ReadSetupSettings(&settings).Margins[1], 125);
+  EXPECT_DOUBLE_EQ(ReadSetupSettings(&settings).Margins[0], 155);
   // In inches the settings keep three decimals.
   s.Unit = 1;
   s.Margins[0] = 100;
-  WriteSetupSettings(ini, s);
+  WriteSetupSettings(settings, s);
   EXPECT_EQ(ini.ReadString(kNewCompositionSection, "LeftMargin", ""), "0.394");
   std::setlocale(LC_NUMERIC, restore.c_str());
 }
@@ -248,9 +250,9 @@ TEST(NewScoreSettings, ClampCountsAndMeter) {
   test::TProgramFolder folder;
   for (const TCase& c : cases) {
     std::remove((folder.Dir() + "ProgramSetting.ini").c_str());
-    TIniFile ini(folder.Dir() + "ProgramSetting.ini");
-    ini.WriteInteger(kNewCompositionSection, c.Key, c.Value);
-    const TScoreSetup s = ReadSetupSettings(ini);
+    TSettings settings(folder.Dir() + "ProgramSetting.ini");
+    settings.Ini().WriteInteger(kNewCompositionSection, c.Key, c.Value);
+    const TScoreSetup s = ReadSetupSettings(&settings);
     EXPECT_EQ(static_cast<int>(s.Parts[0].Staves.size()), c.Staves) << c.Key << c.Value;
     EXPECT_EQ(s.Parts[0].Staves[0].Voices, c.Voices) << c.Key << c.Value;
     EXPECT_EQ(s.Beats, c.Beats) << c.Key << c.Value;

@@ -158,7 +158,7 @@ TEST_F(SettingsDialogTest, OkWritesEveryControlAndCancelNothing) {
   EXPECT_EQ(mail.UserId, "ann");
   EXPECT_EQ(ReadAll(file_).find("secret"), std::string::npos) << "the password stays out of the file";
   EXPECT_EQ(host_.Password, "secret") << "the password typed goes to the host";
-  TNoteNameSettings names;
+  TNotesSettings names;
   again.Load(names);
   EXPECT_EQ(names.Names[10], "Hb");
   EXPECT_EQ(names.Letters(), "CDEFGAH");

@@ -423,10 +423,21 @@ TEST_F(NotesPalette, SettingsAreKeptAndReadBack) {
     TIniFile& Ini;
     void Key(const char* key, int& v, int d, int, int) { v = Ini.ReadInteger("Notes", key, d); }
     void Key(const char* key, bool& v, bool d) { v = Ini.ReadBool("Notes", key, d); }
+    void Key(const char* key, std::string& v, const std::string& d) { v = Ini.ReadString("Notes", key, d); }
   } reader{Settings->Ini()};
   read.Visit(reader);
   EXPECT_EQ(read.Treole, 4);
   EXPECT_EQ(read.Tremolo, 3);
+}
+
+// The note names share the palette's section: names the settings dialog
+// writes while the palette is open are not written over by the palette.
+TEST_F(NotesPalette, NamesWrittenMeanwhileAreKept) {
+  MakePalette();
+  Settings->Ini().WriteString("Notes", "N1", "Do");
+  Press(Palette->CBMultiplyNotes);
+  EXPECT_EQ(Settings->Ini().ReadString("Notes", "N1", ""), "Do");
+  EXPECT_EQ(Settings->Ini().ReadInteger("Notes", "NotesRegime", -1), 2);
 }
 
 

@@ -95,7 +95,6 @@ TEST_F(SettingsTest, EveryKeyOfEverySectionReadsBackAndBadValuesKeepTheDefault) 
   CheckSection<TPropertiesSettings>();
   CheckSection<TNewsSettings>();
   CheckSection<TNewsDateSettings>();
-  CheckSection<TToolBarSettings>();
   CheckSection<TRecordingSettings>();
   CheckSection<TPlaySettings>();
   CheckSection<TEditorSettings>();
@@ -104,7 +103,7 @@ TEST_F(SettingsTest, EveryKeyOfEverySectionReadsBackAndBadValuesKeepTheDefault) 
   CheckSection<TMusicSettings>();
   CheckSection<TMailSettings>();
   CheckSection<TDevicesSettings>();
-  CheckSection<TNoteNameSettings>();
+  CheckSection<TNotesSettings>();
 }
 
 TEST_F(SettingsTest, MissingOrDamagedFileGivesTheDefaults) {
@@ -179,7 +178,7 @@ TEST_F(SettingsTest, NoteLettersAreTheFirstCharactersOfTheTrimmedNaturalNames) {
   // An empty name keeps its default letter.
   settings.Ini().WriteString("Notes", "N5", "  ");
   settings.Ini().WriteString("Notes", "N12", "");
-  TNoteNameSettings names;
+  TNotesSettings names;
   settings.Load(names);
   EXPECT_EQ(names.Letters(), "CREFGAB");
 }
