@@ -533,17 +533,11 @@ TEST(Layering, FormsTakeTheirTextsFromTheLanguageFiles) {
       const auto helpers = CaptionHelpers(file.text);
       shared.insert(shared.end(), helpers.begin(), helpers.end());
     }
-  // Not moved yet: the WAVE export form's choice groups take their captions
-  // and items through a helper of the form's own while the form is being
-  // rebuilt. No other call may join these.
-  const std::pair<std::string, std::string> waiting[] = {{"playback/waveexportform.cpp", "MakeChoices("}};
   std::vector<std::string> faults;
-  for (const SourceFile& file : files)
-    for (const std::string& fault : CaptionLiterals(file.relative_path, file.text, shared))
-      if (std::none_of(std::begin(waiting), std::end(waiting), [&](const auto& w) {
-            return file.relative_path == w.first && fault.find(w.second) != std::string::npos;
-          }))
-        faults.push_back(fault);
+  for (const SourceFile& file : files) {
+    const auto found = CaptionLiterals(file.relative_path, file.text, shared);
+    faults.insert(faults.end(), found.begin(), found.end());
+  }
   EXPECT_TRUE(faults.empty()) << Lines(faults);
 }
 
