@@ -94,26 +94,7 @@ bool IsOpenScore(const TQSScore* score) {
 TBusyCursor::TBusyCursor() { Screen().SetCursor(crHourGlass); }
 TBusyCursor::~TBusyCursor() { Screen().SetCursor(crDefault); }
 
-std::string FileCommandText(TFileCommandText text) {
-  static const char* const kEnglish[] = {
-      "BMP picture (*.bmp)|*.bmp|GIF picture (*.gif)|*.gif|JPEG picture (*.jpg)|*.jpg;*.jpeg|Enhanced metafile "
-      "(*.emf)|*.emf",
-      "PDF document (*.pdf)|*.pdf",
-      "WAVE sound (*.wav)|*.wav",
-      "The file \"%s\" could not be written:",
-      "Error",
-      "The score could not be printed:",
-      "The score has not been saved in a file yet. Save it, then send it.",
-      "Send by e-mail",
-  };
-  const int index = static_cast<int>(text);
-  if (TECLanguage* engine = GlobalLanguage())
-    if (const auto record = engine->FindFormRecord(kRecord)) {
-      std::string translated = engine->Data().Message(*record, index);
-      if (!translated.empty()) return translated;
-    }
-  return kEnglish[index];
-}
+std::string FileCommandText(TFileCommandText text) { return LanguageMessage(kRecord, static_cast<int>(text)); }
 
 std::string ExportFileName(const std::string& typed, const std::string& filter, int& filterIndex) {
   const std::string ext = LowerCase(ExtractFileExt(typed));

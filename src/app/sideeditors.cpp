@@ -39,7 +39,7 @@ enum TSideEditorMessage {
 class TFWindow : public TQSEditorHost {
  public:
   TFWindow(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
-    Build("FWindow", "Window", 640, 320, "PWindow", 0, 304, 0);
+    Build("FWindow", 640, 320, "PWindow", 0, 304, 0);
     Finish();
   }
   const char* ClassName() const override { return "TFWindow"; }

@@ -161,10 +161,8 @@ TFChordProperties::TFChordProperties(TComponent* owner, TSettings* settings, TFC
 TFChordProperties::~TFChordProperties() { KeepInSettings(*this, settings_, kPropertiesSection); }
 
 int TFChordProperties::AskUser(int message, const std::string& argument, uint8_t icon, uint16_t buttons) {
-  static const char* const kEnglish[] = {"Chord", "The file \"%s\" exists. Replace it?", "Fill in the field \"%s\".",
-                                         "\"%s\" cannot be the name of a library file."};
-  const std::string title = LanguageMessage("FChordProperties", 0, kEnglish[0]);
-  const std::string text = LanguageMessage("FChordProperties", message, kEnglish[message]);
+  const std::string title = LanguageMessage("FChordProperties", 0);
+  const std::string text = LanguageMessage("FChordProperties", message);
   return AskWith(Ask, title, Format(text.c_str(), argument.c_str()), icon, buttons);
 }
 

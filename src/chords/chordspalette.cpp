@@ -119,9 +119,9 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
 // The mode button and the faces of its three modes.
 void TFChords::MakeModeButtons() {
   // The mode buttons share one place; the one of the current mode shows.
-  CBChordAddition = MakeButton("CBChordAddition", "", 2, 2, 35, 23);
-  CBFrameAddition = MakeButton("CBFrameAddition", "", 2, 2, 35, 23);
-  CBDefChordAddition = MakeButton("CBDefChordAddition", "", 2, 2, 35, 23);
+  CBChordAddition = MakeButton("CBChordAddition", 2, 2, 35, 23);
+  CBFrameAddition = MakeButton("CBFrameAddition", 2, 2, 35, 23);
+  CBDefChordAddition = MakeButton("CBDefChordAddition", 2, 2, 35, 23);
   for (TECCharButton* b : {CBChordAddition, CBFrameAddition, CBDefChordAddition}) {
     b->SetFlat(false);
     b->SetFont(ArialFont());
@@ -160,7 +160,7 @@ void TFChords::MakeModeButtons() {
 
 // Above or below, the value, no chord and the guitar.
 void TFChords::MakeOptionButtons() {
-  CBChordAbove = MakeButton("CBChordAbove", "", 2, 29, 35, 23);
+  CBChordAbove = MakeButton("CBChordAbove", 2, 29, 35, 23);
   CBChordAbove->SetFlat(false);
   CBChordAbove->SetCustomDraw(true);
   CBChordAbove->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -188,7 +188,7 @@ void TFChords::MakeOptionButtons() {
     Store(&values_.ChordAbove);
   };
 
-  CBChordDuration = MakeButton("CBChordDuration", "", 2, 29, 35, 23);
+  CBChordDuration = MakeButton("CBChordDuration", 2, 29, 35, 23);
   CBChordDuration->SetFont(MusicFont());
   CBChordDuration->SetDropWidth(12);
   CBChordDuration->SetFlat(false);
@@ -211,7 +211,7 @@ void TFChords::MakeOptionButtons() {
     if (score) SetChordSymbol(*score, GetChordCode(), nullptr, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
   };
 
-  CBGuitarKind = MakeButton("CBGuitarKind", "", 2, 56, 35, 23);
+  CBGuitarKind = MakeButton("CBGuitarKind", 2, 56, 35, 23);
   CBGuitarKind->SetFlat(false);
   CBGuitarKind->SetFont(ArialFont());
   CBGuitarKind->SetDropWidth(12);
@@ -276,7 +276,7 @@ void TFChords::MakeChordButtons() {
   CBChordDiesis1->SetCaption("#");
   CBChordBemol1->SetCaption("b");
 
-  CBRemoveChord = MakeButton("CBRemoveChord", "", 404, 29, 26, 23);
+  CBRemoveChord = MakeButton("CBRemoveChord", 404, 29, 26, 23);
   CBRemoveChord->SetFlat(false);
   CBRemoveChord->SetCustomDraw(true);
   CBRemoveChord->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -356,7 +356,7 @@ void TFChords::MakeNameAndLists() {
 
 // Saving a chord or a frame, and the list of every chord.
 void TFChords::MakeLibraryButtons() {
-  CBSaveChord = MakeButton("CBSaveChord", "", 432, 29, 26, 23);
+  CBSaveChord = MakeButton("CBSaveChord", 432, 29, 26, 23);
   CBSaveChord->SetFlat(false);
   CBSaveChord->SetCustomDraw(true);
   CBSaveChord->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -382,7 +382,7 @@ void TFChords::MakeLibraryButtons() {
     else if (OnSaveChord) OnSaveChord();
   };
 
-  CBChords = MakeButton("CBChords", "", 432, 56, 26, 23);
+  CBChords = MakeButton("CBChords", 432, 56, 26, 23);
   CBChords->SetFlat(false);
   CBChords->SetCustomDraw(true);
   CBChords->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -409,7 +409,7 @@ void TFChords::MakeLibraryButtons() {
 TFChords::~TFChords() = default;
 
 TECCharButton* TFChords::ChordButton(const char* name, int left, int top, int width, int group, bool arrow) {
-  TECCharButton* b = MakeButton(name, "", left, top, width + (arrow ? 12 : 0), 23);
+  TECCharButton* b = MakeButton(name, left, top, width + (arrow ? 12 : 0), 23);
   if (arrow) b->SetDropWidth(12);
   b->SetFlat(false);
   TFont font = b->Font();
@@ -960,21 +960,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string TFChords::Message(int index) const {
-  static const char* const kEnglish[] = {
-      "Chord files (*.chd)|*.chd",
-      "Chords",
-      "The file \"%s\" does not exist.",
-      "The file \"%s\" is not a chord file.",
-      "The library already holds the chord \"%s\". Replace it?",
-      "Save the selected notes as a library chord",
-      "All library chords",
-      "Edit the frame at the cursor and keep it with the guitar",
-      "Draw a frame of your own at the cursor",
-  };
-  const char* english = index >= 0 && index < static_cast<int>(std::size(kEnglish)) ? kEnglish[index] : "";
-  return LanguageMessage("FChords", index, english);
-}
+std::string TFChords::Message(int index) const { return LanguageMessage("FChords", index); }
 
 void TFChords::EnsureLoaded(TQSChordDescription& chord) {
   if (chord.Loaded) return;

@@ -62,7 +62,7 @@ void TFGuitar::MakeKindButton() {
   TFont arial;
   arial.Name = "Arial";
   arial.SetSize(8);
-  CBGuitarKind = MakeButton("CBGuitarKind", "", 2, 2, 35, 23);
+  CBGuitarKind = MakeButton("CBGuitarKind", 2, 2, 35, 23);
   CBGuitarKind->SetDropWidth(12);
   CBGuitarKind->SetFont(arial);
   CBGuitarKind->SetFlat(false);
@@ -115,7 +115,7 @@ void TFGuitar::MakeValueAndPlayButtons() {
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
-  CBGuitarDuration = MakeButton("CBGuitarDuration", "", 2, 29, 35, 23);
+  CBGuitarDuration = MakeButton("CBGuitarDuration", 2, 29, 35, 23);
   CBGuitarDuration->SetFont(music);
   CBGuitarDuration->SetDropWidth(12);
   CBGuitarDuration->SetFlat(false);
@@ -130,7 +130,7 @@ void TFGuitar::MakeValueAndPlayButtons() {
     picker->DropDownBelow(*CBGuitarDuration);
   };
 
-  CBPlay = MakeButton("CBPlay", "", 8, 56, 23, 23);
+  CBPlay = MakeButton("CBPlay", 8, 56, 23, 23);
   CBPlay->SetFlat(false);
   CBPlay->SetCustomDraw(true);
   CBPlay->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {

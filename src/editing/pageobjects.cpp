@@ -94,16 +94,9 @@ void SetShape(T& f, int left, int top, int width, int height, int penWidth, uint
   f.FillStyle = Byte(fillStyle);
 }
 
-// The messages of this file in the interface language, English when no
-// language file serves them.
-std::string Message(int index, const char* english) {
-  if (TECLanguage* language = GlobalLanguage())
-    if (const auto record = language->FindFormRecord("MPageObjects")) {
-      std::string text = language->Data().Message(*record, index);
-      if (!text.empty()) return text;
-    }
-  return english;
-}
+// The messages of this file in the interface language (English where it
+// lacks them).
+std::string Message(int index) { return LanguageMessage("MPageObjects", index); }
 
 std::string WithFile(std::string text, const std::string& fileName) {
   if (const auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, fileName);
@@ -221,7 +214,7 @@ TQSImage* InsertImage(TQSScore& score, int x, int y, int width, int height, cons
 
 void LoadPictureFile(const std::string& fileName, TQSPicture& picture) {
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInvalidPicture(WithFile(Message(0, "The file \"%s\" could not be opened."), fileName));
+  if (!in) throw EInvalidPicture(WithFile(Message(0), fileName));
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto starts = [&](std::initializer_list<uint8_t> magic) {
     return data.size() >= magic.size() && std::equal(magic.begin(), magic.end(), data.begin());
@@ -235,8 +228,7 @@ void LoadPictureFile(const std::string& fileName, TQSPicture& picture) {
   TBitmap check;
   if ((type == TQSGraphicType::None && !png) || !LoadBitmapFromBytes(check, data) || check.Width() <= 0 ||
       check.Height() <= 0)
-    throw EInvalidPicture(WithFile(
-        Message(1, "The file \"%s\" is not a picture that can be inserted (BMP, GIF, JPEG, PNG or ICO)."), fileName));
+    throw EInvalidPicture(WithFile(Message(1), fileName));
   if (png) {
     // Scores keep pictures as BMP, GIF, JPEG or icon bytes: a PNG goes in
     // as the bitmap it decodes to, pixel for pixel.

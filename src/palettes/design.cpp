@@ -194,11 +194,11 @@ void TFDesign::MakeButtons() {
 }
 
 void TFDesign::MakeModeButtons() {
-  CBPointDesign = MakeButton("CBPointDesign", "", 4, 2);
-  CBEraseDesign = MakeButton("CBEraseDesign", "", 4, 34);
-  CBSingleDesign = MakeButton("CBSingleDesign", "", 32, 2);
-  CBMultiplyDesign = MakeButton("CBMultiplyDesign", "", 32, 2);
-  CBQuickDesign = MakeButton("CBQuickDesign", "", 32, 2);
+  CBPointDesign = MakeButton("CBPointDesign", 4, 2);
+  CBEraseDesign = MakeButton("CBEraseDesign", 4, 34);
+  CBSingleDesign = MakeButton("CBSingleDesign", 32, 2);
+  CBMultiplyDesign = MakeButton("CBMultiplyDesign", 32, 2);
+  CBQuickDesign = MakeButton("CBQuickDesign", 32, 2);
   const std::pair<TECCharButton*, const char*> letters[] = {{CBPointDesign, "Q"}, {CBEraseDesign, "E"},
                                                             {CBSingleDesign, "W"}, {CBMultiplyDesign, "W"},
                                                             {CBQuickDesign, "W"}};

@@ -172,8 +172,7 @@ TECStringGrid* MakeDrumMapGrid(TComponent* owner, TWinControl* parent, int left,
 }
 
 void SetDrumMapGridTitles(TECStringGrid& grid, TECFormLanguage& language, int firstMessage) {
-  const char* titles[5] = {"Pitch", "Name", "Head", "Pos", "Use"};
-  for (int c = 0; c < 5; ++c) grid.Columns().Items(c).SetCaption(language.GetMessage(firstMessage + c, titles[c]));
+  for (int c = 0; c < 5; ++c) grid.Columns().Items(c).SetCaption(language.GetMessage(firstMessage + c));
 }
 
 TDrumMapEntry DrumMapGridEntry(const TECStringGrid& grid, int key) {

@@ -29,12 +29,13 @@ TECImageTrack* MakeTrack(TForm* form, const char* name, int left, int top, int w
   return track;
 }
 
-TLabel* MakeText(TForm* form, const char* name, const char* caption, int left, int top, int width,
+// A label of a fixed width; its caption comes from the language file, or
+// from the form for a value.
+TLabel* MakeText(TForm* form, const char* name, int left, int top, int width,
                  TAlignment alignment = taLeftJustify) {
   auto* label = Make<TLabel>(form, form, name, left, top, width, 16);
   label->AutoSize = false;
   label->SetAlignment(alignment);
-  label->SetCaption(caption);
   return label;
 }
 
@@ -68,15 +69,15 @@ TFEffects::TFEffects(TComponent* owner, TPlaybackValues values) : TForm(owner), 
   SetClientHeight(150);
   ApplySkinTemplate(*this, skinkind::Small);
 
-  LStaccato = MakeText(this, "LStaccato", "Staccato", 8, 12, 96);
+  LStaccato = MakeText(this, "LStaccato", 8, 12, 96);
   ITStaccato = MakeTrack(this, "ITStaccato", 106, 10, 110, 20, toHorizontal, 0, kTrackMax);
-  LVStaccato = MakeText(this, "LVStaccato", "", 222, 12, 50, taRightJustify);
-  LFermata = MakeText(this, "LFermata", "Fermata", 8, 46, 96);
+  LVStaccato = MakeText(this, "LVStaccato", 222, 12, 50, taRightJustify);
+  LFermata = MakeText(this, "LFermata", 8, 46, 96);
   ITFermata = MakeTrack(this, "ITFermata", 106, 44, 110, 20, toHorizontal, 0, kTrackMax);
-  LVFermata = MakeText(this, "LVFermata", "", 222, 46, 50, taRightJustify);
-  LArpeggio = MakeText(this, "LArpeggio", "Arpeggio", 8, 80, 96);
+  LVFermata = MakeText(this, "LVFermata", 222, 46, 50, taRightJustify);
+  LArpeggio = MakeText(this, "LArpeggio", 8, 80, 96);
   ITArpeggio = MakeTrack(this, "ITArpeggio", 106, 78, 110, 20, toHorizontal, 0, kTrackMax);
-  LVArpeggio = MakeText(this, "LVArpeggio", "", 222, 80, 50, taRightJustify);
+  LVArpeggio = MakeText(this, "LVArpeggio", 222, 80, 50, taRightJustify);
   BBDefault = Make<TButton>(this, this, "BBDefault", 8, 116, 110, 25);
   LEffects = MakeFormLanguage(this, "LEffects");
 

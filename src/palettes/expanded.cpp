@@ -171,13 +171,13 @@ TFExpanded::TFExpanded(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FExpanded"), host_(context.Host), appSettings_(context.Settings) {
   SetClientWidth(kPanelLeft + 8 * kSymbolStep + 4);
   SetClientHeight(kTop1 + kToolHeight + 8);
-  CBPointExpanded = MakeButton("CBPointExpanded", "", 0, kTop0, kToolWidth, kToolHeight);
-  CBEraseExpanded = MakeButton("CBEraseExpanded", "", 0, kTop1, kToolWidth, kToolHeight);
-  CBSingleExpanded = MakeButton("CBSingleExpanded", "", 26, kTop0, kToolWidth, kToolHeight);
-  CBMultiplyExpanded = MakeButton("CBMultiplyExpanded", "", 26, kTop0, kToolWidth, kToolHeight);
-  CBQuickExpanded = MakeButton("CBQuickExpanded", "", 26, kTop0, kToolWidth, kToolHeight);
-  CBSaveSymbol = MakeButton("CBSaveSymbol", "", 26, kTop1, kToolWidth, kToolHeight);
-  CBSymbols = MakeButton("CBSymbols", "", kSymbolsLeft, kTop0, kSymbolsWidth, kTop1 + kToolHeight - kTop0);
+  CBPointExpanded = MakeButton("CBPointExpanded", 0, kTop0, kToolWidth, kToolHeight);
+  CBEraseExpanded = MakeButton("CBEraseExpanded", 0, kTop1, kToolWidth, kToolHeight);
+  CBSingleExpanded = MakeButton("CBSingleExpanded", 26, kTop0, kToolWidth, kToolHeight);
+  CBMultiplyExpanded = MakeButton("CBMultiplyExpanded", 26, kTop0, kToolWidth, kToolHeight);
+  CBQuickExpanded = MakeButton("CBQuickExpanded", 26, kTop0, kToolWidth, kToolHeight);
+  CBSaveSymbol = MakeButton("CBSaveSymbol", 26, kTop1, kToolWidth, kToolHeight);
+  CBSymbols = MakeButton("CBSymbols", kSymbolsLeft, kTop0, kSymbolsWidth, kTop1 + kToolHeight - kTop0);
   ShapeRegimeButtons();
   SetUpPointAndErase(*CBPointExpanded, *CBEraseExpanded);
   CBPointExpanded->OnClick = [this](TObject*) { PointClick(); };
@@ -431,25 +431,23 @@ bool TFExpanded::ImportSymbolFile(const std::string& path,
 
 bool TFExpanded::ImportSymbol() {
   TECFormLanguage* texts = dynamic_cast<TECFormLanguage*>(FindComponent("FLExpanded"));
-  auto text = [&](int i, const char* english) { return texts ? texts->GetMessage(i, english) : std::string(english); };
+  // The form's messages (its name names its record in the language files).
+  auto text = [this](int i) { return LanguageMessage(Name(), i); };
   TOpenDialog dialog(nullptr);
-  dialog.Filter = text(0, "Symbol file (*.smb)|*.smb|All files (*.*)|*");
+  dialog.Filter = text(0);
   dialog.Options |= ofFileMustExist;
   dialog.Language = texts ? texts->Language() : std::string("ENU");
   if (!dialog.Execute()) return false;
-  const std::string title = text(1, "User symbols");
+  const std::string title = text(1);
   try {
     return ImportSymbolFile(
         dialog.FileName,
         [&](const std::string& description) {
-          return ShowMessageBlock(title,
-                                  Format(text(4, "Replace the symbol file of \"%s\"?").c_str(), description.c_str()),
-                                  kMessageQuestion, kMessageYes | kMessageNo) == mrYes;
+          return ShowMessageBlock(title, Format(text(4).c_str(), description.c_str()), kMessageQuestion,
+                                  kMessageYes | kMessageNo) == mrYes;
         },
         [&](int message) {
-          const char* english = message == 2 ? "The file %s does not exist." : "The file %s is not a symbol file.";
-          ShowMessageBlock(title, Format(text(message, english).c_str(), dialog.FileName.c_str()), kMessageWarning,
-                           kMessageOk);
+          ShowMessageBlock(title, Format(text(message).c_str(), dialog.FileName.c_str()), kMessageWarning, kMessageOk);
         });
   } catch (const Exception& e) {
     ShowMessageBlock(title, e.Message(), kMessageWarning, kMessageOk);

@@ -47,7 +47,7 @@ void TFIntervals::MakeButtons() {
   music.Name = MusicFontName;
   music.Height = -24;
   auto tool = [&](const char* name, const char* letter, int left, int top, int width, int group) {
-    TECCharButton* b = MakeButton(name, "", left, top, width, kButton);
+    TECCharButton* b = MakeButton(name, left, top, width, kButton);
     b->SetExpandText(letter);
     b->SetGroupIndex(group);
     b->SetAllowAllUp(group != 2);

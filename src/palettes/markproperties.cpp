@@ -219,18 +219,18 @@ TFBarreProperties::TFBarreProperties(TComponent* owner, TSettings* settings) : T
   CBLineStyle = MakeLineStyleButton(*this, this, GBShow->Left() + 90, GBShow->Top() + 20, LineStyle);
 
   GBAmount = Make<TGroupBox>(this, "GBAmount", 176, 12, 84, 190);
-  auto amount = [&](const char* name, const char* caption, int row) {
+  // Their captions, the fractions too, come from the language file.
+  auto amount = [&](const char* name, int row) {
     auto* rb = Make<TRadioButton>(this, GBAmount, name, 10, 20 + 27 * row, 68, 20);
-    rb->SetCaption(caption);
     rb->SetTabStop(true);
     return rb;
   };
-  RBAll = amount("RBAll", "All", 0);
-  RB16 = amount("RB16", "1/6", 1);
-  RB13 = amount("RB13", "1/3", 2);
-  RB12 = amount("RB12", "1/2", 3);
-  RB23 = amount("RB23", "2/3", 4);
-  RB56 = amount("RB56", "5/6", 5);
+  RBAll = amount("RBAll", 0);
+  RB16 = amount("RB16", 1);
+  RB13 = amount("RB13", 2);
+  RB12 = amount("RB12", 3);
+  RB23 = amount("RB23", 4);
+  RB56 = amount("RB56", 5);
 
   BBOk = MakeOkButton(this, 268, 18);
   BBOk->ModalResult = mrOk;

@@ -223,7 +223,7 @@ TFModify::~TFModify() { ClosePopup(); }
 void TFModify::MakeButtons() {
   for (const TRow& row : kRows) {
     const int width = WideColumn(row.Column) ? kWide : kButton;
-    TECCharButton* b = MakeButton(row.Name, "", ColumnLeft(row.Column), row.Bottom ? kRow2 : kRowTop, width, kButton);
+    TECCharButton* b = MakeButton(row.Name, ColumnLeft(row.Column), row.Bottom ? kRow2 : kRowTop, width, kButton);
     const B id = row.Id;
     if (*row.Face) {
       b->SetCustomDraw(true);

@@ -277,9 +277,10 @@ constexpr const char* kMicroToneNames[] = {"CB1Bemol14", "CB1Diesis14", "CB1Bemo
 
 TFMicroTone::TFMicroTone(TComponent* owner) : TDropDownPicker(owner, "FMicroTone", 106, 92) {
   PCMicrotone = MakeNotebook(this, this, "PCMicrotone", 0, 0, 106, 92, poTop);
-  auto page = [&](const char* name, const char* caption) { return AddSheet(this, PCMicrotone, name, caption); };
-  TSFirst = page("TSFirst", "1/4");
-  TSSecond = page("TSSecond", "1/8");
+  // The tabs, quarter and eighth tones, take their fractions from the
+  // language file.
+  TSFirst = AddSheet(this, PCMicrotone, "TSFirst");
+  TSSecond = AddSheet(this, PCMicrotone, "TSSecond");
   for (size_t i = 0; i < 10; ++i) {
     const TMicroToneInfo& m = MicroTones()[i];
     const bool second = m.Code >= kFirstSecondTabCode;

@@ -206,11 +206,11 @@ void TFNotes::MakeButtons() {
 
 // Point, Erase and the three regime buttons (one shows at a time).
 void TFNotes::MakeModeButtons(const TFont& music) {
-  CBPointNotes = MakeButton("CBPointNotes", "", 4, 4);
-  CBEraseNotes = MakeButton("CBEraseNotes", "", 4, 36);
-  CBSingleNotes = MakeButton("CBSingleNotes", "", 4, 68);
-  CBMultiplyNotes = MakeButton("CBMultiplyNotes", "", 4, 68);
-  CBQuickNotes = MakeButton("CBQuickNotes", "", 4, 68);
+  CBPointNotes = MakeButton("CBPointNotes", 4, 4);
+  CBEraseNotes = MakeButton("CBEraseNotes", 4, 36);
+  CBSingleNotes = MakeButton("CBSingleNotes", 4, 68);
+  CBMultiplyNotes = MakeButton("CBMultiplyNotes", 4, 68);
+  CBQuickNotes = MakeButton("CBQuickNotes", 4, 68);
   const std::pair<TECCharButton*, const char*> letters[] = {{CBPointNotes, "Q"}, {CBEraseNotes, "E"},
                                                             {CBSingleNotes, "W"}, {CBMultiplyNotes, "W"},
                                                             {CBQuickNotes, "W"}};

@@ -22,7 +22,7 @@ TFPlaying::TFPlaying(TComponent* owner, const TPaletteContext& context, bool met
   playingPage = this;
   SetClientWidth(180);
   SetClientHeight(40);
-  CBMetronome = MakeButton("CBMetronome", "", 4, 5);
+  CBMetronome = MakeButton("CBMetronome", 4, 5);
   CBMetronome->SetCaption("O");
   CBMetronome->SetGroupIndex(12);
   CBMetronome->SetAllowAllUp(true);

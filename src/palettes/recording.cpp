@@ -102,7 +102,7 @@ void TFRecording::MakeButtons() {
   music.Name = MusicFontName;
   music.Height = -24;
   for (size_t i = 0; i < kDurations.size(); ++i) {
-    TECCharButton* b = MakeButton(kDurations[i].Name, "", 4 + 28 * static_cast<int>(i), 4, 26, 36);
+    TECCharButton* b = MakeButton(kDurations[i].Name, 4 + 28 * static_cast<int>(i), 4, 26, 36);
     b->SetFont(music);
     b->SetByte(kDurations[i].Glyph);
     b->SetPosX(6);
@@ -113,7 +113,7 @@ void TFRecording::MakeButtons() {
     this->*kDurations[i].Button = b;
   }
   for (const TToggle& t : kToggles) {
-    TECCharButton* b = MakeButton(t.Name, "", t.Left, t.Top);
+    TECCharButton* b = MakeButton(t.Name, t.Left, t.Top);
     b->SetCaption(t.Face);
     b->SetGroupIndex(t.Group);
     b->SetAllowAllUp(t.Group != 9);
@@ -121,7 +121,7 @@ void TFRecording::MakeButtons() {
   }
   CBNote->SetDown(true);
   // The drum styles open below their drop button.
-  CBDrumStyles = MakeButton("CBDrumStyles", "", 58, 44, 12, 30);
+  CBDrumStyles = MakeButton("CBDrumStyles", 58, 44, 12, 30);
   CBDrumStyles->SetGroupIndex(8);
   CBDrumStyles->SetDropWidth(11);
   CBDrumStyles->OnButtonClick = [this](TObject*) {

@@ -222,7 +222,7 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TSettings* settings) : TForm(own
   SetClientHeight(541);
   ApplySkinTemplate(*this, skinkind::Normal);
   auto* pc = MakeNotebook(this, this, "PCInstruments", 0, 0, 725, 500, poTop);
-  auto* page = AddSheet(this, pc, "TSMidiStandard", "General MIDI");
+  auto* page = AddSheet(this, pc, "TSMidiStandard");
   for (int f = 0; f < kFamilies; ++f) {
     const int left = 6 + kColumnWidth * (f % 4), top = 4 + kFamilyHeight * (f / 4);
     const std::string name = "LFamily" + std::to_string(f + 1);

@@ -251,11 +251,11 @@ void TFSymbols::MakeButtons() {
 }
 
 void TFSymbols::MakeModeButtons(const TFont& music) {
-  CBPointSymbols = MakeButton("CBPointSymbols", "", 0, kTop0, kButtonWidth, kButtonHeight);
-  CBEraseSymbols = MakeButton("CBEraseSymbols", "", 0, kTop1, kButtonWidth, kButtonHeight);
-  CBSingleSymbols = MakeButton("CBSingleSymbols", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
-  CBMultiplySymbols = MakeButton("CBMultiplySymbols", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
-  CBQuickSymbols = MakeButton("CBQuickSymbols", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
+  CBPointSymbols = MakeButton("CBPointSymbols", 0, kTop0, kButtonWidth, kButtonHeight);
+  CBEraseSymbols = MakeButton("CBEraseSymbols", 0, kTop1, kButtonWidth, kButtonHeight);
+  CBSingleSymbols = MakeButton("CBSingleSymbols", kColumn, kTop0, kButtonWidth, kButtonHeight);
+  CBMultiplySymbols = MakeButton("CBMultiplySymbols", kColumn, kTop0, kButtonWidth, kButtonHeight);
+  CBQuickSymbols = MakeButton("CBQuickSymbols", kColumn, kTop0, kButtonWidth, kButtonHeight);
   // The regime buttons show what they are by a figure: one note, several
   // notes, a lightning stroke, as on the other palettes.
   const std::pair<TECCharButton*, uint8_t> regimes[] = {

@@ -172,9 +172,9 @@ TFTermList::TFTermList(TComponent* owner, TSettings* settings, TFTerms& terms)
   TECFormLanguage* language = MakeFormLanguage(this, "LTermList");
   text.SetCaption(language->GetMessage(0));
   kind.SetCaption(language->GetMessage(1));
-  const char* kinds[] = {"Inscription", "Dynamics", "Tempo"};
+  // The kinds' names: messages 2 to 4.
   for (int i = 0; i < 3; ++i) {
-    kinds_.push_back(language->GetMessage(2 + i, kinds[i]));
+    kinds_.push_back(language->GetMessage(2 + i));
     kind.DropDownList.Add(kinds_.back());
   }
   KeyPreview = true;

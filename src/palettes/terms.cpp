@@ -92,11 +92,11 @@ TFTerms::~TFTerms() {
 TFTerms* TFTerms::Instance() { return instance; }
 
 void TFTerms::MakeButtons() {
-  CBPointTerms = MakeButton("CBPointTerms", "", 0, kTop0, kButtonWidth, kButtonHeight);
-  CBEraseTerms = MakeButton("CBEraseTerms", "", 0, kTop1, kButtonWidth, kButtonHeight);
-  CBSingleTerms = MakeButton("CBSingleTerms", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
-  CBMultiplyTerms = MakeButton("CBMultiplyTerms", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
-  CBQuickTerms = MakeButton("CBQuickTerms", "", kColumn, kTop0, kButtonWidth, kButtonHeight);
+  CBPointTerms = MakeButton("CBPointTerms", 0, kTop0, kButtonWidth, kButtonHeight);
+  CBEraseTerms = MakeButton("CBEraseTerms", 0, kTop1, kButtonWidth, kButtonHeight);
+  CBSingleTerms = MakeButton("CBSingleTerms", kColumn, kTop0, kButtonWidth, kButtonHeight);
+  CBMultiplyTerms = MakeButton("CBMultiplyTerms", kColumn, kTop0, kButtonWidth, kButtonHeight);
+  CBQuickTerms = MakeButton("CBQuickTerms", kColumn, kTop0, kButtonWidth, kButtonHeight);
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
@@ -115,7 +115,7 @@ void TFTerms::MakeButtons() {
     b->OnClick = [this](TObject*) { RegimeClick(); };
 
   // The expression font: a letter in it.
-  CBFontTerm = MakeButton("CBFontTerm", "", kColumn, kTop1, kButtonWidth, kButtonHeight);
+  CBFontTerm = MakeButton("CBFontTerm", kColumn, kTop1, kButtonWidth, kButtonHeight);
   TFont letter;
   letter.Name = "Times New Roman";
   letter.Height = -18;
@@ -126,7 +126,7 @@ void TFTerms::MakeButtons() {
   CBFontTerm->SetPosY(2);
   CBFontTerm->OnClick = [this](TObject*) { FontClick(); };
   // Every expression, in a popup.
-  CBTerms = MakeButton("CBTerms", "", kDropLeft, kTop0, kDropWidth, kTop1 + kButtonHeight - kTop0);
+  CBTerms = MakeButton("CBTerms", kDropLeft, kTop0, kDropWidth, kTop1 + kButtonHeight - kTop0);
   // Its drop part fills it but a pixel: an arrow down, the list drops.
   CBTerms->SetDropWidth(kDropWidth - 1);
   CBTerms->OnButtonClick = [this](TObject*) { OpenAllTerms(); };

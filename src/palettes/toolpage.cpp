@@ -51,13 +51,12 @@ void TQSToolPage::Finish() {
   RestoreFormPlace(*this, settings_, section_);
 }
 
-TECCharButton* TQSToolPage::MakeButton(const char* name, const char* hint, int left, int top, int width, int height) {
+TECCharButton* TQSToolPage::MakeButton(const char* name, int left, int top, int width, int height) {
   auto* b = new TECCharButton(this);
   b->SetName(name);
   b->SetParent(PClient);
   b->SetBounds(left, top, width, height);
   b->SetFlat(true);
-  b->SetHint(hint);
   b->SetShowHint(true);
   return b;
 }

@@ -45,8 +45,9 @@ class TQSToolPage : public TForm {
   TQSToolPage(TComponent* owner, TSettings* settings, const char* section);
   // Frame, translation and the kept place, once the controls are made.
   void Finish();
-  // The client panel's button: a flat tool button with its hint.
-  TECCharButton* MakeButton(const char* name, const char* hint, int left, int top, int width = 26, int height = 30);
+  // The client panel's button: a flat tool button; its hint comes from the
+  // language file.
+  TECCharButton* MakeButton(const char* name, int left, int top, int width = 26, int height = 30);
   // Moves the controls of the client panel into a scroll panel made on it
   // at its top-left corner (the controls keep their places): where the
   // page is lower or narrower than they reach, arrows at the panel's edges

@@ -34,10 +34,9 @@ TQSEditorHost::TQSEditorHost(TComponent* owner, TSettings* settings) : TForm(own
 
 TQSEditorHost::~TQSEditorHost() = default;
 
-void TQSEditorHost::Build(const char* name, const char* caption, int clientWidth, int clientHeight,
-                          const char* panelName, int panelLeft, int panelTop, int panelWidth) {
+void TQSEditorHost::Build(const char* name, int clientWidth, int clientHeight, const char* panelName, int panelLeft,
+                          int panelTop, int panelWidth) {
   SetName(name);
-  SetCaption(caption);
   SetClientWidth(clientWidth);
   SetClientHeight(clientHeight);
   panel_ = new TPanel(this);
@@ -48,7 +47,7 @@ void TQSEditorHost::Build(const char* name, const char* caption, int clientWidth
   panel_->SetAnchors(akLeft | akBottom);
 }
 
-TECCharButton* TQSEditorHost::AddButton(const char* name, const char* face, const char* hint, bool repeats) {
+TECCharButton* TQSEditorHost::AddButton(const char* name, const char* face, bool repeats) {
   auto* b = new TECCharButton(this);
   b->SetName(name);
   b->SetParent(panel_);
@@ -56,7 +55,6 @@ TECCharButton* TQSEditorHost::AddButton(const char* name, const char* face, cons
   nextButton_ += 16;
   b->SetFlat(true);
   b->SetCaption(face);
-  b->SetHint(hint);
   b->SetShowHint(true);
   b->OnClick = [this, name](TObject*) {
     if (Document) Document->EditorButtonClick(this, name);
@@ -92,30 +90,30 @@ void TQSEditorHost::DockClick() {
 }
 
 TFVelocity::TFVelocity(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
-  Build("FVelocity", "Velocity editor", 649, 193, "PVelocity", 24, 176, 50);
+  Build("FVelocity", 649, 193, "PVelocity", 24, 176, 50);
   SetFormStyle(fsStayOnTop);
   SetColor(RGB(210, 216, 238));
-  SBIncVelocity = AddButton("SBIncVelocity", "+", "Increment velocity", true);
-  SBDecVelocity = AddButton("SBDecVelocity", "\xE2\x88\x92", "Decrement velocity", true);
-  SBAlignVelocity = AddButton("SBAlignVelocity", "/", "Align velocity");
+  SBIncVelocity = AddButton("SBIncVelocity", "+", true);
+  SBDecVelocity = AddButton("SBDecVelocity", "\xE2\x88\x92", true);
+  SBAlignVelocity = AddButton("SBAlignVelocity", "/");
   Finish();
 }
 
 TFPlayback::TFPlayback(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
-  Build("FPlayback", "Playback editor", 656, 185, "PPlayback", 24, 169, 66);
+  Build("FPlayback", 656, 185, "PPlayback", 24, 169, 66);
   SetFormStyle(fsStayOnTop);
-  SBIncSize = AddButton("SBIncSize", "+", "Increment size");
-  SBDecSize = AddButton("SBDecSize", "\xE2\x88\x92", "Decrement size");
-  SBShiftRight = AddButton("SBShiftRight", "\xE2\x86\x92", "Shift right");
-  SBShiftLeft = AddButton("SBShiftLeft", "\xE2\x86\x90", "Shift left");
+  SBIncSize = AddButton("SBIncSize", "+");
+  SBDecSize = AddButton("SBDecSize", "\xE2\x88\x92");
+  SBShiftRight = AddButton("SBShiftRight", "\xE2\x86\x92");
+  SBShiftLeft = AddButton("SBShiftLeft", "\xE2\x86\x90");
   Finish();
 }
 
 TFEvent::TFEvent(TComponent* owner, TSettings* settings) : TQSEditorHost(owner, settings) {
-  Build("FEvent", "MIDI Events editor", 705, 167, "PEvent", 63, 151, 58);
-  CBAddEvent = AddButton("CBAddEvent", "+", "Add event");
-  CBEditEvent = AddButton("CBEditEvent", "\xE2\x80\xA6", "Edit event");
-  CBDeleteEvent = AddButton("CBDeleteEvent", "\xC3\x97", "Delete event");
+  Build("FEvent", 705, 167, "PEvent", 63, 151, 58);
+  CBAddEvent = AddButton("CBAddEvent", "+");
+  CBEditEvent = AddButton("CBEditEvent", "\xE2\x80\xA6");
+  CBDeleteEvent = AddButton("CBDeleteEvent", "\xC3\x97");
   CBEditEvent->SetEnabled(false);
   CBDeleteEvent->SetEnabled(false);
   Finish();

@@ -51,10 +51,12 @@ class TQSEditorHost : public TForm {
 
  protected:
   // The window and its button panel; then the buttons; then Finish, which
-  // translates the window and puts it where it was.
-  void Build(const char* name, const char* caption, int clientWidth, int clientHeight, const char* panelName,
-             int panelLeft, int panelTop, int panelWidth);
-  TECCharButton* AddButton(const char* name, const char* face, const char* hint, bool repeats = false);
+  // translates the window and puts it where it was. The window's caption and
+  // the buttons' hints come from the language file; a button's face is a
+  // sign that reads alike in every language.
+  void Build(const char* name, int clientWidth, int clientHeight, const char* panelName, int panelLeft, int panelTop,
+             int panelWidth);
+  TECCharButton* AddButton(const char* name, const char* face, bool repeats = false);
   void Finish();
 
  private:

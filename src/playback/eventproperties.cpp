@@ -18,10 +18,8 @@ namespace {
 constexpr const char* kEventSection = "FEventProperties";
 
 constexpr const char* kKindCaptions[ekRowCount] = {"  ", "8_", "9_", "A_", "B_", "C_", "D_", "E_"};
-constexpr const char* kKindNames[ekRowCount] = {"Any bytes",      "Note off",       "Note on",
-                                                "Key pressure",   "Control change", "Program change",
-                                                "Channel pressure", "Pitch bend"};
-// Messages after the kind names: the reasons a text is refused.
+// The messages: first the kinds' names, a row each, then the reasons a text
+// is refused.
 constexpr int kFirstErrorMessage = ekRowCount;
 
 int HexValue(char c) {
@@ -257,7 +255,7 @@ void TFEventProperties::FormDestroy() {
 void TFEventProperties::FillKinds() {
   busy_ = true;
   for (int row = 0; row < ekRowCount; ++row)
-    LVEvents->AddItem(kKindCaptions[row], {FLEvent->GetMessage(row, kKindNames[row])});
+    LVEvents->AddItem(kKindCaptions[row], {FLEvent->GetMessage(row)});
   busy_ = false;
   SelectRow(ekFree);
 }

@@ -228,16 +228,14 @@ TECPopupCalendar::TECPopupCalendar(TControl* ownerControl) : TEcPopupWindow(owne
   calendar_->SetAlign(alClient);
   calendar_->SetParentFont(true);
   const int pw = Width() - 4;
+  // The hints: the pickers' messages 4 to 7.
   struct TNav {
     int x;
     bool right, twice;
-    int text;
-    const char* hint;
+    int hint;
   };
-  const TNav navs[4] = {{-1, false, true, 4, "Previous year"},
-                        {12, false, false, 5, "Previous month"},
-                        {pw - 26, true, false, 6, "Next month"},
-                        {pw - 13, true, true, 7, "Next year"}};
+  const TNav navs[4] = {
+      {-1, false, true, 4}, {12, false, false, 5}, {pw - 26, true, false, 6}, {pw - 13, true, true, 7}};
   const std::function<void()> actions[4] = {[this] { calendar_->PrevYear(); }, [this] { calendar_->PrevMonth(); },
                                             [this] { calendar_->NextMonth(); }, [this] { calendar_->NextYear(); }};
   for (int i = 0; i < 4; ++i) {
@@ -246,7 +244,7 @@ TECPopupCalendar::TECPopupCalendar(TControl* ownerControl) : TEcPopupWindow(owne
     b->SetBounds(navs[i].x, -1, 14, 14);
     b->Flat = true;
     DrawNavGlyph(b->Glyph(), navs[i].right, navs[i].twice);
-    b->SetHint(PickerText(navs[i].text, navs[i].hint));
+    b->SetHint(PickerText(navs[i].hint));
     std::function<void()> act = actions[i];
     b->OnClick = [act](TObject*) { act(); };
     buttons_[i] = b;

@@ -49,23 +49,16 @@ void FocusRect(TCanvas& c, const TRect& r) {
 
 }  // namespace
 
-std::string PickerText(int index, const char* english) {
-  if (TECLanguage* engine = GlobalLanguage())
-    if (std::optional<uint32_t> record = engine->FindFormRecord(kTextsRecord)) {
-      std::string text = engine->Data().Message(*record, index);
-      if (!text.empty()) return text;
-    }
-  return english;
-}
+std::string PickerText(int index) { return LanguageMessage(kTextsRecord, index); }
 
 void RefuseValue(TEditType type, const std::string& text) {
   std::string message;
   switch (type) {
-    case etInteger: message = PickerText(0, "'%s' is not a valid integer value."); break;
+    case etInteger: message = PickerText(0); break;
     case etReal:
-    case etCurrency: message = PickerText(1, "'%s' is not a valid number."); break;
-    case etDate: message = PickerText(2, "'%s' is not a valid date."); break;
-    case etTime: message = PickerText(3, "'%s' is not a valid time."); break;
+    case etCurrency: message = PickerText(1); break;
+    case etDate: message = PickerText(2); break;
+    case etTime: message = PickerText(3); break;
     case etString: return;
   }
   // The text goes where the message has "%s" (a translation is not a
@@ -80,9 +73,7 @@ TSampleTexts::TSampleTexts(TCustomForm& form) : lang_(new TECFormLanguage(&form)
   lang_->Loaded();
 }
 
-std::string TSampleTexts::operator()(int index, const char* english) const {
-  return lang_->GetMessage(index, english);
-}
+std::string TSampleTexts::operator()(int index) const { return LanguageMessage(lang_->GetFormName(), index); }
 
 // ------------------------------------------------------------ TPopupListbox
 

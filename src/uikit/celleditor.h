@@ -228,17 +228,18 @@ class TInplaceEdit : public TDropDownEdit {
 };
 
 // The text of a message of the pickers' and edit controls' own record in
-// the language file, or english when there is none.
-std::string PickerText(int index, const char* english);
+// the language file (English where the interface language lacks it).
+std::string PickerText(int index);
 // Tells the user that text is not a value of the type (a message box).
 void RefuseValue(TEditType type, const std::string& text);
 
 // The texts of a review sample form (formshot): message index of the
-// form's record in the language file, english where there is none.
+// form's record in the language file (English where the interface language
+// lacks it).
 class TSampleTexts {
  public:
   explicit TSampleTexts(TCustomForm& form);
-  std::string operator()(int index, const char* english) const;
+  std::string operator()(int index) const;
 
  private:
   TECFormLanguage* lang_;

@@ -225,26 +225,23 @@ std::unique_ptr<TCustomForm> EditorSample(TEditType open) {
   form->SetClientHeight(92);
   // The sample's texts: 0-2 the labels.
   const TSampleTexts text(*form);
-  const struct {
-    TEditType type;
-    const char* label;
-  } rows[3] = {{etInteger, "Tempo:"}, {etDate, "Date:"}, {etTime, "Time:"}};
+  const TEditType types[3] = {etInteger, etDate, etTime};
   TECEditor* dropped = nullptr;
   for (int i = 0; i < 3; ++i) {
     auto* label = new TLabel(form.get());
     label->SetParent(form.get());
     label->SetBounds(10, 14 + i * 26, 70, 16);
-    label->SetCaption(text(i, rows[i].label));
+    label->SetCaption(text(i));
     auto* edit = new TECEditor(form.get());
     edit->SetParent(form.get());
     edit->SetBounds(84, 10 + i * 26, 126, 22);
-    edit->SetEditType(rows[i].type);
+    edit->SetEditType(types[i]);
     TDateTime value = 0;
-    if (rows[i].type == etDate) TryEncodeDate(2024, 2, 29, value);
-    else if (rows[i].type == etTime) TryEncodeTime(9, 30, 15, value);
-    if (rows[i].type == etInteger) edit->SetValue(120);
+    if (types[i] == etDate) TryEncodeDate(2024, 2, 29, value);
+    else if (types[i] == etTime) TryEncodeTime(9, 30, 15, value);
+    if (types[i] == etInteger) edit->SetValue(120);
     else edit->SetValue(TDateValue{value});
-    if (rows[i].type == open) dropped = edit;
+    if (types[i] == open) dropped = edit;
   }
   form->OnShow = [dropped](TObject*) { dropped->DropDown(); };
   return form;

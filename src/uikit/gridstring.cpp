@@ -360,9 +360,6 @@ void RegisterStringGridForms() {
     grid->SetFixedCols(0);
     // The sample's texts: 0-3 the titles, 4-7 the drums, 8-11 the heads.
     const TSampleTexts text(*form);
-    const char* titles[4] = {"Pitch", "Name", "Head", "Position"};
-    const char* drums[4] = {"Bass Drum", "Snare", "Closed Hi-Hat", "Crash Cymbal"};
-    const char* heads[4] = {"Normal", "Cross", "Circle", "Triangle"};
     const ECStringGrid::TEditType types[4] = {ECStringGrid::etInteger, ECStringGrid::etString,
                                               ECStringGrid::etString, ECStringGrid::etInteger};
     const ECStringGrid::TEditStyle styles[4] = {ECStringGrid::esEdit, ECStringGrid::esEdit,
@@ -371,18 +368,18 @@ void RegisterStringGridForms() {
     const int rowHeads[4] = {0, 0, 1, 1};
     const char* positions[4] = {"-4", "1", "5", "6"};
     TStringList headList;
-    for (int h = 0; h < 4; ++h) headList.Add(text(8 + h, heads[h]));
+    for (int h = 0; h < 4; ++h) headList.Add(text(8 + h));
     for (int c = 0; c < 4; ++c) {
       TECStringColumn& col = grid->Columns().Add();
       col.EditType = types[c];
       col.EditStyle = styles[c];
       col.DropDownList = headList;
-      col.SetCaption(text(c, titles[c]));
+      col.SetCaption(text(c));
       col.SetWidth(c == 1 ? 110 : 70);
     }
     for (int r = 0; r < 4; ++r) {
       grid->SetCells(0, r + 1, pitches[r]);
-      grid->SetCells(1, r + 1, text(4 + r, drums[r]));
+      grid->SetCells(1, r + 1, text(4 + r));
       grid->SetCells(2, r + 1, headList[rowHeads[r]]);
       grid->SetCells(3, r + 1, positions[r]);
     }

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include <algorithm>
-#include <optional>
 #include <vector>
 #include "base/strings.h"
 #include "platform/desktop.h"
@@ -47,14 +46,7 @@ std::string InterfaceLanguage() {
 enum : int { kHelpNoBrowser = 0, kHelpNoPage = 1 };
 
 void HelpFailed(int message, const std::string& what) {
-  static constexpr const char* kEnglish[] = {"The help page could not be opened in the web browser:",
-                                             "The help page was not found:"};
-  std::string text;
-  if (TECLanguage* engine = GlobalLanguage())
-    if (std::optional<uint32_t> record = engine->FindFormRecord("Help"))
-      text = engine->Data().Message(*record, message);
-  if (text.empty()) text = kEnglish[message];
-  ShowMessageBlock(Application().Title, text + " " + what, kMessageWarning, kMessageOk);
+  ShowMessageBlock(Application().Title, LanguageMessage("Help", message) + " " + what, kMessageWarning, kMessageOk);
 }
 
 }  // namespace

@@ -89,11 +89,10 @@ TECMenu* AddMenu(TCustomForm* form, TRect r) {
 }
 
 // An entry owned by the form under a name, so that the form's language
-// file reaches its caption.
-TECMenuItem* Entry(TCustomForm* form, TECMenuItem* parent, const char* name, const char* caption) {
+// file gives its caption.
+TECMenuItem* Entry(TCustomForm* form, TECMenuItem* parent, const char* name) {
   auto* item = new TECMenuItem(form);
   item->SetName(name);
-  item->SetCaption(caption);
   parent->Add(item);
   return item;
 }
@@ -133,10 +132,8 @@ void RegisterMenuForms() {
     root->SetOrientation(ioHorizontal);
     root->SetColor(clBtnFace);
     root->SetPicture(BarTexture(22).get());
-    const std::pair<const char*, const char*> barEntries[] = {
-        {"MIFile", "&File"}, {"MIEdit", "&Edit"}, {"MIView", "&View"}, {"MIHelp", "&Help"}};
-    for (const auto& [name, caption] : barEntries) {
-      TECMenuItem* e = Entry(f, root, name, caption);
+    for (const char* name : {"MIFile", "MIEdit", "MIView", "MIHelp"}) {
+      TECMenuItem* e = Entry(f, root, name);
       e->SetTransparent(true);  // the bar's texture shows through
       e->SetMenuArrow(false);   // a bar entry opens downwards: no side arrow
     }
@@ -151,13 +148,13 @@ void RegisterMenuForms() {
     t->SetMenuStyle(msToolbar);
     t->SetButtonHeight(26);
     t->SetColor(clBtnFace);
-    Entry(f, t, "TBNew", "New")->SetImage(0);
-    Entry(f, t, "TBOpen", "Open")->SetImage(1);
+    Entry(f, t, "TBNew")->SetImage(0);
+    Entry(f, t, "TBOpen")->SetImage(1);
     Separator(t);
-    TECMenuItem* zoom = Entry(f, t, "TBZoom", "Zoom");
+    TECMenuItem* zoom = Entry(f, t, "TBZoom");
     zoom->SetKind(ikDropDown);
     zoom->SetImage(2);
-    TECMenuItem* bold = Entry(f, t, "TBBold", "Bold");
+    TECMenuItem* bold = Entry(f, t, "TBBold");
     bold->SetKind(ikCheckBox);
     bold->SetImage(3);
     t->SetHotChild(zoom);
@@ -165,19 +162,19 @@ void RegisterMenuForms() {
     // The Edit list, open under its bar entry, with the Paste entry's
     // submenu beside it.
     TECMenuItem* edit = root->Items(1);
-    TECMenuItem* cut = Entry(f, edit, "MICut", "Cu&t");
+    TECMenuItem* cut = Entry(f, edit, "MICut");
     cut->SetShortCutText("Ctrl+X");
-    TECMenuItem* copy = Entry(f, edit, "MICopy", "&Copy");
+    TECMenuItem* copy = Entry(f, edit, "MICopy");
     copy->SetShortCutText("Ctrl+C");
     copy->SetImage(4);
-    TECMenuItem* paste = Entry(f, edit, "MIPaste", "&Paste");
+    TECMenuItem* paste = Entry(f, edit, "MIPaste");
     Separator(edit);
-    TECMenuItem* wrap = Entry(f, edit, "MIWordWrap", "&Word wrap");
+    TECMenuItem* wrap = Entry(f, edit, "MIWordWrap");
     wrap->SetKind(ikCheckBox);
     wrap->SetChecked(true);
-    Entry(f, edit, "MIUndo", "&Undo")->SetEnabled(false);
-    Entry(f, paste, "MISpecial", "&Special...");
-    Entry(f, paste, "MIAsText", "As &text");
+    Entry(f, edit, "MIUndo")->SetEnabled(false);
+    Entry(f, paste, "MISpecial");
+    Entry(f, paste, "MIAsText");
 
     MakeFormLanguage(f, "FLMenus");
 

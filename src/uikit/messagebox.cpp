@@ -286,7 +286,7 @@ void ShowMessageNote(const std::string& title, const std::string& text) {
   box->LayoutMessageText(text);
   box->SetMessageIcon(kMessageWarning);
   box->SetButtonX(box->ClientWidth() - 84);
-  TButton* ok = box->AddMessageButton(kMessageOk, "Ok");
+  TButton* ok = box->AddMessageButton(kMessageOk, ButtonCaption(*box, 4));
   ok->SetDefault(true);
   ok->OnClick = [box](TObject*) { box->Close(); };
   box->SetActiveControl(ok);

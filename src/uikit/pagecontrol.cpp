@@ -1284,10 +1284,9 @@ TECPageControl* MakeNotebook(TComponent* owner, TWinControl* parent, const char*
   return notebook;
 }
 
-TECTabSheet* AddSheet(TComponent* owner, TECPageControl* notebook, const char* name, const char* caption) {
+TECTabSheet* AddSheet(TComponent* owner, TECPageControl* notebook, const char* name) {
   auto* sheet = new TECTabSheet(owner);
   sheet->SetName(name);
-  if (caption) sheet->SetCaption(caption);
   sheet->SetPageControl(notebook);
   return sheet;
 }

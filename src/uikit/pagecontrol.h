@@ -263,9 +263,9 @@ class TECPageControl : public TCustomControl {
 // at side; owned by owner and shown on parent.
 TECPageControl* MakeNotebook(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width,
                              int height, TECPageOrientation side);
-// A sheet of notebook owned by owner; without a caption the tab stays
-// unnamed until the form's language names it.
-TECTabSheet* AddSheet(TComponent* owner, TECPageControl* notebook, const char* name, const char* caption = nullptr);
+// A sheet of notebook owned by owner; the tab stays unnamed until the
+// form's language file names it.
+TECTabSheet* AddSheet(TComponent* owner, TECPageControl* notebook, const char* name);
 
 // For review (formshot): page controls with tabs at the left and at the
 // bottom.

@@ -2,7 +2,6 @@
 // textured strip, and a notebook with beveled tabs at the bottom, more tabs
 // than fit, so that the scroll button shows.
 #include <memory>
-#include <utility>
 
 #include "platform/bitmap.h"
 #include "platform/forms.h"
@@ -18,10 +17,10 @@ TECPageControl* AddControl(TCustomForm* form, const char* name, TRect r, TECPage
   return MakeNotebook(form, form, name, r.Left, r.Top, r.Width(), r.Height(), orientation);
 }
 
-TECTabSheet* AddPage(TCustomForm* form, TECPageControl* pc, const char* name, const char* caption, TColor color) {
+// A page of pc; its caption comes from the language file.
+TECTabSheet* AddPage(TCustomForm* form, TECPageControl* pc, const char* name, TColor color) {
   auto* page = new TECTabSheet(form);
   page->SetName(name);
-  page->SetCaption(caption);
   TBrush brush;
   brush.Color = color;
   page->SetBrush(brush);
@@ -58,9 +57,7 @@ void RegisterPageControlForms() {
     TECPageControl* documents = AddControl(f, "PCDocuments", Rect(4, 4, 204, 276), poRight);
     documents->TabSetting().SetHeight(24);
     documents->SetPicture(StripTexture(24).get());
-    AddPage(f, documents, "TSScore", "Score", clWindow);
-    AddPage(f, documents, "TSParts", "Parts", clWindow);
-    AddPage(f, documents, "TSLyrics", "Lyrics", clWindow);
+    for (const char* name : {"TSScore", "TSParts", "TSLyrics"}) AddPage(f, documents, name, clWindow);
     documents->SetActivePage(documents->Pages(1));
 
     // Binding at the top: the tabs stand in a strip at the bottom.
@@ -69,11 +66,8 @@ void RegisterPageControlForms() {
     palettes->TabSetting().SetHeight(22);
     palettes->TabSetting().SetLeftBend(5);
     palettes->TabSetting().SetRightBend(5);
-    const std::pair<const char*, const char*> pages[] = {{"TSSymbols", "Symbols"}, {"TSNotes", "Notes"},
-                                                         {"TSDynamics", "Dynamics"}, {"TSChords", "Chords"},
-                                                         {"TSTexts", "Texts"},
-                                                         {"TSLines", "Lines"}, {"TSTempo", "Tempo"}};
-    for (const auto& [name, caption] : pages) AddPage(f, palettes, name, caption, clBtnFace);
+    for (const char* name : {"TSSymbols", "TSNotes", "TSDynamics", "TSChords", "TSTexts", "TSLines", "TSTempo"})
+      AddPage(f, palettes, name, clBtnFace);
     palettes->SetActivePage(palettes->Pages(1));
 
     MakeFormLanguage(f, "FLPages");

@@ -575,7 +575,7 @@ void TECPropertyView::ToggleBoolean(TECPropertyNode* node, int col, bool fromMou
     node->SetValue(col - 1, !*b);
   } else if (fromMouse) {
     // An unset cell has no Boolean reading: the user is told, nothing changes.
-    ShowMessageBlock(Application().Title, PickerText(8, "This cell holds no yes-or-no value to switch yet."),
+    ShowMessageBlock(Application().Title, PickerText(8),
                      kMessageWarning, kMessageOk);
   } else {
     node->SetValue(col - 1, false);
@@ -821,27 +821,25 @@ std::unique_ptr<TCustomForm> PropertyViewSample(int col, int row, bool dropped) 
   view->SetShowButtons(true);
   // The sample's texts: 0-3 the titles, 4-7 the instruments, 8-11 the rows.
   const TSampleTexts text(*form);
-  const char* titles[4] = {"Score", "Instrument", "Mute", "Volume"};
-  const char* instruments[4] = {"Piano", "Violin", "Flute", "Guitar"};
   const ECPropertyView::TEditType types[4] = {pv::etString, pv::etString, pv::etBoolean, pv::etInteger};
   const ECPropertyView::TEditStyle styles[4] = {pv::esReadOnly, pv::esDropDown, pv::esEdit, pv::esUpDown};
   for (int c = 0; c < 4; ++c) {
     TECPropertyColumn& column = view->AddColumn();
-    column.Caption = text(c, titles[c]);
+    column.Caption = text(c);
     column.EditType = types[c];
     column.EditStyle = styles[c];
     column.SetWidth(c == 0 ? 120 : 76);
   }
-  for (int i = 0; i < 4; ++i) view->Columns(1).DropDownList.Add(text(4 + i, instruments[i]));
-  TECPropertyNode* piece = view->AddNode(nullptr, text(8, "Piece 1"), nullptr, pv::esEdit);
-  TECPropertyNode* part = view->AddNode(piece, text(9, "Part 1"), nullptr, pv::esEdit);
-  part->SetValue(0, text(4, instruments[0]));
+  for (int i = 0; i < 4; ++i) view->Columns(1).DropDownList.Add(text(4 + i));
+  TECPropertyNode* piece = view->AddNode(nullptr, text(8), nullptr, pv::esEdit);
+  TECPropertyNode* part = view->AddNode(piece, text(9), nullptr, pv::esEdit);
+  part->SetValue(0, text(4));
   part->SetValue(1, false);
   part->SetValue(2, 100);
-  TECPropertyNode* staff = view->AddNode(part, text(10, "Staff 1"), nullptr, pv::esEdit);
+  TECPropertyNode* staff = view->AddNode(part, text(10), nullptr, pv::esEdit);
   staff->SetValue(1, true);
-  TECPropertyNode* part2 = view->AddNode(piece, text(11, "Part 2"), nullptr, pv::esEdit);
-  part2->SetValue(0, text(5, instruments[1]));
+  TECPropertyNode* part2 = view->AddNode(piece, text(11), nullptr, pv::esEdit);
+  part2->SetValue(0, text(5));
   part2->SetValue(1, false);
   part2->SetValue(2, 90);
   view->SetOptions(view->Options() | goEditing | goAlwaysShowEditor);

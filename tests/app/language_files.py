@@ -22,6 +22,8 @@ SAME_EVERYWHERE = {
     "Courier New", "Symbol", "Wingdings", "Chorus", "Reverb", "Volume", "Zoom", "Balance",
     # The program's own name and the names of file formats.
     "Quillstave 4", "%s - Quillstave 4", "PDF", "WAVE", "General MIDI", "HTML",
+    # The title of the main window's skin sample: the program's and a score's name.
+    "Quillstave 4 - Sonatina.sfd",
     # The unit of lengths.
     "mm",
 }

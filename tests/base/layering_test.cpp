@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -193,9 +195,6 @@ std::vector<std::string> IniFileUses(const std::string& relative_path, const std
   return faults;
 }
 
-// A caption, hint or message of a form written in code: an English literal
-// (two letters or more in a row) handed to a call that shows it. The first
-// argument of LanguageMessage names a record of the files, not a text.
 // The arguments of the call whose opening parenthesis stands at `open`:
 // the text up to its closing parenthesis (literals may hold either).
 std::string ArgumentsAt(const std::string& code, size_t open) {
@@ -217,36 +216,157 @@ std::string ArgumentsAt(const std::string& code, size_t open) {
   return code.substr(open + 1);
 }
 
-std::vector<std::string> CaptionLiterals(const std::string& relative_path, const std::string& text) {
-  std::vector<std::string> faults;
-  static const std::regex caption_call(
-      R"(\b(SetCaption|SetHint|MakeOkButton|MakeCancelButton|GetMessage|LanguageMessage)\s*\()");
+// The arguments of a call, split at their own commas (not at those of
+// calls, braces or literals inside them; with `templates`, nor at those of
+// template arguments, as in a list of parameters).
+std::vector<std::string> SplitArguments(const std::string& arguments, bool templates = false) {
+  std::vector<std::string> parts(1);
+  int depth = 0;
+  bool literal = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const char c = arguments[i];
+    if (literal) {
+      if (c == '\\' && i + 1 < arguments.size()) parts.back() += arguments[i++];
+      else if (c == '"') literal = false;
+    } else if (c == '"') {
+      literal = true;
+    } else if (c == '(' || c == '{' || c == '[' || (templates && c == '<')) {
+      ++depth;
+    } else if (c == ')' || c == '}' || c == ']' || (templates && c == '>' && depth > 0)) {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      parts.emplace_back();
+      continue;
+    }
+    parts.back() += c;
+  }
+  return parts;
+}
+
+// A function or lambda of the program's own that hands one of its
+// arguments on as a caption, a hint or a message's English: it is known by
+// that parameter's name, and a literal handed to it is written in code as
+// much as one handed to SetCaption. Its name and the place of the argument.
+struct TCaptionHelper {
+  std::string Name;
+  size_t Argument;
+};
+
+std::vector<TCaptionHelper> CaptionHelpers(const std::string& text) {
+  std::vector<TCaptionHelper> helpers;
+  // NAME(PARAMETERS) before a body or a semicolon, or NAME = [...](PARAMETERS).
+  static const std::regex declaration(
+      R"((\w+)\s*(?:=\s*\[[^\]\n]*\]\s*)?\(([^()]*)\)\s*(?:const\s*)?(?:->[^{};]*)?[{;])");
+  static const std::regex caption_parameter(
+      R"((char\s*\*|string(_view)?\s*&?)\s*(caption|hint|title|english)\w*\s*(=.*)?$)", std::regex::icase);
+  const std::string code = CodeOnly(text, false);
+  for (auto d = std::sregex_iterator(code.begin(), code.end(), declaration); d != std::sregex_iterator(); ++d) {
+    const std::vector<std::string> parameters = SplitArguments((*d)[2].str(), true);
+    for (size_t i = 0; i < parameters.size(); ++i)
+      if (std::regex_search(parameters[i], caption_parameter)) helpers.push_back({(*d)[1].str(), i});
+  }
+  return helpers;
+}
+
+// Whether arguments hold an English literal; with `own_only`, one of their
+// own (not one inside a call they make, as a record's name handed to
+// LanguageMessage).
+bool HoldsEnglish(const std::string& argument, bool own_only = false) {
   static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
   static const std::regex letters("[A-Za-z]{2}");
-  static const std::regex record_first(R"(^\s*")");
   // Escapes ("\xE2\x88\x92", "\n") are characters, not letters.
   static const std::regex escape(R"(\\(x[0-9A-Fa-f]+|[0-7]{1,3}|.))");
+  std::string own;
+  int depth = 0;
+  bool in_literal = false;
+  for (size_t i = 0; i < argument.size(); ++i) {
+    const char c = argument[i];
+    if (in_literal) {
+      if (depth == 0 || !own_only) own += c;
+      if (c == '\\' && i + 1 < argument.size()) {
+        if (depth == 0 || !own_only) own += argument[i + 1];
+        ++i;
+      } else if (c == '"') {
+        in_literal = false;
+      }
+      continue;
+    }
+    if (c == '"') in_literal = true;
+    else if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    if (depth == 0 || !own_only) own += c;
+  }
+  for (auto l = std::sregex_iterator(own.begin(), own.end(), literal); l != std::sregex_iterator(); ++l)
+    if (std::regex_search(std::regex_replace((*l)[1].str(), escape, " "), letters)) return true;
+  return false;
+}
+
+// The name of the function called at the opening parenthesis `open` (past
+// template arguments, as in Make<TLabel>(...)); empty when none stands there.
+std::string CalledName(const std::string& code, size_t open) {
+  size_t end = open;
+  while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1]))) --end;
+  if (end > 0 && code[end - 1] == '>') {
+    int depth = 0;
+    while (end > 0) {
+      const char c = code[--end];
+      if (c == '>') ++depth;
+      else if (c == '<' && --depth == 0) break;
+      else if (c == ';' || c == '{' || c == '}') return {};
+    }
+    while (end > 0 && std::isspace(static_cast<unsigned char>(code[end - 1]))) --end;
+  }
+  size_t begin = end;
+  while (begin > 0 && (std::isalnum(static_cast<unsigned char>(code[begin - 1])) || code[begin - 1] == '_')) --begin;
+  return code.substr(begin, end - begin);
+}
+
+// A caption, hint or message of a form written in code: an English literal
+// (two letters or more in a row) handed to a call that shows it, or to a
+// caption helper of the file's own or of `shared` (those of the headers).
+// The first argument of LanguageMessage names a record of the files, not a
+// text. One line a fault.
+std::vector<std::string> CaptionLiterals(const std::string& relative_path, const std::string& text,
+                                         const std::vector<TCaptionHelper>& shared) {
+  static const std::regex caption_call(
+      R"(\b(SetCaption|SetHint|MakeOkButton|MakeCancelButton|GetMessage|LanguageMessage)\s*\()"
+      R"(|\bItems\s*(\(\s*\))?\s*(\.|->)\s*Add\s*\()");
+  static const std::regex record_first(R"(^\s*")");
   const std::string code = CodeOnly(text, false);
-  int last_line = 0;
+  std::set<size_t> found;  // where the faulty calls stand
   for (auto call = std::sregex_iterator(code.begin(), code.end(), caption_call); call != std::sregex_iterator();
        ++call) {
-    const std::string arguments = ArgumentsAt(code, static_cast<size_t>(call->position() + call->length() - 1));
-    auto first = std::sregex_iterator(arguments.begin(), arguments.end(), literal);
-    if ((*call)[1] == "LanguageMessage" && std::regex_search(arguments, record_first) && first != std::sregex_iterator())
-      ++first;
-    bool english = false;
-    for (auto l = first; l != std::sregex_iterator() && !english; ++l)
-      english = std::regex_search(std::regex_replace((*l)[1].str(), escape, " "), letters);
-    if (!english) continue;
-    const auto at = code.begin() + call->position();
-    const int number = 1 + static_cast<int>(std::count(code.begin(), at, '\n'));
+    std::string arguments = ArgumentsAt(code, static_cast<size_t>(call->position() + call->length() - 1));
+    if (call->str().rfind("LanguageMessage", 0) == 0 && std::regex_search(arguments, record_first))
+      arguments = arguments.substr(arguments.find('"', arguments.find('"') + 1) + 1);
+    if (HoldsEnglish(arguments)) found.insert(static_cast<size_t>(call->position()));
+  }
+  std::map<std::string, std::set<size_t>> helpers;
+  for (const TCaptionHelper& h : shared) helpers[h.Name].insert(h.Argument);
+  for (const TCaptionHelper& h : CaptionHelpers(text)) helpers[h.Name].insert(h.Argument);
+  const std::string blanked = CodeOnly(text, true);  // no parenthesis of a literal opens a call
+  for (size_t open = blanked.find('('); open != std::string::npos; open = blanked.find('(', open + 1)) {
+    const auto helper = helpers.find(CalledName(blanked, open));
+    if (helper == helpers.end()) continue;
+    const auto arguments = SplitArguments(ArgumentsAt(code, open));
+    for (const size_t argument : helper->second)
+      if (argument < arguments.size() && HoldsEnglish(arguments[argument], true)) found.insert(open);
+  }
+  std::vector<std::string> faults;
+  int last_line = 0;
+  for (const size_t at : found) {
+    const int number = 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
     if (number == last_line) continue;  // a call inside another: one fault a line
     last_line = number;
-    const size_t line_start = code.rfind('\n', call->position()) + 1;
+    const size_t line_start = code.rfind('\n', at) + 1;
     faults.push_back(relative_path + ":" + std::to_string(number) + ": " +
                      code.substr(line_start, code.find('\n', line_start) - line_start));
   }
   return faults;
+}
+
+std::vector<std::string> CaptionLiterals(const std::string& relative_path, const std::string& text) {
+  return CaptionLiterals(relative_path, text, {});
 }
 
 struct SourceFile {
@@ -352,6 +472,34 @@ TEST(Layering, EnglishCaptionsWrittenInCodeAreFound) {
       {"app/edit.cpp", "b->SetHint(Text(k) + \" = \" + std::to_string(s) + \"% \\\" \");\n", 0},
       {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1));\n", 0},
       {"app/score.cpp", "SetName(LanguageMessage(\"QSWindow\", 1, \"Insert\"));\n", 1},
+      {"dialogs/clefs.cpp", "LBKinds->Items().Add(\"Treble clef\");\nLBKinds->Items().Add(IntToStr(8));\n", 1},
+      // Helpers of the file's own that hand a caption, a hint or a
+      // message's English on, and the literals handed to them.
+      {"palettes/show.cpp",
+       "auto check = [&](TWinControl* p, const char* name, const char* caption) {\n"
+       "  Make<TCheckBox>(this, p, name)->SetCaption(caption);\n};\n"
+       "check(this, \"CBFoo\", \"Show foo\");\ncheck(this, \"CBBar\", \"1/6\");\n",
+       1},
+      {"uikit/skins.cpp",
+       "template <class T>\nT* Place(TForm& f, const char* name, TRect r, const char* caption = nullptr);\n"
+       "Place<TLabel>(f, \"LTitle\", Bounds(1, 2, 3, 4), \"Title:\");\n"
+       "Place<TEdit>(f, \"ETitle\", Bounds(1, 2, 3, 4));\n",
+       1},
+      {"editing/pictures.cpp",
+       "std::string Message(int index, const char* english) { return english; }\n"
+       "throw EInvalidPicture(Message(0, \"The file could not be opened.\"));\n",
+       1},
+      // Names, keys, records and empty hints handed to helpers are no texts.
+      {"palettes/notes.cpp",
+       "TECCharButton* MakeButton(const char* name, const char* hint, int left);\n"
+       "CBPointNotes = MakeButton(\"CBPointNotes\", \"\", 4);\n",
+       0},
+      {"chords/list.cpp",
+       "int AskWith(TAsk ask, const std::string& title, const std::string& text);\n"
+       "AskWith(Ask, LanguageMessage(\"FChordList\", 0), text);\n",
+       0},
+      {"dialogs/store.cpp",
+       "void Put(TStream& s, const char* key, const char* value);\nPut(s, \"Title\", \"Untitled\");\n", 0},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(CaptionLiterals(c.path, c.text).size(), c.faults) << c.path << "\n" << c.text;
@@ -377,9 +525,17 @@ TEST(Layering, TheSettingsFileIsReachedOnlyThroughTheSettingsObject) {
 }
 
 TEST(Layering, FormsTakeTheirTextsFromTheLanguageFiles) {
+  const std::vector<SourceFile> files = SourceFiles();
+  // The helpers a header declares serve every file that includes it.
+  std::vector<TCaptionHelper> shared;
+  for (const SourceFile& file : files)
+    if (fs::path(file.relative_path).extension() == ".h") {
+      const auto helpers = CaptionHelpers(file.text);
+      shared.insert(shared.end(), helpers.begin(), helpers.end());
+    }
   std::vector<std::string> faults;
-  for (const SourceFile& file : SourceFiles()) {
-    const auto found = CaptionLiterals(file.relative_path, file.text);
+  for (const SourceFile& file : files) {
+    const auto found = CaptionLiterals(file.relative_path, file.text, shared);
     faults.insert(faults.end(), found.begin(), found.end());
   }
   EXPECT_TRUE(faults.empty()) << Lines(faults);

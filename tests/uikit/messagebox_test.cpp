@@ -11,6 +11,7 @@
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "platform/timers.h"
+#include "uikit/language.h"
 #include "uikit/messagebox.h"
 
 namespace qs {
@@ -72,6 +73,22 @@ TEST(MessageBlock, TheExtraButtonLeavesTheBoxOpen) {
   });
   EXPECT_TRUE(stillShowing);
   EXPECT_EQ(result, mrOk);
+}
+
+TEST(MessageBlock, ANotesButtonReadsAsTheQuestionsOkButton) {
+  ShowMessageNote("Title", "Played.");
+  TFMessageBlock* box = nullptr;
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* b = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); b && b->Visible()) box = b;
+  ASSERT_NE(box, nullptr);
+  const std::vector<TButton*> buttons = ButtonsRightToLeft(*box);
+  ASSERT_EQ(buttons.size(), 1u);
+  EXPECT_EQ(buttons[0]->Caption(), LanguageMessage("FMessageBlock", 4));
+  EXPECT_EQ(buttons[0]->Caption(), "OK");
+  td::Click(*buttons[0], 10, 10);
+  td::ProcessMessages();
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    EXPECT_FALSE(dynamic_cast<TFMessageBlock*>(Screen().Forms(i)) && Screen().Forms(i)->Visible());
 }
 
 TEST(MessageBlock, ManyButtonsWidenANarrowBox) {
