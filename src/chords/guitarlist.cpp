@@ -205,16 +205,8 @@ void TFGuitarList::HookHandlers() {
 }
 
 int TFGuitarList::AskUser(int title, int text, const std::string& argument, uint8_t icon, uint16_t buttons) {
-  static const char* const kEnglish[] = {"Enter a name.",
-                                         "A guitar named \"%s\" exists.",
-                                         "Delete",
-                                         "Delete the guitar \"%s\"?",
-                                         "Delete the chord \"%s\"?",
-                                         "No transposition",
-                                         "\"%s\" cannot be the name of a library file.",
-                                         "Name"};
-  const std::string t = LanguageMessage(kRecord, title, kEnglish[title]);
-  const std::string m = Format(LanguageMessage(kRecord, text, kEnglish[text]).c_str(), argument.c_str());
+  const std::string t = LanguageMessage(kRecord, title);
+  const std::string m = Format(LanguageMessage(kRecord, text).c_str(), argument.c_str());
   return Ask ? Ask(t, m, icon, buttons) : ShowMessageBlock(t, m, icon, buttons);
 }
 
