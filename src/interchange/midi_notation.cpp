@@ -639,10 +639,13 @@ class TPartWriter {
   // end) lie from its slots, and from the grid. No fit (kNoTuplet) when
   // they use fewer than two of a triplet's slots or leave more than one of
   // a larger tuplet's empty, or when a slot would take notes struck apart
-  // or one key twice: a tuplet never merges notes into a chord nor loses
-  // one. A triplet nested in a slot must use two of its slots too, and its
-  // notes must lie less than half as far from its slots as from the outer
-  // slots and from the grid.
+  // or one key twice, or when a note the block leaves to its neighbour lies
+  // on a step of the grid inside it: a tuplet never merges notes into a
+  // chord nor loses one. A triplet nested in a slot must use two of its
+  // slots too, and its notes must lie less than half as far from its slots
+  // as from the grid and from the outer slots and their halves (the places
+  // of two notes of half the value in an outer slot, as in an eighth
+  // triplet whose last eighth is two sixteenths).
   struct TTupletFit {
     int64_t Slots = kNoTuplet;
     int64_t Grid = 0;
@@ -659,8 +662,15 @@ class TPartWriter {
     TTupletFit fit;
     int64_t distance = 0;
     for (const TMidiEntry* e : tree.Notes) {
-      if (index > 0 && 2 * d1 * (e->Tick - s.Start) <= -s.Length) continue;
-      if (index < last && 2 * d2 * (end - e->Tick) < s.Length) continue;
+      if ((index > 0 && 2 * d1 * (e->Tick - s.Start) <= -s.Length) ||
+          (index < last && 2 * d2 * (end - e->Tick) < s.Length)) {
+        // A note of the block before or after that the grid still puts
+        // inside this one would be written into a slot that holds notes
+        // struck apart from it.
+        const int onset = int(RoundToGrid(std::max(e->Tick, 0), options_.Quantize));
+        if (onset >= s.Start && onset < end) return fit;
+        continue;
+      }
       const int k = NearestSlot(s, e->Tick);
       for (const TMidiEntry* o : slots[size_t(k)])
         if (o->Key == e->Key || std::abs(o->Tick - e->Tick) >= kChordSpread) return fit;
@@ -690,7 +700,8 @@ class TPartWriter {
         for (const TMidiEntry* e : slots[size_t(j)]) {
           inner += std::abs(e->Tick - s.SlotStart(j));
           int nearest = INT_MAX;
-          for (int i = 0; i <= s.Tuplet; ++i) nearest = std::min(nearest, std::abs(e->Tick - s.OuterStart(i)));
+          for (int i = 0; i <= 2 * s.Tuplet; ++i)
+            nearest = std::min(nearest, std::abs(e->Tick - (s.Start + i * s.Length / (2 * s.Tuplet))));
           outer += nearest;
           grid += GridDistance(*e);
         }
