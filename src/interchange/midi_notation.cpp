@@ -496,6 +496,7 @@ class TPartWriter {
     // notes better.
     std::vector<TSegment> segments;
     TTree tree{levels, notes, length, MeterNumerator(meter)};
+    tree.OffGrid = std::any_of(notes.begin(), notes.end(), [this](const TMidiEntry* e) { return GridDistance(*e) > 0; });
     ChooseSegments(tree, 0, 0, segments);
     if (options_.Triplets) {
       const std::vector<TSegment> tuplets = ChooseTuplets(tree);
@@ -614,6 +615,7 @@ class TPartWriter {
     const std::vector<TMidiEntry*>& Notes;
     int MeasureLength = 0;
     int Beats = 0;
+    bool OffGrid = false;  // whether a note starts off the grid
   };
 
   // The slot of a tuplet block whose start lies nearest to tick; the
@@ -652,6 +654,7 @@ class TPartWriter {
     int Notes = 0;  // that belong to the block
   };
   TTupletFit TupletFit(const TTree& tree, const TSegment& s) const {
+    const int q = options_.Quantize;
     const int count = s.SlotCount();
     const int last = tree.MeasureLength / s.Length - 1;
     const int index = s.Start / s.Length;
@@ -667,8 +670,10 @@ class TPartWriter {
         // A note of the block before or after that the grid still puts
         // inside this one would be written into a slot that holds notes
         // struck apart from it.
-        const int onset = int(RoundToGrid(std::max(e->Tick, 0), options_.Quantize));
-        if (onset >= s.Start && onset < end) return fit;
+        if (e->Tick > s.Start - q && e->Tick < end + q) {
+          const int onset = int(RoundToGrid(std::max(e->Tick, 0), q));
+          if (onset >= s.Start && onset < end) return fit;
+        }
         continue;
       }
       const int k = NearestSlot(s, e->Tick);
@@ -699,10 +704,7 @@ class TPartWriter {
       for (int j = k; j < k + 3; ++j)
         for (const TMidiEntry* e : slots[size_t(j)]) {
           inner += std::abs(e->Tick - s.SlotStart(j));
-          int nearest = INT_MAX;
-          for (int i = 0; i <= 2 * s.Tuplet; ++i)
-            nearest = std::min(nearest, std::abs(e->Tick - (s.Start + i * s.Length / (2 * s.Tuplet))));
-          outer += nearest;
+          outer += HalvesDistance(s, e->Tick);
           grid += GridDistance(*e);
         }
       if (2 * inner >= std::min(outer, grid)) return fit;
@@ -714,6 +716,35 @@ class TPartWriter {
   // How far a note's onset lies from the grid.
   int GridDistance(const TMidiEntry& e) const {
     return std::abs(e.Tick - int(RoundToGrid(std::max(e.Tick, 0), options_.Quantize)));
+  }
+
+  // How far tick lies from the nearest start or half of an outer slot of a
+  // tuplet block.
+  static int HalvesDistance(const TSegment& s, int tick) {
+    int nearest = INT_MAX;
+    for (int i = 0; i <= 2 * s.Tuplet; ++i)
+      nearest = std::min(nearest, std::abs(tick - (s.Start + i * s.Length / (2 * s.Tuplet))));
+    return nearest;
+  }
+
+  // The slots of a triplet block (bit k slot k) where a triplet may be
+  // nested: those with a note near the second or third slot of one, less
+  // than half as far from it as from the grid and from the outer slots and
+  // their halves. Music on the grid has none, and is not weighed further.
+  unsigned NestingRoom(const TTree& tree, const TSegment& c) const {
+    unsigned room = 0;
+    if (!tree.OffGrid) return room;
+    for (const TMidiEntry* e : tree.Notes) {
+      if (e->Tick <= c.Start || e->Tick >= c.Start + c.Length) continue;
+      const int away = std::min(GridDistance(*e), HalvesDistance(c, e->Tick));
+      if (away == 0) continue;
+      for (int k = 0; k < c.Tuplet; ++k) {
+        const TSegment one{c.Start, c.Length, c.Tuplet, 1u << k};
+        for (int j = k + 1; j <= k + 2; ++j)
+          if (2 * std::abs(e->Tick - one.SlotStart(j)) < away) room |= 1u << k;
+      }
+    }
+    return room;
   }
 
   // The tuplets of a measure: the largest blocks first (the whole measure
@@ -774,7 +805,9 @@ class TPartWriter {
         // Fewer nested triplets first: more win only by holding more notes
         // or, with as many, by lying nearer.
         const bool plainFits = fits(bestFit);
+        const unsigned room = NestingRoom(tree, c);
         for (const unsigned nested : {1u, 2u, 4u, 3u, 5u, 6u, 7u}) {
+          if ((nested & ~room) != 0) continue;
           const TSegment other{c.Start, c.Length, 3, nested};
           const TTupletFit fit = TupletFit(tree, other);
           if (!fits(fit) || (plainFits && fit.Notes <= bestFit.Notes)) continue;
