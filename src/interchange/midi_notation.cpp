@@ -88,7 +88,8 @@ struct TSegment {
   // out its outer slot as the score's nested tuplet marks do.
   int SlotCount() const { return Tuplet + 2 * std::popcount(Nested); }
   int SlotStart(int k) const {
-    if (!Nested) return OuterStart(k);
+    if (!Nested) [[likely]]
+      return OuterStart(k);
     for (int o = 0; o < Tuplet; ++o) {
       const int parts = NestsAt(o) ? 3 : 1;
       if (k < parts) return OuterStart(o) + k * (OuterStart(o + 1) - OuterStart(o)) / parts;
@@ -621,18 +622,20 @@ class TPartWriter {
   // The slot of a tuplet block whose start lies nearest to tick; the
   // earlier on a tie.
   static int NearestSlot(const TSegment& s, int tick) {
-    int best = 0;
-    for (int k = 1; k < s.SlotCount(); ++k)
-      if (std::abs(tick - s.SlotStart(k)) < std::abs(tick - s.SlotStart(best))) best = k;
+    const int count = s.SlotCount();
+    int best = 0, nearest = std::abs(tick - s.Start);
+    for (int k = 1; k < count; ++k)
+      if (const int d = std::abs(tick - s.SlotStart(k)); d < nearest) best = k, nearest = d;
     return best;
   }
 
   // The end of the slot, from the note's own slot on, nearest to where the
   // note ends: a note may hold two slots of a tuplet.
   static int NearestSlotEnd(const TSegment& s, int slot, int end) {
-    int best = slot + 1;
-    for (int k = slot + 2; k <= s.SlotCount(); ++k)
-      if (std::abs(end - s.SlotStart(k)) < std::abs(end - s.SlotStart(best))) best = k;
+    const int count = s.SlotCount();
+    int best = slot + 1, nearest = std::abs(end - s.SlotStart(best));
+    for (int k = slot + 2; k <= count; ++k)
+      if (const int d = std::abs(end - s.SlotStart(k)); d < nearest) best = k, nearest = d;
     return best;
   }
 
@@ -658,15 +661,17 @@ class TPartWriter {
     const int count = s.SlotCount();
     const int last = tree.MeasureLength / s.Length - 1;
     const int index = s.Start / s.Length;
-    // The first slot is a d1-th of the block, the last a d2-th.
+    // The first slot is a d1-th of the block, the last a d2-th: its notes
+    // start after first - 1 and by lastTick.
     const int64_t d1 = s.Tuplet * (s.NestsAt(0) ? 3 : 1), d2 = s.Tuplet * (s.NestsAt(s.Tuplet - 1) ? 3 : 1);
     const int end = s.Start + s.Length;
+    const int64_t first = index > 0 ? (2 * d1 * s.Start - s.Length) / (2 * d1) + 1 : INT64_MIN;
+    const int64_t lastTick = index < last ? (2 * d2 * end - s.Length) / (2 * d2) : INT64_MAX;
     std::vector<std::vector<const TMidiEntry*>> slots(static_cast<size_t>(count));
     TTupletFit fit;
     int64_t distance = 0;
     for (const TMidiEntry* e : tree.Notes) {
-      if ((index > 0 && 2 * d1 * (e->Tick - s.Start) <= -s.Length) ||
-          (index < last && 2 * d2 * (end - e->Tick) < s.Length)) {
+      if (e->Tick < first || e->Tick > lastTick) {
         // A note of the block before or after that the grid still puts
         // inside this one would be written into a slot that holds notes
         // struck apart from it.
@@ -736,13 +741,15 @@ class TPartWriter {
     if (!tree.OffGrid) return room;
     for (const TMidiEntry* e : tree.Notes) {
       if (e->Tick <= c.Start || e->Tick >= c.Start + c.Length) continue;
-      const int away = std::min(GridDistance(*e), HalvesDistance(c, e->Tick));
-      if (away == 0) continue;
-      for (int k = 0; k < c.Tuplet; ++k) {
-        const TSegment one{c.Start, c.Length, c.Tuplet, 1u << k};
-        for (int j = k + 1; j <= k + 2; ++j)
-          if (2 * std::abs(e->Tick - one.SlotStart(j)) < away) room |= 1u << k;
-      }
+      const int grid = GridDistance(*e);
+      if (grid == 0) continue;
+      const int away = std::min(grid, HalvesDistance(c, e->Tick));
+      // Such a note lies well inside the outer slot whose nested slots it
+      // is near.
+      const int k = (e->Tick - c.Start) * c.Tuplet / c.Length;
+      const TSegment one{c.Start, c.Length, c.Tuplet, 1u << k};
+      for (int j = k + 1; j <= k + 2; ++j)
+        if (2 * std::abs(e->Tick - one.SlotStart(j)) < away) room |= 1u << k;
     }
     return room;
   }
