@@ -5,6 +5,7 @@
 // automatic clefs and the instrument name complete the part.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdlib>
 #include <map>
@@ -72,12 +73,30 @@ struct TQSAlignBlocks {
 
 // A block of the grid chosen for a measure; a tuplet block is split in
 // its count of slots (three, five, six or seven), the way a tuplet mark
-// over it divides it.
+// over it divides it. A slot of a triplet may hold a triplet of its own,
+// which splits it in three again: its slots take the places of the
+// outer one among the block's slots.
 struct TSegment {
   int Start = 0;
   int Length = 0;
   int Tuplet = 0;  // the count of slots; 0 a block of the binary grid
-  int SlotStart(int k) const { return Start + k * Length / Tuplet; }
+  unsigned Nested = 0;  // bit k: outer slot k holds a triplet
+  bool NestsAt(int k) const { return (Nested >> k & 1u) != 0; }
+  int OuterStart(int k) const { return Start + k * Length / Tuplet; }
+  // The slots with those of the nested triplets, and where slot k of them
+  // starts (k == SlotCount(): the block's end). A nested triplet shares
+  // out its outer slot as the score's nested tuplet marks do.
+  int SlotCount() const { return Tuplet + 2 * std::popcount(Nested); }
+  int SlotStart(int k) const {
+    if (!Nested) [[likely]]
+      return OuterStart(k);
+    for (int o = 0; o < Tuplet; ++o) {
+      const int parts = NestsAt(o) ? 3 : 1;
+      if (k < parts) return OuterStart(o) + k * (OuterStart(o + 1) - OuterStart(o)) / parts;
+      k -= parts;
+    }
+    return Start + Length;
+  }
 };
 
 // The tuplets besides the triplet that a beat of played notes may hold,
@@ -478,6 +497,7 @@ class TPartWriter {
     // notes better.
     std::vector<TSegment> segments;
     TTree tree{levels, notes, length, MeterNumerator(meter)};
+    tree.OffGrid = std::any_of(notes.begin(), notes.end(), [this](const TMidiEntry* e) { return GridDistance(*e) > 0; });
     ChooseSegments(tree, 0, 0, segments);
     if (options_.Triplets) {
       const std::vector<TSegment> tuplets = ChooseTuplets(tree);
@@ -499,6 +519,19 @@ class TPartWriter {
       tuplet->Fields.Value = static_cast<uint16_t>(s.Length / TupletNormalCount(static_cast<uint8_t>(s.Tuplet)));
       tuplet->Fields.StaffVoice = MakeStaffVoice(staff, 0);
       tuplet->CalcTupletLengths();
+      // The triplets in its slots, of half its written value, each over
+      // the real time of its slot.
+      for (int k = 0; k < s.Tuplet; ++k) {
+        if (!s.NestsAt(k)) continue;
+        TQSMark* inner = NewMark(kind::Tuplet, Measure(m));
+        inner->Fields.Kind = 3;
+        inner->Fields.Time = static_cast<uint16_t>(s.OuterStart(k));
+        inner->Fields.Value = static_cast<uint16_t>(tuplet->Fields.Value / 2);
+        inner->Fields.StaffVoice = tuplet->Fields.StaffVoice;
+        inner->TupletLevel = TQSMark::kInnerTuplet;
+        inner->TupletLengths = NestedTupletSlotLengths(tuplet->Fields.Time, tuplet->Fields.Value, tuplet->TupletLengths,
+                                                       inner->Fields.Time, inner->Fields.Kind, inner->Fields.Value);
+      }
     }
 
     // A note let go a little early, less than a grid step before the next
@@ -583,58 +616,142 @@ class TPartWriter {
     const std::vector<TMidiEntry*>& Notes;
     int MeasureLength = 0;
     int Beats = 0;
+    bool OffGrid = false;  // whether a note starts off the grid
   };
 
   // The slot of a tuplet block whose start lies nearest to tick; the
   // earlier on a tie.
   static int NearestSlot(const TSegment& s, int tick) {
-    int best = 0;
-    for (int k = 1; k < s.Tuplet; ++k)
-      if (std::abs(tick - s.SlotStart(k)) < std::abs(tick - s.SlotStart(best))) best = k;
+    const int count = s.SlotCount();
+    int best = 0, nearest = std::abs(tick - s.Start);
+    for (int k = 1; k < count; ++k)
+      if (const int d = std::abs(tick - s.SlotStart(k)); d < nearest) best = k, nearest = d;
     return best;
   }
 
   // The end of the slot, from the note's own slot on, nearest to where the
   // note ends: a note may hold two slots of a tuplet.
   static int NearestSlotEnd(const TSegment& s, int slot, int end) {
-    int best = slot + 1;
-    for (int k = slot + 2; k <= s.Tuplet; ++k)
-      if (std::abs(end - s.SlotStart(k)) < std::abs(end - s.SlotStart(best))) best = k;
+    const int count = s.SlotCount();
+    int best = slot + 1, nearest = std::abs(end - s.SlotStart(best));
+    for (int k = slot + 2; k <= count; ++k)
+      if (const int d = std::abs(end - s.SlotStart(k)); d < nearest) best = k, nearest = d;
     return best;
   }
 
   // How far the onsets of the notes that belong to a block (those from
-  // half a slot before its start to half a slot before its end) lie from
-  // its slots, and from the grid. No fit (kNoTuplet) when they use fewer
-  // than two of a triplet's slots or leave more than one of a larger
-  // tuplet's empty, or when a slot would take notes struck apart or one
-  // key twice: a tuplet never merges notes into a chord nor loses one.
+  // half its first slot before its start to half its last slot before its
+  // end) lie from its slots, and from the grid. No fit (kNoTuplet) when
+  // they use fewer than two of a triplet's slots or leave more than one of
+  // a larger tuplet's empty, or when a slot would take notes struck apart
+  // or one key twice, or when a note the block leaves to its neighbour lies
+  // on a step of the grid inside it: a tuplet never merges notes into a
+  // chord nor loses one. A triplet nested in a slot must use two of its
+  // slots too, and its notes must lie less than half as far from its slots
+  // as from the grid and from the outer slots and their halves (the places
+  // of two notes of half the value in an outer slot, as in an eighth
+  // triplet whose last eighth is two sixteenths).
   struct TTupletFit {
     int64_t Slots = kNoTuplet;
     int64_t Grid = 0;
+    int Notes = 0;  // that belong to the block
   };
   TTupletFit TupletFit(const TTree& tree, const TSegment& s) const {
     const int q = options_.Quantize;
-    const int count = s.Tuplet;
+    const int count = s.SlotCount();
     const int last = tree.MeasureLength / s.Length - 1;
     const int index = s.Start / s.Length;
+    // The first slot is a d1-th of the block, the last a d2-th: its notes
+    // start after first - 1 and by lastTick.
+    const int64_t d1 = s.Tuplet * (s.NestsAt(0) ? 3 : 1), d2 = s.Tuplet * (s.NestsAt(s.Tuplet - 1) ? 3 : 1);
+    const int end = s.Start + s.Length;
+    const int64_t first = index > 0 ? (2 * d1 * s.Start - s.Length) / (2 * d1) + 1 : INT64_MIN;
+    const int64_t lastTick = index < last ? (2 * d2 * end - s.Length) / (2 * d2) : INT64_MAX;
     std::vector<std::vector<const TMidiEntry*>> slots(static_cast<size_t>(count));
     TTupletFit fit;
     int64_t distance = 0;
     for (const TMidiEntry* e : tree.Notes) {
-      const int b = std::clamp(
-          e->Tick / s.Length + (e->Tick % s.Length * 2 * count > (2 * count - 1) * s.Length ? 1 : 0), 0, last);
-      if (b != index) continue;
+      if (e->Tick < first || e->Tick > lastTick) {
+        // A note of the block before or after that the grid still puts
+        // inside this one would be written into a slot that holds notes
+        // struck apart from it.
+        if (e->Tick > s.Start - q && e->Tick < end + q) {
+          const int onset = int(RoundToGrid(std::max(e->Tick, 0), q));
+          if (onset >= s.Start && onset < end) return fit;
+        }
+        continue;
+      }
       const int k = NearestSlot(s, e->Tick);
       for (const TMidiEntry* o : slots[size_t(k)])
         if (o->Key == e->Key || std::abs(o->Tick - e->Tick) >= kChordSpread) return fit;
       slots[size_t(k)].push_back(e);
+      ++fit.Notes;
       distance += std::abs(e->Tick - s.SlotStart(k));
-      fit.Grid += std::abs(e->Tick - RoundToGrid(std::max(e->Tick, 0), q));
+      fit.Grid += GridDistance(*e);
     }
-    const auto used = std::count_if(slots.begin(), slots.end(), [](const auto& slot) { return !slot.empty(); });
-    if (used >= (count == 3 ? 2 : count - 1)) fit.Slots = distance;
+    auto used = [&slots](size_t from, size_t n) {
+      return std::count_if(slots.begin() + long(from), slots.begin() + long(from + n),
+                           [](const auto& slot) { return !slot.empty(); });
+    };
+    if (!s.Nested) {
+      if (used(0, size_t(count)) >= (count == 3 ? 2 : count - 1)) fit.Slots = distance;
+      return fit;
+    }
+    int outerUsed = 0;
+    for (int o = 0, k = 0; o < s.Tuplet; k += s.NestsAt(o) ? 3 : 1, ++o) {
+      if (!s.NestsAt(o)) {
+        outerUsed += used(size_t(k), 1) > 0;
+        continue;
+      }
+      if (used(size_t(k), 3) < 2) return fit;
+      ++outerUsed;
+      int64_t inner = 0, outer = 0, grid = 0;
+      for (int j = k; j < k + 3; ++j)
+        for (const TMidiEntry* e : slots[size_t(j)]) {
+          inner += std::abs(e->Tick - s.SlotStart(j));
+          outer += HalvesDistance(s, e->Tick);
+          grid += GridDistance(*e);
+        }
+      if (2 * inner >= std::min(outer, grid)) return fit;
+    }
+    if (outerUsed >= 2) fit.Slots = distance;
     return fit;
+  }
+
+  // How far a note's onset lies from the grid.
+  int GridDistance(const TMidiEntry& e) const {
+    return std::abs(e.Tick - int(RoundToGrid(std::max(e.Tick, 0), options_.Quantize)));
+  }
+
+  // How far tick lies from the nearest start or half of an outer slot of a
+  // tuplet block.
+  static int HalvesDistance(const TSegment& s, int tick) {
+    int nearest = INT_MAX;
+    for (int i = 0; i <= 2 * s.Tuplet; ++i)
+      nearest = std::min(nearest, std::abs(tick - (s.Start + i * s.Length / (2 * s.Tuplet))));
+    return nearest;
+  }
+
+  // The slots of a triplet block (bit k slot k) where a triplet may be
+  // nested: those with a note near the second or third slot of one, less
+  // than half as far from it as from the grid and from the outer slots and
+  // their halves. Music on the grid has none, and is not weighed further.
+  unsigned NestingRoom(const TTree& tree, const TSegment& c) const {
+    unsigned room = 0;
+    if (!tree.OffGrid) return room;
+    for (const TMidiEntry* e : tree.Notes) {
+      if (e->Tick <= c.Start || e->Tick >= c.Start + c.Length) continue;
+      const int grid = GridDistance(*e);
+      if (grid == 0) continue;
+      const int away = std::min(grid, HalvesDistance(c, e->Tick));
+      // Such a note lies well inside the outer slot whose nested slots it
+      // is near.
+      const int k = (e->Tick - c.Start) * c.Tuplet / c.Length;
+      const TSegment one{c.Start, c.Length, c.Tuplet, 1u << k};
+      for (int j = k + 1; j <= k + 2; ++j)
+        if (2 * std::abs(e->Tick - one.SlotStart(j)) < away) room |= 1u << k;
+    }
+    return room;
   }
 
   // The tuplets of a measure: the largest blocks first (the whole measure
@@ -644,7 +761,11 @@ class TPartWriter {
   // players hold notes for any length. Any block may hold a triplet; where
   // the grid splits a beat at least into sixteenths a beat may hold a
   // quintuplet, sextuplet or septuplet instead, and two beats a quintuplet
-  // or septuplet, whichever its notes lie nearest to.
+  // or septuplet, whichever its notes lie nearest to. Where none of these
+  // fits, or one fits only by leaving a note of the block's last slot to
+  // the next block, a triplet of two beats or of one may hold triplets in
+  // its slots (eighths in a quarter-note triplet, sixteenths in an eighth
+  // triplet) when the grid reaches their written value.
   std::vector<TSegment> ChooseTuplets(const TTree& tree) const {
     std::vector<TSegment> candidates, chosen;
     const std::vector<TQSAlignBlocks>& levels = tree.Levels;
@@ -664,6 +785,11 @@ class TPartWriter {
       return length % normal == 0 && unit > 0 && (unit & (unit - 1)) == 0;
     };
     const bool fine = n > 3 && beat / 4 >= options_.Quantize;
+    // Nested triplets' notes are worth a quarter of the block.
+    auto nestable = [&](int length) {
+      return (length == beat || length == 2 * beat) && plainUnit(length, 3) && plainUnit(length / 2, 3) &&
+             length / 4 >= options_.Quantize;
+    };
     for (const TSegment& c : candidates) {
       const bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&c](const TSegment& t) {
         return c.Start < t.Start + t.Length && t.Start < c.Start + c.Length;
@@ -681,7 +807,22 @@ class TPartWriter {
         const TTupletFit fit = TupletFit(tree, other);
         if (fit.Slots < bestFit.Slots) best = other, bestFit = fit;
       }
-      if (bestFit.Slots != kNoTuplet && 2 * bestFit.Slots < bestFit.Grid) chosen.push_back(best);
+      auto fits = [](const TTupletFit& f) { return f.Slots != kNoTuplet && 2 * f.Slots < f.Grid; };
+      if (nestable(c.Length)) {
+        // Fewer nested triplets first: more win only by holding more notes
+        // or, with as many, by lying nearer.
+        const bool plainFits = fits(bestFit);
+        const unsigned room = NestingRoom(tree, c);
+        for (const unsigned nested : {1u, 2u, 4u, 3u, 5u, 6u, 7u}) {
+          if ((nested & ~room) != 0) continue;
+          const TSegment other{c.Start, c.Length, 3, nested};
+          const TTupletFit fit = TupletFit(tree, other);
+          if (!fits(fit) || (plainFits && fit.Notes <= bestFit.Notes)) continue;
+          if (!best.Nested || fit.Notes > bestFit.Notes || (fit.Notes == bestFit.Notes && fit.Slots < bestFit.Slots))
+            best = other, bestFit = fit;
+        }
+      }
+      if (fits(bestFit)) chosen.push_back(best);
     }
     return chosen;
   }
@@ -722,7 +863,7 @@ class TPartWriter {
     int bestDistance = INT_MAX;
     for (const TSegment& s : segments) {
       if (s.Tuplet) {
-        for (int k = 0; k < s.Tuplet; ++k) {
+        for (int k = 0; k < s.SlotCount(); ++k) {
           const int d = std::abs(e.Tick - s.SlotStart(k));
           if (d >= bestDistance) continue;
           bestDistance = d;

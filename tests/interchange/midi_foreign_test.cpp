@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "interchange/musicxml.h"
 #include "midi_test_support.h"
 
 namespace qs::test {
@@ -192,6 +193,31 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
     LeftOut = c.LeftOut;
     Import(FixtureBytes(c.File), kDialogDefaults);
     EXPECT_EQ(Describe(*Piece()), c.Expected);
+  }
+}
+
+// Triplets inside triplets, exported by a notation program on their exact
+// ticks and played by a player a few ticks off: each measure is what the
+// MusicXML file of the same music reads as, note values, both tuplets and
+// their levels alike.
+TEST_F(MidiForeign, NestedTripletsReadAsTheirMusicXml) {
+  auto musicXml = [](const std::string& name) {
+    const TBytesVec text = [&] {
+      std::ifstream in(std::string(QS_TEST_DATA_DIR) + "/musicxml/nested/" + name, std::ios::binary);
+      return TBytesVec(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    TQSScore score;
+    TMemoryStream s(text);
+    ImportMusicXml(score, s);
+    const TQSPiece& piece = *score.GetPiece(score.PieceCount() - 1);
+    return RhythmOf(*piece.GetPart(0)->GetMeasure(0));
+  };
+  const std::string expected[] = {musicXml("triplet_in_triplet.xml"), musicXml("sixteenths_in_eighth_triplet.xml")};
+  for (const char* file : {"nested_triplets_exact.mid", "nested_triplets_played.mid"}) {
+    SCOPED_TRACE(file);
+    Import(FixtureBytes(file), kDialogDefaults);
+    ASSERT_EQ(Part()->MeasureCount(), 2);
+    for (int m = 0; m < 2; ++m) EXPECT_EQ(RhythmOf(*Measure(m)), expected[m]) << "measure " << m + 1;
   }
 }
 

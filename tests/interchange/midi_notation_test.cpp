@@ -393,6 +393,7 @@ TEST_F(MidiNotation, NoNoteIsLostMergedOrCutShort) {
     std::vector<TNoteSpec> Notes;
     std::vector<std::string> Voices;  // measure 0, voice 0 then voice 1
     int Quantize = 32;
+    bool Triplets = false;
   };
   const TCase cases[] = {
       {"a 1/4 pickup of sixteenths, a pitch repeated",
@@ -428,10 +429,18 @@ TEST_F(MidiNotation, NoNoteIsLostMergedOrCutShort) {
        {{0, 6, 3}},
        {{72, 0, 3 * E}, {60, 0, E}, {64, E, E}, {67, 2 * E, E}, {72, 3 * E, 3 * E}},
        {"C5/64 E5/64 G5/64 C6/128.", "C6/128."}},
+      // The eighth triplet of the beat would take the second sixteenth,
+      // which the grid puts on its last slot, into a chord with the first.
+      {"an eighth triplet whose last eighth is two sixteenths",
+       {},
+       {{60, 0, Q / 3}, {62, Q / 3, Q / 3}, {64, 2 * Q / 3, Q / 6}, {65, 5 * Q / 6, Q / 6}, {67, Q, Q}, {69, 2 * Q, 2 * Q}},
+       {"C5/64 D5/32 r/32 E5/32 F5/32 G5/128 A5/256", ""},
+       32,
+       true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    Import(MeteredFile(c.Meters, c.Notes), {.Quantize = c.Quantize});
+    Import(MeteredFile(c.Meters, c.Notes), {.Quantize = c.Quantize, .Triplets = c.Triplets});
     EXPECT_EQ(VoiceText(*Measure(0), 0x00), c.Voices[0]);
     EXPECT_EQ(VoiceText(*Measure(0), 0x01), c.Voices[1]);
   }

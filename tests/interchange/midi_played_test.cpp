@@ -156,6 +156,75 @@ TEST_F(MidiPlayed, QuintupletsSextupletsAndSeptupletsOfABeat) {
   }
 }
 
+// A triplet whose slot is played as a triplet of its own, at 480 ticks
+// to a quarter with each onset up to 5 ticks off: eighths in a slot of a
+// quarter-note triplet, sixteenths in a slot of an eighth triplet. A
+// triplet played beside another stays a triplet of its own.
+TEST_F(MidiPlayed, TripletsInsideTriplets) {
+  struct TEighteenths {
+    int Key, Start, Length;  // in eighteenths of a beat
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TEighteenths> Notes;
+    std::vector<std::tuple<int, int, int, int>> Tuplets;  // time, count, written value, level; in order
+    const char* Voice0;  // nullptr: not looked at
+  };
+  const TCase cases[] = {
+      {"eighths in the second slot of a quarter-note triplet",
+       {{60, 0, 12}, {62, 12, 4}, {64, 16, 4}, {65, 20, 4}, {67, 24, 12}, {69, 36, 36}},
+       {{0, 3, 128, 0}, {85, 3, 64, 1}},
+       "C5/128 D5/64 E5/64 F5/64 G5/128 A5/256"},
+      {"a quarter and an eighth in the last slot of a quarter-note triplet",
+       {{60, 0, 12}, {62, 12, 12}, {64, 24, 8}, {65, 32, 4}, {67, 36, 36}},
+       {{0, 3, 128, 0}, {170, 3, 64, 1}},
+       "C5/128 D5/128 E5/128 F5/64 G5/256"},
+      {"sixteenths in the first slot of an eighth triplet on the second beat",
+       {{60, 0, 18}, {62, 18, 2}, {64, 20, 2}, {65, 22, 2}, {67, 24, 6}, {69, 30, 6}, {71, 36, 36}},
+       {{128, 3, 32, 1}, {128, 3, 64, 0}},
+       "C5/128 D5/32 E5/32 F5/32 G5/64 A5/64 B5/256"},
+      {"an eighth and a sixteenth in the last slot of an eighth triplet",
+       {{60, 0, 6}, {62, 6, 6}, {64, 12, 4}, {65, 16, 2}, {67, 18, 18}, {69, 36, 36}},
+       {{0, 3, 64, 0}, {85, 3, 32, 1}},
+       "C5/64 D5/64 E5/64 F5/32 G5/128 A5/256"},
+      // Its sixteenths lie on halves of the eighths' slots, not on slots
+      // of a triplet nested in one: two sixteenth triplets hold every note
+      // at its onset.
+      {"an eighth triplet whose last eighth is two sixteenths",
+       {{60, 0, 6}, {62, 6, 6}, {64, 12, 3}, {65, 15, 3}, {67, 18, 18}, {69, 36, 36}},
+       {{0, 3, 32, 0}, {64, 3, 32, 0}},
+       nullptr},
+      {"a quarter-note triplet, then an eighth triplet",
+       {{60, 0, 12}, {62, 12, 12}, {64, 24, 12}, {65, 36, 6}, {67, 42, 6}, {69, 48, 6}, {71, 54, 18}},
+       {{0, 3, 128, 0}, {256, 3, 64, 0}},
+       "C5/128 D5/128 E5/128 F5/64 G5/64 A5/64 B5/128"},
+  };
+  const int late[] = {3, -4, 5, -2, 4, -5, 2, -3};
+  constexpr int kDivision = 480;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSmfFile f(kDivision);
+    TSmfTrack& t = f.Track();
+    t.Program(0, 0, 0);
+    for (size_t i = 0; i < c.Notes.size(); ++i) {
+      const TEighteenths& n = c.Notes[i];
+      const int start = std::max(0, (n.Start * kDivision + 9) / 18 + late[i % 8]);
+      const int end = ((n.Start + n.Length) * kDivision + 9) / 18;
+      t.Note(0, n.Key, start, end - start - std::min((end - start) / 6, 24));
+    }
+    Import(f.Bytes(), {.Triplets = true});
+    std::vector<std::tuple<int, int, int, int>> tuplets;
+    for (const TQSMark* m : MarksOf(Measure(0)->Items, kind::Tuplet))
+      tuplets.emplace_back(m->Fields.Time, m->Fields.Kind, m->Fields.Value, m->TupletLevel);
+    std::sort(tuplets.begin(), tuplets.end());
+    EXPECT_EQ(tuplets, c.Tuplets);
+    if (c.Voice0) {
+      EXPECT_EQ(VoiceText(*Measure(0), 0x00), c.Voice0);
+    }
+    EXPECT_EQ(Part()->GetStaff(0)->VoiceCount(), 1);
+  }
+}
+
 // A group the grid has no tuplet for keeps every note, each at its own
 // onset: none is merged with another into a chord or dropped as a repeat.
 TEST_F(MidiPlayed, GroupsWithoutATupletKeepEveryNote) {

@@ -9,10 +9,12 @@
 #include "base/stream.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
+#include "interchange/midi_import.h"
 #include "layout/layout.h"
 #include "musicxml_support.h"
 #include "common/layout_boxes.h"
 #include "score/calcrecords.h"
+#include "score_notes.h"
 
 namespace qs::test {
 namespace {
@@ -217,6 +219,29 @@ TEST(NestedTupletsMidi, EveryNoteSitsExactlyOnItsSlot) {
   const int64_t inner = q * 2 / 9, outer = q * 2 / 3;
   EXPECT_EQ(on, (std::vector<int64_t>{0, inner, 2 * inner, outer, 2 * outer, 2 * q}));
   EXPECT_EQ(off, (std::vector<int64_t>{inner, 2 * inner, outer, 2 * outer, 2 * q, 4 * q}));
+}
+
+// Exported to MIDI, where each nested note sits on its exact tick, and
+// imported again with tuplets: the same notes of the same values, both
+// tuplets at their levels. Triplets in triplets, the nestings the import
+// writes.
+TEST(NestedTupletsMidi, ImportedBackAsWritten) {
+  for (const char* file : {"triplet_in_triplet.xml", "sixteenths_in_eighth_triplet.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = ImportNested(file);
+    LayoutScore(*score, 0);
+    TMemoryStream out;
+    ExportMidiFile(*score, out);
+    out.SetPosition(0);
+    TQSScore again;
+    again.LayoutPass = nullptr;
+    again.RecordQuantize = kTicksWhole / 16;
+    again.ImportTriplets = true;
+    ImportMidiFile(again, out);
+    const std::string back = RhythmOf(FirstMeasure(again));
+    EXPECT_NE(back.find("[1:3x"), std::string::npos) << back;
+    EXPECT_EQ(back, RhythmOf(FirstMeasure(*score)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NestedTuplets, ::testing::ValuesIn(kCases),

@@ -3,8 +3,10 @@
 // key tied on from it, at its onset from the start of the piece and with
 // the length of the whole chain. Shared by the MIDI tests and the
 // midi_roundtrip tool.
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "score/marks.h"
@@ -88,6 +90,32 @@ inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::v
     }
   }
   return notes;
+}
+
+// A measure's rhythm as the score keeps it: each note's place, real length,
+// written value and pitch, then each tuplet's level, count, written value,
+// place and slots. An import of the same music from MIDI and from
+// MusicXML gives the same text.
+inline std::string RhythmOf(const TQSMeasure& m) {
+  std::string s;
+  for (const TQSItem* item : m.Items)
+    if (item->ItemType == kind::Note) {
+      const auto& n = *static_cast<const TQSNote*>(item);
+      s += std::to_string(n.Fields.Time) + "+" + std::to_string(n.Fields.RealLength) + "/" +
+           std::to_string(n.Fields.Length) + "p" + std::to_string(n.Fields.Pitch) + " ";
+    }
+  std::vector<std::string> tuplets;  // in order of level and place, whatever the order of the items
+  for (const TQSItem* item : m.Items)
+    if (item->ItemType == kind::Tuplet) {
+      const auto& t = *static_cast<const TQSMark*>(item);
+      std::string text = "[" + std::to_string(t.TupletLevel) + ":" + std::to_string(t.Fields.Kind) + "x" +
+                         std::to_string(t.Fields.Value) + "@" + std::to_string(t.Fields.Time) + " slots";
+      for (int16_t slot : t.TupletLengths) text += " " + std::to_string(slot);
+      tuplets.push_back(text + "]");
+    }
+  std::sort(tuplets.begin(), tuplets.end());
+  for (const std::string& t : tuplets) s += t;
+  return s;
 }
 
 }  // namespace qs::test

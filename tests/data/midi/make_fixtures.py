@@ -482,5 +482,33 @@ def main():
     write('count_in.mid', smf(1, q, [c, m, b, d]))
 
 
+    # Triplets inside triplets at 480 a quarter: a bar of 4/4 whose
+    # quarter-note triplet has its first quarter as three eighths, then a
+    # bar of 2/4 whose eighth triplet has its last eighth as three
+    # sixteenths. Places are in ninths of a beat. A notation program's
+    # export puts every note on its exact tick, rounded; a player's onsets
+    # lie up to 5 ticks off and the keys are let go a little early.
+    q = 480
+    bars = [(4, [(72, 0, 2), (74, 2, 2), (76, 4, 2), (77, 6, 6), (79, 12, 6), (69, 18, 18)]),
+            (2, [(72, 0, 3), (74, 3, 3), (76, 6, 1), (77, 7, 1), (79, 8, 1), (81, 9, 9)])]
+    late = [3, -4, 5, -2, 4, -5, 2, -3, 1, -1, 5, -4]
+    for name, played in [('nested_triplets_exact.mid', False), ('nested_triplets_played.mid', True)]:
+        c = Track().tempo(0, 80)
+        m = Track().name(0, 'Flute').program(0, 0, 73)
+        at = 0
+        n = 0
+        for beats, notes in bars:
+            c.meter(at, beats, 4)
+            for key, start, length in notes:
+                on, off = at + round(start * q / 9), at + round((start + length) * q / 9)
+                if played:
+                    on += late[n % len(late)]
+                    off -= min((off - on) // 6, 24)
+                m.note(0, key, on, off - on, vel=80 + (late[n % len(late)] if played else 0))
+                n += 1
+            at += beats * q
+        write(name, smf(1, q, [c, m]))
+
+
 if __name__ == '__main__':
     main()
