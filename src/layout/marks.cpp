@@ -879,6 +879,45 @@ void SettleMarks(TLayoutContext& c) {
       break;
     }
   }
+  // A hairpin that leads to a dynamic on the same side of the same staff
+  // (the dynamic stands at or just after its end) ends half a space before
+  // the dynamic's letters, on their line. One left shorter than two spaces
+  // keeps that length; the dynamic then stands after it where the line
+  // has room, else the hairpin starts that much earlier.
+  for (size_t h = 0; h < sides.size(); ++h) {
+    if (!dynamic::IsHairpinKind(dynamicKind(sides[h]))) continue;
+    TRect& hairpin = sides[h].Mark->Box;
+    for (size_t d = 0; d < sides.size(); ++d) {
+      TRect& letters = sides[d].Mark->Box;
+      const int middle = (letters.Left + letters.Right) / 2;
+      if (!dynamic::IsLetterKind(dynamicKind(sides[d])) || sides[d].Row != sides[h].Row ||
+          sides[d].Direction != sides[h].Direction || letters.Left <= hairpin.Left ||
+          letters.Left > hairpin.Right + c.StaffSpace || middle <= hairpin.Right - c.StaffSpace)
+        continue;
+      const int gap = c.StaffSpace / 2;
+      const int shortest = 2 * c.StaffSpace;
+      const int ink = MarkInk(c, *sides[d].Mark).Left;
+      hairpin.Right = ink - gap;
+      if (hairpin.Right - hairpin.Left < shortest) {
+        const int shift = hairpin.Left + shortest - hairpin.Right;
+        if (letters.Right + shift <= system->Right) {
+          hairpin.Right += shift;
+          letters.Left += shift;
+          letters.Right += shift;
+          if (HasBox(sides[d].Mark->Box2)) {
+            sides[d].Mark->Box2.Left += shift;
+            sides[d].Mark->Box2.Right += shift;
+          }
+        } else {
+          hairpin.Left = std::max(system->Left, hairpin.Right - shortest);
+        }
+      }
+      MoveDown(hairpin, (letters.Top + letters.Bottom) / 2 - (hairpin.Top + hairpin.Bottom) / 2);
+      sides[h].Distance = std::min(sides[h].Distance, sides[d].Distance);
+      pairs.emplace_back(d, h);
+      break;
+    }
+  }
   // Those nearest their staff first: the others stack outside them.
   std::vector<size_t> order(sides.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -930,9 +969,31 @@ void SettleMarks(TLayoutContext& c) {
   std::vector<bool> placed(sides.size(), false);
   for (size_t i : order) {
     if (isChord(sides[i]) || placed[i]) continue;
+    // With its partners on one line: a hairpin between two dynamics joins
+    // both.
     std::vector<size_t> together{i};
-    for (const auto& [letters, hairpin] : pairs)
-      if (letters == i || hairpin == i) together = {letters, hairpin};
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const auto& [letters, hairpin] : pairs) {
+        const bool hasLetters = std::count(together.begin(), together.end(), letters) > 0;
+        const bool hasHairpin = std::count(together.begin(), together.end(), hairpin) > 0;
+        if (hasLetters == hasHairpin) continue;
+        together.push_back(hasLetters ? hairpin : letters);
+        grew = true;
+      }
+    }
+    // One line for all: that of the leftmost dynamic's letters.
+    if (together.size() > 2) {
+      const TRect* first = nullptr;
+      for (size_t k : together)
+        if (dynamic::IsLetterKind(dynamicKind(sides[k])) && (!first || sides[k].Mark->Box.Left < first->Left))
+          first = &sides[k].Mark->Box;
+      const int line = (first->Top + first->Bottom) / 2;
+      for (size_t k : together) {
+        const TRect& box = sides[k].Mark->Box;
+        move(*sides[k].Mark, line - (box.Top + box.Bottom) / 2);
+      }
+    }
     int distance = 0;
     for (size_t k : together) distance = std::max(distance, distanceToClear(sides[k]));
     for (size_t k : together) {

@@ -1390,6 +1390,82 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
   }
 }
 
+// Hairpins that lead to a dynamic, in a quartet as other programs write
+// it: a crescendo from mf to f over three beats, and a diminuendo over a
+// half note to a pp in a narrow last measure (the second violin's and the
+// cello's notes with ledger lines below the staff). Each hairpin ends half
+// a space or so before the dynamic's letters, on their line, at least two
+// spaces long, and meets no head, stem or ledger line of its staff.
+TEST(MusicXmlPages, AHairpinEndsBeforeTheDynamicItLeadsTo) {
+  auto score = LaidOut("hairpins_to_dynamics.xml");
+  const struct {
+    const char* Instrument;
+    int Measure;  // 1-based
+    int Dynamic;  // the kind the hairpin leads to
+  } cases[] = {
+      {"Violin I", 1, dynamic::kForte},     {"Violin I", 2, dynamic::kPianissimo},
+      {"Violin II", 1, dynamic::kForte},    {"Violin II", 2, dynamic::kPianissimo},
+      {"Viola", 1, dynamic::kForte},        {"Viola", 2, dynamic::kPianissimo},
+      {"Violoncello", 1, dynamic::kForte},  {"Violoncello", 2, dynamic::kPianissimo},
+  };
+  struct TFound {
+    const TQSCalcItem* Hairpin = nullptr;
+    const TQSCalcItem* Dynamic = nullptr;
+    std::vector<TRect> Music;  // heads, stems and ledger lines of its staff
+    const TQSCalcStaff* Row = nullptr;
+  };
+  std::map<std::pair<std::string, int>, TFound> found;
+  auto key = [](const TQSItem* item) {
+    return std::make_pair(item->GetMeasure()->Part()->Name, item->GetMeasure()->Index + 1);
+  };
+  std::vector<const TQSCalcItem*> music;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || !e.Item->GetMeasure()) return;
+    if (e.Item->ItemType == kind::Note && (e.ElementType == element::Stem || e.ElementType == element::Item))
+      music.push_back(&e);
+    if (e.ElementType != element::Item || e.Item->ItemType != kind::Dynamics) return;
+    const auto* mark = static_cast<const TQSMark*>(e.Item);
+    TFound& f = found[key(e.Item)];
+    if (dynamic::IsHairpinKind(mark->Fields.Kind)) {
+      EXPECT_FALSE(f.Hairpin);
+      f.Hairpin = &e;
+      f.Row = e.Row;
+    } else if (mark->Fields.Time > 0) {
+      f.Dynamic = &e;
+    }
+  });
+  for (const TQSCalcItem* n : music) {
+    TFound& f = found[key(n->Item)];
+    f.Music.push_back(n->Box);
+    const auto* note = static_cast<const TQSNote*>(n->Item);
+    if (n->ElementType != element::Item || !n->Row || (note->StaffPosition >= -1 && note->StaffPosition <= 9)) continue;
+    // The ledger lines: a little wider than the head, from the staff to it.
+    const int reach = (n->Row->BottomLine - n->Row->TopLine) / 16;
+    const int middle = (n->Box.Top + n->Box.Bottom) / 2;
+    const int line = note->StaffPosition > 9 ? n->Row->BottomLine : n->Row->TopLine;
+    f.Music.push_back({n->Box.Left - reach, std::min(line, middle), n->Box.Right + reach, std::max(line, middle) + 1});
+  }
+  EXPECT_EQ(found.size(), std::size(cases));
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::string(k.Instrument) + ", measure " + std::to_string(k.Measure));
+    const TFound& f = found[{k.Instrument, k.Measure}];
+    ASSERT_TRUE(f.Hairpin);
+    ASSERT_TRUE(f.Dynamic);
+    ASSERT_TRUE(f.Row);
+    EXPECT_EQ(static_cast<const TQSMark*>(f.Dynamic->Item)->Fields.Kind, k.Dynamic);
+    const int space = (f.Row->BottomLine - f.Row->TopLine) / 4;
+    const TRect& h = f.Hairpin->Box;
+    const TRect letters = InkOf(*f.Dynamic);
+    const int gap = letters.Left - h.Right;
+    EXPECT_GE(gap, space / 4);
+    EXPECT_LE(gap, space);
+    EXPECT_NEAR((h.Top + h.Bottom) / 2, (f.Dynamic->Box.Top + f.Dynamic->Box.Bottom) / 2, space / 4);
+    EXPECT_GE(h.Right - h.Left, 2 * space);
+    EXPECT_GT(h.Top, f.Row->BottomLine);  // below its staff
+    for (const TRect& m : f.Music) EXPECT_FALSE(Overlap(h, m)) << "on a head, stem or ledger line";
+  }
+}
+
 // On a piano, a slur from the left hand's staff up to the right hand's
 // (written, as other programs write it, with its stop before its start)
 // and one from the upper voice to the lower: each is a curve from its
