@@ -857,6 +857,9 @@ void ImportMidiFile(TQSScore& score, TStream& stream) {
   // Parts and staves made one by one ask for layout: it runs once, at the
   // end, also when the caller holds no update lock.
   score.BeginUpdate();
+  // Every mark of the file is placed by the import, none by a user: the
+  // layout keeps them clear of the music as it does for MusicXML.
+  score.MarksClearOfTheMusic = true;
   score.SetAlign(11);
   score.SuspendUndo(true);
   auto finish = [&score] {

@@ -17,6 +17,7 @@
 
 #include "../common/layout_boxes.h"
 #include "base/text.h"
+#include "interchange/midi_import.h"
 #include "layout/layout.h"
 #include "layout/steps.h"
 #include "musicxml_support.h"
@@ -1626,6 +1627,41 @@ TEST(MusicXmlPages, ArticulationsTakeTheHeadsSideOrTheirVoicesSide) {
       EXPECT_FALSE(box.Left < m->Box.Right && m->Box.Left < box.Right && box.Top < m->Box.Bottom &&
                    m->Box.Top < box.Bottom)
           << "touches an element of type " << int(m->ElementType) << " at " << m->Box.Left << "," << m->Box.Top;
+  }
+}
+
+// A MIDI file's marks are all the import's: the tempo mark stands clear of
+// the numbers and brackets of the tuplets under it, as a MusicXML file's
+// marks do.
+TEST(MusicXmlPages, MarksOfAMidiImportKeepClearOfItsTuplets) {
+  LoadMusicFont();
+  for (const char* name : {"nested_triplets_exact.mid", "nested_triplets_played.mid"}) {
+    SCOPED_TRACE(name);
+    TQSScore score;
+    score.Page.Fields.Width = 2100.0L;
+    score.Page.Fields.Height = 2970.0L;
+    // The Import MIDI window's defaults.
+    score.RecordQuantize = 32;
+    score.ImportTrackNames = true;
+    score.ImportTriplets = true;
+    score.ImportAutoClefs = true;
+    const std::string bytes = ReadFile(std::string(QS_TEST_DATA_DIR) + "/midi/" + name);
+    TMemoryStream s(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    ImportMidiFile(score, s);
+    LayoutScore(score, 0);
+    std::vector<TRect> tempi, tuplets;
+    ForEachElement(score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Item || !e.Item) return;
+      if (e.Item->ItemType == kind::Tempo) tempi.push_back(e.Box);
+      if (e.Item->ItemType != kind::Tuplet) return;
+      tuplets.push_back(e.Box);
+      // The bracket's line, from (Left, Top) to (Right, Bottom).
+      const TRect& b = e.Box2;
+      if (b.Right > b.Left) tuplets.push_back({b.Left, std::min(b.Top, b.Bottom), b.Right, std::max(b.Top, b.Bottom)});
+    });
+    ASSERT_EQ(tempi.size(), 1u);
+    ASSERT_GE(tuplets.size(), 4u);
+    for (const TRect& t : tuplets) EXPECT_FALSE(Overlap(tempi[0], t)) << "the tempo mark on a tuplet at " << t.Left << "," << t.Top;
   }
 }
 
