@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -94,6 +95,24 @@ class TStartedProgram {
 
 TQSPart& FirstPart(TQSScore& score) { return *score.GetPiece(0)->GetPart(0); }
 
+// What "quillstave4 --print-contents file" prints for a user of the locale:
+// the program linked into the started program's folder, so that the
+// settings it reads are that folder's.
+std::string PrintedContents(const TStartedProgram& program, const std::string& file, const char* locale) {
+  const std::string copy = program.Dir() + platform::kProgramName;
+  if (::access(copy.c_str(), X_OK) != 0)
+    EXPECT_EQ(::link((ExtractFilePath(platform::ProgramFile()) + platform::kProgramName).c_str(), copy.c_str()), 0);
+  const std::string command = "env -u LC_ALL -u LC_MESSAGES LANG=" + std::string(locale) +
+                              " QT_QPA_PLATFORM=offscreen '" + copy + "' --print-contents '" + file + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+  }
+  return out;
+}
+
 std::string FileBytes(const std::string& path) { return ReadFileText(path); }
 
 TEST(ProgramLanguage, StartedInRussianItKeepsCyrillicNamesInScoresTemplatesAndLibraries) {
@@ -116,6 +135,9 @@ TEST(ProgramLanguage, StartedInRussianItKeepsCyrillicNamesInScoresTemplatesAndLi
   EXPECT_EQ(FirstPart(read).Name, violin);
   EXPECT_EQ(read.GetPiece(0)->Name, piece);
   EXPECT_EQ(read.Composer, "Пётр Ильич");
+  // The command line reads it as the program does.
+  const std::string printed = PrintedContents(program, file, "ru_RU.UTF-8");
+  EXPECT_NE(printed.find(violin), std::string::npos) << printed;
 
   // A score template, as the wizard saves and lists it.
   TScoreSetup setup;
