@@ -17,6 +17,7 @@
 #include "app/startup.h"
 #include "base/safefile.h"
 #include "base/text.h"
+#include "common/environment.h"
 #include "common/library_support.h"
 #include "dialogs/libraries.h"
 #include "dialogs/objectproperties.h"
@@ -36,31 +37,13 @@
 namespace qs {
 namespace {
 
-// An environment variable set for the test's time, as it was afterwards.
-class TEnvironment {
- public:
-  TEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
-  }
-  ~TEnvironment() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 // The program as it starts for a user whose locale is `locale` and whose
 // settings name no language: a folder of its own with the shipped
 // libraries and language files, the language chosen and the engine started
 // as the program does it, and the main window.
 class TStartedProgram {
  public:
-  explicit TStartedProgram(const char* locale) : lang_("LANG", locale) {
+  explicit TStartedProgram(const char* locale) : lang_("LANG", std::string(locale)) {
     const std::string built = ExtractFilePath(platform::ProgramFile());
     for (const char* code : kLanguageCodes) {
       const std::string file = std::string(platform::kProgramName) + "." + code + ".lrf";
@@ -86,7 +69,7 @@ class TStartedProgram {
   std::unique_ptr<TFProgramModule> Main;
 
  private:
-  TEnvironment all_{"LC_ALL", nullptr}, messages_{"LC_MESSAGES", nullptr}, lang_;
+  test::TEnvironment all_{"LC_ALL", std::nullopt}, messages_{"LC_MESSAGES", std::nullopt}, lang_;
   test::TProgramFolder folder_{true};
   TComponent owner_{nullptr};  // the engine's, goes after the window
   TECLanguage* engine_ = nullptr;
