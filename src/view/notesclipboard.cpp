@@ -47,6 +47,20 @@ constexpr int kMinPiece = 8;
 // right and down, in page units.
 constexpr int kPageObjectShift = 64;
 
+// Where a paste places an item of a kind: in the column of its measure
+// number, in the measure of the cursor's part, or nowhere (time
+// signatures and tempo marks among others).
+enum class TPasteTarget { None, Column, Measure };
+TPasteTarget PasteTargetOf(TQSItemType k) {
+  if (k == 1 || k == 7 || k == 28 || k == 42 || k == 150 || k == 151 || (k >= 153 && k <= 159) || k == 171)
+    return TPasteTarget::Column;
+  const bool event = k == kind::Note || k == kind::Pause || k == kind::Tuplet;
+  const bool mark = k == 2 || k == 3 || k == 40 || k == 41 || (k >= 110 && k <= 125) || (k >= 130 && k <= 133) ||
+                    (k >= 141 && k <= 143) || k == 149 || k == 169 || k == 170 || k == 172 || k == 173;
+  const bool plain = k == 31 || (k >= 32 && k <= 36);
+  return event || mark || plain ? TPasteTarget::Measure : TPasteTarget::None;
+}
+
 // The kinds whose first selected item fixes the block's reference time.
 bool GivesReference(TQSItemType k) {
   return (k >= 1 && k <= 4) || k == 6 || k == 20 || k == 21 || k == 27 || k == 28 || (k >= 32 && k <= 36) ||
@@ -267,6 +281,7 @@ class TNotesPaste {
       : cursor_(cursor), mode_(mode), score_(score), piece_(piece), part_(part), changes_(score) {}
 
   void Run(TNotesBlock& block) {
+    FitClipToCursor(block);
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
@@ -301,15 +316,51 @@ class TNotesPaste {
     return true;
   }
 
+  static int VoiceCountOf(const TQSPart& part, int staff) {
+    const TQSStaff* s = part.GetStaff(staff);
+    return s ? s->VoiceCount() : 1;
+  }
+
+  // In mode 0 the clip keeps the arrangement of its staves and voices,
+  // with its first staff and voice moved to the cursor's: a clip of one
+  // staff goes where the cursor is, a clip of both staves of a grand
+  // staff fills them as it did where it came from. A clip that would run
+  // past the part's last staff (or past the cursor staff's last voice)
+  // moves up as far as it needs, not above its own first one.
+  void FitClipToCursor(const TNotesBlock& block) {
+    int lowStaff = 0xF, highStaff = -1, lowVoice = 0xF, highVoice = -1;
+    for (const TPastedItem& p : block.Items) {
+      if (PasteTargetOf(p.Item->ItemType) != TPasteTarget::Measure) continue;
+      const int sv = p.Item->StaffVoice();
+      if (sv < 0) continue;
+      lowStaff = std::min(lowStaff, StaffOf(static_cast<uint8_t>(sv)));
+      highStaff = std::max(highStaff, StaffOf(static_cast<uint8_t>(sv)));
+      lowVoice = std::min(lowVoice, VoiceOf(static_cast<uint8_t>(sv)));
+      highVoice = std::max(highVoice, VoiceOf(static_cast<uint8_t>(sv)));
+    }
+    if (highStaff < 0) return;
+    auto shift = [](int low, int high, int cursor, int last) {
+      int by = cursor - low;
+      if (high + by > last) by = std::max(last - high, -low);
+      return by;
+    };
+    staffShift_ = shift(lowStaff, highStaff, Cursor().Staff, part_.StaffCount() - 1);
+    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, VoiceCountOf(part_, Cursor().Staff) - 1);
+  }
+
   int ClampStaffVoice(int sv) const {
     int staff = StaffOf(static_cast<uint8_t>(sv)), voice = VoiceOf(static_cast<uint8_t>(sv));
+    if (PasteMode() == 0) {
+      staff += staffShift_;
+      voice += voiceShift_;
+    }
     if (PasteMode() >= 1) staff = Cursor().Staff;
     if (PasteMode() == 2) voice = Cursor().Voice;
     if (staff >= part_.StaffCount()) staff = std::max(part_.StaffCount() - 1, 0);
+    staff = std::max(staff, 0);
     // The voice is checked against the staff it lands on.
-    const TQSStaff* s = part_.GetStaff(staff);
-    const int voices = s ? s->VoiceCount() : 1;
-    if (voice >= voices) voice = std::max(voices - 1, 0);
+    const int voices = VoiceCountOf(part_, staff);
+    voice = std::clamp(voice, 0, std::max(voices - 1, 0));
     return MakeStaffVoice(staff, voice);
   }
   uint8_t PasteMode() const { return mode_; }
@@ -317,13 +368,10 @@ class TNotesPaste {
   void PlaceItem(TPastedItem& p) {
     std::unique_ptr<TQSItem>& item = p.Item;
     const TQSItemType k = item->ItemType;
-    const bool columnItem = k == 1 || k == 7 || k == 28 || k == 42 || k == 150 || k == 151 ||
-                            (k >= 153 && k <= 159) || k == 171;
-    const bool note = k == kind::Note, rest = k == kind::Pause, tuplet = k == kind::Tuplet;
-    const bool mark = k == 2 || k == 3 || k == 40 || k == 41 || (k >= 110 && k <= 125) || (k >= 130 && k <= 133) ||
-                      (k >= 141 && k <= 143) || k == 149 || k == 169 || k == 170 || k == 172 || k == 173;
-    const bool plain = k == 31 || (k >= 32 && k <= 36);
-    if (!columnItem && !note && !rest && !tuplet && !mark && !plain) return;  // not pasted
+    const TPasteTarget target = PasteTargetOf(k);
+    if (target == TPasteTarget::None) return;  // not pasted
+    const bool columnItem = target == TPasteTarget::Column;
+    const bool note = k == kind::Note, rest = k == kind::Pause;
     int number = 0, tick = 0;
     if (!Locate(p.Position, columnItem, number, tick)) return;
     if (columnItem) {
@@ -498,8 +546,13 @@ class TNotesPaste {
       if (W == 8) note->Fields.FlagsB |= 3 << 4;
       if (W == 16) note->Fields.FlagsB |= 2 << 4;
       if (W == 32) note->Fields.FlagsB |= 1 << 4;
+      // A tie or slur ends where it did relative to its note: moved with
+      // the clip in mode 0 (a slur from one staff of a grand staff to the
+      // other stays one), on the note's own staff and voice otherwise.
       for (TQSItem* attached : note->Items)
-        if (auto* tie = dynamic_cast<TQSLiga*>(attached)) tie->Fields.EndStaffVoice = static_cast<uint8_t>(sv);
+        if (auto* tie = dynamic_cast<TQSLiga*>(attached))
+          tie->Fields.EndStaffVoice =
+              static_cast<uint8_t>(PasteMode() == 0 ? ClampStaffVoice(tie->Fields.EndStaffVoice) : sv);
       if (tied) {
         auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, note));
         tie->Fields.Flags = stemDown ? 16 : 17;
@@ -554,6 +607,7 @@ class TNotesPaste {
 
   const TQSCursorPosition& cursor_;
   const uint8_t mode_;
+  int staffShift_ = 0, voiceShift_ = 0;
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;

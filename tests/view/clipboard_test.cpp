@@ -152,32 +152,48 @@ TEST_F(NotesClipboard, NotesRunningOverABarlineAreSplitIntoTiedPieces) {
   }
 }
 
+// Mode 0 (Ctrl+V) moves the clip's first staff and voice to the cursor's
+// and keeps the others' distance from them, as far as the part's staves
+// and the cursor staff's voices reach; modes 1 and 2 put every note on
+// the cursor's staff (and voice). A voice or staff the part lacks becomes
+// its last one.
 TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
-  // Staff 0 with two voices, staff 1 (the cursor's) with three.
+  // Staff 0 with two voices, staff 1 with three.
   Piece->GetPart(0)->GetStaff(0)->NewVoice();
   for (int v = 0; v < 2; ++v) Piece->GetPart(0)->GetStaff(1)->NewVoice();
   Show();
   struct TCase {
     uint8_t Mode;
-    int From, To;
+    int Staff, Voice;  // the cursor's
+    std::vector<int> From, To;
   } cases[] = {
-      {0, 0x01, 0x01}, {1, 0x01, 0x11}, {2, 0x01, 0x10},
-      {1, 0x05, 0x12},  // a voice the staff lacks: its last voice
-      {0, 0x03, 0x01},  // ...counted in the staff the note lands on
-      {0, 0x21, 0x11},  // a staff the part lacks: its last staff
+      {0, 1, 0, {0x01}, {0x10}},                // one staff and voice: the cursor's
+      {0, 1, 2, {0x00}, {0x12}},
+      {0, 1, 0, {0x00, 0x10}, {0x00, 0x10}},    // both staves: not past the last one
+      {0, 0, 0, {0x10, 0x11}, {0x00, 0x01}},    // from the lower staff to the upper
+      {0, 1, 2, {0x00, 0x01}, {0x11, 0x12}},    // two voices: not past the last one
+      {0, 0, 0, {0x00, 0x20}, {0x00, 0x10}},    // a staff the part lacks: its last staff
+      {1, 1, 0, {0x01}, {0x11}}, {2, 1, 0, {0x01}, {0x10}},
+      {1, 1, 0, {0x05}, {0x12}},  // a voice the staff lacks: its last voice
+      {1, 0, 0, {0x13}, {0x01}},  // ...counted in the staff the note lands on
   };
-  int m = 0;
+  int n = 0;
   for (const TCase& c : cases) {
-    auto note = FreeNote(0, 128, c.From);
-    Put(m, 0, 1, 0);
+    std::vector<std::unique_ptr<TQSNote>> notes;
+    std::vector<const TQSItem*> clip;
+    for (size_t i = 0; i < c.From.size(); ++i) {
+      notes.push_back(FreeNote(static_cast<int>(i) * 128, 128, c.From[i]));
+      clip.push_back(notes.back().get());
+    }
+    Put(0, 0, c.Staff, c.Voice);
     View.PasteMode = c.Mode;
-    View.ReadNotesBlock(Block({note.get()}));
+    View.ReadNotesBlock(Block(clip));
     View.PasteMode = 0;
-    int sv = -1;
-    for (const TQSItem* item : Measure(m)->Items)
-      if (item->ItemType == kind::Note) sv = item->StaffVoice();
-    EXPECT_EQ(sv, c.To) << "mode " << int(c.Mode) << " from " << c.From;
-    ++m;
+    std::vector<int> to;
+    for (const TQSItem* item : Measure(0)->Items)
+      if (item->ItemType == kind::Note) to.push_back(item->StaffVoice());
+    EXPECT_EQ(to, c.To) << "mode " << int(c.Mode) << ", case " << n++;
+    Score.Undo(1);
   }
 }
 
