@@ -69,6 +69,27 @@ bool GivesReference(TQSItemType k) {
          (k >= 169 && k <= 173);
 }
 
+// What the clip takes for a selected item: a grace note's whole group; a
+// note or rest of a tuplet with its tuplet (the outer one first, then the
+// one nested in it) before it, for the paste places the tuplet before the
+// notes that fill its slots: the notes of a tuplet pasted without it would
+// be cut into pieces of plain values. The item itself otherwise.
+std::vector<const TQSItem*> ClipItemsFor(const TQSItem& item) {
+  if (auto* note = dynamic_cast<const TQSNote*>(&item))
+    if (const TQSVorschlag* group = note->GraceGroup()) return {group};
+  std::vector<const TQSItem*> items;
+  const TQSMeasure* m = item.GetMeasure();
+  if (m && (item.ItemType == kind::Note || item.ItemType == kind::Pause)) {
+    const int sv = item.StaffVoice(), t = item.TimePosition();
+    const TQSMark* outer = m->FindOuterTuplet(sv, t);
+    const TQSMark* inner = m->FindTuplet(sv, t);
+    if (outer) items.push_back(outer);
+    if (inner && inner != outer) items.push_back(inner);
+  }
+  items.push_back(&item);
+  return items;
+}
+
 // The length of measure j from the piece's layout; 0 when it has none.
 int SlotLength(const TQSPiece& piece, int j) {
   if (j < 0 || j > piece.LastLaidOutMeasure || j >= static_cast<int>(piece.Slots.size())) return 0;
@@ -405,10 +426,7 @@ class TNotesPaste {
     if (!meter) return;
     const int length = meter->LengthFor(m->Index);
     if (k == kind::Tuplet) {
-      auto* t = static_cast<TQSMark*>(item.get());
-      if (tick + TupletLength(t->Fields.Kind, t->Fields.Value) > length) return;
-      if (TQSMark* old = m->FindTuplet(sv, tick)) delete old;
-      t->CalcTupletLengths();
+      if (!FitTuplet(*m, static_cast<TQSMark&>(*item), length)) return;
     } else if (k == kind::BarRepeat) {
       m->ClearVoiceRange(sv, 0, 10000);
     } else if (k == kind::NoteRepeat) {
@@ -429,6 +447,36 @@ class TNotesPaste {
     }
     // Kept in time order: at the tick, after equal ones.
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, tick, 0));
+  }
+
+  // A tuplet takes the place of the tuplet of its level that covers its
+  // start (an outer one with the tuplets nested in it). One nested in
+  // another shares out the slots of the outer tuplet where it lands, and
+  // stands alone where there is none. False when it does not fit.
+  bool FitTuplet(TQSMeasure& m, TQSMark& t, int measureLength) {
+    const int sv = t.Fields.StaffVoice, tick = t.Fields.Time;
+    TQSMark* outer = m.FindOuterTuplet(sv, tick);
+    if (t.IsInnerTuplet() && outer) {
+      t.TupletLengths = NestedTupletSlotLengths(outer->Fields.Time, outer->Fields.Value, outer->TupletLengths, tick,
+                                                t.Fields.Kind, t.Fields.Value);
+      if (t.TupletLengths.empty()) return false;
+      if (TQSMark* old = m.FindTuplet(sv, tick); old && old->IsInnerTuplet()) delete old;
+      return true;
+    }
+    t.TupletLevel = 0;
+    t.CalcTupletLengths();
+    if (tick + t.TupletSpan() > measureLength) return false;
+    if (outer) {
+      const int start = outer->Fields.Time, end = start + outer->TupletSpan();
+      for (int i = m.ItemCount() - 1; i >= 0; --i) {
+        auto* inner = dynamic_cast<TQSMark*>(m.GetItem(i));
+        if (inner && inner->ItemType == kind::Tuplet && inner->IsInnerTuplet() && inner->Fields.StaffVoice == sv &&
+            inner->Fields.Time >= start && inner->Fields.Time < end)
+          delete inner;
+      }
+      delete outer;
+    }
+    return true;
   }
 
   // Note and rest placement: split over barlines into tied pieces.
@@ -624,7 +672,9 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
     for (size_t j = 0; j < sel->Measures.size() && !found; ++j)
       for (const TQSCalcItem* e : sel->Measures[j])
         if (e && e->Item && GivesReference(e->Item->ItemType)) {
-          R = std::max(e->Item->TimePosition(), 0);
+          // A note of a tuplet counts from its tuplet's start, which the
+          // clip takes with it.
+          R = std::max(ClipItemsFor(*e->Item).front()->TimePosition(), 0);
           F = static_cast<int>(j);
           found = true;
           break;
@@ -640,10 +690,8 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
       std::vector<const TQSItem*> items;
       for (const TQSCalcItem* e : sel->Measures[static_cast<size_t>(j)]) {
         if (!e || !e->Item) continue;
-        const TQSItem* item = e->Item;
-        if (auto* note = dynamic_cast<const TQSNote*>(item))
-          if (const TQSVorschlag* group = note->GraceGroup()) item = group;
-        if (written.insert(item).second) items.push_back(item);
+        for (const TQSItem* item : ClipItemsFor(*e->Item))
+          if (written.insert(item).second) items.push_back(item);
       }
       if (!items.empty()) {
         blocks.WriteI32(offset);

@@ -344,4 +344,37 @@ TEST_F(NotesPaste, AClipGoesToTheCursorsStaffAndVoice) {
   EXPECT_EQ(second["G4"].first, "1");
 }
 
+// The reporter's nocturne: a band from the left margin over the first
+// system takes the notes of the eighth triplet of the second measure but
+// not its number, which stands high above them. The copy brings the
+// tuplet with its notes: pasted sixteen measures on, the music is the
+// same, heard the same and written the same.
+TEST_F(NotesPaste, APastedTripletKeepsItsTuplet) {
+  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+  const std::vector<TStruck> before = Struck();
+  Band(0, 3, 0, 0, 1, 120, 150);
+  ASSERT_TRUE(Selected(kind::Pedal));
+  ASSERT_FALSE(Selected(kind::Tuplet));
+  Key('C');
+  ClickStart(16, 0, 0);
+  ASSERT_EQ(view_->CursorPosition.Measure, 16);
+  ASSERT_EQ(view_->CursorPosition.Tick, 0);
+  Key('V');
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE("measure " + std::to_string(m + 1));
+    EXPECT_EQ(Music(m + 16), Music(m));
+  }
+  EXPECT_EQ(Count(17, kind::Tuplet), 1);
+  const std::vector<TStruck> after = Struck();
+  EXPECT_EQ(StruckIn(after, 16, 20), StruckIn(before, 0, 4));
+  EXPECT_NE(ContentsReport(doc_->Score(), true).find("2 tuplets"), std::string::npos)
+      << ContentsReport(doc_->Score(), true);
+  const TXml xml = Xml();
+  ASSERT_EQ(xml.Parts.size(), 1u);
+  ASSERT_GE(xml.Parts[0].size(), 18u);
+  EXPECT_EQ(xml.Parts[0][1].TupletNotes, 3);
+  EXPECT_EQ(xml.Parts[0][17].TupletNotes, 3);
+  EXPECT_EQ(xml.Parts[0][17].Notes, xml.Parts[0][1].Notes);
+}
+
 }  // namespace

@@ -266,6 +266,76 @@ TEST_F(NotesClipboard, ANoteInsideATupletTakesItsSlot) {
   EXPECT_EQ(Notes(0), (std::vector<std::tuple<int, int, int, bool>>{{128 + first, second, 64, false}}));
 }
 
+// A note of a tuplet is copied with its tuplet (with the outer one too
+// when tuplets nest), counted from the tuplet's start: pasted, it takes
+// the same slot of the same tuplet.
+TEST_F(NotesClipboard, ANoteOfATupletIsCopiedWithItsTuplets) {
+  // Measure 1: an eighth triplet from tick 128. Measure 2: a quarter
+  // triplet from tick 0 with an eighth triplet in its first slot.
+  TQSMark* plain = Mark(Measure(1), kind::Tuplet, 128, 64, 3);
+  plain->CalcTupletLengths();
+  TQSMark* outer = Mark(Measure(2), kind::Tuplet, 0, 128, 3);
+  outer->CalcTupletLengths();
+  TQSMark* inner = Mark(Measure(2), kind::Tuplet, 0, 64, 3);
+  inner->TupletLevel = TQSMark::kInnerTuplet;
+  inner->TupletLengths = NestedTupletSlotLengths(0, 128, outer->TupletLengths, 0, 3, 64);
+  ASSERT_EQ(inner->TupletLengths.size(), 3u);
+  auto fill = [&](TQSMeasure* m, const TQSMark& t) {
+    std::vector<TQSNote*> notes;
+    int at = t.Fields.Time;
+    for (int16_t slot : t.TupletLengths) {
+      TQSNote* n = Note(m, at, 64);
+      n->Fields.RealLength = static_cast<uint16_t>(slot);
+      notes.push_back(n);
+      at += slot;
+    }
+    return notes;
+  };
+  const std::vector<TQSNote*> plainNotes = fill(Measure(1), *plain), innerNotes = fill(Measure(2), *inner);
+  Measure(1)->SortItems();
+  Measure(2)->SortItems();
+  Show();
+  // The tuplets of a measure as (tick, unit, level, slots...), and its
+  // notes as (tick, real length).
+  auto tuplets = [&](int m) {
+    std::vector<std::vector<int>> out;
+    for (const TQSItem* item : Measure(m)->Items)
+      if (auto* t = dynamic_cast<const TQSMark*>(item); t && item->ItemType == kind::Tuplet) {
+        out.push_back({t->Fields.Time, t->Fields.Value, t->TupletLevel});
+        out.back().insert(out.back().end(), t->TupletLengths.begin(), t->TupletLengths.end());
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto notes = [&](int m) {
+    std::vector<std::pair<int, int>> out;
+    for (const TQSItem* item : Measure(m)->Items)
+      if (auto* n = dynamic_cast<const TQSNote*>(item)) out.emplace_back(n->Fields.Time, n->Fields.RealLength);
+    return out;
+  };
+  struct TCase {
+    TQSNote* Copied;
+    int Into, Tick;
+    std::vector<std::vector<int>> Tuplets;
+  } cases[] = {
+      {plainNotes[1], 4, 0, {{0, 64, 0, 42, 43, 43}}},
+      {innerNotes[1], 5, 128,
+       {{128, 64, 1, inner->TupletLengths[0], inner->TupletLengths[1], inner->TupletLengths[2]},
+        {128, 128, 0, outer->TupletLengths[0], outer->TupletLengths[1], outer->TupletLengths[2]}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Into);
+    View.ClearSelection();
+    View.AddElement(c.Copied->HeadElement);
+    const std::vector<uint8_t> block = View.WriteNotesBlock();
+    Put(c.Into, c.Tick);
+    View.ReadNotesBlock(block);
+    EXPECT_EQ(tuplets(c.Into), c.Tuplets);
+    const int slot0 = c.Tuplets.front()[3];
+    EXPECT_EQ(notes(c.Into), (std::vector<std::pair<int, int>>{{c.Tick + slot0, c.Copied->Fields.RealLength}}));
+  }
+}
+
 TEST_F(NotesClipboard, APasteIsOneUndoStep) {
   Show();
   auto a = FreeNote(0, 128), b = FreeNote(640, 128);  // the second lands in the next measure
