@@ -48,8 +48,9 @@ constexpr int kMinPiece = 8;
 constexpr int kPageObjectShift = 64;
 
 // Where a paste places an item of a kind: in the column of its measure
-// number, in the measure of the cursor's part, or nowhere (time
-// signatures and tempo marks among others).
+// number, in the measure of the cursor's part, or nowhere. An instrument
+// name belongs to the part it names and stays behind; time signatures and
+// tempo marks are not pasted.
 enum class TPasteTarget { None, Column, Measure };
 TPasteTarget PasteTargetOf(TQSItemType k) {
   if (k == 1 || k == 7 || k == 28 || k == 42 || k == 150 || k == 151 || (k >= 153 && k <= 159) || k == 171)
@@ -57,7 +58,7 @@ TPasteTarget PasteTargetOf(TQSItemType k) {
   const bool event = k == kind::Note || k == kind::Pause || k == kind::Tuplet;
   const bool mark = k == 2 || k == 3 || k == 40 || k == 41 || (k >= 110 && k <= 125) || (k >= 130 && k <= 133) ||
                     (k >= 141 && k <= 143) || k == 149 || k == 169 || k == 170 || k == 172 || k == 173;
-  const bool plain = k == 31 || (k >= 32 && k <= 36);
+  const bool plain = k == 31 || (k >= 32 && k <= 36 && k != kind::InstrumentName);
   return event || mark || plain ? TPasteTarget::Measure : TPasteTarget::None;
 }
 
@@ -427,6 +428,8 @@ class TNotesPaste {
     const int length = meter->LengthFor(m->Index);
     if (k == kind::Tuplet) {
       if (!FitTuplet(*m, static_cast<TQSMark&>(*item), length)) return;
+    } else if (k == kind::Clef || k == kind::Key) {
+      if (!ChangesStaffSign(*m, static_cast<const TQSMark&>(*item))) return;
     } else if (k == kind::BarRepeat) {
       m->ClearVoiceRange(sv, 0, 10000);
     } else if (k == kind::NoteRepeat) {
@@ -477,6 +480,41 @@ class TNotesPaste {
       delete outer;
     }
     return true;
+  }
+
+  // The variant (Kind) of the clef of a staff, or of the part's key
+  // signature, in force at tick of measure m: the last one at or before
+  // it; -1 for a clef and 0 (no accidentals) for a key when there is none.
+  int SignInForce(const TQSMeasure& m, TQSItemType k, int staff, int tick) const {
+    for (int i = m.Index; i >= 0; --i) {
+      const TQSMeasure* earlier = i == m.Index ? &m : part_.GetMeasure(i);
+      if (!earlier) continue;
+      const TQSMark* found = nullptr;
+      for (const TQSItem* item : earlier->Items)
+        if (item->ItemType == k && (k == kind::Key || StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff) &&
+            (i < m.Index || item->TimePosition() <= tick))
+          found = static_cast<const TQSMark*>(item);
+      if (found) return found->Fields.Kind;
+    }
+    return k == kind::Key ? 0 : -1;
+  }
+
+  // Whether a pasted clef or key signature changes anything where it
+  // lands. One that only restates the one in force stays behind (the
+  // clef and key at the start of a copied first measure say nothing new
+  // in the middle of a staff); one that differs from the one standing at
+  // its tick on its staff takes that one's place.
+  bool ChangesStaffSign(TQSMeasure& m, const TQSMark& sign) {
+    const TQSItemType k = sign.ItemType;
+    const int staff = StaffOf(sign.Fields.StaffVoice), tick = sign.Fields.Time;
+    for (TQSItem* item : m.Items)
+      if (item->ItemType == k && item->TimePosition() == tick &&
+          StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff) {
+        if (static_cast<const TQSMark*>(item)->Fields.Kind == sign.Fields.Kind) return false;
+        delete item;
+        return true;
+      }
+    return SignInForce(m, k, staff, tick) != sign.Fields.Kind;
   }
 
   // Note and rest placement: split over barlines into tied pieces.

@@ -377,4 +377,62 @@ TEST_F(NotesPaste, APastedTripletKeepsItsTuplet) {
   EXPECT_EQ(xml.Parts[0][17].Notes, xml.Parts[0][1].Notes);
 }
 
+// The first measure copied from the left margin takes the part's name,
+// clef and key signature along with the music; pasted, the name stays
+// behind, and so do the clef and key where they say what is in force.
+TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
+  {
+    SCOPED_TRACE("flute to oboe");
+    TScoreSetup setup;
+    setup.PartNames = true;
+    setup.Parts = {TSetupPart{}, TSetupPart{}};
+    setup.Parts[0].Name = "Flute";
+    setup.Parts[1].Name = "Oboe";
+    for (TSetupPart& part : setup.Parts) part.Key = 2;  // D major
+    std::vector<std::tuple<int, int, int, int, int>> notes;
+    for (int m = 0; m < 4; ++m)
+      for (int t = 0; t < 512; t += 128) notes.emplace_back(m, t, 0x00, 0x60 + (m + t / 128) % 7, 128);
+    ASSERT_TRUE(OpenNew(setup, 4, 0, notes));
+    Band(0, 3, 0, 0, 0, 100, 100);
+    for (TQSItemType k : {kind::InstrumentName, kind::Clef, kind::Key}) ASSERT_TRUE(Selected(k)) << int(k);
+    Key('C');
+    ClickStart(0, 1, 0);
+    ASSERT_EQ(view_->CursorPosition.Part, 1);
+    ASSERT_EQ(view_->CursorPosition.Measure, 0);
+    Key('V');
+    for (int m = 0; m < 4; ++m) EXPECT_EQ(Music(m, 1), Music(m, 0)) << "measure " << m + 1;
+    std::vector<std::string> names;
+    for (const TQSItem* item : Piece().GetPart(1)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::InstrumentName)
+        for (const std::string& line : static_cast<const TQSLyric*>(item)->Lines) names.push_back(line);
+    EXPECT_EQ(names, std::vector<std::string>{"Oboe"});
+    EXPECT_EQ(Count(0, kind::Clef, 1), 1);
+    EXPECT_EQ(Count(0, kind::Key, 1), 1);
+    const TXml xml = Xml();
+    EXPECT_EQ(xml.PartNames, (std::vector<std::string>{"Flute", "Oboe"}));
+    ASSERT_EQ(xml.Parts.size(), 2u);
+    ASSERT_FALSE(xml.Parts[1].empty());
+    EXPECT_EQ(xml.Parts[1][0].Keys, 1);
+    EXPECT_EQ(xml.Parts[1][0].Clefs, 1);
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+  {
+    SCOPED_TRACE("G major piano, first measure into the second");
+    ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+    Band(0, 0, 0, 0, 1, 120, 150);
+    ASSERT_TRUE(Selected(kind::Clef) && Selected(kind::Key));
+    Key('C');
+    ClickStart(1, 0, 0);
+    ASSERT_EQ(view_->CursorPosition.Measure, 1);
+    Key('V');
+    EXPECT_EQ(Count(1, kind::Clef), 0);
+    EXPECT_EQ(Count(1, kind::Key), 0);
+    const TXml xml = Xml();
+    ASSERT_GE(xml.Parts.at(0).size(), 2u);
+    EXPECT_EQ(xml.Parts[0][1].Keys, 0);
+    EXPECT_EQ(xml.Parts[0][1].Clefs, 0);
+  }
+}
+
 }  // namespace

@@ -336,6 +336,49 @@ TEST_F(NotesClipboard, ANoteOfATupletIsCopiedWithItsTuplets) {
   }
 }
 
+// A clef or key signature pasted where the same one is in force stays
+// behind; one that differs is placed, taking the place of the one at its
+// tick on its staff. An instrument name is never pasted.
+TEST_F(NotesClipboard, ClefsAndKeysThatRestateWhatIsInForceAndNamesStayBehind) {
+  Mark(Measure(0), kind::Clef, 0, 0, clef::Treble, 0x00);
+  Mark(Measure(0), kind::Key, 0, 0, 2, 0x00);
+  Measure(0)->SortItems();
+  Show();
+  struct TCase {
+    TQSItemType Kind;
+    int Variant, StaffVoice, Into;
+    std::vector<int> Left;  // the variants of that kind in the measure afterwards
+  } cases[] = {
+      {kind::Clef, clef::Treble, 0x00, 3, {}},             // the clef in force
+      {kind::Clef, clef::Bass, 0x00, 3, {clef::Bass}},     // a change
+      {kind::Clef, clef::Treble, 0x10, 3, {clef::Treble}},  // a staff without one
+      {kind::Clef, clef::Bass, 0x00, 0, {clef::Bass}},     // in the place of the treble clef
+      {kind::Key, 2, 0x00, 3, {}},
+      {kind::Key, 2, 0x10, 3, {}},  // a key is the part's
+      {kind::Key, 1, 0x00, 3, {1}},
+      {kind::Key, 1, 0x00, 0, {1}},
+      {kind::Key, 2, 0x00, 0, {2}},
+      {kind::InstrumentName, 0, 0x00, 3, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + " " + std::to_string(c.Variant) + " into " + std::to_string(c.Into));
+    std::unique_ptr<TQSItem> item(CreateItemByKind(c.Kind, nullptr));
+    if (auto* mark = dynamic_cast<TQSMark*>(item.get())) {
+      mark->Fields.Kind = static_cast<uint8_t>(c.Variant);
+      mark->Fields.StaffVoice = static_cast<uint8_t>(c.StaffVoice);
+    }
+    Put(c.Into, 0, StaffOf(static_cast<uint8_t>(c.StaffVoice)));
+    const int undo = Score.UndoCount();
+    View.ReadNotesBlock(Block({item.get()}));
+    std::vector<int> left;
+    for (const TQSItem* placed : Measure(c.Into)->Items)
+      if (placed->ItemType == c.Kind)
+        left.push_back(c.Kind == kind::InstrumentName ? 0 : static_cast<const TQSMark*>(placed)->Fields.Kind);
+    EXPECT_EQ(left, c.Left);
+    if (Score.UndoCount() > undo) Score.Undo(1);
+  }
+}
+
 TEST_F(NotesClipboard, APasteIsOneUndoStep) {
   Show();
   auto a = FreeNote(0, 128), b = FreeNote(640, 128);  // the second lands in the next measure
