@@ -47,12 +47,48 @@ constexpr int kMinPiece = 8;
 // right and down, in page units.
 constexpr int kPageObjectShift = 64;
 
+// Where a paste places an item of a kind: in the column of its measure
+// number, in the measure of the cursor's part, or nowhere. An instrument
+// name belongs to the part it names and stays behind; time signatures and
+// tempo marks are not pasted.
+enum class TPasteTarget { None, Column, Measure };
+TPasteTarget PasteTargetOf(TQSItemType k) {
+  if (k == 1 || k == 7 || k == 28 || k == 42 || k == 150 || k == 151 || (k >= 153 && k <= 159) || k == 171)
+    return TPasteTarget::Column;
+  const bool event = k == kind::Note || k == kind::Pause || k == kind::Tuplet;
+  const bool mark = k == 2 || k == 3 || k == 40 || k == 41 || (k >= 110 && k <= 125) || (k >= 130 && k <= 133) ||
+                    (k >= 141 && k <= 143) || k == 149 || k == 169 || k == 170 || k == 172 || k == 173;
+  const bool plain = k == 31 || (k >= 32 && k <= 36 && k != kind::InstrumentName);
+  return event || mark || plain ? TPasteTarget::Measure : TPasteTarget::None;
+}
+
 // The kinds whose first selected item fixes the block's reference time.
 bool GivesReference(TQSItemType k) {
   return (k >= 1 && k <= 4) || k == 6 || k == 20 || k == 21 || k == 27 || k == 28 || (k >= 32 && k <= 36) ||
          (k >= 40 && k <= 42) || k == 45 || k == 50 || (k >= 70 && k <= 72) || k == 85 || (k >= 110 && k <= 125) ||
          (k >= 130 && k <= 133) || (k >= 141 && k <= 143) || (k >= 149 && k <= 151) || (k >= 153 && k <= 160) ||
          (k >= 169 && k <= 173);
+}
+
+// What the clip takes for a selected item: a grace note's whole group; a
+// note or rest of a tuplet with its tuplet (the outer one first, then the
+// one nested in it) before it, for the paste places the tuplet before the
+// notes that fill its slots: the notes of a tuplet pasted without it would
+// be cut into pieces of plain values. The item itself otherwise.
+std::vector<const TQSItem*> ClipItemsFor(const TQSItem& item) {
+  if (auto* note = dynamic_cast<const TQSNote*>(&item))
+    if (const TQSVorschlag* group = note->GraceGroup()) return {group};
+  std::vector<const TQSItem*> items;
+  const TQSMeasure* m = item.GetMeasure();
+  if (m && (item.ItemType == kind::Note || item.ItemType == kind::Pause)) {
+    const int sv = item.StaffVoice(), t = item.TimePosition();
+    const TQSMark* outer = m->FindOuterTuplet(sv, t);
+    const TQSMark* inner = m->FindTuplet(sv, t);
+    if (outer) items.push_back(outer);
+    if (inner && inner != outer) items.push_back(inner);
+  }
+  items.push_back(&item);
+  return items;
 }
 
 // The length of measure j from the piece's layout; 0 when it has none.
@@ -267,6 +303,7 @@ class TNotesPaste {
       : cursor_(cursor), mode_(mode), score_(score), piece_(piece), part_(part), changes_(score) {}
 
   void Run(TNotesBlock& block) {
+    FitClipToCursor(block);
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
@@ -301,15 +338,51 @@ class TNotesPaste {
     return true;
   }
 
+  static int VoiceCountOf(const TQSPart& part, int staff) {
+    const TQSStaff* s = part.GetStaff(staff);
+    return s ? s->VoiceCount() : 1;
+  }
+
+  // In mode 0 the clip keeps the arrangement of its staves and voices,
+  // with its first staff and voice moved to the cursor's: a clip of one
+  // staff goes where the cursor is, a clip of both staves of a grand
+  // staff fills them as it did where it came from. A clip that would run
+  // past the part's last staff (or past the cursor staff's last voice)
+  // moves up as far as it needs, not above its own first one.
+  void FitClipToCursor(const TNotesBlock& block) {
+    int lowStaff = 0xF, highStaff = -1, lowVoice = 0xF, highVoice = -1;
+    for (const TPastedItem& p : block.Items) {
+      if (PasteTargetOf(p.Item->ItemType) != TPasteTarget::Measure) continue;
+      const int sv = p.Item->StaffVoice();
+      if (sv < 0) continue;
+      lowStaff = std::min(lowStaff, StaffOf(static_cast<uint8_t>(sv)));
+      highStaff = std::max(highStaff, StaffOf(static_cast<uint8_t>(sv)));
+      lowVoice = std::min(lowVoice, VoiceOf(static_cast<uint8_t>(sv)));
+      highVoice = std::max(highVoice, VoiceOf(static_cast<uint8_t>(sv)));
+    }
+    if (highStaff < 0) return;
+    auto shift = [](int low, int high, int cursor, int last) {
+      int by = cursor - low;
+      if (high + by > last) by = std::max(last - high, -low);
+      return by;
+    };
+    staffShift_ = shift(lowStaff, highStaff, Cursor().Staff, part_.StaffCount() - 1);
+    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, VoiceCountOf(part_, Cursor().Staff) - 1);
+  }
+
   int ClampStaffVoice(int sv) const {
     int staff = StaffOf(static_cast<uint8_t>(sv)), voice = VoiceOf(static_cast<uint8_t>(sv));
+    if (PasteMode() == 0) {
+      staff += staffShift_;
+      voice += voiceShift_;
+    }
     if (PasteMode() >= 1) staff = Cursor().Staff;
     if (PasteMode() == 2) voice = Cursor().Voice;
     if (staff >= part_.StaffCount()) staff = std::max(part_.StaffCount() - 1, 0);
+    staff = std::max(staff, 0);
     // The voice is checked against the staff it lands on.
-    const TQSStaff* s = part_.GetStaff(staff);
-    const int voices = s ? s->VoiceCount() : 1;
-    if (voice >= voices) voice = std::max(voices - 1, 0);
+    const int voices = VoiceCountOf(part_, staff);
+    voice = std::clamp(voice, 0, std::max(voices - 1, 0));
     return MakeStaffVoice(staff, voice);
   }
   uint8_t PasteMode() const { return mode_; }
@@ -317,13 +390,10 @@ class TNotesPaste {
   void PlaceItem(TPastedItem& p) {
     std::unique_ptr<TQSItem>& item = p.Item;
     const TQSItemType k = item->ItemType;
-    const bool columnItem = k == 1 || k == 7 || k == 28 || k == 42 || k == 150 || k == 151 ||
-                            (k >= 153 && k <= 159) || k == 171;
-    const bool note = k == kind::Note, rest = k == kind::Pause, tuplet = k == kind::Tuplet;
-    const bool mark = k == 2 || k == 3 || k == 40 || k == 41 || (k >= 110 && k <= 125) || (k >= 130 && k <= 133) ||
-                      (k >= 141 && k <= 143) || k == 149 || k == 169 || k == 170 || k == 172 || k == 173;
-    const bool plain = k == 31 || (k >= 32 && k <= 36);
-    if (!columnItem && !note && !rest && !tuplet && !mark && !plain) return;  // not pasted
+    const TPasteTarget target = PasteTargetOf(k);
+    if (target == TPasteTarget::None) return;  // not pasted
+    const bool columnItem = target == TPasteTarget::Column;
+    const bool note = k == kind::Note, rest = k == kind::Pause;
     int number = 0, tick = 0;
     if (!Locate(p.Position, columnItem, number, tick)) return;
     if (columnItem) {
@@ -357,10 +427,9 @@ class TNotesPaste {
     if (!meter) return;
     const int length = meter->LengthFor(m->Index);
     if (k == kind::Tuplet) {
-      auto* t = static_cast<TQSMark*>(item.get());
-      if (tick + TupletLength(t->Fields.Kind, t->Fields.Value) > length) return;
-      if (TQSMark* old = m->FindTuplet(sv, tick)) delete old;
-      t->CalcTupletLengths();
+      if (!FitTuplet(*m, static_cast<TQSMark&>(*item), length)) return;
+    } else if (k == kind::Clef || k == kind::Key) {
+      if (!ChangesStaffSign(*m, static_cast<const TQSMark&>(*item))) return;
     } else if (k == kind::BarRepeat) {
       m->ClearVoiceRange(sv, 0, 10000);
     } else if (k == kind::NoteRepeat) {
@@ -381,6 +450,71 @@ class TNotesPaste {
     }
     // Kept in time order: at the tick, after equal ones.
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, tick, 0));
+  }
+
+  // A tuplet takes the place of the tuplet of its level that covers its
+  // start (an outer one with the tuplets nested in it). One nested in
+  // another shares out the slots of the outer tuplet where it lands, and
+  // stands alone where there is none. False when it does not fit.
+  bool FitTuplet(TQSMeasure& m, TQSMark& t, int measureLength) {
+    const int sv = t.Fields.StaffVoice, tick = t.Fields.Time;
+    TQSMark* outer = m.FindOuterTuplet(sv, tick);
+    if (t.IsInnerTuplet() && outer) {
+      t.TupletLengths = NestedTupletSlotLengths(outer->Fields.Time, outer->Fields.Value, outer->TupletLengths, tick,
+                                                t.Fields.Kind, t.Fields.Value);
+      if (t.TupletLengths.empty()) return false;
+      if (TQSMark* old = m.FindTuplet(sv, tick); old && old->IsInnerTuplet()) delete old;
+      return true;
+    }
+    t.TupletLevel = 0;
+    t.CalcTupletLengths();
+    if (tick + t.TupletSpan() > measureLength) return false;
+    if (outer) {
+      const int start = outer->Fields.Time, end = start + outer->TupletSpan();
+      for (int i = m.ItemCount() - 1; i >= 0; --i) {
+        auto* inner = dynamic_cast<TQSMark*>(m.GetItem(i));
+        if (inner && inner->ItemType == kind::Tuplet && inner->IsInnerTuplet() && inner->Fields.StaffVoice == sv &&
+            inner->Fields.Time >= start && inner->Fields.Time < end)
+          delete inner;
+      }
+      delete outer;
+    }
+    return true;
+  }
+
+  // The variant (Kind) of the clef of a staff, or of the part's key
+  // signature, in force at tick of measure m: the last one at or before
+  // it; -1 for a clef and 0 (no accidentals) for a key when there is none.
+  int SignInForce(const TQSMeasure& m, TQSItemType k, int staff, int tick) const {
+    for (int i = m.Index; i >= 0; --i) {
+      const TQSMeasure* earlier = i == m.Index ? &m : part_.GetMeasure(i);
+      if (!earlier) continue;
+      const TQSMark* found = nullptr;
+      for (const TQSItem* item : earlier->Items)
+        if (item->ItemType == k && (k == kind::Key || StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff) &&
+            (i < m.Index || item->TimePosition() <= tick))
+          found = static_cast<const TQSMark*>(item);
+      if (found) return found->Fields.Kind;
+    }
+    return k == kind::Key ? 0 : -1;
+  }
+
+  // Whether a pasted clef or key signature changes anything where it
+  // lands. One that only restates the one in force stays behind (the
+  // clef and key at the start of a copied first measure say nothing new
+  // in the middle of a staff); one that differs from the one standing at
+  // its tick on its staff takes that one's place.
+  bool ChangesStaffSign(TQSMeasure& m, const TQSMark& sign) {
+    const TQSItemType k = sign.ItemType;
+    const int staff = StaffOf(sign.Fields.StaffVoice), tick = sign.Fields.Time;
+    for (TQSItem* item : m.Items)
+      if (item->ItemType == k && item->TimePosition() == tick &&
+          StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff) {
+        if (static_cast<const TQSMark*>(item)->Fields.Kind == sign.Fields.Kind) return false;
+        delete item;
+        return true;
+      }
+    return SignInForce(m, k, staff, tick) != sign.Fields.Kind;
   }
 
   // Note and rest placement: split over barlines into tied pieces.
@@ -498,8 +632,13 @@ class TNotesPaste {
       if (W == 8) note->Fields.FlagsB |= 3 << 4;
       if (W == 16) note->Fields.FlagsB |= 2 << 4;
       if (W == 32) note->Fields.FlagsB |= 1 << 4;
+      // A tie or slur ends where it did relative to its note: moved with
+      // the clip in mode 0 (a slur from one staff of a grand staff to the
+      // other stays one), on the note's own staff and voice otherwise.
       for (TQSItem* attached : note->Items)
-        if (auto* tie = dynamic_cast<TQSLiga*>(attached)) tie->Fields.EndStaffVoice = static_cast<uint8_t>(sv);
+        if (auto* tie = dynamic_cast<TQSLiga*>(attached))
+          tie->Fields.EndStaffVoice =
+              static_cast<uint8_t>(PasteMode() == 0 ? ClampStaffVoice(tie->Fields.EndStaffVoice) : sv);
       if (tied) {
         auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, note));
         tie->Fields.Flags = stemDown ? 16 : 17;
@@ -554,6 +693,7 @@ class TNotesPaste {
 
   const TQSCursorPosition& cursor_;
   const uint8_t mode_;
+  int staffShift_ = 0, voiceShift_ = 0;
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;
@@ -570,7 +710,9 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
     for (size_t j = 0; j < sel->Measures.size() && !found; ++j)
       for (const TQSCalcItem* e : sel->Measures[j])
         if (e && e->Item && GivesReference(e->Item->ItemType)) {
-          R = std::max(e->Item->TimePosition(), 0);
+          // A note of a tuplet counts from its tuplet's start, which the
+          // clip takes with it.
+          R = std::max(ClipItemsFor(*e->Item).front()->TimePosition(), 0);
           F = static_cast<int>(j);
           found = true;
           break;
@@ -586,10 +728,8 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
       std::vector<const TQSItem*> items;
       for (const TQSCalcItem* e : sel->Measures[static_cast<size_t>(j)]) {
         if (!e || !e->Item) continue;
-        const TQSItem* item = e->Item;
-        if (auto* note = dynamic_cast<const TQSNote*>(item))
-          if (const TQSVorschlag* group = note->GraceGroup()) item = group;
-        if (written.insert(item).second) items.push_back(item);
+        for (const TQSItem* item : ClipItemsFor(*e->Item))
+          if (written.insert(item).second) items.push_back(item);
       }
       if (!items.empty()) {
         blocks.WriteI32(offset);

@@ -152,32 +152,48 @@ TEST_F(NotesClipboard, NotesRunningOverABarlineAreSplitIntoTiedPieces) {
   }
 }
 
+// Mode 0 (Ctrl+V) moves the clip's first staff and voice to the cursor's
+// and keeps the others' distance from them, as far as the part's staves
+// and the cursor staff's voices reach; modes 1 and 2 put every note on
+// the cursor's staff (and voice). A voice or staff the part lacks becomes
+// its last one.
 TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
-  // Staff 0 with two voices, staff 1 (the cursor's) with three.
+  // Staff 0 with two voices, staff 1 with three.
   Piece->GetPart(0)->GetStaff(0)->NewVoice();
   for (int v = 0; v < 2; ++v) Piece->GetPart(0)->GetStaff(1)->NewVoice();
   Show();
   struct TCase {
     uint8_t Mode;
-    int From, To;
+    int Staff, Voice;  // the cursor's
+    std::vector<int> From, To;
   } cases[] = {
-      {0, 0x01, 0x01}, {1, 0x01, 0x11}, {2, 0x01, 0x10},
-      {1, 0x05, 0x12},  // a voice the staff lacks: its last voice
-      {0, 0x03, 0x01},  // ...counted in the staff the note lands on
-      {0, 0x21, 0x11},  // a staff the part lacks: its last staff
+      {0, 1, 0, {0x01}, {0x10}},                // one staff and voice: the cursor's
+      {0, 1, 2, {0x00}, {0x12}},
+      {0, 1, 0, {0x00, 0x10}, {0x00, 0x10}},    // both staves: not past the last one
+      {0, 0, 0, {0x10, 0x11}, {0x00, 0x01}},    // from the lower staff to the upper
+      {0, 1, 2, {0x00, 0x01}, {0x11, 0x12}},    // two voices: not past the last one
+      {0, 0, 0, {0x00, 0x20}, {0x00, 0x10}},    // a staff the part lacks: its last staff
+      {1, 1, 0, {0x01}, {0x11}}, {2, 1, 0, {0x01}, {0x10}},
+      {1, 1, 0, {0x05}, {0x12}},  // a voice the staff lacks: its last voice
+      {1, 0, 0, {0x13}, {0x01}},  // ...counted in the staff the note lands on
   };
-  int m = 0;
+  int n = 0;
   for (const TCase& c : cases) {
-    auto note = FreeNote(0, 128, c.From);
-    Put(m, 0, 1, 0);
+    std::vector<std::unique_ptr<TQSNote>> notes;
+    std::vector<const TQSItem*> clip;
+    for (size_t i = 0; i < c.From.size(); ++i) {
+      notes.push_back(FreeNote(static_cast<int>(i) * 128, 128, c.From[i]));
+      clip.push_back(notes.back().get());
+    }
+    Put(0, 0, c.Staff, c.Voice);
     View.PasteMode = c.Mode;
-    View.ReadNotesBlock(Block({note.get()}));
+    View.ReadNotesBlock(Block(clip));
     View.PasteMode = 0;
-    int sv = -1;
-    for (const TQSItem* item : Measure(m)->Items)
-      if (item->ItemType == kind::Note) sv = item->StaffVoice();
-    EXPECT_EQ(sv, c.To) << "mode " << int(c.Mode) << " from " << c.From;
-    ++m;
+    std::vector<int> to;
+    for (const TQSItem* item : Measure(0)->Items)
+      if (item->ItemType == kind::Note) to.push_back(item->StaffVoice());
+    EXPECT_EQ(to, c.To) << "mode " << int(c.Mode) << ", case " << n++;
+    Score.Undo(1);
   }
 }
 
@@ -248,6 +264,119 @@ TEST_F(NotesClipboard, ANoteInsideATupletTakesItsSlot) {
   Put(0, 128 + first + 1);
   View.ReadNotesBlock(Block({note.get()}));
   EXPECT_EQ(Notes(0), (std::vector<std::tuple<int, int, int, bool>>{{128 + first, second, 64, false}}));
+}
+
+// A note of a tuplet is copied with its tuplet (with the outer one too
+// when tuplets nest), counted from the tuplet's start: pasted, it takes
+// the same slot of the same tuplet.
+TEST_F(NotesClipboard, ANoteOfATupletIsCopiedWithItsTuplets) {
+  // Measure 1: an eighth triplet from tick 128. Measure 2: a quarter
+  // triplet from tick 0 with an eighth triplet in its first slot.
+  TQSMark* plain = Mark(Measure(1), kind::Tuplet, 128, 64, 3);
+  plain->CalcTupletLengths();
+  TQSMark* outer = Mark(Measure(2), kind::Tuplet, 0, 128, 3);
+  outer->CalcTupletLengths();
+  TQSMark* inner = Mark(Measure(2), kind::Tuplet, 0, 64, 3);
+  inner->TupletLevel = TQSMark::kInnerTuplet;
+  inner->TupletLengths = NestedTupletSlotLengths(0, 128, outer->TupletLengths, 0, 3, 64);
+  ASSERT_EQ(inner->TupletLengths.size(), 3u);
+  auto fill = [&](TQSMeasure* m, const TQSMark& t) {
+    std::vector<TQSNote*> notes;
+    int at = t.Fields.Time;
+    for (int16_t slot : t.TupletLengths) {
+      TQSNote* n = Note(m, at, 64);
+      n->Fields.RealLength = static_cast<uint16_t>(slot);
+      notes.push_back(n);
+      at += slot;
+    }
+    return notes;
+  };
+  const std::vector<TQSNote*> plainNotes = fill(Measure(1), *plain), innerNotes = fill(Measure(2), *inner);
+  Measure(1)->SortItems();
+  Measure(2)->SortItems();
+  Show();
+  // The tuplets of a measure as (tick, unit, level, slots...), and its
+  // notes as (tick, real length).
+  auto tuplets = [&](int m) {
+    std::vector<std::vector<int>> out;
+    for (const TQSItem* item : Measure(m)->Items)
+      if (auto* t = dynamic_cast<const TQSMark*>(item); t && item->ItemType == kind::Tuplet) {
+        out.push_back({t->Fields.Time, t->Fields.Value, t->TupletLevel});
+        out.back().insert(out.back().end(), t->TupletLengths.begin(), t->TupletLengths.end());
+      }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  auto notes = [&](int m) {
+    std::vector<std::pair<int, int>> out;
+    for (const TQSItem* item : Measure(m)->Items)
+      if (auto* n = dynamic_cast<const TQSNote*>(item)) out.emplace_back(n->Fields.Time, n->Fields.RealLength);
+    return out;
+  };
+  struct TCase {
+    TQSNote* Copied;
+    int Into, Tick;
+    std::vector<std::vector<int>> Tuplets;
+  } cases[] = {
+      {plainNotes[1], 4, 0, {{0, 64, 0, 42, 43, 43}}},
+      {innerNotes[1], 5, 128,
+       {{128, 64, 1, inner->TupletLengths[0], inner->TupletLengths[1], inner->TupletLengths[2]},
+        {128, 128, 0, outer->TupletLengths[0], outer->TupletLengths[1], outer->TupletLengths[2]}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Into);
+    View.ClearSelection();
+    View.AddElement(c.Copied->HeadElement);
+    const std::vector<uint8_t> block = View.WriteNotesBlock();
+    Put(c.Into, c.Tick);
+    View.ReadNotesBlock(block);
+    EXPECT_EQ(tuplets(c.Into), c.Tuplets);
+    const int slot0 = c.Tuplets.front()[3];
+    EXPECT_EQ(notes(c.Into), (std::vector<std::pair<int, int>>{{c.Tick + slot0, c.Copied->Fields.RealLength}}));
+  }
+}
+
+// A clef or key signature pasted where the same one is in force stays
+// behind; one that differs is placed, taking the place of the one at its
+// tick on its staff. An instrument name is never pasted.
+TEST_F(NotesClipboard, ClefsAndKeysThatRestateWhatIsInForceAndNamesStayBehind) {
+  Mark(Measure(0), kind::Clef, 0, 0, clef::Treble, 0x00);
+  Mark(Measure(0), kind::Key, 0, 0, 2, 0x00);
+  Measure(0)->SortItems();
+  Show();
+  struct TCase {
+    TQSItemType Kind;
+    int Variant, StaffVoice, Into;
+    std::vector<int> Left;  // the variants of that kind in the measure afterwards
+  } cases[] = {
+      {kind::Clef, clef::Treble, 0x00, 3, {}},             // the clef in force
+      {kind::Clef, clef::Bass, 0x00, 3, {clef::Bass}},     // a change
+      {kind::Clef, clef::Treble, 0x10, 3, {clef::Treble}},  // a staff without one
+      {kind::Clef, clef::Bass, 0x00, 0, {clef::Bass}},     // in the place of the treble clef
+      {kind::Key, 2, 0x00, 3, {}},
+      {kind::Key, 2, 0x10, 3, {}},  // a key is the part's
+      {kind::Key, 1, 0x00, 3, {1}},
+      {kind::Key, 1, 0x00, 0, {1}},
+      {kind::Key, 2, 0x00, 0, {2}},
+      {kind::InstrumentName, 0, 0x00, 3, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Kind) + " " + std::to_string(c.Variant) + " into " + std::to_string(c.Into));
+    std::unique_ptr<TQSItem> item(CreateItemByKind(c.Kind, nullptr));
+    if (auto* mark = dynamic_cast<TQSMark*>(item.get())) {
+      mark->Fields.Kind = static_cast<uint8_t>(c.Variant);
+      mark->Fields.StaffVoice = static_cast<uint8_t>(c.StaffVoice);
+    }
+    Put(c.Into, 0, StaffOf(static_cast<uint8_t>(c.StaffVoice)));
+    const int undo = Score.UndoCount();
+    View.ReadNotesBlock(Block({item.get()}));
+    std::vector<int> left;
+    for (const TQSItem* placed : Measure(c.Into)->Items)
+      if (placed->ItemType == c.Kind)
+        left.push_back(c.Kind == kind::InstrumentName ? 0 : static_cast<const TQSMark*>(placed)->Fields.Kind);
+    EXPECT_EQ(left, c.Left);
+    if (Score.UndoCount() > undo) Score.Undo(1);
+  }
 }
 
 TEST_F(NotesClipboard, APasteIsOneUndoStep) {

@@ -1,0 +1,438 @@
+// Copy and paste of notes in the main window, by the band, clicks and keys
+// a musician uses, read back from the score, the MIDI export and the
+// MusicXML export: the clip lands on the cursor's staff and voice, keeps
+// its tuplets, and leaves the part's name and the clef and key that only
+// restate what is in force behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/fileeditor.h"
+#include "app/printcontents.h"
+#include "base/stream.h"
+#include "dialogs/newscore.h"
+#include "interchange/midi_export.h"
+#include "interchange/midi_file.h"
+#include "interchange/musicxml.h"
+#include "interchange/musicxml_tags.h"
+#include "main_window_fixture.h"
+#include "platform/keys.h"
+#include "platform/testdriver.h"
+#include "score/calcrecords.h"
+#include "score/marks.h"
+#include "score/measure.h"
+#include "score/notes.h"
+#include "score/part.h"
+#include "score/piece.h"
+#include "score/score.h"
+#include "view/window.h"
+
+using namespace qs;
+namespace td = qs::testdriver;
+
+namespace {
+
+// A note as the score holds it: measure, tick, staff/voice, pitch, real
+// and written length, chord member.
+using TNoteRow = std::tuple<int, int, int, int, int, int, bool>;
+
+// A key struck in the MIDI export: onset and length in file ticks.
+struct TStruck {
+  int Key;
+  int64_t Start, Length;
+  bool operator==(const TStruck&) const = default;
+};
+void PrintTo(const TStruck& s, std::ostream* os) { *os << "key " << s.Key << " at " << s.Start << " for " << s.Length; }
+
+class NotesPaste : public test::TMainWindowTest {
+ protected:
+  // Wide enough to show a system whole.
+  void SetUp() override { StartMainWindow("qs_notespaste", 1600, 1000); }
+
+  // Opens a score file in a tab of its own, shown, the view taking keys
+  // and nothing selected.
+  TFFileEditor* Open(const std::string& file) {
+    doc_ = main_->OpenDocument(file, false);
+    if (!doc_) return nullptr;
+    td::ShowAndWait(*main_);
+    view_ = doc_->QSWindow;
+    view_->SetFocus();
+    td::PressKey(*view_, VK_ESCAPE);
+    return doc_;
+  }
+  // A score made as the new-score wizard makes it, with notes, saved in
+  // the test's folder and opened.
+  TFFileEditor* OpenNew(const TScoreSetup& setup, int measures, int part,
+                        const std::vector<std::tuple<int, int, int, int, int>>& notes) {
+    TQSScore score;
+    BuildSetupScore(score, setup, measures);
+    FinishScore(score);
+    TQSPart* p = score.GetPiece(0)->GetPart(part);
+    for (const auto& [m, tick, sv, pitch, length] : notes) {
+      auto* note = static_cast<TQSNote*>(CreateItemByKind(kind::Note, p->GetMeasure(m)));
+      note->Fields.Time = static_cast<uint16_t>(tick);
+      note->Fields.StaffVoice = static_cast<uint8_t>(sv);
+      note->Fields.Pitch = static_cast<uint8_t>(pitch);
+      note->Fields.Length = note->Fields.RealLength = static_cast<uint16_t>(length);
+    }
+    for (int m = 0; m < p->MeasureCount(); ++m) p->GetMeasure(m)->SortItems();
+    const std::string file = dir_ + "new.sfd";
+    score.SaveToFile(file);
+    return Open(file);
+  }
+
+  TQSPiece& Piece() const { return *doc_->Score().CurrentPiece(); }
+  const TQSCalcMeasure& Slot(int m) const { return *static_cast<const TQSCalcMeasure*>(Piece().Slots.at(m)); }
+  // The staff row of a part's staff in the system of measure m.
+  const TQSCalcStaff& Row(int m, int part, int staff) const {
+    const TQSCalcSystem& system = *Slot(m).System;
+    const TQSStaff* wanted = Piece().GetPart(part)->GetStaff(staff);
+    for (int r = system.FirstRow; r <= system.LastRow; ++r)
+      if (const TQSCalcStaff* row = system.PageRecord->StaffRows.At(r); row && row->Staff == wanted) return *row;
+    throw std::runtime_error("no such staff row");
+  }
+  // The client point of a page point of measure m's page, the view
+  // scrolled first when it lies outside.
+  TPoint Client(int m, TPoint page) {
+    const int index = Slot(m).System->Page;
+    TPoint p = view_->Geometry().PageToScreen(page, index);
+    if (p.Y < 40 || p.Y > view_->ClientHeight() - 40) {
+      view_->ScrollBoth(view_->Geometry().HorzBar.Position, view_->Geometry().VertBar.Position + p.Y - 200);
+      td::ProcessMessages();
+      p = view_->Geometry().PageToScreen(page, index);
+    }
+    return p;
+  }
+  // A band from the left margin before measure `from` to the end of
+  // measure `to`, from `above` page units over the top line of the part's
+  // staff `first` to `below` under the bottom line of its staff `last`.
+  void Band(int from, int to, int part, int first, int last, int above, int below) {
+    const TPoint a = Client(from, {10, Row(from, part, first).TopLine - above});
+    const TPoint b = Client(to, {Slot(to).Box.Right - 10, Row(to, part, last).BottomLine + below});
+    td::MouseDown(*view_, a.X, a.Y);
+    td::MouseMove(*view_, (a.X + b.X) / 2, (a.Y + b.Y) / 2);
+    td::MouseMove(*view_, b.X, b.Y);
+    td::MouseUp(*view_, b.X, b.Y);
+    ASSERT_TRUE(view_->HasSelection());
+  }
+  // A click on a staff of measure m just after its barline, before its
+  // first note: the cursor goes to the measure's start on that staff.
+  void ClickStart(int m, int part, int staff) {
+    const TQSCalcStaff& row = Row(m, part, staff);
+    const TPoint p = Client(m, {Slot(m).Box.Right - (Slot(m).Box.Right - Slot(m).Box.Left) * 19 / 20,
+                                (row.TopLine + row.BottomLine) / 2});
+    td::Click(*view_, p.X, p.Y);
+  }
+  void Key(char key) { td::PressKey(*view_, static_cast<uint16_t>(key), ssCtrl); }
+
+  // The notes of measures [from, to) of a part.
+  std::vector<TNoteRow> Notes(int from, int to, int part = 0) const {
+    std::vector<TNoteRow> out;
+    const TQSPart* p = Piece().GetPart(part);
+    for (int m = from; m < to && m < p->MeasureCount(); ++m)
+      for (const TQSItem* item : p->GetMeasure(m)->Items)
+        if (auto* n = dynamic_cast<const TQSNote*>(item))
+          out.emplace_back(m, n->Fields.Time, n->Fields.StaffVoice, n->Fields.Pitch, n->Fields.RealLength,
+                           n->Fields.Length, n->IsChordMember());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // The notes, rests, tuplets and pedal marks of a measure, each as its
+  // kind, tick, staff/voice and what it is (pitch, lengths and the ends of
+  // its ties and slurs; tuplet type, unit and slots; pedal variant).
+  std::vector<std::vector<int>> Music(int m, int part = 0) const {
+    std::vector<std::vector<int>> out;
+    for (const TQSItem* item : Piece().GetPart(part)->GetMeasure(m)->Items) {
+      std::vector<int> row{item->ItemType, item->TimePosition(), item->StaffVoice()};
+      if (auto* n = dynamic_cast<const TQSNote*>(item)) {
+        row.insert(row.end(), {n->Fields.Pitch, n->Fields.RealLength, n->Fields.Length, n->IsChordMember()});
+        for (const TQSItem* a : n->Items)
+          if (auto* tie = dynamic_cast<const TQSLiga*>(a))
+            row.insert(row.end(), {tie->Fields.EndStaffVoice, tie->Fields.Span});
+      } else if (auto* r = dynamic_cast<const TQSPause*>(item)) {
+        row.insert(row.end(), {r->Fields.RealLength, r->Fields.Length});
+      } else if (auto* t = dynamic_cast<const TQSMark*>(item); t && item->ItemType == kind::Tuplet) {
+        row.insert(row.end(), {t->Fields.Kind, t->Fields.Value});
+        row.insert(row.end(), t->TupletLengths.begin(), t->TupletLengths.end());
+      } else if (auto* pedal = dynamic_cast<const TQSMark*>(item); pedal && item->ItemType == kind::Pedal) {
+        row.push_back(pedal->Fields.Kind);
+      } else {
+        continue;
+      }
+      out.push_back(row);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  // Whether the selection holds an item of a kind.
+  bool Selected(TQSItemType k) const {
+    for (const TQSCalcItem* e : view_->SelectedMeasureElements())
+      if (e && e->Item && e->Item->ItemType == k) return true;
+    return false;
+  }
+  int Count(int m, TQSItemType k, int part = 0) const {
+    int n = 0;
+    for (const TQSItem* item : Piece().GetPart(part)->GetMeasure(m)->Items) n += item->ItemType == k;
+    return n;
+  }
+
+  // The keys the MIDI export strikes, by onset.
+  std::vector<TStruck> Struck() const {
+    TMemoryStream out;
+    ExportMidiFile(doc_->Score(), out);
+    TMemoryStream in(out.Bytes());
+    const TMidiFile file = ReadMidiFile(in);
+    std::vector<TStruck> struck;
+    for (const auto& track : file.Tracks) {
+      std::map<int, int64_t> on;
+      for (const TMidiEvent& e : track) {
+        if (e.Command() == 0x90 && e.Data2 > 0) {
+          on[e.Data1] = e.Tick;
+        } else if ((e.Command() == 0x80 || e.Command() == 0x90) && on.count(e.Data1)) {
+          struck.push_back({e.Data1, on[e.Data1], e.Tick - on[e.Data1]});
+          on.erase(e.Data1);
+        }
+      }
+    }
+    std::sort(struck.begin(), struck.end(), [](const TStruck& a, const TStruck& b) {
+      return std::tie(a.Start, a.Key, a.Length) < std::tie(b.Start, b.Key, b.Length);
+    });
+    return struck;
+  }
+  // Those struck from the start of a measure (of 4/4) up to another, with
+  // their onsets from that start.
+  static std::vector<TStruck> StruckIn(const std::vector<TStruck>& all, int from, int to) {
+    const int64_t bar = 4 * kMidiExportDivision;
+    std::vector<TStruck> out;
+    for (const TStruck& s : all)
+      if (s.Start >= from * bar && s.Start < to * bar) out.push_back({s.Key, s.Start - from * bar, s.Length});
+    return out;
+  }
+
+  // The MusicXML export read back by the tokenizer: the part names, and
+  // per part per measure its keys, clefs, notes with a time modification
+  // and pitched notes.
+  struct TXmlMeasure {
+    int Keys = 0, Clefs = 0, TupletNotes = 0;
+    // staff, voice, step+octave of each pitched note
+    std::vector<std::tuple<std::string, std::string, std::string>> Notes;
+  };
+  struct TXml {
+    std::vector<std::string> PartNames;
+    std::vector<std::vector<TXmlMeasure>> Parts;
+  };
+  TXml Xml() const {
+    TMemoryStream out;
+    ExportMusicXml(doc_->Score(), out);
+    const std::string text(out.Bytes().begin(), out.Bytes().end());
+    TXml xml;
+    const TQSTagList list = TokenizeMusicXml(text);
+    std::string staff, voice, step, octave;
+    bool inNote = false;
+    int noteDepth = 0;
+    for (const TQSTag& t : list.Tags) {
+      if (inNote && t.Depth <= noteDepth) {
+        if (!step.empty()) xml.Parts.back().back().Notes.emplace_back(staff, voice, step + octave);
+        inNote = false;
+      }
+      if (t.IsAttribute) continue;
+      if (t.Name == "part-name") xml.PartNames.push_back(t.Text);
+      else if (t.Name == "part") xml.Parts.emplace_back();
+      else if (t.Name == "measure" && !xml.Parts.empty()) xml.Parts.back().emplace_back();
+      else if (xml.Parts.empty() || xml.Parts.back().empty()) continue;
+      else if (t.Name == "key") ++xml.Parts.back().back().Keys;
+      else if (t.Name == "clef") ++xml.Parts.back().back().Clefs;
+      else if (t.Name == "time-modification") ++xml.Parts.back().back().TupletNotes;
+      else if (t.Name == "note") {
+        inNote = true;
+        noteDepth = t.Depth;
+        staff = voice = step = octave = "";
+      } else if (inNote && t.Name == "staff") staff = t.Text;
+      else if (inNote && t.Name == "voice") voice = t.Text;
+      else if (inNote && t.Name == "step") step = t.Text;
+      else if (inNote && t.Name == "octave") octave = t.Text;
+    }
+    if (inNote && !step.empty()) xml.Parts.back().back().Notes.emplace_back(staff, voice, step + octave);
+    return xml;
+  }
+
+  TFFileEditor* doc_ = nullptr;
+  TQSWindow* view_ = nullptr;
+};
+
+// A piano part: treble and bass staff.
+TScoreSetup Piano() {
+  TScoreSetup setup;
+  setup.Parts[0].Name = "Piano";
+  setup.Parts[0].Staves = {TSetupStaff{}, TSetupStaff{}};
+  setup.Parts[0].Staves[1].Clef = 2;
+  setup.Parts[0].Accolades = {TSetupAccolade{0, 0}};
+  return setup;
+}
+
+constexpr int kC5 = 0x60, kD5 = 0x61, kE5 = 0x62, kF5 = 0x63, kG4 = 0x54, kG2 = 0x34, kA2 = 0x35, kB2 = 0x36,
+              kC3 = 0x40;
+
+// A clip of the upper staff goes to the lower staff the cursor is on,
+// and after a voice is added, into that new voice: not into the upper
+// staff's notes, not into the first voice's chords.
+TEST_F(NotesPaste, AClipGoesToTheCursorsStaffAndVoice) {
+  ASSERT_TRUE(OpenNew(Piano(), 4, 0,
+                      {{0, 0, 0x00, kC5, 128}, {0, 128, 0x00, kD5, 128}, {0, 256, 0x00, kE5, 128},
+                       {0, 384, 0x00, kF5, 128}, {0, 0, 0x10, kC3, 512},
+                       {1, 0, 0x00, kG4, 512}, {1, 0, 0x10, kG2, 512},
+                       {2, 0, 0x00, kG4, 512}, {2, 0, 0x10, kG2, 128}, {2, 128, 0x10, kA2, 128},
+                       {2, 256, 0x10, kB2, 128}, {2, 384, 0x10, kC3, 128}}));
+  // The upper staff of the first measure, from the left margin.
+  Band(0, 0, 0, 0, 0, 60, 60);
+  Key('C');
+  ClickStart(1, 0, 1);
+  ASSERT_EQ(view_->CursorPosition.Measure, 1);
+  ASSERT_EQ(view_->CursorPosition.Staff, 1);
+  Key('V');
+  const std::vector<TNoteRow> secondNotes{{1, 0, 0x00, kG4, 512, 512, false},   {1, 0, 0x10, kC5, 128, 128, false},
+                                     {1, 128, 0x10, kD5, 128, 128, false}, {1, 256, 0x10, kE5, 128, 128, false},
+                                     {1, 384, 0x10, kF5, 128, 128, false}};
+  EXPECT_EQ(Notes(1, 2), secondNotes);
+
+  // Composition > Add voice on the lower staff of the third measure: the
+  // cursor stands in the new voice.
+  ClickStart(2, 0, 1);
+  ASSERT_EQ(view_->CursorPosition.Measure, 2);
+  ASSERT_TRUE(main_->RunCommand("AAddVoice"));
+  ASSERT_EQ(view_->CursorPosition.Voice, 1);
+  Key('V');
+  const std::vector<TNoteRow> thirdNotes{{2, 0, 0x00, kG4, 512, 512, false},   {2, 0, 0x10, kG2, 128, 128, false},
+                                    {2, 0, 0x11, kC5, 128, 128, false},   {2, 128, 0x10, kA2, 128, 128, false},
+                                    {2, 128, 0x11, kD5, 128, 128, false}, {2, 256, 0x10, kB2, 128, 128, false},
+                                    {2, 256, 0x11, kE5, 128, 128, false}, {2, 384, 0x10, kC3, 128, 128, false},
+                                    {2, 384, 0x11, kF5, 128, 128, false}};
+  EXPECT_EQ(Notes(2, 3), thirdNotes);
+
+  // Heard: the upper staff's G4 sounds through both measures, under the
+  // pasted notes and beside the lower staff's own.
+  const int q = kMidiExportDivision;
+  const std::vector<TStruck> heard{
+      {67, 0, 4 * q},     {72, 0, q},         {74, q, q},     {76, 2 * q, q}, {77, 3 * q, q},
+      {43, 4 * q, q},     {67, 4 * q, 4 * q}, {72, 4 * q, q}, {45, 5 * q, q}, {74, 5 * q, q},
+      {47, 6 * q, q},     {76, 6 * q, q},     {48, 7 * q, q}, {77, 7 * q, q}};
+  EXPECT_EQ(StruckIn(Struck(), 1, 3), heard);
+
+  // Written: the pasted notes stand in the second staff, in the third
+  // measure in a voice of their own.
+  const TXml xml = Xml();
+  ASSERT_EQ(xml.Parts.size(), 1u);
+  ASSERT_GE(xml.Parts[0].size(), 3u);
+  // Staff and voice of each pitch of a measure.
+  auto placeOf = [&](int m) {
+    std::map<std::string, std::pair<std::string, std::string>> out;
+    for (const auto& [staff, voice, pitch] : xml.Parts[0][m].Notes) out[pitch] = {staff, voice};
+    return out;
+  };
+  auto second = placeOf(1), third = placeOf(2);
+  for (const char* pitch : {"C5", "D5", "E5", "F5"}) {
+    SCOPED_TRACE(pitch);
+    EXPECT_EQ(second[pitch].first, "2");
+    EXPECT_EQ(third[pitch].first, "2");
+    EXPECT_NE(third[pitch].second, third["G2"].second);
+  }
+  EXPECT_EQ(second["G4"].first, "1");
+}
+
+// The reporter's nocturne: a band from the left margin over the first
+// system takes the notes of the eighth triplet of the second measure but
+// not its number, which stands high above them. The copy brings the
+// tuplet with its notes: pasted sixteen measures on, the music is the
+// same, heard the same and written the same.
+TEST_F(NotesPaste, APastedTripletKeepsItsTuplet) {
+  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+  const std::vector<TStruck> before = Struck();
+  Band(0, 3, 0, 0, 1, 120, 150);
+  ASSERT_TRUE(Selected(kind::Pedal));
+  ASSERT_FALSE(Selected(kind::Tuplet));
+  Key('C');
+  ClickStart(16, 0, 0);
+  ASSERT_EQ(view_->CursorPosition.Measure, 16);
+  ASSERT_EQ(view_->CursorPosition.Tick, 0);
+  Key('V');
+  for (int m = 0; m < 4; ++m) {
+    SCOPED_TRACE("measure " + std::to_string(m + 1));
+    EXPECT_EQ(Music(m + 16), Music(m));
+  }
+  EXPECT_EQ(Count(17, kind::Tuplet), 1);
+  const std::vector<TStruck> after = Struck();
+  EXPECT_EQ(StruckIn(after, 16, 20), StruckIn(before, 0, 4));
+  EXPECT_NE(ContentsReport(doc_->Score(), true).find("2 tuplets"), std::string::npos)
+      << ContentsReport(doc_->Score(), true);
+  const TXml xml = Xml();
+  ASSERT_EQ(xml.Parts.size(), 1u);
+  ASSERT_GE(xml.Parts[0].size(), 18u);
+  EXPECT_EQ(xml.Parts[0][1].TupletNotes, 3);
+  EXPECT_EQ(xml.Parts[0][17].TupletNotes, 3);
+  EXPECT_EQ(xml.Parts[0][17].Notes, xml.Parts[0][1].Notes);
+}
+
+// The first measure copied from the left margin takes the part's name,
+// clef and key signature along with the music; pasted, the name stays
+// behind, and so do the clef and key where they say what is in force.
+TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
+  {
+    SCOPED_TRACE("flute to oboe");
+    TScoreSetup setup;
+    setup.PartNames = true;
+    setup.Parts = {TSetupPart{}, TSetupPart{}};
+    setup.Parts[0].Name = "Flute";
+    setup.Parts[1].Name = "Oboe";
+    for (TSetupPart& part : setup.Parts) part.Key = 2;  // D major
+    std::vector<std::tuple<int, int, int, int, int>> notes;
+    for (int m = 0; m < 4; ++m)
+      for (int t = 0; t < 512; t += 128) notes.emplace_back(m, t, 0x00, 0x60 + (m + t / 128) % 7, 128);
+    ASSERT_TRUE(OpenNew(setup, 4, 0, notes));
+    Band(0, 3, 0, 0, 0, 100, 100);
+    for (TQSItemType k : {kind::InstrumentName, kind::Clef, kind::Key}) ASSERT_TRUE(Selected(k)) << int(k);
+    Key('C');
+    ClickStart(0, 1, 0);
+    ASSERT_EQ(view_->CursorPosition.Part, 1);
+    ASSERT_EQ(view_->CursorPosition.Measure, 0);
+    Key('V');
+    for (int m = 0; m < 4; ++m) EXPECT_EQ(Music(m, 1), Music(m, 0)) << "measure " << m + 1;
+    std::vector<std::string> names;
+    for (const TQSItem* item : Piece().GetPart(1)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::InstrumentName)
+        for (const std::string& line : static_cast<const TQSLyric*>(item)->Lines) names.push_back(line);
+    EXPECT_EQ(names, std::vector<std::string>{"Oboe"});
+    EXPECT_EQ(Count(0, kind::Clef, 1), 1);
+    EXPECT_EQ(Count(0, kind::Key, 1), 1);
+    const TXml xml = Xml();
+    EXPECT_EQ(xml.PartNames, (std::vector<std::string>{"Flute", "Oboe"}));
+    ASSERT_EQ(xml.Parts.size(), 2u);
+    ASSERT_FALSE(xml.Parts[1].empty());
+    EXPECT_EQ(xml.Parts[1][0].Keys, 1);
+    EXPECT_EQ(xml.Parts[1][0].Clefs, 1);
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+  {
+    SCOPED_TRACE("G major piano, first measure into the second");
+    ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+    Band(0, 0, 0, 0, 1, 120, 150);
+    ASSERT_TRUE(Selected(kind::Clef) && Selected(kind::Key));
+    Key('C');
+    ClickStart(1, 0, 0);
+    ASSERT_EQ(view_->CursorPosition.Measure, 1);
+    Key('V');
+    EXPECT_EQ(Count(1, kind::Clef), 0);
+    EXPECT_EQ(Count(1, kind::Key), 0);
+    const TXml xml = Xml();
+    ASSERT_GE(xml.Parts.at(0).size(), 2u);
+    EXPECT_EQ(xml.Parts[0][1].Keys, 0);
+    EXPECT_EQ(xml.Parts[0][1].Clefs, 0);
+  }
+}
+
+}  // namespace
