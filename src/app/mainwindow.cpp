@@ -105,8 +105,12 @@ TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
   help_ = std::make_unique<TProgramHelp>(*this);
   help_->Start();
   // The General MIDI picker's Test, wherever it was opened from.
-  if (programModule == this)
+  if (programModule == this) {
     TFChooseTembr::SoundTest = [this](int program, int note) { Commands().Play.SoundProgram(program, {note}, kTestNoteCountdown); };
+    ChangedTextsHandler = [this](const std::string& file, const std::vector<TChangedText>& texts) {
+      ReportChangedTexts(file, texts);
+    };
+  }
 }
 
 TFProgramModule::~TFProgramModule() {
@@ -122,6 +126,7 @@ TFProgramModule::~TFProgramModule() {
   if (programModule == this) {
     programModule = nullptr;
     TFChooseTembr::SoundTest = nullptr;
+    ChangedTextsHandler = nullptr;
   }
 }
 
@@ -763,6 +768,11 @@ int TFProgramModule::AskCount(const std::string& message, int minimum, int posit
 }
 
 void TWindowCommands::HidePalette(int page) { ShowPalette(page, false); }
+
+void TFProgramModule::ReportChangedTexts(const std::string& fileName, const std::vector<TChangedText>& texts) {
+  const std::string report = ChangedTextsReport(fileName, texts);
+  if (changedTextReports_.insert(report).second) ShowMessageNote(Application().Title, report);
+}
 
 void TFProgramModule::SetLanguage(const char* code) {
   if (TECLanguage* engine = GlobalLanguage()) engine->SetLanguage(code);

@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/autosave.h"
 #include "app/mainsettings.h"
 #include "app/reopenlist.h"
+#include "base/text.h"
 #include "help/lessonplayer.h"
 #include "palettes/effects.h"
 #include "palettes/palette.h"
@@ -232,6 +234,11 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void AddDocument(TFFileEditor* editor);
   void RemoveDocument(TFFileEditor* editor);
   void ShowError(const std::string& text);
+  // Tells, in a box the program goes on beside, which texts a save wrote
+  // changed because the data code page lacks their letters; a report the
+  // user has seen (an automatic save of the same file) is not repeated.
+  void ReportChangedTexts(const std::string& fileName, const std::vector<TChangedText>& texts);
+  std::set<std::string> changedTextReports_;
   void DocumentStateChanged(TFFileEditor& editor);
   void SetLanguage(const char* code);
 

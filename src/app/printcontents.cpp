@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "app/documentscore.h"
+#include "app/startup.h"
 #include "base/filemessages.h"
 #include "base/safefile.h"
 #include "chords/chordname.h"
 #include "platform/fonts.h"
 #include "uikit/language.h"
 #include "platform/gui.h"
+#include "platform/paths.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/page.h"
@@ -22,6 +24,7 @@
 #include "score/piece.h"
 #include "score/score.h"
 #include "uikit/language.h"
+#include "uikit/settings.h"
 
 namespace qs {
 
@@ -220,6 +223,13 @@ std::string ContentsReport(const TQSScore& score, bool native) {
 }
 
 int PrintContents(const std::vector<std::string>& files) {
+  // The files are read in the code page of the language the program starts
+  // in for this user (the settings', else the locale's), as it reads them.
+  TSettings settings(platform::SettingsFileName());
+  TToolsSettings tools;
+  settings.Load(tools);
+  TComponent languageOwner(nullptr);
+  StartLanguageEngine(languageOwner, StartUpLanguage(tools));
   EnsureGuiApplication();
   try {
     LoadMusicFont();

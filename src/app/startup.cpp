@@ -149,13 +149,23 @@ void TMainThread::Execute() {
   while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
+std::string StartUpLanguage(const TToolsSettings& tools) {
+  return ChooseLanguage(tools.Language, LanguageOfLocale(), KeyboardLayouts());
+}
+
+TECLanguage* StartLanguageEngine(TComponent& owner, const std::string& language) {
+  auto* engine = new TECLanguage(&owner);
+  engine->SetLanguage(language);
+  return engine;
+}
+
 int RunProgram(int argc, char** argv) {
   // The settings come before any window, and go after the last.
   TSettings settings(platform::SettingsFileName());
   SetProgramSettings(&settings);
   TToolsSettings tools;
   settings.Load(tools);
-  const std::string language = ChooseLanguage(tools.Language, LanguageOfLocale(), KeyboardLayouts());
+  const std::string language = StartUpLanguage(tools);
   // A platform chosen by name (offscreen in tests) needs no display; the
   // toolkit's own choice needs one that answers, or it aborts the program.
   if (!EnvSet("QT_QPA_PLATFORM") && !DisplayReachable()) {
@@ -181,8 +191,7 @@ int RunProgram(int argc, char** argv) {
   // The program's one language engine: every form translates itself from
   // the language files beside the program.
   TComponent languageOwner(nullptr);
-  auto* engine = new TECLanguage(&languageOwner);
-  engine->SetLanguage(language);
+  StartLanguageEngine(languageOwner, language);
   // Problems of the sound and MIDI devices are shown once each, in a box
   // that lets the program go on.
   PlaybackMessageHandler = [](const std::string& text) { ShowMessageNote(Application().Title, text); };

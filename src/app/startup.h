@@ -14,6 +14,9 @@
 namespace qs {
 
 class TFProgramModule;
+class TECLanguage;
+class TComponent;
+struct TToolsSettings;
 
 // The interface language: the stored code when it is one of the five (any
 // case), else the locale's, else the first of Russian (also a Ukrainian
@@ -24,6 +27,12 @@ std::string ChooseLanguage(const std::string& stored, const std::string& localeL
 // The XKB layouts of the system ("de", "ru" ...): $XKB_DEFAULT_LAYOUT, else
 // XKBLAYOUT of /etc/default/keyboard; empty when neither says.
 std::vector<std::string> KeyboardLayouts(const std::string& keyboardFile = "/etc/default/keyboard");
+// The interface language the program starts in: ChooseLanguage of the
+// settings' language, the user's locale and the keyboard layouts.
+std::string StartUpLanguage(const TToolsSettings& tools);
+// The program's language engine, owned by owner and speaking language:
+// the forms' texts and the code page of the program's files follow it.
+TECLanguage* StartLanguageEngine(TComponent& owner, const std::string& language);
 
 // The splash window shown while the program starts (made by whoever
 // provides one; without a provider there is none).

@@ -32,8 +32,13 @@ enum class TFileMessage : int {
   ReasonNoPermission,
   ReasonNoFolder,
   ReasonFailed,       // file, the system's reason
+  // A save that wrote texts the data code page could not hold whole: the
+  // first line, one line a text, the advice.
+  TextsChanged,       // file, the code page
+  TextChanged,        // the text, what the file holds for it
+  TextsChangedAdvice,
 };
-constexpr int kFileMessageCount = 14;
+constexpr int kFileMessageCount = 17;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
 // The English text, with %1, %2 ... standing for the arguments.

@@ -116,7 +116,10 @@ int CreateTempFile(const std::string& dir, const std::string& name, const std::s
 
 }  // namespace
 
+std::function<void(const std::string&, const std::vector<TChangedText>&)> ChangedTextsHandler;
+
 void SafeSaveFile(const std::string& fileName, const std::function<void(TStream&)>& write) {
+  TChangedTextLog changed;
   const std::string dir = ExtractFilePath(fileName).empty() ? std::string("./") : ExtractFilePath(fileName);
   const std::string name = ExtractFileName(fileName);
   RemoveLeftTempFiles(dir, name);
@@ -157,6 +160,12 @@ void SafeSaveFile(const std::string& fileName, const std::function<void(TStream&
     ::unlink(tmpName.c_str());
     if (writeError != 0) RaiseSaveError(fileName, writeError);
     RaiseSaveError(fileName, renameError, true);
+  }
+  if (changed.Texts().empty() || !ChangedTextsHandler) return;
+  try {
+    ChangedTextsHandler(fileName, changed.Texts());
+  } catch (...) {
+    // The file is saved: a report that cannot be shown makes it no failure.
   }
 }
 

@@ -5,12 +5,20 @@
 // removed, the old file stays as it was and the error is raised.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "base/text.h"
 
 namespace qs {
 
 class TStream;
 
+// Texts that the data code page changed while writing (TChangedTextLog)
+// are handed, once the file is in place, to ChangedTextsHandler.
 void SafeSaveFile(const std::string& fileName, const std::function<void(TStream&)>& write);
+// Told after a save that wrote texts the data code page could not hold
+// whole: the file and the texts. The program shows them to the user.
+extern std::function<void(const std::string& fileName, const std::vector<TChangedText>& texts)> ChangedTextsHandler;
 void SafeSaveText(const std::string& fileName, const std::string& text);
 
 // Reads a whole file into a string; raises EFOpenError.

@@ -1,5 +1,6 @@
 #include "base/text.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_map>
 
@@ -9,6 +10,8 @@ namespace {
 #include "base/codepage_tables.inc"
 
 std::atomic<CodePage> g_codePage{CodePage::Windows1252};
+thread_local int t_losslessDepth = 0;
+thread_local TChangedTextLog* t_changedTexts = nullptr;
 
 const char16_t* HighTable(CodePage cp) { return cp == CodePage::Windows1251 ? kCp1251High : kCp1252High; }
 
@@ -24,8 +27,32 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable(CodePage cp) {
 }
 }  // namespace
 
-CodePage DefaultCodePage() { return g_codePage.load(); }
+const char* CodePageName(CodePage cp) {
+  switch (cp) {
+    case CodePage::Windows1251: return "Windows-1251";
+    case CodePage::Utf8: return "UTF-8";
+    case CodePage::Windows1252: break;
+  }
+  return "Windows-1252";
+}
+
+CodePage DefaultCodePage() { return t_losslessDepth > 0 ? CodePage::Utf8 : g_codePage.load(); }
 void SetDefaultCodePage(CodePage cp) { g_codePage.store(cp); }
+
+TLosslessTextScope::TLosslessTextScope() { ++t_losslessDepth; }
+TLosslessTextScope::~TLosslessTextScope() { --t_losslessDepth; }
+
+TChangedTextLog::TChangedTextLog() : outer_(t_changedTexts) { t_changedTexts = this; }
+
+TChangedTextLog::~TChangedTextLog() {
+  t_changedTexts = outer_;
+  if (outer_)
+    for (const TChangedText& text : texts_) outer_->Note(text);
+}
+
+void TChangedTextLog::Note(const TChangedText& text) {
+  if (std::find(texts_.begin(), texts_.end(), text) == texts_.end()) texts_.push_back(text);
+}
 
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
@@ -64,7 +91,18 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+namespace {
+// Valid UTF-8: malformed sequences become U+FFFD.
+std::string CleanUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) AppendUtf8(out, NextCodePoint(utf8, i));
+  return out;
+}
+}  // namespace
+
 std::string AnsiToUtf8(std::string_view bytes, CodePage cp) {
+  if (cp == CodePage::Utf8) return CleanUtf8(bytes);
   const char16_t* high = HighTable(cp);
   std::string out;
   out.reserve(bytes.size());
@@ -79,6 +117,11 @@ std::string AnsiToUtf8(std::string_view bytes, CodePage cp) {
 std::string AnsiToUtf8(std::string_view bytes) { return AnsiToUtf8(bytes, DefaultCodePage()); }
 
 std::string Utf8ToAnsi(std::string_view utf8, CodePage cp, bool* lossless) {
+  if (cp == CodePage::Utf8) {
+    std::string out = CleanUtf8(utf8);
+    if (lossless) *lossless = out == utf8;
+    return out;
+  }
   const auto& rev = ReverseTable(cp);
   std::string out;
   out.reserve(utf8.size());
@@ -98,7 +141,13 @@ std::string Utf8ToAnsi(std::string_view utf8, CodePage cp, bool* lossless) {
   return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) { return Utf8ToAnsi(utf8, DefaultCodePage()); }
+std::string Utf8ToAnsi(std::string_view utf8) {
+  const CodePage cp = DefaultCodePage();
+  bool lossless = true;
+  std::string ansi = Utf8ToAnsi(utf8, cp, &lossless);
+  if (!lossless && t_changedTexts) t_changedTexts->Note({std::string(utf8), AnsiToUtf8(ansi, cp), cp});
+  return ansi;
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;

@@ -6,6 +6,7 @@
 
 #include "base/stream.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "dialogs/libraries.h"
 #include "palettes/glyphpainters.h"
 #include "palettes/symbolpickers.h"
@@ -329,6 +330,7 @@ TFLibraryList::~TFLibraryList() { StoreFormBounds(*this, ProgramSettings(), sect
 void TFLibraryList::RestoreUnlessClosed() {
   if (!changed_ || closedByButton_ || !opened_) return;
   try {
+    TLosslessTextScope snapshot;
     opened_->SetPosition(0);
     Restore(*opened_);
   } catch (...) {
@@ -379,6 +381,8 @@ int TFLibraryList::SelectedIndex() const {
 
 void TFLibraryList::TakeSnapshot() {
   opened_ = std::make_unique<TMemoryStream>();
+  // Kept in memory only: every text comes back as it was.
+  TLosslessTextScope snapshot;
   Snapshot(*opened_);
 }
 

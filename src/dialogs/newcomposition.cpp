@@ -5,8 +5,6 @@
 
 #include "base/safefile.h"
 #include "base/strings.h"
-#include "base/text.h"
-#include "uikit/lrf.h"
 #include "chords/guitar.h"
 #include "chords/guitarpalette.h"
 #include "dialogs/libraries.h"
@@ -1137,20 +1135,18 @@ void RegisterNewCompositionForms() {
     return std::make_unique<TFNewComposition>(nullptr, nullptr, nullptr);
   });
   RegisterForm("FChooseInstruments", [](const std::string& language) -> std::unique_ptr<TCustomForm> {
-    // The shipped library of the language, with a string quartet chosen.
+    // The shipped library of the language (the interface's, as the
+    // program reads it), with a string quartet chosen.
     static std::map<std::string, std::unique_ptr<TQSInstruments>> libraries;
     auto& library = libraries[language];
     if (!library) {
       library = std::make_unique<TQSInstruments>();
       library->FileName = InstrumentFileForLanguage("Default", language);
-      const CodePage saved = DefaultCodePage();
-      SetDefaultCodePage(LanguageCodePage(language));
       try {
         library->LoadFromFile();
       } catch (const Exception&) {
         library->Items.clear();
       }
-      SetDefaultCodePage(saved);
     }
     auto form = std::make_unique<TFChooseInstruments>(nullptr, nullptr, library.get());
     std::vector<TSetupPart> parts;

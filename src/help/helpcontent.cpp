@@ -150,7 +150,7 @@ void THelpContent::LoadFile(const std::string& fileName, const std::vector<std::
         if (!index_.Topics.empty()) parse(index_.Topics.front());
       } else {
         for (const std::string& name : topics) {
-          const std::string wanted = Utf8ToAnsi(name);
+          const std::string wanted = Utf8ToAnsi(name, codePage_);
           for (const THelpIndexEntry& e : index_.Topics)
             if (SameText(e.Name, wanted)) parse(e);
         }
@@ -162,7 +162,7 @@ void THelpContent::LoadFile(const std::string& fileName, const std::vector<std::
     container_ = nullptr;
   } else if (ext == ".xml") {
     folder_ = ExtractFilePath(fileName);
-    embedding_ = {LowerCase(Utf8ToAnsi(ExtractFileName(fileName)))};
+    embedding_ = {LowerCase(Utf8ToAnsi(ExtractFileName(fileName), codePage_))};
     ParseTopic(f, f.Size(), 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QIcon>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -157,6 +158,18 @@ bool TLabel::WordWrap() const { return WidgetAs<QLabel>(*this)->wordWrap(); }
 void TLabel::SetWordWrap(bool v) {
   WidgetAs<QLabel>(*this)->setWordWrap(v);
   Fit();
+}
+
+int TLabel::LineStep() const {
+  // Measured as the label lays its text out: two lines against one.
+  QLabel* label = WidgetAs<QLabel>(*this);
+  const QString text = label->text();
+  label->setText(QStringLiteral("A\nA"));
+  const int two = label->sizeHint().height();
+  label->setText(QStringLiteral("A"));
+  const int one = label->sizeHint().height();
+  label->setText(text);
+  return two - one;
 }
 
 void TLabel::Fit() {

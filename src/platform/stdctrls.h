@@ -75,6 +75,9 @@ class TLabel : public TWinControl {
   void SetAlignment(TAlignment v);
   bool WordWrap() const;
   void SetWordWrap(bool v);
+  // How far apart the lines of its caption stand as it draws them: the
+  // height of a line with the font's leading.
+  int LineStep() const;
   bool AutoSize = true;
   TWinControl* FocusControl = nullptr;
 

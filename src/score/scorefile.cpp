@@ -266,10 +266,13 @@ void TQSScore::SaveToStream(TStream& s) {
 
 void TQSScore::SaveToFile(const std::string& fileName) {
   // Written into memory first (each record goes back to patch its length),
-  // then handed to the safe save in one write.
-  TMemoryStream bytes;
-  SaveToStream(bytes);
-  bytes.SaveToFile(fileName);
+  // then into the file in one write, inside the safe save, which reports
+  // the texts the data code page could not hold.
+  SafeSaveFile(fileName, [this](TStream& out) {
+    TMemoryStream bytes;
+    SaveToStream(bytes);
+    out.WriteBuffer(bytes.Memory(), static_cast<size_t>(bytes.Size()));
+  });
 }
 
 }  // namespace qs

@@ -14,6 +14,7 @@
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
+#include "base/text.h"
 #include "score/record.h"
 #include "score/score.h"
 #include "score/transport.h"
@@ -84,10 +85,12 @@ namespace undoentry {
 namespace {
 
 // Runs write at the stream's end; on any failure cuts the stream back to
-// where it was. True when the entry is complete.
+// where it was. True when the entry is complete. The steps stay in memory:
+// their texts are kept whole, whatever the data code page.
 template <class F>
 bool Append(TMemoryStream& s, F&& write) noexcept {
   const int64_t size = s.Size();
+  TLosslessTextScope steps;
   try {
     s.Seek(0, SeekOrigin::End);
     write(s);

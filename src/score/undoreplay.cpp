@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -687,6 +688,8 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
     std::exception_ptr failure;
     view->ShowCursor(false);
     try {
+      // The steps were written with their texts whole (see Append).
+      TLosslessTextScope steps;
       TUndoReplay replay(score, *view, redo, *record);
       goOn = replay.Run(redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
       fromPage = replay.FromPage();

@@ -20,6 +20,11 @@ std::vector<TComponent*>* gPending = nullptr;
 
 bool SameCode(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
 
+// The engine in use speaks code: the program's files take its code page.
+void SpeakLanguage(const TECLanguage* engine, const std::string& code) {
+  if (engine == gEngine) SetDefaultCodePage(LanguageCodePage(code.empty() ? kDefaultLanguage : code));
+}
+
 }  // namespace
 
 TECLanguage* GlobalLanguage() { return gEngine; }
@@ -69,6 +74,7 @@ TECLanguage::TECLanguage(TComponent* owner) : TComponent(owner) {
     throw ECLanguageException("Component TECLanguage already exists on that form");
   }
   if (!gEngine) gEngine = this;
+  SpeakLanguage(this, language_);
   // The system dialogs below the engine take their texts from the
   // program's message catalogue.
   ConnectPlatformTexts();
@@ -83,7 +89,10 @@ TECLanguage::TECLanguage(TComponent* owner) : TComponent(owner) {
 TECLanguage::~TECLanguage() {
   // Only the engine in use gives up the global place; a second engine
   // going must not leave the forms without the first.
-  if (gEngine == this) gEngine = nullptr;
+  if (gEngine == this) {
+    gEngine = nullptr;
+    SetDefaultCodePage(LanguageCodePage(kDefaultLanguage));
+  }
 }
 
 const TPropTable& TECLanguage::Published() const {
@@ -107,6 +116,7 @@ std::string TECLanguage::Language() {
 void TECLanguage::SetLanguage(const std::string& code) {
   if (SameCode(code, language_)) return;
   language_ = code;
+  SpeakLanguage(this, language_);
   if (AutoLoad || !(ComponentState() & csLoading)) ApplyLanguage(code);
   Fire(OnLanguageChange, this);
 }
@@ -114,6 +124,7 @@ void TECLanguage::SetLanguage(const std::string& code) {
 void TECLanguage::ApplyLanguage(const std::string& code) {
   if (ComponentState() & csDesigning) return;
   language_ = code;
+  SpeakLanguage(this, language_);
   LoadLanguageFile();
   UseLanguageDateNames(code);
   // A form translated here may free or make other forms; walk a copy.
@@ -128,7 +139,10 @@ std::string TECLanguage::LanguageFileName(const std::string& code) {
 }
 
 void TECLanguage::LoadLanguageFile() {
-  if (language_.empty()) language_ = kDefaultLanguage;
+  if (language_.empty()) {
+    language_ = kDefaultLanguage;
+    SpeakLanguage(this, language_);
+  }
   if (Inner) return;  // the program carries no language data inside
   std::string file = LanguageFileName(language_);
   // The code is used as stored; file names here are case-sensitive, so a
@@ -308,6 +322,19 @@ std::string UserErrorReason(const std::exception& e) {
   const TFileMessage reason = ReasonOnly(info->Message);
   return FillInArguments(LanguageMessage(kFileMessageRecord, static_cast<int>(reason), FileMessageEnglish(reason)),
                          info->Args);
+}
+
+std::string ChangedTextsReport(const std::string& fileName, const std::vector<TChangedText>& texts) {
+  const auto message = [](TFileMessage m, const std::vector<std::string>& args) {
+    return FillInArguments(LanguageMessage(kFileMessageRecord, static_cast<int>(m), FileMessageEnglish(m)), args);
+  };
+  const CodePage cp = texts.empty() ? DefaultCodePage() : texts.front().In;
+  std::string report = message(TFileMessage::TextsChanged, {fileName, CodePageName(cp)});
+  constexpr size_t kShown = 10;
+  for (size_t i = 0; i < texts.size() && i < kShown; ++i)
+    report += "\n" + message(TFileMessage::TextChanged, {texts[i].Text, texts[i].Written});
+  if (texts.size() > kShown) report += "\n...";
+  return report + "\n" + message(TFileMessage::TextsChangedAdvice, {});
 }
 
 std::string TECFormLanguage::GetMessage(int index) const {

@@ -6,6 +6,9 @@
 // path, and hands out the form's numbered messages. The English file is the
 // source of the program's captions and messages: its forms carry none in
 // code, and what another language's file leaves out is shown in English.
+// The engine in use is also the one place that decides the data code page
+// (DefaultCodePage) of every file the program reads and writes: its
+// language's (LanguageCodePage), from the start and on every change.
 #include <optional>
 #include <span>
 #include <string>
@@ -92,6 +95,10 @@ std::string UserErrorText(const std::exception& e);
 // The same for a text that has named the file already: of a failed save
 // only why it failed.
 std::string UserErrorReason(const std::exception& e);
+// What a save that wrote texts the data code page could not hold whole
+// tells the user, in the interface language: the file, each text with what
+// the file holds for it (the first ten, then "..."), and how to keep them.
+std::string ChangedTextsReport(const std::string& fileName, const std::vector<TChangedText>& texts);
 
 void RegisterFormLanguage(TComponent* form);
 void UnregisterFormLanguage(TComponent* form);

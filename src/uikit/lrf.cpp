@@ -285,7 +285,7 @@ std::vector<uint8_t> BuildLanguageFile(const std::vector<TLanguageFormRecord>& f
   TByteWriter file;
   file.Counted("Quillstave language file", codePage, false);
   file.U8(kLanguageFileVersion);
-  file.Counted(codePage == CodePage::Windows1251 ? "Windows-1251" : "Windows-1252", codePage, false);
+  file.Counted(CodePageName(codePage), codePage, false);
 
   std::vector<std::pair<std::string, int>> sorted;
   for (size_t i = 0; i < forms.size(); ++i) {

@@ -32,8 +32,10 @@ inline constexpr int kLanguageTextLimit = 1024;
 inline constexpr const char* kLanguageCodes[] = {"ENU", "DEU", "FRA", "ITA", "RUS"};
 inline constexpr const char* kDefaultLanguage = "ENU";
 
-// Texts in a language file are 8-bit: Russian in Windows-1251, the other
-// languages in Windows-1252.
+// The code page of a language's single-byte texts: Windows-1251 for
+// Russian, Windows-1252 for the others. Its language file, help and shipped
+// libraries are in it, and the interface language's is the data code page
+// of every file the program reads and writes (the language engine sets it).
 CodePage LanguageCodePage(std::string_view code);
 
 // Property entry types.

@@ -191,7 +191,8 @@ void TFMessageBlock::LayoutMessageText(const std::string& text) {
   measure.Canvas().Font() = MMessageBlock->Font();
   TStringList lines;
   WrapMessageText(measure.Canvas(), text, wrapWidth, lines, widest);
-  const int lineHeight = measure.Canvas().TextHeight("A");
+  // Lines stand as far apart as the label draws them, leading and all.
+  const int lineHeight = std::max(measure.Canvas().TextHeight("A"), MMessageBlock->LineStep());
   // As many lines as the work area holds; the last one shown ends in "...".
   const int most = std::max(1, (work.Height() - 90) / std::max(1, lineHeight));
   if (lines.Count() > most) {

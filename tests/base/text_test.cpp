@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
+#include "base/exceptions.h"
 #include "base/safefile.h"
 #include "base/stream.h"
 #include "base/text.h"
@@ -46,4 +50,51 @@ TEST(Text, Utf16WithSurrogatesAndMalformedUtf8) {
   // Truncated sequences and lone surrogates become U+FFFD, never a crash.
   EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), (std::u16string{0xFFFD, 0xFFFD}));
   EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800}), "\xEF\xBF\xBD");
+}
+
+// Texts written in the data code page that it cannot hold are noted, once
+// each, and handed on with the file once it is saved; the program's
+// snapshots in memory keep every text.
+TEST(Text, TextsTheDataCodePageChangesAreToldWithTheSavedFile) {
+  struct TRestore {
+    CodePage Saved = DefaultCodePage();
+    ~TRestore() {
+      SetDefaultCodePage(Saved);
+      ChangedTextsHandler = nullptr;
+    }
+  } restore;
+  SetDefaultCodePage(CodePage::Windows1252);
+  std::vector<std::pair<std::string, std::vector<TChangedText>>> told;
+  ChangedTextsHandler = [&](const std::string& file, const std::vector<TChangedText>& texts) {
+    told.emplace_back(file, texts);
+  };
+  test::TTempFolder folder("qs_text_");
+  const std::string name = folder.File("texts.bin");
+  TChangedTextLog outer;
+  SafeSaveFile(name, [](TStream& s) {
+    for (const char* text : {"Caf\xC3\xA9", "\xD0\x90\xD0\xBB\xD1\x8C\xD1\x82", "\xD0\x90\xD0\xBB\xD1\x8C\xD1\x82"})
+      s.WriteBytes(std::vector<uint8_t>(1, static_cast<uint8_t>(Utf8ToAnsi(text).size())));
+  });
+  const TChangedText alto{"\xD0\x90\xD0\xBB\xD1\x8C\xD1\x82", "????", CodePage::Windows1252};  // Альт
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].first, name);
+  EXPECT_EQ(told[0].second, std::vector<TChangedText>{alto});
+  EXPECT_EQ(outer.Texts(), std::vector<TChangedText>{alto});
+  // A save that fails tells only its failure; a conversion in a code page
+  // named by the caller is none of the data's.
+  EXPECT_THROW(SafeSaveFile(name, [](TStream&) {
+    Utf8ToAnsi("\xD0\x96");
+    throw EWriteError("refused");
+  }),
+               EWriteError);
+  Utf8ToAnsi("\xD0\x96", CodePage::Windows1252);
+  EXPECT_EQ(told.size(), 1u);
+  // In a snapshot every text is kept, and nothing is told.
+  {
+    TLosslessTextScope snapshot;
+    EXPECT_EQ(DefaultCodePage(), CodePage::Utf8);
+    EXPECT_EQ(AnsiToUtf8(Utf8ToAnsi(alto.Text)), alto.Text);
+  }
+  EXPECT_EQ(DefaultCodePage(), CodePage::Windows1252);
+  EXPECT_EQ(outer.Texts().size(), 2u);  // the failed save's, noted all the same
 }

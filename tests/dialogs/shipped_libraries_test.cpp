@@ -7,12 +7,12 @@
 
 #include "../common/library_support.h"
 #include "base/safefile.h"
-#include "base/text.h"
 #include "chords/chordname.h"
 #include "chords/guitar.h"
 #include "dialogs/libraries.h"
 #include "palettes/libraryfile.h"
 #include "score/clefs.h"
+#include "uikit/language.h"
 #include "uikit/lrf.h"
 
 namespace qs {
@@ -53,12 +53,15 @@ TEST(ShippedLibraries, AreTheGeneratorsOutputFromTheirSources) {
   EXPECT_EQ(compared, 3 + 10 + 8 + 6 + 7 + 1 + 1 + 31);
 }
 
-struct TCodePageOf {
-  explicit TCodePageOf(const std::string& language) : saved_(DefaultCodePage()) {
-    SetDefaultCodePage(LanguageCodePage(language));
+// The program's language engine speaking a language, as the program reads
+// its libraries in it.
+struct TSpeaking {
+  explicit TSpeaking(const std::string& language) : engine(new TECLanguage(&owner)) {
+    EXPECT_EQ(GlobalLanguage(), engine) << "another language engine is in use";
+    engine->SetLanguage(language);
   }
-  ~TCodePageOf() { SetDefaultCodePage(saved_); }
-  CodePage saved_;
+  TComponent owner{nullptr};
+  TECLanguage* engine;
 };
 
 TEST(ShippedLibraries, LoadWithoutAMessageInEveryLanguage) {
@@ -78,7 +81,7 @@ TEST(ShippedLibraries, LoadWithoutAMessageInEveryLanguage) {
   ASSERT_GT(english.Count(), 50);
   ASSERT_GT(englishPresets.Count(), 10);
   for (const char* language : kLanguageCodes) {
-    TCodePageOf codePage(language);
+    TSpeaking speaking(language);
     TQSInstruments lib;
     lib.FileName = InstrumentFileForLanguage("Default", language);
     EXPECT_EQ(lib.FileName == "Default", std::string(language) == "ENU");

@@ -13,6 +13,7 @@
 
 #include "platform/desktop.h"
 #include "platform/testdriver.h"
+#include "../common/environment.h"
 #include "../common/temp_folder.h"
 
 namespace qs {
@@ -20,24 +21,7 @@ namespace {
 
 namespace td = testdriver;
 
-// An environment variable set (or, with nullopt, removed) while the object
-// lives, then put back.
-class TEnvironment {
- public:
-  TEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1);
-    else ::unsetenv(name);
-  }
-  ~TEnvironment() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::TEnvironment;
 
 TEST(OpenUrl, TellsWhetherTheDesktopFoundAProgramForTheUrl) {
   test::TTempFolder folder("qs_opener_");

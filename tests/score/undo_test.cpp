@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "score/calcrecords.h"
 #include "score/tree.h"
 #include "score/undo.h"
@@ -398,6 +399,32 @@ TEST_F(UndoTest, ACountBeyondTheRecordsReplaysThemAll) {
   EXPECT_EQ(Score.RedoCount(), 2);
   Score.Undo(1);  // nothing left
   EXPECT_EQ(Score.RedoCount(), 2);
+}
+
+// The steps stay in memory: a name comes back whole, whatever letters the
+// files' code page holds and also when it changes between the command and
+// its undo (the interface switched to another language).
+TEST_F(UndoTest, NamesComeBackWholeWhateverTheCodePageOfTheFiles) {
+  struct TRestore {
+    CodePage Saved = DefaultCodePage();
+    ~TRestore() { SetDefaultCodePage(Saved); }
+  } restore;
+  PartAt(0, 0)->Name = "Скрипка";
+  PieceAt(0)->SetName("Élégie");  // no single code page holds both
+  SetDefaultCodePage(CodePage::Windows1252);
+  CursorAt(0, 0);
+  Score.SaveUndoProperties(Score.BeginUndo(undoaction::PropertiesChanged, ""), PieceAt(0));
+  PieceAt(0)->SetName("Scherzo");
+  Score.SaveUndoPart(Score.BeginUndo(undoaction::PartDeleted, ""), PartAt(0, 0));
+  delete PartAt(0, 0);
+  SetDefaultCodePage(CodePage::Windows1251);
+  Score.Undo(2);
+  EXPECT_EQ(PartAt(0, 0)->Name, "Скрипка");
+  EXPECT_EQ(PieceAt(0)->Name, "Élégie");
+  Score.Redo(2);
+  EXPECT_EQ(PieceAt(0)->Name, "Scherzo");
+  Score.Undo(2);
+  EXPECT_EQ(PartAt(0, 0)->Name, "Скрипка");
 }
 
 // The redo list holds the states before the undone steps: a new command

@@ -217,6 +217,26 @@ TEST(MessageBlock, EveryTextShowsWholeInABoxInsideTheWorkArea) {
   }
 }
 
+// The label is as high as its lines stand apart when drawn, not only as
+// their letters are high: the last of many lines is drawn whole. Lines of
+// capitals end at the baseline, above the label's bottom rows.
+TEST(MessageBlock, TheLastOfManyLinesIsDrawnWhole) {
+  std::string text = "HEH";
+  for (int i = 0; i < 9; ++i) text += "\nHEH";
+  int inkInBottomRows = -1;
+  ShowAndAnswer(kMessageOk, text, [&](TFMessageBlock& b) {
+    const std::unique_ptr<TBitmap> shot = GrabControl(*b.MMessageBlock);
+    inkInBottomRows = 0;
+    for (int y = shot->Height() - 2; y < shot->Height(); ++y)
+      for (int x = 0; x < shot->Width(); ++x) {
+        const TColor c = shot->Pixel(x, y);
+        inkInBottomRows += GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+      }
+    td::PressKey(b, VK_RETURN);
+  });
+  EXPECT_EQ(inkInBottomRows, 0);
+}
+
 TEST(MessageBlock, EachButtonShowsTheGlyphOfItsKind) {
   // The ink of each glyph: a green tick, a red cross, a crimson barred
   // circle, a blue page.

@@ -1,0 +1,241 @@
+// The single-byte texts of the program's files follow the interface
+// language the program starts in and changes to: a Russian program keeps
+// Cyrillic names in scores, templates and libraries, reads its shipped
+// libraries in their letters, and tells when a text cannot be written.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/fileeditor.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "base/safefile.h"
+#include "base/text.h"
+#include "common/environment.h"
+#include "common/library_support.h"
+#include "dialogs/libraries.h"
+#include "dialogs/objectproperties.h"
+#include "dialogs/scoretemplate.h"
+#include "layout/layout.h"
+#include "platform/paths.h"
+#include "platform/stdctrls.h"
+#include "platform/testdriver.h"
+#include "score/part.h"
+#include "score/piece.h"
+#include "score/score.h"
+#include "uikit/language.h"
+#include "uikit/lrf.h"
+#include "uikit/messagebox.h"
+#include "uikit/settings.h"
+
+namespace qs {
+namespace {
+
+// The program as it starts for a user whose locale is `locale` and whose
+// settings name no language: a folder of its own with the shipped
+// libraries and language files, the language chosen and the engine started
+// as the program does it, and the main window.
+class TStartedProgram {
+ public:
+  explicit TStartedProgram(const char* locale) : lang_("LANG", std::string(locale)) {
+    const std::string built = ExtractFilePath(platform::ProgramFile());
+    for (const char* code : kLanguageCodes) {
+      const std::string file = std::string(platform::kProgramName) + "." + code + ".lrf";
+      EXPECT_EQ(::symlink((built + file).c_str(), (folder_.Dir() + file).c_str()), 0) << file;
+    }
+    InstallLayout();
+    settings_ = std::make_unique<TSettings>(folder_.Dir() + "ProgramSetting.ini");
+    TToolsSettings tools;
+    settings_->Load(tools);
+    Language = StartUpLanguage(tools);
+    engine_ = StartLanguageEngine(owner_, Language);
+    EXPECT_EQ(GlobalLanguage(), engine_) << "another language engine is in use";
+    Main = std::make_unique<TFProgramModule>(nullptr, settings_.get());
+  }
+  ~TStartedProgram() {
+    for (int i = 0; i < Main->DocumentCount(); ++i) Main->Document(i)->SetModified(false);
+    Main.reset();
+    settings_.reset();
+  }
+  const std::string& Dir() const { return folder_.Dir(); }
+
+  std::string Language;
+  std::unique_ptr<TFProgramModule> Main;
+
+ private:
+  test::TEnvironment all_{"LC_ALL", std::nullopt}, messages_{"LC_MESSAGES", std::nullopt}, lang_;
+  test::TProgramFolder folder_{true};
+  TComponent owner_{nullptr};  // the engine's, goes after the window
+  TECLanguage* engine_ = nullptr;
+  std::unique_ptr<TSettings> settings_;
+};
+
+TQSPart& FirstPart(TQSScore& score) { return *score.GetPiece(0)->GetPart(0); }
+
+// What "quillstave4 --print-contents file" prints for a user of the locale:
+// the program linked into the started program's folder, so that the
+// settings it reads are that folder's.
+std::string PrintedContents(const TStartedProgram& program, const std::string& file, const char* locale) {
+  const std::string copy = program.Dir() + platform::kProgramName;
+  if (::access(copy.c_str(), X_OK) != 0)
+    EXPECT_EQ(::link((ExtractFilePath(platform::ProgramFile()) + platform::kProgramName).c_str(), copy.c_str()), 0);
+  const std::string command = "env -u LC_ALL -u LC_MESSAGES LANG=" + std::string(locale) +
+                              " QT_QPA_PLATFORM=offscreen '" + copy + "' --print-contents '" + file + "' 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+  }
+  return out;
+}
+
+std::string FileBytes(const std::string& path) { return ReadFileText(path); }
+
+TEST(ProgramLanguage, StartedInRussianItKeepsCyrillicNamesInScoresTemplatesAndLibraries) {
+  TStartedProgram program("ru_RU.UTF-8");
+  ASSERT_EQ(program.Language, "RUS");
+  const std::string violin = "Скрипка", piece = "Моя песня", preset = "Альт: чистая квинта вниз";
+  const std::string violinBytes = "\xD1\xEA\xF0\xE8\xEF\xEA\xE0";  // Windows-1251
+  TChangedTextLog changed;
+
+  // A score of the program's: the document saves it, a fresh score reads it.
+  TFFileEditor* doc = program.Main->NewDocument();
+  FirstPart(doc->Score()).Name = violin;
+  doc->Score().GetPiece(0)->Name = piece;
+  doc->Score().Composer = "Пётр Ильич";
+  const std::string file = program.Dir() + "rus.sfd";
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  EXPECT_NE(FileBytes(file).find(violinBytes), std::string::npos);
+  TQSScore read;
+  read.LoadFromFile(file);
+  EXPECT_EQ(FirstPart(read).Name, violin);
+  EXPECT_EQ(read.GetPiece(0)->Name, piece);
+  EXPECT_EQ(read.Composer, "Пётр Ильич");
+  // The command line reads it as the program does.
+  const std::string printed = PrintedContents(program, file, "ru_RU.UTF-8");
+  EXPECT_NE(printed.find(violin), std::string::npos) << printed;
+
+  // A score template, as the wizard saves and lists it.
+  TScoreSetup setup;
+  setup.Title = {piece};
+  setup.Author = {"Пётр Ильич"};
+  setup.Parts[0].Name = violin;
+  setup.Parts[0].ShortName = "Скр.";
+  SaveScoreTemplate(UserTemplateFile("Квартет"), setup);
+  TScoreSetup back;
+  LoadScoreTemplate(FindTemplateFile("Квартет"), back);
+  EXPECT_EQ(back.Title, setup.Title);
+  EXPECT_EQ(back.Author, setup.Author);
+  EXPECT_EQ(back.Parts, setup.Parts);
+
+  // An entry of the transposition library the main window keeps.
+  TQSTransports& library = *program.Main->Transports;
+  TQSTransportDescription* added = library.Add();
+  added->Name = preset;
+  added->SetCount(1);
+  added->Values[0].Shift = -7;
+  library.SaveToFile();
+  TQSTransports again;
+  again.FileName = library.FileName;
+  again.LoadFromFile();
+  ASSERT_EQ(again.Count(), library.Count());
+  EXPECT_EQ(again.Get(again.Count() - 1)->Name, preset);
+  EXPECT_TRUE(changed.Texts().empty()) << changed.Texts().front().Text;
+
+  // Opened with the interface switched to English the file reads in the
+  // Western code page: its letters are other letters, but none is lost, and
+  // saved from there it reads as Cyrillic again back in Russian.
+  ASSERT_TRUE(program.Main->RunCommand("AEnglish"));
+  TQSScore western;
+  western.LoadFromFile(file);
+  EXPECT_EQ(FirstPart(western).Name, "Ñêðèïêà");
+  western.SaveToFile(file);
+  EXPECT_TRUE(changed.Texts().empty());
+  ASSERT_TRUE(program.Main->RunCommand("ARussian"));
+  TQSScore russian;
+  russian.LoadFromFile(file);
+  EXPECT_EQ(FirstPart(russian).Name, violin);
+}
+
+TEST(ProgramLanguage, TheShippedLibrariesReadInTheLanguageTheProgramStartsIn) {
+  struct TCase {
+    const char* Locale;
+    const char* Language;
+    const char* FirstGroup;   // of the instrument chooser
+    const char* FirstPreset;  // of every transposition list
+  };
+  for (const TCase& c : {TCase{"en_GB.UTF-8", "ENU", "Woodwinds", "B flat: major second down"},
+                         TCase{"de_DE.UTF-8", "DEU", "Holzbläser", "B: große Sekunde abwärts"},
+                         TCase{"fr_FR.UTF-8", "FRA", "Bois", "Si bémol : seconde majeure descendante"},
+                         TCase{"it_IT.UTF-8", "ITA", "Legni", "Si bemolle: seconda maggiore sotto"},
+                         TCase{"ru_RU.UTF-8", "RUS", "Деревянные духовые", "Си-бемоль: большая секунда вниз"}}) {
+    SCOPED_TRACE(c.Locale);
+    TStartedProgram program(c.Locale);
+    ASSERT_EQ(program.Language, c.Language);
+    ASSERT_GT(program.Main->Instruments->Count(), 0);
+    EXPECT_EQ(program.Main->Instruments->Get(0)->Group, c.FirstGroup);
+    ASSERT_GT(program.Main->Transports->Count(), 0);
+    EXPECT_EQ(program.Main->Transports->Get(0)->Name, c.FirstPreset);
+    // The Modify page's interval list and the part properties' presets.
+    EXPECT_EQ(program.Main->TransposePresets().front().Name, c.FirstPreset);
+    TFPartProperties properties(nullptr, nullptr, program.Main->Transports.get());
+    ASSERT_GT(properties.CBTransport->Items().Count(), 1);
+    EXPECT_EQ(properties.CBTransport->Items()[1], c.FirstPreset);
+  }
+}
+
+// The message notes standing, with their texts (lines wrapped where the
+// text had a space or a line break, joined again by a space).
+std::vector<std::string> ShownNotes() {
+  std::vector<std::string> notes;
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible()) {
+      std::string text;
+      for (char c : box->MMessageBlock->Caption())
+        if (c != '\n' && c != ' ') text += c;
+        else if (!text.empty() && text.back() != ' ') text += ' ';
+      notes.push_back(text);
+    }
+  return notes;
+}
+
+TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
+  TStartedProgram program("en_US.UTF-8");
+  ASSERT_EQ(program.Language, "ENU");
+  TFFileEditor* doc = program.Main->NewDocument();
+  FirstPart(doc->Score()).Name = "Скрипка";
+  doc->Score().GetPiece(0)->Name = "Allegro";
+  const std::string file = program.Dir() + "western.sfd";
+  ASSERT_TRUE(ShownNotes().empty());
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  const std::vector<std::string> notes = ShownNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find(file), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("Windows-1252"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("Скрипка (written as ???????)"), std::string::npos) << notes[0];
+  EXPECT_EQ(notes[0].find("Allegro"), std::string::npos) << "only the changed texts are named";
+  // The same report again (an automatic save of the same file) is not
+  // repeated; a library entry saved the same way has its own.
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  EXPECT_EQ(ShownNotes().size(), 1u);
+  TQSTransportDescription* added = program.Main->Transports->Add();
+  added->Name = "Альт";
+  program.Main->Transports->SaveToFile();
+  EXPECT_EQ(ShownNotes().size(), 2u);
+  // Russian again: written whole, nothing to tell.
+  ASSERT_TRUE(program.Main->RunCommand("ARussian"));
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  EXPECT_EQ(ShownNotes().size(), 2u);
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
+}
+
+}  // namespace
+}  // namespace qs
