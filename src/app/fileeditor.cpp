@@ -20,6 +20,7 @@
 #include "palettes/terms.h"
 #include "playback/noteports.h"
 #include "playback/eventeditor.h"
+#include "playback/voiceeditor.h"
 #include "playback/player.h"
 #include "playback/playwalker.h"
 #include "platform/dialogs.h"
@@ -140,6 +141,13 @@ void TFFileEditor::ConnectSideEditors() {
     RefillVelocityEditors();
     RefillPlaybackEditors();
   };
+  // Whatever of the score goes: the tree drops its row, and the voice
+  // editors their entries until the layout pass fills them again.
+  score_->OnDeleteItem = [this](TObject* object) {
+    if (tree_) tree_->ObjectGoing(object);
+    for (const TSideEditor& e : editors_)
+      if (auto* voice = dynamic_cast<TQSVoiceEditor*>(e.Editor)) voice->Clear();
+  };
   // What can be cut, copied or saved as a symbol follows the selection.
   QSWindow->OnSelectedChanged = [this](TObject*) {
     SyncSideEditors();
@@ -170,6 +178,7 @@ TFFileEditor::~TFFileEditor() {
   score_->OnUndoChanged = nullptr;
   score_->OnChanged = nullptr;
   score_->OnRecalculate = nullptr;
+  score_->OnDeleteItem = nullptr;
   // A second view leaves the score before it goes.
   while (!editors_.empty()) CloseSideEditor(editors_.size() - 1);
   // The threads end before the view they play through.

@@ -226,7 +226,6 @@ TProjectTree::~TProjectTree() {
 
 void TProjectTree::Hook() {
   score_.OnAddItem = [this](TObject* sender) { AddItem(sender); };
-  score_.OnDeleteItem = [this](TObject* sender) { DeleteItem(sender); };
   score_.OnItemChanged = [this](TObject* sender) { ItemChanged(sender); };
   score_.OnItemMoved = [this](TObject* sender) { ItemMoved(sender); };
   viewActiveChanged_ = view_.OnActiveChanged;
@@ -238,7 +237,6 @@ void TProjectTree::Hook() {
 
 void TProjectTree::Unhook() {
   score_.OnAddItem = nullptr;
-  score_.OnDeleteItem = nullptr;
   score_.OnItemChanged = nullptr;
   score_.OnItemMoved = nullptr;
   // The view outlives the tree: it must not call into it afterwards.
@@ -360,7 +358,7 @@ void TProjectTree::AddItem(TObject* sender) {
   AddNode(sender);
 }
 
-void TProjectTree::DeleteItem(TObject* sender) {
+void TProjectTree::ObjectGoing(TObject* sender) {
   if (destroying_ || !sender) return;
   TECPropertyNode* node = NodeOf(sender);
   ForgetNodes(sender);

@@ -60,6 +60,9 @@ class TProjectTree {
   bool Shown() const;
   // The tree was shown, hidden or its splitter moved.
   std::function<void()> OnShownChanged;
+  // A piece, part, staff or voice goes: its row goes (the document window
+  // passes on the score's OnDeleteItem; other objects are not shown).
+  void ObjectGoing(TObject* object);
   // Reads the whole tree from the score again.
   void Rebuild();
   // The interface language changed: the column titles and hints and the
@@ -85,7 +88,6 @@ class TProjectTree {
   void Hook();
   void Unhook();
   void AddItem(TObject* sender);
-  void DeleteItem(TObject* sender);
   void ItemChanged(TObject* sender);
   void ItemMoved(TObject* sender);
   void ActiveChanged(TObject* sender);

@@ -34,6 +34,13 @@ void TQSPageView::UnselectElement(TQSCalcItem* element) {
       for (TQSSelList& list : sel->Measures) std::erase(list, element);
 }
 
+void TQSPageView::ObjectGoing(TObject* object) {
+  TQSWindowLink::ObjectGoing(object);
+  SelPieces.clear();
+  SelectedPageObjects.clear();
+  EditedElement = nullptr;
+}
+
 int TQSPageView::CursorSystemIndex() const {
   if (!Score) return 0;
   const TQSPiece* piece = Score->GetPiece(CursorPosition.Piece);

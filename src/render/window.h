@@ -62,6 +62,8 @@ class TQSPageView : public TQSWindowLink {
   std::vector<TQSCalcItem*> SelectedMeasureElements() const override;
   std::vector<TQSCalcItem*> SelectedPageElements() const override { return SelectedPageObjects; }
   void UnselectElement(TQSCalcItem* element) override;
+  // The selection goes with what goes: its elements may name it.
+  void ObjectGoing(TObject* object) override;
 
   // Paints laid-out page pageIndex on canvas, whose viewport origin the
   // caller has put at the page origin (offsetX, offsetY). graphics is the

@@ -75,6 +75,7 @@ TQSMeasure::TQSMeasure(TQSPart* part) : part_(part) {
 }
 
 TQSMeasure::~TQSMeasure() {
+  if (TQSScore* score = Score()) score->ObjectGoing(this);
   Clear();
   part_->UnregisterMeasure(this);
 }

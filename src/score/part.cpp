@@ -135,7 +135,7 @@ void TQSStaff::RegisterVoice(TQSVoice* voice, int index) {
 }
 
 void TQSStaff::UnregisterVoice(TQSVoice* voice) {
-  if (TQSScore* score = Score()) score->FireDeleteItemQuietly(voice);
+  if (TQSScore* score = Score()) score->ObjectGoing(voice);
   std::erase(voices_, voice);
   UpdateVoiceIndexes();
   part_->UpdateVoiceNumbers(false);
@@ -263,7 +263,7 @@ void TQSPart::RegisterStaff(TQSStaff* staff, int index) {
 }
 
 void TQSPart::UnregisterStaff(TQSStaff* staff) {
-  if (TQSScore* score = Score()) score->FireDeleteItemQuietly(staff);
+  if (TQSScore* score = Score()) score->ObjectGoing(staff);
   std::erase(staves_, staff);
   UpdateStaffIndexes();
 }

@@ -30,6 +30,7 @@ TQSColumn::TQSColumn(TQSPiece* piece) : piece_(piece) {
 }
 
 TQSColumn::~TQSColumn() {
+  if (TQSScore* score = piece_->Score()) score->ObjectGoing(this);
   Clear();
   piece_->RemoveColumn(this);
 }
@@ -130,7 +131,7 @@ void TQSPiece::InsertPart(TQSPart* part, int index) {
 // is set must not stay in its list. One that never was in it goes unnoticed.
 void TQSPiece::RemovePart(TQSPart* part) {
   if (std::find(parts_.begin(), parts_.end(), part) == parts_.end()) return;
-  score_->FireDeleteItemQuietly(part);
+  score_->ObjectGoing(part);
   std::erase(parts_, part);
   UpdatePartIndexes();
 }

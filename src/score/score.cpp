@@ -100,6 +100,18 @@ void TQSScore::FireQuietly(const TNotifyEvent& event, TObject* sender) noexcept 
   }
 }
 
+void TQSScore::ObjectGoing(TObject* object) noexcept {
+  layoutOutdated_ = true;
+  for (TQSWindowLink* view : windows_) {
+    try {
+      view->ObjectGoing(object);
+    } catch (...) {
+      // A view that cannot follow has cleared itself; the removal goes on.
+    }
+  }
+  FireQuietly(OnDeleteItem, object);
+}
+
 int TQSScore::GetDinamics(int itemType, int kind) {
   return OnGetDinamics ? OnGetDinamics(this, itemType, kind) : 64;
 }
@@ -222,7 +234,7 @@ void TQSScore::AppendPiece(TQSPiece* piece) {
 }
 
 void TQSScore::RemovePiece(TQSPiece* piece) {
-  FireDeleteItemQuietly(piece);
+  ObjectGoing(piece);
   std::erase(pieces_, piece);
 }
 
@@ -252,6 +264,46 @@ TQSWindowLink::~TQSWindowLink() {
 }
 
 void TQSWindowLink::EditItemTextOf(TQSItem* item) { EditItemText(item ? item->LayoutLink : nullptr); }
+
+namespace {
+
+// Whether the object is still in its owner's list, and that owner in its
+// own up to the score: a container freed whole takes its list away first,
+// and then nothing after its children moves.
+bool Listed(const TQSScore* score, const TQSPiece* piece) {
+  return piece && score && score->GetPiece(piece->Index) == piece;
+}
+bool Listed(const TQSScore* score, const TQSPart* part) {
+  return part && Listed(score, part->Piece()) && part->Piece()->GetPart(part->Index) == part;
+}
+bool Listed(const TQSScore* score, const TQSStaff* staff) {
+  return staff && Listed(score, staff->Part()) && staff->Part()->GetStaff(staff->Index) == staff;
+}
+bool Listed(const TQSScore* score, const TQSVoice* voice) {
+  return voice && Listed(score, voice->Staff()) && voice->Staff()->GetVoice(voice->Index) == voice;
+}
+
+}  // namespace
+
+void TQSWindowLink::ObjectGoing(TObject* object) {
+  TQSCursorPosition& c = CursorPosition;
+  // One index less where an earlier sibling in the cursor's container goes.
+  auto shift = [](int32_t& index, int going) {
+    if (going < index) --index;
+  };
+  if (auto* piece = dynamic_cast<TQSPiece*>(object); Listed(Score, piece)) {
+    shift(c.Piece, piece->Index);
+  } else if (auto* part = dynamic_cast<TQSPart*>(object); Listed(Score, part)) {
+    if (part->Piece()->Index == c.Piece) shift(c.Part, part->Index);
+  } else if (auto* staff = dynamic_cast<TQSStaff*>(object); Listed(Score, staff)) {
+    const TQSPart* owner = staff->Part();
+    if (owner->Piece()->Index == c.Piece && owner->Index == c.Part) shift(c.Staff, staff->Index);
+  } else if (auto* voice = dynamic_cast<TQSVoice*>(object); Listed(Score, voice)) {
+    const TQSStaff* owner = voice->Staff();
+    if (owner->Part()->Piece()->Index == c.Piece && owner->Part()->Index == c.Part && owner->Index == c.Staff)
+      shift(c.Voice, voice->Index);
+  }
+}
 
 TQSWindowLink* TQSScore::GetWindow(int index) const { return At(windows_, index); }
 
@@ -404,6 +456,7 @@ void TQSScore::EndUpdateAfterFailedRead() {
   // that could not be read is not laid out while its error passes.
   PendingStartPage = -1;
   LaidOutPages = 0;
+  layoutOutdated_ = false;
   for (TQSWindowLink* w : windows_) w->LayoutChanged();
   EndUpdate();
 }
@@ -417,7 +470,11 @@ void TQSScore::Recalculate(int fromPage, int /*unused*/) {
     if (PendingStartPage < 0 || fromPage < PendingStartPage) PendingStartPage = fromPage;
     return;
   }
-  if (LayoutPass) LayoutPass(*this, fromPage);
+  if (LayoutPass) {
+    // The pass builds every page it touches anew from what is there now.
+    layoutOutdated_ = false;
+    LayoutPass(*this, fromPage);
+  }
   PendingStartPage = -1;
 }
 
@@ -440,6 +497,7 @@ void TQSScore::ClearLayout() {
   }
   LayoutPages.Free();
   LaidOutPages = 0;
+  layoutOutdated_ = false;
 }
 
 int TQSScore::FindItemInsertIndex(const TQSMeasure& measure, int staffVoice, int position, int startIndex) {

@@ -170,7 +170,9 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // Each is called only when assigned; the sender comes first.
   TNotifyEvent OnChanged;              // the score, a setting or a piece changed
   TNotifyEvent OnAddItem;              // a piece, part, staff or voice was added
-  TNotifyEvent OnDeleteItem;           // a piece, part, staff or voice is about to go
+  // A piece, part, staff, voice, measure or column is about to go (see
+  // ObjectGoing).
+  TNotifyEvent OnDeleteItem;
   TNotifyEvent OnItemChanged;          // a piece, part, staff or voice changed or was read
   TNotifyEvent OnItemMoved;            // a piece, part, staff or voice moved in its list
   TQSGetChordTextEvent GetChordText;
@@ -192,8 +194,17 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // handler raises: a child half registered because the host's handler
   // failed would be left dangling, and removal and reading must go on.
   void FireAddItemQuietly(TObject* sender) noexcept { FireQuietly(OnAddItem, sender); }
-  void FireDeleteItemQuietly(TObject* sender) noexcept { FireQuietly(OnDeleteItem, sender); }
   void FireItemChangedQuietly(TObject* sender) noexcept { FireQuietly(OnItemChanged, sender); }
+  // The one way whoever holds a pointer into the score hears that a piece,
+  // part, staff, voice, measure or column goes, called before its memory
+  // does: the laid-out pages are out of date from then on, every attached
+  // view lets go of what it holds (its selection, grabbed elements and
+  // edited text) and moves its cursor past what goes, and then the host
+  // hears it through OnDeleteItem (ignoring an error its handler raises).
+  void ObjectGoing(TObject* object) noexcept;
+  // The laid-out pages may name objects freed since the last layout pass:
+  // nothing reads them until the next pass has run.
+  bool LayoutOutdated() const { return layoutOutdated_; }
   // The host's answers; 64 and false when it does not answer.
   int GetDinamics(int itemType, int kind);
   bool GetTerms(int kind, const std::vector<std::string>& text, int& value1, int& value2);
@@ -584,6 +595,7 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int activeWindow_ = -1;
   int updateCount_ = 0;
   int undoSuspendCount_ = 0;
+  bool layoutOutdated_ = false;
   // Drum lookups: per written key the entries by head index, per played key
   // the entry (indexes into DrumMap; -1 none).
   std::array<std::vector<int>, 128> drumByPitch_;

@@ -120,6 +120,12 @@ class TQSWindowLink {
   virtual void InvalidateRulers() {}
   virtual void InvalidateButtonBar() {}
 
+  // A piece, part, staff, voice, measure or column of the score is about
+  // to go (told through the score's ObjectGoing, before its memory goes and
+  // possibly after what it holds went): the cursor moves to stay on what
+  // it stood on where an earlier sibling goes; a view lets go of every
+  // pointer it keeps into the score and its layout.
+  virtual void ObjectGoing(TObject* object);
   // Ends text editing and empties the selection.
   virtual void ClearSelection() {}
   // Adds a layout element, and the elements chained to it through Next, to

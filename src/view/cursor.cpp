@@ -182,6 +182,8 @@ void TQSWindow::ValidateCursor(bool keepPage) {
   const TQSCalcMeasure* slot = SlotOf(piece, c.Measure);
   if (!slot || c.Tick >= slot->LengthFor(c.Measure) || c.Tick < 0) c.Tick = 0;
 
+  // The page is found again after the layout pass (its LayoutChanged).
+  if (Score->LayoutOutdated()) return;
   int found = -1;
   for (int j = geometry_.PageCount - 1; j >= 0 && found < 0; --j) {
     const TQSCalcPage* page = LayoutPage(j);

@@ -176,7 +176,7 @@ void TQSWindow::PaintTimeline(TCanvas& c, int clientWidth) {
 
 int TQSWindow::NavigatorMarkerX() const {
   const TQSPiece* piece = ActivePiece();
-  if (!Score || !piece) return 0;
+  if (!Score || !piece || Score->LayoutOutdated()) return 0;
   return static_cast<int>(Round64((FirstTimelineMeasure(CursorPosition.Piece) + CursorPosition.Measure) *
                                        Score->NavigatorScale)) +
          10;

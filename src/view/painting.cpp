@@ -318,6 +318,9 @@ void TQSWindow::ShowCursor(bool show) {
 }
 
 bool TQSWindow::CursorStroke(TPoint& top, TPoint& bottom, int& markerY, bool& marker) const {
+  // Until the layout pass has run, the pages may name what a command freed;
+  // the repaint after the pass draws the cursor.
+  if (!Score || Score->LayoutOutdated()) return false;
   const TQSPiece* piece = ActivePiece();
   if (!piece || CursorPosition.Measure < 0 || CursorPosition.Measure >= static_cast<int>(piece->Slots.size()))
     return false;

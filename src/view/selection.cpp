@@ -144,12 +144,25 @@ void TQSWindow::ClearSelection() {
         for (TQSCalcItem* e : list) InvalidateElement(*e);
       } catch (...) {
       }
-      list.clear();
     }
   }
+  // The records go too: each names its piece, which may go later.
+  SelPieces.clear();
   for (TQSCalcItem* e : SelectedPageObjects) InvalidateElement(*e);
   SelectedPageObjects.clear();
   SetHasSelection(false);
+}
+
+void TQSWindow::ObjectGoing(TObject* object) {
+  textEditor_->Forget();
+  TQSPageView::ObjectGoing(object);
+  LastAddedElement = GrabbedElement = nullptr;
+  TargetStaff = nullptr;
+  HandleCode = 0;
+  MoveDragging = HandleDragging = FirstMove = OutlineFlag = false;
+  // The listeners would read the score while it is half freed.
+  if (hasSelection_) selectionDropped_ = true;
+  hasSelection_ = false;
 }
 
 void TQSWindow::EndSelectionBatch(bool fire) {

@@ -105,6 +105,14 @@ void TQSTextEditor::RefindEditedElement() {
   if (!view_.EditedElement) editedItem_ = nullptr;
 }
 
+void TQSTextEditor::Forget() {
+  editedItem_ = nullptr;
+  view_.EditedElement = nullptr;
+  view_.EditSelection = {};
+  pendingHighSurrogate_ = 0;
+  typingUndo_ = modified_ = mouseHeld_ = false;
+}
+
 void TQSTextEditor::EditItemText(TQSCalcItem* element) {
   if (element == view_.EditedElement) return;
   TQSItem* next = element ? element->Item : nullptr;

@@ -59,6 +59,9 @@ class TQSTextEditor {
   // Begins editing the element's text; nullptr ends editing. A lyric or
   // name left empty goes.
   void EditItemText(TQSCalcItem* element);
+  // Stops editing without touching the text, which may be going with what
+  // holds it (a text left empty stays).
+  void Forget();
   // Repaints the edited box; with measure the text's box is measured again.
   void UpdateEditBox(bool withAngle, bool measure);
   // The layout built its elements anew: the edited one is found again.

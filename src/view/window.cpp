@@ -391,6 +391,10 @@ void TQSWindow::LayoutChanged() {
   ValidateCursor(true);
   // A ghost stands by the notes near the mouse, which may have moved.
   RefreshToolFeedback();
+  if (selectionDropped_) {
+    selectionDropped_ = false;
+    if (!SuppressEvents) Fire(OnSelectedChanged, this);
+  }
 }
 
 void TQSWindow::LayoutPages() {

@@ -227,6 +227,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
 
   // The measure list of a selection record, grown to index.
   static TQSSelList& MeasureList(TQSSelPiece& sel, int index);
+  // Lets go of the selection, the grabbed and last added elements, a drag
+  // under way and the edited text, reading none of them; the selection's
+  // listeners hear of it after the next layout pass.
+  void ObjectGoing(TObject* object) override;
   void AddToSelection(TQSCalcItem* element) override { AddElement(element); }
   bool AddElement(TQSCalcItem* element);
   void ClearSelection() override;
@@ -550,6 +554,8 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool hasFocus_ = false;
   int cursorLine_ = 60;
   bool hasSelection_ = false;
+  // The selection went with a score object: OnSelectedChanged is due.
+  bool selectionDropped_ = false;
   THost* host_ = nullptr;
   // The off-screen bitmap of the page area, kept from paint to paint.
   std::unique_ptr<TBitmap> buffer_;

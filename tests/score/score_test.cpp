@@ -324,3 +324,38 @@ TEST_F(ScoreTest, HostAnswersAndTheirDefaults) {
   EXPECT_TRUE(Score.GetTerms(2, {"rit.", "x"}, v1, v2));
   EXPECT_EQ((std::vector<int>{v1, v2}), (std::vector<int>{2, 2}));
 }
+
+// A view's cursor stays on what it stood on when an earlier piece, part,
+// staff or voice goes; what goes with its container moves nothing.
+TEST(ScoreDocument, ACursorStaysOnWhatItStoodOnWhenAnEarlierSiblingGoes) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TQSScore&)> Free;
+    std::vector<int> Cursor;  // piece, part, staff, voice
+  };
+  auto part = [](TQSScore& s, int i) { return s.GetPiece(1)->GetPart(i); };
+  const TCase cases[] = {
+      {"an earlier piece", [](TQSScore& s) { delete s.GetPiece(0); }, {0, 2, 1, 1}},
+      {"an earlier part", [&](TQSScore& s) { delete part(s, 0); }, {1, 1, 1, 1}},
+      {"an earlier staff", [&](TQSScore& s) { delete part(s, 2)->GetStaff(0); }, {1, 2, 0, 1}},
+      {"an earlier voice", [&](TQSScore& s) { delete part(s, 2)->GetStaff(1)->GetVoice(0); }, {1, 2, 1, 0}},
+      {"a part of another piece", [](TQSScore& s) { delete s.GetPiece(0)->GetPart(0); }, {1, 2, 1, 1}},
+      {"the cursor's piece, whole", [](TQSScore& s) { delete s.GetPiece(1); }, {1, 2, 1, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQSScore score;
+    for (int p = 0; p < 2; ++p) {
+      auto* piece = new TQSPiece(&score);
+      for (int i = 0; i < 3; ++i)
+        for (TQSPart* added = piece->AddPart(); added->StaffCount() < 2;)
+          (new TQSStaff(added))->NewVoice()->Staff()->NewVoice();
+    }
+    TFakeView view;
+    score.AttachWindow(&view);
+    view.CursorPosition = {0, 1, 2, 0, 1, 1, 0};
+    c.Free(score);
+    const TQSCursorPosition& at = view.CursorPosition;
+    EXPECT_EQ((std::vector<int>{at.Piece, at.Part, at.Staff, at.Voice}), c.Cursor);
+  }
+}

@@ -1,0 +1,158 @@
+// Deleting a piece, a part, a staff or measures from the main window while
+// the view's cursor and selection stand in what goes: the view lets go of
+// its selection, the clipboard keys and the command states that follow read
+// nothing freed (the sanitizer build reports any such read), and undo and
+// redo of the deletion leave nothing behind either.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/fileeditor.h"
+#include "dialogs/newscore.h"
+#include "main_window_fixture.h"
+#include "platform/actions.h"
+#include "platform/keys.h"
+#include "platform/testdriver.h"
+#include "score/calcrecords.h"
+#include "score/measure.h"
+#include "score/notes.h"
+#include "score/part.h"
+#include "score/piece.h"
+#include "score/score.h"
+#include "view/window.h"
+
+using namespace qs;
+namespace td = qs::testdriver;
+
+namespace {
+
+// A note of the score: part, measure, staff/voice byte, pitch.
+using TNoteAt = std::tuple<int, int, int, int>;
+
+class StructuralEdits : public test::TMainWindowTest {
+ protected:
+  void SetUp() override { StartMainWindow("qs_structural", 1600, 1000); }
+
+  // A score as the wizard makes it, of two measures, with quarter notes at
+  // the start of their measures, saved and opened; the view takes the keys.
+  void OpenNew(const std::string& name, const TScoreSetup& setup, const std::vector<TNoteAt>& notes) {
+    TQSScore score;
+    BuildSetupScore(score, setup, 2);
+    FinishScore(score);
+    for (const auto& [part, m, sv, pitch] : notes) {
+      TQSMeasure* measure = score.GetPiece(0)->GetPart(part)->GetMeasure(m);
+      auto* note = static_cast<TQSNote*>(CreateItemByKind(kind::Note, measure));
+      note->Fields.StaffVoice = static_cast<uint8_t>(sv);
+      note->Fields.Pitch = static_cast<uint8_t>(pitch);
+      note->Fields.Length = note->Fields.RealLength = 128;
+      measure->SortItems();
+    }
+    const std::string file = dir_ + name + ".sfd";
+    score.SaveToFile(file);
+    doc_ = main_->OpenDocument(file, false);
+    ASSERT_NE(doc_, nullptr);
+    td::ShowAndWait(*main_);
+    view_ = doc_->QSWindow;
+    view_->SetFocus();
+    td::ProcessMessages();
+  }
+  // A click on the head of a note of a part's measure: the cursor goes
+  // there and the note alone is selected.
+  void ClickNote(int part, int m, int sv) {
+    TQSMeasure* measure = doc_->Score().GetPiece(0)->GetPart(part)->GetMeasure(m);
+    const TQSNote* note = nullptr;
+    for (const TQSItem* item : measure->Items)
+      if (item->ItemType == kind::Note && item->StaffVoice() == sv) note = static_cast<const TQSNote*>(item);
+    const TQSCalcItem* head = note ? note->HeadElement : nullptr;
+    ASSERT_NE(head, nullptr);
+    const TRect box = view_->Geometry().ElementClientBox(*head);
+    td::Click(*view_, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+    ASSERT_TRUE(view_->SelectionHasKind(kind::Note));
+  }
+  // Runs a command of the main window; the window it asks in (asks) is
+  // closed by Enter.
+  void Run(const char* command, bool asks = false) {
+    if (asks)
+      td::Later([] {
+        if (td::WaitForModal(10000)) td::KeyToModal(VK_RETURN);
+      });
+    ASSERT_TRUE(main_->RunCommand(command)) << command;
+    td::ProcessMessages();
+  }
+  bool Enabled(const char* action) const { return main_->FindAction(action)->Enabled(); }
+  // What the view holds of the score's objects through its selection.
+  bool HoldsSelection() const {
+    return view_->HasSelection() || !view_->SelPieces.empty() || !view_->SelectedMeasureElements().empty();
+  }
+  // The clipboard keys, which write the selection as a notes block.
+  void CopyAndCut() {
+    td::PressKey(*view_, 'C', ssCtrl);
+    td::PressKey(*view_, 'X', ssCtrl);
+    td::ProcessMessages();
+  }
+
+  TFFileEditor* doc_ = nullptr;
+  TQSWindow* view_ = nullptr;
+};
+
+TScoreSetup Parts(int count, int staves) {
+  TScoreSetup setup;
+  setup.Parts.assign(static_cast<size_t>(count), TSetupPart{});
+  for (TSetupPart& part : setup.Parts) part.Staves.assign(static_cast<size_t>(staves), TSetupStaff{});
+  return setup;
+}
+
+constexpr int kC5 = 0x60, kE5 = 0x62;
+
+}  // namespace
+
+// The selected note goes with what is deleted around it; the piece, part,
+// staff and measure left are what the musician expects, and undo brings
+// the deleted one back with no selection left pointing into the old one.
+TEST_F(StructuralEdits, DeletingWhatHoldsTheSelectedNoteLeavesNothingPointingIntoIt) {
+  struct TCase {
+    const char* Name;
+    TScoreSetup Setup;
+    std::vector<TNoteAt> Notes;
+    const char* Before;  // a command that shapes the score first, or null
+    int Part, Measure, StaffVoice;  // the note clicked
+    const char* Command;
+    // What is left: pieces, parts of the first piece, staves of its first
+    // part, measures of its first part.
+    std::vector<int> Left;
+  };
+  const TCase cases[] = {
+      {"a piece added after it, the first piece", Parts(1, 1), {{0, 0, 0x00, kC5}}, "AAddPiece", 0, 0, 0x00, "ADeletePiece",
+       {1, 1, 1, 1}},
+      {"a part before others", Parts(4, 1), {{0, 0, 0x00, kC5}, {1, 0, 0x00, kE5}}, nullptr, 0, 0, 0x00, "ADeletePart",
+       {1, 3, 1, 2}},
+      {"the lower staff", Parts(1, 2), {{0, 0, 0x00, kC5}, {0, 0, 0x10, kE5}}, nullptr, 0, 0, 0x10, "ADeleteStaff",
+       {1, 1, 1, 2}},
+      {"a measure", Parts(2, 1), {{0, 1, 0x00, kC5}}, nullptr, 0, 1, 0x00, "ADeleteMeasure", {1, 2, 1, 1}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenNew(c.Command, c.Setup, c.Notes);
+    if (c.Before) Run(c.Before);
+    ClickNote(c.Part, c.Measure, c.StaffVoice);
+    // Deleting measures asks how many: one.
+    Run(c.Command, std::string(c.Command) == "ADeleteMeasure");
+    TQSScore& score = doc_->Score();
+    const TQSPart* first = score.GetPiece(0)->GetPart(0);
+    EXPECT_EQ((std::vector<int>{score.PieceCount(), score.GetPiece(0)->PartCount(), first->StaffCount(),
+                                first->MeasureCount()}),
+              c.Left);
+    EXPECT_FALSE(HoldsSelection());
+    EXPECT_FALSE(Enabled("ACopy"));
+    CopyAndCut();
+    Run("AUndo");
+    EXPECT_FALSE(HoldsSelection());
+    CopyAndCut();
+    Run("ARedo");
+    CopyAndCut();
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+}
