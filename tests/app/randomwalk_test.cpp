@@ -285,8 +285,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
   void Step() {
     if (main_->DocumentCount() == 0) {
-      Log("new document");
-      main_->NewDocument();
+      OpenSample();
       return;
     }
     const int kind = Pick(100);
@@ -406,18 +405,23 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
 
   // ----------------------------------------------------------------- walk
+  // A copy of a sample score of one or two parts: a walked Save writes
+  // into it.
+  void OpenSample() {
+    const char* samples[] = {"duet.xml", "phrase.xml", "entry.xml"};
+    const std::string sample = samples[Pick(3)];
+    const std::string copy = dir_ + std::to_string(step_) + "_" + sample;
+    Log("open " + sample);
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + sample, copy);
+    ASSERT_NE(main_->OpenDocument(copy, false), nullptr);
+  }
   void Walk(uint32_t seed, int steps) {
     seed_ = seed;
     rng_.seed(seed);
     answerRng_.seed(seed * 7919u + 1);
     const int every = std::max(1, EnvInt("QS_WALK_CHECK_EVERY", 5));
-    const char* samples[] = {"duet.xml", "phrase.xml", "entry.xml"};
-    const std::string sample = samples[Pick(3)];
     step_ = 0;
-    Log("open " + sample);
-    // A copy: a walked Save writes into it.
-    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + sample, dir_ + sample);
-    ASSERT_NE(main_->OpenDocument(dir_ + sample, false), nullptr);
+    OpenSample();
     AnswerModals();
     Follow();
     for (step_ = 1; step_ <= steps; ++step_) {
@@ -447,13 +451,13 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);
-  if (fixed >= 0 && GetParam() != 2) GTEST_SKIP() << "one seed asked for";
+  if (fixed >= 0 && GetParam() != 8) GTEST_SKIP() << "one seed asked for";
   const uint32_t seed = fixed >= 0 ? uint32_t(fixed) : uint32_t(GetParam());
   Walk(seed, EnvInt("QS_WALK_STEPS", 250));
 }
 
 // Seeds whose walks pass today; the seeds that still find faults are
 // walked by hand (see the top of this file) until those are mended.
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomWalk, ::testing::Values(2, 8, 12, 20));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomWalk, ::testing::Values(8, 9, 12, 20, 24, 25, 27));
 
 }  // namespace
