@@ -14,6 +14,10 @@ TQSEditCommand::TQSEditCommand(TQSScore& score, uint8_t action)
   if (View) FromPage = View->CursorPosition.Page;
 }
 
+TQSEditCommand::~TQSEditCommand() {
+  if (!opened_ && (!madeMeasures_.empty() || !madeColumns_.empty())) Open();
+}
+
 void TQSEditCommand::Open() {
   if (opened_) return;
   opened_ = true;

@@ -76,6 +76,9 @@ class TQSEditCommand {
   // Takes the active view (nullptr: the command has nothing to work on) and
   // starts the relayout at the cursor's page.
   TQSEditCommand(TQSScore& score, uint8_t action);
+  // Measures or columns made by a command that changed nothing else are
+  // still a change: they get their undo step here.
+  ~TQSEditCommand();
   TQSEditCommand(const TQSEditCommand&) = delete;
   TQSEditCommand& operator=(const TQSEditCommand&) = delete;
 

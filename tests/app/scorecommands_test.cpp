@@ -23,6 +23,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "common/silent_port.h"
 #include "common/temp_folder.h"
 #include "editing/marks.h"
 #include "editing/structure.h"
@@ -55,19 +56,6 @@ namespace td = qs::testdriver;
 
 namespace {
 
-// The commands whose windows or functions do not exist yet.
-// An output that sends nothing anywhere.
-class TSilentPort : public TMidiOutput {
- public:
-  std::string Device() const override { return "silent"; }
-
- protected:
-  int DoOpen() override { return 0; }
-  void DoClose() override {}
-  void SendShort(const uint8_t*, size_t) override {}
-  void SendSysEx(const uint8_t*, size_t) override {}
-};
-
 class ScoreCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,7 +69,7 @@ class ScoreCommandsTest : public ::testing::Test {
     main_->SetWindowState(TWindowState::wsNormal);
     main_->SetBounds(0, 0, 1000, 800);
     main_->SetMidiDevices("", kTestMidiInput);
-    main_->Ports().Output = std::make_unique<TSilentPort>();
+    main_->Ports().Output = std::make_unique<test::TSilentPort>();
     main_->Ports().Input.Post = nullptr;
     // Help pages open nowhere.
     SetOpenUrlHandler([](const std::string&) { return true; });

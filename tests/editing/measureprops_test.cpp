@@ -100,5 +100,18 @@ TEST_F(MeasurePropertiesTest, JoinStyleIsStoredOnceAndEqualValuesRecordNothing) 
   EXPECT_EQ(Changed, 0);
 }
 
+// With the cursor after the last measure the dialog's values, unchanged,
+// still make that measure: undo takes it away again.
+TEST_F(MeasurePropertiesTest, AMeasureMadeAtTheCursorIsUndone) {
+  TQSPiece* piece = AddPiece({1}, 1);
+  Note(Measure(0), 0, 512);
+  Score.Recalculate(0);
+  Cursor(1, 0);
+  const std::vector<uint8_t> before = Saved();
+  SetMeasureProperties(Score, 0, 0, 0, 0, 0);
+  ASSERT_EQ(piece->GetPart(0)->MeasureCount(), 2);
+  ExpectUndoRedo(before);
+}
+
 }  // namespace
 }  // namespace qs::test
