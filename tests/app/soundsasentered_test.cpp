@@ -21,6 +21,7 @@
 #include "score/calcrecords.h"
 #include "score/part.h"
 #include "score/piece.h"
+#include "uikit/charbutton.h"
 #include "view/window.h"
 
 using namespace qs;
