@@ -13,6 +13,8 @@
 #include "base/strings.h"
 #include "dialogs/libraries.h"
 #include "palettes/drummap.h"
+#include "palettes/drums.h"
+#include "palettes/notes.h"
 #include "playback/noteports.h"
 #include "platform/actions.h"
 #include "platform/paths.h"
@@ -224,8 +226,10 @@ void TLibraryCommands::ApplyDrumSettings(TFFileEditor& editor) {
   if (file.empty()) return;
   score.DrumMapRebuildSuppressed = true;
   try {
-    ForEachDrumMapEntry(file, [&score](int key, const TDrumMapEntry& e) {
-      score.SetDrumMapEntry(static_cast<uint8_t>(key), e.Name, static_cast<uint8_t>(std::clamp(e.Head, 0, 255)),
+    // The file names a head by its style's place in the palette.
+    TDrumStyles& styles = TFNotes::SharedDrumStyles();
+    ForEachDrumMapEntry(file, [&score, &styles](int key, const TDrumMapEntry& e) {
+      score.SetDrumMapEntry(static_cast<uint8_t>(key), e.Name, static_cast<uint8_t>(DrumHeadOfStyle(score, styles, e.Head)),
                             static_cast<uint8_t>(std::clamp(e.Position, 0, 255)), e.Use ? 1 : 0);
     });
   } catch (const std::exception&) {

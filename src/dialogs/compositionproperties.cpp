@@ -9,6 +9,8 @@
 #include "dialogs/newcomposition.h"
 #include "dialogs/scoretemplate.h"
 #include "palettes/drummap.h"
+#include "palettes/drums.h"
+#include "palettes/notes.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
 #include "platform/stdctrls.h"
@@ -291,7 +293,9 @@ void TFCompositionProperties::SetScore(TQSScore* score) {
   for (int key = kFirstDrumKey; key <= kLastDrumKey; ++key) SetDrumMapGridEntry(*SGDrumMap, key, TDrumMapEntry{});
   for (const TQSDrumMapEntry& e : score->DrumMap)
     if (e.Key >= kFirstDrumKey && e.Key <= kLastDrumKey)
-      SetDrumMapGridEntry(*SGDrumMap, e.Key, TDrumMapEntry{e.Name, e.Head, e.Position, e.Use != 0});
+      SetDrumMapGridEntry(*SGDrumMap, e.Key,
+                          TDrumMapEntry{e.Name, StyleOfDrumHead(*score, TFNotes::SharedDrumStyles(), e.Head), e.Position,
+                                        e.Use != 0});
   filling_ = false;
   ShowPage();
   ShowScale();
@@ -331,8 +335,10 @@ void TFCompositionProperties::Apply() {
       const std::string name = Trim(SGDrumMap->Cells(TFDrumMap::kName, row));
       if (name.empty()) continue;
       const int position = StrToIntSafe(Trim(SGDrumMap->Cells(TFDrumMap::kPos, row)), kMiddleDrumPosition);
-      const int head = StrToIntSafe(Trim(SGDrumMap->Cells(TFDrumMap::kHead, row)), kNoDrumHead);
-      score.SetDrumMapEntry(static_cast<uint8_t>(key), name, static_cast<uint8_t>(std::clamp(head, 0, 255)),
+      // The grid shows a head as the palette's style.
+      const int head = DrumHeadOfStyle(score, TFNotes::SharedDrumStyles(),
+                                       StrToIntSafe(Trim(SGDrumMap->Cells(TFDrumMap::kHead, row)), kNoDrumHead));
+      score.SetDrumMapEntry(static_cast<uint8_t>(key), name, static_cast<uint8_t>(head),
                             static_cast<uint8_t>(std::clamp(position, 0, 255)),
                             SGDrumMap->Cells(TFDrumMap::kUse, row) == "1");
     }

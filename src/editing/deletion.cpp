@@ -10,6 +10,7 @@
 #include "editing/marks.h"
 #include "editing/selection.h"
 #include "layout/dynamics.h"
+#include "layout/effects.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -34,9 +35,6 @@ struct TPlace {
 
 bool IsVelocityKind(int k) {
   return k == kind::Term || k == kind::Dynamics || k == kind::Arpeggio || k == kind::Accent || k == kind::Staccato;
-}
-bool IsEffectKind(int k) {
-  return k == kind::Arpeggio || (k >= kind::Trill && k <= kind::Fermata) || k == kind::Staccato;
 }
 
 void NoteForTidying(std::vector<TQSMeasure*>& tidy, TQSMeasure* m) {
@@ -142,7 +140,7 @@ bool DeleteSelection(TQSScore& score) {
         if (k == kind::Dynamics || k == kind::Term) velocityToEnd = true;
       }
     }
-    if (score.AutoEffect && measure && IsEffectKind(k)) effects.emplace_back(*measure, item->TimePosition());
+    if (score.AutoEffect && measure && IsPlayingMarkKind(k)) effects.emplace_back(*measure, item->TimePosition());
     if (k == kind::Dot) {
       if (auto* note = dynamic_cast<TQSNote*>(item->Owner())) note->Fields.RealLength = note->Fields.Length;
       if (auto* rest = dynamic_cast<TQSPause*>(item->Owner())) rest->Fields.RealLength = rest->Fields.Length;

@@ -11,6 +11,7 @@
 #include "layout/spelling.h"
 #include "editing/split.h"
 #include "layout/dynamics.h"
+#include "layout/effects.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -44,11 +45,6 @@ class THeldRecalculate {
  private:
   TQSScore& score_;
 };
-
-bool IsPlayingMarkKind(int k) {
-  return k == kind::Arpeggio || k == kind::Trill || k == kind::Gruppetto || k == kind::Mordent ||
-         k == kind::Fermata || k == kind::Staccato || k == kind::Tremolo;
-}
 
 // Frees the notes, rests, note repeats, bar repeats and tuplets of the voice.
 void ClearVoice(TQSMeasure& m, int sv) {

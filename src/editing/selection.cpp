@@ -128,6 +128,8 @@ void TQSSelectionCommand::AfterPitchChange(TQSNote& note) {
       ElementOf(note))
     Reselect(note);
   if (note.BeamGroup > 0) measure->UpdateBeams(note.BeamGroup, true);
+  // What its marks make it sound (a trill's upper note) follows the pitch.
+  if (Score.AutoEffect) measure->CalcEffectsAt(note.Fields.Time);
 }
 
 // The notes of a note's chord, itself included: the same staff/voice and

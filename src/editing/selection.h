@@ -78,8 +78,9 @@ class TQSSelectionCommand : public TQSEditCommand {
   // they hold): those leave the work list and the view's selection.
   void Freeing(TQSMeasure& measure, const std::function<void()>& change);
   // After a note's pitch changed: a chord member whose place in the chord
-  // changed is selected again after the next layout, and a beamed note's
-  // group gets its beams and stems again.
+  // changed is selected again after the next layout, a beamed note's
+  // group gets its beams and stems again, and with automatic effects on its
+  // marks' playback effects are computed again.
   void AfterPitchChange(TQSNote& note);
   // Marks a note to be selected again by the next layout pass and takes
   // its present elements (head, stem) out of the selection.

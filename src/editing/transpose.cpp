@@ -74,14 +74,16 @@ void Transpose(TQSScore& score, int interval) {
   eachStaff([&](const TAccidentalReading& reading) {
     reading.Walk([&](TQSNote& note, int inForce) { return sounding[&note] = reading.Sounding(note, inForce); });
   });
-  // The selected notes take their new pitches, spelled sharp but C sharp
-  // as D flat, with the alteration they need.
+  // The selected notes take their new pitches, spelled in the key in force
+  // at them, with the alteration they need.
   std::unordered_map<TQSNote*, int> wanted;
   for (TQSNote* note : notes) {
-    c.SaveMeasure(note->GetMeasure());
+    TQSMeasure* m = note->GetMeasure();
+    c.SaveMeasure(m);
     const int before = std::clamp(NaturalKey(note->Fields.Pitch) + sounding[note], 0, 127);
     const int key = std::clamp(before + interval, 0, 127);
-    const TSpelledKey spelled = SpellMidiKey(key);
+    const TSpelledKey spelled =
+        SpellMidiKeyInKey(key, KeySignatureAt(*m, StaffOf(note->Fields.StaffVoice), note->Fields.Time));
     note->Fields.Pitch = MakePitch(spelled.Octave, spelled.Step);
     wanted[note] = spelled.Alteration;
     FollowOnFingerboard(*note, key - before);

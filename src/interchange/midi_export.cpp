@@ -12,6 +12,7 @@
 #include "base/safefile.h"
 #include "base/stream.h"
 #include "interchange/midi_file.h"
+#include "interchange/scoretexts.h"
 #include "playback/playwalker.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -180,6 +181,9 @@ class TMidiWriter : public TQSPlaySink {
     // and the texts.
     const TQSCalcMeasure* first = piece.LastLaidOutMeasure >= 1 ? MeasureRecord(piece, 0) : nullptr;
     meter_ = first ? first->MeterFor(0) : MakeMeter(4, 4);
+    // The conductor's name is what other programs show as the file's title.
+    if (index == 0)
+      if (const std::string title = ScoreTitle(score_); !title.empty()) Text(midi::MetaTrackName, title);
     Meta(Conductor(), midi::MetaTimeSignature, TimeSignatureData(meter_));
     tempo_ = kMicrosecondsPerMinute / uint32_t(SafeTempo(piece.Tempo()));
     Meta(Conductor(), midi::MetaTempo, TempoData(tempo_));

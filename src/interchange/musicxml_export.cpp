@@ -15,7 +15,9 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
+#include "interchange/scoretexts.h"
 #include "layout/layout.h"
+#include "layout/sounding.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "score/accidentals.h"
@@ -116,7 +118,7 @@ class TWriter {
     Line(0, R"(<!DOCTYPE score-partwise PUBLIC "-//Recordare//DTD MusicXML 1.0 Partwise//EN" )"
             R"("http://www.musicxml.org/dtds/partwise.dtd">)");
     Line(0, "<score-partwise>");
-    if (const std::string title = Title(); !title.empty()) {
+    if (const std::string title = ScoreTitle(score_); !title.empty()) {
       Open(1, "work");
       Element(2, "work-title", title);
       Close(1, "work");
@@ -125,7 +127,7 @@ class TWriter {
     Open(1, "identification");
     // A composer typed only on the first page (the new score's author line)
     // is the work's composer for other programs too.
-    Element(2, "creator", !score_.Composer.empty() || !author ? score_.Composer : Joined(*author),
+    Element(2, "creator", !score_.Composer.empty() || !author ? score_.Composer : JoinedLines(*author),
             Attr("type", "composer"));
     Element(2, "creator", score_.Poet, Attr("type", "poet"));
     Element(2, "rights", score_.Rights);
@@ -227,46 +229,13 @@ class TWriter {
   // The title: the first text on the score's first page that is not the
   // composer's, the poet's or the rights line (the new score and the reader
   // put it first), its lines joined by blanks.
-  std::string Title() const {
-    const TQSText* text = TitleText();
-    return text ? Joined(*text) : std::string();
-  }
-  static std::string Joined(const TQSText& text) {
-    std::string joined;
-    for (const std::string& line : text.Lines) {
-      if (line.empty()) continue;
-      joined += (joined.empty() ? "" : " ") + line;
-    }
-    return joined;
-  }
-  // The texts of the score's first page, in their order.
-  std::vector<const TQSText*> FirstPageTexts() const {
-    std::vector<const TQSText*> texts;
-    for (const TQSItem* item : score_.Items) {
-      const auto* text = dynamic_cast<const TQSText*>(item);
-      if (text && text->ItemType == kind::Text && text->Fields.Page == 1 && !Joined(*text).empty())
-        texts.push_back(text);
-    }
-    return texts;
-  }
-  const TQSText* TitleText() const {
-    for (const TQSText* text : FirstPageTexts()) {
-      const std::string joined = Joined(*text);
-      if (joined == score_.Composer || joined == score_.Poet || joined == score_.Rights) continue;
-      // Without a composer a right-aligned text is the author line, even
-      // where no title stands above it.
-      if (score_.Composer.empty() && text->Alignment() == TQSText::TAlignment::Right) continue;
-      return text;
-    }
-    return nullptr;
-  }
   // The author line of a score whose composition properties name no
   // composer: the first right-aligned text on the first page after the
   // title, where the new score puts it.
   const TQSText* AuthorLine() const {
     if (!score_.Composer.empty()) return nullptr;
-    const TQSText* title = TitleText();
-    for (const TQSText* text : FirstPageTexts())
+    const TQSText* title = ScoreTitleText(score_);
+    for (const TQSText* text : FirstPageTexts(score_))
       if (text != title && text->Alignment() == TQSText::TAlignment::Right) return text;
     return nullptr;
   }
@@ -278,7 +247,7 @@ class TWriter {
   // the defaults, to a hundredth: fine enough that they come back to the
   // layout unit they were taken from.
   void Credits(const TQSText* author) {
-    const std::vector<const TQSText*> texts = FirstPageTexts();
+    const std::vector<const TQSText*> texts = FirstPageTexts(score_);
     if (texts.empty()) return;
     const int ppi = ScreenPixelsPerInch();
     auto units = [&](long double tenthsOfMm) { return Round(static_cast<double>(tenthsOfMm) * ppi / 254.0) * 8; };
@@ -301,9 +270,9 @@ class TWriter {
     Element(3, "page-width", fileWidth);
     Close(2, "page-layout");
     Close(1, "defaults");
-    const TQSText* title = TitleText();
+    const TQSText* title = ScoreTitleText(score_);
     for (const TQSText* text : texts) {
-      const std::string joined = Joined(*text);
+      const std::string joined = JoinedLines(*text);
       const char* role = text == title                                   ? "title"
                          : text == author || joined == score_.Composer  ? "composer"
                          : joined == score_.Poet                        ? "lyricist"
@@ -1114,6 +1083,21 @@ class TWriter {
     return alter;
   }
 
+  // The written pitch. A tablature note is written as it sounds, its string
+  // and fret deciding (its accidentals there only add to the key's), so
+  // that other programs play what the fret plays; one whose step lies
+  // further from its fret than a semitone keeps its pitch as written.
+  void Pitch(const TQSNote& n, bool grace, int staff) {
+    const TQSStaff* s = part_->GetStaff(staff);
+    const int fretted = n.SoundingKey - part_->TransportShift() - NaturalKey(n.Fields.Pitch);
+    const int alter = s && s->Fields.Tablature && fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace);
+    Open(4, "pitch");
+    Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
+    if (alter) Element(5, "alter", alter);
+    Element(5, "octave", std::max(PitchOctave(n.Fields.Pitch) - 1, 0));
+    Close(4, "pitch");
+  }
+
   // Writes the note's content; returns the ticks it takes in its voice.
   int NoteBody(TQSNote& n, int sv, int position, bool grace, int voiceNumber, int staff) {
     if (grace) {
@@ -1130,11 +1114,7 @@ class TWriter {
     } else {
       previousChordNote_ = nullptr;
     }
-    Open(4, "pitch");
-    Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
-    if (int alter = Alteration(n, grace)) Element(5, "alter", alter);
-    Element(5, "octave", std::max(PitchOctave(n.Fields.Pitch) - 1, 0));
-    Close(4, "pitch");
+    Pitch(n, grace, staff);
     TQSMark* tuplet = grace ? nullptr : measure_->FindTuplet(sv, position);
     int length = n.Fields.RealLength;
     if (!grace) {
@@ -1366,6 +1346,8 @@ class TWriter {
                                                         : "<accent" + Attr("placement", "above") + "/>");
         else if (item->ItemType == kind::Staccato)
           articulations.push_back("<staccato/>");
+        else if (item->ItemType == kind::Breath)
+          articulations.push_back("<breath-mark/>");
         else if (item->ItemType == kind::Portamento)
           articulations.push_back("<tenuto/>");
         else if (item->ItemType == kind::Arpeggio)

@@ -10,6 +10,7 @@
 #include "base/mathutil.h"
 #include "interchange/importitems.h"
 #include "interchange/musicxml_reader.h"
+#include "layout/effects.h"
 #include "platform/gui.h"
 #include "score/calcrecords.h"
 #include "score/dynamics.h"
@@ -1014,7 +1015,15 @@ class TPostPass {
 
 }  // namespace
 
-void FinishImport(TQSScore& score, TQSPiece& piece, TImportData& data) { TPostPass(score, piece, data).Run(); }
+void FinishImport(TQSScore& score, TQSPiece& piece, TImportData& data) {
+  TPostPass(score, piece, data).Run();
+  // The file's ornaments, fermatas and grace notes sound as soon as it is
+  // open, as they would had they been entered.
+  for (int p = 0; p < piece.PartCount(); ++p)
+    if (TQSPart* part = piece.GetPart(p))
+      for (int m = 0; m < part->MeasureCount(); ++m)
+        if (TQSMeasure* measure = part->GetMeasure(m)) CalcMeasureEffects(*measure);
+}
 
 }  // namespace mxml
 }  // namespace qs

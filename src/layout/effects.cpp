@@ -335,6 +335,20 @@ bool GraceEffects(TQSVorschlag& g) {
 
 }  // namespace
 
+bool IsPlayingMarkKind(int k) {
+  return k == kind::Arpeggio || k == kind::Trill || k == kind::Gruppetto || k == kind::Mordent ||
+         k == kind::Fermata || k == kind::Staccato || k == kind::Tremolo;
+}
+
+void CalcMeasureEffects(TQSMeasure& measure) {
+  std::vector<int> positions;
+  for (const TQSItem* item : measure.Items)
+    if (item->ItemType == kind::Vorschlag || IsPlayingMarkKind(item->ItemType)) positions.push_back(item->TimePosition());
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  for (int position : positions) measure.CalcEffectsAt(position);
+}
+
 bool CalcNoteEffects(TQSScore& score, TQSItem* item) {
   if (!item) return false;
   if (TQSNote* n = AsNote(item)) return NoteEffects(score, *n);

@@ -16,11 +16,21 @@ constexpr int kMaxTremoloStrokes = 9;
 
 class TQSScore;
 class TQSItem;
+class TQSMeasure;
+
+// Whether a mark of kind k changes how the notes at its position sound:
+// arpeggio, trill, gruppetto, mordent, fermata, staccato, tremolo.
+bool IsPlayingMarkKind(int k);
 
 // Recomputes the playback fields of a note (kind 20) from the playing marks
 // at its position, or of the notes around a grace group (kind 32); true
 // when anything changed. Other items: false.
 bool CalcNoteEffects(TQSScore& score, TQSItem* item);
+
+// Runs CalcNoteEffects for the notes, then the grace groups, at every
+// position of the measure where a playing mark or a grace group stands: a
+// measure read from a file sounds as if entered with automatic effects.
+void CalcMeasureEffects(TQSMeasure& measure);
 
 // "Effects calculate": runs CalcNoteEffects for every note among the active
 // view's selected items that is not a grace note, then once for the grace

@@ -173,7 +173,9 @@ bool LayoutTie(TLayoutContext& c, TNoteWork& w, TQSLiga& tie, bool tab) {
     onwards = true;
   } else {
     endY = c.Scaled(tie.Fields.EndY + endLevel) + RowTop(c.PartRow(endStaff));
-    onwards = tie.Fields.Span == note.Fields.RealLength;
+    // Only into the next note of its own voice: one that ends in another
+    // voice holds nothing of this one.
+    onwards = tie.Fields.Span == note.Fields.RealLength && tie.Fields.EndStaffVoice == note.Fields.StaffVoice;
   }
   e->Box2 = {c.ScoreScaled(tie.Fields.StartX) + margin + w.Shift, startY, c.ScoreScaled(tie.Fields.EndX) - margin,
              endY};

@@ -183,21 +183,34 @@ int TAccidentalReading::InForceFor(const TQSNote& note) const {
   return found;
 }
 
-int AlterationInForce(const TQSMeasure& measure, int step, int staff, int position) {
-  if (step < 0 || step > 6) return 0;
+namespace {
+// The key signature in force at position on staff, and the tick from which
+// it stands in the measure (0 when from before it).
+const TQSMark* KeyMarkAt(const TQSMeasure& measure, int staff, int position, int& keyTime) {
   const TQSPart* part = measure.Part();
   const TQSMark* key = part ? KeyAtMeasureStart(*part, measure.Index) : nullptr;
+  keyTime = 0;
+  if (staff > 0) return KeyAfterMeasure(measure, key);
+  for (TQSItem* item : measure.Items)
+    if (auto* mark = item->ItemType == kind::Key ? dynamic_cast<const TQSMark*>(item) : nullptr)
+      if (mark->Fields.Time <= position && TakesOver(*mark, key)) {
+        key = mark;
+        keyTime = mark->Fields.Time;
+      }
+  return key;
+}
+}  // namespace
+
+int KeySignatureAt(const TQSMeasure& measure, int staff, int position) {
   int keyTime = 0;
-  if (staff > 0) {
-    key = KeyAfterMeasure(measure, key);
-  } else {
-    for (TQSItem* item : measure.Items)
-      if (auto* mark = item->ItemType == kind::Key ? dynamic_cast<const TQSMark*>(item) : nullptr)
-        if (mark->Fields.Time <= position && TakesOver(*mark, key)) {
-          key = mark;
-          keyTime = mark->Fields.Time;
-        }
-  }
+  const TQSMark* key = KeyMarkAt(measure, staff, position, keyTime);
+  return key ? key->Fields.Kind : 0;
+}
+
+int AlterationInForce(const TQSMeasure& measure, int step, int staff, int position) {
+  if (step < 0 || step > 6) return 0;
+  int keyTime = 0;
+  const TQSMark* key = KeyMarkAt(measure, staff, position, keyTime);
   int value = KeyTable(key)[static_cast<size_t>(step)];
   const TAccidentalReading reading(measure, staff);
   reading.Walk([&](const TQSNote& note, int inForce) {

@@ -72,6 +72,12 @@ class TAccidentalReading {
   const TQSMark* startKey_;
 };
 
+// The key signature in force at position on staff of the measure (0..7
+// sharps, 10..17 K - 10 flats; 0 without one): the part's from the
+// measures before, then the measure's own, on the first staff from where
+// it stands, on the others for the whole measure.
+int KeySignatureAt(const TQSMeasure& measure, int staff, int position);
+
 // The alteration in semitones that applies to diatonic step (0 = C .. 6 = B)
 // on staff at position of the measure: the key in force for its part,
 // then the accidentals of the earlier notes of that step on that staff (on

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "base/strings.h"
 #include "palettes/glyphpainters.h"
 #include "platform/canvas.h"
 #include "score/record.h"
@@ -171,16 +172,42 @@ TFChooseDrum* DropDownDrumStyles(TDrumStyles& styles, const TControl& control, i
   return p;
 }
 
+namespace {
+int RegisterDrumStyle(TQSScore& score, TECDrumDescription& style) {
+  style.EnsureLoaded();
+  const auto& h = style.Head;
+  return score.AddDrumInstrument(style.Name, static_cast<uint16_t>(h[0] | h[1] << 8),
+                                 static_cast<uint16_t>(h[2] | h[3] << 8), h[4], static_cast<uint16_t>(h[6] | h[7] << 8),
+                                 style.FontName, static_cast<uint8_t>(style.FontSize), h[5]);
+}
+
+// A drum instrument's index that a head code can still hold.
+int UsableDrumHead(int head) {
+  return head >= 0 && DrumHeadCode(head) < headstyle::NormalToo ? head : kStandardDrumHead;
+}
+}  // namespace
+
+int DrumHeadOfStyle(TQSScore& score, TDrumStyles& styles, int index) {
+  const int count = static_cast<int>(styles.size());
+  if (index >= 0 && index < count) return UsableDrumHead(RegisterDrumStyle(score, *styles[static_cast<size_t>(index)]));
+  if (index >= count && index - count < score.DrumInstrumentCount() && index != kStandardDrumHead)
+    return UsableDrumHead(index - count);
+  return kStandardDrumHead;
+}
+
+int StyleOfDrumHead(const TQSScore& score, const TDrumStyles& styles, int head) {
+  const TQSDrumInstrument* drum = score.GetDrumInstrument(head);
+  if (!drum) return kStandardDrumHead;
+  for (size_t i = 0; i < styles.size(); ++i)
+    if (SameText(styles[i]->Name, drum->Name)) return static_cast<int>(i);
+  return static_cast<int>(styles.size()) + head;
+}
+
 int RegisterDrumStyles(TQSScore& score, TDrumStyles& styles, int index) {
   if (index < 0 || index >= static_cast<int>(styles.size())) return 0;
-  for (auto& style : styles) {
-    style->EnsureLoaded();
-    const auto& h = style->Head;
-    score.AddDrumInstrument(style->Name, static_cast<uint16_t>(h[0] | h[1] << 8), static_cast<uint16_t>(h[2] | h[3] << 8),
-                            h[4], static_cast<uint16_t>(h[6] | h[7] << 8), style->FontName,
-                            static_cast<uint8_t>(style->FontSize), h[5]);
-  }
-  return DrumHeadCode(index);
+  for (auto& style : styles) RegisterDrumStyle(score, *style);
+  const int head = DrumHeadOfStyle(score, styles, index);
+  return head == kStandardDrumHead ? 0 : DrumHeadCode(head);
 }
 
 }  // namespace qs

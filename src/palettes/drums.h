@@ -66,10 +66,25 @@ constexpr int DrumHeadCode(int index) { return headstyle::FirstDrum + index; }
 constexpr int kStandardDrumHead = 255;
 
 class TQSScore;
+// Drum heads are numbered twice: the palette, the drum map file and the
+// drum map grids number a style by its place in the palette's list; a
+// score numbers its drum instruments by their place in its own list, which
+// a style joins under its name when the score first needs it, and which may
+// hold instruments of its own (an imported file's, an older palette's).
+// These two are the one translation between them.
+//
+// The score's drum instrument for style index, registered when the score
+// lacks it; 255 (the standard head) for 255 or for an index that names
+// neither a style nor (past the list, as StyleOfDrumHead gives it) an
+// instrument of the score.
+int DrumHeadOfStyle(TQSScore& score, TDrumStyles& styles, int index);
+// The style index a grid shows for the score's drum instrument head: the
+// style of its name; an instrument no style names comes after the list
+// (the list's size + head), so that it comes back unchanged; 255 stays.
+int StyleOfDrumHead(const TQSScore& score, const TDrumStyles& styles, int head);
 // The head code a drum note of style index gets in score. With a style of
-// the list, every style is registered with the score first (so that their
-// head codes stay the list's indexes); an index past the list gives 0, the
-// standard head.
+// the list, every style is registered with the score first; an index past
+// the list gives 0, the standard head.
 int RegisterDrumStyles(TQSScore& score, TDrumStyles& styles, int index);
 
 class TFChooseDrum : public TDropDownPicker {

@@ -123,6 +123,28 @@ TSpelledKey SpellMidiKey(int key) {
   return {k / 12, kStep[k % 12], alteration};
 }
 
+TSpelledKey SpellMidiKeyInKey(int key, int signature) {
+  const int sharps = signature >= 1 && signature <= 7 ? signature : 0;
+  const int flats = signature >= 11 && signature <= 17 ? signature - 10 : 0;
+  if (!sharps && !flats) return SpellMidiKey(key);
+  const int k = std::clamp(key, 0, 191);
+  static constexpr int kSemitone[7] = {0, 2, 4, 5, 7, 9, 11};
+  static constexpr int kSharpOrder[7] = {3, 0, 4, 1, 5, 2, 6};  // F C G D A E B; flats the other way
+  int inKey[7] = {};
+  for (int i = 0; i < sharps; ++i) inKey[kSharpOrder[i]] = 1;
+  for (int i = 0; i < flats; ++i) inKey[kSharpOrder[6 - i]] = -1;
+  for (int step = 0; step < 7; ++step) {
+    const int natural = k - inKey[step];
+    if (inKey[step] != 0 && ((natural % 12) + 12) % 12 == kSemitone[step] && natural >= 0)
+      return {natural / 12, step, inKey[step]};
+  }
+  static constexpr bool kBlack[12] = {false, true, false, true, false, false, true, false, true, false, true, false};
+  static constexpr int kStep[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+  if (!kBlack[k % 12]) return {k / 12, kStep[k % 12], 0};
+  if (sharps) return {k / 12, kStep[(k - 1) % 12], 1};
+  return {(k + 1) / 12, kStep[(k + 1) % 12], -1};
+}
+
 void TQSNote::SetMidiKey(uint8_t key) {
   const TSpelledKey spelled = SpellMidiKey(key);
   const int alteration = spelled.Alteration;

@@ -162,6 +162,12 @@ struct TSpelledKey {
   int Octave = 0, Step = 0, Alteration = 0;
 };
 TSpelledKey SpellMidiKey(int key);
+// How a chromatic key is written in a key signature (0..7 sharps, 10..17
+// K - 10 flats): as the key's own step where one sounds it (F sharp in G
+// major, B flat in F major, E sharp in C sharp major), a white key
+// otherwise as itself, a black key as a sharp in a key of sharps and as a
+// flat in a key of flats; without sharps or flats as SpellMidiKey.
+TSpelledKey SpellMidiKeyInKey(int key, int signature);
 // The stem a note gets where nothing else decides it, as note entry gives
 // it: up on a tablature staff; in a measure of all voices down on the
 // first staff and up on the others; on a staff with several voices up for

@@ -517,10 +517,13 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int IndexOfUserSymbol(const std::string& name) const;
 
   // The index of the drum instrument named name (any case); a new entry with
-  // the values given when there is none.
+  // the values given when there is none, after which the drum map's lookups
+  // are rebuilt (a head the map names may now exist, and the standard
+  // head's slot follows the count).
   int AddDrumInstrument(const std::string& name, uint16_t word1, uint16_t word2, uint8_t byte4, uint16_t word3,
                         const std::string& fontName, uint8_t size, uint8_t styleByte);
-  // Copies name, the filed bytes and the font name of every entry.
+  // Copies name, the filed bytes and the font name of every entry; then
+  // RebuildDrumMap.
   void SetDrumInstruments(const std::vector<TQSDrumInstrument>& list);
   // Replaces the entry of key, or appends one; then RebuildDrumMap.
   void SetDrumMapEntry(uint8_t key, const std::string& name, uint8_t head, uint8_t position, uint8_t use);

@@ -71,12 +71,14 @@ int TQSScore::AddDrumInstrument(const std::string& name, uint16_t word1, uint16_
   entry.Size = size;
   entry.Style = styleByte;
   DrumInstruments.push_back(entry);
+  RebuildDrumMap();
   return DrumInstrumentCount() - 1;
 }
 
 void TQSScore::SetDrumInstruments(const std::vector<TQSDrumInstrument>& list) {
   if (&list == &DrumInstruments) return;
   DrumInstruments = list;
+  RebuildDrumMap();
 }
 
 void TQSScore::SetDrumMapEntry(uint8_t key, const std::string& name, uint8_t head, uint8_t position, uint8_t use) {

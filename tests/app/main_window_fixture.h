@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -14,10 +15,26 @@
 #include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
+#include "score/calcrecords.h"
+#include "score/part.h"
+#include "score/piece.h"
 #include "uikit/language.h"
 #include "uikit/settings.h"
 
 namespace qs::test {
+
+// The layout's record of measure m of the piece, and the staff row of a
+// part's staff in that measure's system.
+inline const TQSCalcMeasure& MeasureSlot(const TQSPiece& piece, int m) {
+  return *static_cast<const TQSCalcMeasure*>(piece.Slots.at(static_cast<size_t>(m)));
+}
+inline const TQSCalcStaff& StaffRowAt(const TQSPiece& piece, int m, int part, int staff) {
+  const TQSCalcSystem& system = *MeasureSlot(piece, m).System;
+  const TQSStaff* wanted = piece.GetPart(part)->GetStaff(staff);
+  for (int r = system.FirstRow; r <= system.LastRow; ++r)
+    if (const TQSCalcStaff* row = system.PageRecord->StaffRows.At(r); row && row->Staff == wanted) return *row;
+  throw std::runtime_error("no such staff row");
+}
 
 class TMainWindowTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
+#include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
@@ -41,13 +42,7 @@ namespace {
 // and written length, chord member.
 using TNoteRow = std::tuple<int, int, int, int, int, int, bool>;
 
-// A key struck in the MIDI export: onset and length in file ticks.
-struct TStruck {
-  int Key;
-  int64_t Start, Length;
-  bool operator==(const TStruck&) const = default;
-};
-void PrintTo(const TStruck& s, std::ostream* os) { *os << "key " << s.Key << " at " << s.Start << " for " << s.Length; }
+using test::TStruck;
 
 class NotesPaste : public test::TMainWindowTest {
  protected:
@@ -87,15 +82,8 @@ class NotesPaste : public test::TMainWindowTest {
   }
 
   TQSPiece& Piece() const { return *doc_->Score().CurrentPiece(); }
-  const TQSCalcMeasure& Slot(int m) const { return *static_cast<const TQSCalcMeasure*>(Piece().Slots.at(m)); }
-  // The staff row of a part's staff in the system of measure m.
-  const TQSCalcStaff& Row(int m, int part, int staff) const {
-    const TQSCalcSystem& system = *Slot(m).System;
-    const TQSStaff* wanted = Piece().GetPart(part)->GetStaff(staff);
-    for (int r = system.FirstRow; r <= system.LastRow; ++r)
-      if (const TQSCalcStaff* row = system.PageRecord->StaffRows.At(r); row && row->Staff == wanted) return *row;
-    throw std::runtime_error("no such staff row");
-  }
+  const TQSCalcMeasure& Slot(int m) const { return test::MeasureSlot(Piece(), m); }
+  const TQSCalcStaff& Row(int m, int part, int staff) const { return test::StaffRowAt(Piece(), m, part, staff); }
   // The client point of a page point of measure m's page, the view
   // scrolled first when it lies outside.
   TPoint Client(int m, TPoint page) {
@@ -182,28 +170,7 @@ class NotesPaste : public test::TMainWindowTest {
   }
 
   // The keys the MIDI export strikes, by onset.
-  std::vector<TStruck> Struck() const {
-    TMemoryStream out;
-    ExportMidiFile(doc_->Score(), out);
-    TMemoryStream in(out.Bytes());
-    const TMidiFile file = ReadMidiFile(in);
-    std::vector<TStruck> struck;
-    for (const auto& track : file.Tracks) {
-      std::map<int, int64_t> on;
-      for (const TMidiEvent& e : track) {
-        if (e.Command() == 0x90 && e.Data2 > 0) {
-          on[e.Data1] = e.Tick;
-        } else if ((e.Command() == 0x80 || e.Command() == 0x90) && on.count(e.Data1)) {
-          struck.push_back({e.Data1, on[e.Data1], e.Tick - on[e.Data1]});
-          on.erase(e.Data1);
-        }
-      }
-    }
-    std::sort(struck.begin(), struck.end(), [](const TStruck& a, const TStruck& b) {
-      return std::tie(a.Start, a.Key, a.Length) < std::tie(b.Start, b.Key, b.Length);
-    });
-    return struck;
-  }
+  std::vector<TStruck> Struck() const { return test::StruckKeys(doc_->Score()); }
   // Those struck from the start of a measure (of 4/4) up to another, with
   // their onsets from that start.
   static std::vector<TStruck> StruckIn(const std::vector<TStruck>& all, int from, int to) {

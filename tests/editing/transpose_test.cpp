@@ -6,6 +6,7 @@
 #include "layout/spelling.h"
 #include "editing/transpose.h"
 #include "editing_fixture.h"
+#include "score/notes.h"
 
 namespace qs::test {
 namespace {
@@ -43,8 +44,10 @@ class TransposeTest : public TEditFixture {
 };
 
 // The tonic of C, F sharp and B flat major transposed by every interval of
-// an octave down and up: each result is spelled sharp, but C sharp as D
-// flat, with the accidental the key and the measure need.
+// an octave down and up: each result is spelled in the key, as the key's
+// own step where one sounds it, a black key else as a sharp in a key of
+// sharps and as a flat in a key of flats (in C major as a sharp, but C
+// sharp as D flat), with the accidental the key and the measure need.
 TEST_F(TransposeTest, EveryIntervalFromThreeKeys) {
   struct Context {
     int key;
@@ -53,13 +56,12 @@ TEST_F(TransposeTest, EveryIntervalFromThreeKeys) {
   } contexts[] = {
       {0, 0x50, {"C4", "D4b", "D4", "D4#", "E4", "F4", "F4#", "G4", "G4#", "A4", "A4#", "B4", "C5",
                  "D5b", "D5", "D5#", "E5", "F5", "F5#", "G5", "G5#", "A5", "A5#", "B5", "C6"}},
-      // F sharp major: F C G D A E sharp.
-      // A flat on a step the key sharpens replaces the key's sharp.
-      {6, 0x53, {"F4", "G4n", "G4", "A4n", "A4", "B4", "C5n", "D5b", "D5n", "D5", "E5n", "F5n", "F5",
-                 "G5n", "G5", "A5n", "A5", "B5", "C6n", "D6b", "D6n", "D6", "E6n", "F6n", "F6"}},
+      // F sharp major: F C G D A E sharp; F natural is its E sharp.
+      {6, 0x53, {"F4", "G4n", "G4", "A4n", "A4", "B4", "C5n", "C5", "D5n", "D5", "E5n", "E5", "F5",
+                 "G5n", "G5", "A5n", "A5", "B5", "C6n", "C6", "D6n", "D6", "E6n", "E6", "F6"}},
       // B flat major: B and E flat.
-      {12, 0x56, {"A4#", "B4n", "C5", "D5b", "D5", "D5#", "E5n", "F5", "F5#", "G5", "G5#", "A5", "A5#",
-                  "B5n", "C6", "D6b", "D6", "D6#", "E6n", "F6", "F6#", "G6", "G6#", "A6", "A6#"}},
+      {12, 0x56, {"B4", "B4n", "C5", "D5b", "D5", "E5", "E5n", "F5", "G5b", "G5", "A5b", "A5", "B5",
+                  "B5n", "C6", "D6b", "D6", "E6", "E6n", "F6", "G6b", "G6", "A6b", "A6", "B6"}},
   };
   for (const Context& ctx : contexts) {
     Score.ClearPieces();
@@ -188,6 +190,25 @@ TEST_F(TransposeTest, TheLayoutSoundsWhatTheTranspositionMeant) {
         EXPECT_EQ(notes[i]->SoundingKey, before[i] + (placed[i].selected ? interval : 0))
             << "key " << key << " by " << interval << ", note " << i << " written " << Written(notes[i]);
     }
+}
+
+// With automatic effects on, a transposed note's trill alternates with its
+// new upper neighbour, and the new pitch is spelled in the key: B with a
+// trill in G major up a tone is C sharp trilled with D.
+TEST_F(TransposeTest, ATrilledNoteKeepsItsTrillInTheKey) {
+  TQSMeasure* m = KeyMeasure(1);
+  TQSNote* note = Note(m, 0, 128, 0x56);
+  auto* trill = static_cast<TQSMark*>(CreateItemByKind(kind::Trill, m));
+  trill->Fields.StaffVoice = note->Fields.StaffVoice;
+  Score.AutoEffect = true;
+  m->CalcEffectsAt(0);
+  SelectOnly(note);
+  Transpose(Score, 2);
+  EXPECT_EQ(Written(note), "C6#");
+  std::vector<int> trilled;
+  for (TQSItem* item : note->Items)
+    if (item->ItemType == kind::Effect) trilled.push_back(static_cast<TQSEffect*>(item)->SoundingKey);
+  EXPECT_EQ(trilled, (std::vector<int>{74, 73, 74, 73, 74, 73, 74}));
 }
 
 // A tablature note keeps its string while its fret stays on the

@@ -15,6 +15,7 @@
 #include "common/temp_folder.h"
 #include "interchange/midi_export.h"
 #include "midi_test_support.h"
+#include "score/pageobjects.h"
 
 namespace qs::test {
 namespace {
@@ -55,7 +56,7 @@ Lines MidoDump(const std::string& file, const TTempFolder& dir) {
   return lines;
 }
 
-// Two parts: an oboe on channel 0 (volume 100, no pan) with quarters, a
+// A title on the first page; two parts: an oboe on channel 0 (volume 100, no pan) with quarters, a
 // half tied over the bar line and a 3/4 measure; a bass on channel 1 with
 // a whole note. A tempo mark of an eighth = 120 in the second measure.
 struct TExportScore : TContentScore {
@@ -64,6 +65,9 @@ struct TExportScore : TContentScore {
     Score.Composer = "Anon";
     Score.Rights = "(c) Us";
     Score.Description.Add("Study");
+    auto* title = static_cast<TQSText*>(CreateItemByKind(kind::Text, &Score));
+    title->Fields.Page = 1;
+    title->Lines = {"Nocturne"};
     Part(0)->Fields.Instrument = 68;
     Part(0)->Fields.Volume = 100;
     Part(1)->Fields.Channel = 1;
@@ -91,6 +95,7 @@ TEST(MidiExport, IndependentDecoderReadsEveryEvent) {
   EXPECT_EQ(MidoDump(file, dir),
             (Lines{"type=1 ticks=384 tracks=3",
                    "track 0",
+                   "0 track_name name=Nocturne",
                    "0 time_signature clocks_per_click=96 denominator=4 notated_32nd_notes_per_beat=8 numerator=4",
                    "0 set_tempo tempo=600000",
                    "0 text text=Anon",

@@ -198,23 +198,58 @@ TEST(MidiSounding, TablatureSoundsStringAndFret) {
 // The open D string of a tablature staff in E major, read from a file
 // that writes it with its natural, sounds D.
 TEST(MidiSounding, TablatureReadFromAFileSoundsItsFret) {
-  std::string tunings;
-  const char* steps[6] = {"E", "A", "D", "G", "B", "E"};
-  const int octaves[6] = {2, 2, 3, 3, 3, 4};
-  for (int i = 0; i < 6; ++i)
-    tunings += "<staff-tuning line=\"" + std::to_string(i + 1) + "\"><tuning-step>" + steps[i] +
-               "</tuning-step><tuning-octave>" + std::to_string(octaves[i]) + "</tuning-octave></staff-tuning>";
   auto score = ImportText(OnePart(Measure1(
       R"(<note><pitch><step>D</step><octave>3</octave></pitch><duration>4</duration><voice>1</voice>)"
       R"(<type>whole</type><accidental>natural</accidental><notations><technical><string>4</string><fret>0</fret>)"
       R"(</technical></notations></note>)",
-      R"(<key><fifths>4</fifths><mode>major</mode></key>)"
-      R"(<clef><sign>TAB</sign><line>5</line></clef><staff-details><staff-lines>6</staff-lines>)" +
-          tunings + "</staff-details>")));
+      TablatureInEMajor())));
   LayoutScore(*score, 0);
   const std::map<int, std::vector<int>> keys = {{50, {64}}};
   EXPECT_EQ(NoteOns(Played(*score)), keys);
   EXPECT_EQ(NoteOns(Exported(*score)), keys);
+}
+
+// A slur from a note into the other voice holds nothing of the note's own
+// voice: the C after it in the first voice is struck again.
+TEST(MidiSounding, ASlurIntoAnotherVoiceHoldsNothingOfItsOwn) {
+  TContentScore s(1);
+  s.Part()->GetStaff(0)->NewVoice();
+  const int second = MakeStaffVoice(0, 1);
+  TQSNote* from = s.Note(s.Measure(0), 0, 128, C5);
+  s.Note(s.Measure(0), 128, 384, C5);
+  s.Rest(s.Measure(0), 0, 128, second);
+  s.Note(s.Measure(0), 128, 384, G4, second);
+  s.Tie(from, 128, 0)->Fields.EndStaffVoice = static_cast<uint8_t>(second);
+  s.Layout();
+  std::map<int, size_t> struck;
+  for (const auto& [key, velocities] : NoteOns(Exported(s.Score))) struck[key] = velocities.size();
+  EXPECT_EQ(struck, (std::map<int, size_t>{{kG4, 1}, {kC5, 2}}));
+}
+
+// Ornaments and grace notes read from a file sound as soon as it is open:
+// a trilled D in G major alternates with E from its start, and a grace
+// note sounds on the beat before its main note, which waits for it.
+TEST(MidiSounding, ImportedOrnamentsAndGraceNotesSound) {
+  auto score = ImportText(OnePart(Measure1(
+      R"(<note><pitch><step>D</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice>)"
+      R"(<type>quarter</type><notations><ornaments><trill-mark/></ornaments></notations></note>)"
+      R"(<note><grace/><pitch><step>B</step><octave>4</octave></pitch><voice>1</voice><type>eighth</type></note>)"
+      R"(<note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice>)"
+      R"(<type>quarter</type></note><note><rest/><duration>2</duration><voice>1</voice></note>)",
+      R"(<key><fifths>1</fifths><mode>major</mode></key>)")));
+  LayoutScore(*score, 0);
+  TMemoryStream s;
+  ExportMidiFile(*score, s);
+  s.SetPosition(0);
+  std::vector<std::pair<int64_t, int>> onsets;
+  for (const auto& track : ReadMidiFile(s).Tracks)
+    for (const TMidiEvent& e : track)
+      if (e.Command() == 0x90 && e.Data2 > 0) onsets.emplace_back(e.Tick, e.Data1);
+  const int64_t t = kMidiExportTicksPerPass;
+  const std::vector<std::pair<int64_t, int>> heard = {
+      {0, 74}, {16 * t, 76}, {32 * t, 74}, {48 * t, 76}, {64 * t, 74}, {80 * t, 76}, {96 * t, 74}, {112 * t, 76},
+      {128 * t, 71}, {192 * t, 72}};
+  EXPECT_EQ(onsets, heard);
 }
 
 }  // namespace

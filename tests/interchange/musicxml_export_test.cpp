@@ -4,6 +4,7 @@
 
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
+#include "score/notes.h"
 #include "score/pageobjects.h"
 #include "musicxml_support.h"
 
@@ -175,6 +176,33 @@ TEST(MusicXmlExport, SegnoAndCodaAreWrittenBack) {
   EXPECT_TRUE(Has(xml, "<segno/>"));
   auto second = ImportText(xml);
   EXPECT_EQ(signs(*second), before);
+}
+
+// The open D string of a guitar's tablature in E major, entered as the
+// fretboard enters it (a D without accidentals, the fret deciding), is
+// written D natural, as it sounds; its breath mark goes along.
+TEST(MusicXmlExport, TablatureIsWrittenAsItSoundsWithItsBreathMark) {
+  auto score = ImportText(OnePart(Measure1(
+      R"(<note><pitch><step>D</step><octave>3</octave></pitch><duration>4</duration><voice>1</voice>)"
+      R"(<type>whole</type><notations><technical><string>4</string><fret>0</fret></technical>)"
+      R"(<articulations><breath-mark/></articulations></notations></note>)",
+      TablatureInEMajor())));
+  TQSPiece& piece = *LastPiece(*score);
+  const std::vector<TQSNote*> notes = NotesOf(*piece.GetPart(0)->GetMeasure(0));
+  ASSERT_EQ(notes.size(), 1u);
+  for (int i = notes[0]->ItemCount() - 1; i >= 0; --i)
+    if (notes[0]->GetItem(i)->ItemType == kind::Accidental) delete notes[0]->GetItem(i);
+  const TQSTagList tags = TokenizeMusicXml(ExportText(*score, piece));
+  std::string pitch;
+  int breaths = 0;
+  for (const TQSTag& t : tags.Tags) {
+    if (t.IsAttribute) continue;
+    if (t.Name == "step" || t.Name == "octave") pitch += t.Text;
+    if (t.Name == "alter") pitch += "alter" + t.Text;
+    breaths += t.Name == "breath-mark";
+  }
+  EXPECT_EQ(pitch, "D3");
+  EXPECT_EQ(breaths, 1);
 }
 
 // An export longer than the blocks the writer gathers its lines in: every

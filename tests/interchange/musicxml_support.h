@@ -35,6 +35,20 @@ inline std::string Measure1(const std::string& body, const std::string& attribut
          R"(<time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" + body + "</measure>";
 }
 
+// The attributes of a guitar's tablature staff in standard tuning (six
+// lines, E A D G B E) in E major.
+inline std::string TablatureInEMajor() {
+  std::string tunings;
+  const char* steps[6] = {"E", "A", "D", "G", "B", "E"};
+  const int octaves[6] = {2, 2, 3, 3, 3, 4};
+  for (int i = 0; i < 6; ++i)
+    tunings += "<staff-tuning line=\"" + std::to_string(i + 1) + "\"><tuning-step>" + steps[i] +
+               "</tuning-step><tuning-octave>" + std::to_string(octaves[i]) + "</tuning-octave></staff-tuning>";
+  return R"(<key><fifths>4</fifths><mode>major</mode></key>)"
+         R"(<clef><sign>TAB</sign><line>5</line></clef><staff-details><staff-lines>6</staff-lines>)" +
+         tunings + "</staff-details>";
+}
+
 inline std::unique_ptr<TQSScore> ImportText(const std::string& xml) {
   auto score = std::make_unique<TQSScore>();
   TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
