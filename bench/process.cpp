@@ -4,7 +4,10 @@
 //   tool pages, has reached a virtual X server (goal < 300 ms);
 // - import: `quillstave4 --print-contents` reading and laying out a
 //   MusicXML file of 4 parts of 4,000 measures (goal < 0.8 s, fewer than
-//   20,000 page faults).
+//   20,000 page faults);
+// - crowded marks: the same for a MIDI file of 200,000 markers and a
+//   MusicXML file of 2,000 words in one measure, whose marks all keep
+//   clear of the music and of each other.
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "../tests/common/temp_folder.h"
+#include "../tests/interchange/midi_smf_writer.h"
 #include "base/safefile.h"
 #include "generated_musicxml.h"
 
@@ -136,10 +140,11 @@ struct TTotals {
   }
 };
 
-void BM_ImportProcess(benchmark::State& state) {
+// `quillstave4 --print-contents file`, once an iteration.
+void PrintContentsProcess(benchmark::State& state, const std::string& name, const std::string& content) {
   const qs::test::TTempFolder folder("qs_bench_process_");
-  const std::string file = folder.File("generated.xml");
-  qs::SafeSaveText(file, qs::bench::GenerateMusicXml(4, static_cast<int>(state.range(0))));
+  const std::string file = folder.File(name);
+  qs::SafeSaveText(file, content);
   TTotals totals;
   for (auto _ : state) {
     const TChild child = Exec(ProgramDir() + "quillstave4", {"--print-contents", file}, {});
@@ -153,7 +158,51 @@ void BM_ImportProcess(benchmark::State& state) {
   }
   totals.Report(state);
 }
+
+void BM_ImportProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "generated.xml", qs::bench::GenerateMusicXml(4, static_cast<int>(state.range(0))));
+}
 BENCHMARK(BM_ImportProcess)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// n markers, one every 32nd note, and one note a measure in a track of
+// its own.
+std::string MarkersFile(int n) {
+  constexpr int Q = 480;
+  qs::test::TSmfFile f(Q);
+  qs::test::TSmfTrack& conductor = f.Track();
+  conductor.TimeSignature(0, 4, 2);
+  for (int i = 0; i < n; ++i) conductor.Meta(i * Q / 8, 6, "m" + std::to_string(i % 100));
+  qs::test::TSmfTrack& notes = f.Track();
+  for (int m = 0; m <= n / 32; ++m) notes.Note(0, 60 + m % 12, m * 4 * Q, Q);
+  const qs::test::TBytesVec bytes = f.Bytes();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void BM_MarkersProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "markers.mid", MarkersFile(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_MarkersProcess)->Arg(200000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One measure of eighths with n words spread over them, above and below.
+std::string WordsFile(int n) {
+  std::string body;
+  for (int i = 0; i < 8; ++i) {
+    for (int w = i; w < n; w += 8)
+      body += std::string("<direction placement=\"") + (w % 2 ? "below" : "above") +
+              "\"><direction-type><words>word " + std::to_string(w) + "</words></direction-type></direction>\n";
+    body += "<note><pitch><step>E</step><octave>5</octave></pitch><duration>1</duration><type>eighth</type></note>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
+         "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>\n"
+         "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>2</divisions>"
+         "<time><beats>4</beats><beat-type>4</beat-type></time></attributes>\n" +
+         body + "</measure></part>\n</score-partwise>\n";
+}
+
+void BM_WordsProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "words.xml", WordsFile(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_WordsProcess)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #if QS_BENCH_X11
 

@@ -6,7 +6,13 @@
 // tempo terms, pedal, portamento and hi-hat marks.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/text.h"
 #include "layout/context.h"
@@ -780,10 +786,66 @@ void FitTremolosBetweenNotes(TLayoutContext& c) {
 
 namespace {
 
+// The places marks keep clear of, by the cells of a grid they cover: a
+// mark is checked against what stands near it only, so that settling the
+// marks of a system costs about as much as there are marks, not its square.
+class TTakenPlaces {
+ public:
+  explicit TTakenPlaces(int cell) : cell_(std::max(1, cell)) {}
+
+  void Add(const TRect& r) {
+    const auto index = static_cast<uint32_t>(places_.size());
+    places_.push_back(r);
+    const TCells cells = CellsOf(r);
+    if (!cells.Few()) {
+      wide_.push_back(index);
+      return;
+    }
+    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
+      for (int64_t x = cells.Left; x <= cells.Right; ++x) grid_[Key(x, y)].push_back(index);
+  }
+
+  bool Touches(const TRect& r) const {
+    auto touches = [&](uint32_t i) { return Touch(places_[i], r); };
+    if (std::any_of(wide_.begin(), wide_.end(), touches)) return true;
+    const TCells cells = CellsOf(r);
+    if (!cells.Few()) return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); });
+    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
+      for (int64_t x = cells.Left; x <= cells.Right; ++x) {
+        const auto cell = grid_.find(Key(x, y));
+        if (cell != grid_.end() && std::any_of(cell->second.begin(), cell->second.end(), touches)) return true;
+      }
+    return false;
+  }
+
+ private:
+  // The cells a rectangle covers, edges included: two rectangles that
+  // touch share one.
+  struct TCells {
+    int64_t Left, Top, Right, Bottom;
+    bool Few() const {
+      constexpr int64_t kMost = 1024;  // a larger one is checked against every mark
+      return Right - Left < kMost && Bottom - Top < kMost && (Right - Left + 1) * (Bottom - Top + 1) <= kMost;
+    }
+  };
+  int64_t CellOf(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
+  TCells CellsOf(const TRect& r) const {
+    return {CellOf(std::min(r.Left, r.Right)), CellOf(std::min(r.Top, r.Bottom)), CellOf(std::max(r.Left, r.Right)),
+            CellOf(std::max(r.Top, r.Bottom))};
+  }
+  static uint64_t Key(int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(static_cast<int32_t>(y));
+  }
+  int64_t cell_;
+  std::vector<TRect> places_;
+  std::vector<uint32_t> wide_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> grid_;
+};
+
 // The system's marks that move clear of the music, and what they keep
 // clear of: the boxes of the music and the pieces of the slurs' arcs.
 void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vector<TQSCalcItem*>& marks,
-                             std::vector<TRect>& taken) {
+                             TTakenPlaces& taken) {
   for (int k = 0; k < system.MeasureCount; ++k) {
     TQSCalcMeasure* slot = system.Measures.At(k);
     for (int i = 0; i < slot->ItemCount; ++i) {
@@ -791,36 +853,38 @@ void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vect
       if (!HasBox(e->Box)) continue;
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
       else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
-        for (const TRect& piece : ArcPieces(c, *e)) taken.push_back(piece);
+        for (const TRect& piece : ArcPieces(c, *e)) taken.Add(piece);
       } else if (IsObstacle(*e) || KeptClearOf(*e)) {
-        taken.push_back(e->Box);
+        taken.Add(e->Box);
       }
     }
   }
 }
 
-}  // namespace
+// A mark on its way clear of the music.
+struct TSide {
+  TQSCalcItem* Mark;
+  const TQSCalcStaff* Row;
+  int Distance;   // from the staff
+  int Direction;  // -1 up, 1 down
+  TRect Reach;    // how far its ink reaches beyond its box on each side (0 at least)
+};
 
-void SettleMarks(TLayoutContext& c) {
-  TQSCalcSystem* system = c.System;
-  if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;
-  std::vector<TRect> taken;
-  std::vector<TQSCalcItem*> marks;
-  GatherMarksAndObstacles(c, *system, marks, taken);
-  // Each mark goes away from the middle of the staff nearest to it.
+std::vector<const TQSCalcStaff*> RowsOf(const TQSCalcPage& page, const TQSCalcSystem& system) {
   std::vector<const TQSCalcStaff*> rows;
-  for (int r = system->FirstRow; r <= system->LastRow; ++r)
-    if (const TQSCalcStaff* row = c.Page->StaffRows.At(r); row && row->System == system) rows.push_back(row);
-  if (rows.empty()) return;
-  auto lines = [](const TQSCalcStaff* row) { return TRect{row->Left, row->TopLine, row->Right, row->BottomLine}; };
-  struct TSide {
-    TQSCalcItem* Mark;
-    const TQSCalcStaff* Row;
-    int Distance;   // from the staff
-    int Direction;  // -1 up, 1 down
-    TRect Reach;    // how far its ink reaches beyond its box on each side (0 at least)
-  };
+  for (int r = system.FirstRow; r <= system.LastRow; ++r)
+    if (const TQSCalcStaff* row = page.StaffRows.At(r); row && row->System == &system) rows.push_back(row);
+  return rows;
+}
+
+TRect LinesOf(const TQSCalcStaff& row) { return TRect{row.Left, row.TopLine, row.Right, row.BottomLine}; }
+
+// Each mark goes away from the middle of the staff nearest to it; a mark
+// of a staff goes away from its own staff.
+std::vector<TSide> SidesOf(TLayoutContext& c, const TQSCalcSystem& system, const std::vector<const TQSCalcStaff*>& rows,
+                           const std::vector<TQSCalcItem*>& marks) {
   std::vector<TSide> sides;
+  sides.reserve(marks.size());
   for (TQSCalcItem* e : marks) {
     const int middle = (e->Box.Top + e->Box.Bottom) / 2;
     const TQSCalcStaff* nearest = rows.front();
@@ -832,8 +896,7 @@ void SettleMarks(TLayoutContext& c) {
         nearest = row;
       }
     }
-    // A mark of a staff goes away from its own staff.
-    if (const TQSCalcStaff* own = OwnStaffRow(*c.Page, *system, *e)) {
+    if (const TQSCalcStaff* own = OwnStaffRow(*c.Page, system, *e)) {
       nearest = own;
       best = DistanceToStaff(*own, middle);
     }
@@ -843,164 +906,282 @@ void SettleMarks(TLayoutContext& c) {
     sides.push_back({e, nearest, best, up ? -1 : 1,
                      {std::max(0, reach.Left), std::max(0, reach.Top), std::max(0, reach.Right), std::max(0, reach.Bottom)}});
   }
-  // Nothing runs past the end of the line (and off the page).
+  return sides;
+}
+
+void MoveAcross(TQSCalcItem& e, int dx) {
+  e.Box.Left += dx;
+  e.Box.Right += dx;
+  if (HasBox(e.Box2)) {
+    e.Box2.Left += dx;
+    e.Box2.Right += dx;
+  }
+}
+
+// Nothing runs past the end of the line (and off the page).
+void KeepWithinTheLine(const TQSCalcSystem& system, const std::vector<TSide>& sides) {
   for (const TSide& side : sides) {
-    TRect& box = side.Mark->Box;
-    const int back = std::min(box.Right - system->Right, std::max(0, box.Left - system->Left));
-    if (back <= 0) continue;
-    box.Left -= back;
-    box.Right -= back;
-    if (HasBox(side.Mark->Box2)) {
-      side.Mark->Box2.Left -= back;
-      side.Mark->Box2.Right -= back;
+    const TRect& box = side.Mark->Box;
+    const int back = std::min(box.Right - system.Right, std::max(0, box.Left - system.Left));
+    if (back > 0) MoveAcross(*side.Mark, -back);
+  }
+}
+
+int DynamicKind(const TSide& side) {
+  const TQSItem* item = side.Mark->Item;
+  return item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(item)->Fields.Kind : -1;
+}
+
+// The dynamics' letters of each side of each staff by their left edge,
+// for finding those a hairpin begins or ends at.
+class TLettersByPlace {
+ public:
+  explicit TLettersByPlace(const std::vector<TSide>& sides) : sides_(sides) {
+    for (size_t d = 0; d < sides.size(); ++d) {
+      if (!dynamic::IsLetterKind(DynamicKind(sides[d]))) continue;
+      TGroup& group = groups_[{sides[d].Row, sides[d].Direction}];
+      group.Letters.insert({sides[d].Mark->Box.Left, d});
+      group.Widest = std::max(group.Widest, sides[d].Mark->Box.Right - sides[d].Mark->Box.Left);
     }
   }
-  // A hairpin that starts where a dynamic stands on the same side of the
-  // same staff begins after it on its line, and the two move as one.
-  auto dynamicKind = [](const TSide& side) {
-    const TQSItem* item = side.Mark->Item;
-    return item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(item)->Fields.Kind : -1;
+  // The first of the letters on the hairpin's side of its staff that
+  // satisfy fits, among those whose left edge lies in (from, to].
+  template <class F>
+  size_t First(const TSide& hairpin, int64_t from, int64_t to, F fits) const {
+    size_t first = kNone;
+    const auto g = groups_.find({hairpin.Row, hairpin.Direction});
+    if (g == groups_.end() || to <= from) return first;
+    const auto& letters = g->second.Letters;
+    auto it = from < INT_MIN ? letters.begin() : letters.upper_bound({static_cast<int>(std::min<int64_t>(from, INT_MAX)), SIZE_MAX});
+    for (; it != letters.end() && it->first <= to; ++it)
+      if (it->second < first && fits(sides_[it->second])) first = it->second;
+    return first;
+  }
+  // Letters that contain a point reach no further left than the widest.
+  int Widest(const TSide& hairpin) const {
+    const auto g = groups_.find({hairpin.Row, hairpin.Direction});
+    return g == groups_.end() ? 0 : std::max(0, g->second.Widest);
+  }
+  // The letters d move by dx.
+  void Moved(size_t d, int dx) {
+    auto& letters = groups_[{sides_[d].Row, sides_[d].Direction}].Letters;
+    letters.erase({sides_[d].Mark->Box.Left - dx, d});
+    letters.insert({sides_[d].Mark->Box.Left, d});
+  }
+  static constexpr size_t kNone = SIZE_MAX;
+
+ private:
+  struct TGroup {
+    std::set<std::pair<int, size_t>> Letters;
+    int Widest = 0;
   };
-  std::vector<std::pair<size_t, size_t>> pairs;  // letters, hairpin
+  const std::vector<TSide>& sides_;
+  std::map<std::pair<const TQSCalcStaff*, int>, TGroup> groups_;
+};
+
+using TPairs = std::vector<std::pair<size_t, size_t>>;  // letters, hairpin
+
+// A hairpin that starts where a dynamic stands on the same side of the
+// same staff begins after it on its line, and the two move as one.
+void StartHairpinsAfterTheirDynamics(TLayoutContext& c, std::vector<TSide>& sides, TPairs& pairs) {
+  const TLettersByPlace letters(sides);
   for (size_t h = 0; h < sides.size(); ++h) {
-    if (!dynamic::IsHairpinKind(dynamicKind(sides[h]))) continue;
+    if (!dynamic::IsHairpinKind(DynamicKind(sides[h]))) continue;
     TRect& hairpin = sides[h].Mark->Box;
-    for (size_t d = 0; d < sides.size(); ++d) {
-      const TRect& letters = sides[d].Mark->Box;
-      if (!dynamic::IsLetterKind(dynamicKind(sides[d])) || sides[d].Row != sides[h].Row ||
-          sides[d].Direction != sides[h].Direction || letters.Left > hairpin.Left || letters.Right <= hairpin.Left)
-        continue;
-      const int left = letters.Right + c.StaffSpace / 2;
-      if (left + 2 * c.StaffSpace > hairpin.Right) break;  // no room for both on one line
-      hairpin.Left = left;
-      MoveDown(hairpin, (letters.Top + letters.Bottom) / 2 - (hairpin.Top + hairpin.Bottom) / 2);
-      sides[h].Distance = sides[d].Distance;
-      pairs.emplace_back(d, h);
-      break;
-    }
+    const int64_t at = hairpin.Left;
+    const size_t d = letters.First(sides[h], at - letters.Widest(sides[h]) - 1, at,
+                                   [&](const TSide& side) { return side.Mark->Box.Right > at; });
+    if (d == TLettersByPlace::kNone) continue;
+    const TRect& box = sides[d].Mark->Box;
+    const int left = box.Right + c.StaffSpace / 2;
+    if (left + 2 * c.StaffSpace > hairpin.Right) continue;  // no room for both on one line
+    hairpin.Left = left;
+    MoveDown(hairpin, (box.Top + box.Bottom) / 2 - (hairpin.Top + hairpin.Bottom) / 2);
+    sides[h].Distance = sides[d].Distance;
+    pairs.emplace_back(d, h);
   }
-  // A hairpin that leads to a dynamic on the same side of the same staff
-  // (the dynamic stands at or just after its end) ends half a space before
-  // the dynamic's letters, on their line. One left shorter than two spaces
-  // keeps that length; the dynamic then stands after it where the line
-  // has room, else the hairpin starts that much earlier.
+}
+
+// A hairpin that leads to a dynamic on the same side of the same staff
+// (the dynamic stands at or just after its end) ends half a space before
+// the dynamic's letters, on their line. One left shorter than two spaces
+// keeps that length; the dynamic then stands after it where the line
+// has room, else the hairpin starts that much earlier.
+void EndHairpinsBeforeTheirDynamics(TLayoutContext& c, const TQSCalcSystem& system, std::vector<TSide>& sides,
+                                    TPairs& pairs) {
+  TLettersByPlace letters(sides);
   for (size_t h = 0; h < sides.size(); ++h) {
-    if (!dynamic::IsHairpinKind(dynamicKind(sides[h]))) continue;
+    if (!dynamic::IsHairpinKind(DynamicKind(sides[h]))) continue;
     TRect& hairpin = sides[h].Mark->Box;
-    for (size_t d = 0; d < sides.size(); ++d) {
-      TRect& letters = sides[d].Mark->Box;
-      const int middle = (letters.Left + letters.Right) / 2;
-      if (!dynamic::IsLetterKind(dynamicKind(sides[d])) || sides[d].Row != sides[h].Row ||
-          sides[d].Direction != sides[h].Direction || letters.Left <= hairpin.Left ||
-          letters.Left > hairpin.Right + c.StaffSpace || middle <= hairpin.Right - c.StaffSpace)
-        continue;
-      const int gap = c.StaffSpace / 2;
-      const int shortest = 2 * c.StaffSpace;
-      const int ink = MarkInk(c, *sides[d].Mark).Left;
-      hairpin.Right = ink - gap;
-      if (hairpin.Right - hairpin.Left < shortest) {
-        const int shift = hairpin.Left + shortest - hairpin.Right;
-        if (letters.Right + shift <= system->Right) {
-          hairpin.Right += shift;
-          letters.Left += shift;
-          letters.Right += shift;
-          if (HasBox(sides[d].Mark->Box2)) {
-            sides[d].Mark->Box2.Left += shift;
-            sides[d].Mark->Box2.Right += shift;
-          }
-        } else {
-          hairpin.Left = std::max(system->Left, hairpin.Right - shortest);
-        }
+    const size_t d = letters.First(sides[h], hairpin.Left, int64_t{hairpin.Right} + c.StaffSpace, [&](const TSide& side) {
+      return (side.Mark->Box.Left + side.Mark->Box.Right) / 2 > hairpin.Right - c.StaffSpace;
+    });
+    if (d == TLettersByPlace::kNone) continue;
+    TRect& box = sides[d].Mark->Box;
+    const int gap = c.StaffSpace / 2;
+    const int shortest = 2 * c.StaffSpace;
+    hairpin.Right = MarkInk(c, *sides[d].Mark).Left - gap;
+    if (hairpin.Right - hairpin.Left < shortest) {
+      const int shift = hairpin.Left + shortest - hairpin.Right;
+      if (box.Right + shift <= system.Right) {
+        hairpin.Right += shift;
+        MoveAcross(*sides[d].Mark, shift);
+        letters.Moved(d, shift);
+      } else {
+        hairpin.Left = std::max(system.Left, hairpin.Right - shortest);
       }
-      MoveDown(hairpin, (letters.Top + letters.Bottom) / 2 - (hairpin.Top + hairpin.Bottom) / 2);
-      sides[h].Distance = std::min(sides[h].Distance, sides[d].Distance);
-      pairs.emplace_back(d, h);
-      break;
+    }
+    MoveDown(hairpin, (box.Top + box.Bottom) / 2 - (hairpin.Top + hairpin.Bottom) / 2);
+    sides[h].Distance = std::min(sides[h].Distance, sides[d].Distance);
+    pairs.emplace_back(d, h);
+  }
+}
+
+void MoveMark(TQSCalcItem& e, int dy) {
+  MoveDown(e.Box, dy);
+  if (HasBox(e.Box2)) MoveDown(e.Box2, dy);
+}
+
+// How far marks move, step by step away from their staff, until they
+// touch nothing (nor the lines of their staff), at most 16 spaces and
+// never onto another staff; and what they take once placed.
+class TClearance {
+ public:
+  TClearance(TLayoutContext& c, std::vector<const TQSCalcStaff*> rows, TTakenPlaces& taken)
+      : rows_(std::move(rows)), taken_(taken), step_(std::max(1, c.StaffSpace / 4)), limit_(16 * c.StaffSpace) {}
+
+  int DistanceToClear(const TSide& side) const {
+    int moved = 0;
+    TRect box = side.Mark->Box;
+    while (moved < limit_ && Touches(side, box)) {
+      TRect next = box;
+      MoveDown(next, side.Direction * step_);
+      if (ReachesOtherStaff(side, next)) break;
+      box = next;
+      moved += step_;
+    }
+    return moved;
+  }
+  void Place(const TSide& side, int dy) {
+    MoveMark(*side.Mark, dy);
+    taken_.Add(Grown(side.Mark->Box, side.Reach));
+  }
+  const std::vector<const TQSCalcStaff*>& Rows() const { return rows_; }
+
+ private:
+  bool Touches(const TSide& side, const TRect& box) const {
+    const TRect ink = Grown(box, side.Reach);
+    return Touch(LinesOf(*side.Row), ink) || taken_.Touches(ink);
+  }
+  // A mark never stands on another staff: it stops short of it.
+  bool ReachesOtherStaff(const TSide& side, const TRect& box) const {
+    return std::any_of(rows_.begin(), rows_.end(),
+                       [&](const TQSCalcStaff* row) { return row != side.Row && Touch(LinesOf(*row), box); });
+  }
+  std::vector<const TQSCalcStaff*> rows_;
+  TTakenPlaces& taken_;
+  int step_, limit_;
+};
+
+bool IsChordSymbol(const TSide& side) { return side.Mark->Item->ItemType == kind::Chord; }
+
+// The chord symbols on one side of a staff keep one line: they move
+// together as far as the one that has furthest to go.
+void SettleChordSymbols(TClearance& clearance, const std::vector<TSide>& sides) {
+  const std::vector<const TQSCalcStaff*>& rows = clearance.Rows();
+  std::map<const TQSCalcStaff*, size_t> rowIndex;
+  for (size_t r = 0; r < rows.size(); ++r) rowIndex.emplace(rows[r], r);
+  std::vector<std::vector<size_t>> lines(2 * rows.size());  // up, down of each row
+  for (size_t i = 0; i < sides.size(); ++i) {
+    const auto r = rowIndex.find(sides[i].Row);
+    if (IsChordSymbol(sides[i]) && r != rowIndex.end()) lines[2 * r->second + (sides[i].Direction > 0)].push_back(i);
+  }
+  for (const std::vector<size_t>& line : lines) {
+    int most = 0;
+    for (size_t i : line) most = std::max(most, clearance.DistanceToClear(sides[i]));
+    for (size_t i : line) clearance.Place(sides[i], sides[i].Direction * most);
+  }
+}
+
+// A mark with the partners it stands on one line with: a hairpin between
+// two dynamics joins both. Gathered pair by pair in their order.
+std::vector<size_t> Together(size_t first, const TPairs& pairs, const std::vector<std::vector<size_t>>& pairsOf) {
+  std::vector<size_t> together{first}, joined;
+  for (size_t k = 0; k < together.size(); ++k)
+    for (size_t p : pairsOf[together[k]]) {
+      if (std::find(joined.begin(), joined.end(), p) != joined.end()) continue;
+      joined.push_back(p);
+      for (size_t m : {pairs[p].first, pairs[p].second})
+        if (std::find(together.begin(), together.end(), m) == together.end()) together.push_back(m);
+    }
+  if (joined.empty()) return together;
+  std::sort(joined.begin(), joined.end());
+  together = {first};
+  auto has = [&](size_t m) { return std::find(together.begin(), together.end(), m) != together.end(); };
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (size_t p : joined) {
+      const auto& [letters, hairpin] = pairs[p];
+      if (has(letters) == has(hairpin)) continue;
+      together.push_back(has(letters) ? hairpin : letters);
+      grew = true;
     }
   }
-  // Those nearest their staff first: the others stack outside them.
+  return together;
+}
+
+// Those nearest their staff first: the others stack outside them.
+void SettleInTurn(TClearance& clearance, const std::vector<TSide>& sides, const TPairs& pairs) {
   std::vector<size_t> order(sides.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sides[a].Distance < sides[b].Distance; });
-  const int step = std::max(1, c.StaffSpace / 4);
-  const int limit = 16 * c.StaffSpace;
-  auto touches = [&](const TSide& side, const TRect& box) {
-    const TRect ink = Grown(box, side.Reach);
-    return Touch(lines(side.Row), ink) ||
-           std::any_of(taken.begin(), taken.end(), [&](const TRect& r) { return Touch(r, ink); });
-  };
-  // A mark never stands on another staff: it stops short of it.
-  auto reachesOtherStaff = [&](const TSide& side, const TRect& box) {
-    return std::any_of(rows.begin(), rows.end(), [&](const TQSCalcStaff* row) {
-      return row != side.Row && Touch(lines(row), box);
-    });
-  };
-  // How far a mark moves until it touches nothing.
-  auto distanceToClear = [&](const TSide& side) {
-    int moved = 0;
-    TRect box = side.Mark->Box;
-    while (moved < limit && touches(side, box)) {
-      TRect next = box;
-      MoveDown(next, side.Direction * step);
-      if (reachesOtherStaff(side, next)) break;
-      box = next;
-      moved += step;
-    }
-    return moved;
-  };
-  auto move = [&](TQSCalcItem& e, int dy) {
-    MoveDown(e.Box, dy);
-    if (HasBox(e.Box2)) MoveDown(e.Box2, dy);
-  };
-  // The chord symbols on one side of a staff keep one line: they move
-  // together as far as the one that has furthest to go.
-  auto isChord = [](const TSide& side) { return side.Mark->Item->ItemType == kind::Chord; };
-  for (const TQSCalcStaff* row : rows)
-    for (int direction : {-1, 1}) {
-      int most = 0;
-      for (const TSide& side : sides)
-        if (isChord(side) && side.Row == row && side.Direction == direction) most = std::max(most, distanceToClear(side));
-      for (const TSide& side : sides)
-        if (isChord(side) && side.Row == row && side.Direction == direction) {
-          move(*side.Mark, direction * most);
-          taken.push_back(Grown(side.Mark->Box, side.Reach));
-        }
-    }
+  std::vector<std::vector<size_t>> pairsOf(sides.size());
+  for (size_t p = 0; p < pairs.size(); ++p) {
+    pairsOf[pairs[p].first].push_back(p);
+    pairsOf[pairs[p].second].push_back(p);
+  }
   std::vector<bool> placed(sides.size(), false);
   for (size_t i : order) {
-    if (isChord(sides[i]) || placed[i]) continue;
-    // With its partners on one line: a hairpin between two dynamics joins
-    // both.
-    std::vector<size_t> together{i};
-    for (bool grew = true; grew;) {
-      grew = false;
-      for (const auto& [letters, hairpin] : pairs) {
-        const bool hasLetters = std::count(together.begin(), together.end(), letters) > 0;
-        const bool hasHairpin = std::count(together.begin(), together.end(), hairpin) > 0;
-        if (hasLetters == hasHairpin) continue;
-        together.push_back(hasLetters ? hairpin : letters);
-        grew = true;
-      }
-    }
+    if (IsChordSymbol(sides[i]) || placed[i]) continue;
+    const std::vector<size_t> together = Together(i, pairs, pairsOf);
     // One line for all: that of the leftmost dynamic's letters.
     if (together.size() > 2) {
       const TRect* first = nullptr;
       for (size_t k : together)
-        if (dynamic::IsLetterKind(dynamicKind(sides[k])) && (!first || sides[k].Mark->Box.Left < first->Left))
+        if (dynamic::IsLetterKind(DynamicKind(sides[k])) && (!first || sides[k].Mark->Box.Left < first->Left))
           first = &sides[k].Mark->Box;
       const int line = (first->Top + first->Bottom) / 2;
       for (size_t k : together) {
         const TRect& box = sides[k].Mark->Box;
-        move(*sides[k].Mark, line - (box.Top + box.Bottom) / 2);
+        MoveMark(*sides[k].Mark, line - (box.Top + box.Bottom) / 2);
       }
     }
     int distance = 0;
-    for (size_t k : together) distance = std::max(distance, distanceToClear(sides[k]));
+    for (size_t k : together) distance = std::max(distance, clearance.DistanceToClear(sides[k]));
     for (size_t k : together) {
-      move(*sides[k].Mark, sides[k].Direction * distance);
-      taken.push_back(Grown(sides[k].Mark->Box, sides[k].Reach));
+      clearance.Place(sides[k], sides[k].Direction * distance);
       placed[k] = true;
     }
   }
+}
+
+}  // namespace
+
+void SettleMarks(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;
+  TTakenPlaces taken(4 * c.StaffSpace);
+  std::vector<TQSCalcItem*> marks;
+  GatherMarksAndObstacles(c, *system, marks, taken);
+  std::vector<const TQSCalcStaff*> rows = RowsOf(*c.Page, *system);
+  if (rows.empty()) return;
+  std::vector<TSide> sides = SidesOf(c, *system, rows, marks);
+  KeepWithinTheLine(*system, sides);
+  TPairs pairs;
+  StartHairpinsAfterTheirDynamics(c, sides, pairs);
+  EndHairpinsBeforeTheirDynamics(c, *system, sides, pairs);
+  TClearance clearance(c, std::move(rows), taken);
+  SettleChordSymbols(clearance, sides);
+  SettleInTurn(clearance, sides, pairs);
 }
 }  // namespace qs

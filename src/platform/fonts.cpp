@@ -123,6 +123,22 @@ struct TFace {
     TFace* From = nullptr;   // the fallback face, or null for this one
   };
   std::unordered_map<char32_t, TGlyph> Glyphs;  // this face's own
+  // Whether a glyph has an outline, and its bounds in design units: loading
+  // an outline through the font engine is slow, and the layout asks for the
+  // same few glyphs' ink again and again.
+  struct TOutline {
+    bool Drawn = false;
+    QRectF Bounds;
+  };
+  std::unordered_map<uint32_t, TOutline> Outlines;
+  const TOutline& OutlineOf(uint32_t index) {
+    auto [it, added] = Outlines.try_emplace(index);
+    if (added) {
+      const QPainterPath path = Design.pathForGlyph(index);
+      it->second = {!path.isEmpty(), path.boundingRect()};
+    }
+    return it->second;
+  }
 
   void Init(const QRawFont& raw) {
     Design = raw;
@@ -504,14 +520,14 @@ bool FontHasGlyphs(const TFont& font, std::u16string_view text) {
 bool GlyphHasOutline(const TFont& font, char32_t ch) {
   TFace& face = FaceOf(font);
   TFace::TGlyph g = face.OwnGlyph(ch);
-  return g.Index != 0 && face.Design.isValid() && !face.Design.pathForGlyph(g.Index).isEmpty();
+  return g.Index != 0 && face.Design.isValid() && face.OutlineOf(g.Index).Drawn;
 }
 
 TRect GlyphInk(const TFont& font, char32_t ch) {
   TFace& face = FaceOf(font);
   TFace::TGlyph g = face.OwnGlyph(ch);
   if (g.Index == 0 || !face.Design.isValid()) return {};
-  const QRectF r = face.Design.pathForGlyph(g.Index).boundingRect();
+  const QRectF r = face.OutlineOf(g.Index).Bounds;
   if (r.isEmpty()) return {};
   const TScale s = ScaleOf(face, font);
   const double y = static_cast<double>(s.Num) / static_cast<double>(s.Den);

@@ -9,6 +9,7 @@
 #include "platform/bitmap.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "platform/paths.h"
 
@@ -158,3 +159,23 @@ TEST(MusicFont, ClefsKeepSideRoomHeadsAndAccidentalsNone) {
 }
 
 }  // namespace
+
+// A glyph's ink follows the size and the glyph asked for, however often
+// and in whatever order they are asked for.
+TEST(MusicFont, GlyphInkFollowsTheSizeAndTheGlyph) {
+  SetScreenPixelsPerInch(96);
+  LoadMusicFont();
+  auto ink = [](int size, uint8_t code) {
+    TFont font;
+    font.Name = MusicFontName;
+    font.SetSize(size);
+    return GlyphInk(font, MusicGlyphChar(code));
+  };
+  const TRect small = ink(64, glyphs::DynamicForte);
+  const TRect large = ink(256, glyphs::DynamicForte);
+  ASSERT_LT(small.Top, 0);
+  EXPECT_NEAR(large.Top, 4 * small.Top, 4);
+  EXPECT_NEAR(large.Right, 4 * small.Right, 4);
+  EXPECT_EQ(ink(64, glyphs::DynamicForte), small);
+  EXPECT_NE(ink(64, glyphs::DynamicFortePiano).Right, small.Right);
+}
