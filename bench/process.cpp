@@ -3,8 +3,9 @@
 // - start-up: from the exec until the main window's first frame, with its
 //   tool pages, has reached a virtual X server (goal < 300 ms);
 // - import: `quillstave4 --print-contents` reading and laying out a
-//   MusicXML file of 4 parts of 4,000 measures (goal < 0.8 s, fewer than
-//   20,000 page faults);
+//   MusicXML file of 4 parts of 4,000 measures written as other programs
+//   write one (beamed eighths, slurs, chords, lyrics, dynamics; goal
+//   < 0.8 s, fewer than 20,000 page faults);
 // - crowded marks: the same for a MIDI file of 200,000 markers and a
 //   MusicXML file of 2,000 words in one measure, whose marks all keep
 //   clear of the music and of each other.
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -160,7 +162,7 @@ void PrintContentsProcess(benchmark::State& state, const std::string& name, cons
 }
 
 void BM_ImportProcess(benchmark::State& state) {
-  PrintContentsProcess(state, "generated.xml", qs::bench::GenerateMusicXml(4, static_cast<int>(state.range(0))));
+  PrintContentsProcess(state, "generated.xml", qs::bench::GenerateEngravedMusicXml(4, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_ImportProcess)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -227,7 +229,9 @@ class TXServer {
     ::close(fds[1]);
     std::string number;
     char c;
-    while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    // A server that says nothing in half a minute has failed to start.
+    pollfd ready{fds[0], POLLIN, 0};
+    while (::poll(&ready, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     ::close(fds[0]);
     if (!number.empty()) Name = ":" + number;
   }
@@ -261,12 +265,29 @@ std::string PrivateProgram(const qs::test::TTempFolder& folder) {
   return program;
 }
 
-bool IsMainWindow(Display* d, Window w) {
-  char* name = nullptr;
-  bool main = false;
-  if (XFetchName(d, w, &name) && name) main = std::strncmp(name, "Quillstave 4", 12) == 0;
-  if (name) XFree(name);
-  return main;
+// A window property of 32-bit items, the first one; 0 when it has none.
+unsigned long FirstCardinal(Display* d, Window w, const char* property) {
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  unsigned long value = 0;
+  if (XGetWindowProperty(d, w, XInternAtom(d, property, False), 0, 1, False, AnyPropertyType, &type, &format, &count,
+                         &after, &data) == Success &&
+      data && format == 32 && count > 0)
+    value = reinterpret_cast<unsigned long*>(data)[0];
+  if (data) XFree(data);
+  return value;
+}
+
+// The program's main window is the child's window of the normal kind: by
+// what does not change while it starts (its process and its kind), not by
+// its title, which the program sets again once its document is open, so
+// that a reader who comes late still knows it.
+bool IsMainWindow(Display* d, Window w, pid_t child) {
+  if (FirstCardinal(d, w, "_NET_WM_PID") != static_cast<unsigned long>(child)) return false;
+  const unsigned long kind = FirstCardinal(d, w, "_NET_WM_WINDOW_TYPE");
+  return kind == 0 || kind == XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
 }
 
 // Waits for the first frame of the main window: drawing that covers the
@@ -274,6 +295,8 @@ bool IsMainWindow(Display* d, Window w) {
 // background, so the server draws nothing into them itself). The drawing
 // is watched on the root window, which reports that of every window.
 bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
+  // However busy the machine, a start that takes a minute is a failure.
+  const auto deadline = TClock::now() + std::chrono::seconds(60);
   Window main = 0;
   int width = 0, height = 0, x0 = 0, y0 = 0, pixelsWide = 0, pixelsHigh = 0;
   // Which of the window's 16x16-pixel cells have been drawn.
@@ -284,7 +307,7 @@ bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
     while (XPending(d)) {
       XEvent e;
       XNextEvent(d, &e);
-      if (e.type == MapNotify && !main && IsMainWindow(d, e.xmap.window)) {
+      if (e.type == MapNotify && !main && IsMainWindow(d, e.xmap.window, child)) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, e.xmap.window, &a)) continue;
         main = e.xmap.window;
@@ -314,6 +337,12 @@ bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
     }
     int status = 0;
     if (::waitpid(child, &status, WNOHANG) == child) return false;
+    if (TClock::now() > deadline) {
+      std::fprintf(stderr, "no first frame of the main window within a minute\n");
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      return false;
+    }
     // Until the server says more (or the child ends: looked at each 100 ms).
     fd_set set;
     FD_ZERO(&set);
@@ -348,7 +377,7 @@ void BM_StartUpProcess(benchmark::State& state) {
     const TUsage u = Reap(child.Pid, painted);
     state.SetIterationTime(seconds);
     if (!painted || !u.Ok) {
-      state.SkipWithError("the program ended before its main window was painted");
+      state.SkipWithError("the program ended, or took over a minute, before its main window was painted");
       break;
     }
     totals.Add(u);

@@ -67,6 +67,13 @@ void SetHelperHost(THelperHost* h) {
 
 TLinkTarget ResolveHelpLink(const std::string& ref, TLinkSource source) {
   const std::string r = Trim(ref);
+  // A link is one plain line: a line break or another control character
+  // inside it (from a feed anyone may write) never reaches the browser.
+  const bool plain = std::none_of(r.begin(), r.end(), [](char ch) {
+    const auto b = static_cast<unsigned char>(ch);
+    return b < 0x20 || b == 0x7F;
+  });
+  if (!plain) return {};
   if (StartsWithText(r, "http://") || StartsWithText(r, "https://")) return {TLinkAction::Web, r};
   if (source != TLinkSource::Help) return {};
   auto rest = [&](size_t n) { return Trim(r.substr(n, kMaxLinkArgument)); };

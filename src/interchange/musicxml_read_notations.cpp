@@ -234,9 +234,9 @@ bool TReader::NestedTupletMember() {
   TOpenTupletLevel& outer = levels[0];
   TOpenTupletLevel& inner = levels[1];
   if (!outer.Open || !inner.Open) return false;
-  int normal = notes_.TupletNormal;
-  if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0)
-    normal = normal * notes_.TupletNormalType / written;
+  const std::optional<int> normalNotes = NormalNotesInNoteValue(written);
+  if (!normalNotes) return false;
+  const int normal = *normalNotes;
   const int actual = notes_.TupletActual;
   CompleteLevel(inner, outer, actual, normal);
   CompleteLevel(outer, inner, actual, normal);

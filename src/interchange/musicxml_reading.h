@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -545,6 +546,19 @@ class TReader {
     return real;
   }
 
+  // The normal notes of the note's time modification counted in the
+  // note's own value: "5 in the time of 2 eighths" on a sixteenth gives 4.
+  // None when the file's ratio is beyond any tuplet's (a million normal
+  // notes): the note then keeps the file's duration.
+  std::optional<int> NormalNotesInNoteValue(int written) const {
+    constexpr int kMaxRatioNumber = 1000;
+    int normal = notes_.TupletNormal;
+    if (normal > kMaxRatioNumber || notes_.TupletActual > kMaxRatioNumber) return std::nullopt;
+    if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0)
+      normal = normal * notes_.TupletNormalType / written;
+    return normal;
+  }
+
   // A member of a tuplet: its real length becomes its share of the
   // tuplet, so that the tuplet adds up exactly. A time modification that
   // no tuplet of the score expresses (a tremolo's 2:1, a 9:4) makes no
@@ -556,12 +570,8 @@ class TReader {
     if (notes_.Note && notes_.Info->Grace) return;
     const int written = notes_.Note ? notes_.Note->Fields.Length : notes_.Rest->Fields.Length;
     if (written <= 0) return;
-    // Normal notes counted in a value of their own ("5 in the time of 2
-    // eighths") are counted in the note's value.
-    int normal = notes_.TupletNormal;
-    if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0)
-      normal = normal * notes_.TupletNormalType / written;
-    if (normal > 0 && normal != TupletNormalCount(static_cast<uint8_t>(actual))) return;
+    const std::optional<int> normal = NormalNotesInNoteValue(written);
+    if (!normal || (*normal > 0 && *normal != TupletNormalCount(static_cast<uint8_t>(actual)))) return;
     const int fileLength = notes_.Note ? notes_.Note->Fields.RealLength : notes_.Rest->Fields.RealLength;
     const int start = notes_.Note ? notes_.Note->Fields.Time : notes_.Rest->Fields.Time;
     TTupletState& st = spanners_.Tuplets[TupletVoiceKey()];

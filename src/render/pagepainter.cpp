@@ -85,7 +85,7 @@ void TQSPageView::PaintPage(int pageIndex, TCanvas& canvas, TGraphics* graphics,
   c.FlazholetName = score->FlazholetName;
   c.PageColor = score->Page.Color();
   c.PrintMeasureNumbers = score->PrintMeasureNumbers != 0;
-  const long double lineSpace = score->Page.Fields.LineSpace.Value();
+  const long double lineSpace = score->Page.Tenths(TQSPage::dLineSpace).Value();
   c.Derive(score->Scale, zoomX, zoomY, Style, ScreenPixelsPerInch, lineSpace);
   c.Page = page;
 

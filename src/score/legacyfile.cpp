@@ -138,8 +138,8 @@ void TLegacyReader::Read() {
   ReadHeader();
   // Lengths are limited as those of the current format are.
   score_.Page.LimitReadLengths();
-  lineSpace_ = score_.Page.Fields.LineSpace.Value();
-  interval_ = score_.Page.Fields.Interval.Value();
+  lineSpace_ = score_.Page.Tenths(TQSPage::dLineSpace).Value();
+  interval_ = score_.Page.Tenths(TQSPage::dInterval).Value();
   MakeFirstColumn();
 
   const int parts = ReadChildCount(s_, "Error reading parts");

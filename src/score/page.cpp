@@ -152,7 +152,13 @@ Extended* TQSPage::Slot(int index) {
 const Extended& TQSPage::Tenths(int index) const {
   static const Extended kZero;
   const Extended* p = const_cast<TQSPage*>(this)->Slot(index);
-  return p ? *p : kZero;
+  if (!p) return kZero;
+  if (std::isfinite(p->Value())) return *p;
+  // A length that is no number (NaN, infinite, read from a damaged file)
+  // is kept bit for bit for the file, but everyone who computes with it
+  // gets a new page's length: the layout and the painter would overflow.
+  static TQSPage fresh;
+  return *fresh.Slot(index);
 }
 
 long double TQSPage::GetDimension(int index) const {

@@ -117,7 +117,8 @@ class TQSPage : public TObject {
   // (10 m) either way are limited to that, here and when a page record is
   // read. Indexes outside 0-7 are ignored.
   void SetDimension(int index, long double value);
-  // The stored length in tenths of a millimetre.
+  // The stored length in tenths of a millimetre; a new page's where the
+  // stored one is no number.
   const Extended& Tenths(int index) const;
 
   long double Width() const { return GetDimension(dWidth); }
@@ -160,7 +161,7 @@ class TQSPage : public TObject {
   void LoadFromStream(TStream& s);
   // Limits lengths read from a file as the setters limit them, without
   // notification. Values that are no number stay as they are, bit for bit;
-  // the layout reads them as 0.
+  // Tenths gives a new page's length for them.
   void LimitReadLengths();
   void SaveToStream(TStream& s) const;
 

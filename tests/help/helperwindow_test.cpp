@@ -38,6 +38,13 @@ TEST(HelperLinks, WhatALinkDoesDependsOnWhereItIs) {
       {"javascript:alert(1)", A::None, A::None, ""},
       {"ftp://example.org", A::None, A::None, ""},
       {"", A::None, A::None, ""},
+      // A link with a line break or another control character inside is
+      // no link: a feed could hand the browser a second line.
+      {"https://example.org/a\n--new-window file:///etc", A::None, A::None, ""},
+      {"http://example.org/\r\nx", A::None, A::None, ""},
+      {"https://example.org/\tx", A::None, A::None, ""},
+      {"https://example.org/\x7F", A::None, A::None, ""},
+      {"chm://Prog\x01Settings", A::None, A::None, ""},
   };
   for (const Case& c : cases) {
     const TLinkTarget help = ResolveHelpLink(c.Ref, TLinkSource::Help);

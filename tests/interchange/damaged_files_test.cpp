@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "interchange/midi_import.h"
@@ -15,6 +16,7 @@
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
+#include "score/page.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -77,6 +79,33 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
          // No span and no end height were worked out from the freed note.
          EXPECT_EQ(slur->Fields.Span, 0);
          EXPECT_EQ(slur->Fields.EndY, 0);
+       }},
+      // A page line spacing that is no number (a copy of the nocturne with
+      // NaN there): every staff was painted as one line. The spacing reads
+      // as a new page's; the page's other lengths are the file's.
+      {"linespace.sfd", nullptr,
+       [](const TQSScore& s) {
+         TQSScore original;
+         original.LoadFromFile(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd");
+         EXPECT_EQ(s.Page.Tenths(TQSPage::dLineSpace).Value(), TQSPage().Tenths(TQSPage::dLineSpace).Value());
+         for (int d = TQSPage::dWidth; d < TQSPage::dLineSpace; ++d)
+           EXPECT_EQ(s.Page.Tenths(d).Value(), original.Page.Tenths(d).Value()) << d;
+         EXPECT_GT(s.HalfSpacePixels(), 0);
+       }},
+      // Time modifications with a million normal notes (on a breve, and on
+      // nested tuplets): beyond any tuplet, so the notes keep the file's
+      // durations, and the reader's arithmetic stays within int.
+      {"tupletratio.xml", nullptr,
+       [](const TQSScore& s) {
+         ASSERT_EQ(s.PieceCount(), 1);
+         std::vector<int> lengths;
+         for (int measure : {0, 1}) {
+           const TQSMeasure* m = s.GetPiece(0)->GetPart(0)->GetMeasure(measure);
+           ASSERT_NE(m, nullptr);
+           for (int i = 0; i < m->ItemCount(); ++i)
+             if (const auto* note = dynamic_cast<const TQSNote*>(m->GetItem(i))) lengths.push_back(note->Fields.RealLength);
+         }
+         EXPECT_EQ(lengths, (std::vector<int>{1024, 128, 128}));
        }},
   };
   for (const TDamagedFile& f : files) {

@@ -99,6 +99,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", file.string().c_str(), e.what());
     }
   }
+  // The damaged native scores of the tests, as they are.
+  for (const auto& entry : fs::directory_iterator(fs::path(argv[1]) / "damaged"))
+    if (entry.path().extension() == ".sfd")
+      fs::copy_file(entry.path(), out / "native" / ("damaged-" + entry.path().filename().string()),
+                    fs::copy_options::overwrite_existing);
   for (int v : {600, 816, 849, 853, 880, 1000}) Write(out / "native" / ("old-" + std::to_string(v) + ".sfd"), OldScore(245, v));
   Write(out / "native" / "old-250.sfd", OldScore(250, 768));
   int libraries = 0;
