@@ -357,6 +357,12 @@ TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick) {
   ev->Tick = static_cast<uint16_t>(tick);
   auto at = list.end();
   while (at != list.begin() && (*(at - 1))->Tick > tick) --at;
+  // A pedal let go at a tick lets go before anything else sounds there: a
+  // release and a press under one note change the pedal, and the notes
+  // struck there are held by the new press.
+  const auto* pedal = item && item->ItemType == kind::Pedal ? static_cast<const TQSMark*>(item) : nullptr;
+  if (pedal && pedal->Fields.Kind != 1)
+    while (at != list.begin() && (*(at - 1))->Tick == tick) --at;
   list.insert(at, ev);
   target->EventCount = static_cast<uint16_t>(std::min<size_t>(list.size(), 0xFFFF));
   if (target != c.Slot) c.ForeignEvents.emplace_back(target, ev);
