@@ -1,7 +1,8 @@
 // What a musician enters is what the exports and playback send, where two
 // features meet: notes entered with a drum style sound the drum map's
-// instruments; a pedal change under a note lets go and presses again. Each case goes through the
-// main window's own paths and reads the MIDI export and the layout back.
+// instruments; a pedal change under a note lets go and presses again, a
+// hairpin ends where its drag ended and a volta stands clear of the notes. Each case goes through the
+// main window's own paths and reads the exports or the layout back.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -21,8 +22,10 @@
 #include "palettes/drums.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
+#include "interchange/musicxml.h"
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
+#include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
@@ -193,6 +196,63 @@ TEST_F(SoundsAsEntered, APedalChangeUnderANoteLetsGoAndPressesAgain) {
   });
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_LE(boxes[0].Right, boxes[1].Left);
+}
+
+// A crescendo pressed under bar 1's note and dragged to bar 3's runs
+// over two bars, and the MusicXML export ends its wedge in bar 3.
+TEST_F(SoundsAsEntered, AHairpinDraggedOverBarsEndsWhereTheDragEnded) {
+  NewFromTemplate("Solo piano", 0, 4);
+  WholeNotes(3);
+  ChooseSymbol('C', TFSymbols::bCrechendo);
+  const TQSCalcStaff& row = test::StaffRowAt(Piece(), 0, 0, 0);
+  const int y = row.BottomLine + (row.BottomLine - row.TopLine) / 2;
+  auto client = [&](int m) {
+    const TQSCalcMeasure& slot = test::MeasureSlot(Piece(), m);
+    return view_->Geometry().PageToScreen({slot.Box.Left + slot.Positions.at(0), y}, slot.System->Page);
+  };
+  const TPoint a = client(0), b = client(2);
+  ASSERT_EQ(test::MeasureSlot(Piece(), 2).System, test::MeasureSlot(Piece(), 0).System);
+  td::MouseDown(*view_, a.X, a.Y);
+  td::MouseMove(*view_, (a.X + b.X) / 2, a.Y);
+  td::MouseMove(*view_, b.X, b.Y);
+  td::MouseUp(*view_, b.X, b.Y);
+  std::vector<TQSMark*> hairpins;
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Dynamics) hairpins.push_back(static_cast<TQSMark*>(item));
+  ASSERT_EQ(hairpins.size(), 1u);
+  EXPECT_EQ(hairpins[0]->Fields.Value, 2 * test::MeasureSlot(Piece(), 0).Length);
+  TMemoryStream out;
+  ExportMusicXml(doc_->Score(), out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t stop = xml.find("<wedge type=\"stop\"");
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_LT(xml.find("<measure number=\"3\""), stop);
+  EXPECT_GT(xml.find("<measure number=\"4\""), stop);
+}
+
+// A volta clicked onto the first staff's filled bars stands above the
+// staff and its notes.
+TEST_F(SoundsAsEntered, AVoltaOnFilledBarsStandsAboveTheStaff) {
+  NewFromTemplate("Solo piano", 0, 4);
+  WholeNotes(3);
+  td::Click(*Symbols().Button(TFSymbols::bPartComposition), 8, 8);
+  ASSERT_EQ(Symbols().DownTool(), TFSymbols::bPartComposition);
+  // The ending's number and count as the dialog offers them.
+  td::Later([] {
+    ASSERT_TRUE(td::WaitForModal());
+    Screen().ActiveForm()->SetModalResult(mrOk);
+  });
+  ClickStaff(1, 0, 0, 4);
+  ASSERT_NE(Piece().GetColumn(1), nullptr);
+  ASSERT_EQ(Piece().GetColumn(1)->ItemCount(), 1);
+  const TQSCalcStaff& row = test::StaffRowAt(Piece(), 1, 0, 0);
+  int voltas = 0;
+  test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || e.Item->ItemType != kind::Volta || e.ElementType != element::Item) return;
+    ++voltas;
+    EXPECT_LT(e.Box.Top + (row.BottomLine - row.TopLine) * 3 / 8, row.TopLine);
+  });
+  EXPECT_EQ(voltas, 1);
 }
 
 }  // namespace
