@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/bitmap.h"
 #include "platform/qtcontrols.h"
@@ -25,6 +27,19 @@ namespace {
 // "&" marks the access key in captions of both systems; "&&" is a plain "&".
 QString CaptionText(const std::string& caption) { return ToQString(caption); }
 }  // namespace
+
+TRect CaptionRect(const TWinControl& control) {
+  QWidget* w = control.Impl().Widget.data();
+  const auto* box = qobject_cast<QAbstractButton*>(w);
+  const bool radio = qobject_cast<QRadioButton*>(w) != nullptr, check = qobject_cast<QCheckBox*>(w) != nullptr;
+  if (!box || !(radio || check)) return TRect{0, 0, control.ClientWidth(), control.ClientHeight()};
+  QStyleOptionButton option;
+  option.initFrom(w);
+  option.text = box->text();
+  const QRect r = w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+                                             &option, w);
+  return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, WidgetImpl(new QPushButton)) {
   SetTabStop(true);

@@ -112,6 +112,11 @@ class TMemo : public TWinControl {
 
 enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
+// Where a check box or radio button draws its caption beside its box, in
+// its client pixels (the style decides how wide the box and the gap are);
+// the whole client area for other controls.
+TRect CaptionRect(const TWinControl& control);
+
 class TCheckBox : public TWinControl {
  public:
   explicit TCheckBox(TComponent* owner);
