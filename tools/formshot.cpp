@@ -154,6 +154,16 @@ int InkRight(const TFont& font, const std::string& text) {
   return right;
 }
 
+// How much of the control, from its left edge, the controls it stands in
+// show: the nearest right edge of their client areas.
+int SeenWidth(const TControl& control) {
+  const int left = control.ClientToScreen({0, 0}).X;
+  int right = left + control.Width();
+  for (const TWinControl* p = control.Parent(); p; p = p->Parent())
+    right = std::min(right, p->ClientToScreen({0, 0}).X + p->ClientWidth());
+  return right - left;
+}
+
 // Where the control's text ends, in its own pixels, and where it may end
 // at most; false when the control's text is not checked.
 bool TextReach(const TControl& control, int& reach, int& room) {
@@ -183,9 +193,10 @@ bool TextReach(const TControl& control, int& reach, int& room) {
     return true;
   }
   if (dynamic_cast<const TCheckBox*>(&control) || dynamic_cast<const TRadioButton*>(&control)) {
-    // The caption begins where the style puts it beside the box.
-    reach = CaptionRect(static_cast<const TWinControl&>(control)).Left + InkRight(control.Font(), text);
-    room = control.ClientWidth();
+    // The caption begins where the style puts it beside the box; its ink
+    // ends inside the button and inside what the controls around it show.
+    reach = CaptionRect(static_cast<const TWinControl&>(control)).Right;
+    room = std::min(control.ClientWidth(), SeenWidth(control));
     return true;
   }
   static TBitmap measure(1, 1);

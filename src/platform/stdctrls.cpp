@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -38,7 +39,11 @@ TRect CaptionRect(const TWinControl& control) {
   option.text = box->text();
   const QRect r = w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
                                              &option, w);
-  return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+  // The text's own extent in the font the widget draws it with.
+  QString shown = box->text();
+  shown.remove(QRegularExpression("&(?!&)"));
+  const QRect ink = QFontMetrics(w->font()).boundingRect(shown);
+  return TRect{r.left(), r.top(), r.left() + ink.right() + 1, r.bottom() + 1};
 }
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, WidgetImpl(new QPushButton)) {
