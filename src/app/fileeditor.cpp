@@ -202,6 +202,10 @@ void TFFileEditor::SoundPitch(TMidiPorts& ports, int pitch, int countdown, int m
                   static_cast<uint16_t>(std::clamp(countdown, 1, 0xFFFF)), mode == 2 || mode == 3, 64);
 }
 
+void TFFileEditor::NameUntitled() {
+  if (!HasFile && !Imported) SetFileName(CatalogueText(TMessageId::Untitled) + ".sfd");
+}
+
 std::string TFFileEditor::Title() const {
   const std::string name = ExtractFileName(fileName_);
   const std::string ext = ExtractFileExt(name);

@@ -488,7 +488,7 @@ TFFileEditor* TFProgramModule::NewDocument() {
 }
 
 TFFileEditor* TFProgramModule::AddNewDocument(std::unique_ptr<TFFileEditor> editor) {
-  editor->SetFileName(CatalogueText(TMessageId::Untitled) + ".sfd");
+  editor->NameUntitled();
   Commands().Library.ApplyDrumSettings(*editor);
   editor->SetModified(false);
   TFFileEditor* raw = editor.release();
