@@ -641,17 +641,17 @@ bool TUndoReplay::ReplayText(TStream& e) {
     TQSMeasure* m = pt ? pt->GetMeasure(measure) : nullptr;
     item = m ? m->GetItem(index) : nullptr;
   }
-  std::array<int32_t, 6> editing;
-  for (int32_t& v : editing) v = e.ReadI32();
+  // The caret and selection of the edit: undo ends the typing, so they are
+  // not restored.
+  for (int i = 0; i < 6; ++i) e.ReadI32();
   // Only a text of the kind filed takes the record back.
   if (!item || item->ItemType != textKind) return true;
   CheckRecordAhead(e);
   undoentry::Text(score_, mirror_, *item);
   ClearLines(*item);
-  THiddenCursor hidden(view_);
-  view_.EditSelection = editing;
+  // The text comes back as it was, not edited: the keys go back to the
+  // commands and the palettes.
   item->LoadFromStream(e);
-  view_.EditItemTextOf(item);
   return true;
 }
 
@@ -705,7 +705,8 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
     if (failure) std::rethrow_exception(failure);
     if (!goOn) return;
   }
-  view->SetFocus();
+  // The focus stays where it is: a palette's keys (the Piano page's) go
+  // on typing after Ctrl+Z.
 }
 
 }  // namespace
