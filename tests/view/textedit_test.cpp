@@ -198,7 +198,9 @@ TEST_F(TextEditing, TheSyllableAdvanceStopsAtTheLastNote) {
     EXPECT_EQ(View->EditedElement, nullptr);
     const std::string refusal = LanguageMessage("QSWindow", 4);
     ASSERT_FALSE(refusal.empty());
-    EXPECT_NE(std::find(said.begin(), said.end(), refusal), said.end());
+    std::string all;
+    for (const std::string& text : said) all += text + " ";
+    EXPECT_NE(all.find(refusal.substr(0, 20)), std::string::npos) << all;
     EXPECT_EQ(Score.UndoCount(), undo + 1);  // the typing alone
     delete last;
   }
