@@ -10,8 +10,9 @@ of four measures of quarter notes, with the Design palette's lyric tool:
      the last note ("Glo-ri-"): the syllables stop at the last note, the
      next one is refused with a message, the score keeps its four
      measures;
-  3. a syllable typed and ended with Esc, then Ctrl+Z: the typing is taken
-     back and no text is edited any more, so that Ctrl+S saves the score.
+  3. a syllable typed and ended with Esc, then Ctrl+Z: the syllable is
+     taken back with its typing (an empty one is no text to keep) and no
+     text is edited any more, so that Ctrl+S saves the score.
 
 usage: walkthrough_lyrics.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
@@ -89,9 +90,12 @@ def run(program, source, outdir):
         keys.press("Escape")
         keys.press("z", "Control_L")
         saved_file = os.path.join(outdir, "lyrics.sfd")
-        before = contents(program, saved_file)
+        os.remove(saved_file)
         keys.press("s", "Control_L")
-        wait("Ctrl+S to save the score after Ctrl+Z", lambda: contents(program, saved_file) != before, 20)
+        wait("Ctrl+S to save the score after Ctrl+Z", lambda: os.path.exists(saved_file), 20)
+        app.idle()
+        listed = "\n".join(contents(program, saved_file))
+        check("2 lyric syllables" in listed, "Ctrl+Z took the syllable back whole, typing and all:\n" + listed)
         return 0
     finally:
         app.close()
