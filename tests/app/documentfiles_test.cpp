@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <set>
 #include <thread>
 #include <string>
+#include <sys/resource.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -263,6 +265,81 @@ TEST_F(DocumentFilesTest, AFailingAutoSaveIsReportedOnceAndTheDocumentStaysModif
   fs::remove_all(folder);
   Pass(minutes(6));
   EXPECT_EQ(reports.size(), 2u);
+}
+
+// Files may grow to a few bytes only, as on a full disk: every write
+// beyond them fails (the signal that would end the process is ignored).
+struct TFileSizeLimit {
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, signal);
+  }
+  rlimit old{};
+  void (*signal)(int) = nullptr;
+};
+
+// Saves and auto-saves that fail for want of room leave no backup copies
+// begun (each would have stayed as one more beyond the limit); each report
+// names the copy that could not be written once.
+TEST_F(DocumentFilesTest, FailedSavesOnAFullDiskLeaveNoBackupCopies) {
+  using namespace std::chrono;
+  main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
+  const std::string file = SavedScore("song.sfd");
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> reports;
+  doc->OnError = [&](const std::string& text) { reports.push_back(text); };
+  main_->AutoSaver.OnFailure = [&](TFFileEditor&, const std::string& text) { reports.push_back(text); };
+  main_->RunCommand("AAddPart");
+  const std::string before = ReadFile(file);
+  ASSERT_GT(before.size(), 64u);
+  {
+    TFileSizeLimit full(64);
+    EXPECT_FALSE(doc->Save());
+    EXPECT_FALSE(doc->Save());
+    Pass(minutes(6));
+  }
+  EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
+  EXPECT_EQ(ReadFile(file), before);
+  ASSERT_EQ(reports.size(), 3u);
+  const std::string copy = "\"" + dir_ + "song.v1.sfd\"";
+  for (const std::string& report : reports) {
+    const size_t at = report.find(copy);
+    EXPECT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.find(copy, at + 1), std::string::npos) << report;
+  }
+  EXPECT_TRUE(doc->Modified());
+}
+
+// A file already open, named again in any other way, opens no second tab
+// (whose saves would overwrite the first one's): its tab comes to the front.
+TEST_F(DocumentFilesTest, AFileOpenAlreadyComesToTheFrontUnderAnyName) {
+  const std::string file = SavedScore("song.sfd");
+  fs::create_directories(dir_ + "sub");
+  fs::create_symlink(file, dir_ + "link.sfd");
+  struct TBack {
+    fs::path To = fs::current_path();
+    ~TBack() { fs::current_path(To); }
+  } back;
+  fs::current_path(dir_);  // as started from the score's folder
+  TFFileEditor* doc = main_->OpenDocument("song.sfd", false);
+  ASSERT_NE(doc, nullptr);
+  for (const std::string& name : {file, dir_ + "sub/../song.sfd", dir_ + "link.sfd", std::string("./song.sfd")}) {
+    SCOPED_TRACE(name);
+    main_->NewDocument();
+    ASSERT_NE(main_->ActiveEditor(), doc);
+    EXPECT_EQ(main_->OpenDocument(name, false), nullptr);
+    EXPECT_EQ(main_->ActiveEditor(), doc);
+    EXPECT_EQ(main_->DocumentCount(), 2);
+    main_->CloseEditor(main_->Document(1));
+  }
 }
 
 // Files may grow to a few bytes only, as on a full disk: every write
