@@ -963,11 +963,6 @@ std::string UserChordFile(const std::string& name) {
   return platform::TemplatesDir() + name + kChordIndex.Extension;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
-}
-
 }  // namespace
 
 std::string TFChords::Message(int index) const { return LanguageMessage("FChords", index); }
