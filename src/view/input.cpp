@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "score/score.h"
+#include "view/pagepoint.h"
 #include "view/window.h"
 
 namespace qs {
@@ -101,7 +102,7 @@ void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   try {
     if (addedScoreElement && OnItemClick)
       OnItemClick(this, LastAddedElement);
-    else
+    else if (PointOnPage(geometry_, p))
       Fire(OnScoreClick, this);
   } catch (...) {
     Pressing = false;
