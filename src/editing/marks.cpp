@@ -162,6 +162,10 @@ TQSMark* InsertMark(TQSScore& score, int itemKind, int type, int length, int fla
       else if (itemKind == kind::BarRepeat) match = mark->Fields.StaffVoice == sv;
       else if (itemKind == kind::NoteRepeat || itemKind == kind::Fermata)
         match = mark->Fields.StaffVoice == sv && mark->Fields.Time == tick;
+      // A release and a press under one note are a pedal change: the one
+      // entered second stands beside the other instead of replacing it.
+      else if (itemKind == kind::Pedal)
+        match = StaffOf(mark->Fields.StaffVoice) == c.Staff && mark->Fields.Time == tick && mark->Fields.Kind == type;
       else match = StaffOf(mark->Fields.StaffVoice) == c.Staff && mark->Fields.Time == tick;
       if (match) {
         reuse = mark;
@@ -243,9 +247,18 @@ TQSMark* InsertMark(TQSScore& score, int itemKind, int type, int length, int fla
         offsetSet = true;
       }
     }
-    m->Items.Insert(itemKind == kind::Key ? KeyInsertIndex(*m, tick)
-                                          : TQSScore::FindItemInsertIndex(*m, sv, mark->Fields.Time, 0),
-                    mark);
+    int at = itemKind == kind::Key ? KeyInsertIndex(*m, tick)
+                                   : TQSScore::FindItemInsertIndex(*m, sv, mark->Fields.Time, 0);
+    // A pedal change lets go before it presses again, in the file as
+    // in the sound.
+    if (itemKind == kind::Pedal && type != 1)
+      for (int i = 0; i < m->ItemCount(); ++i)
+        if (const TQSItem* item = m->GetItem(i); item->ItemType == kind::Pedal && item->TimePosition() == tick &&
+                                                 StaffOf(item->StaffVoice()) == c.Staff) {
+          at = std::min(at, i);
+          break;
+        }
+    m->Items.Insert(at, mark);
   }
 
   mark->Fields.Kind = static_cast<uint8_t>(type);

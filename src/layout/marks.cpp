@@ -120,6 +120,17 @@ TQSCalcEvent* MarkEvent(TLayoutContext& c, TQSMark& mark) {
   return AddEvent(c, &mark, mark.Fields.Time);
 }
 
+// Whether a pedal release stands on the press's staff at its tick.
+bool PedalReleasedAt(const TQSMark& press) {
+  const TQSMeasure* m = press.GetMeasure();
+  if (!m) return false;
+  return std::any_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
+    const auto* mark = item->ItemType == kind::Pedal ? static_cast<const TQSMark*>(item) : nullptr;
+    return mark && mark != &press && mark->Fields.Kind != 1 && mark->Fields.Time == press.Fields.Time &&
+           StaffOf(mark->Fields.StaffVoice) == StaffOf(press.Fields.StaffVoice);
+  });
+}
+
 // A hi-hat mark on a percussion staff opens the closed hi-hats (key 42) of
 // its staff at its tick.
 void OpenHiHats(TLayoutContext& c, TQSMark& mark) {
@@ -193,9 +204,20 @@ void LayoutMark(TLayoutContext& c, TQSMark& mark) {
       MoveDown(e->Box, FirstRowTop(c));
       break;
     }
-    case kind::Pedal:
+    case kind::Pedal: {
       MarkEvent(c, mark);
-      [[fallthrough]];
+      TQSCalcItem* e = element();
+      glyphBox(e, 48);
+      // In a pedal change the press follows the release under its note.
+      if (v == 1 && PedalReleasedAt(mark)) {
+        // Both glyphs stand centred on the tick; the box's Right holds its
+        // width.
+        const int halves = (GlyphWidth(c, MarkGlyph(type, 0)) + GlyphWidth(c, MarkGlyph(type, 1))) / 2;
+        e->Box.Left += c.Scaled(halves) + c.StaffSpace / 2;
+      }
+      MoveDown(e->Box, FirstRowTop(c));
+      break;
+    }
     case kind::Gruppetto:
     case kind::Mordent:
     case kind::Fermata:

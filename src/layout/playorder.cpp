@@ -357,6 +357,16 @@ TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick) {
   ev->Tick = static_cast<uint16_t>(tick);
   auto at = list.end();
   while (at != list.begin() && (*(at - 1))->Tick > tick) --at;
+  // A release and a press of the pedal at one tick are a pedal change: it
+  // lets go before it presses again, whatever their order in the measure.
+  auto pedal = [](const TQSItem* i) {
+    return i && i->ItemType == kind::Pedal ? static_cast<const TQSMark*>(i) : nullptr;
+  };
+  if (const TQSMark* release = pedal(item); release && release->Fields.Kind != 1)
+    for (auto it = at; it != list.begin() && (*(it - 1))->Tick == tick; --it)
+      if (const TQSMark* press = pedal((*(it - 1))->Item);
+          press && press->Fields.Kind == 1 && press->LayoutByte == release->LayoutByte)
+        at = it - 1;
   list.insert(at, ev);
   target->EventCount = static_cast<uint16_t>(std::min<size_t>(list.size(), 0xFFFF));
   if (target != c.Slot) c.ForeignEvents.emplace_back(target, ev);

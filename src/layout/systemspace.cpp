@@ -227,7 +227,7 @@ constexpr int kVoltaInk = 72;
 
 TRect InkBox(const TQSCalcItem& e) {
   TRect r = e.Box;
-  if (e.Item && e.Item->ItemType == kind::Volta) r.Bottom = std::min(r.Bottom, r.Top + kVoltaInk);
+  if (e.Item && e.Item->ItemType == kind::Volta) r.Bottom = r.Top + kVoltaInk;
   return r;
 }
 
@@ -258,12 +258,14 @@ int ClearingLift(const TLayoutContext& c, const std::vector<TRect>& boxes, const
   return lift;
 }
 
-// The voltas of the system rise over the measure numbers they would
-// touch (the number at a measure's start stands where an ending's hook and
-// number hang), all by the same amount, so that the endings keep one line
-// and the measure numbers theirs.
-void RaiseVoltas(TLayoutContext& c, TQSCalcSystem& system) {
-  std::vector<TRect> numbers, inks;
+// The voltas of the system rise over what they would touch: the measure
+// numbers (the number at a measure's start stands where an ending's hook
+// and number hang), the first staff's lines and the notes and marks on
+// it, where a click between its notes may have put them; all by the same
+// amount, so that the endings keep one line and the measure numbers
+// theirs. Chord symbols rise over the voltas afterwards.
+void RaiseVoltas(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& system) {
+  std::vector<TRect> obstacles, inks;
   std::vector<TQSCalcItem*> voltas;
   ForEachSystemElement(system, [&](TQSCalcItem& e) {
     if (!IsSystemLabel(e)) return;
@@ -271,11 +273,20 @@ void RaiseVoltas(TLayoutContext& c, TQSCalcSystem& system) {
       voltas.push_back(&e);
       inks.push_back(InkBox(e));
     } else {
-      numbers.push_back(e.Box);
+      obstacles.push_back(e.Box);
     }
   });
-  if (voltas.empty() || numbers.empty()) return;
-  const int lift = ClearingLift(c, inks, numbers);
+  if (voltas.empty()) return;
+  if (HasRows(page, system)) {
+    const TQSCalcStaff& first = *page.StaffRows.At(system.FirstRow);
+    obstacles.push_back({INT_MIN / 2, first.TopLine, INT_MAX / 2, first.BottomLine});
+    for (const TPlaced& p : Collect(page, system)) {
+      const TQSCalcItem& e = *p.Element;
+      const bool label = IsSystemLabel(e) || (e.Item && e.Item->ItemType == kind::Chord);
+      if (p.Row == system.FirstRow && !label && Counts(e)) obstacles.push_back(e.Box);
+    }
+  }
+  const int lift = ClearingLift(c, inks, obstacles);
   if (lift == 0) return;
   for (TQSCalcItem* e : voltas) MoveBox(e->Box, -lift);
 }
@@ -352,12 +363,13 @@ int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
 }
 
 // A score of this program keeps its marks where the user put them; only
-// voltas rise over the measure numbers, chord symbols over both, and the
+// voltas rise over the measure numbers and the first staff's music, chord
+// symbols over both, and the
 // first system of a page moves down clear of the page's titles.
 bool KeepLabelsApart(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
-  RaiseVoltas(c, *system);
+  RaiseVoltas(c, *page, *system);
   RaiseChordSymbols(c, *page, *system);
   if (c.SystemIndex != 0) return true;
   int grown = 0;

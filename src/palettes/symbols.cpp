@@ -14,6 +14,7 @@
 #include "platform/musicglyphs.h"
 #include "score/calcrecords.h"
 #include "score/item.h"
+#include "score/marks.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
 #include "uikit/scrollpanel.h"
@@ -712,7 +713,13 @@ bool TFSymbols::InsertToolItem(TQSWindow& view, TInsertFrom from) {
   const int length = row.Length != kDefaultLength ? row.Length : DefaultLength();
   bool entered = false;
   switch (row.How) {
-    case H::Mark: entered = InsertMark(*score, row.Kind, row.Type, length, row.Flags, offset, row.Value) != nullptr; break;
+    case H::Mark: {
+      TQSMark* mark = InsertMark(*score, row.Kind, row.Type, length, row.Flags, offset, row.Value);
+      entered = mark != nullptr;
+      // A line that runs on, pressed and dragged, ends where the drag ends.
+      if (mark && row.Length == kDefaultLength && from == TInsertFrom::Click) view.DragSpanEnd(*mark);
+      break;
+    }
     case H::Column:
       if (b == B::bRehearsal) {
         // A rehearsal mark carries its style; its number 0 counts on from

@@ -419,6 +419,24 @@ void TQSWindow::DrawSpanEndFeedback(TCanvas& screen, const TQSCalcItem& e, const
 
 // ------------------------------------------------------------ mouse rows
 
+void TQSWindow::DragSpanEnd(const TQSItem& mark) {
+  const TQSMeasure* measure = mark.GetMeasure();
+  const TQSPart* part = measure ? measure->Part() : nullptr;
+  const TQSPiece* piece = part ? part->Piece() : nullptr;
+  if (!Pressing || !piece || measure->Index >= static_cast<int>(piece->Slots.size())) return;
+  const auto* slot = dynamic_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(measure->Index)]);
+  for (int i = 0; slot && i < slot->ItemCount; ++i) {
+    TQSCalcItem* e = slot->Items.At(i);
+    if (!e || e->Item != &mark || e->ElementType != element::Item || !e->Owner || !e->Owner->System) continue;
+    HideToolFeedback();
+    GrabbedElement = e;
+    HandleCode = grab::Right;
+    HandleDragging = SpanFromPress = true;
+    DragStart = DragPoint = PressPoint;
+    return;
+  }
+}
+
 bool TQSWindow::DragMouseDown(TPoint p, bool hit, bool doubleClick) {
   if (doubleClick) return false;
   if (HandleCode != 0 && GrabbedElement) {
@@ -534,7 +552,11 @@ bool TQSWindow::DragMouseUp(TPoint p) {
     HandleDragging = false;
     TCustomControl::SetCursor(crDefault);
     const int dx = DragPoint.X - DragStart.X, dy = DragPoint.Y - DragStart.Y;
-    if (dx != 0 || dy != 0) DragHandle(dx, dy);
+    // A mark just entered keeps its own length when the press hardly
+    // moved off its note.
+    const bool fresh = SpanFromPress;
+    SpanFromPress = false;
+    if ((dx != 0 || dy != 0) && (!fresh || TargetLength > 0)) DragHandle(dx, dy);
     HandleCode = 0;
     return true;
   }
@@ -583,7 +605,7 @@ bool TQSWindow::CancelDrag() {
   }
   if (HandleDragging) {
     HideToolFeedback();
-    HandleDragging = false;
+    HandleDragging = SpanFromPress = false;
     HandleCode = 0;
     return true;
   }

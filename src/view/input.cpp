@@ -98,10 +98,17 @@ void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   } else {
     DragMouseDown(p, false, false);
   }
-  if (addedScoreElement && OnItemClick)
-    OnItemClick(this, LastAddedElement);
-  else if (PointOnPage(geometry_, p))
-    Fire(OnScoreClick, this);
+  Pressing = true;
+  try {
+    if (addedScoreElement && OnItemClick)
+      OnItemClick(this, LastAddedElement);
+    else if (PointOnPage(geometry_, p))
+      Fire(OnScoreClick, this);
+  } catch (...) {
+    Pressing = false;
+    throw;
+  }
+  Pressing = false;
 }
 
 void TQSWindow::MouseMove(TShiftState shift, int x, int y) {

@@ -393,6 +393,9 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool MoveDragging = false, FirstMove = false, OutlineFlag = false;
   // A grab handle is being dragged.
   bool HandleDragging = false;
+  // The left button's press is being handed to the palette; the handle
+  // drag is that of a mark the press entered.
+  bool Pressing = false, SpanFromPress = false;
   // Handle drags of brackets, accolades and spanning marks: what the
   // feedback chose (the last staff the bracket reaches, the last part the
   // accolade spans, the new length).
@@ -400,6 +403,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   int TargetPart = -1, TargetLength = 0;
 
   void StartTool(uint8_t tool, int x, int y);
+  // A spanning mark (hairpin, line) that the press of the left button
+  // has just entered runs on to where the button is let go: its end is
+  // dragged as by its end handle. Nothing outside such a press.
+  void DragSpanEnd(const TQSItem& mark);
   // Shows in XOR the active tool's rubber figure, else the grabbed
   // handle's feedback, else the armed item's ghost; Hide removes what Show
   // drew by drawing the same calls again, however the score and its

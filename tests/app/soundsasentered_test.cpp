@@ -1,24 +1,36 @@
 // What a musician enters is what the exports and playback send, where two
 // features meet: notes entered with a drum style sound the drum map's
-// instruments. Each case goes through the main window's own paths and
-// reads the MIDI export back.
+// instruments; a pedal change under a note lets go and presses again, a
+// hairpin ends where its drag ended and a volta stands clear of the notes. Each case goes through the
+// main window's own paths and reads the exports or the layout back.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "../common/layout_boxes.h"
 #include "../common/library_support.h"
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "dialogs/compositionproperties.h"
 #include "dialogs/newscore.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "palettes/drums.h"
+#include "interchange/midi_export.h"
+#include "interchange/midi_file.h"
+#include "interchange/musicxml.h"
 #include "palettes/notes.h"
+#include "palettes/symbols.h"
+#include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
+#include "score/marks.h"
+#include "score/measure.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "uikit/charbutton.h"
@@ -77,6 +89,41 @@ class SoundsAsEntered : public test::TMainWindowTest {
     ADD_FAILURE() << "no style " << name;
     return 0;
   }
+  TFSymbols& Symbols() const {
+    main_->Commands().Window.ShowPalette(1, true);
+    td::ProcessMessages();
+    return *dynamic_cast<TFSymbols*>(main_->PaletteOf(main_->ActiveTool()));
+  }
+  // The Symbols page's key pressed in the score until the tool is down.
+  void ChooseSymbol(char key, TFSymbols::TButton tool) {
+    for (int i = 0; i < 4 && Symbols().DownTool() != tool; ++i) td::PressKey(*view_, static_cast<uint16_t>(key));
+    ASSERT_EQ(Symbols().DownTool(), tool);
+  }
+  // A whole note on the middle line of the upper staff in each of the
+  // first `count` measures.
+  void WholeNotes(int count) {
+    if (!Notes().IsDown(TFNotes::bNote)) td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+    for (int m = 0; m < count; ++m) ClickStaff(m, 0, 0, 4);
+  }
+  // The sustain pedal's values as the MIDI export sends them, with their
+  // file times.
+  std::vector<std::pair<int64_t, int>> Sustain() const {
+    TMemoryStream out;
+    ExportMidiFile(doc_->Score(), out);
+    TMemoryStream in(out.Bytes());
+    std::vector<std::pair<int64_t, int>> sent;
+    for (const auto& track : ReadMidiFile(in).Tracks)
+      for (const TMidiEvent& e : track)
+        if (e.Command() == 0xB0 && e.Data1 == 64) sent.emplace_back(e.Tick, e.Data2);
+    return sent;
+  }
+  // The pedal marks of measure m, in list order.
+  std::vector<TQSMark*> Pedals(int m) const {
+    std::vector<TQSMark*> marks;
+    for (TQSItem* item : Piece().GetPart(0)->GetMeasure(m)->Items)
+      if (item->ItemType == kind::Pedal) marks.push_back(static_cast<TQSMark*>(item));
+    return marks;
+  }
   std::vector<int> Keys() const {
     std::vector<int> keys;
     for (const test::TStruck& s : test::StruckKeys(doc_->Score())) keys.push_back(s.Key);
@@ -117,6 +164,95 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
   properties.SetScore(&doc_->Score());
   properties.Apply();
   EXPECT_EQ(Keys(), wanted);
+}
+
+// In a piano piece the pedal goes down under bar 1 and changes under bar
+// 2, a release and a press clicked under the same note: the export lets go
+// and presses again there, and the press is drawn after the release.
+TEST_F(SoundsAsEntered, APedalChangeUnderANoteLetsGoAndPressesAgain) {
+  NewFromTemplate("Solo piano", 0, 4);
+  WholeNotes(3);
+  const int below = 12;  // steps under the lower staff's top line
+  ChooseSymbol('L', TFSymbols::bPedalDown);
+  ClickStaff(0, 0, 1, below);
+  ChooseSymbol('L', TFSymbols::bPedalUp);
+  ClickStaff(1, 0, 1, below);
+  ChooseSymbol('L', TFSymbols::bPedalDown);
+  ClickStaff(1, 0, 1, below);
+  const std::vector<std::pair<int64_t, int>> sent = Sustain();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[0].second, 127);
+  EXPECT_EQ(sent[1].second, 0);
+  EXPECT_EQ(sent[2].second, 127);
+  EXPECT_GT(sent[1].first, sent[0].first);
+  EXPECT_EQ(sent[2].first, sent[1].first);
+  // Drawn one after the other: the release, then the press.
+  const std::vector<TQSMark*> change = Pedals(1);
+  ASSERT_EQ(change.size(), 2u);
+  std::map<int, TRect> boxes;
+  test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    for (const TQSMark* mark : change)
+      if (e.Item == mark && e.ElementType == element::Item) boxes[mark->Fields.Kind] = e.Box;
+  });
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_LE(boxes[0].Right, boxes[1].Left);
+}
+
+// A crescendo pressed under bar 1's note and dragged to bar 3's runs
+// over two bars, and the MusicXML export ends its wedge in bar 3.
+TEST_F(SoundsAsEntered, AHairpinDraggedOverBarsEndsWhereTheDragEnded) {
+  NewFromTemplate("Solo piano", 0, 4);
+  WholeNotes(3);
+  ChooseSymbol('C', TFSymbols::bCrechendo);
+  const TQSCalcStaff& row = test::StaffRowAt(Piece(), 0, 0, 0);
+  const int y = row.BottomLine + (row.BottomLine - row.TopLine) / 2;
+  auto client = [&](int m) {
+    const TQSCalcMeasure& slot = test::MeasureSlot(Piece(), m);
+    return view_->Geometry().PageToScreen({slot.Box.Left + slot.Positions.at(0), y}, slot.System->Page);
+  };
+  const TPoint a = client(0), b = client(2);
+  ASSERT_EQ(test::MeasureSlot(Piece(), 2).System, test::MeasureSlot(Piece(), 0).System);
+  td::MouseDown(*view_, a.X, a.Y);
+  td::MouseMove(*view_, (a.X + b.X) / 2, a.Y);
+  td::MouseMove(*view_, b.X, b.Y);
+  td::MouseUp(*view_, b.X, b.Y);
+  std::vector<TQSMark*> hairpins;
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Dynamics) hairpins.push_back(static_cast<TQSMark*>(item));
+  ASSERT_EQ(hairpins.size(), 1u);
+  EXPECT_EQ(hairpins[0]->Fields.Value, 2 * test::MeasureSlot(Piece(), 0).Length);
+  TMemoryStream out;
+  ExportMusicXml(doc_->Score(), out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t stop = xml.find("<wedge type=\"stop\"");
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_LT(xml.find("<measure number=\"3\""), stop);
+  EXPECT_GT(xml.find("<measure number=\"4\""), stop);
+}
+
+// A volta clicked onto the first staff's filled bars stands above the
+// staff and its notes.
+TEST_F(SoundsAsEntered, AVoltaOnFilledBarsStandsAboveTheStaff) {
+  NewFromTemplate("Solo piano", 0, 4);
+  WholeNotes(3);
+  td::Click(*Symbols().Button(TFSymbols::bPartComposition), 8, 8);
+  ASSERT_EQ(Symbols().DownTool(), TFSymbols::bPartComposition);
+  // The ending's number and count as the dialog offers them.
+  td::Later([] {
+    ASSERT_TRUE(td::WaitForModal());
+    Screen().ActiveForm()->SetModalResult(mrOk);
+  });
+  ClickStaff(1, 0, 0, 4);
+  ASSERT_NE(Piece().GetColumn(1), nullptr);
+  ASSERT_EQ(Piece().GetColumn(1)->ItemCount(), 1);
+  const TQSCalcStaff& row = test::StaffRowAt(Piece(), 1, 0, 0);
+  int voltas = 0;
+  test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || e.Item->ItemType != kind::Volta || e.ElementType != element::Item) return;
+    ++voltas;
+    EXPECT_LT(e.Box.Top + (row.BottomLine - row.TopLine) * 3 / 8, row.TopLine);
+  });
+  EXPECT_EQ(voltas, 1);
 }
 
 }  // namespace

@@ -118,13 +118,15 @@ TEST(MidiSounding, AnAccentRaisesItsOwnStaff) {
 }
 
 // Pedal marks press and let go the sustain pedal, controller 64, on the
-// part's channel.
+// part's channel; a press and a release at one tick, in either order in
+// the measure, change the pedal: it lets go, then presses again.
 TEST(MidiSounding, PedalMarksPressTheSustainPedal) {
   TPianoScore s;
   s.Mark(s.Measure(0), kind::Pedal, 0, 0, 1);
+  s.Mark(s.Measure(0), kind::Pedal, 256, 0, 1);
   s.Mark(s.Measure(0), kind::Pedal, 256, 0, 0);
   s.Sound();
-  const std::vector<std::pair<int, int>> pedal = {{0xB0, 127}, {0xB0, 0}};
+  const std::vector<std::pair<int, int>> pedal = {{0xB0, 127}, {0xB0, 0}, {0xB0, 127}};
   EXPECT_EQ(Controller(Played(s.Score), 64), pedal);
   EXPECT_EQ(Controller(Exported(s.Score), 64), pedal);
   EXPECT_TRUE(Controller(Exported(s.Score), 4).empty());

@@ -100,8 +100,8 @@ TEST(LayoutClearance, TheFirstMeasureNumberOfASystemStandsAtItsStart) {
 
 // A first and a second ending over the last two measures rise over the
 // measure numbers their line, hook and number would touch, both by the
-// same amount, each keeping its height; endings clear of the numbers, or
-// in a score without them, stay where the user put them.
+// same amount, each keeping its height; endings clear of the numbers (and
+// of the stems), or in a score without them, stay where the user put them.
 TEST(LayoutClearance, VoltasRiseOverMeasureNumbers) {
   const struct {
     const char* Name;
@@ -111,7 +111,7 @@ TEST(LayoutClearance, VoltasRiseOverMeasureNumbers) {
   } cases[] = {
       {"three spaces above the staff", true, -144, true},
       {"two spaces above the staff", true, -96, true},
-      {"no measure numbers", false, -144, false},
+      {"no measure numbers", false, -200, false},
       {"high above the numbers", true, -300, false},
   };
   for (const auto& k : cases) {

@@ -105,6 +105,8 @@ TEST(LayoutSpans, TieWithinASystem) {
 TEST(LayoutSpans, VoltaAcrossASystemBreak) {
   TSpanScore s;
   TQSMark* volta = s.Mark(s.Piece->GetColumn(3), kind::Volta, 0, 2, 1);
+  // Clear of the staff, where it stays.
+  volta->Fields.OffsetY = -240;
   s.Layout();
   const auto a = s.Elements(s.SlotOf(3), kind::Volta);
   const auto b = s.Elements(s.SlotOf(4), kind::Volta);
@@ -114,7 +116,7 @@ TEST(LayoutSpans, VoltaAcrossASystemBreak) {
   EXPECT_EQ(a[0]->Box.Right, s.SlotOf(3).Box.Right);
   EXPECT_EQ(b[0]->Box.Left, s.SlotOf(4).Box.Left);
   EXPECT_EQ(b[0]->Box.Right, s.SlotOf(4).Box.Right);
-  EXPECT_EQ(b[0]->Box.Top, s.Row(0, 1).Top);
+  EXPECT_EQ(b[0]->Box.Top, s.Row(0, 1).Top - 240);
   EXPECT_EQ(volta->LayoutLink, b[0]);
   EXPECT_EQ(b[0]->Next, a[0]);
 }
