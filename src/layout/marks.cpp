@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -804,7 +803,7 @@ class TTakenPlaces {
   bool Touches(const TRect& r) {
     if (!indexed_) {
       indexed_ = true;
-      heads_.reserve(places_.size());
+      cells_.assign(CapacityFor(places_.size()), TCell{0, kEnd});
       links_.reserve(places_.size() * 2);
       for (uint32_t i = 0; i < places_.size(); ++i) Index(i);
     }
@@ -814,9 +813,7 @@ class TTakenPlaces {
     if (!cells.Few()) return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); });
     for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
       for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        const auto cell = heads_.find(Key(x, y));
-        if (cell == heads_.end()) continue;
-        for (uint32_t link = cell->second; link != kEnd; link = links_[link].Next)
+        for (uint32_t link = Find(Key(x, y)).Head; link != kEnd; link = links_[link].Next)
           if (touches(links_[link].Place)) return true;
       }
     return false;
@@ -846,10 +843,42 @@ class TTakenPlaces {
     }
     for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
       for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        const auto [cell, added] = heads_.try_emplace(Key(x, y), kEnd);
-        links_.push_back({place, cell->second});
-        cell->second = static_cast<uint32_t>(links_.size() - 1);
+        TCell& cell = Find(Key(x, y));
+        if (cell.Head == kEnd) {
+          cell.Key = Key(x, y);
+          if (++used_ * 2 > cells_.size()) {
+            links_.push_back({place, kEnd});
+            Grow(static_cast<uint32_t>(links_.size() - 1), Key(x, y));
+            continue;
+          }
+        }
+        links_.push_back({place, cell.Head});
+        cell.Head = static_cast<uint32_t>(links_.size() - 1);
       }
+  }
+  // The cells by key, open addressing: a cell is one entry of a flat list,
+  // found by its key's hash and the entries after it.
+  struct TCell {
+    uint64_t Key;
+    uint32_t Head;  // the last link entered, kEnd for a free entry
+  };
+  static size_t CapacityFor(size_t count) {
+    size_t capacity = 64;
+    while (capacity < count * 2) capacity *= 2;
+    return capacity;
+  }
+  TCell& Find(uint64_t key) {
+    const size_t mask = cells_.size() - 1;
+    for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask)
+      if (cells_[i].Head == kEnd || cells_[i].Key == key) return cells_[i];
+  }
+  // Doubles the list, the cell of key (not yet entered) starting at link.
+  void Grow(uint32_t link, uint64_t key) {
+    std::vector<TCell> old(CapacityFor(cells_.size()), TCell{0, kEnd});
+    old.swap(cells_);
+    for (const TCell& cell : old)
+      if (cell.Head != kEnd && cell.Key != key) Find(cell.Key) = cell;
+    Find(key) = TCell{key, link};
   }
   int64_t CellOf(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
   TCells CellsOf(const TRect& r) const {
@@ -863,7 +892,8 @@ class TTakenPlaces {
   bool indexed_ = false;
   std::vector<TRect> places_;
   std::vector<uint32_t> wide_;
-  std::unordered_map<uint64_t, uint32_t> heads_;  // the last link of each cell
+  std::vector<TCell> cells_;
+  size_t used_ = 0;  // cells entered
   std::vector<TLink> links_;
 };
 
