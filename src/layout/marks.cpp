@@ -869,7 +869,9 @@ class TTakenPlaces {
   }
   TCell& Find(uint64_t key) {
     const size_t mask = cells_.size() - 1;
-    for (size_t i = (key * 0x9E3779B97F4A7C15ull) >> 20 & mask;; i = (i + 1) & mask)
+    uint64_t hash = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;  // both halves of the key reach the low bits
+    hash ^= hash >> 33;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
       if (cells_[i].Head == kEnd || cells_[i].Key == key) return cells_[i];
   }
   // Doubles the list, the cell of key (not yet entered) starting at link.
