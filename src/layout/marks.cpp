@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -811,31 +810,33 @@ namespace {
 // The places marks keep clear of, by the cells of a grid they cover: a
 // mark is checked against what stands near it only, so that settling the
 // marks of a system costs about as much as there are marks, not its square.
+// The grid is made at the first question, so that a system without marks
+// costs no more than the list of its places; each cell is a chain through
+// one list, not a list of its own.
 class TTakenPlaces {
  public:
   explicit TTakenPlaces(int cell) : cell_(std::max(1, cell)) {}
 
   void Add(const TRect& r) {
-    const auto index = static_cast<uint32_t>(places_.size());
     places_.push_back(r);
-    const TCells cells = CellsOf(r);
-    if (!cells.Few()) {
-      wide_.push_back(index);
-      return;
-    }
-    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
-      for (int64_t x = cells.Left; x <= cells.Right; ++x) grid_[Key(x, y)].push_back(index);
+    if (indexed_) Index(static_cast<uint32_t>(places_.size() - 1));
   }
 
-  bool Touches(const TRect& r) const {
+  bool Touches(const TRect& r) {
+    if (!indexed_) {
+      indexed_ = true;
+      cells_.assign(CapacityFor(places_.size()), TCell{0, kEnd});
+      links_.reserve(places_.size() * 2);
+      for (uint32_t i = 0; i < places_.size(); ++i) Index(i);
+    }
     auto touches = [&](uint32_t i) { return Touch(places_[i], r); };
     if (std::any_of(wide_.begin(), wide_.end(), touches)) return true;
     const TCells cells = CellsOf(r);
     if (!cells.Few()) return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); });
     for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
       for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        const auto cell = grid_.find(Key(x, y));
-        if (cell != grid_.end() && std::any_of(cell->second.begin(), cell->second.end(), touches)) return true;
+        for (uint32_t link = Find(Key(x, y)).Head; link != kEnd; link = links_[link].Next)
+          if (touches(links_[link].Place)) return true;
       }
     return false;
   }
@@ -850,6 +851,59 @@ class TTakenPlaces {
       return Right - Left < kMost && Bottom - Top < kMost && (Right - Left + 1) * (Bottom - Top + 1) <= kMost;
     }
   };
+  // One place in one cell, and the cell's place entered before it.
+  struct TLink {
+    uint32_t Place, Next;
+  };
+  static constexpr uint32_t kEnd = UINT32_MAX;
+
+  void Index(uint32_t place) {
+    const TCells cells = CellsOf(places_[place]);
+    if (!cells.Few()) {
+      wide_.push_back(place);
+      return;
+    }
+    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
+      for (int64_t x = cells.Left; x <= cells.Right; ++x) {
+        TCell& cell = Find(Key(x, y));
+        if (cell.Head == kEnd) {
+          cell.Key = Key(x, y);
+          if (++used_ * 2 > cells_.size()) {
+            links_.push_back({place, kEnd});
+            Grow(static_cast<uint32_t>(links_.size() - 1), Key(x, y));
+            continue;
+          }
+        }
+        links_.push_back({place, cell.Head});
+        cell.Head = static_cast<uint32_t>(links_.size() - 1);
+      }
+  }
+  // The cells by key, open addressing: a cell is one entry of a flat list,
+  // found by its key's hash and the entries after it.
+  struct TCell {
+    uint64_t Key;
+    uint32_t Head;  // the last link entered, kEnd for a free entry
+  };
+  static size_t CapacityFor(size_t count) {
+    size_t capacity = 64;
+    while (capacity < count * 2) capacity *= 2;
+    return capacity;
+  }
+  TCell& Find(uint64_t key) {
+    const size_t mask = cells_.size() - 1;
+    uint64_t hash = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;  // both halves of the key reach the low bits
+    hash ^= hash >> 33;
+    for (size_t i = hash & mask;; i = (i + 1) & mask)
+      if (cells_[i].Head == kEnd || cells_[i].Key == key) return cells_[i];
+  }
+  // Doubles the list, the cell of key (not yet entered) starting at link.
+  void Grow(uint32_t link, uint64_t key) {
+    std::vector<TCell> old(CapacityFor(cells_.size()), TCell{0, kEnd});
+    old.swap(cells_);
+    for (const TCell& cell : old)
+      if (cell.Head != kEnd && cell.Key != key) Find(cell.Key) = cell;
+    Find(key) = TCell{key, link};
+  }
   int64_t CellOf(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
   TCells CellsOf(const TRect& r) const {
     return {CellOf(std::min(r.Left, r.Right)), CellOf(std::min(r.Top, r.Bottom)), CellOf(std::max(r.Left, r.Right)),
@@ -859,9 +913,12 @@ class TTakenPlaces {
     return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(static_cast<int32_t>(y));
   }
   int64_t cell_;
+  bool indexed_ = false;
   std::vector<TRect> places_;
   std::vector<uint32_t> wide_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> grid_;
+  std::vector<TCell> cells_;
+  size_t used_ = 0;  // cells entered
+  std::vector<TLink> links_;
 };
 
 // The system's marks that move clear of the music, and what they keep
