@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 106u);
-  EXPECT_EQ(all.Value, 6999271452653721296u);
+  EXPECT_EQ(files.size(), 107u);
+  EXPECT_EQ(all.Value, 3192438922400369054u);
 }
 
 }  // namespace
