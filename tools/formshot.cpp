@@ -6,10 +6,9 @@
 //
 // Each form is written as OUTDIR/<form name>-<language>.png, drawn on the
 // offscreen platform at 96 pixels per inch. With --check it also names
-// every text that is wider than its control at the form's own size (cut
-// off on the screen), and every menu bar, tool bar, tool button or track
-// bar that reaches past its parent's edge, and ends with status 1 when
-// there is one.
+// every text whose ink reaches past its control at the form's own size
+// (cut off on the screen), and every menu bar, tool bar, tool button or track bar that reaches past
+// its parent's edge, and ends with status 1 when there is one.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "app/forms.h"
+#include "base/text.h"
 #include "layout/layout.h"
 #include "palettes/pitchpicker.h"
 #include "platform/bitmap.h"
@@ -33,6 +33,7 @@
 #include "platform/testdriver.h"
 #include "uikit/calculator.h"
 #include "uikit/calendar.h"
+#include "uikit/charbutton.h"
 #include "uikit/editor.h"
 #include "uikit/gridstring.h"
 #include "uikit/language.h"
@@ -108,47 +109,121 @@ int CheckBar(const TControl& control, const std::string& formName) {
   return problems;
 }
 
+// Where a text leaves ink when drawn with font from (0, 0), the top left
+// corner of its cell, as TextOut draws it: the rectangle of its inked
+// pixels (empty for none). A glyph's ink may reach past its advance, an
+// italic's or a music face's above all.
+TRect InkOf(const TFont& font, std::u16string_view text) {
+  static TBitmap measure(1, 1);
+  measure.Canvas().Font() = font;
+  const int width = measure.Canvas().TextWidth(text), height = measure.Canvas().TextHeight(text);
+  const int margin = height + 8;
+  TBitmap bitmap(width + 2 * margin, height + 2 * margin);
+  TCanvas& c = bitmap.Canvas();
+  c.Brush().Color = clWhite;
+  c.Brush().Style = bsSolid;
+  c.FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()});
+  c.Brush().Style = bsClear;
+  c.Font() = font;
+  c.Font().Color = clBlack;
+  c.TextOut(margin, margin, text);
+  TRect ink{bitmap.Width(), bitmap.Height(), 0, 0};
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      if (bitmap.Pixel(x, y) != clWhite) {
+        ink.Left = std::min(ink.Left, x);
+        ink.Top = std::min(ink.Top, y);
+        ink.Right = std::max(ink.Right, x + 1);
+        ink.Bottom = std::max(ink.Bottom, y + 1);
+      }
+  if (ink.Right <= ink.Left) return TRect{};
+  return TRect{ink.Left - margin, ink.Top - margin, ink.Right - margin, ink.Bottom - margin};
+}
+
+TRect InkOf(const TFont& font, const std::string& utf8) { return InkOf(font, Utf8ToUtf16(utf8)); }
+
+// The widest ink of the lines of a text.
+int InkRight(const TFont& font, const std::string& text) {
+  int right = 0;
+  size_t from = 0;
+  while (from <= text.size()) {
+    const size_t end = std::min(text.find('\n', from), text.size());
+    right = std::max(right, InkOf(font, text.substr(from, end - from)).Right);
+    from = end + 1;
+  }
+  return right;
+}
+
+// How much of the control, from its left edge, the controls it stands in
+// show: the nearest right edge of their client areas.
+int SeenWidth(const TControl& control) {
+  const int left = control.ClientToScreen({0, 0}).X;
+  int right = left + control.Width();
+  for (const TWinControl* p = control.Parent(); p; p = p->Parent())
+    right = std::min(right, p->ClientToScreen({0, 0}).X + p->ClientWidth());
+  return right - left;
+}
+
+// Where the control's text ends, in its own pixels, and where it may end
+// at most; false when the control's text is not checked.
+bool TextReach(const TControl& control, int& reach, int& room) {
+  const std::string text = Shown(control.Caption());
+  if (!control.Visible()) return false;
+  if (const auto* b = dynamic_cast<const TECCharButton*>(&control)) {
+    // The face character stands where the button puts it; all its ink
+    // inside the face, left of the drop-down part.
+    if (b->Byte() == 0) return false;
+    const TRect ink = InkOf(b->Font(), b->Face());
+    if (ink.IsEmpty()) return false;
+    reach = b->PosX() + ink.Right;
+    room = b->Width() - b->DropWidth();
+    return true;
+  }
+  if (text.empty()) return false;
+  if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
+    // A label grows with its text; it must stay inside its parent.
+    if (label->WordWrap()) return false;
+    if (label->AutoSize && label->Parent())
+      room = label->Parent()->ClientWidth() - label->Left();
+    else if (!label->AutoSize)
+      room = label->Width();
+    else
+      return false;
+    reach = InkRight(control.Font(), text);
+    return true;
+  }
+  if (dynamic_cast<const TCheckBox*>(&control) || dynamic_cast<const TRadioButton*>(&control)) {
+    // The caption begins where the style puts it beside the box; its ink
+    // ends inside the button and inside what the controls around it show.
+    reach = CaptionRect(static_cast<const TWinControl&>(control)).Right;
+    room = std::min(control.ClientWidth(), SeenWidth(control));
+    return true;
+  }
+  static TBitmap measure(1, 1);
+  measure.Canvas().Font() = control.Font();
+  reach = measure.Canvas().TextWidth(text);
+  if (dynamic_cast<const TButton*>(&control)) {
+    room = control.Width() - 8;
+  } else if (dynamic_cast<const TGroupBox*>(&control)) {
+    room = control.Width() - 12;
+  } else if (const auto* speed = dynamic_cast<const TSpeedButton*>(&control)) {
+    room = control.Width() - 4 - (speed->HasGlyph() ? const_cast<TSpeedButton*>(speed)->Glyph().Width() + 4 : 0);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Names each text of the control and its children that does not fit its
-// control (with the room the control's own parts take); the count of them.
+// control (with the room the control's own parts take); the count of
+// them.
 int CheckTexts(const TControl& control, const std::string& formName) {
   int problems = 0;
-  const std::string text = Shown(control.Caption());
-  int room = -1;
-  if (!text.empty() && control.Visible()) {
-    if (const auto* label = dynamic_cast<const TLabel*>(&control)) {
-      // A label grows with its text; it must stay inside its parent.
-      if (!label->WordWrap()) {
-        if (label->AutoSize && label->Parent())
-          room = label->Parent()->ClientWidth() - label->Left();
-        else if (!label->AutoSize)
-          room = label->Width();
-      }
-    } else if (dynamic_cast<const TButton*>(&control)) {
-      room = control.Width() - 8;
-    } else if (dynamic_cast<const TCheckBox*>(&control) || dynamic_cast<const TRadioButton*>(&control)) {
-      room = control.Width() - 18;
-    } else if (dynamic_cast<const TGroupBox*>(&control)) {
-      room = control.Width() - 12;
-    } else if (const auto* speed = dynamic_cast<const TSpeedButton*>(&control)) {
-      room = control.Width() - 4 - (speed->HasGlyph() ? const_cast<TSpeedButton*>(speed)->Glyph().Width() + 4 : 0);
-    }
-  }
-  if (room >= 0) {
-    static TBitmap measure(1, 1);
-    TCanvas& c = measure.Canvas();
-    c.Font() = control.Font();
-    int width = 0;
-    size_t from = 0;
-    while (from <= text.size()) {  // each line of a text of several
-      const size_t end = std::min(text.find('\n', from), text.size());
-      width = std::max(width, c.TextWidth(text.substr(from, end - from)));
-      from = end + 1;
-    }
-    if (width > room) {
-      std::printf("%s.%s: \"%s\" is %d pixels wide, its control has room for %d\n", formName.c_str(),
-                  control.Name().c_str(), text.c_str(), width, room);
-      ++problems;
-    }
+  int reach = 0, room = 0;
+  if (TextReach(control, reach, room) && reach > room) {
+    std::printf("%s.%s: \"%s\" reaches %d pixels, its control has room for %d\n", formName.c_str(),
+                control.Name().c_str(), Shown(control.Caption()).c_str(), reach, room);
+    ++problems;
   }
   problems += CheckBar(control, formName);
   if (const auto* box = dynamic_cast<const TWinControl*>(&control))

@@ -230,6 +230,9 @@ class TLibraryCommands {
   void ATermListExecute();
   void ADynamicExecute();
   void ATempoExecute();
+  // The page of the expressions' playback values of a kind, for the
+  // dynamics dialog and drop-down.
+  TCustomForm* TermPage(TComponent* owner, int kind);
   void AChordListExecute();
   void ADrumMapExecute();
   void AGuitarsExecute();
@@ -262,6 +265,8 @@ class TServiceCommands {
   void AFrenchExecute();
   void AItalianExecute();
   void ARussianExecute();
+  // The interface language of the whole program (a language code).
+  void ChooseLanguage(const std::string& code);
 
   // The settings dialog; the first-run dialog (start-up shows it once).
   // The settings file holds new note names: the program, the open scores

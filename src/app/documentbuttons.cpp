@@ -103,6 +103,9 @@ void TFFileEditor::TreeShown() {
   static_cast<TControl*>(FindComponent("SBHideInstruments"))->SetVisible(treeShown);
 }
 
-void TFFileEditor::LanguageChanged() { tree_->LanguageChanged(); }
+void TFFileEditor::LanguageChanged() {
+  NameUntitled();
+  tree_->LanguageChanged();
+}
 
 }  // namespace qs

@@ -100,7 +100,7 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // The project tree at the view's left.
   TProjectTree& Tree() { return *tree_; }
   // The interface language changed: texts the window writes itself (the
-  // project tree's) follow it.
+  // project tree's, an untitled document's name) follow it.
   void LanguageChanged();
 
   // The document's state.
@@ -108,6 +108,8 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // Names the document (its caption is the name without folder and
   // extension); does not read anything.
   void SetFileName(const std::string& fileName);
+  // A document of no file is named "Untitled" in the interface language.
+  void NameUntitled();
   // The file the document was read from or saved to as a native score.
   bool HasFile = false;
   // The file was read through an import (MIDI, MusicXML): its first Save
@@ -142,6 +144,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // What the user reads when saving as fileName failed with e: the file
   // named once, that the old file is unchanged, and why.
   std::string SaveFailureText(const std::string& fileName, const std::exception& e) const;
+  // Why the last save failed with e, for any report of it: the reason, and
+  // the backup copy that could not be written either (it was removed).
+  std::string SaveFailureReason(const std::exception& e) const;
   // Asks whether to save a modified document: Yes saves (a failed or
   // cancelled save keeps the document open), No closes without saving,
   // Cancel keeps it open. True when the document may close.
@@ -282,6 +287,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   void ConnectHideButtons();
   void TreeShown();
   void DockSideEditor(TControl* editor, TSideEditorKind kind);
+  // The window an editor floats in, where the settings kept it, else at
+  // the bottom left of the score view above the others floating there.
+  TQSEditorHost* MakeEditorHost(TSideEditorKind kind);
   void CloseSideEditor(size_t index);
   void RepeatTick();
   struct TSideEditor {
@@ -308,6 +316,8 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string fileName_;
   bool modified_ = false;
+  // The backup copy the last native save could not write, if any.
+  std::string failedBackup_;
 };
 
 }  // namespace qs

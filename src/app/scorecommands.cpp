@@ -32,6 +32,7 @@ TPlaybackValues TFProgramModule::PlaybackValues() {
   values.SetDynamic = [this](int TDynamicVelocitySettings::*field, int value) {
     Settings.SetDynamicValue(field, value);
   };
+  values.TermPage = [this](TComponent* owner, int kind) { return Commands().Library.TermPage(owner, kind); };
   return values;
 }
 

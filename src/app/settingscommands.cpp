@@ -119,6 +119,8 @@ void TProgramDeviceHost::SetMailPassword(const std::string& password) { StoreMai
 
 void TProgramDeviceHost::SettingsChanged() { main_.Commands().Service.ReloadSettings(); }
 
+void TProgramDeviceHost::SetLanguage(const std::string& code) { main_.Commands().Service.ChooseLanguage(code); }
+
 void TServiceCommands::ASettingsExecute() {
   main_.Commands().Play.StopPlayAndRecord();
   main_.Commands().Play.CloseMidiOutput();
@@ -175,6 +177,8 @@ void TServiceCommands::ReloadSettings() {
   main_.settings_->Load(main_.Settings.Devices);
   main_.UpdateActionStates();
 }
+
+void TServiceCommands::ChooseLanguage(const std::string& code) { main_.SetLanguage(code.c_str()); }
 
 void TServiceCommands::AEnglishExecute() { main_.SetLanguage("ENU"); }
 

@@ -41,6 +41,7 @@ class TProgramDeviceHost : public TDeviceHost {
   std::string MailPassword() override;
   void SetMailPassword(const std::string& password) override;
   void SettingsChanged() override;
+  void SetLanguage(const std::string& code) override;
 
  private:
   void Ended();

@@ -277,15 +277,7 @@ void TFFileEditor::ToggleSideEditor(TSideEditorKind kind) {
 
   TControl* editor = nullptr;
   TQSEditorHost* host = nullptr;
-  if (!attachedEditors_) {
-    switch (kind) {
-      case TSideEditorKind::Velocity: host = new TFVelocity(this, SettingsFile()); break;
-      case TSideEditorKind::Playback: host = new TFPlayback(this, SettingsFile()); break;
-      case TSideEditorKind::Events: host = new TFEvent(this, SettingsFile()); break;
-      case TSideEditorKind::SecondView: host = new TFWindow(this, SettingsFile()); break;
-    }
-    host->Document = this;
-  }
+  if (!attachedEditors_) host = MakeEditorHost(kind);
   // The document owns the editor, docked or floating: a host window that
   // goes leaves it behind.
   TComponent* owner = this;
@@ -361,6 +353,26 @@ void TFFileEditor::ToggleSideEditor(TSideEditorKind kind) {
   }
 }
 
+TQSEditorHost* TFFileEditor::MakeEditorHost(TSideEditorKind kind) {
+  TQSEditorHost* host = nullptr;
+  switch (kind) {
+    case TSideEditorKind::Velocity: host = new TFVelocity(this, SettingsFile()); break;
+    case TSideEditorKind::Playback: host = new TFPlayback(this, SettingsFile()); break;
+    case TSideEditorKind::Events: host = new TFEvent(this, SettingsFile()); break;
+    case TSideEditorKind::SecondView: host = new TFWindow(this, SettingsFile()); break;
+  }
+  host->Document = this;
+  if (!host->KeptPlace() && QSWindow) {
+    // Where the docked editors would stand, not over the menus.
+    const TPoint corner = QSWindow->ClientToScreen({0, QSWindow->ClientHeight()});
+    int bottom = corner.Y;
+    for (const TSideEditor& e : editors_)
+      if (e.Host && e.Host->Left() == corner.X) bottom = std::min(bottom, e.Host->Top());
+    host->SetBounds(corner.X, std::max(0, bottom - host->Height()), host->Width(), host->Height());
+  }
+  return host;
+}
+
 void TFFileEditor::SetAttachedEditors(bool value) {
   if (value == attachedEditors_) return;
   attachedEditors_ = value;
@@ -369,14 +381,8 @@ void TFFileEditor::SetAttachedEditors(bool value) {
     TSideEditor& e = editors_[i];
     if (!value) {
       if (!e.Host) {
-        switch (e.Kind) {
-          case TSideEditorKind::Velocity: e.Host = new TFVelocity(this, SettingsFile()); break;
-          case TSideEditorKind::Playback: e.Host = new TFPlayback(this, SettingsFile()); break;
-          case TSideEditorKind::Events: e.Host = new TFEvent(this, SettingsFile()); break;
-          case TSideEditorKind::SecondView: e.Host = new TFWindow(this, SettingsFile()); break;
-        }
+        e.Host = MakeEditorHost(e.Kind);
         StoreHeight(e.Kind, e.Editor->Height());
-        e.Host->Document = this;
         e.Host->SetEditor(e.Editor);
         e.Host->Show();
       }

@@ -36,21 +36,19 @@ void TLibraryCommands::ATempoExecute() {
 }
 
 void TLibraryCommands::ADynamicExecute() {
+  TFDynamics dialog(nullptr, main_.PlaybackValues());
+  dialog.ShowModal();
+}
+
+TCustomForm* TLibraryCommands::TermPage(TComponent* owner, int kind) {
   auto* terms = dynamic_cast<TFTerms*>(main_.Palette(main_.PaletteIndex("Terms")));
-  // The dialog's second page edits the library's expressions of its kind
-  // and writes the library when the dialog goes.
-  SetTermPageFactory([terms](TComponent* owner, int kind) -> TCustomForm* {
-    if (!terms) return nullptr;
-    auto* page = new TFTermSettings(owner, terms, kind);
-    page->SaveWhenFreed = true;
-    return page;
-  });
-  {
-    TFDynamics dialog(nullptr, main_.PlaybackValues());
-    SetTermPageFactory({});
-    dialog.ShowModal();
-  }
-  if (terms) RelayoutDocuments(main_);
+  if (!terms) return nullptr;
+  // The page edits the library's expressions of its kind and writes the
+  // library when its window goes; the open scores then play them so.
+  auto* page = new TFTermSettings(owner, terms, kind);
+  page->SaveWhenFreed = true;
+  page->OnSaved = [this] { RelayoutDocuments(main_); };
+  return page;
 }
 
 }  // namespace qs

@@ -396,7 +396,14 @@ constexpr uint16_t Bits(std::initializer_list<int> semitones) {
 }
 
 constexpr uint8_t kSus4 = kSus + 2;
-constexpr uint8_t kFifthRaised = kAlter5 + kRaised, kFifthLowered = kAlter5 + kLowered;
+// An altered fifth is written as the extended chords write theirs, "#"
+// and "b" in front ("C7#5", "Cm7b5", as "C7#9").
+constexpr uint8_t kFifthRaised = kAlter5 + Alteration(kSharpFlat, kRaised),
+                  kFifthLowered = kAlter5 + Alteration(kSharpFlat, kLowered);
+// The diminished chords carry the elements of their symbols ("dim",
+// "dim7"), so that notes read as the same chord typed by its name.
+constexpr uint8_t kFifthDiminished = kAlter5 + Alteration(kWords, kLowered),
+                  kSeventhDiminished = kAlter7 + Alteration(kWords, kLowered);
 // The minor triad's seventh raised to the major one, "#" in front, as the
 // extended chords write their alterations.
 constexpr uint8_t kSeventhRaised = kAlter7 + Alteration(kSharpFlat, kRaised);
@@ -404,12 +411,12 @@ constexpr uint8_t kSeventhRaised = kAlter7 + Alteration(kSharpFlat, kRaised);
 constexpr TChordShape kShapes[] = {
     {Bits({0, 4, 7}), 0, kTriad, 0, 0},
     {Bits({0, 3, 7}), kMinor, kTriad, 0, 0},
-    {Bits({0, 3, 6}), kMinor, kTriad, 0, kFifthLowered},
+    {Bits({0, 3, 6}), kMinor, kTriad, 0, kFifthDiminished},
     {Bits({0, 4, 8}), 0, kTriad, 0, kFifthRaised},
     {Bits({0, 5, 7}), 0, kTriad, kSus4, 0},
     {Bits({0, 4, 7, 9}), 0, kSixth, 0, 0},
     {Bits({0, 3, 7, 9}), kMinor, kSixth, 0, 0},
-    {Bits({0, 3, 6, 9}), kMinor, kSixth, 0, kFifthLowered},
+    {Bits({0, 3, 6, 9}), kMinor, kTriad, 0, kFifthDiminished, kSeventhDiminished},
     {Bits({0, 4, 7, 10}), 0, kSeventh, 0, 0},
     {Bits({0, 4, 7, 11}), kMajor, kSeventh, 0, 0},
     {Bits({0, 3, 7, 10}), kMinor, kSeventh, 0, 0},
@@ -424,6 +431,9 @@ constexpr TChordShape kShapes[] = {
     {Bits({0, 2, 4, 7}), 0, kTriad, 0, 0, 0, kAdd},          // Cadd9
     {Bits({0, 2, 4, 7, 9}), 0, kSixth, 0, 0, 0, kAlter9},    // C69
     {Bits({0, 2, 5, 7, 10}), 0, kNinth, kSus4, 0},           // C9sus4
+    // The thirteenths with every tone below them, the eleventh among them.
+    {Bits({0, 2, 4, 5, 7, 9, 10}), 0, kThirteenth, 0, 0},
+    {Bits({0, 2, 3, 5, 7, 9, 10}), kMinor, kThirteenth, 0, 0},
 };
 
 int PitchClass(int pitch) { return ((pitch % 12) + 12) % 12; }

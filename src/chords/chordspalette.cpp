@@ -51,6 +51,9 @@ using namespace chordcode;
 
 namespace {
 
+// The three rows of buttons and the name, 23 pixels high each, fit the
+// tool area at its first height.
+constexpr int kRow0 = 1, kRow1 = 25, kRow2 = 49, kRowHeight = 23;
 constexpr int kAlterNumbers[5] = {5, 7, 9, 11, 13};
 constexpr uint8_t kAlterKinds[5] = {kAlter5, kAlter7, kAlter9, kAlter11, kAlter13};
 constexpr const char* kBaseCaptions[6] = {"5", "6", "7", "9", "11", "13"};
@@ -87,7 +90,7 @@ const char* CaptionOf(const char* const (&captions)[N], int index) {
 TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FChords"), host_(context.Host) {
   SetClientWidth(773);
-  SetClientHeight(85);
+  SetClientHeight(kRow2 + kRowHeight + 2);
   MakeModeButtons();
   MakeOptionButtons();
   MakeChordButtons();
@@ -95,7 +98,7 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
   MakeNameAndLists();
   MakeLibraryButtons();
 
-  // The rows reach lower than the tool area's first height: they scroll.
+  // Where the page is lower than its rows, they scroll.
   std::vector<TControl*> rows;
   for (int i = 0; i < PClient->ControlCount(); ++i) rows.push_back(PClient->Controls(i));
   SPChords = ScrollingPanel("SPChords", rows);
@@ -119,9 +122,9 @@ TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
 // The mode button and the faces of its three modes.
 void TFChords::MakeModeButtons() {
   // The mode buttons share one place; the one of the current mode shows.
-  CBChordAddition = MakeButton("CBChordAddition", 2, 2, 35, 23);
-  CBFrameAddition = MakeButton("CBFrameAddition", 2, 2, 35, 23);
-  CBDefChordAddition = MakeButton("CBDefChordAddition", 2, 2, 35, 23);
+  CBChordAddition = MakeButton("CBChordAddition", 2, kRow0, 35, 23);
+  CBFrameAddition = MakeButton("CBFrameAddition", 2, kRow0, 35, 23);
+  CBDefChordAddition = MakeButton("CBDefChordAddition", 2, kRow0, 35, 23);
   for (TECCharButton* b : {CBChordAddition, CBFrameAddition, CBDefChordAddition}) {
     b->SetFlat(false);
     b->SetFont(ArialFont());
@@ -160,7 +163,7 @@ void TFChords::MakeModeButtons() {
 
 // Above or below, the value, no chord and the guitar.
 void TFChords::MakeOptionButtons() {
-  CBChordAbove = MakeButton("CBChordAbove", 2, 29, 35, 23);
+  CBChordAbove = MakeButton("CBChordAbove", 2, kRow1, 35, 23);
   CBChordAbove->SetFlat(false);
   CBChordAbove->SetCustomDraw(true);
   CBChordAbove->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -188,7 +191,7 @@ void TFChords::MakeOptionButtons() {
     Store(&values_.ChordAbove);
   };
 
-  CBChordDuration = MakeButton("CBChordDuration", 2, 29, 35, 23);
+  CBChordDuration = MakeButton("CBChordDuration", 2, kRow1, 35, 23);
   CBChordDuration->SetFont(MusicFont());
   CBChordDuration->SetDropWidth(12);
   CBChordDuration->SetFlat(false);
@@ -200,7 +203,7 @@ void TFChords::MakeOptionButtons() {
     picker->DropDownBelow(*CBChordDuration);
   };
 
-  CBNoChord = ChordButton("CBNoChord", 2, 56, 35, 13, false);
+  CBNoChord = ChordButton("CBNoChord", 2, kRow2, 35, 13, false);
   CBNoChord->SetCaption("N.C.");
   CBNoChord->OnClick = [this](TObject*) {
     const bool down = CBNoChord->Down();
@@ -211,7 +214,7 @@ void TFChords::MakeOptionButtons() {
     if (score) SetChordSymbol(*score, GetChordCode(), nullptr, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
   };
 
-  CBGuitarKind = MakeButton("CBGuitarKind", 2, 56, 35, 23);
+  CBGuitarKind = MakeButton("CBGuitarKind", 2, kRow2, 35, 23);
   CBGuitarKind->SetFlat(false);
   CBGuitarKind->SetFont(ArialFont());
   CBGuitarKind->SetDropWidth(12);
@@ -251,32 +254,32 @@ void TFChords::MakeChordButtons() {
   // The chord buttons: root and its sign, base, "add" and the five
   // alterations on the first row; the quality words, bracket, raised
   // marker, bass and removal on the second.
-  CBChordNote = ChordButton("CBChordNote", 42, 2, 34, 0, true);
-  CBChordDiesis = ChordButton("CBChordDiesis", 90, 2, 20, 1, false);
-  CBChordBemol = ChordButton("CBChordBemol", 112, 2, 20, 1, false);
+  CBChordNote = ChordButton("CBChordNote", 42, kRow0, 34, 0, true);
+  CBChordDiesis = ChordButton("CBChordDiesis", 90, kRow0, 20, 1, false);
+  CBChordBemol = ChordButton("CBChordBemol", 112, kRow0, 20, 1, false);
   CBChordDiesis->SetCaption("#");
   CBChordBemol->SetCaption("b");
-  CBChordBase = ChordButton("CBChordBase", 134, 2, 34, 0, true);
-  CBChordAdd = ChordButton("CBChordAdd", 182, 2, 30, 3, false);
+  CBChordBase = ChordButton("CBChordBase", 134, kRow0, 34, 0, true);
+  CBChordAdd = ChordButton("CBChordAdd", 182, kRow0, 30, 3, false);
   CBChordAdd->SetCaption(kAddedTonesWord);
   for (int i = 0; i < 5; ++i)
     CBChordAdds[static_cast<size_t>(i)] =
         ChordButton(("CBChordAdd" + std::to_string(kAlterNumbers[i])).c_str(), 214 + 58 * i, 2, 44, 4 + i, true);
-  CBChordMinor = ChordButton("CBChordMinor", 42, 29, 34, 2, true);
-  CBChordMajor = ChordButton("CBChordMajor", 90, 29, 34, 2, true);
-  CBChordSus = ChordButton("CBChordSus", 138, 29, 40, 2, true);
-  CBChordOmit = ChordButton("CBChordOmit", 192, 29, 46, 2, true);
-  CBChordBracket = ChordButton("CBChordBracket", 252, 29, 28, 9, false);
+  CBChordMinor = ChordButton("CBChordMinor", 42, kRow1, 34, 2, true);
+  CBChordMajor = ChordButton("CBChordMajor", 90, kRow1, 34, 2, true);
+  CBChordSus = ChordButton("CBChordSus", 138, kRow1, 40, 2, true);
+  CBChordOmit = ChordButton("CBChordOmit", 192, kRow1, 46, 2, true);
+  CBChordBracket = ChordButton("CBChordBracket", 252, kRow1, 28, 9, false);
   CBChordBracket->SetCaption("( )");
-  CBChordPlace = ChordButton("CBChordPlace", 282, 29, 24, 10, false);
+  CBChordPlace = ChordButton("CBChordPlace", 282, kRow1, 24, 10, false);
   CBChordPlace->SetCaption("^");
-  CBChordNote1 = ChordButton("CBChordNote1", 308, 29, 34, 11, true);
-  CBChordDiesis1 = ChordButton("CBChordDiesis1", 356, 29, 20, 12, false);
-  CBChordBemol1 = ChordButton("CBChordBemol1", 378, 29, 20, 12, false);
+  CBChordNote1 = ChordButton("CBChordNote1", 308, kRow1, 34, 11, true);
+  CBChordDiesis1 = ChordButton("CBChordDiesis1", 356, kRow1, 20, 12, false);
+  CBChordBemol1 = ChordButton("CBChordBemol1", 378, kRow1, 20, 12, false);
   CBChordDiesis1->SetCaption("#");
   CBChordBemol1->SetCaption("b");
 
-  CBRemoveChord = MakeButton("CBRemoveChord", 404, 29, 26, 23);
+  CBRemoveChord = MakeButton("CBRemoveChord", 404, kRow1, 26, 23);
   CBRemoveChord->SetFlat(false);
   CBRemoveChord->SetCustomDraw(true);
   CBRemoveChord->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -300,7 +303,9 @@ void TFChords::MakeChordButtons() {
 
 // The drop-downs of the chord buttons.
 void TFChords::HookChoosers() {
-  DropChooser<TFChooseChordNote>(CBChordNote, values_.ChordNote, &TFChords::SetChordNote, false);
+  // A root chosen is the palette's choice for the next chord entered (a
+  // click on a chord button); it leaves the symbol at the cursor as it is.
+  DropChooser<TFChooseChordNote>(CBChordNote, values_.ChordNote, &TFChords::SetChordNote, false, false);
   DropChooser<TFChooseChordNote>(CBChordNote1, values_.ChordNote1, &TFChords::SetChordNote1, true);
   DropChooser<TFChooseChordBase>(CBChordBase, values_.ChordBase, &TFChords::SetChordBase, false);
   // A quality chosen from its drop-down goes down with that style.
@@ -332,7 +337,7 @@ void TFChords::MakeNameAndLists() {
   ECChordName = new TECChordEditor(this);
   ECChordName->SetName("ECChordName");
   ECChordName->SetParent(PClient);
-  ECChordName->SetBounds(42, 56, 388, 27);
+  ECChordName->SetBounds(42, kRow2, 388, kRowHeight);
   ECChordName->SetEnabled(false);
   TFont nameFont = ECChordName->Font();
   nameFont.Name = "Arial";
@@ -356,7 +361,7 @@ void TFChords::MakeNameAndLists() {
 
 // Saving a chord or a frame, and the list of every chord.
 void TFChords::MakeLibraryButtons() {
-  CBSaveChord = MakeButton("CBSaveChord", 432, 29, 26, 23);
+  CBSaveChord = MakeButton("CBSaveChord", 432, kRow1, 26, 23);
   CBSaveChord->SetFlat(false);
   CBSaveChord->SetCustomDraw(true);
   CBSaveChord->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -382,7 +387,7 @@ void TFChords::MakeLibraryButtons() {
     else if (OnSaveChord) OnSaveChord();
   };
 
-  CBChords = MakeButton("CBChords", 432, 56, 26, 23);
+  CBChords = MakeButton("CBChords", 432, kRow2, 26, 23);
   CBChords->SetFlat(false);
   CBChords->SetCustomDraw(true);
   CBChords->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -409,7 +414,7 @@ void TFChords::MakeLibraryButtons() {
 TFChords::~TFChords() = default;
 
 TECCharButton* TFChords::ChordButton(const char* name, int left, int top, int width, int group, bool arrow) {
-  TECCharButton* b = MakeButton(name, left, top, width + (arrow ? 12 : 0), 23);
+  TECCharButton* b = MakeButton(name, left, top, width + (arrow ? 12 : 0), kRowHeight);
   if (arrow) b->SetDropWidth(12);
   b->SetFlat(false);
   TFont font = b->Font();
@@ -424,24 +429,29 @@ TECCharButton* TFChords::ChordButton(const char* name, int left, int top, int wi
   return b;
 }
 
-void TFChords::OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen) {
+void TFChords::OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen, bool enters) {
   PlaceBelowControl(*below, *chooser);
-  chooser->OnChosen = [this, chosen](TFChooser* c) {
+  chooser->OnChosen = [this, chosen, enters](TFChooser* c) {
     chosen(c->GetValue());
-    ChordButtonClick();
+    if (enters || Mode() == mFrame) ChordButtonClick();
+    else RefreshName();
   };
   chooser->Show();
 }
 
 template <class TChooser>
-void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press) {
-  button->OnButtonClick = [this, button, &value, set, press](TObject*) {
+void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press,
+                           bool enters) {
+  button->OnButtonClick = [this, button, &value, set, press, enters](TObject*) {
     auto* c = new TChooser(nullptr);
     c->SetValue(value);
-    OpenChooser(button, c, [this, button, set, press](int v) {
-      (this->*set)(v);
-      if (press) button->SetDown(true);
-    });
+    OpenChooser(
+        button, c,
+        [this, button, set, press](int v) {
+          (this->*set)(v);
+          if (press) button->SetDown(true);
+        },
+        enters);
   };
 }
 
@@ -951,11 +961,6 @@ int NoteAlteration(const TQSNote& note) {
 
 std::string UserChordFile(const std::string& name) {
   return platform::TemplatesDir() + name + kChordIndex.Extension;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ class TDeviceHost {
   virtual void SetMailPassword(const std::string& password) = 0;
   // The settings were written: the program takes the new values.
   virtual void SettingsChanged() = 0;
+  // The interface language chosen (its code): every window of the program
+  // speaks it at once, and the settings keep it.
+  virtual void SetLanguage(const std::string& code) = 0;
 };
 
 }  // namespace qs

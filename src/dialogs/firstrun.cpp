@@ -88,13 +88,8 @@ void TFStartModule::CBOutputChange() {
 
 void TFStartModule::RGLanguageClick(int index) {
   const char* code = StartLanguageCode(index);
-  if (TECLanguage* engine = GlobalLanguage()) engine->SetLanguage(code);
-  if (settings_) {
-    TToolsSettings tools;
-    settings_->Load(tools);
-    settings_->Set(tools, &TToolsSettings::Language, std::string(code));
-  }
-  if (host_) host_->SettingsChanged();
+  if (host_) host_->SetLanguage(code);
+  else if (TECLanguage* engine = GlobalLanguage()) engine->SetLanguage(code);
 }
 
 void TFStartModule::CBNewsClick() {

@@ -1,6 +1,8 @@
 #include "palettes/dropdown.h"
 
+#include "platform/bitmap.h"
 #include "platform/fonts.h"
+#include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
 #include "platform/keys.h"
 #include "uikit/charbutton.h"
@@ -75,6 +77,27 @@ int GlyphFaceTop(uint8_t glyph) {
       glyph == glyphs::PictOpen || glyph == glyphs::PictHalfOpen2)
     return -15;
   return -19;
+}
+
+void PlaceFaceGlyph(TECCharButton& b, uint8_t glyph, const TFont& music, int posX, int posY) {
+  TFont face = music;
+  const int room = b.Width() - 2 * 2 - b.DropWidth();
+  if (const TRect ink = GlyphInk(music, MusicGlyphChar(glyph)); ink.Right + posX > room) {
+    if (ink.Width() > room) {
+      face.Height = music.Height * room / ink.Width();
+      static TBitmap measure(1, 1);
+      measure.Canvas().Font() = music;
+      posY += measure.Canvas().GetTextMetrics().Ascent;
+      measure.Canvas().Font() = face;
+      posY -= measure.Canvas().GetTextMetrics().Ascent;
+    }
+    const TRect smaller = GlyphInk(face, MusicGlyphChar(glyph));
+    posX = (b.Width() - b.DropWidth() - smaller.Width()) / 2 - smaller.Left;
+  }
+  b.SetFont(face);
+  b.SetByte(glyph);
+  b.SetPosX(posX);
+  b.SetPosY(posY);
 }
 
 }  // namespace qs

@@ -47,5 +47,11 @@ class TDropDownPicker : public TForm {
 // marks are centred on the baseline, rests hang from it.
 int GlyphFaceTop(uint8_t glyph);
 
+// Gives a button a music-font character as its face, drawn with music
+// from (posX, posY). A face that would reach past the button's right edge
+// (fff, sffz, a clef) is centred, and drawn smaller where it is wider than
+// the button, its baseline kept: none of it is cut off.
+void PlaceFaceGlyph(TECCharButton& b, uint8_t glyph, const TFont& music, int posX, int posY);
+
 
 }  // namespace qs

@@ -15,11 +15,6 @@ namespace qs {
 
 namespace {
 
-TTermPageFactory& TermPageFactory() {
-  static TTermPageFactory factory;
-  return factory;
-}
-
 using D = TDynamicVelocitySettings;
 
 struct TTrackRow {
@@ -66,8 +61,6 @@ bool IsVelocityTrack(int track) { return track < TFDynamics::kVelocityTracks; }
 
 }  // namespace
 
-void SetTermPageFactory(TTermPageFactory factory) { TermPageFactory() = std::move(factory); }
-
 int TDynamicVelocitySettings::*TFDynamics::Field(int track) { return kRows[track].Field; }
 
 TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
@@ -87,7 +80,7 @@ TFDynamics::TFDynamics(TComponent* owner, TPlaybackValues values, bool dropDown)
   BBOk = MakeOkButton(this, 687, 250);
   BBOk->ModalResult = mrOk;
   // The expressions' page, before the form's language names its tab.
-  if (TermPageFactory()) TermPage = TermPageFactory()(this, 1);
+  if (values_.TermPage) TermPage = values_.TermPage(this, 1);
   if (TermPage) {
     TSTerms = AddSheet(this, PCDynamics, "TSTerms");
     TBrush tint;

@@ -2,8 +2,8 @@
 // TFDynamics: how loud each dynamics mark plays, and how much a crescendo,
 // a diminuendo, an accent and a bracketed note change the level. Every
 // change is stored at once and reaches the open scores. A second page holds
-// the playback values of the dynamic expressions, made by the expression
-// page's maker when the program gave one.
+// the playback values of the dynamic expressions, made by the playback
+// values' page maker when they have one.
 #include <functional>
 
 #include "base/geometry.h"
@@ -21,11 +21,6 @@ class TECImageTrack;
 class TECFormLanguage;
 class TECPageControl;
 class TECTabSheet;
-
-// Makes the page of the expressions of a kind (1 the dynamic ones), owned
-// by owner; null when there is none.
-using TTermPageFactory = std::function<TCustomForm*(TComponent* owner, int kind)>;
-void SetTermPageFactory(TTermPageFactory factory);
 
 class TFDynamics : public TForm {
  public:

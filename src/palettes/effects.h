@@ -26,6 +26,10 @@ struct TPlaybackValues {
   TDynamicVelocitySettings* Dinamics = nullptr;
   std::function<void(int TEffectsSettings::*field, int value)> SetEffect;
   std::function<void(int TDynamicVelocitySettings::*field, int value)> SetDynamic;
+  // Makes the page of the expressions of a kind (1 the dynamic ones),
+  // owned by owner, which edits the program's expression library; none
+  // without the library.
+  std::function<TCustomForm*(TComponent* owner, int kind)> TermPage;
 };
 
 class TFEffects : public TForm {

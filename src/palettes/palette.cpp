@@ -139,13 +139,13 @@ void SetToolCursor(TPaletteHost* host, const std::string& name) {
   if (views.empty()) return;
   // An unknown name leaves the views on the arrow.
   const TCursor shape = LoadToolCursor(name) ? kToolCursorSlot : crDefault;
-  for (TQSWindow* view : views) view->ToolCursor = shape;
+  for (TQSWindow* view : views) view->SetToolCursor(shape);
 }
 
 void SetActiveViewCursor(TPaletteHost* host, const std::string& name) {
   TQSWindow* view = ActiveView(host);
   if (!view) return;
-  view->ToolCursor = !name.empty() && LoadToolCursor(name) ? kToolCursorSlot : crDefault;
+  view->SetToolCursor(!name.empty() && LoadToolCursor(name) ? kToolCursorSlot : crDefault);
 }
 
 void ArmViews(TPaletteHost* host, int code) {

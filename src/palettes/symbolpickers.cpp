@@ -5,6 +5,7 @@
 
 #include "base/strings.h"
 #include "palettes/glyphpainters.h"
+#include "platform/bitmap.h"
 #include "platform/canvasutil.h"
 #include "platform/extctrls.h"
 #include "platform/keys.h"
@@ -212,39 +213,60 @@ constexpr const char* kTembrSection = "ChooseTembrForm";
 constexpr const char* kNameSection = "GetNameForm";
 constexpr int kFamilies = 16, kFamilyHeight = 114, kColumnWidth = 180, kRadioStep = 12;
 
+// The width of a column of instruments: room for the longest name of the
+// interface language beside its radio box, at least kColumnWidth.
+int TembrColumnWidth(const std::array<TRadioButton*, 128>& programs) {
+  static TBitmap measure(1, 1);
+  int widest = 0;
+  for (const TRadioButton* b : programs) {
+    measure.Canvas().Font() = b->Font();
+    widest = std::max(widest, CaptionRect(*b).Left + measure.Canvas().TextWidth(StripAccelerator(b->Caption())) + 2);
+  }
+  return std::max(kColumnWidth, widest + 10);
+}
+
 }  // namespace
 
 TFChooseTembr::TFChooseTembr(TComponent* owner, TSettings* settings) : TForm(owner), settings_(settings) {
   SetName("FChooseTembr");
   SetBorderStyle(bsDialog);
   SetPosition(poScreenCenter);
-  SetClientWidth(725);
-  SetClientHeight(541);
   ApplySkinTemplate(*this, skinkind::Normal);
   auto* pc = MakeNotebook(this, this, "PCInstruments", 0, 0, 725, 500, poTop);
   auto* page = AddSheet(this, pc, "TSMidiStandard");
+  std::array<TLabel*, kFamilies> families{};
   for (int f = 0; f < kFamilies; ++f) {
-    const int left = 6 + kColumnWidth * (f % 4), top = 4 + kFamilyHeight * (f / 4);
     const std::string name = "LFamily" + std::to_string(f + 1);
-    auto* label = Make<TLabel>(this, page, name.c_str(), left, top, kColumnWidth - 8, 14);
+    auto* label = Make<TLabel>(this, page, name.c_str(), 0, 0, kColumnWidth - 8, 14);
     TFont bold = label->Font();
     bold.Style = fsBold;
     label->SetFont(bold);
+    families[static_cast<size_t>(f)] = label;
     for (int k = 0; k < 8; ++k) {
       const int program = 8 * f + k;
       const std::string rb = program == 0 ? "RBTembr1" : "RadioButton" + std::to_string(program);
-      auto* b = Make<TRadioButton>(this, page, rb.c_str(), left + 4, top + 15 + kRadioStep * k, kColumnWidth - 10,
-                                   kRadioStep);
+      auto* b = Make<TRadioButton>(this, page, rb.c_str(), 0, 0, kColumnWidth - 10, kRadioStep);
       b->SetCaption(std::to_string(program) + "." + InstrumentName(program));
       Programs[static_cast<size_t>(program)] = b;
     }
   }
-  PButtons = Make<TPanel>(this, "PButtons", 0, 500, 725, 41);
+  // Four columns, as wide as the language's names need.
+  const int column = TembrColumnWidth(Programs), width = 4 * column + 5;
+  for (int f = 0; f < kFamilies; ++f) {
+    const int left = 6 + column * (f % 4), top = 4 + kFamilyHeight * (f / 4);
+    families[static_cast<size_t>(f)]->SetBounds(left, top, column - 8, 14);
+    for (int k = 0; k < 8; ++k)
+      Programs[static_cast<size_t>(8 * f + k)]->SetBounds(left + 4, top + 15 + kRadioStep * k, column - 10, kRadioStep);
+  }
+  SetClientWidth(width);
+  SetClientHeight(541);
+  pc->SetWidth(width);
+  PButtons = Make<TPanel>(this, "PButtons", 0, 500, width, 41);
   PButtons->SetBevelOuter(bvNone);
   // The no-assignment choice is one of the page's radio buttons, so that
   // it excludes the programs.
-  RadioButton0 = Make<TRadioButton>(this, page, "RadioButton0", 6 + 3 * kColumnWidth + 4, 4 + 4 * kFamilyHeight - 2,
-                                    kColumnWidth - 10, 15);
+  RadioButton0 = Make<TRadioButton>(this, page, "RadioButton0", 6 + 3 * column + 4, 4 + 4 * kFamilyHeight - 2,
+                                    column - 10, 15);
   BBTest = Make<TButton>(this, PButtons, "BBTest", 8, 8, 75, 25);
   OnTest = SoundTest;
   BBTest->OnClick = [this](TObject*) {
@@ -252,10 +274,10 @@ TFChooseTembr::TFChooseTembr(TComponent* owner, TSettings* settings) : TForm(own
     if (program >= 0 && OnTest) OnTest(program, TestNote(program));
   };
   // Owned by the form, so that its language file reaches them.
-  BBOk = Make<TButton>(this, PButtons, "BBOk", 725 - 166, 8, 75, 25);
+  BBOk = Make<TButton>(this, PButtons, "BBOk", width - 166, 8, 75, 25);
   BBOk->SetDefault(true);
   BBOk->ModalResult = mrOk;
-  BBCancel = Make<TButton>(this, PButtons, "BBCancel", 725 - 83, 8, 75, 25);
+  BBCancel = Make<TButton>(this, PButtons, "BBCancel", width - 83, 8, 75, 25);
   BBCancel->Cancel = true;
   BBCancel->ModalResult = mrCancel;
   Programs[0]->SetChecked(true);

@@ -335,10 +335,7 @@ void TFSymbols::MakeToolButtons(const TFont& music) {
     b->SetGroupIndex(1);
     b->SetAllowAllUp(true);
     if (row.Glyph) {
-      b->SetFont(music);
-      b->SetByte(row.Glyph);
-      b->SetPosX(4);
-      b->SetPosY(GlyphFaceTop(row.Glyph) - 2);
+      PlaceFaceGlyph(*b, row.Glyph, music, 4, GlyphFaceTop(row.Glyph) - 2);
     } else {
       b->SetCustomDraw(true);
       const B id = row.Id;

@@ -143,7 +143,9 @@ TFTermSettings::~TFTermSettings() {
 }
 
 void TFTermSettings::Save() {
-  if (terms_) terms_->SaveTerms();
+  if (!terms_) return;
+  terms_->SaveTerms();
+  if (OnSaved) OnSaved();
 }
 
 TFTermSettings* DockTermSettings(TWinControl& parent, int kind) {
@@ -167,9 +169,11 @@ void RegisterTermSettingsForms() {
   // The dynamics dialog on its second page, the shipped dynamic expressions.
   RegisterForm("FDynamics-Expressions", [](const std::string&) -> std::unique_ptr<TCustomForm> {
     auto* terms = new TFTerms(nullptr, TPaletteContext{}, platform::FindResource(kTermsFile), "");
-    SetTermPageFactory([terms](TComponent* owner, int kind) -> TCustomForm* { return new TFTermSettings(owner, terms, kind); });
-    auto form = std::make_unique<TFDynamics>(nullptr, TPlaybackValues{});
-    SetTermPageFactory({});
+    TPlaybackValues values;
+    values.TermPage = [terms](TComponent* owner, int kind) -> TCustomForm* {
+      return new TFTermSettings(owner, terms, kind);
+    };
+    auto form = std::make_unique<TFDynamics>(nullptr, values);
     form->InsertComponent(terms);
     form->PCDynamics->SetActivePage(form->TSTerms);
     return form;

@@ -4,6 +4,7 @@
 // the level in force) or per tempo expression (the tempo change in
 // percent), edited in place in the expression library, which is saved when
 // the form closes. Shown alone (modal) or docked as a page of another form.
+#include <functional>
 #include <vector>
 
 #include "platform/forms.h"
@@ -28,6 +29,8 @@ class TFTermSettings : public TForm {
   // A page inside another window hears no closing of its own: it writes
   // the library when it goes.
   bool SaveWhenFreed = false;
+  // After the library was written.
+  std::function<void()> OnSaved;
   int Kind() const { return kind_; }
   // Lays the rows out anew from the library.
   void Fill();

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "palettes/colors.h"
 #include "palettes/designchoosers.h"
+#include "palettes/dropdown.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
 #include "platform/fonts.h"
@@ -265,10 +266,7 @@ TFTextProperties::TFTextProperties(TComponent* owner, TSettings* settings)
     auto* b = Make<TECCharButton>(this, PNotes, s.Name, 4 + static_cast<int>(i % 8) * 26, 4 + static_cast<int>(i / 8) * 34,
                                   25, 33);
     b->SetFlat(true);
-    b->SetFont(music);
-    b->SetByte(s.Code);
-    b->SetPosX(7);
-    b->SetPosY(s.Code >= 42 && s.Code <= 48 ? -12 : -18);
+    PlaceFaceGlyph(*b, s.Code, music, 7, s.Code >= 42 && s.Code <= 48 ? -12 : -18);
     const uint8_t code = s.Code;
     b->OnClick = [this, code](TObject*) { TypeSymbol(code); };
     Symbols.push_back(b);

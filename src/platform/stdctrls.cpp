@@ -14,6 +14,9 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "platform/bitmap.h"
 #include "platform/qtcontrols.h"
@@ -25,6 +28,23 @@ namespace {
 // "&" marks the access key in captions of both systems; "&&" is a plain "&".
 QString CaptionText(const std::string& caption) { return ToQString(caption); }
 }  // namespace
+
+TRect CaptionRect(const TWinControl& control) {
+  QWidget* w = control.Impl().Widget.data();
+  const auto* box = qobject_cast<QAbstractButton*>(w);
+  const bool radio = qobject_cast<QRadioButton*>(w) != nullptr, check = qobject_cast<QCheckBox*>(w) != nullptr;
+  if (!box || !(radio || check)) return TRect{0, 0, control.ClientWidth(), control.ClientHeight()};
+  QStyleOptionButton option;
+  option.initFrom(w);
+  option.text = box->text();
+  const QRect r = w->style()->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+                                             &option, w);
+  // The text's own extent in the font the widget draws it with.
+  QString shown = box->text();
+  shown.remove(QRegularExpression("&(?!&)"));
+  const QRect ink = QFontMetrics(w->font()).boundingRect(shown);
+  return TRect{r.left(), r.top(), r.left() + ink.right() + 1, r.bottom() + 1};
+}
 
 TButton::TButton(TComponent* owner) : TWinControl(owner, WidgetImpl(new QPushButton)) {
   SetTabStop(true);

@@ -112,6 +112,12 @@ class TMemo : public TWinControl {
 
 enum TCheckBoxState : uint8_t { cbUnchecked, cbChecked, cbGrayed };
 
+// Where a check box or radio button draws its caption beside its box, in
+// its client pixels: from where the style begins it to where the ink of
+// the text, in the font the control draws it with, ends (it may reach past
+// the control); the whole client area for other controls.
+TRect CaptionRect(const TWinControl& control);
+
 class TCheckBox : public TWinControl {
  public:
   explicit TCheckBox(TComponent* owner);

@@ -74,7 +74,7 @@ void TQSEditorHost::Finish() {
   language_ = MakeFormLanguage(this, (std::string("FL") + (Name().c_str() + 1)).c_str());
   // The frame first: the bounds kept are those of the framed window.
   ApplyToolSkin(*this, [this] { DockClick(); });
-  RestoreFormBounds(*this, settings_, Name());
+  keptPlace_ = RestoreFormBounds(*this, settings_, Name());
 }
 
 void TQSEditorHost::SetEditor(TControl* editor) {

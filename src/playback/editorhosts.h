@@ -48,6 +48,8 @@ class TQSEditorHost : public TForm {
   // The dock action of the window's caption.
   void DockClick();
   TPanel* ButtonPanel() const { return panel_; }
+  // Whether the window took the place the settings kept for it.
+  bool KeptPlace() const { return keptPlace_; }
 
  protected:
   // The window and its button panel; then the buttons; then Finish, which
@@ -65,6 +67,7 @@ class TQSEditorHost : public TForm {
   TPanel* panel_ = nullptr;
   TECFormLanguage* language_ = nullptr;
   int nextButton_ = 0;
+  bool keptPlace_ = false;
 };
 
 class TFVelocity : public TQSEditorHost {

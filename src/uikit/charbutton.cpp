@@ -481,6 +481,8 @@ void TECCharButton::PaintGlyphAndCaption(TCanvas& c, const TRect& client, TPoint
   }
 }
 
+std::u16string TECCharButton::Face() const { return byte_ ? FaceText(Font(), byte_) : std::u16string(); }
+
 void TECCharButton::Paint() {
   if (!Enabled()) {
     state_ = bsDisabled;
@@ -558,7 +560,7 @@ void TECCharButton::Paint() {
       ClearBrush(c);
       c.Font() = Font();
       if (antialiased_) c.Font().Quality = 4;
-      const std::u16string face = FaceText(c.Font(), byte_);
+      const std::u16string face = Face();
       if (pressed) {
         c.TextOut(posX_, posY_, face);
       } else if (hovered) {

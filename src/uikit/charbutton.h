@@ -37,6 +37,8 @@ class TECCharButton : public TGraphicControl {
   void SetPosX(int v);
   int PosY() const { return posY_; }
   void SetPosY(int v);
+  // The face character as its font draws it (empty for none).
+  std::u16string Face() const;
   bool Antialiased() const { return antialiased_; }
   void SetAntialiased(bool v);
 

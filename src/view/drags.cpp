@@ -438,6 +438,9 @@ bool TQSWindow::DragMouseDown(TPoint p, bool hit, bool doubleClick) {
 }
 
 bool TQSWindow::DragMouseMove(TPoint p) {
+  // The pointer shows the chosen tool also while the view draws its
+  // insertion feedback.
+  if (!MoveDragging && !HandleDragging && ToolCode == 0 && !RubberBand && !MouseHeld) HoverCursor(p);
   if ((ArmedItem != 0 && !MoveDragging) || ToolCode != 0 || HandleDragging) {
     if (!(p == DragPoint)) {
       HideToolFeedback();
@@ -457,10 +460,7 @@ bool TQSWindow::DragMouseMove(TPoint p) {
     ShowToolFeedback();
     return true;
   }
-  if (!RubberBand && !MouseHeld) {
-    HoverCursor(p);
-    HoverHint(p);
-  }
+  if (!RubberBand && !MouseHeld) HoverHint(p);
   return false;
 }
 
@@ -503,7 +503,7 @@ void TQSWindow::HoverCursor(TPoint p) {
   GrabbedElement = grabbed;
   // Over the pages the palette's tool cursor, elsewhere the arrow; a grab
   // handle shows the way it sizes.
-  TCursor shape = GetPageAreaRect().Contains(p) ? ToolCursor : crDefault;
+  TCursor shape = GetPageAreaRect().Contains(p) ? toolCursor_ : crDefault;
   switch (under) {
     case 1: case 5: case 9: shape = crSizeNWSE; break;
     case 2: case 6: shape = crSizeNS; break;
@@ -512,6 +512,14 @@ void TQSWindow::HoverCursor(TPoint p) {
     default: break;
   }
   if (Cursor() != shape) TCustomControl::SetCursor(shape);
+}
+
+void TQSWindow::SetToolCursor(TCursor shape) {
+  // A view showing the tool cursor takes the new one at once: the number
+  // may stay while the picture behind it changed.
+  const bool shown = Cursor() == toolCursor_;
+  toolCursor_ = shape;
+  if (shown) TCustomControl::SetCursor(shape);
 }
 
 bool TQSWindow::DragMouseUp(TPoint p) {

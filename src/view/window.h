@@ -435,8 +435,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // The hint of page button 1-7 under the mouse, and of ruler marker 1-5.
   std::function<std::string(TQSWindow& view, int button)> OnGetPageButton, OnGetRuleButton;
   // The mouse cursor over the pages while a palette tool is chosen (the
-  // palettes set it); the arrow elsewhere and over no tool.
-  TCursor ToolCursor = crDefault;
+  // palettes set it); the arrow elsewhere and over no tool. Setting it
+  // again after the picture behind its number changed shows the new one.
+  TCursor ToolCursor() const { return toolCursor_; }
+  void SetToolCursor(TCursor shape);
   // A note dragged to a new pitch: channel, instrument, key, length, velocity.
   std::function<void(TQSWindow& view, int channel, int instrument, int key, int length, int velocity)> OnPlayNote;
 
@@ -484,6 +486,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool toolFigureShown_ = false;
   // Over a grab handle the mouse cursor shows the way it sizes.
   void HoverCursor(TPoint p);
+  TCursor toolCursor_ = crDefault;
   void HoverHint(TPoint p);
   int NavigatorMarkerX() const;
   // The number on the timeline of a piece's first measure record.

@@ -13,6 +13,8 @@
 
 #include "app/fileeditor.h"
 #include "app/commandareas.h"
+#include "chords/chordname.h"
+#include "chords/chordspalette.h"
 #include "app/mainwindow.h"
 #include "common/temp_folder.h"
 #include "help/callout.h"
@@ -201,6 +203,54 @@ TEST_F(LessonTest, EveryLessonLeavesItsWork) {
     for (int i = 0; i < score.ItemCount(); ++i) kinds += " p" + std::to_string(score.Items.Get(i)->ItemType);
     EXPECT_GT(count, 0) << "kind " << int(l.Kind) << kinds;
   }
+}
+
+// The chords lesson shows what each of its callouts says: the minor
+// chord, then its seventh, whatever the palette kept from before (another
+// root, quality style and base in the settings); and it works on its own
+// sample score, never on the score the user has open.
+TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
+  TChordsSettings kept;
+  kept.ChordNote = 1;
+  kept.ChordMinor = 2;
+  kept.ChordBase = 4;
+  settings_->Store(kept);
+  main_.reset();
+  main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
+  main_->SetWindowState(TWindowState::wsNormal);
+  main_->SetBounds(0, 0, 1100, 800);
+  td::ShowAndWait(*main_);
+  TFFileEditor* mine = main_->NewDocument();
+  ASSERT_NE(mine, nullptr);
+  auto chords = [](TQSScore& score) {
+    std::string names;
+    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
+          std::vector<TQSChordFragment> fragments;
+          BuildChordName(chord->Definition, fragments);
+          for (const TQSChordFragment& f : fragments) names += f.Text;
+          names += " ";
+        }
+    return names;
+  };
+  // The chords the sample holds, one after the other, as the lesson goes.
+  std::vector<std::string> held;
+  TTimer watch(nullptr);
+  watch.SetInterval(5);
+  watch.OnTimer = [&](TObject*) {
+    TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
+    if (!sample || sample == mine) return;
+    if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
+  };
+  watch.SetEnabled(true);
+  ASSERT_TRUE(RunLesson("Chords"));
+  // The root and the triad chosen, then the minor chord, then its seventh.
+  ASSERT_GE(held.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(held.end() - 3, held.end()), (std::vector<std::string>{"C ", "Cm ", "Cm7 "}));
+  EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
+  EXPECT_NE(Sample(), mine);
+  EXPECT_EQ(chords(mine->Score()), "");
 }
 
 // A control the lesson cannot find ends it, after a short wait, with a

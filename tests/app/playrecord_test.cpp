@@ -516,11 +516,18 @@ TEST_F(PlayRecordTest, SideEditorsOpenDockedAndFloating) {
   for (TSideEditorKind kind : {TSideEditorKind::Velocity, TSideEditorKind::Playback, TSideEditorKind::Events})
     doc_->ToggleSideEditor(kind);
   td::ProcessMessages();
+  // Never kept a place, they stand at the score view's bottom left, one
+  // above the other, not over the menus.
+  const TPoint corner = doc_->QSWindow->ClientToScreen({0, doc_->QSWindow->ClientHeight()});
+  int bottom = corner.Y;
   for (TSideEditorKind kind : {TSideEditorKind::Velocity, TSideEditorKind::Playback, TSideEditorKind::Events}) {
     TCustomForm* host = doc_->SideEditorHost(kind);
     ASSERT_NE(host, nullptr);
     EXPECT_TRUE(host->Visible());
     EXPECT_EQ(doc_->SideEditor(kind)->Parent(), static_cast<TWinControl*>(host));
+    EXPECT_EQ(host->Left(), corner.X);
+    EXPECT_EQ(host->Top() + host->Height(), bottom);
+    bottom = host->Top();
   }
   TSideEditorSettings stored;
   settings_->Load(stored);

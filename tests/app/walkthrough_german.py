@@ -2,6 +2,9 @@
 """The program in German, driven with the mouse alone under a virtual X
 server:
 
+  0. at the first start German, then Italian chosen in its dialog: the
+     untitled document is named in each ("Unbenannt", "Senza titolo"),
+     and the tool bars and the project tree look as in a start in Italian;
   1. Datei > Exportieren > PDF... clicked in the menu and in its cascade
      opens the file dialog, which speaks German ("Speichern unter", not the
      toolkit's "Save As");
@@ -14,12 +17,13 @@ usage: walkthrough_german.py PROGRAM MUSICXML OUTDIR   (under xvfb-run)
 """
 import os
 import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import chapter, check, program_idle, wait, Window  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
-from window_smoke import window_rect  # noqa: E402
+from window_smoke import FIRST_RUN, crop, find_window, idle, screenshot, window_rect  # noqa: E402
 
 SETTINGS = "[Tools]\nLanguage=DEU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n"
 # Places in the main window at its first size (from its top-left corner):
@@ -29,6 +33,48 @@ DATEI, ANSICHT = (25, 39), (131, 39)
 EXPORTIEREN, MASSSTAB = (40, 216), (140, 256)
 # The menus' lists are windows of their own named after the program.
 LIST = "quillstave4"
+# The first start's dialog: its German and Italian choices and its Close
+# button (from its top-left corner). The main window's menus and tool bars,
+# and its project tree (from its top-left corner at its first size).
+GERMAN, ITALIAN, CLOSE = (162, 212), (32, 242), (381, 320)
+BARS, TREE = (10, 30, 770, 65), (30, 108, 240, 300)
+
+
+def first_start_languages(program, outdir):
+    """Step 0: the language chosen in the first start's dialog is the
+    whole program's at once."""
+    def looks(app, name):
+        fw, _, full = screenshot(os.path.join(outdir, name + ".ppm"))
+        ox, oy, _, _ = window_rect(app.d, app.main)
+        return [crop(fw, full, (ox + x, oy + y, w, h)) for x, y, w, h in (BARS, TREE)]
+
+    first = Window(program, os.path.join(outdir, "first"), "[Tools]\nLanguage=ENU\n", "first")
+    d = first.d
+    first.proc = subprocess.Popen([first.program], env=first.env)
+    try:
+        wait("the dialog of the first start", lambda: find_window(d, FIRST_RUN) is not None)
+        dialog = find_window(d, FIRST_RUN)
+        idle(d, dialog)
+        first.click_in(dialog, *GERMAN)
+        wait("the untitled document named in German", lambda: windows(d, "Unbenannt - Quillstave 4"), 20)
+        check(True, "German chosen in the first start's dialog names the untitled document Unbenannt")
+        first.click_in(dialog, *ITALIAN)
+        wait("the untitled document named in Italian", lambda: windows(d, "Senza titolo - Quillstave 4"), 20)
+        check(True, "then Italian: Senza titolo")
+        first.click_in(dialog, *CLOSE)
+        wait("the dialog to close", lambda: find_window(d, FIRST_RUN) is None, 20)
+        first.main = windows(d, "Senza titolo - Quillstave 4")[0]
+        chosen = looks(first, "first-start-italian")
+    finally:
+        first.close()
+    italian = Window(program, os.path.join(outdir, "italian"), "[Tools]\nLanguage=ITA\nStartModule=0\n", "italian")
+    italian.start(title="Senza titolo - Quillstave 4")
+    try:
+        started = looks(italian, "start-italian")
+    finally:
+        italian.close()
+    check(chosen[0] == started[0], "the tool bars in Italian as in a start in Italian, none cut or overlapping")
+    check(chosen[1] == started[1], "the project tree in Italian as in a start in Italian")
 
 
 def lists(d):
@@ -49,6 +95,7 @@ def cascade(app, bar_entry, entry, row):
 
 
 def run(program, source, outdir):
+    first_start_languages(program, outdir)
     app = Window(program, outdir, SETTINGS, "german")
     song = os.path.join(outdir, "song.xml")
     shutil.copyfile(source, song)

@@ -36,8 +36,10 @@ from window_smoke import crop, private_program, screenshot, window_rect  # noqa:
 
 TITLE = "Quillstave 4"
 LANGUAGES = os.environ.get("LESSON_LANGUAGES", "ENU DEU FRA ITA RUS").split()
-# The lessons in the order the Helper lists them.
+# The lessons in the order the Helper lists them; LESSON_NAMES runs only
+# those named (and leaves out the Esc checks).
 LESSONS = ["FirstScore", "Notes", "Symbols", "Texts", "Chords", "Design", "Playing", "Printing"]
+RUN = os.environ.get("LESSON_NAMES", " ".join(LESSONS)).split()
 SPEED = "10"
 LANG_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "lang")
 
@@ -277,7 +279,7 @@ def lessons_in(d, program, outdir, language):
     app = Lessons(d, program, outdir, language)
     try:
         app.open_lessons()
-        for lesson in LESSONS:
+        for lesson in [name for name in LESSONS if name in RUN]:
             t0 = time.time()
             app.run(lesson)
             report = app.save(lesson)
@@ -355,7 +357,8 @@ def esc_stops(d, program, outdir):
 
 def run(program, outdir):
     d = display.Display()
-    esc_stops(d, program, outdir)
+    if RUN == LESSONS:
+        esc_stops(d, program, outdir)
     for language in LANGUAGES:
         lessons_in(d, program, outdir, language)
 

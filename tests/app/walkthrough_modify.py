@@ -11,6 +11,9 @@ half note, and two empty measures:
     button clicked: the score goes up a major third;
   - the cursor into the first measure, and its own join style "the whole
     measure" chosen in the join style drop-down;
+  - the velocity button's drop-down shows the dynamic expressions' page
+    too (a click on its tab shows it, in its tint), as Libraries >
+    Dynamics does;
 the score saved as MusicXML holds every note a major third higher and the
 second measure's eighths beamed in one group (the first measure's notes
 too, by its own join style); saved as a native score it keeps its ten notes.
@@ -24,7 +27,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import chapter, check, contents, pitches, private_program, program_idle, Session, wait  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
-from window_smoke import window_rect  # noqa: E402
+from window_smoke import crop, screenshot, window_rect  # noqa: E402
 
 # The Windows menu lists the palettes in the tool notebook's order.
 MODIFY = 9
@@ -35,7 +38,11 @@ PALETTE = (7, 447)
 ROWS = (4, 33)
 WIDE = (2, 18, 20)
 GROUPS = (5, 10, 16, 19)
-UNION_NOTES, PITCH, JOIN_STYLE = 7, 2, 18
+UNION_NOTES, PITCH, JOIN_STYLE, CALC_VELOCITY = 7, 2, 18, 20
+# The tint of the dynamics window's expressions page, and its tab (from
+# the window's top-right corner).
+TERMS_TINT = (0xD2, 0xD8, 0xEE)
+TERMS_TAB = (16, 165)
 # The frame of a drop-down: its client starts this far in.
 PICKER_CLIENT = (2, 15)
 NAMES = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
@@ -133,6 +140,22 @@ def run(program, source, outdir):
         shot("joined")
         keys.press("Escape")
         program_idle(d)
+
+        # 4a. The velocity button's drop-down: the expressions' tab too.
+        known = {w.id for w in windows(d, "")}
+        click(*button(CALC_VELOCITY, bottom=True, arrow=True))
+        wait("the velocity drop-down", lambda: [w for w in windows(d, "") if w.id not in known])
+        program_idle(d)
+        popup = [w for w in windows(d, "") if w.id not in known][0]
+        _, _, pw, _ = window_rect(d, popup)
+        session.click_in(popup, pw - TERMS_TAB[0], TERMS_TAB[1])
+        fw, _, full = screenshot(os.path.join(outdir, "velocity.ppm"))
+        w, h, p = crop(fw, full, window_rect(d, popup))
+        tinted = sum(1 for i in range(0, len(p), 3) if tuple(p[i:i + 3]) == TERMS_TINT)
+        check(tinted > 500, "the velocity drop-down shows the expressions' page (its tab: %d tinted points)" % tinted)
+        keys.press("Escape")
+        wait("the drop-down to close", lambda: not [w for w in windows(d, "") if w.id not in known])
+        click(400, 10)  # the main window's caption: the keys go there again
 
         # 5. The saved files.
         exported = os.path.join(outdir, "modify.xml")

@@ -3,6 +3,9 @@
 virtual X server, driven by mouse and keys sent through the X server.
 
 From the Notes palette, into a MusicXML score of four empty measures:
+  - over the score the pointer shows the chosen tool (over the ruler the
+    arrow): the quarter's, then the eighth's, the arrow again once Point
+    is chosen;
   - by keys, with the cursor placed by a click: a dotted quarter with a
     staccato (N 3 U S, then Enter 3), a tied eighth and its eighth (L,
     Enter 4, L L, Enter 4), a triplet of eighths (J, Enter 4 three times),
@@ -23,7 +26,8 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import QUARTER, Session, chapter, check, contents, private_program, wait  # noqa: E402
+from walkthrough import (QUARTER, Session, chapter, check, contents, cursor_shape, pointer_shape,  # noqa: E402
+                         private_program, wait)
 from window_edit import Staff, click_screen, windows  # noqa: E402
 from window_smoke import window_rect  # noqa: E402
 
@@ -41,6 +45,8 @@ PANEL = (QUARTER[0] - (1 + 3 * CELL + 19), QUARTER[1] - (2 + 14))
 PANEL_SHOWN, PANEL_END = 70, 2 + 6 * CELL + FIRST_ROW - 2
 # A point of the panel beside the rows, where a drag moves them.
 GRIP = (PANEL[0] + 1 + 9 * CELL + 40, PANEL[1] + 30)
+# The height of the view's ruler above the page (from the window's top).
+RULER_Y = 116
 # The frame of a drop-down picker: its client starts this far in.
 PICKER_CLIENT = (2, 15)
 # The session that drags the panel, and how far its rows are moved up.
@@ -143,6 +149,26 @@ def run(program, source, outdir):
         dialog(song)
         session.opened(song)
         known.update(w.id for w in windows(d, ""))
+
+        # 1a. The pointer over the score shows the tool chosen, also while
+        # the view shows where the note would go.
+        def over(ruler, name):
+            x, y = measure_point(1, 0.5)
+            session.move(x, RULER_Y if ruler else y)
+            where = "the ruler" if ruler else "the score"
+            shows = (lambda s: s and s != cursor_shape("NOTE4")) if name == "arrow" else \
+                (lambda s: s == cursor_shape(name))
+            wait("the pointer over %s to show %s" % (where, name), lambda: shows(pointer_shape(d)), 10)
+            check(True, "over %s the pointer shows %s" % (where, name))
+
+        click(*button(3, 1))
+        over(False, "NOTE4")
+        over(True, "arrow")
+        over(False, "NOTE4")
+        click(*button(4, 1))
+        over(False, "NOTE8")
+        keys.press("q")
+        over(False, "arrow")
 
         # 2. By keys: the cursor into the first measure (Point places it),
         # then a dotted quarter with a staccato, a tie, a triplet, a rest.

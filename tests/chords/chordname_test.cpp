@@ -354,6 +354,13 @@ TEST(ChordRecognition, EleventhsThirteenthsAndAlteredChords) {
       {{"C", "E", "Gb", "Bb", "D"}, "C9b5"},
       {{"G", "B", "D", "F", "A", "E"}, "G13"},
       {{"E", "G", "Bb", "C", "D", "A"}, "C13/E"},
+      // The thirteenths with their elevenths.
+      {{"C", "E", "G", "Bb", "D", "F", "A"}, "C13"},
+      {{"C", "Eb", "G", "Bb", "D", "F", "A"}, "Cm13"},
+      // Altered fifths are written as the other alterations are.
+      {{"C", "E", "Gb", "Bb"}, "C7b5"},
+      {{"C", "E", "G#", "Bb"}, "C7#5"},
+      {{"C", "Eb", "Gb", "Bb"}, "Cm7b5"},
   };
   for (const auto& c : cases) EXPECT_EQ(NameOf(RecogniseChord(Stack(c.Notes))), c.Name);
 }
@@ -369,12 +376,21 @@ TEST(ChordRecognition, AmbiguousSymmetricAndUnknownNotes) {
       {{"D", "F", "A", "B"}, "Dm6"},         // Bm7(b5) over D
       {{"C", "E", "G#"}, "C+"},              // augmented: the bass is the root
       {{"E", "G#", "C"}, "E+"},
-      {{"C", "Eb", "Gb", "A"}, "Cm65-"},     // diminished seventh
+      {{"C", "Eb", "Gb", "A"}, "Cdim7"},     // diminished seventh
+      {{"Eb", "Gb", "A", "C"}, "Ebdim7"},
       {{"C", "C"}, "(none)"},
       {{"C", "Db", "D"}, "(none)"},
       {{}, "(none)"},
   };
   for (const auto& c : cases) EXPECT_EQ(NameOf(RecogniseChord(Stack(c.Notes))), c.Name);
+  // The diminished chords from notes are the codes of the symbols typed.
+  auto typed = [](uint8_t root, const char* word) {
+    std::vector<TQSChordFragment> fragments(1);
+    fragments[0].Text = word;
+    return ChordCodeOfName(root, fragments);
+  };
+  EXPECT_EQ(RecogniseChord(Stack({"C", "Eb", "Gb", "A"})), typed(0x00, "dim7"));
+  EXPECT_EQ(RecogniseChord(Stack({"B", "D", "F"})), typed(0x06, "dim"));
   // The caller's styles of minor and major.
   EXPECT_EQ(NameOf(RecogniseChord(Stack({"A", "C", "E", "G"}), 2, 0)), "Amin7");
   EXPECT_EQ(NameOf(RecogniseChord(Stack({"C", "E", "G", "B"}), 0, 1)), "CM7");

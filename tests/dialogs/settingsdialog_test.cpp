@@ -53,8 +53,9 @@ class TFakeHost : public TDeviceHost {
     ++PasswordStores;
   }
   void SettingsChanged() override { ++Changes; }
+  void SetLanguage(const std::string& code) override { Language = code; }
   std::string Output = "Built-in synthesizer", Input = "Keys 20:0";
-  std::string Password, StoreFails;
+  std::string Password, StoreFails, Language;
   bool TestFile = true;
   int Switches = 0, Stops = 0, Changes = 0, PasswordStores = 0;
   std::function<void()> Ended;
@@ -301,6 +302,9 @@ TEST_F(SettingsDialogTest, FirstRunChoicesAreWrittenAtOnce) {
   TSettings again(file_);
   again.Load(news);
   EXPECT_FALSE(news.News);
+  // The program takes the language as a whole.
+  dialog.RGLanguageClick(1);
+  EXPECT_EQ(host_.Language, "DEU");
   EXPECT_STREQ(StartLanguageCode(0), "ENU");
   EXPECT_STREQ(StartLanguageCode(4), "RUS");
   EXPECT_STREQ(StartLanguageCode(7), "DEU");

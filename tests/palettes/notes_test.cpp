@@ -368,7 +368,7 @@ TEST_F(NotesPalette, ChoosingValuesAndModifiers) {
   EXPECT_EQ(View->ArmedItem, paletteitem::Note);
   EXPECT_EQ(Host.EntryDuration, 128);
   EXPECT_EQ(Palette->GetDuration(), 128);
-  EXPECT_EQ(View->ToolCursor, kToolCursorSlot);
+  EXPECT_EQ(View->ToolCursor(), kToolCursorSlot);
   EXPECT_EQ(Palette->ToolCursorName(), "NOTE4");
   std::vector<int> marks;
   int shift = 0, bracket = 0;

@@ -139,14 +139,14 @@ TEST(DynamicsPopup, TheExpressionsPageComesFromItsMaker) {
     EXPECT_EQ(form.TSTerms, nullptr) << "no maker, no page";
   }
   int askedKind = 0;
-  SetTermPageFactory([&askedKind](TComponent* owner, int kind) -> TCustomForm* {
+  TPlaybackValues withPage = values.Get();
+  withPage.TermPage = [&askedKind](TComponent* owner, int kind) -> TCustomForm* {
     askedKind = kind;
     auto* page = new TForm(owner);
     page->SetName("FTermPage");
     return page;
-  });
-  TFDynamics form(nullptr, values.Get());
-  SetTermPageFactory({});
+  };
+  TFDynamics form(nullptr, withPage);
   EXPECT_EQ(askedKind, 1);
   ASSERT_NE(form.TSTerms, nullptr);
   EXPECT_NE(form.TermPage, nullptr);
@@ -156,9 +156,9 @@ TEST(DynamicsPopup, TheExpressionsPageComesFromItsMaker) {
 // (OK and Cancel) from that page too.
 TEST(DynamicsPopup, ReturnClosesTheDialogWithItsExpressionsPage) {
   TValues values;
-  SetTermPageFactory([](TComponent* owner, int kind) -> TCustomForm* { return new TFTermSettings(owner, nullptr, kind); });
-  TFDynamics form(nullptr, values.Get());
-  SetTermPageFactory({});
+  TPlaybackValues withPage = values.Get();
+  withPage.TermPage = [](TComponent* owner, int kind) -> TCustomForm* { return new TFTermSettings(owner, nullptr, kind); };
+  TFDynamics form(nullptr, withPage);
   ASSERT_NE(form.TSTerms, nullptr);
   auto* page = dynamic_cast<TFTermSettings*>(form.TermPage);
   ASSERT_NE(page, nullptr);

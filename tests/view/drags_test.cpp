@@ -593,7 +593,7 @@ TEST_F(ViewDrags, TheMouseCursorShowsTheHandleUnderIt) {
 // mouse still shows its sizing cursor.
 TEST_F(ViewDrags, TheToolCursorShowsOverThePages) {
   ShowRulers();
-  View->ToolCursor = crCross;
+  View->SetToolCursor(crCross);
   const TQSCalcItem* e = PageElement(Text);
   const TPoint body = Centre(*e);
   td::Click(*View, body.X, body.Y);
