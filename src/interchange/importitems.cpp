@@ -5,6 +5,7 @@
 #include "score/marks.h"
 #include "score/measure.h"
 #include "base/mathutil.h"
+#include "base/strings.h"
 #include "layout/sounding.h"
 #include "platform/gui.h"
 #include "score/piece.h"
@@ -48,13 +49,27 @@ bool LearnDrumKey(TQSScore& score, int key, uint8_t pitch, uint8_t head) {
   return true;
 }
 
+std::vector<std::string> TextLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string::npos; from = at + 1) {
+    lines.push_back(text.substr(from, at - from));
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
+  }
+  lines.push_back(text.substr(from));
+  while (lines.size() > 1 && Trim(lines.back()).empty()) lines.pop_back();
+  return lines;
+}
+
 TQSLyric* NewInstrumentName(TQSMeasure& first, const std::string& name, bool shortName) {
   auto* item = new TQSLyric(nullptr);
   item->ItemType = kind::InstrumentName;
   item->Fields.FontSize = 10;
   if (shortName) item->Fields.Flags |= TQSLyric::kShortName;
   item->FontName = "Arial";
-  item->Lines = {name};
+  for (const std::string& line : TextLines(name))
+    if (!Trim(line).empty()) item->Lines.push_back(Trim(line));
+  if (item->Lines.empty()) item->Lines = {name};
   item->Centre = 1;
   const bool suspended = first.RegistrationSuspended;
   first.RegistrationSuspended = true;

@@ -3,6 +3,7 @@
 // names shown at the systems.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qs {
 
@@ -29,8 +30,13 @@ int VerseOffsetY(const TQSScore& score, int verse);
 // head. True when the map holds the key at that place and head afterwards.
 bool LearnDrumKey(TQSScore& score, int key, uint8_t pitch, uint8_t head = 255);
 
+// The lines of a text as a file writes them, broken at CR, LF or CR LF;
+// blank lines at its end dropped.
+std::vector<std::string> TextLines(const std::string& text);
+
 // An instrument name put first into the first measure of a part, in 10
-// point Arial, centred on the part by the layout. A short name is the one
+// point Arial, centred on the part by the layout; a line break in the name
+// starts a second line ("Violone", "e Organo"). A short name is the one
 // repeated at the start of every later system.
 TQSLyric* NewInstrumentName(TQSMeasure& first, const std::string& name, bool shortName);
 

@@ -71,17 +71,9 @@ struct TDirectionState {
     return DynamicsParts == 1 ? DynamicsFirstCode : DynamicsParts > 1 ? ElementCode(DynamicsLetters) : 0;
   }
 
-  // The kind of a dynamics letter element: its own when the letters are
-  // one of the kinds, else the nearest kind.
+  // The kind of a dynamics letter element: its own, -1 where no kind
+  // stands for its letters (they are kept as written, not as another kind).
   static int DynamicsKindOf(int code) {
-    using namespace mx;
-    switch (code) {
-      case Pppp: case Ppppp: case Pppppp: return dynamic::kPianississimo;
-      case Ffff: case Fffff: case Ffffff: return dynamic::kFortississimo;
-      case Sfp: case Sfpp: return dynamic::kFortePiano;
-      case Rf: case Rfz: return dynamic::kForzando;
-      default: break;
-    }
     for (int k = 0; k < dynamic::kLetterKindCount; ++k)
       if (SameText(ElementName(code), dynamic::kLetters[k])) return k;
     return -1;

@@ -207,13 +207,7 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
   lyrics_.Lyric->Fields.Time = static_cast<uint16_t>(at_.Position);
   // A text of several lines ("Allegro", a line break written as a
   // character reference, "moderato").
-  size_t from = 0;
-  for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string::npos; from = at + 1) {
-    lyrics_.Lyric->Lines.push_back(text.substr(from, at - from));
-    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
-  }
-  lyrics_.Lyric->Lines.push_back(text.substr(from));
-  while (lyrics_.Lyric->Lines.size() > 1 && Trim(lyrics_.Lyric->Lines.back()).empty()) lyrics_.Lyric->Lines.pop_back();
+  lyrics_.Lyric->Lines = TextLines(text);
   lyrics_.Lyric->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kWordsAboveOffset : BelowOffset());
   notes_.Mark = nullptr;
   if (directions_.Above) directions_.Words = lyrics_.Lyric;

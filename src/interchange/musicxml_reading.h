@@ -1097,10 +1097,11 @@ class TReader {
     if (directions_.Depth >= 0) directions_.Items.push_back(term);
   }
 
-  // One letters element is its kind; letters of no element, its text.
-  // Several parts are one sign together ("f" and "p" are fp, "s", "f", "z"
-  // sfz), else one text. A dynamics element that named no kind leaves no
-  // mark (rather than a piano that the file never asked for).
+  // Letters a kind stands for are that kind: one letters element, or
+  // several parts that spell one ("f" and "p" are fp, "s", "f", "z" sfz).
+  // Any other letters (sfp, rfz, ppppp, other-dynamics) are kept as their
+  // text, never printed as another kind. A dynamics element that named
+  // nothing leaves no mark (rather than a piano the file never asked for).
   void FinishDynamics() {
     if (directions_.Dynamics) {
       const int code = directions_.DynamicsCode();
@@ -1108,8 +1109,7 @@ class TReader {
       if (k >= 0) {
         directions_.Dynamics->Fields.Kind = static_cast<uint8_t>(k);
         directions_.DynamicsKindSet = true;
-      } else if (directions_.DynamicsParts > 1 ||
-                 (directions_.DynamicsParts == 1 && directions_.DynamicsFirstCode == 0)) {
+      } else {
         DynamicsText(directions_.DynamicsLetters);
       }
     }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "score/calcrecords.h"
+#include "score/dynamics.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -48,9 +49,23 @@ void EvaluateEntry(TQSPiece& piece, const TQSCalcMeasure& slot, TQSCalcDynamic& 
   TQSScore* score = piece.Score();
   if (e.Item->ItemType == kind::Term) {
     auto* term = dynamic_cast<TQSLyric*>(e.Item);
-    if (!term || term->Lines.empty() || !score || !score->OnGetTerms) return;
+    if (!term || term->Lines.empty() || !score) return;
     int relative = 0, amount = 0;
-    const bool known = score->OnGetTerms(&piece, 1, term->Lines, relative, amount);
+    const bool known = score->OnGetTerms && score->OnGetTerms(&piece, 1, term->Lines, relative, amount);
+    if (!known) {
+      // Dynamics letters no kind stands for (an imported ppppp or sfp)
+      // sound at the level of the nearest kind.
+      const int nearest = term->Lines.size() == 1 ? dynamic::NearestLetterKind(term->Lines[0]) : -1;
+      std::optional<int> answer;
+      if (nearest >= 0 && (answer = HostAmount(score, &piece, kind::Dynamics, nearest))) {
+        level = ClampLevel(*answer);
+        e.StartVelocity = static_cast<uint8_t>(level);
+        e.EndTick = 0;
+        e.NoValue = 0;
+        return;
+      }
+    }
+    if (!score->OnGetTerms) return;
     e.NoValue = known ? 0 : 1;
     if (!known) return;
     if (relative != 0) {

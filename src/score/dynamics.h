@@ -3,6 +3,7 @@
 // two hairpins. Import, export, layout, drawing and the music font all go
 // by this one table.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/musicglyphs.h"
 
@@ -22,5 +23,20 @@ constexpr uint8_t kFirstGlyph = glyphs::DynamicPiano;
 
 constexpr bool IsLetterKind(int k) { return k >= 0 && k < kLetterKindCount; }
 constexpr bool IsHairpinKind(int k) { return k == kCrescendo || k == kDiminuendo; }
+
+// The letter kind whose loudness letters of dynamics play at: their own
+// kind; for signs no kind stands for (printed as the letters written) the
+// nearest: more p or f than ppp or fff as those, sfp and sfpp as fp, rf and
+// rfz as fz. -1 for letters no kind comes near.
+constexpr int NearestLetterKind(std::string_view letters) {
+  for (int k = 0; k < kLetterKindCount; ++k)
+    if (letters == kLetters[k]) return k;
+  auto onlyOf = [&](char c) { return letters.size() > 3 && letters.find_first_not_of(c) == std::string_view::npos; };
+  if (onlyOf('p')) return kPianississimo;
+  if (onlyOf('f')) return kFortississimo;
+  if (letters == "sfp" || letters == "sfpp") return kFortePiano;
+  if (letters == "rf" || letters == "rfz") return kForzando;
+  return -1;
+}
 
 }  // namespace qs::dynamic

@@ -53,19 +53,21 @@ std::vector<std::string> TermTexts(const TQSMeasure& m) {
   return out;
 }
 
-// Dynamics the model has no kind for take the nearest kind, or are
-// written out as text; none falls back to piano.
-TEST(MusicXmlEngraving, DynamicsTakeTheirNearestKind) {
+// Dynamics the model has no kind for are written out as their letters,
+// never as another kind; none falls back to piano.
+TEST(MusicXmlEngraving, DynamicsOfNoKindKeepTheirLetters) {
   using namespace dynamic;
   auto r = ImportFixture("dynamics.xml");
-  EXPECT_EQ(DynamicKinds(*r.M(0)), (std::vector<int>{kPianississimo, kFortississimo, kExtraForzato, kFortePiano}));
-  EXPECT_EQ(DynamicKinds(*r.M(1)), (std::vector<int>{kForzando, kSforzato}));
-  EXPECT_EQ(TermTexts(*r.M(1)), (std::vector<std::string>{"sfzp", "n"}));
+  EXPECT_EQ(DynamicKinds(*r.M(0)), (std::vector<int>{kExtraForzato}));
+  EXPECT_EQ(TermTexts(*r.M(0)), (std::vector<std::string>{"pppp", "ffff", "sfp"}));
+  EXPECT_EQ(DynamicKinds(*r.M(1)), (std::vector<int>{kSforzato}));
+  EXPECT_EQ(TermTexts(*r.M(1)), (std::vector<std::string>{"rfz", "sfzp", "n"}));
   for (TQSLyric* t : ItemsOf<TQSLyric>(*r.M(1), kind::Term)) {
     EXPECT_EQ(t->Fields.FontStyle & fsItalic, fsItalic);
     EXPECT_GT(t->Fields.OffsetY, 0);  // below, where the sign would be
   }
-  EXPECT_EQ(DynamicKinds(*r.M(2)), (std::vector<int>{kSforzando, kMezzoForte, kForzando, kPianississimo}));
+  EXPECT_EQ(DynamicKinds(*r.M(2)), (std::vector<int>{kSforzando, kMezzoForte, kForzando}));
+  EXPECT_EQ(TermTexts(*r.M(2)), (std::vector<std::string>{"pppppp"}));
 }
 
 // The letters of each dynamics kind, and the side of each fermata kind,

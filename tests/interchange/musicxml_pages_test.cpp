@@ -1665,5 +1665,46 @@ TEST(MusicXmlPages, MarksOfAMidiImportKeepClearOfItsTuplets) {
   }
 }
 
+// A part name broken into lines by the file, in its name or the name
+// it displays, prints as those lines, one under the other.
+TEST(MusicXmlPages, PartNamesKeepTheFilesLineBreaks) {
+  auto score = LaidOut("names_in_two_lines.xml");
+  std::map<std::string, std::pair<std::vector<std::string>, int>> names;  // part: lines, height
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::InstrumentName) return;
+    const auto* name = static_cast<const TQSLyric*>(e.Item);
+    names[name->GetMeasure()->Part()->ShortName] = {ShownTextLines(name->Lines), e.Box.Bottom - e.Box.Top};
+  });
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names["P1"].first, std::vector<std::string>{"Violino"});
+  EXPECT_EQ(names["P2"].first, (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(names["P3"].first, (std::vector<std::string>{"Violone", "e Organo"}));
+  for (const char* part : {"P2", "P3"}) EXPECT_GT(names[part].second, names["P1"].second * 3 / 2) << part;
+}
+
+// Each sign of dynamics prints its own letters: a kind's from the music
+// font, one no kind stands for as the letters written, never as another
+// kind (an sfp as fp, a ppppp as ppp).
+TEST(MusicXmlPages, DynamicsPrintTheLettersWritten) {
+  auto score = LaidOut("dynamics_as_written.xml");
+  std::vector<std::pair<int, std::string>> printed;  // left edge, letters
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Dynamics) {
+      const int k = static_cast<const TQSMark*>(e.Item)->Fields.Kind;
+      ASSERT_TRUE(dynamic::IsLetterKind(k));
+      printed.emplace_back(e.Box.Left, dynamic::kLetters[k]);
+    } else if (e.Item->ItemType == kind::Term) {
+      const auto* term = static_cast<const TQSLyric*>(e.Item);
+      ASSERT_EQ(term->Lines.size(), 1u);
+      printed.emplace_back(e.Box.Left, term->Lines[0]);
+    }
+  });
+  std::sort(printed.begin(), printed.end());
+  std::vector<std::string> letters;
+  for (const auto& p : printed) letters.push_back(p.second);
+  EXPECT_EQ(letters, (std::vector<std::string>{"mf", "sfp", "sfpp", "rf", "rfz", "ppppp", "pppppp", "fffff", "ffffff"}));
+}
+
 }  // namespace
 }  // namespace qs::test

@@ -9,6 +9,7 @@
 
 #include "dynamics_fixture.h"
 #include "layout/dynamics.h"
+#include "score/dynamics.h"
 #include "layout_fixture.h"
 
 namespace qs::test {
@@ -168,6 +169,26 @@ TEST(Dynamics, InscriptionsAsTerms) {
   s.Score.OnGetTerms = nullptr;
   s.Layout();
   EXPECT_EQ(s.Velocity(0, 0, 256), 64);
+}
+
+// Dynamics letters no kind stands for, kept as an inscription the host's
+// terms do not know, sound at the level of the nearest kind; other unknown
+// texts change nothing.
+TEST(Dynamics, LettersOfNoKindSoundAsTheNearestKind) {
+  struct TCase {
+    const char* letters;
+    int velocity;
+  } cases[] = {{"ppppp", 20}, {"ffffff", 110}, {"sfpp", 90}, {"rfz", 100}, {"sfzp", 64}, {"dolce", 64}};
+  for (const TCase& c : cases) {
+    TDynamicsScore s({1}, 1);
+    s.Amounts[{kind::Dynamics, dynamic::kPianississimo}] = 20;
+    s.Amounts[{kind::Dynamics, dynamic::kFortississimo}] = 110;
+    s.Amounts[{kind::Dynamics, dynamic::kFortePiano}] = 90;
+    s.Amounts[{kind::Dynamics, dynamic::kForzando}] = 100;
+    s.Term(0, 0, c.letters);
+    s.Layout();
+    EXPECT_EQ(s.Velocity(0, 0, 256), c.velocity) << c.letters;
+  }
 }
 
 // An enclosed note gets the host's bracket amount, a signed 16-bit value,
