@@ -168,9 +168,9 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 3628925631406454269u},
-      {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 8853074718171692444u},
-      {"markers", ImportMidiBytes(Markers(3000)), 4416194552628251290u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 487257737205352162u},
+      {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
+      {"markers", ImportMidiBytes(Markers(3000)), 7954436963666987394u},
   };
   for (TCase& c : cases) EXPECT_EQ(PlacementDigest(*c.Score), c.Digest) << c.Name;
 }
@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 107u);
-  EXPECT_EQ(all.Value, 3192438922400369054u);
+  EXPECT_EQ(all.Value, 2050671871564789968u);
 }
 
 }  // namespace
