@@ -49,6 +49,7 @@
 #include "common/silent_port.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
+#include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
@@ -126,6 +127,9 @@ std::vector<TNoteKey> PieceNotes(const TQSPiece& piece) {
 class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
+    // A walk starts from an empty clipboard: what an earlier walk of the
+    // same process copied would change which commands are enabled.
+    TClipboard().Clear();
     StartMainWindow("qs_walk");
     // What the program writes beside itself (the libraries a walked dialog
     // saves) goes to the test's folder: it stands in for the program's
