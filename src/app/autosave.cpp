@@ -50,7 +50,7 @@ int TAutoSaver::Tick(const TEditorSettings& settings, const std::vector<TFFileEd
     } catch (const std::exception& e) {
       if (reported_.insert(file).second && OnFailure)
         OnFailure(*document, Format(document->LFileEditor->GetMessage(kAutoSaveFailed).c_str(), file.c_str()) +
-                                 "\n" + UserErrorReason(e));
+                                 "\n" + document->SaveFailureReason(e));
     }
   }
   busy_ = false;

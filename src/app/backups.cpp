@@ -66,13 +66,20 @@ std::vector<int> ExistingBackupNumbers(const std::string& fileName) {
   return numbers;
 }
 
-std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& settings) {
+std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& settings, std::string* failedCopy) {
+  if (failedCopy) failedCopy->clear();
   if (!settings.SaveBackUp || IsBackupCopyName(fileName)) return {};
   std::error_code error;
   if (!fs::is_regular_file(fileName, error)) return {};
   std::vector<int> numbers = ExistingBackupNumbers(fileName);
   const std::string copy = BackupCopyName(fileName, numbers.empty() ? 1 : numbers.back() + 1);
-  if (!fs::copy_file(fileName, copy, fs::copy_options::overwrite_existing, error)) return {};
+  if (!fs::copy_file(fileName, copy, fs::copy_options::overwrite_existing, error)) {
+    // A full disk leaves the copy begun, empty or cut short: it is no
+    // backup, and each further attempt would add one more beyond the limit.
+    std::error_code ignored;
+    if (fs::remove(copy, ignored) && failedCopy) *failedCopy = copy;
+    return {};
+  }
   if (settings.LimitBackUp) {
     // The old copies beyond the limit go, the lowest numbers first; the new
     // copy always stays.

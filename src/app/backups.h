@@ -23,9 +23,12 @@ std::vector<int> ExistingBackupNumbers(const std::string& fileName);
 
 // Copies the existing file fileName to its next numbered copy and trims
 // the copies to the limit, when the settings ask for backups. A limit
-// below 1 counts as 1: the new copy is always kept. Fails silently (a
-// missing file, a folder that cannot be written): a backup never stops a
-// save. Returns the copy's name, or "" when none was made.
-std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& settings);
+// below 1 counts as 1: the new copy is always kept. A backup never stops a
+// save: a missing file makes none, and a copy begun that could not be
+// written whole (a full disk) is removed again and its name given in
+// failedCopy, for the report of a save that fails as well. Returns the copy's name, or "" when
+// none was made.
+std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& settings,
+                           std::string* failedCopy = nullptr);
 
 }  // namespace qs

@@ -69,12 +69,15 @@ void TFileCommands::AOpenExecute() {
 void TFileCommands::ACloseExecute() { main_.CloseEditor(main_.ActiveEditor()); }
 
 void TFileCommands::ACloseAllExecute() {
-  // A document that refuses stays open; the others still close. Imported
-  // files go into the reopen list too.
+  // From the last tab to the first. A document kept open (Cancel in its
+  // question, or a save that failed) ends the command: the user turns to
+  // it, and the documents before it stay as they are. Imported files go
+  // into the reopen list too.
   for (int i = main_.DocumentCount() - 1; i >= 0; --i) {
     TFFileEditor* editor = main_.Document(i);
     const std::string imported = editor && editor->Imported ? editor->FileName() : std::string();
-    if (main_.CloseEditor(editor) && !imported.empty()) AddToReopen(imported);
+    if (!main_.CloseEditor(editor)) return;
+    if (!imported.empty()) AddToReopen(imported);
   }
 }
 

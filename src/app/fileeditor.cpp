@@ -43,6 +43,7 @@ enum TFileEditorMessage {
   kSaveFailed = 3,    // the file "%s" could not be saved (the reason follows)
   kUpgradeQuestion = 4,  // "%s" is in an older format: save it in the current one?
   kUpgradeTitle = 5,
+  kBackupFailed = 28,    // the backup copy "%s" could not be written and was removed
 };
 
 // Files of a version below this were written by older versions of the
@@ -259,6 +260,7 @@ void TFFileEditor::ReloadScore(const std::string& fileName) {
 }
 
 void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat format) {
+  failedBackup_.clear();
   switch (format) {
     case TDocumentFormat::Midi:
     case TDocumentFormat::Karaoke:
@@ -272,7 +274,7 @@ void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat forma
   }
   // The old file is copied first; the score then writes a temporary file
   // beside the target and renames it.
-  if (BackupSettings) MakeBackupCopy(fileName, *BackupSettings);
+  if (BackupSettings) MakeBackupCopy(fileName, *BackupSettings, &failedBackup_);
   score_->SaveToFile(fileName);
   LastSaveTime = AppNow();
   Imported = false;
@@ -282,7 +284,14 @@ void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat forma
 }
 
 std::string TFFileEditor::SaveFailureText(const std::string& fileName, const std::exception& e) const {
-  return Format(LFileEditor->GetMessage(kSaveFailed).c_str(), fileName.c_str()) + "\n" + UserErrorReason(e);
+  return Format(LFileEditor->GetMessage(kSaveFailed).c_str(), fileName.c_str()) + "\n" + SaveFailureReason(e);
+}
+
+std::string TFFileEditor::SaveFailureReason(const std::exception& e) const {
+  std::string reason = UserErrorReason(e);
+  if (!failedBackup_.empty())
+    reason += "\n" + Format(LFileEditor->GetMessage(kBackupFailed).c_str(), failedBackup_.c_str());
+  return reason;
 }
 
 bool TFFileEditor::Save() {

@@ -144,6 +144,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // What the user reads when saving as fileName failed with e: the file
   // named once, that the old file is unchanged, and why.
   std::string SaveFailureText(const std::string& fileName, const std::exception& e) const;
+  // Why the last save failed with e, for any report of it: the reason, and
+  // the backup copy that could not be written either (it was removed).
+  std::string SaveFailureReason(const std::exception& e) const;
   // Asks whether to save a modified document: Yes saves (a failed or
   // cancelled save keeps the document open), No closes without saving,
   // Cancel keeps it open. True when the document may close.
@@ -313,6 +316,8 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string fileName_;
   bool modified_ = false;
+  // The backup copy the last native save could not write, if any.
+  std::string failedBackup_;
 };
 
 }  // namespace qs

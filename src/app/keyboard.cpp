@@ -17,20 +17,39 @@
 #include "uikit/interface.h"
 #include "uikit/language.h"
 #include "uikit/pagecontrol.h"
+#include "view/texteditor.h"
 #include "view/window.h"
 
 namespace qs {
 
 void TWindowCommands::FormKeyDown(uint16_t& key, TShiftState shift) {
   if (!key) return;
+  // The command whose shortcut the key is runs (key is then 0), also when
+  // it cannot run now: the key belongs to it.
+  auto runShortcut = [this](uint16_t& k, TShiftState s) {
+    const uint16_t shortCut = ShortCut(k, s);
+    for (const auto& [command, action] : main_.actions_) {
+      if (action->ShortCut != shortCut) continue;
+      main_.RunCommand(command->Name);
+      main_.keyPrefix_ = 0;
+      k = 0;
+      return true;
+    }
+    return false;
+  };
   // An open menu or list takes its keys itself (Enter chooses there).
   if (ActivePopup() || (main_.MMProgramModule && main_.MMProgramModule->Armed())) return;
   for (TECMenu* bar : main_.ToolBars)
     if (bar->Armed()) return;
   TFFileEditor* doc = main_.ActiveEditor();
   TQSWindow* view = doc ? doc->QSWindow : nullptr;
-  // A text edited in the score takes its keys itself.
-  if (view && view->EditedElement) return;
+  // A text edited in the score takes its keys itself; of the others only
+  // the commands' shortcuts act (Save and Open save and open, Undo ends
+  // the typing), never a palette's letters.
+  if (view && view->EditedElement) {
+    if (!view->TextEditor().TakesKey(key, shift)) runShortcut(key, shift);
+    return;
+  }
   const bool ctrl = shift & ssCtrl, alt = shift & ssAlt, shifted = shift & ssShift;
   const bool digit = key >= '0' && key <= '9';
   // Bookmarks: Ctrl+digit goes there, Ctrl+Shift+digit sets it.
@@ -70,17 +89,7 @@ void TWindowCommands::FormKeyDown(uint16_t& key, TShiftState shift) {
     key = 0;
     return;
   }
-  // The commands' shortcuts: the key belongs to its command also when the
-  // command cannot run now.
-  const uint16_t shortCut = ShortCut(key, shift);
-  for (const auto& [command, action] : main_.actions_) {
-    if (action->ShortCut != shortCut) continue;
-    main_.RunCommand(command->Name);
-    main_.keyPrefix_ = 0;
-    key = 0;
-    return;
-  }
-  if (alt) return;
+  if (runShortcut(key, shift) || alt) return;
   // The current tool page's own keys; Enter and Space, where the page takes
   // them, are the prefix of the very next key only.
   const uint16_t prefix = main_.keyPrefix_;

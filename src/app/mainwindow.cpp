@@ -429,7 +429,9 @@ void TFProgramModule::DocumentStateChanged(TFFileEditor& editor) {
 TFFileEditor* TFProgramModule::OpenDocument(const std::string& fileName, bool ask) {
   for (int i = 0; i < DocumentCount(); ++i) {
     TFFileEditor* open = Document(i);
-    if (!open || open->Imported || !SameText(open->FileName(), fileName)) continue;
+    if (!open || !open->HasFile || open->Imported || !SameFile(open->FileName(), fileName)) continue;
+    // One tab per file: the one that shows it comes to the front.
+    PCFiles->SetActivePage(open->Sheet);
     if (ask && ShowMessageBlock(LProgramModule->GetMessage(kReloadTitle),
                                 Format(LProgramModule->GetMessage(kReloadQuestion).c_str(), fileName.c_str()),
                                 kMessageQuestion, kMessageYes | kMessageNo) == mrYes) {

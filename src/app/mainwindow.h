@@ -93,8 +93,9 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   TQSWindow* ActiveScoreWindow() const;
   int DocumentCount() const;
   TFFileEditor* Document(int index) const;
-  // Opens a file in a new tab. An already open native document: with ask
-  // the user may reload it, else nothing happens. A file that cannot be
+  // Opens a file in a new tab. An already open native document (the same
+  // file under any name) comes to the front, and with ask the user may
+  // reload it; no second tab opens. A file that cannot be
   // read leaves no tab and its error is shown. Returns the document, or
   // null when nothing was opened.
   TFFileEditor* OpenDocument(const std::string& fileName, bool ask);

@@ -26,6 +26,7 @@
 #include "uikit/charbutton.h"
 #include "uikit/language.h"
 #include "uikit/menu.h"
+#include "view/pagepoint.h"
 #include "view/window.h"
 
 namespace qs {
@@ -192,6 +193,7 @@ void TViewCommands::ConnectViewMouse(TQSWindow& view) {
           });
         return;
       }
+      if (!PointOnPage(view.Geometry(), {x, y})) return;
       if (TPalette* palette = main_.PaletteOf(main_.ActiveTool())) palette->ViewMouseDown(view, x, y);
     } catch (const std::exception& e) {
       main_.ShowError(UserErrorText(e));
@@ -200,6 +202,7 @@ void TViewCommands::ConnectViewMouse(TQSWindow& view) {
   view.OnMouseUp = [this, &view](TObject*, TMouseButton button, TShiftState, int x, int y) {
     if (button != mbLeft) return;
     try {
+      if (!PointOnPage(view.Geometry(), {x, y})) return;
       if (TPalette* palette = main_.PaletteOf(main_.ActiveTool())) palette->ViewMouseUp(view, x, y);
     } catch (const std::exception& e) {
       main_.ShowError(UserErrorText(e));

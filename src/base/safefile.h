@@ -25,6 +25,9 @@ void SafeSaveText(const std::string& fileName, const std::string& text);
 std::string ReadFileText(const std::string& fileName);
 
 bool FileExists(const std::string& fileName);
+// Whether two names lead to the same file, however they are written:
+// relative names, "..", symbolic and hard links.
+bool SameFile(const std::string& a, const std::string& b);
 bool DirectoryExists(const std::string& dir);
 // The folder part of a path, with its trailing separator ("" for none).
 std::string ExtractFilePath(const std::string& fileName);

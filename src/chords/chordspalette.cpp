@@ -303,7 +303,9 @@ void TFChords::MakeChordButtons() {
 
 // The drop-downs of the chord buttons.
 void TFChords::HookChoosers() {
-  DropChooser<TFChooseChordNote>(CBChordNote, values_.ChordNote, &TFChords::SetChordNote, false);
+  // A root chosen is the palette's choice for the next chord entered (a
+  // click on a chord button); it leaves the symbol at the cursor as it is.
+  DropChooser<TFChooseChordNote>(CBChordNote, values_.ChordNote, &TFChords::SetChordNote, false, false);
   DropChooser<TFChooseChordNote>(CBChordNote1, values_.ChordNote1, &TFChords::SetChordNote1, true);
   DropChooser<TFChooseChordBase>(CBChordBase, values_.ChordBase, &TFChords::SetChordBase, false);
   // A quality chosen from its drop-down goes down with that style.
@@ -427,24 +429,29 @@ TECCharButton* TFChords::ChordButton(const char* name, int left, int top, int wi
   return b;
 }
 
-void TFChords::OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen) {
+void TFChords::OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen, bool enters) {
   PlaceBelowControl(*below, *chooser);
-  chooser->OnChosen = [this, chosen](TFChooser* c) {
+  chooser->OnChosen = [this, chosen, enters](TFChooser* c) {
     chosen(c->GetValue());
-    ChordButtonClick();
+    if (enters || Mode() == mFrame) ChordButtonClick();
+    else RefreshName();
   };
   chooser->Show();
 }
 
 template <class TChooser>
-void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press) {
-  button->OnButtonClick = [this, button, &value, set, press](TObject*) {
+void TFChords::DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press,
+                           bool enters) {
+  button->OnButtonClick = [this, button, &value, set, press, enters](TObject*) {
     auto* c = new TChooser(nullptr);
     c->SetValue(value);
-    OpenChooser(button, c, [this, button, set, press](int v) {
-      (this->*set)(v);
-      if (press) button->SetDown(true);
-    });
+    OpenChooser(
+        button, c,
+        [this, button, set, press](int v) {
+          (this->*set)(v);
+          if (press) button->SetDown(true);
+        },
+        enters);
   };
 }
 
@@ -954,11 +961,6 @@ int NoteAlteration(const TQSNote& note) {
 
 std::string UserChordFile(const std::string& name) {
   return platform::TemplatesDir() + name + kChordIndex.Extension;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec);
 }
 
 }  // namespace

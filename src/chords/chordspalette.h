@@ -213,11 +213,13 @@ class TFChords : public TQSToolPage, public TPalette {
   void MakeNameAndLists();
   void MakeLibraryButtons();
   TECCharButton* ChordButton(const char* name, int left, int top, int width, int group, bool arrow);
-  void OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen);
+  // enters: the choice enters the chord at the cursor, as a chord button's
+  // click does; otherwise it only changes the palette's choice.
+  void OpenChooser(TECCharButton* below, TFChooser* chooser, std::function<void(int)> chosen, bool enters = true);
   // The drop-down part of button opens a TChooser on value; the value chosen
   // is set, and with press the button goes down.
   template <class TChooser>
-  void DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press);
+  void DropChooser(TECCharButton* button, const int& value, void (TFChords::*set)(int), bool press, bool enters = true);
   void Store(const void* field);
   void SetPart(int& field, int value, int high);
   void ShowMode();

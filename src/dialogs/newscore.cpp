@@ -291,15 +291,20 @@ void AddSetupPart(TQSPiece& piece, const TScoreSetup& setup, const TSetupPart& s
     }
   }
   part->SetChannel(static_cast<uint8_t>(channel));
-  // The names before the staves when they are shown.
+  // The names before the staves when they are shown; a part without a name
+  // gets no name text (one without lines would stand as "Empty").
   if (setup.PartNames) {
-    auto* full = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
-    full->Fields.FontSize = 10;
-    if (!sp.Name.empty()) full->Lines = {sp.Name};
-    auto* brief = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
-    brief->Fields.FontSize = 10;
-    brief->Fields.Flags = TQSLyric::kShortName;
-    if (!sp.ShortName.empty()) brief->Lines = {sp.ShortName};
+    if (!sp.Name.empty()) {
+      auto* full = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
+      full->Fields.FontSize = 10;
+      full->Lines = {sp.Name};
+    }
+    if (!sp.ShortName.empty()) {
+      auto* brief = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
+      brief->Fields.FontSize = 10;
+      brief->Fields.Flags = TQSLyric::kShortName;
+      brief->Lines = {sp.ShortName};
+    }
   }
   part->SetLeftOffset(setup.PartNames ? 0 : kPartLeftOffset, true);
 }

@@ -390,10 +390,12 @@ void PlaceMeter(TPlacement& p, TQSCalcItem& e) {
   TPlacement::MoveByWithWidth(e.Box, p.Left() + p.Slot->BeginBarWidth + p.Slot->ClefWidth + p.Slot->KeyWidth);
 }
 
-// Measure numbers and rehearsal marks stand after the slot's header; a
-// rehearsal mark without a value counts on from the last one.
+// Measure numbers and rehearsal marks stand after the slot's header, except
+// the number of a system's first measure, which stands at the system's
+// start; a rehearsal mark without a value counts on from the last one.
 void PlaceMeasureLabel(TPlacement& p, TQSCalcItem& e) {
-  TPlacement::MoveByWithWidth(e.Box, p.Left() + p.Header());
+  const bool opensSystem = e.Item->ItemType == kind::MeasureNumbering && p.SlotIndex == 0;
+  TPlacement::MoveByWithWidth(e.Box, p.Left() + (opensSystem ? 0 : p.Header()));
   if (e.Item->ItemType != kind::Rehearsal) return;
   const auto* mark = static_cast<const TQSMark*>(e.Item);
   p.c.Page->RehearsalNumber = mark->Fields.Value ? mark->Fields.Value : p.c.Page->RehearsalNumber + 1;

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWindow>
 #include <QScreen>
 #include <xcb/xcb.h>
 
@@ -27,6 +30,43 @@ bool EnvSet(const char* name) {
   const char* v = std::getenv(name);
   return v && *v;
 }
+
+// The second press of a double click belongs to the window that had the
+// first. A window shown between the two (the next document's question,
+// after a click on "No" closed the last one) would otherwise take it for a
+// click of its own and answer unseen: it gets neither that press nor what
+// follows it until the button is let go.
+struct TStrayDoubleClickFilter : QObject {
+  QPointer<QWindow> Pressed;  // the window of the last press it took
+  QPointer<QWindow> Stray;    // the window whose press was held back
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* window = qobject_cast<QWindow*>(watched);
+    if (!window) return false;
+    switch (e->type()) {
+      case QEvent::Show:
+        // Shown again: a press before belongs to its earlier showing.
+        if (window == Pressed) Pressed = nullptr;
+        return false;
+      case QEvent::MouseButtonPress:
+        if ((static_cast<QMouseEvent*>(e)->flags() & Qt::MouseEventCreatedDoubleClick) && window != Pressed) {
+          Stray = window;
+          return true;
+        }
+        Pressed = window;
+        Stray = nullptr;
+        return false;
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+        return window == Stray;
+      case QEvent::MouseButtonRelease:
+        if (window != Stray) return false;
+        if (static_cast<QMouseEvent*>(e)->buttons() == Qt::NoButton) Stray = nullptr;
+        return true;
+      default:
+        return false;
+    }
+  }
+};
 }  // namespace
 
 void EnsureGuiApplication() {
@@ -49,7 +89,8 @@ void EnsureGuiApplication() {
   static int argc = 1;
   static char name[] = "quillstave4";
   static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);
+  auto* app = new QApplication(argc, argv);
+  app->installEventFilter(new TStrayDoubleClickFilter);
 }
 
 bool WindowShapingAvailable() {

@@ -63,9 +63,9 @@ int TQSVirtualClock::SleepersLocked() const {
   return static_cast<int>(std::distance(targets_.upper_bound(now_), targets_.end()));
 }
 
-void TQSVirtualClock::WaitForSleepers(int threads) {
+void TQSVirtualClock::WaitForSleepers(int threads, const std::function<bool()>& running) {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return SleepersLocked() >= threads; });
+  changed_.wait(lock, [&] { return SleepersLocked() >= threads || (running && !running()); });
 }
 
 void TQSVirtualClock::Wake() {

@@ -10,6 +10,7 @@
 // thread waits until the owner advances the time.
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -54,8 +55,10 @@ class TQSVirtualClock : public TQSPlayClock {
   // Stepped: moves the time on; the sleepers that are due run.
   void Advance(double ms);
   // Stepped: waits until `threads` threads sleep towards a time still to
-  // come (each has run every pass due so far).
-  void WaitForSleepers(int threads);
+  // come (each has run every pass due so far), or, given running, until it
+  // says the threads are done: a thread that ends without sleeping again
+  // (the score had nothing more to play) wakes the clock as it goes.
+  void WaitForSleepers(int threads, const std::function<bool()>& running = {});
   // Stepped: the threads sleeping towards a time still to come.
   int Sleepers();
 

@@ -165,6 +165,8 @@ void TQSPlayer::PlayThread() {
     walker_->EndSounding();
   } catch (...) {
   }
+  // One waiting on a stepped clock for this thread to sleep learns it ended.
+  clock_.Wake();
   HandOver([this] {
     Fire(view_.OnStopPlay, ViewSender());
     PlaceCursorAtEnd();

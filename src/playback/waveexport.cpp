@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "base/safefile.h"
@@ -19,6 +18,7 @@ namespace qs {
 namespace {
 
 struct TStopped {};
+struct TNothingPlayed {};
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(uint8_t(v));
@@ -120,13 +120,14 @@ TQSWaveResult TQSWaveExport::Run(const std::string& fileName) {
         std::vector<float> left(size_t(stepFrames) + 1), right(size_t(stepFrames) + 1);
         std::vector<uint8_t> bytes;
         int64_t frames = 0;
+        const auto playing = [&] { return player.IsPlaying(); };
         player.Play();
-        clock.WaitForSleepers(1);
+        clock.WaitForSleepers(1, playing);
         // Each step plays what falls due in it, then renders its sound.
         while (player.IsPlaying()) {
           if (stop_) throw TStopped{};
           clock.Advance(StepMs);
-          while (clock.Sleepers() < 1 && player.IsPlaying()) std::this_thread::yield();
+          clock.WaitForSleepers(1, playing);
           const int64_t due = std::llround(clock.NowMs() * framesPerMs);
           while (frames < due) {
             const int n = int(std::min<int64_t>(due - frames, int64_t(left.size())));
@@ -139,6 +140,7 @@ TQSWaveResult TQSWaveExport::Run(const std::string& fileName) {
           if (OnProgress) OnProgress(clock.NowMs());
         }
         if (stop_) throw TStopped{};
+        if (frames == 0) throw TNothingPlayed{};
         const uint64_t dataBytes = uint64_t(frames) * format_.BlockAlign();
         if (dataBytes > 0xFFFFFFFFull - 36) throw std::runtime_error("the score is too long for a WAVE file");
         header = WaveHeader(format_, uint32_t(dataBytes));
@@ -147,6 +149,8 @@ TQSWaveResult TQSWaveExport::Run(const std::string& fileName) {
       });
     } catch (const TStopped&) {
       result = TQSWaveResult::Stopped;
+    } catch (const TNothingPlayed&) {
+      result = TQSWaveResult::NothingToPlay;
     } catch (const std::exception&) {
       result = TQSWaveResult::WriteFailed;
     }

@@ -25,7 +25,8 @@ struct TQSWaveFormat {
 };
 
 // Why an export did not write its file.
-enum class TQSWaveResult { Saved, Stopped, NoSynthesizer, NoScore, WriteFailed };
+// NothingToPlay: the score sounds for no time at all (no file is written).
+enum class TQSWaveResult { Saved, Stopped, NoSynthesizer, NoScore, WriteFailed, NothingToPlay };
 
 class TQSWaveExport {
  public:

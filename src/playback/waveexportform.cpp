@@ -225,10 +225,9 @@ void TFExportWaveSettings::BBOkClick() {
     case TQSWaveResult::Stopped:
     case TQSWaveResult::NoScore: break;
     case TQSWaveResult::NoSynthesizer:
-      ShowMessageBlock(
-          Caption(),
-          FLExportWave->GetMessage(1),
-          kMessageWarning, kMessageOk);
+    case TQSWaveResult::NothingToPlay:
+      ShowMessageBlock(Caption(), FLExportWave->GetMessage(result == TQSWaveResult::NoSynthesizer ? 1 : 3),
+                       kMessageWarning, kMessageOk);
       break;
     case TQSWaveResult::WriteFailed: {
       std::string text = FLExportWave->GetMessage(2);

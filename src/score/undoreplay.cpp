@@ -113,18 +113,6 @@ void ClearLines(TQSItem& item) {
   else if (auto* lyric = dynamic_cast<TQSLyric*>(&item)) lyric->Lines.clear();
 }
 
-// Hides the view's cursor for a scope.
-class THiddenCursor {
- public:
-  explicit THiddenCursor(TQSWindowLink& view) : view_(view) { view_.ShowCursor(false); }
-  ~THiddenCursor() { view_.ShowCursor(true); }
-  THiddenCursor(const THiddenCursor&) = delete;
-  THiddenCursor& operator=(const THiddenCursor&) = delete;
-
- private:
-  TQSWindowLink& view_;
-};
-
 class TUndoReplay {
  public:
   // Checks every entry of the record (EReadError when one is damaged).
@@ -136,8 +124,11 @@ class TUndoReplay {
   // The first layout page the replay can have changed: the page of the
   // lowest measure or column it touched, 0 when it touched anything else.
   int FromPage() const { return fromPage_ == kNoPage ? 0 : fromPage_; }
+  // The step brought a syllable or an instrument name back empty.
+  bool LeftAnEmptyName() const { return leftEmpty_; }
 
  private:
+  bool leftEmpty_ = false;
   struct TEntry {
     size_t Start, End;
     bool Text;
@@ -641,17 +632,21 @@ bool TUndoReplay::ReplayText(TStream& e) {
     TQSMeasure* m = pt ? pt->GetMeasure(measure) : nullptr;
     item = m ? m->GetItem(index) : nullptr;
   }
-  std::array<int32_t, 6> editing;
-  for (int32_t& v : editing) v = e.ReadI32();
+  // The caret and selection of the edit: undo ends the typing, so they are
+  // not restored.
+  for (int i = 0; i < 6; ++i) e.ReadI32();
   // Only a text of the kind filed takes the record back.
   if (!item || item->ItemType != textKind) return true;
   CheckRecordAhead(e);
   undoentry::Text(score_, mirror_, *item);
   ClearLines(*item);
-  THiddenCursor hidden(view_);
-  view_.EditSelection = editing;
+  // The text comes back as it was, not edited: the keys go back to the
+  // commands and the palettes.
   item->LoadFromStream(e);
-  view_.EditItemTextOf(item);
+  if (item->ItemType == kind::Lyric || item->ItemType == kind::InstrumentName) {
+    const auto& lines = static_cast<const TQSLyric*>(item)->Lines;
+    leftEmpty_ = leftEmpty_ || lines.empty() || (lines.size() == 1 && lines[0].empty());
+  }
   return true;
 }
 
@@ -693,6 +688,9 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
       TUndoReplay replay(score, *view, redo, *record);
       goOn = replay.Run(redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
       fromPage = replay.FromPage();
+      // An empty syllable or name is no text left behind, as when typing
+      // ends on one: the step that made it goes with it.
+      if (!redo && replay.LeftAnEmptyName() && step + 1 == count) ++count;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -705,7 +703,8 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
     if (failure) std::rethrow_exception(failure);
     if (!goOn) return;
   }
-  view->SetFocus();
+  // The focus stays where it is: a palette's keys (the Piano page's) go
+  // on typing after Ctrl+Z.
 }
 
 }  // namespace

@@ -375,8 +375,9 @@ void TECMusicKeyboard::KeyDown(uint16_t& key, TShiftState shift) {
     SetOctave(octave_ + (key == VK_LEFT ? -1 : 1));
   } else if (move && (key == VK_UP || key == VK_DOWN)) {
     SetDurationPosition(durationPosition_ + (key == VK_UP ? 1 : -1));
-  } else if (key >= '2' && key <= '9') {
-    SetOctave(key - '1');
+  } else if (key >= '1' && key <= '9') {
+    // A digit chooses the octave labelled with it on the keys.
+    SetOctave(key - '0');
   } else if (letter) {
     // The letter's white key in the current octave; with Shift the black
     // key below it, reported as the letter's flat (C and F have none). A

@@ -8,6 +8,7 @@
 #include "platform/canvas.h"
 #include "platform/keys.h"
 #include "score/score.h"
+#include "view/pagepoint.h"
 #include "view/window.h"
 
 namespace qs {
@@ -99,7 +100,7 @@ void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   }
   if (addedScoreElement && OnItemClick)
     OnItemClick(this, LastAddedElement);
-  else
+  else if (PointOnPage(geometry_, p))
     Fire(OnScoreClick, this);
 }
 

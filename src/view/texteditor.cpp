@@ -20,6 +20,8 @@
 #include "score/score.h"
 #include "score/tree.h"
 #include "score/undo.h"
+#include "uikit/language.h"
+#include "uikit/messagebox.h"
 #include "view/geometry.h"
 #include "view/texteditor.h"
 
@@ -448,17 +450,15 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
     TQSLyric::TFields Fields;
     std::string FontName;
   } const look{lyric->Fields, lyric->FontName};
-  // Past the last note of the voice nothing is sung: the syllable stays
-  // the last one, and the empty measures the pages show after the music
-  // get no syllable (making them would add measures to the score).
-  const auto caret = view_.EditSelection;
+  // Past the last note of the voice nothing is sung, and the empty
+  // measures the pages show after the music get no syllable (making them
+  // would add measures to the score): the next syllable is refused with a
+  // word, and the typing ends, so that no further letters join the last
+  // syllable.
   if (!site_.CursorToNextEvent()) {
-    // The move ended the editing: it goes on where it was, unless the
-    // syllable was empty and went with it.
     site_.CursorToLyric(m->Index, look.Fields.Time, m->Part()->Index);
-    if (m->IndexOfItem(lyric) < 0) return;
-    EditItemText(FindLayoutElement(*view_.Score, lyric, -1));
-    view_.EditSelection = caret;
+    EditItemText(nullptr);
+    ShowMessageBlock(Application().Title, LanguageMessage("QSWindow", 4), kMessageWarning, kMessageOk);
     return;
   }
   TQSMeasure* target = view_.Score->EnsureMeasure(-1);
@@ -817,14 +817,27 @@ void TQSTextEditor::TextMouseUp() { mouseHeld_ = false; }
 
 // ------------------------------------------------------------ keys
 
+bool TQSTextEditor::TakesKey(uint16_t key, TShiftState shift) const {
+  if (key == VK_ESCAPE) return view_.EditedElement != nullptr;
+  if (!EditingText()) return false;
+  switch (key) {
+    case VK_BACK: case VK_DELETE: case VK_RETURN: case VK_HOME: case VK_END: case VK_LEFT: case VK_RIGHT:
+    case VK_UP: case VK_DOWN: case VK_INSERT: case 'C': case 'X': case 'V':
+      return true;
+    default:
+      // Other keys with Ctrl or Alt go on to the key table (undo among
+      // them); plain ones bring their character.
+      return !(shift & (ssCtrl | ssAlt));
+  }
+}
+
 TQSTextEditor::TKey TQSTextEditor::TextEditKey(uint16_t& key, TShiftState shift) {
+  if (!TakesKey(key, shift)) return TKey::NotTaken;
   if (key == VK_ESCAPE) {
-    if (!view_.EditedElement) return TKey::NotTaken;
     EditItemText(nullptr);
     key = 0;
     return TKey::Taken;
   }
-  if (!EditingText()) return TKey::NotTaken;
   const bool shifted = shift & ssShift, ctrl = shift & ssCtrl;
   switch (key) {
     case VK_BACK: TextBackspace(); break;
@@ -849,9 +862,7 @@ TQSTextEditor::TKey TQSTextEditor::TextEditKey(uint16_t& key, TShiftState shift)
       if (!ctrl) return TKey::Taken;  // a letter: it comes as a character
       return key == 'C' ? TKey::Copy : key == 'X' ? TKey::Cut : TKey::Paste;
     default:
-      // Other keys with Ctrl or Alt go on to the key table (undo among
-      // them); plain ones bring their character.
-      return shift & (ssCtrl | ssAlt) ? TKey::NotTaken : TKey::Taken;
+      return TKey::Taken;  // a plain key: its character comes
   }
   key = 0;
   return TKey::Taken;

@@ -98,6 +98,9 @@ class TQSTextEditor {
   // commands, which the view carries out.
   enum class TKey : uint8_t { NotTaken, Taken, Cut, Copy, Paste };
   TKey TextEditKey(uint16_t& key, TShiftState shift);
+  // Whether the edited text takes the key (as TextEditKey would), without
+  // acting on it: the other keys, with Ctrl or Alt, belong to the commands.
+  bool TakesKey(uint16_t key, TShiftState shift) const;
   int TextCaretLine() const;
   int TextCaretColumn() const;
 

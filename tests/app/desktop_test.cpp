@@ -25,10 +25,13 @@
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "palettes/notes.h"
+#include "palettes/piano.h"
 #include "platform/actions.h"
 #include "platform/comctrls.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
+#include "score/measure.h"
+#include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -38,6 +41,7 @@
 #include "uikit/language.h"
 #include "uikit/menu.h"
 #include "uikit/menuitem.h"
+#include "uikit/musickeyboard.h"
 #include "uikit/names.h"
 #include "uikit/pagecontrol.h"
 #include "uikit/popuplist.h"
@@ -333,6 +337,33 @@ TEST_F(DesktopTest, EnterOrSpaceThenADigitEntersANoteOrRestAtOnceAndShiftEndsThe
   item("MISelectSymbols")->OnMenuShow(item("MISelectSymbols"));
   EXPECT_TRUE(item("MISelectSymbolsStaff")->Checked());
   EXPECT_FALSE(item("MISelectSymbolsAll")->Checked());
+}
+
+// Ctrl+Z typed on the Piano page's keys takes the last note back and
+// leaves the keys the focus: the next letter enters its note.
+TEST_F(DesktopTest, ThePianoKeysKeepTheirKeysAfterUndo) {
+  constexpr int kPianoPage = 7;
+  TFFileEditor* doc = main_->NewDocument();
+  td::ShowAndWait(*main_);
+  main_->PCTools->SetActivePage(main_->ToolSheets[kPianoPage]);
+  auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[kPianoPage]));
+  ASSERT_NE(piano, nullptr);
+  TECMusicKeyboard& keys = *piano->MKKeyboard;
+  keys.SetFocus();
+  td::ProcessMessages();
+  const auto steps = [&] {
+    std::vector<int> out;
+    for (const TQSItem* item : doc->Score().GetPiece(0)->GetPart(0)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Note) out.push_back(static_cast<const TQSNote*>(item)->Fields.Pitch & 15);
+    return out;
+  };
+  td::PressKey(keys, 'C');
+  ASSERT_EQ(steps(), std::vector<int>{0});
+  td::PressKey(keys, 'Z', ssCtrl);
+  EXPECT_EQ(steps(), std::vector<int>{});
+  EXPECT_TRUE(keys.Focused());
+  td::PressKey(keys, 'D');
+  EXPECT_EQ(steps(), std::vector<int>{1});
 }
 
 // The Guitar page, while it is the current one, shows the notes at the

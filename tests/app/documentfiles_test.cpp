@@ -2,6 +2,7 @@
 // list, the main window's setters and the start-up choices.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <set>
 #include <thread>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -263,6 +265,81 @@ TEST_F(DocumentFilesTest, AFailingAutoSaveIsReportedOnceAndTheDocumentStaysModif
   EXPECT_EQ(reports.size(), 2u);
 }
 
+// A file already open, named again in any other way, opens no second tab
+// (whose saves would overwrite the first one's): its tab comes to the front.
+TEST_F(DocumentFilesTest, AFileOpenAlreadyComesToTheFrontUnderAnyName) {
+  const std::string file = SavedScore("song.sfd");
+  fs::create_directories(dir_ + "sub");
+  fs::create_symlink(file, dir_ + "link.sfd");
+  struct TBack {
+    fs::path To = fs::current_path();
+    ~TBack() { fs::current_path(To); }
+  } back;
+  fs::current_path(dir_);  // as started from the score's folder
+  TFFileEditor* doc = main_->OpenDocument("song.sfd", false);
+  ASSERT_NE(doc, nullptr);
+  for (const std::string& name : {file, dir_ + "sub/../song.sfd", dir_ + "link.sfd", std::string("./song.sfd")}) {
+    SCOPED_TRACE(name);
+    main_->NewDocument();
+    ASSERT_NE(main_->ActiveEditor(), doc);
+    EXPECT_EQ(main_->OpenDocument(name, false), nullptr);
+    EXPECT_EQ(main_->ActiveEditor(), doc);
+    EXPECT_EQ(main_->DocumentCount(), 2);
+    main_->CloseEditor(main_->Document(1));
+  }
+}
+
+// Files may grow to a few bytes only, as on a full disk: every write
+// beyond them fails (the signal that would end the process is ignored).
+struct TFileSizeLimit {
+  explicit TFileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+  }
+  ~TFileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, signal);
+  }
+  rlimit old{};
+  void (*signal)(int) = nullptr;
+};
+
+// Saves and auto-saves that fail for want of room leave no backup copies
+// begun (each would have stayed as one more beyond the limit); each report
+// names the copy that could not be written once.
+TEST_F(DocumentFilesTest, FailedSavesOnAFullDiskLeaveNoBackupCopies) {
+  using namespace std::chrono;
+  main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
+  const std::string file = SavedScore("song.sfd");
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> reports;
+  doc->OnError = [&](const std::string& text) { reports.push_back(text); };
+  main_->AutoSaver.OnFailure = [&](TFFileEditor&, const std::string& text) { reports.push_back(text); };
+  main_->RunCommand("AAddPart");
+  const std::string before = ReadFile(file);
+  ASSERT_GT(before.size(), 64u);
+  {
+    TFileSizeLimit full(64);
+    EXPECT_FALSE(doc->Save());
+    EXPECT_FALSE(doc->Save());
+    Pass(minutes(6));
+  }
+  EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
+  EXPECT_EQ(ReadFile(file), before);
+  ASSERT_EQ(reports.size(), 3u);
+  const std::string copy = "\"" + dir_ + "song.v1.sfd\"";
+  for (const std::string& report : reports) {
+    const size_t at = report.find(copy);
+    EXPECT_NE(at, std::string::npos) << report;
+    EXPECT_EQ(report.find(copy, at + 1), std::string::npos) << report;
+  }
+  EXPECT_TRUE(doc->Modified());
+}
+
 // A save into a read-only folder under a long name: the text names the
 // file once and says why, and its box, with the whole text and its button,
 // fits the work area.
@@ -393,24 +470,27 @@ TEST_F(DocumentFilesTest, TheReopenListKeepsTheFilesClosedLastOverARestart) {
   EXPECT_EQ(main_->MIReopen->Count(), 1);
 }
 
-TEST_F(DocumentFilesTest, CloseAllClosesWhatMayCloseAndListsImportedFilesToo) {
+TEST_F(DocumentFilesTest, CloseAllClosesUntilCancelAndListsImportedFilesToo) {
   InstallMusicXmlImporter();
   const std::string xml = dir_ + "entry.xml";
   fs::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/entry.xml", xml);
   const std::string native = SavedScore("native.sfd");
-  ASSERT_NE(main_->OpenDocument(xml, false), nullptr);
-  ASSERT_NE(main_->OpenDocument(native, false), nullptr);
+  TFFileEditor* first = main_->NewDocument();
   TFFileEditor* kept = main_->NewDocument();
   main_->RunCommand("AAddPart");
   ASSERT_TRUE(kept->Modified());
-  // The modified one is asked about and kept (Cancel); the others close.
+  ASSERT_NE(main_->OpenDocument(xml, false), nullptr);
+  ASSERT_NE(main_->OpenDocument(native, false), nullptr);
+  // From the last tab: the files close, the modified one is asked about
+  // and kept (Cancel), and that ends it: the first tab stays too.
   namespace td = qs::testdriver;
   td::Later([] {
     if (td::WaitForModal()) td::KeyToModal(VK_ESCAPE);
   });
   main_->RunCommand("ACloseAll");
-  ASSERT_EQ(main_->DocumentCount(), 1);
-  EXPECT_EQ(main_->Document(0), kept);
+  ASSERT_EQ(main_->DocumentCount(), 2);
+  EXPECT_EQ(main_->Document(0), first);
+  EXPECT_EQ(main_->Document(1), kept);
   ASSERT_EQ(main_->Reopen.Entries().size(), 2u);
   EXPECT_EQ(main_->Reopen.Entries()[0].FileName, xml) << "closed last, from the last tab to the first";
   EXPECT_EQ(main_->Reopen.Entries()[1].FileName, native);

@@ -13,7 +13,10 @@ the X server (XTest), through its menus:
      saved again it holds the same;
   4. after an edit (Composition > Add part) File > Close asks whether to
      save; Cancel keeps the document open with the edit, so that Save As
-     then writes it.
+     then writes it;
+  5. zoomed out (Ctrl and the wheel), with the quarter note still chosen,
+     a click in the grey beside the page enters nothing: saved again the
+     score holds what it held.
 
 usage: walkthrough.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
@@ -395,6 +398,26 @@ def run(program, source, outdir):
         edited = os.path.join(outdir, "edited.sfd")
         save_as(edited, "the edited file")
         check(contents(program, edited) != contents(program, again), "Cancel kept the edited document open")
+        # 5. A click beside the page.
+        x0, _ = staff.measure(1)
+        session.move(x0, heights[1])
+        for _ in range(2):
+            press = [d.keysym_to_keycode(XK.XK_Control_L)]
+            xtest.fake_input(d, X.KeyPress, press[0])
+            xtest.fake_input(d, X.ButtonPress, 5)
+            xtest.fake_input(d, X.ButtonRelease, 5)
+            xtest.fake_input(d, X.KeyRelease, press[0])
+            d.sync()
+            session.idle()
+        zoomed = session.settled("beside")
+        grey = [x for x in range(x0, zoomed.w - 30) if bytes(zoomed.p[zoomed.at(x, heights[1]):zoomed.at(x, heights[1]) + 3])
+                == bytes((128, 128, 128))]
+        check(len(grey) > 20, "zoomed out, grey stands beside the page")
+        click(grey[len(grey) // 2], heights[1])
+        beside = os.path.join(outdir, "beside.sfd")
+        save_as(beside, "the score after the click beside the page")
+        check(contents(program, beside) == contents(program, edited),
+              "a click beside the page entered nothing:\n" + "\n".join(contents(program, beside)))
         check(proc.poll() is None, "the program still runs")
     finally:
         session.close()

@@ -7,8 +7,12 @@ of four measures of quarter notes, with the Design palette's lyric tool:
      button of the Edit tool bar is enabled while the syllable is typed,
      and a click on it ends the edit and takes the typing back;
   2. a syllable under the third note of the last measure, typed on past
-     the last note ("Glo-ri-a A-men"): the syllables stop at the last note,
-     the score keeps its four measures.
+     the last note ("Glo-ri-"): the syllables stop at the last note, the
+     next one is refused with a message, the score keeps its four
+     measures;
+  3. a syllable typed and ended with Esc, then Ctrl+Z: the syllable is
+     taken back with its typing (an empty one is no text to keep) and no
+     text is edited any more, so that Ctrl+S saves the score.
 
 usage: walkthrough_lyrics.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
@@ -19,7 +23,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Window, chapter, check, contents, wait  # noqa: E402
 from walkthrough_design import TOOL_Y, tool_x  # noqa: E402
-from window_edit import Staff, count, dark  # noqa: E402
+from walkthrough_desktop import message_once  # noqa: E402
+from window_edit import Staff, count, dark, windows  # noqa: E402
 
 # The Undo button of the Edit tool bar (from the main window's top-left
 # corner), left of the arrow of its list.
@@ -70,11 +75,27 @@ def run(program, source, outdir):
         # 2. Syllables typed on past the last note.
         click(tool_x(LYRIC_TOOL), TOOL_Y)
         click(note_x(2), below)
-        keys.type("Glo-ri-a A-men")
+        known = {w.id for w in windows(app.d, "")}
+        keys.type("Glo-ri-")
+        check(message_once(app, known), "the syllable past the last note is refused with a message")
         keys.press("Escape")
         listed = "\n".join(saved("lyrics.sfd"))
         check("4 measures" in listed and "2 lyric syllables" in listed,
               "the syllables stop at the last note, the score keeps its four measures:\n" + listed)
+
+        # 3. Esc, then Ctrl+Z: the keys are the commands' again.
+        click(tool_x(LYRIC_TOOL), TOOL_Y)
+        click(note_x(0), below)
+        keys.type("Sanc")
+        keys.press("Escape")
+        keys.press("z", "Control_L")
+        saved_file = os.path.join(outdir, "lyrics.sfd")
+        os.remove(saved_file)
+        keys.press("s", "Control_L")
+        wait("Ctrl+S to save the score after Ctrl+Z", lambda: os.path.exists(saved_file), 20)
+        app.idle()
+        listed = "\n".join(contents(program, saved_file))
+        check("2 lyric syllables" in listed, "Ctrl+Z took the syllable back whole, typing and all:\n" + listed)
         return 0
     finally:
         app.close()

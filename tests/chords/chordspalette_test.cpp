@@ -133,6 +133,18 @@ TEST_F(ChordsPaletteTest, ABuiltChordIsEnteredAsASymbolAndAsNotesAndUndone) {
   EXPECT_EQ(Score.UndoCount(), before);
 }
 
+// A root chosen from its drop-down is the choice for the next chord: the
+// symbol just entered stays as it is until a chord button enters anew.
+TEST_F(ChordsPaletteTest, ARootChosenIsForTheNextEntryNotTheSymbolEntered) {
+  ClickFace(*Palette->CBChordMajor);
+  ASSERT_EQ(SymbolAtCursor(), kCmaj);
+  Choose<TFChooseChordNote>(*Palette->CBChordNote, 5);  // A
+  EXPECT_EQ(SymbolAtCursor(), kCmaj);
+  EXPECT_EQ(Palette->Values().ChordNote, 5);
+  ClickFace(*Palette->CBChordNote);
+  EXPECT_EQ(SymbolAtCursor(), (std::vector<uint8_t>{3, 0, 0x05, 0x30, 0x10}));
+}
+
 TEST_F(ChordsPaletteTest, NoChordAndTheGroupsOfTheButtons) {
   ClickFace(*Palette->CBChordMinor);
   ClickFace(*Palette->CBChordMajor);

@@ -91,19 +91,24 @@ struct TChooserFixture : ::testing::Test {
   }
 };
 
-TEST_F(TChooserFixture, TheFirstAddDropsPartsThatAreNoLibraryInstrument) {
+// The wizard's empty part makes room for the first instrument added; the
+// parts a template or the user named stay, also where the library knows
+// them by another name (a template's "Soprano" under a German library's
+// "Sopran").
+TEST_F(TChooserFixture, TheFirstAddReplacesOnlyTheWizardsEmptyPart) {
   TFChooseInstruments c(nullptr, nullptr, &library);
-  TSetupPart own;
+  TSetupPart empty, own;
+  empty.Program = 73;
   own.Name = "Theremin";
-  c.SetParts({own});
-  EXPECT_EQ(Chosen(c), std::vector<std::string>{"Theremin"});
+  c.SetParts({empty, own});
+  EXPECT_EQ(c.Chosen().size(), 2u);
   Add(c, "Violin");
   Add(c, "Violin");  // two independent copies
   Add(c, "Flute");
   // Sorted by the library's order, the strings under one group node.
-  EXPECT_EQ(Chosen(c), (std::vector<std::string>{"Flute", "Violin", "Violin"}));
-  EXPECT_NE(c.Chosen()[1], c.Chosen()[2]);
-  EXPECT_EQ(c.TVDest->ChildCount(nullptr), 2);
+  EXPECT_EQ(Chosen(c), (std::vector<std::string>{"Theremin", "Flute", "Violin", "Violin"}));
+  EXPECT_NE(c.Chosen()[2], c.Chosen()[3]);
+  EXPECT_EQ(c.TVDest->ChildCount(nullptr), 3);
 }
 
 // A part known only by its program is named after it in the score, in the

@@ -431,5 +431,26 @@ TEST(NewScore, TitleIsCentredAndComposerEndsAtTheRightMargin) {
   }
 }
 
+// With the names shown, a part added in the wizard without a name gets no
+// name text: one without lines would stand before its staff as "Empty".
+TEST(NewScore, APartWithoutANameGetsNoNameText) {
+  TScoreSetup setup = BuiltInSetup();
+  setup.PartNames = true;
+  setup.Parts[0].Name = "Flute";
+  setup.Parts[0].ShortName = "Fl.";
+  setup.Parts.push_back(TSetupPart{});
+  TQSScore score;
+  BuildSetupScore(score, setup, 1);
+  std::vector<std::vector<std::vector<std::string>>> names;
+  for (int p = 0; p < 2; ++p) {
+    names.emplace_back();
+    for (const TQSItem* item : score.GetPiece(0)->GetPart(p)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::InstrumentName) names.back().push_back(static_cast<const TQSLyric*>(item)->Lines);
+  }
+  using L = std::vector<std::vector<std::string>>;
+  EXPECT_EQ(names[0], (L{{"Flute"}, {"Fl."}}));
+  EXPECT_EQ(names[1], L{});
+}
+
 }  // namespace
 }  // namespace qs

@@ -86,6 +86,18 @@ TEST(LayoutClearance, ChordSymbolsRiseOverMeasureNumbersAndVoltas) {
   }
 }
 
+// The number of a system's first measure stands at the system's start,
+// over its clef, not after the clef, key and time signature.
+TEST(LayoutClearance, TheFirstMeasureNumberOfASystemStandsAtItsStart) {
+  TLeadSheet s(300);
+  s.Layout();
+  const TQSCalcMeasure& first = s.SlotOf(0);
+  ASSERT_GT(first.ClefWidth, 0);
+  const auto numbers = s.Elements(first, kind::MeasureNumbering);
+  ASSERT_EQ(numbers.size(), 1u);
+  EXPECT_LT(numbers[0]->Box.Left, first.Box.Left + first.ClefWidth);
+}
+
 // A first and a second ending over the last two measures rise over the
 // measure numbers their line, hook and number would touch, both by the
 // same amount, each keeping its height; endings clear of the numbers, or

@@ -57,9 +57,11 @@ class DesignPalette : public TShownScoreTest {
   std::unique_ptr<TSettings> Settings;
   std::unique_ptr<TFDesign> Palette;
 
+  // The parts of the score, by their staves.
+  virtual std::vector<int> Parts() const { return {1}; }
   void SetUp() override {
     std::filesystem::remove(File);
-    Piece = AddPiece({1}, 4);
+    Piece = AddPiece(Parts(), 4);
     ShowScore(false);
     Host.Score = &Score;
     Settings = std::make_unique<TSettings>(File);
@@ -203,6 +205,28 @@ std::vector<TQSLyric*> StaffTexts(TQSMeasure* m) {
   for (TQSItem* item : m->Items)
     if (auto* t = dynamic_cast<TQSLyric*>(item)) out.push_back(t);
   return out;
+}
+
+// A syllable belongs to the staff it is typed under: clicked between two
+// staves, just above the lower one's top line, it is the upper part's
+// (drawn and stored there), as far below that staff's top as clicked.
+class DesignPaletteTwoParts : public DesignPalette {
+ protected:
+  std::vector<int> Parts() const override { return {1, 1}; }
+};
+
+TEST_F(DesignPaletteTwoParts, ASyllableClickedBetweenTwoStavesBelongsToTheUpperOne) {
+  Press(Palette->Tool(T::tLyric));
+  const TQSCalcStaff &upper = Row(0, 0), &lower = Row(0, 1);
+  const int y = lower.TopLine - 16;
+  const TPoint at = View->Geometry().PageToScreen({lower.Left + 400, y}, 0);
+  td::Click(*View, at.X, at.Y);
+  td::TypeText(*View, "la");
+  const std::vector<TQSLyric*> above = StaffTexts(Piece->GetPart(0)->GetMeasure(0));
+  EXPECT_TRUE(StaffTexts(Piece->GetPart(1)->GetMeasure(0)).empty());
+  ASSERT_EQ(above.size(), 1u);
+  EXPECT_EQ(above[0]->Lines, std::vector<std::string>{"la"});
+  EXPECT_NEAR(above[0]->Fields.OffsetY, y - upper.Top, 8);
 }
 
 // A press and release with the lyric or inscription tool puts the staff

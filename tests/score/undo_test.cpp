@@ -379,7 +379,7 @@ TEST_F(UndoTest, SeveralRecordsAtOnceEachKeepTheirOwnMeasureShift) {
   EXPECT_EQ(SavedScore(), before);
   EXPECT_EQ(Score.RedoCount(), 3);
   EXPECT_EQ(UndoChanged, 6);  // a mirror opened and a record dropped per step
-  EXPECT_EQ(View.Focused, 1);
+  EXPECT_EQ(View.Focused, 0) << "the focus stays with the keys that undid";
   EXPECT_EQ(View.SelectionsCleared, 1);
   EXPECT_EQ(View.Scrolled, 3);
   Score.Redo(3);
@@ -464,7 +464,9 @@ TEST_F(UndoTest, RedoOfDeletedPageObjectRemovesItAgainAndUndoPutsItBack) {
   }
 }
 
-TEST_F(UndoTest, TextEditingResumesWithTheFiledCaretAndSelection) {
+// Undo and redo of a typed text bring its lines back and end the typing:
+// no text is edited afterwards, so the keys reach the commands again.
+TEST_F(UndoTest, UndoOfATypedTextBringsItBackWithoutEditingIt) {
   TQSCalcItem element;
   auto* text = static_cast<TQSText*>(Score.GetItem(0));
   element.Item = text;
@@ -477,12 +479,11 @@ TEST_F(UndoTest, TextEditingResumesWithTheFiledCaretAndSelection) {
 
   Score.Undo(1);
   EXPECT_EQ(text->Lines, (std::vector<std::string>{"Sonata", "für Klavier"}));
-  EXPECT_EQ(View.EditSelection, (std::array<int32_t, 6>{1, 2, 3, 4, 5, 6}));
-  EXPECT_EQ(View.Edited, std::vector<TQSCalcItem*>{&element});
+  EXPECT_TRUE(View.Edited.empty());
   EXPECT_EQ(Score.GetRedoRecord(0)->Caption, "");
   Score.Redo(1);
   EXPECT_EQ(text->Lines, std::vector<std::string>{"x"});
-  EXPECT_EQ(View.EditSelection, (std::array<int32_t, 6>{9, 9, 9, 9, 9, 9}));
+  EXPECT_TRUE(View.Edited.empty());
   EXPECT_EQ(View.Hidden, 0);
 }
 

@@ -124,23 +124,25 @@ TEST_F(MusicKeyboardTest, TheValueStripAndTheMouseHeight) {
 }
 
 // Letters of Keys type keys in the current octave (Shift: the black key
-// below, as the letter's flat), digits choose the octave, Space is a rest; keys off the
-// keyboard are ignored.
+// below, as the letter's flat), a digit chooses the octave labelled with it
+// on the keys, Space is a rest; keys off the keyboard are ignored.
 TEST_F(MusicKeyboardTest, TypedLettersPlayKeys) {
   keys->SetFocus();
   td::PressKey(*keys, 'C');
   td::PressKey(*keys, 'D', ssShift);
   td::PressKey(*keys, 'F', ssShift);  // no black key below F
   td::PressKey(*keys, VK_SPACE);
-  td::PressKey(*keys, '2');  // octave 1
+  td::PressKey(*keys, '1');
   td::PressKey(*keys, 'A');
   td::PressKey(*keys, 'C');  // C in octave 1 lies before A0
-  const std::vector<std::tuple<int, int, int>> want = {{5, 1, 0}, {5, 2, -1}, {0, -1, 0}, {1, 6, 0}};
+  td::PressKey(*keys, '4');
+  td::PressKey(*keys, 'E');
+  const std::vector<std::tuple<int, int, int>> want = {{5, 1, 0}, {5, 2, -1}, {0, -1, 0}, {1, 6, 0}, {4, 3, 0}};
   EXPECT_EQ(clicks, want);
   keys->SetKeys("CDEFGAH");
   clicks.clear();
   td::PressKey(*keys, 'H');
-  EXPECT_EQ(clicks, (std::vector<std::tuple<int, int, int>>{{1, 7, 0}}));
+  EXPECT_EQ(clicks, (std::vector<std::tuple<int, int, int>>{{4, 7, 0}}));
 }
 
 // Keys lit by playback: note-on lights, note-off and a note-on with

@@ -16,6 +16,7 @@
 #include "score/piece.h"
 #include "score/tree.h"
 #include "score/undo.h"
+#include "uikit/language.h"
 #include "view_fixture.h"
 
 namespace qs::test {
@@ -165,8 +166,11 @@ TEST_F(TextEditing, BackspaceAtASyllablesStartGoesBackToThePreviousOne) {
 
 // The syllable advance stops at the last note of its voice: a space or a
 // hyphen typed there adds no syllable and no measure, even where the pages
-// show empty measures after the music.
+// show empty measures after the music; the next syllable is refused with a
+// message and the typing ends, so that nothing more joins the last one.
 TEST_F(TextEditing, TheSyllableAdvanceStopsAtTheLastNote) {
+  TComponent owner(nullptr);
+  (new TECLanguage(&owner))->SetLanguage("DEU");
   for (int lastFilled : {3, 1}) {
     SCOPED_TRACE(lastFilled);
     for (int m = lastFilled + 1; m < 4; ++m)
@@ -179,15 +183,25 @@ TEST_F(TextEditing, TheSyllableAdvanceStopsAtTheLastNote) {
     const int laidOut = Piece->LastLaidOutMeasure, undo = Score.UndoCount();
     View->EditItemText(FindLayoutElement(Score, last, -1));
     View->EditSelection = {0, 1, 0, 1, 0, 1};
-    td::TypeText(*View, "men -");
+    td::TypeText(*View, "men");
+    std::vector<std::string> said;
+    td::Later([&said] {
+      if (!td::WaitForModal()) return;
+      said = td::ModalTexts();
+      td::KeyToModal(VK_RETURN);
+    });
+    td::TypeText(*View, " -so");
     EXPECT_EQ(Piece->GetPart(0)->MeasureCount(), 4);
     EXPECT_EQ(Piece->LastLaidOutMeasure, laidOut);
     for (int m = 0; m < 4; ++m) EXPECT_EQ(Lyrics(m).size(), m == lastFilled ? 1u : 0u) << m;
     EXPECT_EQ(Joined(last->Lines), "Amen");
-    ASSERT_NE(View->EditedElement, nullptr);
-    EXPECT_EQ(View->EditedElement->Item, last);
+    EXPECT_EQ(View->EditedElement, nullptr);
+    const std::string refusal = LanguageMessage("QSWindow", 4);
+    ASSERT_FALSE(refusal.empty());
+    std::string all;
+    for (const std::string& text : said) all += text + " ";
+    EXPECT_NE(all.find(refusal.substr(0, 20)), std::string::npos) << all;
     EXPECT_EQ(Score.UndoCount(), undo + 1);  // the typing alone
-    Press(VK_ESCAPE);
     delete last;
   }
 }
@@ -254,12 +268,10 @@ TEST_F(TextEditing, ARunOfTypingIsUndoneInOneStep) {
     if (item->ItemType == kind::Term) term = static_cast<TQSLyric*>(item);
   EXPECT_EQ(Joined(term->Lines), "dolce");
   EXPECT_EQ(Score.UndoCount(), undo);
-  // The text is edited again, with the caret where the run began.
-  ASSERT_NE(View->EditedElement, nullptr);
-  EXPECT_EQ(View->EditedElement->Item, term);
-  EXPECT_EQ(View->TextEditor().TextCaretColumn(), 5);
+  // Undo ended the typing: what is typed now is no text's.
+  EXPECT_EQ(View->EditedElement, nullptr);
   td::TypeText(*View, "!");
-  EXPECT_EQ(Joined(term->Lines), "dolce!");
+  EXPECT_EQ(Joined(term->Lines), "dolce");
 }
 
 // Undo right after a space or a hyphen takes the step on back: the empty
