@@ -121,6 +121,17 @@ class TReleaser : public TComponent {
   TComponent* target_;
 };
 
+// Whether a floating window of the program that stays on top is shown
+// (except left out).
+bool StayOnTopShown(const TCustomForm* except) {
+  for (int i = 0; i < Screen().FormCount(); ++i) {
+    const TCustomForm* f = Screen().Forms(i);
+    if (f != except && f->Floating() && f->FormStyle() == fsStayOnTop && !f->NoActivate() && f->Visible())
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- TCustomForm
@@ -188,7 +199,7 @@ void TCustomForm::ApplyWindowFlags() {
   }
   // A frame of the form's own replaces the window system's.
   if (frame_) flags = (flags & Qt::WindowType_Mask) | Qt::FramelessWindowHint;
-  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (formStyle_ == fsStayOnTop || Impl().AboveStayOnTop) flags |= Qt::WindowStaysOnTopHint;
   if (noActivate_) {
     // A frameless popup is a window the window system never activates;
     // a bordered one asks not to be.
@@ -496,6 +507,15 @@ void TCustomForm::SetVisible(bool v) {
   if (v == visible_ && v == w->isVisible()) return;
   visible_ = v;
   if (v) {
+    // A window the user must answer now (a modal one, a dialog, a
+    // drop-down) opened while a window of the program stays on top would
+    // open under it: it stays on top as well, for as long as it is shown.
+    const bool above = formStyle_ != fsStayOnTop && !noActivate_ &&
+                       (modal_ || borderStyle_ == bsDialog || borderStyle_ == bsNone) && StayOnTopShown(this);
+    if (above != Impl().AboveStayOnTop) {
+      Impl().AboveStayOnTop = above;
+      ApplyWindowFlags();
+    }
     const bool first = !placed_;
     PlaceOnShow();
     // Drawn offscreen (tests, review tools) there is no screen to fit.
@@ -893,6 +913,7 @@ void ShowMessage(const std::string& text) {
   if (TCustomForm* f = Screen().ActiveForm()) parent = f->Impl().Widget.data();
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application().Title), QString::fromStdString(text),
                   QMessageBox::Ok, parent);
+  if (StayOnTopShown(nullptr)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   ++g_messagesShowing;
   box.exec();
   --g_messagesShowing;

@@ -51,6 +51,9 @@ struct TWinControl::TImpl {
   TFormFrame* Frame = nullptr;
   bool FrameHeld = false;
   bool FrameHover = false;
+  // A form shown above the program's windows that stay on top, as one the
+  // user must answer at once.
+  bool AboveStayOnTop = false;
 };
 
 TShiftState ShiftFromQt(int modifiers, int buttons);

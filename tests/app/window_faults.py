@@ -11,7 +11,10 @@
       leaves no pixel behind where it started;
   placement PROGRAM SCORE OUTDIR   under a window manager on a small
       screen, the main window with the page bar of its documents lies
-      inside the screen, and two files opened together share it.
+      inside the screen, and two files opened together share it;
+  stacking PROGRAM SCORE OUTDIR   under a window manager, the clef picker
+      opened from the floating Notes palette (which stays on top) stands
+      above the palette.
 
 usage: window_faults.py CHECK PROGRAM SCORE OUTDIR   (run under xvfb-run)
 """
@@ -23,7 +26,10 @@ from Xlib import X, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_edit import Program, Shot, Staff, check, holds, windows  # noqa: E402
+from walkthrough import drag_screen  # noqa: E402
+from walkthrough_desktop import BELOW_TOOLS  # noqa: E402
+from walkthrough_wizard import stacked_above  # noqa: E402
+from window_edit import Program, Shot, Staff, check, click_screen, holds, windows  # noqa: E402
 from window_smoke import (answer_first_run, crop, fresh_folder, idle, private_program, screenshot,  # noqa: E402
                           until, wait, window_rect)
 
@@ -34,6 +40,11 @@ VIEW = 280    # the height of the view looked at, above its page bar
 SIDE = 40     # the window's side beside the view: its notebooks' tabs, its frame
 TOOLS = 146   # the tool notebook below the view: its pages and its tabs
 FRAME = 80    # what the main window may draw below its tool notebook
+# The Notes tab of the tool notebook, from the main window's bottom-left
+# corner; the arrow of the clef button on the floating Notes palette, from
+# the palette window's top-left corner.
+NOTES_TAB_UP = (27, 29)
+CLEF_ARROW = (59, 225)
 
 
 def glyph(p, i):
@@ -227,12 +238,18 @@ def rubberband(program, score, outdir):
     return 0
 
 
-def placement(program, score, outdir):
-    d = display.Display()
+def window_manager(d):
+    """A window manager of the test's own, once it manages the screen."""
     wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     root = d.screen().root
     wait("the window manager to start",
          lambda: root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType) is not None, 30)
+    return wm
+
+
+def placement(program, score, outdir):
+    d = display.Display()
+    wm = window_manager(d)
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
     # A settings file of this test's own: the program started from the build
@@ -274,11 +291,44 @@ def placement(program, score, outdir):
     return 0
 
 
+def stacking(program, score, outdir):
+    d = display.Display()
+    wm = window_manager(d)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    program = private_program(program, os.path.join(outdir, "program"),
+                              "[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n")
+    proc = subprocess.Popen([program, score], env=env)
+    try:
+        wait("the main window", lambda: windows(d, "Quillstave 4"))
+        answer_first_run(d, program)
+        main = windows(d, "Quillstave 4")[0]
+        idle(d, main, others=[wm.pid])
+        ox, oy, _, oh = window_rect(d, main)
+        drag_screen(d, (ox + NOTES_TAB_UP[0], oy + oh - NOTES_TAB_UP[1]), (ox + BELOW_TOOLS[0], oy + BELOW_TOOLS[1]))
+        wait("the floating Notes palette", lambda: [w for w in windows(d, "Notes") if w.id != main.id], 20)
+        palette = [w for w in windows(d, "Notes") if w.id != main.id][0]
+        idle(d, main, others=[wm.pid])
+        px, py, _, _ = window_rect(d, palette)
+        click_screen(d, px + CLEF_ARROW[0], py + CLEF_ARROW[1])
+        wait("the clef picker", lambda: windows(d, "Clef"), 20)
+        picker = windows(d, "Clef")[0]
+        idle(d, main, others=[wm.pid])
+        check(stacked_above(d, picker, palette), "the clef picker stands above the floating palette")
+    finally:
+        proc.kill()
+        proc.wait()
+        wm.kill()
+        wm.wait()
+    return 0
+
+
 def main():
     what, program, score, outdir = sys.argv[1:5]
     fresh_folder(outdir)
     try:
-        return {"pagebar": pagebar, "rubberband": rubberband, "placement": placement}[what](program, score, outdir)
+        return {"pagebar": pagebar, "rubberband": rubberband, "placement": placement,
+                "stacking": stacking}[what](program, score, outdir)
     except AssertionError as e:
         print("FAILED:", e)
         return 1
