@@ -30,6 +30,8 @@
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
 #include "interchange/musicxml.h"
+#include "palettes/drums.h"
+#include "palettes/notes.h"
 #include "palettes/piano.h"
 #include "layout/layout.h"
 #include "platform/bitmap.h"
@@ -661,9 +663,12 @@ TEST_F(DocumentFilesTest, ANewScoreTakesTheDrumMapOfItsFile) {
   platform::SetProgramDirForTesting("");
   const TQSScore& score = doc->Score();
   std::vector<std::tuple<int, std::string, int, int, int>> entries;
+  // The file numbers a style by its place in the palette's list, the score
+  // by its own list of drum instruments: read back as the file means it.
   for (const TQSDrumMapEntry& e : score.DrumMap)
     if (e.Key == 36 || e.Key == 38 || e.Key == 42 || e.Key == 20)
-      entries.emplace_back(e.Key, e.Name, e.Head, e.Position, e.Use);
+      entries.emplace_back(e.Key, e.Name, StyleOfDrumHead(score, TFNotes::SharedDrumStyles(), e.Head), e.Position,
+                           e.Use);
   EXPECT_EQ(entries, (std::vector<std::tuple<int, std::string, int, int, int>>{
                          {36, "Bass drum", 3, 30, 1}, {38, "Snare", 255, 34, 0}, {42, "Hi-hat", 255, 64, 0}}));
   EXPECT_NE(score.DrumEntryByKey(36), nullptr) << "the lookups are rebuilt";
