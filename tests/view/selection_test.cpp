@@ -64,9 +64,9 @@ TEST(ViewSelection, AClickOnANoteSelectsItInItsMeasureList) {
   // Selecting the same element again keeps one entry and answers True.
   EXPECT_TRUE(s.View.AddElement(note->HeadElement));
   EXPECT_EQ(s.SelectedCount(), 1u);
-  // Clearing keeps the piece's record, empty.
+  // Clearing drops the piece's record too: no record outlives its piece.
   s.View.ClearSelection();
-  EXPECT_EQ(s.View.FindSelPiece(s.Piece), sel);
+  EXPECT_EQ(s.View.FindSelPiece(s.Piece), nullptr);
   EXPECT_EQ(s.SelectedCount(), 0u);
   EXPECT_FALSE(s.View.HasSelection());
 }
