@@ -232,6 +232,7 @@ TEST(MidiSounding, ASlurIntoAnotherVoiceHoldsNothingOfItsOwn) {
 // a trilled D in G major alternates with E from its start, and a grace
 // note sounds on the beat before its main note, which waits for it.
 TEST(MidiSounding, ImportedOrnamentsAndGraceNotesSound) {
+  InstallLayout();  // as the program does at its start, before any file is read
   auto score = ImportText(OnePart(Measure1(
       R"(<note><pitch><step>D</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice>)"
       R"(<type>quarter</type><notations><ornaments><trill-mark/></ornaments></notations></note>)"
