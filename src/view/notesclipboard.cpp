@@ -776,6 +776,10 @@ void TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
       message = "The clipboard holds notes this version of the program cannot read; nothing was pasted.";
     throw ENotesBlockError(message);
   }
+  // A paste frees the notes and rests it writes over: no view of the score
+  // may keep them selected (the action states read the selection).
+  for (int i = 0; i < Score->WindowCount(); ++i)
+    if (auto* view = dynamic_cast<TQSWindow*>(Score->GetWindow(i))) view->ClearSelection();
   TNotesPaste paste(CursorPosition, PasteMode, *Score, *piece, *part);
   struct TFinish {
     TQSWindow& View;
