@@ -140,7 +140,9 @@ def pasting(d, program, score, outdir):
         heads = one.blobs(s0, 1)
         check(len(heads) == 4, "the second measure shows four quarter notes (%d)" % len(heads))
         offset = heads[0][0] - one.measure(1)[0]
-        x0, y0 = two.bars[0][1] + 2, int(two.top - 2.5 * two.gap)
+        # From the margin left of the system, as a musician starts a band:
+        # the system's first measure number stands at its start.
+        x0, y0 = two.bars[0][0] - 8, int(two.top - 2.5 * two.gap)
         x1, y1 = two.bars[1][0] - 2, int(two.bottom + 3 * two.gap)
         first.drag(x0, y0, [((x0 + x1) // 2, (y0 + y1) // 2), (x1, y1)])
         first.shot("band", lambda s: any(red(s.p, s.at(x, y)) for x in range(x0, x1)
