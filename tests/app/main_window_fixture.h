@@ -15,6 +15,8 @@
 #include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
+#include "playback/midiports.h"
+#include "playback/noteports.h"
 #include "score/calcrecords.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -22,6 +24,19 @@
 #include "uikit/settings.h"
 
 namespace qs::test {
+
+// The main window as the tests drive it: over settings, at a known size,
+// with the test's MIDI output and keys played arriving at once.
+inline std::unique_ptr<TFProgramModule> MakeMainWindow(TSettings* settings, std::unique_ptr<TMidiOutput> output) {
+  SetProgramSettings(settings);
+  auto main = std::make_unique<TFProgramModule>(nullptr, settings);
+  main->SetWindowState(TWindowState::wsNormal);
+  main->SetBounds(0, 0, 1000, 800);
+  main->SetMidiDevices("", kTestMidiInput);
+  main->Ports().Output = std::move(output);
+  main->Ports().Input.Post = nullptr;
+  return main;
+}
 
 // The layout's record of measure m of the piece, and the staff row of a
 // part's staff in that measure's system.

@@ -19,6 +19,7 @@
 #include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "main_window_fixture.h"
 #include "app/mididevices.h"
 #include "common/temp_folder.h"
 #include "interchange/musicxml.h"
@@ -162,16 +163,10 @@ class PlayRecordTest : public ::testing::Test {
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
     dir_ = folder_.Path;
     settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
-    SetProgramSettings(settings_.get());
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
-    main_->SetMidiDevices("", kTestMidiInput);
     auto port = std::make_unique<TClockedPort>();
     port_ = port.get();
-    main_->Ports().Output = std::move(port);
     // The keys played here arrive at once, in the order played.
-    main_->Ports().Input.Post = nullptr;
+    main_ = test::MakeMainWindow(settings_.get(), std::move(port));
     doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/app/phrase.xml", false);
     ASSERT_NE(doc_, nullptr);
     td::ShowAndWait(*main_);

@@ -142,13 +142,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     }
     main_.reset();
     platform::SetProgramDirForTesting(dir_);
-    SetProgramSettings(settings_.get());
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
-    main_->SetMidiDevices("", kTestMidiInput);
-    main_->Ports().Output = std::make_unique<test::TSilentPort>();
-    main_->Ports().Input.Post = nullptr;
+    main_ = test::MakeMainWindow(settings_.get(), std::make_unique<test::TSilentPort>());
     SetOpenUrlHandler([](const std::string&) { return true; });
     td::ShowAndWait(*main_);
   }

@@ -23,6 +23,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "main_window_fixture.h"
 #include "common/silent_port.h"
 #include "common/temp_folder.h"
 #include "editing/marks.h"
@@ -64,13 +65,7 @@ class ScoreCommandsTest : public ::testing::Test {
     if (!GlobalLanguage()) (new TECLanguage(&languageOwner_))->SetLanguage(kDefaultLanguage);
     dir_ = folder_.Path;
     settings_ = std::make_unique<TSettings>(dir_ + "ProgramSetting.ini");
-    SetProgramSettings(settings_.get());
-    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-    main_->SetWindowState(TWindowState::wsNormal);
-    main_->SetBounds(0, 0, 1000, 800);
-    main_->SetMidiDevices("", kTestMidiInput);
-    main_->Ports().Output = std::make_unique<test::TSilentPort>();
-    main_->Ports().Input.Post = nullptr;
+    main_ = test::MakeMainWindow(settings_.get(), std::make_unique<test::TSilentPort>());
     // Help pages open nowhere.
     SetOpenUrlHandler([](const std::string&) { return true; });
     td::ShowAndWait(*main_);
