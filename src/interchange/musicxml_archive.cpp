@@ -24,9 +24,9 @@ std::string RootfilePath(const std::vector<uint8_t>& container) {
     if (element.IsAttribute || !SameText(element.Name, "rootfile")) continue;
     for (size_t a = i + 1; a < tags.Tags.size() && tags.Tags[a].IsAttribute; ++a)
       if (SameText(tags.Tags[a].Name, "full-path")) {
-        const std::string& path = tags.Tags[a].Text;
+        const std::string_view path = tags.Tags[a].Text;
         // The path is relative to the archive's root, which some write as "/".
-        return path.starts_with('/') ? path.substr(1) : path;
+        return std::string(path.starts_with('/') ? path.substr(1) : path);
       }
     return "";
   }

@@ -335,6 +335,23 @@ bool NeedsCleaning(std::string_view raw) {
   return false;
 }
 
+bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\t'; }
+
+// The text without the line ends and tabulators at its two ends.
+std::string_view TrimLineEnds(std::string_view raw) {
+  while (!raw.empty() && IsLineEnd(raw.front())) raw.remove_prefix(1);
+  while (!raw.empty() && IsLineEnd(raw.back())) raw.remove_suffix(1);
+  return raw;
+}
+
+std::string WithoutLineEnds(std::string_view raw) {
+  std::string kept;
+  kept.reserve(raw.size());
+  for (char c : raw)
+    if (!IsLineEnd(c)) kept += c;
+  return kept;
+}
+
 // ---------------------------------------------------------------- encodings
 
 std::string Utf16ToUtf8Bytes(std::string_view bytes, bool bigEndian) {
@@ -422,20 +439,61 @@ class TScanner {
   TQSTagList& list_;
   const std::string& doc_;
   std::vector<size_t> open_;  // records of the open elements
-  std::string run_;           // text since the last tag
+  // The text since the last tag: a view of the document while it is one
+  // piece of it, as nearly every text is; otherwise built in run_.
+  std::string_view view_;
+  bool built_ = false;
+  std::string run_;
+
+  void ClearRun() {
+    view_ = {};
+    built_ = false;
+    run_.clear();
+  }
+
+  void Build() {
+    if (built_) return;
+    run_.assign(view_);
+    built_ = true;
+  }
+
+  // Appends text that needs no cleaning.
+  void AppendPiece(std::string_view piece) {
+    if (piece.empty()) return;
+    if (!built_ && view_.empty()) {
+      view_ = piece;
+    } else if (!built_ && view_.data() + view_.size() == piece.data()) {
+      view_ = std::string_view(view_.data(), view_.size() + piece.size());
+    } else {
+      Build();
+      run_.append(piece);
+    }
+  }
+
+  // A text the list keeps, as it must outlive the scanner.
+  std::string_view Keep(std::string text) {
+    if (text.empty()) return {};
+    list_.Cleaned.push_back(std::make_unique<const std::string>(std::move(text)));
+    return *list_.Cleaned.back();
+  }
+
+  std::string_view TakeRun() {
+    const std::string_view text = built_ ? Keep(run_) : view_;
+    ClearRun();
+    return text;
+  }
 
   void AppendRun(std::string_view raw) {
     if (raw.empty()) return;
-    // Line ends and tabulators never reach a text.
-    if (!NeedsCleaning(raw)) {
-      run_.append(raw);
+    // Line ends and tabulators never reach a text; those that only
+    // surround it (a document's indentation) leave a piece of it.
+    const std::string_view core = TrimLineEnds(raw);
+    if (!NeedsCleaning(core)) {
+      AppendPiece(core);
       return;
     }
-    std::string kept;
-    kept.reserve(raw.size());
-    for (char c : raw)
-      if (c != '\r' && c != '\n' && c != '\t') kept += c;
-    AppendXmlText(run_, kept);
+    Build();
+    AppendXmlText(run_, WithoutLineEnds(core));
   }
 
   size_t Find(std::string_view what, size_t from, size_t start) const {
@@ -452,7 +510,7 @@ class TScanner {
     if (rest.starts_with("<!--")) return Find("-->", pos + 4, pos) + 3;
     if (rest.starts_with("<![CDATA[")) {
       size_t end = Find("]]>", pos + 9, pos);
-      run_.append(doc_, pos + 9, end - pos - 9);
+      AppendPiece(std::string_view(doc_).substr(pos + 9, end - pos - 9));
       return end + 3;
     }
     if (rest.starts_with("<?")) return Find("?>", pos + 2, pos) + 2;
@@ -509,8 +567,7 @@ class TScanner {
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
                   static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name).c_str(),
                   LineAt(doc_, top.Offset)));
-    top.Text = std::move(run_);
-    run_.clear();
+    top.Text = TakeRun();
     open_.pop_back();
     return gt + 1;
   }
@@ -544,7 +601,7 @@ class TScanner {
       }
       p = Attribute(p, depth + 1, pos);
     }
-    run_.clear();
+    ClearRun();
     return p + 1;
   }
 
@@ -570,17 +627,14 @@ class TScanner {
       while (vEnd < doc_.size() && !IsBlank(doc_[vEnd]) && doc_[vEnd] != '>' && doc_[vEnd] != '/') ++vEnd;
       after = vEnd;
     }
-    std::string value;
-    std::string_view raw = std::string_view(doc_).substr(vStart, vEnd - vStart);
-    if (!NeedsCleaning(raw)) {
-      value.assign(raw);
+    const std::string_view core = TrimLineEnds(std::string_view(doc_).substr(vStart, vEnd - vStart));
+    if (!NeedsCleaning(core)) {
+      list_.Tags[tag].Text = core;
     } else {
-      std::string kept;
-      for (char c : raw)
-        if (c != '\r' && c != '\n' && c != '\t') kept += c;
-      AppendXmlText(value, kept);
+      std::string value;
+      AppendXmlText(value, WithoutLineEnds(core));
+      list_.Tags[tag].Text = Keep(std::move(value));
     }
-    list_.Tags[tag].Text = std::move(value);
     return after;
   }
 

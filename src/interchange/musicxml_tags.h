@@ -9,6 +9,7 @@
 // character and entity references decoded and CR, LF and TAB left out.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,15 +121,15 @@ const char* ElementName(int code);
 
 struct TQSTag {
   std::string_view Name;  // in the list's Document
-  std::string Text;
+  std::string_view Text;  // in the Document, or in the list's Cleaned when it had to be decoded
   int32_t Depth = 0;
   bool IsAttribute = false;
   int Code = 0;         // ElementCode(Name)
   uint32_t Offset = 0;  // where the tag begins in the decoded document
 };
 
-// The tags' names point into the document the list keeps: a list is
-// moved, never copied.
+// The tags' names and texts point into the strings the list keeps: a list
+// is moved, never copied.
 class TQSTagList {
  public:
   TQSTagList() = default;
@@ -141,6 +142,10 @@ class TQSTagList {
   int MaxDepth = 0;
   // The document as UTF-8, kept for line numbers in messages.
   std::string Document;
+  // The texts that differ from what the document holds at their place
+  // (references decoded, line ends inside them left out). Each on the heap
+  // of its own, so that views of it survive the list's moves.
+  std::vector<std::unique_ptr<const std::string>> Cleaned;
 
   // "line n" of a tag, for messages.
   int LineOf(const TQSTag& tag) const;

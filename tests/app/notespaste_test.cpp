@@ -208,7 +208,7 @@ class NotesPaste : public test::TMainWindowTest {
         inNote = false;
       }
       if (t.IsAttribute) continue;
-      if (t.Name == "part-name") xml.PartNames.push_back(t.Text);
+      if (t.Name == "part-name") xml.PartNames.emplace_back(t.Text);
       else if (t.Name == "part") xml.Parts.emplace_back();
       else if (t.Name == "measure" && !xml.Parts.empty()) xml.Parts.back().emplace_back();
       else if (xml.Parts.empty() || xml.Parts.back().empty()) continue;

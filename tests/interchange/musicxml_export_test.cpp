@@ -198,7 +198,7 @@ TEST(MusicXmlExport, TablatureIsWrittenAsItSoundsWithItsBreathMark) {
   for (const TQSTag& t : tags.Tags) {
     if (t.IsAttribute) continue;
     if (t.Name == "step" || t.Name == "octave") pitch += t.Text;
-    if (t.Name == "alter") pitch += "alter" + t.Text;
+    if (t.Name == "alter") pitch.append("alter").append(t.Text);
     breaths += t.Name == "breath-mark";
   }
   EXPECT_EQ(pitch, "D3");
