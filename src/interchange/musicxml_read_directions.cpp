@@ -271,7 +271,7 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
-    directions_.DynamicsPart(std::string(tag.Name), 0);
+    directions_.DynamicsPart(tag.Name(), 0);
   return false;
 }
 

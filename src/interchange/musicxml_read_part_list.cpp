@@ -133,7 +133,7 @@ bool TReader::OnPageSize(const TQSTag& tag, int) {
 // ends are its lines. Words holding more than text keep the list's text.
 std::string TReader::CreditWordsLines(const TQSTag& tag) const {
   const std::string& doc = tags_.Document;
-  size_t p = tag.Offset;
+  size_t p = tags_.OffsetOf(tag);
   if (p >= doc.size() || doc[p] != '<') return std::string(tag.Text);
   char quote = 0;
   for (++p; p < doc.size(); ++p) {

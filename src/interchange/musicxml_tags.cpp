@@ -432,7 +432,7 @@ class TScanner {
     }
     if (!open_.empty())
       Fail(Format("The MusicXML file ends inside <%s> (line %d): it is incomplete.",
-                  std::string(list_.Tags[open_.back()].Name).c_str(), LineAt(doc_, doc_.size())));
+                  std::string(list_.Tags[open_.back()].Name()).c_str(), LineAt(doc_, doc_.size())));
   }
 
  private:
@@ -563,10 +563,10 @@ class TScanner {
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
     TQSTag& top = list_.Tags[open_.back()];
-    if (CompareNoCase(name, top.Name) != 0)
+    if (CompareNoCase(name, top.Name()) != 0)
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
-                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name).c_str(),
-                  LineAt(doc_, top.Offset)));
+                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
+                  list_.LineOf(top)));
     top.Text = TakeRun();
     open_.pop_back();
     return gt + 1;
@@ -608,7 +608,7 @@ class TScanner {
   size_t Attribute(size_t p, int depth, size_t tagStart) {
     size_t end = NameEnd(p);
     if (end == p) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
-    size_t tag = AddTag(std::string_view(doc_).substr(p, end - p), depth, true, p);
+    size_t tag = AddTag(std::string_view(doc_).substr(p, end - p), depth, true, tagStart);
     p = SkipBlanks(end);
     if (p >= doc_.size()) Truncated(tagStart);
     if (doc_[p] != '=') return p;  // a name without a value
@@ -638,16 +638,17 @@ class TScanner {
     return after;
   }
 
-  size_t AddTag(std::string_view name, int depth, bool isAttribute, size_t offset) {
+  size_t AddTag(std::string_view name, int depth, bool isAttribute, size_t tagStart) {
+    if (name.size() > kMaxTagNameLength) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
     std::vector<TQSTag>& tags = list_.Tags;
     // Geometric growth: a large document is read in linear time.
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
     TQSTag& t = tags.emplace_back();
-    t.Code = ElementCode(name);
-    t.Name = name;
+    t.Code = static_cast<int16_t>(ElementCode(name));
+    t.NameStart = name.data();
+    t.NameLength = static_cast<uint16_t>(name.size()) & kMaxTagNameLength;
     t.Depth = depth;
     t.IsAttribute = isAttribute;
-    t.Offset = static_cast<uint32_t>(std::min<size_t>(offset, UINT32_MAX));
     return tags.size() - 1;
   }
 };
@@ -666,7 +667,11 @@ int ElementCode(std::string_view name) {
   return index.Find(name);
 }
 
-int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, tag.Offset); }
+size_t TQSTagList::OffsetOf(const TQSTag& tag) const {
+  return static_cast<size_t>(tag.NameStart - Document.data()) - (tag.IsAttribute ? 0 : 1);
+}
+
+int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, OffsetOf(tag)); }
 
 void AppendXmlText(std::string& out, std::string_view raw) {
   size_t i = 0;

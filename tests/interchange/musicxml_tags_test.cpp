@@ -15,7 +15,7 @@ namespace {
 std::string Dump(const TQSTagList& list) {
   std::string out;
   for (const TQSTag& t : list.Tags)
-    out += std::to_string(t.Depth) + (t.IsAttribute ? "@" : " ") + std::string(t.Name) + "=" + std::string(t.Text) + ";";
+    out += std::to_string(t.Depth) + (t.IsAttribute ? "@" : " ") + std::string(t.Name()) + "=" + std::string(t.Text) + ";";
   return out;
 }
 
@@ -100,7 +100,7 @@ TEST(MusicXmlTags, RecordsAndDepths) {
   // the deepest empty element.
   for (const char* xml : {R"(<n><a><accent placement="below"/></a></n>)", "<n><a><b>1</b></a></n>", "<a/>"}) {
     const TQSTagList list = TokenizeMusicXml(xml);
-    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << t.Name;
+    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << t.Name();
   }
 }
 
@@ -136,6 +136,15 @@ TEST(MusicXmlTags, BrokenMarkupIsAClearError) {
       EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
     }
   }
+  // Names as long as a tag holds are read whole; a longer one is malformed
+  // rather than cut.
+  const std::string longest(kMaxTagNameLength, 'n');
+  const TQSTagList list = TokenizeMusicXml("<" + longest + " " + longest + "='1'></" + longest + ">");
+  ASSERT_EQ(list.Tags.size(), 2u);
+  EXPECT_EQ(list.Tags[0].Name(), longest);
+  EXPECT_EQ(list.Tags[1].Name(), longest);
+  for (const std::string& xml : {"<" + longest + "x/>", "<a " + longest + "x='1'/>"})
+    EXPECT_THROW(TokenizeMusicXml(xml), EMusicXmlError) << xml.size();
 }
 
 TEST(MusicXmlTags, Escaping) {
@@ -155,8 +164,8 @@ TEST(MusicXmlTags, NamesSurviveMovingTheList) {
     list.Document.assign("XXXXXXXXXX");  // what the moved-from list held is gone
   }
   ASSERT_EQ(kept->Tags.size(), 3u);
-  EXPECT_EQ(kept->Tags[0].Name, "a");
-  EXPECT_EQ(kept->Tags[1].Name, "b");
+  EXPECT_EQ(kept->Tags[0].Name(), "a");
+  EXPECT_EQ(kept->Tags[1].Name(), "b");
   EXPECT_EQ(kept->Tags[1].Text, "1");
   EXPECT_EQ(kept->Tags[2].Text, "<");
 }
