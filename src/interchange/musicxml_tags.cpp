@@ -388,29 +388,28 @@ std::string DeclaredEncoding(std::string_view doc) {
   return LowerCase(Trim(decl.substr(p, q - p)));
 }
 
-// The document converted to UTF-8.
-// The document as UTF-8. Taken by value: a document in UTF-8 already, the
+// The document as UTF-8. Taken over: a document in UTF-8 already, the
 // usual case, becomes the result without a copy.
-std::string DecodeDocument(std::string bytes) {
+std::string DecodeDocument(std::string&& bytes) {
   const std::string_view view(bytes);
-  if (view.substr(0, 3) == "\xEF\xBB\xBF") {
+  if (view.starts_with("\xEF\xBB\xBF")) {
     bytes.erase(0, 3);
-    return bytes;
+    return std::move(bytes);
   }
-  if (view.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8Bytes(view.substr(2), false);
-  if (view.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8Bytes(view.substr(2), true);
+  if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8Bytes(view.substr(2), false);
+  if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8Bytes(view.substr(2), true);
   // UTF-16 without a byte order mark still starts with "<".
   if (view.size() >= 2 && view[0] == '<' && view[1] == '\0') return Utf16ToUtf8Bytes(view, false);
   if (view.size() >= 2 && view[0] == '\0' && view[1] == '<') return Utf16ToUtf8Bytes(view, true);
 
   std::string enc = DeclaredEncoding(view);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return bytes;
+  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::move(bytes);
   if (enc == "iso-8859-1" || enc == "latin1" || enc == "iso_8859-1" || enc == "latin-1")
     return Latin1ToUtf8(view);
   if (enc == "windows-1252" || enc == "cp1252") return AnsiToUtf8(view, CodePage::Windows1252);
   if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
   if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
-    return bytes;  // declared so but stored as 8-bit text: read it as it is
+    return std::move(bytes);  // declared so but stored as 8-bit text: read it as it is
   Fail("The MusicXML file is in the encoding \"" + enc + "\", which cannot be read.");
 }
 
