@@ -59,7 +59,7 @@ struct TDirectionState {
 
   // A part of a dynamics element: a letters element (code) or letters of
   // no element of their own (code 0).
-  void DynamicsPart(const std::string& letters, int code) {
+  void DynamicsPart(std::string_view letters, int code) {
     if (DynamicsParts++ == 0) DynamicsFirstCode = code;
     DynamicsLetters += Trim(letters);
   }

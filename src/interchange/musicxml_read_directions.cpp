@@ -8,7 +8,7 @@ namespace mxml {
 using namespace mx;
 
 // A hairpin begins (crescendo, diminuendo) or ends at the position.
-void TReader::WedgeType(const std::string& text) {
+void TReader::WedgeType(std::string_view text) {
   if (!at_.Measure) return;
   if (SameText(text, "crescendo") || SameText(text, "diminuendo")) {
     spanners_.Wedge = MeasureMark(kind::Dynamics, at_.Position);
@@ -23,7 +23,7 @@ void TReader::WedgeType(const std::string& text) {
 }
 
 bool TReader::OnDirection(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (tag.IsAttribute && parent == Arpeggiate && notes_.Mark && notes_.Mark->ItemType == kind::Arpeggio) {
     if (SameText(text, "up")) notes_.Mark->Fields.Style = TQSMark::kArpeggioUp;
     else if (SameText(text, "down")) notes_.Mark->Fields.Style = TQSMark::kArpeggioDown;
@@ -53,7 +53,7 @@ bool TReader::OnMetronome(const TQSTag&, int parent) {
 }
 
 bool TReader::OnBeatUnit(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   // The first unit of a metronome mark; a second one would change it.
   if (parent == Metronome && directions_.BeatUnit.empty()) directions_.BeatUnit = Trim(text);
   return false;
@@ -65,13 +65,13 @@ bool TReader::OnBeatUnitDot(const TQSTag&, int parent) {
 }
 
 bool TReader::OnPerMinute(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Metronome) directions_.PerMinute = LeadingDecimal(text);
   return false;
 }
 
 bool TReader::OnTempo(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (!tag.IsAttribute || parent != Sound || !at_.Measure) return false;
   if (double q; TryStrToFloat(Trim(text), q) && std::isfinite(q) && q > 0) {
     if (directions_.Depth >= 0) directions_.SoundQuarters = q;
@@ -96,9 +96,9 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
   }
   if (parent != DirectionType || !at_.Measure) return false;
   TBracketRead b;
-  if (const std::string* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
-  if (const std::string* number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
-  if (const std::string* end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
+  if (const std::string_view* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
+  if (const std::string_view* number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
+  if (const std::string_view* end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
   directions_.BracketsRead.push_back(b);
   return false;
 }
@@ -129,13 +129,13 @@ bool TReader::OnOffset(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnSize(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == OctaveShift) directions_.ShiftSize = NumberOf(text, 8);
   return false;
 }
 
 bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == DirectionType && at_.Measure) RehearsalMark(Trim(text));
   return false;
 }
@@ -160,7 +160,7 @@ bool TReader::OnDynamics(const TQSTag& tag, int parent) {
   if (parent == Notations && notes_.Note && at_.Measure) {
     // Dynamics of a note (as some programs write an sfz): a mark at the
     // note, below its staff unless placed above.
-    const std::string* placement = AttributeOf(index_, mx::Placement);
+    const std::string_view* placement = AttributeOf(index_, mx::Placement);
     const bool above = placement && SameText(Trim(*placement), "above");
     directions_.Above = above;
     notes_.Mark = directions_.Dynamics = MeasureMark(kind::Dynamics, notes_.Note->Fields.Time);
@@ -190,7 +190,7 @@ bool TReader::OnDynamicsLetters(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnOtherDynamics(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Dynamics && directions_.Dynamics) directions_.DynamicsPart(text, 0);
   return false;
 }
@@ -200,7 +200,7 @@ bool TReader::OnWedge(const TQSTag&, int parent) {
 }
 
 bool TReader::OnWords(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != DirectionType) return false;
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Term, at_.Measure);
@@ -218,13 +218,13 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFontStyle(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Words && lyrics_.Lyric && SameText(text, "italic")) lyrics_.Lyric->Fields.FontStyle |= fsItalic;
   return false;
 }
 
 bool TReader::OnFontWeight(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Words && lyrics_.Lyric && SameText(text, "bold")) lyrics_.Lyric->Fields.FontStyle |= fsBold;
   return false;
 }
@@ -238,7 +238,7 @@ bool TReader::OnPedal(const TQSTag&, int parent) {
 }
 
 bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetY, text, true);
   else if ((parent == Dynamics || parent == Pedal) && notes_.Mark) Offset(notes_.Mark->Fields.OffsetY, text, true);
   else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetY, text, true);
@@ -246,7 +246,7 @@ bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnRelativeX(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetX, text, false);
   else if (parent == Dynamics && notes_.Mark) Offset(notes_.Mark->Fields.OffsetX, text, false);
   else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetX, text, false);
@@ -258,11 +258,11 @@ bool TReader::OnSound(const TQSTag&, int parent) {
 }
 
 bool TReader::OnDirective(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != mx::Measure || !at_.Measure) return false;
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Lyric, at_.Measure);
-  lyrics_.Lyric->Lines.push_back(text);
+  lyrics_.Lyric->Lines.emplace_back(text);
   notes_.Mark = nullptr;
   return false;
 
@@ -271,7 +271,7 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
-    directions_.DynamicsPart(std::string(tag.Name), 0);
+    directions_.DynamicsPart(tag.Name(), 0);
   return false;
 }
 
