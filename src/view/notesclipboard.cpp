@@ -91,6 +91,15 @@ std::vector<const TQSItem*> ClipItemsFor(const TQSItem& item) {
   return items;
 }
 
+// The clef a staff opens with, at the start of its part's first measure,
+// sets the staff up; it is no change of clef. A copy leaves it behind, as
+// it leaves the part's name: pasted on another staff it would stand there
+// as a lasting change. Clef changes later in the copied music travel.
+bool IsOpeningClef(const TQSItem& item) {
+  const TQSMeasure* m = item.ItemType == kind::Clef ? item.GetMeasure() : nullptr;
+  return m && m->Index == 0 && item.TimePosition() == 0;
+}
+
 // The length of measure j from the piece's layout; 0 when it has none.
 int SlotLength(const TQSPiece& piece, int j) {
   if (j < 0 || j > piece.LastLaidOutMeasure || j >= static_cast<int>(piece.Slots.size())) return 0;
@@ -728,6 +737,7 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
       std::vector<const TQSItem*> items;
       for (const TQSCalcItem* e : sel->Measures[static_cast<size_t>(j)]) {
         if (!e || !e->Item) continue;
+        if (IsOpeningClef(*e->Item)) continue;
         for (const TQSItem* item : ClipItemsFor(*e->Item))
           if (written.insert(item).second) items.push_back(item);
       }

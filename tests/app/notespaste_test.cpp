@@ -25,6 +25,7 @@
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
+#include "score/clefs.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -62,8 +63,11 @@ class NotesPaste : public test::TMainWindowTest {
   }
   // A score made as the new-score wizard makes it, with notes, saved in
   // the test's folder and opened.
+  // Marks given as (measure, tick, staff/voice, kind, variant, vertical offset).
+  using TMarkRow = std::tuple<int, int, int, TQSItemType, int, int>;
   TFFileEditor* OpenNew(const TScoreSetup& setup, int measures, int part,
-                        const std::vector<std::tuple<int, int, int, int, int>>& notes) {
+                        const std::vector<std::tuple<int, int, int, int, int>>& notes,
+                        const std::vector<TMarkRow>& marks = {}) {
     TQSScore score;
     BuildSetupScore(score, setup, measures);
     FinishScore(score);
@@ -74,6 +78,13 @@ class NotesPaste : public test::TMainWindowTest {
       note->Fields.StaffVoice = static_cast<uint8_t>(sv);
       note->Fields.Pitch = static_cast<uint8_t>(pitch);
       note->Fields.Length = note->Fields.RealLength = static_cast<uint16_t>(length);
+    }
+    for (const auto& [m, tick, sv, k, variant, y] : marks) {
+      auto* mark = static_cast<TQSMark*>(CreateItemByKind(k, p->GetMeasure(m)));
+      mark->Fields.Time = static_cast<uint16_t>(tick);
+      mark->Fields.StaffVoice = static_cast<uint8_t>(sv);
+      mark->Fields.Kind = static_cast<uint8_t>(variant);
+      mark->Fields.OffsetY = static_cast<int16_t>(y);
     }
     for (int m = 0; m < p->MeasureCount(); ++m) p->GetMeasure(m)->SortItems();
     const std::string file = dir_ + "new.sfd";
@@ -399,6 +410,34 @@ TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
     ASSERT_GE(xml.Parts.at(0).size(), 2u);
     EXPECT_EQ(xml.Parts[0][1].Keys, 0);
     EXPECT_EQ(xml.Parts[0][1].Clefs, 0);
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+  {
+    // The treble clef the upper staff opens with is no change of clef: it
+    // stays behind, while the change to the alto clef in the second
+    // measure travels with the notes.
+    SCOPED_TRACE("piano, upper staff into the lower");
+    ASSERT_TRUE(OpenNew(Piano(), 4, 0, {{0, 0, 0x00, kC5, 512}, {1, 0, 0x00, kD5, 512}},
+                        {{1, 0, 0x00, kind::Clef, clef::Alto, 0}}));
+    Band(0, 1, 0, 0, 0, 60, 60);
+    ASSERT_TRUE(Selected(kind::Clef));
+    Key('C');
+    ClickStart(2, 0, 1);
+    ASSERT_EQ(view_->CursorPosition.Staff, 1);
+    Key('V');
+    auto clefs = [&](int m) {
+      std::vector<std::pair<int, int>> out;  // staff/voice, variant
+      for (const TQSItem* item : Piece().GetPart(0)->GetMeasure(m)->Items)
+        if (item->ItemType == kind::Clef) out.emplace_back(item->StaffVoice(), static_cast<const TQSMark*>(item)->Fields.Kind);
+      return out;
+    };
+    EXPECT_EQ(clefs(2), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(clefs(3), (std::vector<std::pair<int, int>>{{0x10, clef::Alto}}));
+    const TXml xml = Xml();
+    ASSERT_GE(xml.Parts.at(0).size(), 4u);
+    EXPECT_EQ(xml.Parts[0][2].Clefs, 0);
+    EXPECT_EQ(xml.Parts[0][3].Clefs, 1);
   }
 }
 
