@@ -313,6 +313,7 @@ class TNotesPaste {
 
   void Run(TNotesBlock& block) {
     FitClipToCursor(block);
+    AddMissingVoices(block);
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
@@ -322,7 +323,7 @@ class TNotesPaste {
     }
     changes_.CompleteMeasures();
   }
-  bool Changed() const { return changes_.Changed(); }
+  bool Changed() const { return changes_.Changed() || voicesAdded_; }
 
  private:
   const TQSCursorPosition& Cursor() const { return cursor_; }
@@ -379,7 +380,9 @@ class TNotesPaste {
     voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, VoiceCountOf(part_, Cursor().Staff) - 1);
   }
 
-  int ClampStaffVoice(int sv) const {
+  // The staff and voice an item of a staff/voice lands on by the paste
+  // mode: on a staff of the part, in a voice that staff may still lack.
+  std::pair<int, int> Landing(int sv) const {
     int staff = StaffOf(static_cast<uint8_t>(sv)), voice = VoiceOf(static_cast<uint8_t>(sv));
     if (PasteMode() == 0) {
       staff += staffShift_;
@@ -388,11 +391,53 @@ class TNotesPaste {
     if (PasteMode() >= 1) staff = Cursor().Staff;
     if (PasteMode() == 2) voice = Cursor().Voice;
     if (staff >= part_.StaffCount()) staff = std::max(part_.StaffCount() - 1, 0);
-    staff = std::max(staff, 0);
+    return {std::max(staff, 0), std::clamp(voice, 0, 0xF)};
+  }
+
+  int ClampStaffVoice(int sv) const {
+    auto [staff, voice] = Landing(sv);
     // The voice is checked against the staff it lands on.
     const int voices = VoiceCountOf(part_, staff);
     voice = std::clamp(voice, 0, std::max(voices - 1, 0));
     return MakeStaffVoice(staff, voice);
+  }
+
+  // A staff that lacks a voice the clip's music lands in gets it, as
+  // adding a voice gives it, in an undo step of its own before the
+  // paste's: merged into a voice of the staff, that music would lose its
+  // notes to the other voice's chords and rests.
+  void AddMissingVoices(const TNotesBlock& block) {
+    std::vector<int> needed(static_cast<size_t>(std::max(part_.StaffCount(), 0)), 0);
+    for (const TPastedItem& p : block.Items) {
+      const int sv = p.Item->StaffVoice();
+      if (PasteTargetOf(p.Item->ItemType) != TPasteTarget::Measure || sv < 0) continue;
+      const auto [staff, voice] = Landing(sv);
+      if (staff < static_cast<int>(needed.size()))
+        needed[static_cast<size_t>(staff)] = std::max(needed[static_cast<size_t>(staff)], voice + 1);
+    }
+    TQSUndoRecord* record = nullptr;
+    for (int s = 0; s < static_cast<int>(needed.size()); ++s) {
+      TQSStaff* staff = part_.GetStaff(s);
+      while (staff && staff->VoiceCount() < needed[static_cast<size_t>(s)]) {
+        if (!voicesAdded_) {
+          voicesAdded_ = true;
+          try {
+            record = score_.BeginUndo(undoaction::VoiceAdded, "");
+          } catch (...) {
+            record = nullptr;
+          }
+        }
+        TQSVoice* voice = staff->NewVoice();
+        // The undo entry of an added voice names it by the view's cursor.
+        if (TQSWindowLink* view = score_.ActiveWindow()) {
+          const TQSCursorPosition kept = view->CursorPosition;
+          view->CursorPosition.Staff = s;
+          view->CursorPosition.Voice = voice->Index;
+          score_.SaveUndoVoice(record, voice);
+          view->CursorPosition = kept;
+        }
+      }
+    }
   }
   uint8_t PasteMode() const { return mode_; }
 
@@ -703,6 +748,7 @@ class TNotesPaste {
   const TQSCursorPosition& cursor_;
   const uint8_t mode_;
   int staffShift_ = 0, voiceShift_ = 0;
+  bool voicesAdded_ = false;
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;
