@@ -11,6 +11,7 @@
 #include <set>
 
 #include "base/stream.h"
+#include "layout/partrows.h"
 #include "platform/clipboard.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -472,6 +473,8 @@ class TNotesPaste {
     changes_.SaveMeasure(m);
     if (k != kind::BarRepeat) SetItemTime(*item, tick);
     SetItemStaffVoice(*item, static_cast<uint8_t>(ClampStaffVoice(item->StaffVoice())));
+    // The clip measures a mark from its staff's top; the part from its own.
+    AddToVerticalOffset(*item, StaffDropOf(*item, piece_, part_, number));
     const int sv = item->StaffVoice();
     if (note || rest) {
       PlaceEvent(std::move(item), m, tick);
@@ -755,6 +758,20 @@ class TNotesPaste {
   TPasteChanges changes_;
 };
 
+// Writes an item of a measure. A mark measured from its part's top goes
+// into the clip measured from its own staff's top, so that it comes out
+// by the staff it lands on, wherever that stands.
+void WriteClipItem(TStream& s, const TQSItem& item) {
+  const TQSMeasure* m = item.GetMeasure();
+  const TQSPart* part = m ? m->Part() : nullptr;
+  const int drop = part && part->Piece() ? StaffDropOf(item, *part->Piece(), *part, m->Index) : 0;
+  if (drop == 0) return WriteItem(s, item);
+  std::unique_ptr<TQSItem> copy(CreateItemByKind(item.ItemType, nullptr));
+  copy->Assign(item);
+  AddToVerticalOffset(*copy, -drop);
+  WriteItem(s, *copy);
+}
+
 }  // namespace
 
 std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
@@ -790,7 +807,7 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
       if (!items.empty()) {
         blocks.WriteI32(offset);
         WriteCount16(blocks, items.size(), "notes block");
-        for (const TQSItem* item : items) WriteItem(blocks, *item);
+        for (const TQSItem* item : items) WriteClipItem(blocks, *item);
         ++blockCount;
       }
       if (sel->Piece && j < sel->Piece->LastLaidOutMeasure) offset += SlotLength(*sel->Piece, j);

@@ -20,6 +20,7 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
+#include "layout/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"
@@ -107,11 +108,13 @@ class NotesPaste : public test::TMainWindowTest {
     }
     return p;
   }
-  // A band from the left margin before measure `from` to the end of
-  // measure `to`, from `above` page units over the top line of the part's
-  // staff `first` to `below` under the bottom line of its staff `last`.
-  void Band(int from, int to, int part, int first, int last, int above, int below) {
-    const TPoint a = Client(from, {10, Row(from, part, first).TopLine - above});
+  // A band from the left margin before measure `from` (or from just after
+  // its barline) to the end of measure `to`, from `above` page units over
+  // the top line of the part's staff `first` to `below` under the bottom
+  // line of its staff `last`.
+  void Band(int from, int to, int part, int first, int last, int above, int below, bool fromMargin = true) {
+    const int left = fromMargin ? 10 : Slot(from).Box.Left + 10;
+    const TPoint a = Client(from, {left, Row(from, part, first).TopLine - above});
     const TPoint b = Client(to, {Slot(to).Box.Right - 10, Row(to, part, last).BottomLine + below});
     td::MouseDown(*view_, a.X, a.Y);
     td::MouseMove(*view_, (a.X + b.X) / 2, (a.Y + b.Y) / 2);
@@ -350,6 +353,75 @@ TEST_F(NotesPaste, ASecondVoiceOfTheClipGetsAVoiceOfItsOwn) {
   EXPECT_EQ(lower.VoiceCount(), 2);
   Key('Z');
   EXPECT_EQ(lower.VoiceCount(), 1);
+}
+
+// Marks that stand above or below a staff by themselves (a dynamic, an
+// accent, an inscription) pasted on another staff of the part stand by
+// that staff as they stood by their own: from the upper staff to the
+// lower, and from the lower to the upper.
+TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
+  std::vector<std::tuple<int, int, int, int, int>> notes;
+  for (int t = 0; t < 512; t += 128) {
+    notes.emplace_back(0, t, 0x00, kC5, 128);
+    notes.emplace_back(0, t, 0x10, kC3, 128);
+  }
+  ASSERT_TRUE(OpenNew(Piano(), 4, 0, notes));
+  // Above the upper staff and below the lower; the layout measures them
+  // all from the part's top.
+  struct TMark {
+    TQSItemType Kind;
+    int Above, Below;
+  };
+  const TMark marks[] = {{kind::Dynamics, -200, 360}, {kind::Accent, -96, 300}, {kind::Term, -160, 420}};
+  TQSPart& part = *Piece().GetPart(0);
+  const int drop = Row(0, 0, 1).Top - Row(0, 0, 0).Top;
+  for (const TMark& mark : marks)
+    for (int staff : {0, 1}) {
+      TQSItem* item = CreateItemByKind(mark.Kind, part.GetMeasure(0));
+      const int y = staff == 0 ? mark.Above : drop + mark.Below;
+      if (auto* m = dynamic_cast<TQSMark*>(item)) {
+        m->Fields.Kind = mark.Kind == kind::Dynamics ? 7 : 0;
+        m->Fields.Time = 128;
+        m->Fields.StaffVoice = static_cast<uint8_t>(staff << 4);
+        m->Fields.OffsetY = static_cast<int16_t>(y);
+      } else {
+        auto& text = static_cast<TQSLyric&>(*item);
+        text.Fields.Time = 128;
+        text.Fields.StaffVoice = static_cast<uint8_t>(staff << 4);
+        text.Fields.OffsetY = static_cast<int16_t>(y);
+        text.Lines = {"dolce"};
+      }
+    }
+  part.GetMeasure(0)->SortItems();
+  doc_->Score().Recalculate(0);
+  doc_->Score().RefreshWindows();
+  td::ProcessMessages();
+  // How far the top of each mark of a staff of a measure stands from the
+  // staff's top.
+  auto heights = [&](int m, int staff) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < Slot(m).ItemCount; ++i) {
+      const TQSCalcItem& e = *Slot(m).Items.At(i);
+      if (e.ElementType == element::Item && e.Item && MeasuredFromPartTop(e.Item->ItemType) &&
+          StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
+        out.emplace_back(e.Item->ItemType, e.Box.Top - Row(m, 0, staff).Top);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct TCase {
+    int FromStaff, To, ToStaff;
+  } cases[] = {{0, 2, 1}, {1, 3, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("staff " + std::to_string(c.FromStaff + 1) + " into staff " + std::to_string(c.ToStaff + 1));
+    Band(0, 0, 0, c.FromStaff, c.FromStaff, c.FromStaff == 0 ? 300 : 0, c.FromStaff == 0 ? 0 : 500);
+    Key('C');
+    ClickStart(c.To, 0, c.ToStaff);
+    ASSERT_EQ(view_->CursorPosition.Staff, c.ToStaff);
+    Key('V');
+    ASSERT_EQ(heights(0, c.FromStaff).size(), std::size(marks));
+    EXPECT_EQ(heights(c.To, c.ToStaff), heights(0, c.FromStaff));
+  }
 }
 
 // The reporter's nocturne: a band from the left margin over the first
