@@ -358,8 +358,10 @@ class TNotesPaste {
   // with its first staff and voice moved to the cursor's: a clip of one
   // staff goes where the cursor is, a clip of both staves of a grand
   // staff fills them as it did where it came from. A clip that would run
-  // past the part's last staff (or past the cursor staff's last voice)
-  // moves up as far as it needs, not above its own first one.
+  // past the part's last staff moves up as far as it needs, not above its
+  // own first one. Its voices need no such room: a staff gets the voices
+  // it lacks, and moved up the clip would write over the music of the
+  // voices before the cursor's.
   void FitClipToCursor(const TNotesBlock& block) {
     int lowStaff = 0xF, highStaff = -1, lowVoice = 0xF, highVoice = -1;
     for (const TPastedItem& p : block.Items) {
@@ -378,7 +380,7 @@ class TNotesPaste {
       return by;
     };
     staffShift_ = shift(lowStaff, highStaff, Cursor().Staff, part_.StaffCount() - 1);
-    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, VoiceCountOf(part_, Cursor().Staff) - 1);
+    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, 0xF);
   }
 
   // The staff and voice an item of a staff/voice lands on by the paste
