@@ -105,6 +105,7 @@ void AppendReplay(TLayoutContext& c, int from, bool skipCoda) {
     TQSCalcVisit* s = VisitAt(c, index);
     if ((s->Volta == state && s->Skip == 0) || (skipCoda && s->CodaFlag)) continue;
     const TQSCalcVisit source = *s;
+    c.VisitChanges.push_back({index, source.StartTick, source.Skip});
     TQSCalcVisit* copy = NewVisit(c, false);
     s = VisitAt(c, index);  // the list may have grown
     copy->Measure = source.Measure;
@@ -445,6 +446,27 @@ void AppendMeasureVisit(TLayoutContext& c, int h) {
   TQSCalcVisit* v = NewVisit(c, false);
   v->Measure = h;
   ++c.Piece->VisitCount;
+}
+
+TPlayOrderState TakePlayOrderState(TLayoutContext& c) {
+  c.VisitChanges.clear();
+  const TQSCalcPage& page = *c.Page;
+  return {c.Piece->VisitCount, page.JumpState, page.CodaFlag, page.ElapsedMs, page.MsPerTick};
+}
+
+void RestorePlayOrderState(TLayoutContext& c, const TPlayOrderState& state) {
+  for (auto change = c.VisitChanges.rbegin(); change != c.VisitChanges.rend(); ++change)
+    if (TQSCalcVisit* v = VisitAt(c, change->Index)) {
+      v->StartTick = change->StartTick;
+      v->Skip = change->Skip;
+    }
+  c.VisitChanges.clear();
+  TQSCalcPage& page = *c.Page;
+  c.Piece->VisitCount = state.VisitCount;
+  page.JumpState = state.JumpState;
+  page.CodaFlag = state.CodaFlag;
+  page.ElapsedMs = state.ElapsedMs;
+  page.MsPerTick = state.MsPerTick;
 }
 
 void FinishPlayOrder(TLayoutContext& c) {
