@@ -240,15 +240,6 @@ struct TLayoutContext {
   // Events a step put into another slot than the current one, taken out
   // again when the measure moves on to the next system.
   std::vector<std::pair<TQSCalcMeasure*, TQSCalcEvent*>> ForeignEvents;
-  // The earlier visits a jump of the measure changed, as they were, so
-  // that a measure moving on to the next system leaves them as it found
-  // them.
-  struct TVisitChange {
-    int Index;
-    uint16_t StartTick;
-    uint8_t Skip;
-  };
-  std::vector<TVisitChange> VisitChanges;
 
   // ------------------------------------------------------------ helpers
   // The next element of the current slot, reset to its initial state: the

@@ -234,6 +234,7 @@ void RestorePartState(TLayoutContext& c) {
 
 void RestorePageState(TLayoutContext& c) {
   TQSCalcPage& p = *c.Page;
+  TakeBackLaterReplays(c);
   if (c.PageIndex == 0) {
     ResetLayoutState(c);
     p.EmptyPagesPending = static_cast<uint16_t>(std::clamp<int>(c.Score.EmptyPages, 0, kMaxEmptyPages));

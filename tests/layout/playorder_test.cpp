@@ -110,17 +110,26 @@ TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
 // Repeat barlines inside measures: the measure with the closing barline
 // plays up to it, the replay starts at the opening barline and then plays
 // the closing measure to its end; also where the closing measure did not
-// fit its system and was laid out again at the start of the next.
+// fit its system and was laid out again at the start of the next, and
+// where the page of the closing measure is laid out again (as after an
+// edit there) while the opening one stays on the page before.
 TEST(LayoutPlayOrder, RepeatBarlinesInsideMeasures) {
   const struct {
     int Measures, Open, Close;
-  } cases[] = {{4, 1, 2}, {14, 9, 12}};
+    bool AgainFromItsPage;
+  } cases[] = {{4, 1, 2, false}, {14, 9, 12, false}, {60, 30, 41, true}};
   for (const auto& t : cases) {
     SCOPED_TRACE(t.Close);
     std::unique_ptr<TContentScore> s(Music(t.Measures));
     s->Mark(s->Column(t.Open), kind::RepeatOpen, 256);
     s->Mark(s->Column(t.Close), kind::RepeatClose, 256);
     s->Layout();
+    if (t.AgainFromItsPage) {
+      ASSERT_GT(s->Score.LaidOutPages, 1);
+      ASSERT_TRUE(t.Open < s->Page(1).FirstMeasure && s->Page(1).FirstMeasure <= t.Close);
+      s->Layout(1);
+      s->Layout(1);
+    }
     using TVisit = std::tuple<int, int, int>;  // measure, start tick, end tick
     std::vector<TVisit> expected, visits;
     for (int m = 0; m <= t.Close; ++m) expected.emplace_back(m, 0, m == t.Close ? 256 : 0);
@@ -130,7 +139,7 @@ TEST(LayoutPlayOrder, RepeatBarlinesInsideMeasures) {
       visits.emplace_back(v.Measure, v.StartTick, v.EndTick);
     }
     EXPECT_EQ(visits, expected);
-    if (t.Measures > 4) EXPECT_TRUE(BeginsSystem(*s, t.Close));
+    if (t.Measures == 14) EXPECT_TRUE(BeginsSystem(*s, t.Close));
   }
 }
 
