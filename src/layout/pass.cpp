@@ -234,6 +234,7 @@ void RestorePartState(TLayoutContext& c) {
 
 void RestorePageState(TLayoutContext& c) {
   TQSCalcPage& p = *c.Page;
+  TakeBackLaterReplays(c);
   if (c.PageIndex == 0) {
     ResetLayoutState(c);
     p.EmptyPagesPending = static_cast<uint16_t>(std::clamp<int>(c.Score.EmptyPages, 0, kMaxEmptyPages));
@@ -554,8 +555,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
   TQSCalcMeasure* slot = c.System->Measures.Need(static_cast<size_t>(c.SystemMeasures));
   c.Slot = slot;
   PrepareSlot(c, slot);
-  const int visitsBefore = piece->VisitCount;
-  const uint16_t jumpBefore = page.JumpState;
+  const TPlayOrderState playOrderBefore = TakePlayOrderState(c);
 
   c.Row = c.PageRow(c.System->FirstRow);
   c.MeterInForce = slot->Meter;
@@ -640,8 +640,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
     page.MeasureNumber = static_cast<uint16_t>(page.MeasureNumber - 1);
     DiscardSlot(c, slot);
     page.PieceEnded = endedBefore;
-    piece->VisitCount = visitsBefore;
-    page.JumpState = jumpBefore;
+    RestorePlayOrderState(c, playOrderBefore);
     if (c.Score.AutoPages && !endedBefore) c.NextPiece = false;
     return TMeasureEnd::Moved;
   }

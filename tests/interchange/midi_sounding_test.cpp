@@ -255,5 +255,39 @@ TEST(MidiSounding, ImportedOrnamentsAndGraceNotesSound) {
   EXPECT_EQ(onsets, heard);
 }
 
+// The keys struck, in order.
+std::vector<int> Struck(const std::vector<TMessage>& messages) {
+  std::vector<int> keys;
+  for (auto [status, d1, d2] : messages)
+    if ((status & 0xF0) == 0x90 && d2 > 0) keys.push_back(d1);
+  return keys;
+}
+
+// A D.S. al Coda whose coda signs begin systems: back to the segno, from
+// the "To Coda" sign on to the coda, heard so by playback and in the MIDI
+// file.
+TEST(MidiSounding, DalSegnoAlCodaPlaysTheCodaAfterTheSegno) {
+  TContentScore s(16);
+  for (int m = 0; m < 16; ++m) s.Note(s.Measure(m), 0, 512, static_cast<uint8_t>(0x40 + m / 7 * 0x10 + m % 7));
+  s.Layout();
+  const std::vector<int> keys = Struck(Played(s.Score));  // the key of each measure, all different
+  ASSERT_EQ(std::set<int>(keys.begin(), keys.end()).size(), 16u);
+  s.Mark(s.Column(2), kind::Segno, 0);
+  s.Mark(s.Column(5), kind::Coda, 0);  // To Coda
+  s.Mark(s.Column(9), kind::DalSegno, 512);
+  s.Mark(s.Column(10), kind::Coda, 0);
+  s.Layout();
+  for (int start : {5, 10}) {
+    const auto& systems = s.Page(0).Systems;
+    bool begins = false;
+    for (int y = 0; y < s.Page(0).SystemCount; ++y) begins |= systems.At(y)->FirstMeasure == start;
+    ASSERT_TRUE(begins) << start;
+  }
+  std::vector<int> expected;
+  for (int m : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 10, 11, 12, 13, 14, 15}) expected.push_back(keys[m]);
+  EXPECT_EQ(Struck(Played(s.Score)), expected);
+  EXPECT_EQ(Struck(Exported(s.Score)), expected);
+}
+
 }  // namespace
 }  // namespace qs::test
