@@ -795,6 +795,23 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
   }
 }
 
+// A madrigal of five voices with words under every staff, whose file
+// (with a large staff) puts two systems of three measures on each of its
+// three pages. The room the layout adds between the staves for the words
+// closes up before a system leaves its page: three pages, each with the
+// file's two systems, none past the bottom margin.
+TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
+  auto score = LaidOut("madrigal_two_systems_a_page.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
+  for (int m : {0, 6, 12}) EXPECT_EQ(LandingOf(*score, m).Page, m / 6) << "measure " << m + 1;
+  for (int p = 0; p < score->LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    const int bottomLimit = page.Systems.At(page.SystemCount - 1)->LowerBound;
+    for (int s = 0; s < page.SystemCount; ++s)
+      EXPECT_LE(page.Systems.At(s)->Bottom, bottomLimit) << "page " << p + 1 << " system " << s + 1;
+  }
+}
+
 // A drum set part as other programs write it: hi-hat, crash and ride with
 // cross heads, the ride's bell with a diamond, a tom with a triangle (which
 // the score cannot draw) and snare and bass drum with normal heads. Each
