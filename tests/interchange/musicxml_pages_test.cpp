@@ -310,6 +310,35 @@ TEST(MusicXmlPages, AnOverfullMeasureDrawsAllItsNotes) {
     for (size_t j = i + 1; j < syllables.size(); ++j) EXPECT_FALSE(Overlap(syllables[i], syllables[j])) << i << " on " << j;
 }
 
+// A song whose last measure holds eight beats in 4/4, ending with the
+// final barline: all eight notes are drawn before the barline, no
+// syllable stands on it, and the staff ends with it.
+TEST(MusicXmlPages, TheFinalBarlineEndsAnOverfullLastMeasure) {
+  auto score = LaidOut("overfull_last_bar.xml");
+  const TQSMeasure* last = LastPiece(*score)->GetPart(0)->GetMeasure(1);
+  ASSERT_TRUE(last);
+  std::vector<const TQSCalcItem*> notes;
+  for (int i = 0; i < last->ItemCount(); ++i)
+    if (last->GetItem(i)->ItemType == kind::Note) notes.push_back(ElementOf(*score, last->GetItem(i)));
+  ASSERT_EQ(notes.size(), 8u);
+  std::vector<TRect> barlines, syllables;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || e.ElementType != element::Item) return;
+    if (e.Item->ItemType == kind::CompositionEnd) barlines.push_back(e.Box);
+    if (e.Item->ItemType == kind::Lyric) syllables.push_back(e.Box);
+  });
+  ASSERT_EQ(barlines.size(), 1u);
+  const TRect bar = barlines[0];
+  for (size_t i = 0; i < notes.size(); ++i) {
+    ASSERT_TRUE(notes[i]) << "note " << i + 1 << " is not drawn";
+    EXPECT_LT(notes[i]->Box.Right, bar.Left) << "note " << i + 1 << " after the final barline";
+  }
+  for (const TRect& s : syllables) EXPECT_FALSE(Overlap(s, bar)) << "a syllable at " << s.Left << " on the barline";
+  // The staff's lines end with the last measure.
+  const int staffEnd = notes[0]->Owner->Box.Right;
+  EXPECT_LE(std::abs(bar.Right - staffEnd), 16) << "the staff ends at " << staffEnd << ", the barline at " << bar.Right;
+}
+
 // A part whose file gives no clef is read and drawn in the treble clef:
 // E4 stands on the bottom line.
 TEST(MusicXmlPages, APartWithoutAClefHasTheTrebleClef) {
@@ -763,6 +792,23 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
     const TQSCalcStaff& row = *page.StaffRows.At(r);
     for (const TRect& d : dynamics)
       EXPECT_FALSE(Overlap(d, {row.Left, row.TopLine, row.Right, row.BottomLine})) << "a dynamic on row " << r;
+  }
+}
+
+// A madrigal of five voices with words under every staff, whose file
+// (with a large staff) puts two systems of three measures on each of its
+// three pages. The room the layout adds between the staves for the words
+// closes up before a system leaves its page: three pages, each with the
+// file's two systems, none past the bottom margin.
+TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
+  auto score = LaidOut("madrigal_two_systems_a_page.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
+  for (int m : {0, 6, 12}) EXPECT_EQ(LandingOf(*score, m).Page, m / 6) << "measure " << m + 1;
+  for (int p = 0; p < score->LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    const int bottomLimit = page.Systems.At(page.SystemCount - 1)->LowerBound;
+    for (int s = 0; s < page.SystemCount; ++s)
+      EXPECT_LE(page.Systems.At(s)->Bottom, bottomLimit) << "page " << p + 1 << " system " << s + 1;
   }
 }
 
