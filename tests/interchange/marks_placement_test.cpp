@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 108u);
-  EXPECT_EQ(all.Value, 12215854966295411871u);
+  EXPECT_EQ(files.size(), 109u);
+  EXPECT_EQ(all.Value, 9813573745079153372u);
 }
 
 }  // namespace

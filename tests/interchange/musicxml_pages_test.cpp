@@ -608,6 +608,26 @@ TEST(MusicXmlPages, TupletsInALongerBeamShowTheirNumbers) {
   }
 }
 
+// A bar that opens on a long syllable makes room for it as for a note:
+// no syllable reaches back over the barline before it, and the words of
+// the bar before keep clear of the barline too.
+TEST(MusicXmlPages, SyllablesStandClearOfTheBarlines) {
+  auto score = LaidOut("chorale_syllables_at_barlines.xml");
+  int syllables = 0;
+  ForEachElement(*score, [&](int, const TQSCalcSystem& system, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Lyric || !e.Owner) return;
+    ++syllables;
+    const auto* lyric = static_cast<const TQSLyric*>(e.Item);
+    SCOPED_TRACE(lyric->Lines.at(0));
+    const TQSCalcMeasure& slot = *e.Owner;
+    if (system.Measures.At(0) != &slot) {
+      EXPECT_GT(e.Box.Left, slot.Box.Left) << "over the barline before it";
+    }
+    EXPECT_LT(e.Box.Right, slot.Box.Right) << "over the barline after it";
+  });
+  EXPECT_EQ(syllables, 17);
+}
+
 // Systems with lyrics and dynamics under low notes, then chord symbols,
 // a volta and fermatas over high notes, at the small distances the file
 // asks for: nothing of one system touches anything of the next, the
