@@ -437,7 +437,7 @@ bool TempoMarkAt(const TLayoutContext& c, int tick) {
 void RoomBeforeFirstSyllable(TLayoutContext& c, int reach, const TQSCalcStaff* row) {
   if (c.FixedMeasureCount() || c.Scale <= 0 || c.SystemMeasures == 0) return;
   const int size = c.StaffSizeOf(row ? row->Staff : c.Staff);
-  const int64_t needed = int64_t{reach};
+  const int64_t needed = int64_t{reach} + c.StaffSpace / 8;
   const int64_t perRoom = int64_t{8} * c.Scale * size;  // a room's width, in ten-thousandths
   c.RaiseLeftRoom(0, static_cast<int>(std::min<int64_t>((needed * 10000 + perRoom - 1) / perRoom, 255)));
 }

@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 109u);
-  EXPECT_EQ(all.Value, 9813573745079153372u);
+  EXPECT_EQ(all.Value, 15756407239940555537u);
 }
 
 }  // namespace
