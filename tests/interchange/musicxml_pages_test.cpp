@@ -597,6 +597,66 @@ TEST(MusicXmlPages, TupletsShowTheirRatiosAndBracketsAsTheFileAsks) {
   }
 }
 
+// Tuplets that share a beam with other notes (two triplets under one
+// beam, a sextuplet and a septuplet in one group of the beat) each show
+// their number, over their own notes and on the side the file gives.
+TEST(MusicXmlPages, TupletsInALongerBeamShowTheirNumbers) {
+  auto score = LaidOut("tuplets_under_one_beam.xml");
+  std::map<std::pair<int, int>, TRect> heads;  // (measure, tick): the head's box
+  std::vector<const TQSCalcItem*> tuplets;
+  const TQSCalcStaff& row = *score->LayoutPages.At(0)->StaffRows.At(0);
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Note) heads[{e.Item->GetMeasure()->Index, e.Item->TimePosition()}] = e.Box;
+    if (e.Item->ItemType == kind::Tuplet) tuplets.push_back(&e);
+  });
+  struct TWant {
+    int Measure, Kind;
+    bool Below;
+  };
+  const std::vector<TWant> want = {{0, 3, false}, {0, 3, false}, {1, 3, true}, {1, 3, true},
+                                   {2, 6, false}, {2, 7, false}, {3, 6, false}};
+  ASSERT_EQ(tuplets.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("tuplet " + std::to_string(i + 1));
+    const auto* mark = static_cast<const TQSMark*>(tuplets[i]->Item);
+    EXPECT_EQ(mark->GetMeasure()->Index, want[i].Measure);
+    EXPECT_EQ(mark->Fields.Kind, want[i].Kind);
+    EXPECT_FALSE(mark->TupletShow() & TQSMark::kTupletNumberNone);
+    // The number stands in the middle of the line from the first note to
+    // the last: a line of no length draws none.
+    const TRect& b = tuplets[i]->Box2;
+    const auto first = heads.lower_bound({want[i].Measure, mark->Fields.Time});
+    const auto last = std::prev(heads.lower_bound({want[i].Measure, mark->Fields.Time + mark->TupletSpan()}));
+    ASSERT_TRUE(first != heads.end() && first->first.first == want[i].Measure);
+    EXPECT_GT(b.Right - b.Left, (last->second.Left - first->second.Left) / 2) << "the line is too short";
+    EXPECT_LE(b.Left, first->second.Right);
+    EXPECT_GE(b.Right, last->second.Left);
+    const int middle = (std::min(b.Top, b.Bottom) + std::max(b.Top, b.Bottom)) / 2;
+    EXPECT_EQ(middle > row.BottomLine, want[i].Below) << "on the wrong side";
+  }
+}
+
+// A bar that opens on a long syllable makes room for it as for a note:
+// no syllable reaches back over the barline before it, and the words of
+// the bar before keep clear of the barline too.
+TEST(MusicXmlPages, SyllablesStandClearOfTheBarlines) {
+  auto score = LaidOut("chorale_syllables_at_barlines.xml");
+  int syllables = 0;
+  ForEachElement(*score, [&](int, const TQSCalcSystem& system, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Lyric || !e.Owner) return;
+    ++syllables;
+    const auto* lyric = static_cast<const TQSLyric*>(e.Item);
+    SCOPED_TRACE(lyric->Lines.at(0));
+    const TQSCalcMeasure& slot = *e.Owner;
+    if (system.Measures.At(0) != &slot) {
+      EXPECT_GT(e.Box.Left, slot.Box.Left) << "over the barline before it";
+    }
+    EXPECT_LT(e.Box.Right, slot.Box.Right) << "over the barline after it";
+  });
+  EXPECT_EQ(syllables, 17);
+}
+
 // Systems with lyrics and dynamics under low notes, then chord symbols,
 // a volta and fermatas over high notes, at the small distances the file
 // asks for: nothing of one system touches anything of the next, the
