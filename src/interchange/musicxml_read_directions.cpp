@@ -38,6 +38,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directions_.Staff = 0;
   directions_.Words = nullptr;
   directions_.Term = nullptr;
+  directions_.Jump = TDirectionState::jNone;
   directions_.Items.clear();
   directions_.Index = index_;
   directions_.BracketsRead.clear();
@@ -199,9 +200,31 @@ bool TReader::OnWedge(const TQSTag&, int parent) {
   return parent == DirectionType && at_.Measure;
 }
 
+namespace {
+
+// The jump that words name as other programs write them ("D.S. al Coda",
+// "D.C. al Fine", "To Coda", "Fine").
+TDirectionState::TJump JumpOfWords(std::string_view text) {
+  text = Trim(text);
+  auto starts = [text](std::string_view head) { return text.size() >= head.size() && SameText(text.substr(0, head.size()), head); };
+  if (starts("D.S.") || starts("D. S.") || starts("Dal Segno")) return TDirectionState::jDalSegno;
+  if (starts("D.C.") || starts("D. C.") || starts("Da Capo")) return TDirectionState::jDaCapo;
+  if (starts("To Coda")) return TDirectionState::jToCoda;
+  if (SameText(text, "Fine")) return TDirectionState::jFine;
+  return TDirectionState::jNone;
+}
+
+}  // namespace
+
 bool TReader::OnWords(const TQSTag& tag, int parent) {
   const std::string_view text = tag.Text;
   if (parent != DirectionType) return false;
+  // The words of a jump are the score's jump mark, which shows them.
+  if (const auto jump = JumpOfWords(text); jump != TDirectionState::jNone && at_.Measure) {
+    directions_.Jump = jump;
+    lyrics_.Lyric = nullptr;
+    return true;
+  }
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Term, at_.Measure);
   lyrics_.Lyric->Fields.Time = static_cast<uint16_t>(at_.Position);
@@ -272,7 +295,31 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
     directions_.DynamicsPart(tag.Name(), 0);
+  // The jump a direction's sound makes.
+  if (parent == Sound && tag.IsAttribute && directions_.Depth >= 0) {
+    const std::string_view name = tag.Name();
+    if (SameText(name, "dalsegno")) directions_.Jump = TDirectionState::jDalSegno;
+    else if (SameText(name, "dacapo") && SameText(Trim(tag.Text), "yes")) directions_.Jump = TDirectionState::jDaCapo;
+    else if (SameText(name, "tocoda")) directions_.Jump = TDirectionState::jToCoda;
+    else if (SameText(name, "fine")) directions_.Jump = TDirectionState::jFine;
+  }
   return false;
+}
+
+// A direction's jump as the score's mark, one per measure for every part:
+// a D.S. or D.C. at the measure's end; a "To Coda" or "Fine" as the coda
+// sign from which the music is left out the second time, so at the next
+// measure's start when it stands after the measure's start.
+void TReader::JumpMark() {
+  if (directions_.Jump == TDirectionState::jNone || !at_.Measure) return;
+  const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
+  const TQSItemType k = leaves ? kind::Coda : directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno;
+  const int measure = at_.Measure->Index + (leaves && directions_.Position > 0 ? 1 : 0);
+  TQSColumn* column = EnsureColumn(measure);
+  if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; })) return;
+  auto* mark = Make<TQSMark>(k, column);
+  mark->Fields.Time = static_cast<uint16_t>(leaves ? 0 : std::max(at_.MeasureLength, directions_.Position));
+  mark->Fields.OffsetY = kJumpSignAboveOffset;
 }
 
 }  // namespace mxml

@@ -814,6 +814,8 @@ class TReader {
     directions_.PerMinute = 0;
     directions_.SoundQuarters = 0;
     directions_.ShiftRead = false;
+    JumpMark();
+    directions_.Jump = TDirectionState::jNone;
   }
 
   // Words that end with a metronome mark ("Allegro (q = 120)", with a
@@ -1319,6 +1321,7 @@ class TReader {
   bool OnSound(const TQSTag& tag, int parent);
   bool OnDirective(const TQSTag& tag, int parent);
   bool OnOther(const TQSTag& tag, int parent);
+  void JumpMark();
 
   // Chord symbols (musicxml_read_harmony.cpp).
   bool OnHarmony(const TQSTag& tag, int parent);
