@@ -289,5 +289,36 @@ TEST(MidiSounding, DalSegnoAlCodaPlaysTheCodaAfterTheSegno) {
   EXPECT_EQ(Struck(Exported(s.Score)), expected);
 }
 
+// An imported "D.S. al Coda" (segno in bar 2, "To Coda" at the end of bar
+// 3, the coda at bar 5) plays bars 1-4, 2-3 and 5, and still does after
+// the score is written as MusicXML and read again.
+TEST(MidiSounding, ImportedDalSegnoAlCodaPlaysAndIsWrittenBack) {
+  InstallLayout();
+  auto score = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/ds_al_coda.xml"));
+  LayoutScore(*score, 0);
+  const std::vector<int> heard = {60, 62, 64, 65, 67, 69, 71, 72, 64, 65, 67, 69, 74, 76};
+  EXPECT_EQ(Struck(Played(*score)), heard);
+  auto again = ImportText(ExportText(*score, *score->GetPiece(0)));
+  LayoutScore(*again, 0);
+  EXPECT_EQ(Struck(Played(*again)), heard);
+  // The same marks in the same measures, none turned into text.
+  auto marks = [](TQSScore& s) {
+    std::vector<std::pair<int, int>> out;
+    TQSPiece& piece = *s.GetPiece(0);
+    for (int c = 0; c < piece.ColumnCount(); ++c)
+      if (const TQSColumn* column = piece.GetColumn(c))
+        for (const TQSItem* item : column->Items)
+          if (item->ItemType == kind::Segno || item->ItemType == kind::Coda || item->ItemType == kind::DalSegno)
+            out.emplace_back(c, item->ItemType);
+    for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m)
+      if (!ItemsOf<TQSLyric>(*piece.GetPart(0)->GetMeasure(m), kind::Term).empty()) out.emplace_back(m, kind::Term);
+    return out;
+  };
+  const std::vector<std::pair<int, int>> expected = {
+      {1, kind::Segno}, {3, kind::Coda}, {3, kind::DalSegno}, {4, kind::Coda}};
+  EXPECT_EQ(marks(*score), expected);
+  EXPECT_EQ(marks(*again), expected);
+}
+
 }  // namespace
 }  // namespace qs::test
