@@ -179,7 +179,12 @@ class TWriter {
   std::vector<const TQSMark*> endingStarts_, endingStops_;
   // The coda signs the music leaves from the second time, by their words
   // ("To Coda", "Fine"); the words that end a D.S. or D.C.
-  std::unordered_map<const TQSItem*, const char*> leaveWords_;
+  struct TLeave {
+    const char* Words;
+    const char* Sound;  // its attribute of the sound element
+    const char* Value;
+  };
+  std::unordered_map<const TQSItem*, TLeave> leaves_;
   const char* jumpEnd_ = "";
 
   // Tempo terms change the tempo in force by a percentage. A file tells
@@ -668,9 +673,7 @@ class TWriter {
     const TQSColumn* next = j + 1 < measureCount_ ? piece_.GetColumn(j + 1) : nullptr;
     if (next)
       for (const TQSItem* item : next->Items)
-        if (auto leave = leaveWords_.find(item); leave != leaveWords_.end())
-          JumpWords(leave->second, SameText(leave->second, "Fine") ? Attr("fine", "yes") : Attr("tocoda", "coda"),
-                    measureLength_);
+        if (auto leave = leaves_.find(item); leave != leaves_.end()) LeaveWords(leave->second, measureLength_);
     if (!column) return;
     for (TQSItem* item : column->Items) {
       const int k = item->ItemType;
@@ -679,9 +682,9 @@ class TWriter {
       if (k == kind::DaCapo || k == kind::DalSegno)
         JumpWords(std::string(k == kind::DaCapo ? "D.C." : "D.S.") + jumpEnd_,
                   k == kind::DaCapo ? Attr("dacapo", "yes") : Attr("dalsegno", "segno"), time);
-      if ((k != kind::Segno && k != kind::Coda) || (j > 0 && leaveWords_.count(item))) continue;
-      if (leaveWords_.count(item)) {  // in the first measure: where it stands
-        JumpWords(leaveWords_.at(item), Attr("tocoda", "coda"), time);
+      if ((k != kind::Segno && k != kind::Coda) || (j > 0 && leaves_.count(item))) continue;
+      if (leaves_.count(item)) {  // in the first measure: where it stands
+        LeaveWords(leaves_.at(item), time);
         continue;
       }
       Open(3, "direction", Attr("placement", "above"));
@@ -693,6 +696,7 @@ class TWriter {
       Close(3, "direction");
     }
   }
+  void LeaveWords(const TLeave& leave, int time) { JumpWords(leave.Words, Attr(leave.Sound, leave.Value), time); }
   void JumpWords(const std::string& words, const std::string& sound, int time) {
     Open(3, "direction", Attr("placement", "above"));
     Open(4, "direction-type");
@@ -718,7 +722,7 @@ class TWriter {
     for (size_t i = 0; i < codas.size(); i += 2) {
       if (codas[i].first > lastJump) break;
       const bool toCoda = i + 1 < codas.size();
-      leaveWords_[codas[i].second] = toCoda ? "To Coda" : "Fine";
+      leaves_[codas[i].second] = toCoda ? TLeave{"To Coda", "tocoda", "coda"} : TLeave{"Fine", "fine", "yes"};
       jumpEnd_ = toCoda ? " al Coda" : " al Fine";
     }
   }

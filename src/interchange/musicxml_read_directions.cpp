@@ -309,16 +309,32 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
 // A direction's jump as the score's mark, one per measure for every part:
 // a D.S. or D.C. at the measure's end; a "To Coda" or "Fine" as the coda
 // sign from which the music is left out the second time, so at the next
-// measure's start when it stands after the measure's start.
+// measure's start when it stands after the measure's start (once the file
+// is read, and only when that measure is there).
 void TReader::JumpMark() {
   if (directions_.Jump == TDirectionState::jNone || !at_.Measure) return;
   const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
-  const TQSItemType k = leaves ? kind::Coda : directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno;
-  const int measure = at_.Measure->Index + (leaves && directions_.Position > 0 ? 1 : 0);
+  if (leaves && directions_.Position > 0) {
+    leavesAt_.push_back(at_.Measure->Index + 1);
+    return;
+  }
+  JumpSignAt(at_.Measure->Index, leaves ? kind::Coda : directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
+             leaves ? 0 : std::max(at_.MeasureLength, directions_.Position));
+}
+
+void TReader::PlaceLeaves() {
+  int measures = 0;
+  for (int p = 0; p < piece_.PartCount(); ++p) measures = std::max(measures, piece_.GetPart(p)->MeasureCount());
+  for (int m : leavesAt_)
+    if (m < measures) JumpSignAt(m, kind::Coda, 0);
+  leavesAt_.clear();
+}
+
+void TReader::JumpSignAt(int measure, TQSItemType k, int time) {
   TQSColumn* column = EnsureColumn(measure);
   if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; })) return;
   auto* mark = Make<TQSMark>(k, column);
-  mark->Fields.Time = static_cast<uint16_t>(leaves ? 0 : std::max(at_.MeasureLength, directions_.Position));
+  mark->Fields.Time = static_cast<uint16_t>(time);
   mark->Fields.OffsetY = kJumpSignAboveOffset;
 }
 

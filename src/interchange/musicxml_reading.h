@@ -174,6 +174,7 @@ class TReader {
     if (header_.CreditDepth >= 0) FinishCredit();
     if (harmony_.FrameDepth >= 0) FinishFrame();
     EndOttavas();
+    PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
     partList_.GiveOwnChannels(piece_);
     PlaceCredits();
@@ -1322,6 +1323,9 @@ class TReader {
   bool OnDirective(const TQSTag& tag, int parent);
   bool OnOther(const TQSTag& tag, int parent);
   void JumpMark();
+  void PlaceLeaves();
+  void JumpSignAt(int measure, TQSItemType k, int time);
+  std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
 
   // Chord symbols (musicxml_read_harmony.cpp).
   bool OnHarmony(const TQSTag& tag, int parent);

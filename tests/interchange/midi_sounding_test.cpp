@@ -312,12 +312,52 @@ TEST(MidiSounding, ImportedDalSegnoAlCodaPlaysAndIsWrittenBack) {
             out.emplace_back(c, item->ItemType);
     for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m)
       if (!ItemsOf<TQSLyric>(*piece.GetPart(0)->GetMeasure(m), kind::Term).empty()) out.emplace_back(m, kind::Term);
+    std::sort(out.begin(), out.end());
     return out;
   };
   const std::vector<std::pair<int, int>> expected = {
       {1, kind::Segno}, {3, kind::Coda}, {3, kind::DalSegno}, {4, kind::Coda}};
   EXPECT_EQ(marks(*score), expected);
   EXPECT_EQ(marks(*again), expected);
+}
+
+// Jumps as other programs write them, by their words alone or by their
+// sound alone, heard the same once written back: three bars of one whole note each (C, D, E), the direction
+// after the notes of the bar given.
+TEST(MidiSounding, ImportedJumpsPlayByWordsOrSound) {
+  InstallLayout();
+  struct TCase {
+    const char* What;
+    std::vector<std::pair<int, std::string>> Directions;  // bar (0-based), what the direction holds
+    std::vector<int> Heard;
+  };
+  const auto words = [](const char* text) {
+    return std::string("<direction-type><words>") + text + "</words></direction-type>";
+  };
+  const std::vector<TCase> cases = {
+      {"D.C. al Fine by words", {{0, words("Fine")}, {2, words("D.C. al Fine")}}, {60, 62, 64, 60}},
+      {"D.C. al Fine by sound", {{0, "<sound fine=\"yes\"/>"}, {2, "<sound dacapo=\"yes\"/>"}}, {60, 62, 64, 60}},
+      {"plain D.C.", {{2, words("D.C.")}}, {60, 62, 64, 60, 62, 64}},
+      {"other words stay words", {{2, words("Dolce")}}, {60, 62, 64}},
+      {"a Fine at the very end", {{2, words("Fine")}}, {60, 62, 64}},
+  };
+  for (const TCase& c : cases) {
+    std::string measures;
+    for (int m = 0; m < 3; ++m) {
+      std::string body = std::string("<note><pitch><step>") + "CDE"[m] +
+                         "</step><octave>4</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>";
+      for (const auto& [bar, direction] : c.Directions)
+        if (bar == m) body += "<direction placement=\"above\">" + direction + "</direction>";
+      measures += m == 0 ? Measure1(body) : "<measure number=\"" + std::to_string(m + 1) + "\">" + body + "</measure>";
+    }
+    auto score = ImportText(OnePart(measures));
+    LayoutScore(*score, 0);
+    EXPECT_EQ(Struck(Played(*score)), c.Heard) << c.What;
+    EXPECT_LE(score->GetPiece(0)->ColumnCount(), 3) << c.What;
+    auto again = ImportText(ExportText(*score, *score->GetPiece(0)));  // and as written back
+    LayoutScore(*again, 0);
+    EXPECT_EQ(Struck(Played(*again)), c.Heard) << c.What << ", written back";
+  }
 }
 
 }  // namespace
