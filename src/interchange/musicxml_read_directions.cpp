@@ -295,13 +295,20 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
     directions_.DynamicsPart(tag.Name(), 0);
-  // The jump a direction's sound makes.
-  if (parent == Sound && tag.IsAttribute && directions_.Depth >= 0) {
+  // The jump a sound makes, of a direction or standing in the measure by
+  // itself (then where it stands).
+  if (parent == Sound && tag.IsAttribute && at_.Measure) {
     const std::string_view name = tag.Name();
+    const auto before = directions_.Jump;
     if (SameText(name, "dalsegno")) directions_.Jump = TDirectionState::jDalSegno;
     else if (SameText(name, "dacapo") && SameText(Trim(tag.Text), "yes")) directions_.Jump = TDirectionState::jDaCapo;
     else if (SameText(name, "tocoda")) directions_.Jump = TDirectionState::jToCoda;
     else if (SameText(name, "fine")) directions_.Jump = TDirectionState::jFine;
+    if (directions_.Depth < 0 && directions_.Jump != before) {
+      directions_.Position = at_.Position;
+      JumpMark();
+      directions_.Jump = TDirectionState::jNone;
+    }
   }
   return false;
 }

@@ -321,22 +321,24 @@ TEST(MidiSounding, ImportedDalSegnoAlCodaPlaysAndIsWrittenBack) {
   EXPECT_EQ(marks(*again), expected);
 }
 
-// Jumps as other programs write them, by their words alone or by their
-// sound alone, heard the same once written back: three bars of one whole note each (C, D, E), the direction
-// after the notes of the bar given.
+// Jumps as other programs write them, by the words of a direction alone
+// or by a sound of the measure alone, heard the same once written back:
+// three bars of one whole note each (C, D, E), the jump after the notes of
+// the bar given.
 TEST(MidiSounding, ImportedJumpsPlayByWordsOrSound) {
   InstallLayout();
   struct TCase {
     const char* What;
-    std::vector<std::pair<int, std::string>> Directions;  // bar (0-based), what the direction holds
+    std::vector<std::pair<int, std::string>> Jumps;  // bar (0-based), its element
     std::vector<int> Heard;
   };
   const auto words = [](const char* text) {
-    return std::string("<direction-type><words>") + text + "</words></direction-type>";
+    return std::string(R"(<direction placement="above"><direction-type><words>)") + text +
+           "</words></direction-type></direction>";
   };
   const std::vector<TCase> cases = {
       {"D.C. al Fine by words", {{0, words("Fine")}, {2, words("D.C. al Fine")}}, {60, 62, 64, 60}},
-      {"D.C. al Fine by sound", {{0, "<sound fine=\"yes\"/>"}, {2, "<sound dacapo=\"yes\"/>"}}, {60, 62, 64, 60}},
+      {"D.C. al Fine by sound", {{0, R"(<sound fine="yes"/>)"}, {2, R"(<sound dacapo="yes"/>)"}}, {60, 62, 64, 60}},
       {"plain D.C.", {{2, words("D.C.")}}, {60, 62, 64, 60, 62, 64}},
       {"other words stay words", {{2, words("Dolce")}}, {60, 62, 64}},
       {"a Fine at the very end", {{2, words("Fine")}}, {60, 62, 64}},
@@ -346,8 +348,8 @@ TEST(MidiSounding, ImportedJumpsPlayByWordsOrSound) {
     for (int m = 0; m < 3; ++m) {
       std::string body = std::string("<note><pitch><step>") + "CDE"[m] +
                          "</step><octave>4</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>";
-      for (const auto& [bar, direction] : c.Directions)
-        if (bar == m) body += "<direction placement=\"above\">" + direction + "</direction>";
+      for (const auto& [bar, jump] : c.Jumps)
+        if (bar == m) body += jump;
       measures += m == 0 ? Measure1(body) : "<measure number=\"" + std::to_string(m + 1) + "\">" + body + "</measure>";
     }
     auto score = ImportText(OnePart(measures));
