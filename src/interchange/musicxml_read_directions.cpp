@@ -143,17 +143,8 @@ bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
 
 bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
   // A sign of the score's play order: one per measure serves every part.
-  if (parent == DirectionType && at_.Measure) {
-    TQSColumn* column = EnsureColumn(at_.Measure->Index);
-    const TQSItemType k = tag.Code == Segno ? kind::Segno : kind::Coda;
-    const bool there = std::any_of(column->Items.begin(), column->Items.end(),
-                                   [k](const TQSItem* i) { return i->ItemType == k; });
-    if (!there) {
-      auto* sign = Make<TQSMark>(k, column);
-      sign->Fields.Time = static_cast<uint16_t>(at_.Position);
-      sign->Fields.OffsetY = kJumpSignAboveOffset;
-    }
-  }
+  if (parent == DirectionType && at_.Measure)
+    JumpSignAt(at_.Measure->Index, tag.Code == Segno ? kind::Segno : kind::Coda, at_.Position);
   return false;
 }
 
@@ -206,7 +197,9 @@ namespace {
 // "D.C. al Fine", "To Coda", "Fine").
 TDirectionState::TJump JumpOfWords(std::string_view text) {
   text = Trim(text);
-  auto starts = [text](std::string_view head) { return text.size() >= head.size() && SameText(text.substr(0, head.size()), head); };
+  auto starts = [text](std::string_view head) {
+    return text.size() >= head.size() && SameText(text.substr(0, head.size()), head);
+  };
   if (starts("D.S.") || starts("D. S.") || starts("Dal Segno")) return TDirectionState::jDalSegno;
   if (starts("D.C.") || starts("D. C.") || starts("Da Capo")) return TDirectionState::jDaCapo;
   if (starts("To Coda")) return TDirectionState::jToCoda;
@@ -325,8 +318,10 @@ void TReader::JumpMark() {
     leavesAt_.push_back(at_.Measure->Index + 1);
     return;
   }
-  JumpSignAt(at_.Measure->Index, leaves ? kind::Coda : directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
-             leaves ? 0 : std::max(at_.MeasureLength, directions_.Position));
+  if (leaves) JumpSignAt(at_.Measure->Index, kind::Coda, 0);
+  else
+    JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
+               std::max(at_.MeasureLength, directions_.Position));
 }
 
 void TReader::PlaceLeaves() {
@@ -337,9 +332,11 @@ void TReader::PlaceLeaves() {
   leavesAt_.clear();
 }
 
+// A jump mark of the kind in the measure's column, unless one is there.
 void TReader::JumpSignAt(int measure, TQSItemType k, int time) {
   TQSColumn* column = EnsureColumn(measure);
-  if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; })) return;
+  if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; }))
+    return;
   auto* mark = Make<TQSMark>(k, column);
   mark->Fields.Time = static_cast<uint16_t>(time);
   mark->Fields.OffsetY = kJumpSignAboveOffset;
