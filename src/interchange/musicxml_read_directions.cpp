@@ -38,6 +38,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directions_.Staff = 0;
   directions_.Words = nullptr;
   directions_.Term = nullptr;
+  directions_.Jump = TDirectionState::jNone;
   directions_.Items.clear();
   directions_.Index = index_;
   directions_.BracketsRead.clear();
@@ -142,17 +143,8 @@ bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
 
 bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
   // A sign of the score's play order: one per measure serves every part.
-  if (parent == DirectionType && at_.Measure) {
-    TQSColumn* column = EnsureColumn(at_.Measure->Index);
-    const TQSItemType k = tag.Code == Segno ? kind::Segno : kind::Coda;
-    const bool there = std::any_of(column->Items.begin(), column->Items.end(),
-                                   [k](const TQSItem* i) { return i->ItemType == k; });
-    if (!there) {
-      auto* sign = Make<TQSMark>(k, column);
-      sign->Fields.Time = static_cast<uint16_t>(at_.Position);
-      sign->Fields.OffsetY = kJumpSignAboveOffset;
-    }
-  }
+  if (parent == DirectionType && at_.Measure)
+    JumpSignAt(at_.Measure->Index, tag.Code == Segno ? kind::Segno : kind::Coda, at_.Position);
   return false;
 }
 
@@ -199,9 +191,33 @@ bool TReader::OnWedge(const TQSTag&, int parent) {
   return parent == DirectionType && at_.Measure;
 }
 
+namespace {
+
+// The jump that words name as other programs write them ("D.S. al Coda",
+// "D.C. al Fine", "To Coda", "Fine").
+TDirectionState::TJump JumpOfWords(std::string_view text) {
+  text = Trim(text);
+  auto starts = [text](std::string_view head) {
+    return text.size() >= head.size() && SameText(text.substr(0, head.size()), head);
+  };
+  if (starts("D.S.") || starts("D. S.") || starts("Dal Segno")) return TDirectionState::jDalSegno;
+  if (starts("D.C.") || starts("D. C.") || starts("Da Capo")) return TDirectionState::jDaCapo;
+  if (starts("To Coda")) return TDirectionState::jToCoda;
+  if (SameText(text, "Fine")) return TDirectionState::jFine;
+  return TDirectionState::jNone;
+}
+
+}  // namespace
+
 bool TReader::OnWords(const TQSTag& tag, int parent) {
   const std::string_view text = tag.Text;
   if (parent != DirectionType) return false;
+  // The words of a jump are the score's jump mark, which shows them.
+  if (const auto jump = JumpOfWords(text); jump != TDirectionState::jNone && at_.Measure) {
+    directions_.Jump = jump;
+    lyrics_.Lyric = nullptr;
+    return true;
+  }
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Term, at_.Measure);
   lyrics_.Lyric->Fields.Time = static_cast<uint16_t>(at_.Position);
@@ -272,7 +288,58 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
     directions_.DynamicsPart(tag.Name(), 0);
+  // The jump a sound makes, of a direction or standing in the measure by
+  // itself (then where it stands).
+  if (parent == Sound && tag.IsAttribute && at_.Measure) {
+    const std::string_view name = tag.Name();
+    const auto before = directions_.Jump;
+    if (SameText(name, "dalsegno")) directions_.Jump = TDirectionState::jDalSegno;
+    else if (SameText(name, "dacapo") && SameText(Trim(tag.Text), "yes")) directions_.Jump = TDirectionState::jDaCapo;
+    else if (SameText(name, "tocoda")) directions_.Jump = TDirectionState::jToCoda;
+    else if (SameText(name, "fine")) directions_.Jump = TDirectionState::jFine;
+    if (directions_.Depth < 0 && directions_.Jump != before) {
+      directions_.Position = at_.Position;
+      JumpMark();
+      directions_.Jump = TDirectionState::jNone;
+    }
+  }
   return false;
+}
+
+// A direction's jump as the score's mark, one per measure for every part:
+// a D.S. or D.C. at the measure's end; a "To Coda" or "Fine" as the coda
+// sign from which the music is left out the second time, so at the next
+// measure's start when it stands after the measure's start (once the file
+// is read, and only when that measure is there).
+void TReader::JumpMark() {
+  if (directions_.Jump == TDirectionState::jNone || !at_.Measure) return;
+  const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
+  if (leaves && directions_.Position > 0) {
+    leavesAt_.push_back(at_.Measure->Index + 1);
+    return;
+  }
+  if (leaves) JumpSignAt(at_.Measure->Index, kind::Coda, 0);
+  else
+    JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
+               std::max(at_.MeasureLength, directions_.Position));
+}
+
+void TReader::PlaceLeaves() {
+  int measures = 0;
+  for (int p = 0; p < piece_.PartCount(); ++p) measures = std::max(measures, piece_.GetPart(p)->MeasureCount());
+  for (int m : leavesAt_)
+    if (m < measures) JumpSignAt(m, kind::Coda, 0);
+  leavesAt_.clear();
+}
+
+// A jump mark of the kind in the measure's column, unless one is there.
+void TReader::JumpSignAt(int measure, TQSItemType k, int time) {
+  TQSColumn* column = EnsureColumn(measure);
+  if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; }))
+    return;
+  auto* mark = Make<TQSMark>(k, column);
+  mark->Fields.Time = static_cast<uint16_t>(time);
+  mark->Fields.OffsetY = kJumpSignAboveOffset;
 }
 
 }  // namespace mxml

@@ -174,6 +174,7 @@ class TReader {
     if (header_.CreditDepth >= 0) FinishCredit();
     if (harmony_.FrameDepth >= 0) FinishFrame();
     EndOttavas();
+    PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
     partList_.GiveOwnChannels(piece_);
     PlaceCredits();
@@ -814,6 +815,8 @@ class TReader {
     directions_.PerMinute = 0;
     directions_.SoundQuarters = 0;
     directions_.ShiftRead = false;
+    JumpMark();
+    directions_.Jump = TDirectionState::jNone;
   }
 
   // Words that end with a metronome mark ("Allegro (q = 120)", with a
@@ -1319,6 +1322,10 @@ class TReader {
   bool OnSound(const TQSTag& tag, int parent);
   bool OnDirective(const TQSTag& tag, int parent);
   bool OnOther(const TQSTag& tag, int parent);
+  void JumpMark();
+  void PlaceLeaves();
+  void JumpSignAt(int measure, TQSItemType k, int time);
+  std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
 
   // Chord symbols (musicxml_read_harmony.cpp).
   bool OnHarmony(const TQSTag& tag, int parent);
