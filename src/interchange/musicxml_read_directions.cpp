@@ -195,10 +195,11 @@ namespace {
 
 // The jump that words name as other programs write them ("D.S. al Coda",
 // "D.C. al Fine", "To Coda", "Fine").
-TDirectionState::TJump JumpOfWords(std::string_view text) {
-  text = Trim(text);
-  auto starts = [text](std::string_view head) {
-    return text.size() >= head.size() && SameText(text.substr(0, head.size()), head);
+TDirectionState::TJump JumpOfWords(std::string_view words) {
+  // Kept as a string: the view must not outlive the trimmed copy.
+  const std::string text = Trim(words);
+  auto starts = [&text](std::string_view head) {
+    return text.size() >= head.size() && SameText(std::string_view(text).substr(0, head.size()), head);
   };
   if (starts("D.S.") || starts("D. S.") || starts("Dal Segno")) return TDirectionState::jDalSegno;
   if (starts("D.C.") || starts("D. C.") || starts("Da Capo")) return TDirectionState::jDaCapo;
