@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 112u);
-  EXPECT_EQ(all.Value, 3092294106529142444u);
+  EXPECT_EQ(all.Value, 10055249069728887040u);
 }
 
 }  // namespace

@@ -785,14 +785,16 @@ TSystems SystemsOf(const TQSScore& score) {
 // systems; one whose words take all the room shares each system's eight
 // measures out four and four, not six and a stretched two. No measure is
 // wider than twice its natural width (laid out without justification),
-// and the last system keeps its measures' natural widths.
+// and a last system the file sets short keeps its measures' natural
+// widths.
 TEST(MusicXmlPages, SystemsTheFileGivesCloseUpBeforeMeasuresMove) {
   const struct {
     const char* File;
     std::vector<std::vector<int>> Bars;
+    bool ShortLastSystem;
   } cases[] = {
-      {"hymn_tight_systems.xml", {{8, 8, 4}}},
-      {"hymn_long_words.xml", {{4, 4, 4, 4}}},
+      {"hymn_tight_systems.xml", {{8, 8, 4}}, true},
+      {"hymn_long_words.xml", {{4, 4, 4, 4}}, false},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.File);
@@ -814,7 +816,7 @@ TEST(MusicXmlPages, SystemsTheFileGivesCloseUpBeforeMeasuresMove) {
       EXPECT_LE(width, 2 * natural.Widths.at(measure)) << "measure " << measure + 1;
     const int lastSystem = t.Bars.back().back();
     const int measures = static_cast<int>(laid.Widths.size());
-    for (int m = measures - lastSystem; m < measures; ++m)
+    for (int m = measures - lastSystem; m < measures && t.ShortLastSystem; ++m)
       EXPECT_EQ(laid.Widths.at(m), natural.Widths.at(m)) << "measure " << m + 1 << " of the last system";
   }
 }
@@ -869,6 +871,46 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
     const int bottomLimit = page.Systems.At(page.SystemCount - 1)->LowerBound;
     for (int s = 0; s < page.SystemCount; ++s)
       EXPECT_LE(page.Systems.At(s)->Bottom, bottomLimit) << "page " << p + 1 << " system " << s + 1;
+  }
+}
+
+// Pieces whose files break their systems end with a last system as wide
+// as the file sets it: one as wide as the file's other systems ends at the
+// right margin as they do, and a short one keeps its music at its natural
+// width, well short of the margin.
+TEST(MusicXmlPages, TheLastSystemIsAsWideAsTheFileSetsIt) {
+  const struct {
+    const char* File;
+    bool Full;
+  } cases[] = {
+      {"madrigal_two_systems_a_page.xml", true},
+      {"hymn_long_words.xml", true},
+      {"crowded_systems.xml", false},
+      {"hymn_tight_systems.xml", false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.File);
+    auto score = LaidOut(t.File);
+    ASSERT_GE(score->LaidOutPages, 1);
+    const TQSCalcSystem* last = nullptr;
+    int lastRight = 0;
+    for (int p = 0; p < score->LaidOutPages; ++p) {
+      const TQSCalcPage& page = *score->LayoutPages.At(p);
+      for (int s = 0; s < page.SystemCount; ++s) {
+        const TQSCalcSystem& system = *page.Systems.At(s);
+        for (int m = 0; m < system.MeasureCount; ++m)
+          if (!system.Measures.At(m)->IsEmpty) {
+            last = &system;
+            lastRight = system.Measures.At(m)->Box.Right;
+          }
+      }
+    }
+    ASSERT_TRUE(last);
+    const int line = last->Right - last->Left;
+    if (t.Full)
+      EXPECT_GE(lastRight, last->Right - line / 50);
+    else
+      EXPECT_LT(lastRight, last->Left + line * 3 / 4);
   }
 }
 
