@@ -19,6 +19,7 @@ bool TReader::OnMeasure(const TQSTag& tag, int parent) {
   SetMeasureLength(at_.MeasureLength);
   spanners_.Tuplets.clear();
   notes_.Mark = nullptr;
+  notes_.Beams.clear();
   return true;
 }
 

@@ -1682,6 +1682,57 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
   }
 }
 
+// A piano piece whose sixteenth groups start on the left hand's staff
+// and end on the right hand's, each one beam in the file, two in a row:
+// each group is a beam on each staff over its notes there, and the left
+// hand's halves of the two groups are not joined; the slurs start and end
+// at the notes the file names, the left hand's first note of a group (the
+// second one just after the right hand's rest).
+TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
+  auto score = LaidOut("piano_cross_beams.xml");
+  const int q = kTicksQuarter / 4;
+  using TNoteAt = std::tuple<int, int, int>;  // measure, staff, sixteenth
+  auto noteAt = [](const TQSNote& n) {
+    return TNoteAt{n.GetMeasure()->Index, StaffOf(n.Fields.StaffVoice), n.Fields.Time / (kTicksQuarter / 4)};
+  };
+  std::set<std::vector<TNoteAt>> beams;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Beam) return;
+    std::vector<TNoteAt> notes;
+    for (const TQSCalcItem* stem : e.Links)
+      if (const auto* n = dynamic_cast<const TQSNote*>(stem->Item)) notes.push_back(noteAt(*n));
+    beams.insert(notes);
+  });
+  const std::set<std::vector<TNoteAt>> wanted = {
+      {{0, 1, 0}, {0, 1, 1}}, {{0, 0, 2}, {0, 0, 3}}, {{0, 1, 4}, {0, 1, 5}},
+      {{0, 0, 6}, {0, 0, 7}}, {{1, 1, 2}, {1, 1, 3}}, {{1, 0, 4}, {1, 0, 5}},
+  };
+  EXPECT_EQ(beams, wanted);
+  // The slurs: from the note that owns each to the note where it ends.
+  const struct {
+    TNoteAt From, To;
+  } slurs[] = {{{0, 1, 0}, {0, 0, 7}}, {{1, 1, 2}, {1, 0, 8}}};
+  std::vector<const TQSCalcItem*> arcs;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Liga &&
+        !static_cast<const TQSLiga*>(e.Item)->EndFromStart())
+      arcs.push_back(&e);
+  });
+  ASSERT_EQ(arcs.size(), std::size(slurs));
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    SCOPED_TRACE("slur " + std::to_string(i + 1));
+    const auto& liga = *static_cast<const TQSLiga*>(arcs[i]->Item);
+    const auto* from = dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(liga.Owner()));
+    ASSERT_TRUE(from);
+    EXPECT_EQ(noteAt(*from), slurs[i].From);
+    EXPECT_EQ((TNoteAt{from->GetMeasure()->Index, StaffOf(liga.Fields.EndStaffVoice),
+                       (from->Fields.Time + liga.Fields.Span) / q}),
+              slurs[i].To);
+    const TRect head = ElementOf(*score, from)->Box;
+    EXPECT_NEAR(ArcPoint(*arcs[i], 0).X, (head.Left + head.Right) / 2, 48);
+  }
+}
+
 // A piano bar in two voices with a slur in each, the file giving no side:
 // the upper voice's (stems up) arcs above, the lower voice's (stems down)
 // below, each clear of the other voice's heads; on the staff below, in one
