@@ -56,22 +56,28 @@ struct TChordAt {
 
 // The heads and stems of a measure's notes, in the measure's order: all
 // that a slur end is looked for among.
-using TNoteElements = std::vector<const TQSCalcItem*>;
+struct TNoteElement {
+  const TQSCalcItem* Element;
+  const TQSNote* Note;
+};
+using TNoteElements = std::vector<TNoteElement>;
 
 TNoteElements NoteElementsOf(const TQSCalcMeasure& slot) {
   TNoteElements notes;
   for (int i = 0; i < slot.ItemCount; ++i) {
     const TQSCalcItem* e = slot.Items.At(i);
-    if (NoteOfElement(*e) && (e->ElementType == element::Item || e->ElementType == element::Stem)) notes.push_back(e);
+    if (const TQSNote* note = NoteOfElement(*e);
+        note && (e->ElementType == element::Item || e->ElementType == element::Stem))
+      notes.push_back({e, note});
   }
   return notes;
 }
 
 TChordAt ChordIn(const TNoteElements& elements, const TQSPart* part, int staffVoice, int tick, const TQSNote* grace) {
   TChordAt chord;
-  for (const TQSCalcItem* element : elements) {
-    const TQSCalcItem& e = *element;
-    const TQSNote* note = NoteOfElement(e);
+  for (const TNoteElement& element : elements) {
+    const TQSCalcItem& e = *element.Element;
+    const TQSNote* note = element.Note;
     if (grace) {
       if (note != grace) continue;
     } else {
@@ -102,7 +108,7 @@ TBezierWeights BezierWeights(double t) {
   return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
 }
 
-TPoint BezierAt(const std::array<TPoint, 4>& p, const TBezierWeights& w) {
+inline TPoint BezierAt(const std::array<TPoint, 4>& p, const TBezierWeights& w) {
   return {static_cast<int>(w.A * p[0].X + w.B * p[1].X + w.C * p[2].X + w.D * p[3].X),
           static_cast<int>(w.A * p[0].Y + w.B * p[1].Y + w.C * p[2].Y + w.D * p[3].Y)};
 }
@@ -114,16 +120,13 @@ constexpr int kSamples = 32;
 
 // The weights at the samples i / kSamples, worked out once: every slur of
 // a score is sampled there several times.
-const std::array<TBezierWeights, kSamples + 1>& SampleWeights() {
-  static const std::array<TBezierWeights, kSamples + 1> weights = [] {
-    std::array<TBezierWeights, kSamples + 1> w;
-    for (int i = 0; i <= kSamples; ++i) w[static_cast<size_t>(i)] = BezierWeights(static_cast<double>(i) / kSamples);
-    return w;
-  }();
-  return weights;
-}
+const std::array<TBezierWeights, kSamples + 1> kSampleWeights = [] {
+  std::array<TBezierWeights, kSamples + 1> w;
+  for (int i = 0; i <= kSamples; ++i) w[static_cast<size_t>(i)] = BezierWeights(static_cast<double>(i) / kSamples);
+  return w;
+}();
 
-TPoint SampleAt(const std::array<TPoint, 4>& p, int i) { return BezierAt(p, SampleWeights()[static_cast<size_t>(i)]); }
+inline TPoint SampleAt(const std::array<TPoint, 4>& p, int i) { return BezierAt(p, kSampleWeights[static_cast<size_t>(i)]); }
 // The pieces a slur is cut into where marks keep clear of it.
 constexpr int kPieces = 16;
 
@@ -301,7 +304,8 @@ void StoreSlurArc(const TLayoutContext& c, TQSCalcItem& e, const std::array<TPoi
 }
 
 // Fits one slur of the system between its two chords.
-void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work) {
+// near: a buffer the system's slurs share for what stands near each.
+void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vector<const TQSCalcItem*>& near) {
   const int space = c.StaffSpace;
   const std::vector<TQSCalcMeasure*>& slots = work.Slots;
   const std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
@@ -341,7 +345,7 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work) {
     return m->Part() == measure->Part() &&
            (staff == StaffOf(first->Fields.StaffVoice) || staff == StaffOf(tie->Fields.EndStaffVoice));
   };
-  std::vector<const TQSCalcItem*> near;
+  near.clear();
   for (const TObstacleRun& run : work.Runs) {
     if (run.Right <= reachLeft || run.Left >= reachRight) continue;
     for (size_t i = run.Begin; i < run.End; ++i) {
@@ -398,7 +402,8 @@ void FitSlurs(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Score.MarksClearOfTheMusic) return;
   const TSlurWork work = CollectSlurWork(*system);
-  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work);
+  std::vector<const TQSCalcItem*> near;
+  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work, near);
 }
 
 }  // namespace qs
