@@ -113,22 +113,23 @@ inline TPoint BezierAt(const std::array<TPoint, 4>& p, const TBezierWeights& w) 
           static_cast<int>(w.A * p[0].Y + w.B * p[1].Y + w.C * p[2].Y + w.D * p[3].Y)};
 }
 
-// A point of a cubic Bezier curve.
-TPoint BezierAt(const std::array<TPoint, 4>& p, double t) { return BezierAt(p, BezierWeights(t)); }
-
-constexpr int kSamples = 32;
-
-// The weights at the samples i / kSamples, worked out once: every slur of
-// a score is sampled there several times.
-const std::array<TBezierWeights, kSamples + 1> kSampleWeights = [] {
-  std::array<TBezierWeights, kSamples + 1> w;
-  for (int i = 0; i <= kSamples; ++i) w[static_cast<size_t>(i)] = BezierWeights(static_cast<double>(i) / kSamples);
+// The weights at the steps i / n, worked out once: every slur of a score
+// is sampled there several times.
+template <int n>
+const std::array<TBezierWeights, n + 1> kStepWeights = [] {
+  std::array<TBezierWeights, n + 1> w;
+  for (int i = 0; i <= n; ++i) w[static_cast<size_t>(i)] = BezierWeights(static_cast<double>(i) / n);
   return w;
 }();
 
-inline TPoint SampleAt(const std::array<TPoint, 4>& p, int i) { return BezierAt(p, kSampleWeights[static_cast<size_t>(i)]); }
+constexpr int kSamples = 32;
 // The pieces a slur is cut into where marks keep clear of it.
 constexpr int kPieces = 16;
+
+// A point of a cubic Bezier curve: its sample i.
+inline TPoint SampleAt(const std::array<TPoint, 4>& p, int i) {
+  return BezierAt(p, kStepWeights<kSamples>[static_cast<size_t>(i)]);
+}
 
 }  // namespace
 
@@ -145,9 +146,10 @@ std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e) {
                                 TPoint{at(u.Right + f.CurveEndDX * k), at(u.Bottom + f.CurveEndDY * k)},
                                 TPoint{u.Right, u.Bottom}};
   std::vector<TRect> pieces;
+  pieces.reserve(kPieces);
   TPoint a = p[0];
   for (int i = 1; i <= kPieces; ++i) {
-    const TPoint b = BezierAt(p, static_cast<double>(i) / kPieces);
+    const TPoint b = BezierAt(p, kStepWeights<kPieces>[static_cast<size_t>(i)]);
     pieces.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y) - 4, std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 4});
     a = b;
   }
