@@ -74,6 +74,9 @@ void LayoutBarlines(TLayoutContext& c, int h);
 void LayoutMeasureNumber(TLayoutContext& c);
 // Trims the play order of the current piece and sets its times.
 void FinishPlayOrder(TLayoutContext& c);
+// Sets the start times of the current piece's visits from their slots'
+// times; the time after the last one, -1 without a slot.
+double TimeVisits(TLayoutContext& c);
 // The next visit of the current piece's play order (the caller fills it
 // and counts it).
 TQSCalcVisit* NewVisit(TLayoutContext& c, bool clearAll);
