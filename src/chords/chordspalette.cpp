@@ -51,9 +51,9 @@ using namespace chordcode;
 
 namespace {
 
-// The three rows of buttons and the name, 23 pixels high each, fit the
-// tool area at its first height.
-constexpr int kRow0 = 1, kRow1 = 25, kRow2 = 49, kRowHeight = 23;
+// The three rows of buttons and the name fit the tool area at its first
+// height.
+constexpr int kRow0 = TQSToolPage::RowTop(0), kRow1 = TQSToolPage::RowTop(1), kRow2 = TQSToolPage::RowTop(2);
 constexpr int kAlterNumbers[5] = {5, 7, 9, 11, 13};
 constexpr uint8_t kAlterKinds[5] = {kAlter5, kAlter7, kAlter9, kAlter11, kAlter13};
 constexpr const char* kBaseCaptions[6] = {"5", "6", "7", "9", "11", "13"};

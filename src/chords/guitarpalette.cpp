@@ -62,7 +62,7 @@ void TFGuitar::MakeKindButton() {
   TFont arial;
   arial.Name = "Arial";
   arial.SetSize(8);
-  CBGuitarKind = MakeButton("CBGuitarKind", 2, 2, 35, 23);
+  CBGuitarKind = MakeButton("CBGuitarKind", 2, RowTop(0), 35, kRowHeight);
   CBGuitarKind->SetDropWidth(12);
   CBGuitarKind->SetFont(arial);
   CBGuitarKind->SetFlat(false);
@@ -115,7 +115,7 @@ void TFGuitar::MakeValueAndPlayButtons() {
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
-  CBGuitarDuration = MakeButton("CBGuitarDuration", 2, 29, 35, 23);
+  CBGuitarDuration = MakeButton("CBGuitarDuration", 2, RowTop(1), 35, kRowHeight);
   CBGuitarDuration->SetFont(music);
   CBGuitarDuration->SetDropWidth(12);
   CBGuitarDuration->SetFlat(false);
@@ -130,7 +130,7 @@ void TFGuitar::MakeValueAndPlayButtons() {
     picker->DropDownBelow(*CBGuitarDuration);
   };
 
-  CBPlay = MakeButton("CBPlay", 8, 56, 23, 23);
+  CBPlay = MakeButton("CBPlay", 8, RowTop(2), 23, kRowHeight);
   CBPlay->SetFlat(false);
   CBPlay->SetCustomDraw(true);
   CBPlay->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {
@@ -160,8 +160,7 @@ void TFGuitar::MakeFretboard() {
   GGuitar->OnFretChanged = [this](TObject*, int, int, int) {
     if (!updating_) EnterHeldChord();
   };
-  // The column of buttons is higher than the tool area's first height:
-  // it scrolls up and down.
+  // Where the page is lower than the column of buttons, they scroll.
   SPGuitarButtons = ScrollingPanel("SPGuitarButtons", {CBGuitarKind, CBGuitarDuration, CBPlay});
   SPGuitarButtons->SetHorzScroll(false);
   PClient->OnResize = [this](TObject*) {

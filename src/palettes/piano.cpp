@@ -26,7 +26,8 @@
 namespace qs {
 
 namespace {
-constexpr int kCell = 30, kPanelWidth = 4 * kCell + 4, kPanelHeight = 3 * kCell + 4;
+// Two rows of 30-pixel cells fit the tool area at its first height.
+constexpr int kCell = 30, kPanelWidth = 6 * kCell + 4, kPanelHeight = 2 * kCell + 4;
 // Room right of the buttons for the panel's arrows, and their repeat while
 // held.
 constexpr int kArrowRoom = 22, kScrollRepeat = 150;
@@ -112,7 +113,8 @@ void TFPiano::MakeSymbolButtons() {
   PPianoSymbols->SetCaption("");
   PPianoSymbols->SetBounds(0, 0, kPanelWidth + kArrowRoom, kPanelHeight);
 
-  // Four columns of three rows, low enough for the tool notebook.
+  // Two rows: the note, rest, chord and blank note, then the drum note with
+  // its styles; the dots, tuplet and tremolo below.
   struct TRow {
     TECCharButton* TFPiano::*Field;
     const char* Name;
@@ -129,8 +131,8 @@ void TFPiano::MakeSymbolButtons() {
       {&TFPiano::CBDoubleDot, "CBDoubleDot", "U", 1, 1, 2},
       {&TFPiano::CBTreole, "CBTreole", "J", 2, 1, 5, kCell - 13},
       {&TFPiano::CBTremolo, "CBTremolo", "T", 3, 1, 4, kCell - 13},
-      {&TFPiano::CBDrumNote, "CBDrumNote", "M", 0, 2, 6, 2 * kCell - 13},
-      {&TFPiano::CBDrumStyles, "CBDrumStyles", "", 1, 2, 8, 12},
+      {&TFPiano::CBDrumNote, "CBDrumNote", "M", 4, 0, 6, 2 * kCell - 13},
+      {&TFPiano::CBDrumStyles, "CBDrumStyles", "", 5, 0, 8, 12},
   };
   for (const TRow& row : rows) {
     auto* b = Make<TECCharButton>(this, PPianoSymbols, row.Name, 2 + row.Col * kCell, 2 + row.Row * kCell, row.Width,

@@ -920,7 +920,9 @@ void TECPageControl::Paint() {
   const int s = BandWidth(), t = StripThickness();
   const TECPageOrientation o = pageSetting_.Orientation();
   const int count = GetVisiblePageCount();
-  const int p = VisibleIndexOf(shown);
+  // A page shown without its tab (its tab hidden) draws the tabs as if the
+  // first were in front.
+  const int p = std::max(0, VisibleIndexOf(shown));
   if (!pageSetting_.DoubleSheet()) {
     switch (o) {
       case poLeft: PaintFrame(k, TRect{s, 0, c.Right - t, c.Bottom}, 0); break;

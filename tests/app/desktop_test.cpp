@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -662,3 +663,29 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
 }
 
 }  // namespace
+
+// Every tool page but the Notes page, whose many rows scroll, shows its
+// controls whole at the tool area's first height: nothing sits below the
+// page's bottom edge (the Piano page's drum row and the Guitar page's play
+// button did).
+TEST_F(DesktopTest, EveryToolPageShowsItsControlsAtTheToolAreasFirstHeight) {
+  main_->NewDocument();
+  td::ShowAndWait(*main_);
+  ASSERT_EQ(main_->PCTools->Height(), TMainWindowSettings{}.ToolsHeight);
+  for (int page = 0; page < kToolPageCount; ++page) {
+    TECTabSheet* sheet = main_->ToolSheets[page];
+    if (!sheet || !sheet->TabVisible() || dynamic_cast<TFNotes*>(main_->PaletteOf(sheet))) continue;
+    main_->PCTools->SetActivePage(sheet);
+    td::ProcessMessages();
+    const int bottom = sheet->ClientToScreen(TPoint{0, sheet->ClientHeight()}).Y;
+    std::function<void(const TControl&)> walk = [&](const TControl& c) {
+      if (!c.Visible()) return;
+      if (const auto* box = dynamic_cast<const TWinControl*>(&c); box && box->ControlCount() > 0) {
+        for (int i = 0; i < box->ControlCount(); ++i) walk(*box->Controls(i));
+        return;
+      }
+      EXPECT_LE(c.ClientToScreen(TPoint{0, c.Height()}).Y, bottom) << sheet->Caption() << ": " << c.Name();
+    };
+    for (int i = 0; i < sheet->ControlCount(); ++i) walk(*sheet->Controls(i));
+  }
+}
