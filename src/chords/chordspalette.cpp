@@ -53,7 +53,7 @@ namespace {
 
 // The three rows of buttons and the name fit the tool area at its first
 // height.
-constexpr int kRow0 = TQSToolPage::RowTop(0), kRow1 = TQSToolPage::RowTop(1), kRow2 = TQSToolPage::RowTop(2);
+constexpr int kRow0 = TQSToolPage::ToolRowTop(0), kRow1 = TQSToolPage::ToolRowTop(1), kRow2 = TQSToolPage::ToolRowTop(2);
 constexpr int kAlterNumbers[5] = {5, 7, 9, 11, 13};
 constexpr uint8_t kAlterKinds[5] = {kAlter5, kAlter7, kAlter9, kAlter11, kAlter13};
 constexpr const char* kBaseCaptions[6] = {"5", "6", "7", "9", "11", "13"};
@@ -90,7 +90,7 @@ const char* CaptionOf(const char* const (&captions)[N], int index) {
 TFChords::TFChords(TComponent* owner, const TPaletteContext& context)
     : TQSToolPage(owner, context.Settings, "FChords"), host_(context.Host) {
   SetClientWidth(773);
-  SetClientHeight(kRow2 + kRowHeight + 2);
+  SetClientHeight(kRow2 + kToolRowHeight + 2);
   MakeModeButtons();
   MakeOptionButtons();
   MakeChordButtons();
@@ -337,7 +337,7 @@ void TFChords::MakeNameAndLists() {
   ECChordName = new TECChordEditor(this);
   ECChordName->SetName("ECChordName");
   ECChordName->SetParent(PClient);
-  ECChordName->SetBounds(42, kRow2, 388, kRowHeight);
+  ECChordName->SetBounds(42, kRow2, 388, kToolRowHeight);
   ECChordName->SetEnabled(false);
   TFont nameFont = ECChordName->Font();
   nameFont.Name = "Arial";
@@ -414,7 +414,7 @@ void TFChords::MakeLibraryButtons() {
 TFChords::~TFChords() = default;
 
 TECCharButton* TFChords::ChordButton(const char* name, int left, int top, int width, int group, bool arrow) {
-  TECCharButton* b = MakeButton(name, left, top, width + (arrow ? 12 : 0), kRowHeight);
+  TECCharButton* b = MakeButton(name, left, top, width + (arrow ? 12 : 0), kToolRowHeight);
   if (arrow) b->SetDropWidth(12);
   b->SetFlat(false);
   TFont font = b->Font();

@@ -62,7 +62,7 @@ void TFGuitar::MakeKindButton() {
   TFont arial;
   arial.Name = "Arial";
   arial.SetSize(8);
-  CBGuitarKind = MakeButton("CBGuitarKind", 2, RowTop(0), 35, kRowHeight);
+  CBGuitarKind = MakeButton("CBGuitarKind", 2, ToolRowTop(0), 35, kToolRowHeight);
   CBGuitarKind->SetDropWidth(12);
   CBGuitarKind->SetFont(arial);
   CBGuitarKind->SetFlat(false);
@@ -115,7 +115,7 @@ void TFGuitar::MakeValueAndPlayButtons() {
   TFont music;
   music.Name = MusicFontName;
   music.Height = -24;
-  CBGuitarDuration = MakeButton("CBGuitarDuration", 2, RowTop(1), 35, kRowHeight);
+  CBGuitarDuration = MakeButton("CBGuitarDuration", 2, ToolRowTop(1), 35, kToolRowHeight);
   CBGuitarDuration->SetFont(music);
   CBGuitarDuration->SetDropWidth(12);
   CBGuitarDuration->SetFlat(false);
@@ -130,7 +130,7 @@ void TFGuitar::MakeValueAndPlayButtons() {
     picker->DropDownBelow(*CBGuitarDuration);
   };
 
-  CBPlay = MakeButton("CBPlay", 8, RowTop(2), 23, kRowHeight);
+  CBPlay = MakeButton("CBPlay", 8, ToolRowTop(2), 23, kToolRowHeight);
   CBPlay->SetFlat(false);
   CBPlay->SetCustomDraw(true);
   CBPlay->OnDrawCharButton = [this](TObject*, TCanvas& c, TRect r) {

@@ -49,14 +49,14 @@ bool LearnDrumKey(TQSScore& score, int key, uint8_t pitch, uint8_t head) {
   return true;
 }
 
-std::vector<std::string> TextLines(const std::string& text) {
+std::vector<std::string> TextLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t from = 0;
-  for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string::npos; from = at + 1) {
-    lines.push_back(text.substr(from, at - from));
+  for (size_t at; (at = text.find_first_of("\r\n", from)) != std::string_view::npos; from = at + 1) {
+    lines.emplace_back(text.substr(from, at - from));
     if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
   }
-  lines.push_back(text.substr(from));
+  lines.emplace_back(text.substr(from));
   while (lines.size() > 1 && Trim(lines.back()).empty()) lines.pop_back();
   return lines;
 }

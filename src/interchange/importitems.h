@@ -32,7 +32,7 @@ bool LearnDrumKey(TQSScore& score, int key, uint8_t pitch, uint8_t head = 255);
 
 // The lines of a text as a file writes them, broken at CR, LF or CR LF;
 // blank lines at its end dropped.
-std::vector<std::string> TextLines(const std::string& text);
+std::vector<std::string> TextLines(std::string_view text);
 
 // An instrument name put first into the first measure of a part, in 10
 // point Arial, centred on the part by the layout; a line break in the name

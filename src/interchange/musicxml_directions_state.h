@@ -38,6 +38,10 @@ struct TDirectionState {
   int BeatDots = 0;
   double PerMinute = 0;
   double SoundQuarters = 0;  // the tempo of its sound
+  // Its jump, from its words or its sound: a D.S. or D.C., or where the
+  // music leaves for the coda ("To Coda") or ends ("Fine") the second time.
+  enum TJump : uint8_t { jNone, jDalSegno, jDaCapo, jToCoda, jFine };
+  TJump Jump = jNone;
   std::string ShiftType;
   int ShiftSize = 8;
   bool ShiftRead = false;
@@ -59,7 +63,7 @@ struct TDirectionState {
 
   // A part of a dynamics element: a letters element (code) or letters of
   // no element of their own (code 0).
-  void DynamicsPart(const std::string& letters, int code) {
+  void DynamicsPart(std::string_view letters, int code) {
     if (DynamicsParts++ == 0) DynamicsFirstCode = code;
     DynamicsLetters += Trim(letters);
   }

@@ -143,6 +143,7 @@ class TWriter {
     measureCount_ = PieceMeasureCount(piece_);
     TermTempos();
     FindEndings();
+    FindJumps();
     wordsWithMark_.clear();
     for (TQSPart* part : piece_.PartList()) WritePart(*part);
     Line(0, "</score-partwise>");
@@ -176,6 +177,15 @@ class TWriter {
   std::unordered_set<const TQSItem*> wordsWithMark_;
   // Per measure the ending that begins there and the one that ends there.
   std::vector<const TQSMark*> endingStarts_, endingStops_;
+  // The coda signs the music leaves from the second time, by their words
+  // ("To Coda", "Fine"); the words that end a D.S. or D.C.
+  struct TLeave {
+    const char* Words;
+    const char* Sound;  // its attribute of the sound element
+    const char* Value;
+  };
+  std::unordered_map<const TQSItem*, TLeave> leaves_;
+  const char* jumpEnd_ = "";
 
   // Tempo terms change the tempo in force by a percentage. A file tells
   // the tempo a direction sets, so each term's is worked out as playback
@@ -459,7 +469,7 @@ class TWriter {
     Attributes(j, column);
     if (part_->Index == 0 && j == 0) PieceTempo(column);
     if (part_->Index == 0) Tempos(column);
-    if (part_->Index == 0) JumpSigns(column);
+    if (part_->Index == 0) JumpSigns(j, column);
     if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->PartCount > 0) {
       size_t p = std::min<size_t>(static_cast<size_t>(part_->Index), rec->PartCount - 1);
       if (p < rec->KeyByPart.size() && rec->KeyByPart[p])
@@ -654,19 +664,66 @@ class TWriter {
     }
   }
 
-  // Segno and coda signs stand in the measure's column, one for every
-  // part: written once, with the first part, above its staff.
-  void JumpSigns(TQSColumn* column) {
+  // Segno and coda signs, D.S. and D.C. stand in the measure's column, one
+  // for every part: written once, with the first part, above its staff,
+  // each with the sound that makes other programs jump. A coda sign the
+  // music leaves from is written as words at the end of the measure before
+  // (where it is left).
+  void JumpSigns(int j, TQSColumn* column) {
+    const TQSColumn* next = j + 1 < measureCount_ ? piece_.GetColumn(j + 1) : nullptr;
+    if (next)
+      for (const TQSItem* item : next->Items)
+        if (auto leave = leaves_.find(item); leave != leaves_.end()) LeaveWords(leave->second, measureLength_);
     if (!column) return;
     for (TQSItem* item : column->Items) {
-      if (item->ItemType != kind::Segno && item->ItemType != kind::Coda) continue;
+      const int k = item->ItemType;
       const auto* sign = static_cast<const TQSMark*>(item);
+      const int time = std::min<int>(sign->Fields.Time, measureLength_);
+      if (k == kind::DaCapo || k == kind::DalSegno)
+        JumpWords(std::string(k == kind::DaCapo ? "D.C." : "D.S.") + jumpEnd_,
+                  k == kind::DaCapo ? Attr("dacapo", "yes") : Attr("dalsegno", "segno"), time);
+      if ((k != kind::Segno && k != kind::Coda) || (j > 0 && leaves_.count(item))) continue;
+      if (leaves_.count(item)) {  // in the first measure: where it stands
+        LeaveWords(leaves_.at(item), time);
+        continue;
+      }
       Open(3, "direction", Attr("placement", "above"));
       Open(4, "direction-type");
-      Empty(5, item->ItemType == kind::Segno ? "segno" : "coda");
+      Empty(5, k == kind::Segno ? "segno" : "coda");
       Close(4, "direction-type");
-      if (sign->Fields.Time > 0) Element(4, "offset", Div(std::min<int>(sign->Fields.Time, measureLength_)));
+      if (time > 0) Element(4, "offset", Div(time));
+      Empty(4, "sound", k == kind::Segno ? Attr("segno", "segno") : Attr("coda", "coda"));
       Close(3, "direction");
+    }
+  }
+  void LeaveWords(const TLeave& leave, int time) { JumpWords(leave.Words, Attr(leave.Sound, leave.Value), time); }
+  void JumpWords(const std::string& words, const std::string& sound, int time) {
+    Open(3, "direction", Attr("placement", "above"));
+    Open(4, "direction-type");
+    Element(5, "words", words);
+    Close(4, "direction-type");
+    if (time > 0) Element(4, "offset", Div(time));
+    Empty(4, "sound", sound);
+    Close(3, "direction");
+  }
+
+  // The coda signs in the piece's order toggle the music left out on the
+  // way back: the first of a pair is where a later D.S. or D.C. leaves for
+  // the coda (the second), one without a second is its Fine.
+  void FindJumps() {
+    std::vector<std::pair<int, const TQSItem*>> codas;
+    int lastJump = -1;
+    for (int c = 0; c < measureCount_ && c < piece_.ColumnCount(); ++c)
+      if (const TQSColumn* column = piece_.GetColumn(c))
+        for (const TQSItem* item : column->Items) {
+          if (item->ItemType == kind::Coda) codas.emplace_back(c, item);
+          if (item->ItemType == kind::DaCapo || item->ItemType == kind::DalSegno) lastJump = c;
+        }
+    for (size_t i = 0; i < codas.size(); i += 2) {
+      if (codas[i].first > lastJump) break;
+      const bool toCoda = i + 1 < codas.size();
+      leaves_[codas[i].second] = toCoda ? TLeave{"To Coda", "tocoda", "coda"} : TLeave{"Fine", "fine", "yes"};
+      jumpEnd_ = toCoda ? " al Coda" : " al Fine";
     }
   }
 

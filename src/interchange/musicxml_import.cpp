@@ -304,8 +304,8 @@ size_t FindRoot(const TQSTagList& tags) {
   for (size_t i = 0; i < tags.Tags.size(); ++i) {
     const TQSTag& t = tags.Tags[i];
     if (t.IsAttribute) continue;
-    if (SameText(t.Name, "score-partwise")) return i;
-    if (SameText(t.Name, "score-timewise"))
+    if (SameText(t.Name(), "score-partwise")) return i;
+    if (SameText(t.Name(), "score-timewise"))
       throw EMusicXmlError("The file is a timewise MusicXML score, which cannot be read; only partwise scores can.");
     if (t.Depth == 0) break;
   }

@@ -31,7 +31,7 @@ struct TLyricState {
 
   // The verse of a lyric's number: numbers count from 1; a name (a chorus,
   // a language) gets a verse of its own after the highest used.
-  int VerseNumber(const std::string& text) {
+  int VerseNumber(std::string_view text) {
     const std::string t = Trim(text);
     int n;
     if (TryStrToInt(t, n)) {

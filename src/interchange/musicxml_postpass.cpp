@@ -814,7 +814,16 @@ class TPostPass {
         if (TQSMeasure* m = part->GetMeasure(h))
           for (TQSItem* item : m->Items)
             if ((AsNote(item) || AsRest(item)) && item->TimePosition() >= length) end = std::max(end, TimedItemEnd(*item));
-      if (length > 0 && end > length) column->Fields.Meter = MeterOfLength(end);
+      if (length <= 0 || end <= length) continue;
+      column->Fields.Meter = MeterOfLength(end);
+      if (!column->Fields.Meter) continue;
+      // A barline the file puts at the measure's right stands after its
+      // last note, where the measure now ends, not after its written
+      // beats.
+      const int ends = MeterLength(column->Fields.Meter);
+      for (TQSItem* item : column->Items)
+        if (item->ItemType >= kind::RepeatClose && item->ItemType <= kind::CompositionEnd && item->TimePosition() >= length)
+          static_cast<TQSMark*>(item)->Fields.Time = static_cast<uint16_t>(ends);
     }
   }
 

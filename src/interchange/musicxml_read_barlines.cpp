@@ -16,14 +16,14 @@ bool TReader::OnBarline(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnLocation(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Barline)
     barlines_.Position = SameText(text, "left") || SameText(text, "middle") ? 0 : at_.MeasureLength;
   return false;
 }
 
 bool TReader::OnBarStyle(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Barline && at_.Measure) {
     if (SameText(text, "light-heavy")) SetBarKind(kind::CompositionEnd);
     else if (SameText(text, "light-light")) SetBarKind(kind::SectionEnd);
@@ -38,7 +38,7 @@ bool TReader::OnBarStyle(const TQSTag& tag, int parent) {
 bool TReader::OnRepeat(const TQSTag&, int parent) {
   if (parent != Barline || !at_.Measure) return false;
   {
-    const std::string* dir = AttributeOf(index_, mx::Direction);
+    const std::string_view* dir = AttributeOf(index_, mx::Direction);
     SetBarKind(dir && SameText(*dir, "backward") ? kind::RepeatClose : kind::RepeatOpen);
   }
   return false;
@@ -53,14 +53,14 @@ bool TReader::OnPrint(const TQSTag&, int parent) {
 }
 
 bool TReader::OnNewSystem(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
     EnsureColumn(at_.Measure->Index - 1)->Fields.SystemBreak = 1;
   return false;
 }
 
 bool TReader::OnNewPage(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   // The measure opens the new page: the page ends after the one before it.
   if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
     EnsureColumn(at_.Measure->Index - 1)->Fields.PageBreak = 1;
@@ -78,7 +78,7 @@ bool TReader::OnMultipleRest(const TQSTag& tag, int parent) {
     if (count > 1) {
       int& known = data_.MultiRests[at_.Measure->Index];
       known = std::max(known, std::min(count, 9999));
-      const std::string* symbols = AttributeOf(index_, mx::UseSymbols);
+      const std::string_view* symbols = AttributeOf(index_, mx::UseSymbols);
       if (symbols && SameText(Trim(*symbols), "yes")) data_.MultiRestSymbols.insert(at_.Measure->Index);
     }
   }

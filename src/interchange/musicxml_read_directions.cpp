@@ -8,7 +8,7 @@ namespace mxml {
 using namespace mx;
 
 // A hairpin begins (crescendo, diminuendo) or ends at the position.
-void TReader::WedgeType(const std::string& text) {
+void TReader::WedgeType(std::string_view text) {
   if (!at_.Measure) return;
   if (SameText(text, "crescendo") || SameText(text, "diminuendo")) {
     spanners_.Wedge = MeasureMark(kind::Dynamics, at_.Position);
@@ -23,7 +23,7 @@ void TReader::WedgeType(const std::string& text) {
 }
 
 bool TReader::OnDirection(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (tag.IsAttribute && parent == Arpeggiate && notes_.Mark && notes_.Mark->ItemType == kind::Arpeggio) {
     if (SameText(text, "up")) notes_.Mark->Fields.Style = TQSMark::kArpeggioUp;
     else if (SameText(text, "down")) notes_.Mark->Fields.Style = TQSMark::kArpeggioDown;
@@ -38,6 +38,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directions_.Staff = 0;
   directions_.Words = nullptr;
   directions_.Term = nullptr;
+  directions_.Jump = TDirectionState::jNone;
   directions_.Items.clear();
   directions_.Index = index_;
   directions_.BracketsRead.clear();
@@ -53,7 +54,7 @@ bool TReader::OnMetronome(const TQSTag&, int parent) {
 }
 
 bool TReader::OnBeatUnit(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   // The first unit of a metronome mark; a second one would change it.
   if (parent == Metronome && directions_.BeatUnit.empty()) directions_.BeatUnit = Trim(text);
   return false;
@@ -65,13 +66,13 @@ bool TReader::OnBeatUnitDot(const TQSTag&, int parent) {
 }
 
 bool TReader::OnPerMinute(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Metronome) directions_.PerMinute = LeadingDecimal(text);
   return false;
 }
 
 bool TReader::OnTempo(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (!tag.IsAttribute || parent != Sound || !at_.Measure) return false;
   if (double q; TryStrToFloat(Trim(text), q) && std::isfinite(q) && q > 0) {
     if (directions_.Depth >= 0) directions_.SoundQuarters = q;
@@ -96,9 +97,9 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
   }
   if (parent != DirectionType || !at_.Measure) return false;
   TBracketRead b;
-  if (const std::string* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
-  if (const std::string* number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
-  if (const std::string* end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
+  if (const std::string_view* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
+  if (const std::string_view* number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
+  if (const std::string_view* end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
   directions_.BracketsRead.push_back(b);
   return false;
 }
@@ -129,30 +130,21 @@ bool TReader::OnOffset(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnSize(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == OctaveShift) directions_.ShiftSize = NumberOf(text, 8);
   return false;
 }
 
 bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == DirectionType && at_.Measure) RehearsalMark(Trim(text));
   return false;
 }
 
 bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
   // A sign of the score's play order: one per measure serves every part.
-  if (parent == DirectionType && at_.Measure) {
-    TQSColumn* column = EnsureColumn(at_.Measure->Index);
-    const TQSItemType k = tag.Code == Segno ? kind::Segno : kind::Coda;
-    const bool there = std::any_of(column->Items.begin(), column->Items.end(),
-                                   [k](const TQSItem* i) { return i->ItemType == k; });
-    if (!there) {
-      auto* sign = Make<TQSMark>(k, column);
-      sign->Fields.Time = static_cast<uint16_t>(at_.Position);
-      sign->Fields.OffsetY = kJumpSignAboveOffset;
-    }
-  }
+  if (parent == DirectionType && at_.Measure)
+    JumpSignAt(at_.Measure->Index, tag.Code == Segno ? kind::Segno : kind::Coda, at_.Position);
   return false;
 }
 
@@ -160,7 +152,7 @@ bool TReader::OnDynamics(const TQSTag& tag, int parent) {
   if (parent == Notations && notes_.Note && at_.Measure) {
     // Dynamics of a note (as some programs write an sfz): a mark at the
     // note, below its staff unless placed above.
-    const std::string* placement = AttributeOf(index_, mx::Placement);
+    const std::string_view* placement = AttributeOf(index_, mx::Placement);
     const bool above = placement && SameText(Trim(*placement), "above");
     directions_.Above = above;
     notes_.Mark = directions_.Dynamics = MeasureMark(kind::Dynamics, notes_.Note->Fields.Time);
@@ -190,7 +182,7 @@ bool TReader::OnDynamicsLetters(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnOtherDynamics(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Dynamics && directions_.Dynamics) directions_.DynamicsPart(text, 0);
   return false;
 }
@@ -199,9 +191,34 @@ bool TReader::OnWedge(const TQSTag&, int parent) {
   return parent == DirectionType && at_.Measure;
 }
 
+namespace {
+
+// The jump that words name as other programs write them ("D.S. al Coda",
+// "D.C. al Fine", "To Coda", "Fine").
+TDirectionState::TJump JumpOfWords(std::string_view words) {
+  // Kept as a string: the view must not outlive the trimmed copy.
+  const std::string text = Trim(words);
+  auto starts = [&text](std::string_view head) {
+    return text.size() >= head.size() && SameText(std::string_view(text).substr(0, head.size()), head);
+  };
+  if (starts("D.S.") || starts("D. S.") || starts("Dal Segno")) return TDirectionState::jDalSegno;
+  if (starts("D.C.") || starts("D. C.") || starts("Da Capo")) return TDirectionState::jDaCapo;
+  if (starts("To Coda")) return TDirectionState::jToCoda;
+  if (SameText(text, "Fine")) return TDirectionState::jFine;
+  return TDirectionState::jNone;
+}
+
+}  // namespace
+
 bool TReader::OnWords(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != DirectionType) return false;
+  // The words of a jump are the score's jump mark, which shows them.
+  if (const auto jump = JumpOfWords(text); jump != TDirectionState::jNone && at_.Measure) {
+    directions_.Jump = jump;
+    lyrics_.Lyric = nullptr;
+    return true;
+  }
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Term, at_.Measure);
   lyrics_.Lyric->Fields.Time = static_cast<uint16_t>(at_.Position);
@@ -218,13 +235,13 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFontStyle(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Words && lyrics_.Lyric && SameText(text, "italic")) lyrics_.Lyric->Fields.FontStyle |= fsItalic;
   return false;
 }
 
 bool TReader::OnFontWeight(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Words && lyrics_.Lyric && SameText(text, "bold")) lyrics_.Lyric->Fields.FontStyle |= fsBold;
   return false;
 }
@@ -238,7 +255,7 @@ bool TReader::OnPedal(const TQSTag&, int parent) {
 }
 
 bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetY, text, true);
   else if ((parent == Dynamics || parent == Pedal) && notes_.Mark) Offset(notes_.Mark->Fields.OffsetY, text, true);
   else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetY, text, true);
@@ -246,7 +263,7 @@ bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnRelativeX(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetX, text, false);
   else if (parent == Dynamics && notes_.Mark) Offset(notes_.Mark->Fields.OffsetX, text, false);
   else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetX, text, false);
@@ -258,11 +275,11 @@ bool TReader::OnSound(const TQSTag&, int parent) {
 }
 
 bool TReader::OnDirective(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != mx::Measure || !at_.Measure) return false;
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Lyric, at_.Measure);
-  lyrics_.Lyric->Lines.push_back(text);
+  lyrics_.Lyric->Lines.emplace_back(text);
   notes_.Mark = nullptr;
   return false;
 
@@ -271,8 +288,59 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
-    directions_.DynamicsPart(std::string(tag.Name), 0);
+    directions_.DynamicsPart(tag.Name(), 0);
+  // The jump a sound makes, of a direction or standing in the measure by
+  // itself (then where it stands).
+  if (parent == Sound && tag.IsAttribute && at_.Measure) {
+    const std::string_view name = tag.Name();
+    const auto before = directions_.Jump;
+    if (SameText(name, "dalsegno")) directions_.Jump = TDirectionState::jDalSegno;
+    else if (SameText(name, "dacapo") && SameText(Trim(tag.Text), "yes")) directions_.Jump = TDirectionState::jDaCapo;
+    else if (SameText(name, "tocoda")) directions_.Jump = TDirectionState::jToCoda;
+    else if (SameText(name, "fine")) directions_.Jump = TDirectionState::jFine;
+    if (directions_.Depth < 0 && directions_.Jump != before) {
+      directions_.Position = at_.Position;
+      JumpMark();
+      directions_.Jump = TDirectionState::jNone;
+    }
+  }
   return false;
+}
+
+// A direction's jump as the score's mark, one per measure for every part:
+// a D.S. or D.C. at the measure's end; a "To Coda" or "Fine" as the coda
+// sign from which the music is left out the second time, so at the next
+// measure's start when it stands after the measure's start (once the file
+// is read, and only when that measure is there).
+void TReader::JumpMark() {
+  if (directions_.Jump == TDirectionState::jNone || !at_.Measure) return;
+  const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
+  if (leaves && directions_.Position > 0) {
+    leavesAt_.push_back(at_.Measure->Index + 1);
+    return;
+  }
+  if (leaves) JumpSignAt(at_.Measure->Index, kind::Coda, 0);
+  else
+    JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
+               std::max(at_.MeasureLength, directions_.Position));
+}
+
+void TReader::PlaceLeaves() {
+  int measures = 0;
+  for (int p = 0; p < piece_.PartCount(); ++p) measures = std::max(measures, piece_.GetPart(p)->MeasureCount());
+  for (int m : leavesAt_)
+    if (m < measures) JumpSignAt(m, kind::Coda, 0);
+  leavesAt_.clear();
+}
+
+// A jump mark of the kind in the measure's column, unless one is there.
+void TReader::JumpSignAt(int measure, TQSItemType k, int time) {
+  TQSColumn* column = EnsureColumn(measure);
+  if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; }))
+    return;
+  auto* mark = Make<TQSMark>(k, column);
+  mark->Fields.Time = static_cast<uint16_t>(time);
+  mark->Fields.OffsetY = kJumpSignAboveOffset;
 }
 
 }  // namespace mxml

@@ -24,21 +24,21 @@ bool TReader::OnRoot(const TQSTag&, int parent) {
 }
 
 bool TReader::OnRootStep(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Root && harmony_.Chord)
     harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0xF0) | StepIndex(text));
   return false;
 }
 
 bool TReader::OnRootAlter(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Root && harmony_.Chord)
     harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0x0F) | AlterBits(text));
   return false;
 }
 
 bool TReader::OnKind(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Harmony && harmony_.Chord) harmony_.SetKind(Trim(text));
   return false;
 }
@@ -113,7 +113,7 @@ bool TReader::OnBass(const TQSTag&, int parent) {
 }
 
 bool TReader::OnBassStep(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Bass && harmony_.Chord) {
     std::vector<uint8_t>& c = harmony_.Code();
     if (c[1] == 0) c.push_back(0);
@@ -124,7 +124,7 @@ bool TReader::OnBassStep(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnBassAlter(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Bass && harmony_.Chord && harmony_.Code()[1])
     harmony_.Code().back() = static_cast<uint8_t>((harmony_.Code().back() & 0x0F) | AlterBits(text));
   return false;
@@ -163,7 +163,7 @@ bool TReader::OnFrameNote(const TQSTag& tag, int parent) {
 
 bool TReader::OnFrameBarre(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != FrameNote || harmony_.FrameNotes.empty()) return false;
-  const std::string* type = AttributeOf(index_, mx::Type);
+  const std::string_view* type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) harmony_.FrameNotes.back().BarreStart = true;
   return false;
 }

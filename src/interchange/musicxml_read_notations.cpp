@@ -25,7 +25,7 @@ bool TReader::OnSlur(const TQSTag&, int parent) {
 }
 
 bool TReader::OnPlacement(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Direction) directions_.Above = SameText(text, "above");
   if (parent == Slur) {
     spanners_.SlurPlacement = SameText(text, "above") ? 1 : SameText(text, "below") ? 0 : -1;
@@ -117,7 +117,7 @@ bool TReader::OnOrientation(const TQSTag& tag, int parent) {
 // rising or falling as the note it leads to lies.
 bool TReader::OnGlissando(const TQSTag&, int parent) {
   if (parent != Notations || !notes_.Note) return false;
-  const std::string* type = AttributeOf(index_, mx::Type);
+  const std::string_view* type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) {
     bool has = false;
     for (TQSItem* item : notes_.Note->Items) has = has || item->ItemType == kind::Glissando;
@@ -133,7 +133,7 @@ bool TReader::OnGlissando(const TQSTag&, int parent) {
 
 bool TReader::OnWavyLine(const TQSTag&, int parent) {
   if (parent != Ornaments || !notes_.Note || !at_.Measure) return false;
-  const std::string* type = AttributeOf(index_, mx::Type);
+  const std::string_view* type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) {
     spanners_.Trill = nullptr;
     for (TQSItem* item : at_.Measure->Items)
@@ -168,8 +168,8 @@ bool TReader::OnArpeggiate(const TQSTag&, int parent) {
 bool TReader::OnTuplet(const TQSTag&, int parent) {
   if (parent != Notations || !(notes_.Note || notes_.Rest)) return false;
   TTupletElement e;
-  if (const std::string* number = AttributeOf(index_, mx::Number)) e.Number = NumberOf(*number, 1);
-  if (const std::string* type = AttributeOf(index_, mx::Type)) {
+  if (const std::string_view* number = AttributeOf(index_, mx::Number)) e.Number = NumberOf(*number, 1);
+  if (const std::string_view* type = AttributeOf(index_, mx::Type)) {
     e.Start = SameText(Trim(*type), "start");
     e.Stop = SameText(Trim(*type), "stop");
   }
@@ -314,13 +314,13 @@ bool TReader::OnShowNumber(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnTremolo(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   // Strokes through the stem of one note or chord. A tremolo between two
   // notes is the score's strokes beside the first note, in the room before
   // the second; the second carries none. Each of the two keeps the value
   // the file writes (the whole tremolo's) and the duration it gives.
   if (parent != Ornaments || !notes_.Note || ChordHasMark(kind::Tremolo)) return false;
-  const std::string* type = AttributeOf(index_, mx::Type);
+  const std::string_view* type = AttributeOf(index_, mx::Type);
   const std::string form = type ? Trim(*type) : std::string();
   if (SameText(form, "stop")) return false;
   notes_.Mark = NoteMark(kind::Tremolo, SameText(form, "start") ? 0 : TQSMark::kStyleAttached);
@@ -336,7 +336,7 @@ bool TReader::OnBowing(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFingering(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   const std::string f = Trim(text);
   if (parent == FrameNote && !harmony_.FrameNotes.empty()) {
     harmony_.FrameNotes.back().Finger = SameText(f, "t") ? kFrameThumb : std::clamp(NumberOf(f, 0), 0, 5);
@@ -359,7 +359,7 @@ bool TReader::OnTechnical(const TQSTag&, int parent) {
 }
 
 bool TReader::OnString(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   // The file counts strings from the highest, the score from the lowest.
   if (parent == FrameNote && !harmony_.FrameNotes.empty()) harmony_.FrameNotes.back().String = NumberOf(text, 0);
   if (parent == Technical && notes_.Note) {
@@ -372,7 +372,7 @@ bool TReader::OnString(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFret(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == FrameNote && !harmony_.FrameNotes.empty()) harmony_.FrameNotes.back().Fret = NumberOf(text, -1);
   if (parent == Technical && notes_.Note) {
     notes_.Note->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);

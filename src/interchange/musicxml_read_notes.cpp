@@ -65,7 +65,7 @@ bool TReader::OnWrittenAccidental(const TQSTag& tag, int parent) {
   if (parent != Note || !notes_.Note || tag.IsAttribute || !notes_.Info) return false;
   notes_.Info->AccidentalShown = true;
   auto yes = [&](int code) {
-    const std::string* value = AttributeOf(index_, code);
+    const std::string_view* value = AttributeOf(index_, code);
     return value && SameText(Trim(*value), "yes");
   };
   notes_.Info->AccidentalEnclosure = yes(mx::Parentheses) ? 1 : yes(mx::Bracket) ? 2 : 0;
@@ -75,7 +75,7 @@ bool TReader::OnWrittenAccidental(const TQSTag& tag, int parent) {
 bool TReader::OnGrace(const TQSTag&, int parent) {
   if (parent == Note && notes_.Note) {
     notes_.Info->Grace = true;
-    const std::string* slash = AttributeOf(index_, mx::Slash);
+    const std::string_view* slash = AttributeOf(index_, mx::Slash);
     notes_.Info->GraceSlash = slash && SameText(Trim(*slash), "yes");
   }
   return false;
@@ -109,14 +109,14 @@ bool TReader::OnInstrument(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStep(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if ((parent == Pitch || parent == Unpitched) && notes_.Note)
     notes_.Note->Fields.Pitch = static_cast<uint8_t>((notes_.Note->Fields.Pitch & 0xF0) | StepIndex(text));
   return false;
 }
 
 bool TReader::OnAlter(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Pitch && notes_.Note) {
     notes_.Info->Alter = std::clamp(NumberOf(text, 0), -2, 2);
     notes_.Info->HasAlter = true;
@@ -125,7 +125,7 @@ bool TReader::OnAlter(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnOctave(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if ((parent == Pitch || parent == Unpitched) && notes_.Note) {
     // Octaves 0-9: the range of written music.
     int o = std::clamp(NumberOf(text, 5), 0, 9) + 1;
@@ -135,7 +135,7 @@ bool TReader::OnOctave(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnDuration(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Note && notes_.Note) NoteDuration(tag);
   else if (parent == Rest && notes_.Rest) RestDuration(tag);
   else if (parent == Backup) at_.Position = std::max(0, at_.Position - Ticks(text));
@@ -158,7 +158,7 @@ bool TReader::OnDuration(const TQSTag& tag, int parent) {
 // The type attribute tells what its element is or does; the type element
 // is a note's or rest's written value.
 bool TReader::OnType(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (tag.IsAttribute) {
     switch (parent) {
       case Creator:
@@ -223,7 +223,7 @@ bool TReader::OnVoice(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStaff(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == Note && notes_.Note) NoteStaff(notes_.Note->Fields.StaffVoice, tag);
   else if ((parent == Rest || parent == Forward) && notes_.Rest) NoteStaff(notes_.Rest->Fields.StaffVoice, tag);
   else if (parent == Direction) {
@@ -251,7 +251,7 @@ bool TReader::OnStaff(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStem(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   // A stem the file leaves out ("none") is drawn as the score draws it.
   if (parent == Note && notes_.Note && !SameText(Trim(text), "none")) {
     notes_.Note->SetStemDown(!SameText(text, "up"));
@@ -261,7 +261,7 @@ bool TReader::OnStem(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnPrintObject(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (!SameText(Trim(text), "no")) return false;
   if (parent == Note && notes_.Info) notes_.Info->Hidden = true;
   else if ((parent == PartName || parent == PartNameDisplay) && at_.Part)
@@ -289,7 +289,7 @@ bool TReader::OnLyric(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnSyllabic(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != Lyric || !lyrics_.Lyric) return false;
   // Only the first of syllables sung on one note joins the one before, and
   // only when that one left its word open: a first syllable that the file
@@ -302,10 +302,10 @@ bool TReader::OnSyllabic(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnText(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != Lyric || !lyrics_.Lyric) return false;
-  if (lyrics_.Elision && !lyrics_.Lyric->Lines.empty()) lyrics_.Lyric->Lines.back() += lyrics_.ElisionText + text;
-  else lyrics_.Lyric->Lines.push_back(text);
+  if (lyrics_.Elision && !lyrics_.Lyric->Lines.empty()) lyrics_.Lyric->Lines.back().append(lyrics_.ElisionText).append(text);
+  else lyrics_.Lyric->Lines.emplace_back(text);
   lyrics_.Elision = false;
   return false;
 }
@@ -331,13 +331,13 @@ bool TReader::OnNormalType(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnActualNotes(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == TimeModification && (notes_.Note || notes_.Rest)) notes_.TupletActual = NumberOf(text, 3);
   return false;
 }
 
 bool TReader::OnNormalNotes(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == TimeModification && (notes_.Note || notes_.Rest)) notes_.TupletNormal = NumberOf(text, 0);
   return false;
 }

@@ -23,26 +23,26 @@ bool TReader::OnPart(const TQSTag& tag, int) {
 }
 
 bool TReader::OnWorkTitle(const TQSTag& tag, int) {
-  const std::string& text = tag.Text;
+  const std::string text(tag.Text);
   Title(text, false, tag.Code == WorkNumber);
   return true;
 }
 
 bool TReader::OnMovementTitle(const TQSTag& tag, int) {
-  const std::string& text = tag.Text;
+  const std::string text(tag.Text);
   Title(text, true, tag.Code == MovementNumber);
   return true;
 }
 
 bool TReader::OnCreator(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != Identification) return false;
   header_.Creator = text;
   return true;
 }
 
 // The creator just read is the composer or the lyricist.
-void TReader::CreatorType(const std::string& text) {
+void TReader::CreatorType(std::string_view text) {
   if (SameText(text, "composer")) {
     score_.Composer = header_.Creator;
     CreatorText(header_.Creator, true);
@@ -53,7 +53,7 @@ void TReader::CreatorType(const std::string& text) {
 }
 
 bool TReader::OnRights(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string text(tag.Text);
   if (parent != Identification) return false;
   score_.Rights = text;
   header_.Text = NewText(text, 10, (PageWidthUnits() - TextWidthOf(text, 10)) / 2,
@@ -133,8 +133,8 @@ bool TReader::OnPageSize(const TQSTag& tag, int) {
 // ends are its lines. Words holding more than text keep the list's text.
 std::string TReader::CreditWordsLines(const TQSTag& tag) const {
   const std::string& doc = tags_.Document;
-  size_t p = tag.Offset;
-  if (p >= doc.size() || doc[p] != '<') return tag.Text;
+  size_t p = tags_.OffsetOf(tag);
+  if (p >= doc.size() || doc[p] != '<') return std::string(tag.Text);
   char quote = 0;
   for (++p; p < doc.size(); ++p) {
     const char c = doc[p];
@@ -146,9 +146,9 @@ std::string TReader::CreditWordsLines(const TQSTag& tag) const {
       break;
     }
   }
-  if (p >= doc.size() || doc[p - 1] == '/') return tag.Text;
+  if (p >= doc.size() || doc[p - 1] == '/') return std::string(tag.Text);
   const size_t end = doc.find('<', p + 1);
-  if (end == std::string::npos || doc.compare(end, 2, "</") != 0) return tag.Text;
+  if (end == std::string::npos || doc.compare(end, 2, "</") != 0) return std::string(tag.Text);
   std::string raw;
   for (size_t i = p + 1; i < end; ++i) {
     const char c = doc[i];
@@ -165,7 +165,7 @@ std::string TReader::CreditWordsLines(const TQSTag& tag) const {
 }
 
 // A position or size in tenths; -1 for none (or one beyond any page).
-double TReader::TenthsOf(const std::string& text) {
+double TReader::TenthsOf(std::string_view text) {
   double v = 0;
   if (!TryStrToFloat(Trim(text), v) || !std::isfinite(v) || std::fabs(v) > 1e6) return -1;
   return v;
@@ -319,7 +319,7 @@ bool TReader::OnScorePart(const TQSTag&, int parent) {
 }
 
 bool TReader::OnId(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == MidiInstrument) {
     partList_.MidiInstrument = Trim(text);
   } else if (parent == Instrument) {
@@ -341,7 +341,7 @@ bool TReader::OnId(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnPartName(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string text(tag.Text);
   if (parent != ScorePart || !at_.Part) return false;
   at_.Part->SetName(text);
   partList_.Names[at_.Part].first = text;
@@ -349,7 +349,7 @@ bool TReader::OnPartName(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnPartAbbreviation(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent != ScorePart || !at_.Part) return false;
   partList_.Names[at_.Part].second = text;
   return true;
@@ -366,7 +366,7 @@ bool TReader::OnPartGroup(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnGroupSymbol(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == PartGroup) partList_.GroupSymbol = text;
   return false;
 }
@@ -413,7 +413,7 @@ bool TReader::OnMidiInstrument(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnMidiChannel(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == MidiInstrument && at_.Part) {
     at_.Part->SetChannel(uint8_t(std::clamp(NumberOf(text, 1), 1, 16) - 1));
     partList_.ChannelGiven.push_back(at_.Part);
@@ -422,7 +422,7 @@ bool TReader::OnMidiChannel(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnMidiProgram(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == MidiInstrument && at_.Part) at_.Part->SetInstrument(uint8_t(std::clamp(NumberOf(text, 1), 1, 128) - 1));
   return false;
 }
@@ -433,7 +433,7 @@ bool TReader::OnEncodingDetail(const TQSTag&, int) {
 }
 
 bool TReader::OnMidiUnpitched(const TQSTag& tag, int parent) {
-  const std::string& text = tag.Text;
+  const std::string_view text = tag.Text;
   if (parent == MidiInstrument && at_.Part)
     partList_.DrumKeys[{at_.Part, partList_.MidiInstrument}] = std::clamp(NumberOf(text, 1), 1, 128) - 1;
   return false;

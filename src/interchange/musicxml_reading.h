@@ -76,7 +76,7 @@ inline int StepIndex(std::string_view s) {
 // Numbers beyond a billion either way are cut to it, so that counting
 // from 0 or 1 and adding a few never leaves the int range.
 constexpr int kMaxFileNumber = 999999999;
-inline int NumberOf(const std::string& text, int defaultValue) {
+inline int NumberOf(std::string_view text, int defaultValue) {
   std::string t = Trim(text);
   int v;
   if (TryStrToInt(t, v)) return std::clamp(v, -kMaxFileNumber, kMaxFileNumber);
@@ -87,7 +87,7 @@ inline int NumberOf(const std::string& text, int defaultValue) {
 
 // The whole number a text begins with, after blanks and words such as
 // "c." ("c. 120"); 0 when it has none.
-inline int LeadingNumber(const std::string& text) {
+inline int LeadingNumber(std::string_view text) {
   int v = 0;
   bool digits = false;
   for (char ch : text) {
@@ -102,12 +102,12 @@ inline int LeadingNumber(const std::string& text) {
 }
 
 // The same with its decimal fraction, if any ("72.5").
-inline double LeadingDecimal(const std::string& text) {
+inline double LeadingDecimal(std::string_view text) {
   const int whole = LeadingNumber(text);
   const size_t first = text.find_first_of("0123456789");
-  if (whole == 0 && first == std::string::npos) return 0;
+  if (whole == 0 && first == std::string_view::npos) return 0;
   size_t at = text.find_first_not_of("0123456789", first);
-  if (at == std::string::npos || text[at] != '.' || at + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+  if (at == std::string_view::npos || text[at] != '.' || at + 1 >= text.size() || !std::isdigit(static_cast<unsigned char>(text[at + 1])))
     return whole;
   double fraction = 0, scale = 0.1;
   for (++at; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) && scale > 1e-6; ++at, scale /= 10)
@@ -116,7 +116,7 @@ inline double LeadingDecimal(const std::string& text) {
 }
 
 // The note value of a type name; 0 for a name that is not one.
-inline int TypeToTicks(const std::string& name) {
+inline int TypeToTicks(std::string_view name) {
   static const struct {
     const char* Name;
     int Ticks;
@@ -174,6 +174,7 @@ class TReader {
     if (header_.CreditDepth >= 0) FinishCredit();
     if (harmony_.FrameDepth >= 0) FinishFrame();
     EndOttavas();
+    PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
     partList_.GiveOwnChannels(piece_);
     PlaceCredits();
@@ -214,7 +215,7 @@ class TReader {
   int Px(double tenths) const { return Round(tenths * ppi_ / 254.0); }
 
   // Ticks of a duration in divisions, limited to what an item holds.
-  int Ticks(const std::string& text) const {
+  int Ticks(std::string_view text) const {
     long long v = NumberOf(text, 128);
     long long t = v * 128 / at_.Divisions;
     return static_cast<int>(std::clamp<long long>(t, 0, kMaxTicks));
@@ -237,7 +238,7 @@ class TReader {
 
   // The value of the attribute named name of the element record at index,
   // nullptr when it has none.
-  const std::string* AttributeOf(size_t element, int code) const {
+  const std::string_view* AttributeOf(size_t element, int code) const {
     const TQSTag& e = tags_.Tags[element];
     for (size_t i = element + 1; i < tags_.Tags.size(); ++i) {
       const TQSTag& a = tags_.Tags[i];
@@ -381,7 +382,7 @@ class TReader {
 
   void FinishCredit();
   void PlaceCredits();
-  static double TenthsOf(const std::string& text);
+  static double TenthsOf(std::string_view text);
   std::string CreditWordsLines(const TQSTag& tag) const;
   void PlaceCredit(const std::vector<std::string>& lines, const TCreditWords& words);
 
@@ -519,7 +520,7 @@ class TReader {
   }
 
   void SetBeam(const TQSTag& t) {
-    const std::string* number = AttributeOf(index_, mx::Number);
+    const std::string_view* number = AttributeOf(index_, mx::Number);
     if (number && NumberOf(*number, 1) != 1) return;
     if (SameText(t.Text, "begin") || SameText(t.Text, "continue")) notes_.Note->SetBeamedToNext(true);
     else if (SameText(t.Text, "end")) notes_.Note->Fields.FlagsB &= static_cast<uint8_t>(~0x03);
@@ -725,7 +726,7 @@ class TReader {
     return static_cast<int>(std::clamp<long long>(total, 0, kMaxTicks));
   }
 
-  void Offset(int16_t& field, const std::string& text, bool down) {
+  void Offset(int16_t& field, std::string_view text, bool down) {
     long long delta = static_cast<long long>(NumberOf(text, 0)) * kUnitsPerTenthNum / kUnitsPerTenthDen;
     field = static_cast<int16_t>(ClampInt16(field + (down ? -delta : delta)));
   }
@@ -814,6 +815,8 @@ class TReader {
     directions_.PerMinute = 0;
     directions_.SoundQuarters = 0;
     directions_.ShiftRead = false;
+    JumpMark();
+    directions_.Jump = TDirectionState::jNone;
   }
 
   // Words that end with a metronome mark ("Allegro (q = 120)", with a
@@ -993,7 +996,7 @@ class TReader {
       spanners_.Brackets.erase(it);
     }
     if (stop) return;
-    const std::string* placement = AttributeOf(directions_.Index, mx::Placement);
+    const std::string_view* placement = AttributeOf(directions_.Index, mx::Placement);
     const bool below = placement ? SameText(Trim(*placement), "below") : SameText(b.LineEnd, "up");
     TOpenBracket o;
     o.Measure = at_.Measure->Index;
@@ -1143,7 +1146,7 @@ class TReader {
   // ----------------------------------------------------------- harmony
 
   // Bits 4-5 of a root or bass byte from an alteration.
-  static uint8_t AlterBits(const std::string& text) {
+  static uint8_t AlterBits(std::string_view text) {
     int v = NumberOf(text, 0);
     return v > 0 ? chordcode::kSharp : v < 0 ? chordcode::kFlat : chordcode::kNatural;
   }
@@ -1189,7 +1192,7 @@ class TReader {
   bool OnMidiChannel(const TQSTag& tag, int parent);
   bool OnMidiProgram(const TQSTag& tag, int parent);
   bool OnEncodingDetail(const TQSTag& tag, int parent);
-  void CreatorType(const std::string& text);
+  void CreatorType(std::string_view text);
   bool OnCredit(const TQSTag& tag, int parent);
   bool OnCreditPage(const TQSTag& tag, int parent);
   bool OnCreditType(const TQSTag& tag, int parent);
@@ -1309,7 +1312,7 @@ class TReader {
   bool OnDynamicsLetters(const TQSTag& tag, int parent);
   bool OnOtherDynamics(const TQSTag& tag, int parent);
   bool OnWedge(const TQSTag& tag, int parent);
-  void WedgeType(const std::string& text);
+  void WedgeType(std::string_view text);
   bool OnWords(const TQSTag& tag, int parent);
   bool OnFontStyle(const TQSTag& tag, int parent);
   bool OnFontWeight(const TQSTag& tag, int parent);
@@ -1319,6 +1322,10 @@ class TReader {
   bool OnSound(const TQSTag& tag, int parent);
   bool OnDirective(const TQSTag& tag, int parent);
   bool OnOther(const TQSTag& tag, int parent);
+  void JumpMark();
+  void PlaceLeaves();
+  void JumpSignAt(int measure, TQSItemType k, int time);
+  std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
 
   // Chord symbols (musicxml_read_harmony.cpp).
   bool OnHarmony(const TQSTag& tag, int parent);

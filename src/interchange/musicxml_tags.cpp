@@ -335,6 +335,23 @@ bool NeedsCleaning(std::string_view raw) {
   return false;
 }
 
+bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\t'; }
+
+// The text without the line ends and tabulators at its two ends.
+std::string_view TrimLineEnds(std::string_view raw) {
+  while (!raw.empty() && IsLineEnd(raw.front())) raw.remove_prefix(1);
+  while (!raw.empty() && IsLineEnd(raw.back())) raw.remove_suffix(1);
+  return raw;
+}
+
+std::string WithoutLineEnds(std::string_view raw) {
+  std::string kept;
+  kept.reserve(raw.size());
+  for (char c : raw)
+    if (!IsLineEnd(c)) kept += c;
+  return kept;
+}
+
 // ---------------------------------------------------------------- encodings
 
 std::string Utf16ToUtf8Bytes(std::string_view bytes, bool bigEndian) {
@@ -371,29 +388,28 @@ std::string DeclaredEncoding(std::string_view doc) {
   return LowerCase(Trim(decl.substr(p, q - p)));
 }
 
-// The document converted to UTF-8.
-// The document as UTF-8. Taken by value: a document in UTF-8 already, the
+// The document as UTF-8. Taken over: a document in UTF-8 already, the
 // usual case, becomes the result without a copy.
-std::string DecodeDocument(std::string bytes) {
+std::string DecodeDocument(std::string&& bytes) {
   const std::string_view view(bytes);
-  if (view.substr(0, 3) == "\xEF\xBB\xBF") {
+  if (view.starts_with("\xEF\xBB\xBF")) {
     bytes.erase(0, 3);
-    return bytes;
+    return std::move(bytes);
   }
-  if (view.substr(0, 2) == "\xFF\xFE") return Utf16ToUtf8Bytes(view.substr(2), false);
-  if (view.substr(0, 2) == "\xFE\xFF") return Utf16ToUtf8Bytes(view.substr(2), true);
+  if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8Bytes(view.substr(2), false);
+  if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8Bytes(view.substr(2), true);
   // UTF-16 without a byte order mark still starts with "<".
   if (view.size() >= 2 && view[0] == '<' && view[1] == '\0') return Utf16ToUtf8Bytes(view, false);
   if (view.size() >= 2 && view[0] == '\0' && view[1] == '<') return Utf16ToUtf8Bytes(view, true);
 
   std::string enc = DeclaredEncoding(view);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return bytes;
+  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::move(bytes);
   if (enc == "iso-8859-1" || enc == "latin1" || enc == "iso_8859-1" || enc == "latin-1")
     return Latin1ToUtf8(view);
   if (enc == "windows-1252" || enc == "cp1252") return AnsiToUtf8(view, CodePage::Windows1252);
   if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
   if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
-    return bytes;  // declared so but stored as 8-bit text: read it as it is
+    return std::move(bytes);  // declared so but stored as 8-bit text: read it as it is
   Fail("The MusicXML file is in the encoding \"" + enc + "\", which cannot be read.");
 }
 
@@ -415,27 +431,68 @@ class TScanner {
     }
     if (!open_.empty())
       Fail(Format("The MusicXML file ends inside <%s> (line %d): it is incomplete.",
-                  std::string(list_.Tags[open_.back()].Name).c_str(), LineAt(doc_, doc_.size())));
+                  std::string(list_.Tags[open_.back()].Name()).c_str(), LineAt(doc_, doc_.size())));
   }
 
  private:
   TQSTagList& list_;
   const std::string& doc_;
   std::vector<size_t> open_;  // records of the open elements
-  std::string run_;           // text since the last tag
+  // The text since the last tag: a view of the document while it is one
+  // piece of it, as nearly every text is; otherwise built in run_.
+  std::string_view view_;
+  bool built_ = false;
+  std::string run_;
+
+  void ClearRun() {
+    view_ = {};
+    built_ = false;
+    run_.clear();
+  }
+
+  void Build() {
+    if (built_) return;
+    run_.assign(view_);
+    built_ = true;
+  }
+
+  // Appends text that needs no cleaning.
+  void AppendPiece(std::string_view piece) {
+    if (piece.empty()) return;
+    if (!built_ && view_.empty()) {
+      view_ = piece;
+    } else if (!built_ && view_.data() + view_.size() == piece.data()) {
+      view_ = std::string_view(view_.data(), view_.size() + piece.size());
+    } else {
+      Build();
+      run_.append(piece);
+    }
+  }
+
+  // A text the list keeps, as it must outlive the scanner.
+  std::string_view Keep(std::string text) {
+    if (text.empty()) return {};
+    list_.Cleaned.push_back(std::make_unique<const std::string>(std::move(text)));
+    return *list_.Cleaned.back();
+  }
+
+  std::string_view TakeRun() {
+    const std::string_view text = built_ ? Keep(run_) : view_;
+    ClearRun();
+    return text;
+  }
 
   void AppendRun(std::string_view raw) {
     if (raw.empty()) return;
-    // Line ends and tabulators never reach a text.
-    if (!NeedsCleaning(raw)) {
-      run_.append(raw);
+    // Line ends and tabulators never reach a text; those that only
+    // surround it (a document's indentation) leave a piece of it.
+    const std::string_view core = TrimLineEnds(raw);
+    if (!NeedsCleaning(core)) {
+      AppendPiece(core);
       return;
     }
-    std::string kept;
-    kept.reserve(raw.size());
-    for (char c : raw)
-      if (c != '\r' && c != '\n' && c != '\t') kept += c;
-    AppendXmlText(run_, kept);
+    Build();
+    AppendXmlText(run_, WithoutLineEnds(core));
   }
 
   size_t Find(std::string_view what, size_t from, size_t start) const {
@@ -452,7 +509,7 @@ class TScanner {
     if (rest.starts_with("<!--")) return Find("-->", pos + 4, pos) + 3;
     if (rest.starts_with("<![CDATA[")) {
       size_t end = Find("]]>", pos + 9, pos);
-      run_.append(doc_, pos + 9, end - pos - 9);
+      AppendPiece(std::string_view(doc_).substr(pos + 9, end - pos - 9));
       return end + 3;
     }
     if (rest.starts_with("<?")) return Find("?>", pos + 2, pos) + 2;
@@ -505,12 +562,11 @@ class TScanner {
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
     TQSTag& top = list_.Tags[open_.back()];
-    if (CompareNoCase(name, top.Name) != 0)
+    if (CompareNoCase(name, top.Name()) != 0)
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
-                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name).c_str(),
-                  LineAt(doc_, top.Offset)));
-    top.Text = std::move(run_);
-    run_.clear();
+                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
+                  list_.LineOf(top)));
+    top.Text = TakeRun();
     open_.pop_back();
     return gt + 1;
   }
@@ -544,14 +600,14 @@ class TScanner {
       }
       p = Attribute(p, depth + 1, pos);
     }
-    run_.clear();
+    ClearRun();
     return p + 1;
   }
 
   size_t Attribute(size_t p, int depth, size_t tagStart) {
     size_t end = NameEnd(p);
     if (end == p) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
-    size_t tag = AddTag(std::string_view(doc_).substr(p, end - p), depth, true, p);
+    size_t tag = AddTag(std::string_view(doc_).substr(p, end - p), depth, true, tagStart);
     p = SkipBlanks(end);
     if (p >= doc_.size()) Truncated(tagStart);
     if (doc_[p] != '=') return p;  // a name without a value
@@ -570,30 +626,28 @@ class TScanner {
       while (vEnd < doc_.size() && !IsBlank(doc_[vEnd]) && doc_[vEnd] != '>' && doc_[vEnd] != '/') ++vEnd;
       after = vEnd;
     }
-    std::string value;
-    std::string_view raw = std::string_view(doc_).substr(vStart, vEnd - vStart);
-    if (!NeedsCleaning(raw)) {
-      value.assign(raw);
+    const std::string_view core = TrimLineEnds(std::string_view(doc_).substr(vStart, vEnd - vStart));
+    if (!NeedsCleaning(core)) {
+      list_.Tags[tag].Text = core;
     } else {
-      std::string kept;
-      for (char c : raw)
-        if (c != '\r' && c != '\n' && c != '\t') kept += c;
-      AppendXmlText(value, kept);
+      std::string value;
+      AppendXmlText(value, WithoutLineEnds(core));
+      list_.Tags[tag].Text = Keep(std::move(value));
     }
-    list_.Tags[tag].Text = std::move(value);
     return after;
   }
 
-  size_t AddTag(std::string_view name, int depth, bool isAttribute, size_t offset) {
+  size_t AddTag(std::string_view name, int depth, bool isAttribute, size_t tagStart) {
+    if (name.size() > kMaxTagNameLength) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
     std::vector<TQSTag>& tags = list_.Tags;
     // Geometric growth: a large document is read in linear time.
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
     TQSTag& t = tags.emplace_back();
-    t.Code = ElementCode(name);
-    t.Name = name;
+    t.Code = static_cast<int16_t>(ElementCode(name));
+    t.NameStart = name.data();
+    t.NameLength = static_cast<uint16_t>(name.size()) & kMaxTagNameLength;
     t.Depth = depth;
     t.IsAttribute = isAttribute;
-    t.Offset = static_cast<uint32_t>(std::min<size_t>(offset, UINT32_MAX));
     return tags.size() - 1;
   }
 };
@@ -612,7 +666,11 @@ int ElementCode(std::string_view name) {
   return index.Find(name);
 }
 
-int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, tag.Offset); }
+size_t TQSTagList::OffsetOf(const TQSTag& tag) const {
+  return static_cast<size_t>(tag.NameStart - Document.data()) - (tag.IsAttribute ? 0 : 1);
+}
+
+int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, OffsetOf(tag)); }
 
 void AppendXmlText(std::string& out, std::string_view raw) {
   size_t i = 0;

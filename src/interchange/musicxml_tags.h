@@ -9,6 +9,7 @@
 // character and entity references decoded and CR, LF and TAB left out.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,17 +119,24 @@ int ElementCode(std::string_view name);
 // The table's name of an element code (extra names included).
 const char* ElementName(int code);
 
+// A large document has millions of tags: a tag takes 32 bytes.
 struct TQSTag {
-  std::string_view Name;  // in the list's Document
-  std::string Text;
+  std::string_view Text;  // in the Document, or in the list's Cleaned when it had to be decoded
+  const char* NameStart = nullptr;  // in the list's Document
   int32_t Depth = 0;
-  bool IsAttribute = false;
-  int Code = 0;         // ElementCode(Name)
-  uint32_t Offset = 0;  // where the tag begins in the decoded document
-};
+  int16_t Code = 0;  // ElementCode(Name())
+  uint16_t NameLength : 15 = 0;
+  uint16_t IsAttribute : 1 = 0;
 
-// The tags' names point into the document the list keeps: a list is
-// moved, never copied.
+  std::string_view Name() const { return {NameStart, NameLength}; }
+};
+static_assert(sizeof(void*) != 8 || sizeof(TQSTag) == 32);
+static_assert(mx::Count <= INT16_MAX);
+// The longest name a tag holds; a longer one is malformed.
+constexpr size_t kMaxTagNameLength = 0x7FFF;
+
+// The tags' names and texts point into the strings the list keeps: a list
+// is moved, never copied.
 class TQSTagList {
  public:
   TQSTagList() = default;
@@ -141,7 +149,13 @@ class TQSTagList {
   int MaxDepth = 0;
   // The document as UTF-8, kept for line numbers in messages.
   std::string Document;
+  // The texts that differ from what the document holds at their place
+  // (references decoded, line ends inside them left out). Each on the heap
+  // of its own, so that views of it survive the list's moves.
+  std::vector<std::unique_ptr<const std::string>> Cleaned;
 
+  // Where the tag begins in the Document (its "<", an attribute's name).
+  size_t OffsetOf(const TQSTag& tag) const;
   // "line n" of a tag, for messages.
   int LineOf(const TQSTag& tag) const;
 };

@@ -134,6 +134,8 @@ constexpr int kTightRoomPercent = 70;
 // distance apart; what stands between them (lyrics, dynamics, chord
 // symbols) keeps clear of the staff beside it all the same.
 constexpr int kTightIntervalPercent = 50;
+// The most a page of a file with page breaks of its own closes up.
+constexpr int kMostCloseUp = 2;
 
 struct TLayoutContext {
   explicit TLayoutContext(TQSScore& score);
@@ -211,9 +213,15 @@ struct TLayoutContext {
     bool Squeezed = false;
     bool Overflowed = false;
     int Systems = 0;
+    // How far the room the layout adds between the staves is closed up on
+    // a page of a file that holds more systems than fit at full room: 1
+    // drops the room kept for words under every staff, leaving what each
+    // system's own ink needs; 2 sets the staves closer still.
+    int CloseUp = 0;
   };
   std::map<int, TPagePlan>* PagePlans = nullptr;
   long double NormalIntervalT = 0;  // the page format's distance between staves
+  int CloseUp = 0;                  // the page's TPagePlan::CloseUp
   int MusicSystems = 0;             // systems of the page that begin inside the music
   // The measures that end a system or page by the score's own breaks, per
   // piece (filled on first need).

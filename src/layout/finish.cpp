@@ -520,6 +520,8 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
   const bool byTheHeads = c.Score.MarksClearOfTheMusic;
   std::vector<std::pair<int, int>> inner;  // tick, y
   // One bracket end per tick: a later chord note replaces the earlier.
+  // The tuplet's own first and last notes give the ends, also where its
+  // beam runs on past them (two triplets under one beam).
   std::vector<std::pair<int, int>> ends;  // tick, y
   // The one beam that holds every note of the tuplet and no other, if any.
   int beam = -1;
@@ -539,13 +541,6 @@ void PlaceTuplet(TPlacement& p, TQSCalcItem& e) {
           const bool stemSide = note->Fields.Length < 512 && below == note->IsStemDown();
           const int stem = !stemSide ? 0 : note->Fields.Length < 128 ? c.ScaledBy(note->Fields.StemLength * 8, size) : scoreStem;
           inner.emplace_back(tick, note->StaffPosition * space / 2 - space / 2 + (below ? 2 * space + stem : -stem - space) + rowTop);
-        }
-        if (note->BeamGroup && m->BeamGroups.size() > note->BeamGroup) {
-          // Inside a beam only its first and last notes count.
-          const TQSBeamGroup& g = m->BeamGroups[note->BeamGroup];
-          const auto at = std::find(m->BeamNotes.begin(), m->BeamNotes.end(), note);
-          const int index = static_cast<int>(at - m->BeamNotes.begin());
-          if (at != m->BeamNotes.end() && index > g.First && index < g.Last) continue;
         }
         int stem = (!note->IsStemDown() && note->Fields.Length < 128)
                              ? c.ScaledBy(note->Fields.StemLength * 8, size)

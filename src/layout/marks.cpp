@@ -429,6 +429,19 @@ bool TempoMarkAt(const TLayoutContext& c, int tick) {
   });
 }
 
+// A syllable under the first note of a bar reaches back towards the
+// barline by reach: the bar makes room for it before its first note, as
+// it does for an accidental there, so that the word stands clear of the
+// barline. The bar that opens a system has its clef and key before the
+// note, which give the word room enough.
+void RoomBeforeFirstSyllable(TLayoutContext& c, int reach, const TQSCalcStaff* row) {
+  if (c.FixedMeasureCount() || c.Scale <= 0 || c.SystemMeasures == 0) return;
+  const int size = c.StaffSizeOf(row ? row->Staff : c.Staff);
+  const int64_t needed = int64_t{reach} + c.StaffSpace / 8;
+  const int64_t perRoom = int64_t{8} * c.Scale * size;  // a room's width, in ten-thousandths
+  c.RaiseLeftRoom(0, static_cast<int>(std::min<int64_t>((needed * 10000 + perRoom - 1) / perRoom, 255)));
+}
+
 void LayoutText(TLayoutContext& c, TQSLyric& text) {
   const int type = text.ItemType;
   TQSCalcMeasure* slot = c.Slot;
@@ -510,6 +523,7 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
   if (type == kind::InstrumentName && !repeatedName && slot->MeasureIndex == 0)
     c.NamesWidth = std::max(c.NamesWidth, e->Box.Right);
   if (type == kind::Lyric) {
+    if (tick == 0 && e->Box.Left < 0) RoomBeforeFirstSyllable(c, -e->Box.Left, lyricRow);
     if (lyricRow) {
       lyricRow->Lyrics.push_back(e);
       MoveDown(e->Box, lyricRow->Top);

@@ -239,6 +239,7 @@ void RestorePartState(TLayoutContext& c) {
 
 void RestorePageState(TLayoutContext& c) {
   TQSCalcPage& p = *c.Page;
+  TakeBackLaterReplays(c);
   if (c.PageIndex == 0) {
     ResetLayoutState(c);
     p.EmptyPagesPending = static_cast<uint16_t>(std::clamp<int>(c.Score.EmptyPages, 0, kMaxEmptyPages));
@@ -291,11 +292,20 @@ long double RowOffsetTenths(const TLayoutContext& c) {
   const TQSSpacingTables* t = c.Tables();
   if (!t || !c.Piece) return 0;
   const int index = std::max(0, c.Page->RowsBefore + c.PageRows - c.Piece->FirstRow);
+  // A page closing up drops the room kept under each staff for its words
+  // (the piece's first row keeps its own offset, below the titles).
+  if (c.CloseUp > 0 && index > 0) return 0;
   return static_cast<long double>(TLayoutContext::TableValue(t->RowOffsets, index)) * 254 / c.Ppi / 8;
 }
 
 long double StaffHeightTenths(const TLayoutContext& c, int size) {
   return c.LineSpaceT * 4 * c.Scale * size / 10000;
+}
+
+// Where the page's first staff begins: a page that closes up its staves
+// keeps their distance from the top margin and the titles.
+long double PageTopTenths(const TLayoutContext& c) {
+  return c.TopMarginT + (c.CloseUp > 0 ? c.NormalIntervalT : c.IntervalT);
 }
 
 // One part of a trial system of the vertical fill.
@@ -327,7 +337,7 @@ void VerticalFill(TLayoutContext& c) {
     if (c.Y <= before) break;  // nothing to measure: no staff at all
   }
   if (c.PageRows > 0) c.ExtraGap = (c.BottomLimitT - start) / c.PageRows;
-  c.Y = c.TopMarginT + c.IntervalT;
+  c.Y = PageTopTenths(c);
   c.PageRows = 0;
   c.SystemIndex = 0;
 }
@@ -559,8 +569,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
   TQSCalcMeasure* slot = c.System->Measures.Need(static_cast<size_t>(c.SystemMeasures));
   c.Slot = slot;
   PrepareSlot(c, slot);
-  const int visitsBefore = piece->VisitCount;
-  const uint16_t jumpBefore = page.JumpState;
+  const TPlayOrderState playOrderBefore = TakePlayOrderState(c);
 
   c.Row = c.PageRow(c.System->FirstRow);
   c.MeterInForce = slot->Meter;
@@ -645,8 +654,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
     page.MeasureNumber = static_cast<uint16_t>(page.MeasureNumber - 1);
     DiscardSlot(c, slot);
     page.PieceEnded = endedBefore;
-    piece->VisitCount = visitsBefore;
-    page.JumpState = jumpBefore;
+    RestorePlayOrderState(c, playOrderBefore);
     if (c.Score.AutoPages && !endedBefore) c.NextPiece = false;
     return TMeasureEnd::Moved;
   }
@@ -764,6 +772,39 @@ bool ReplanOwnSystem(TLayoutContext& c) {
   return true;
 }
 
+// A system that does not fit on a page of a file that gives its pages
+// (a piece with page breaks of its own, read from another program's file):
+// the page closes up the room the layout added between the staves, one
+// step at a time, before a system leaves it. True when the page is to be
+// laid out again closer.
+bool CloseUpPage(TLayoutContext& c, int first) {
+  if (!c.PagePlans || c.PartView || !c.Score.MarksClearOfTheMusic || !c.Piece || c.SystemIndex == 0) return false;
+  // Only a page that begins where a page of the file begins, and only for
+  // the few systems left of that page: a piece whose breaks give no pages
+  // fills its pages at full room.
+  const auto& columns = c.Piece->ColumnList();
+  auto pageBreakAt = [&](int m) {
+    return m >= 0 && m < static_cast<int>(columns.size()) && columns[static_cast<size_t>(m)]->Fields.PageBreak > 0;
+  };
+  if (std::none_of(columns.begin(), columns.end(), [](const TQSColumn* k) { return k->Fields.PageBreak > 0; }))
+    return false;
+  const int pageFirst = c.Page->FirstMeasure;
+  if (pageFirst != 0 && !pageBreakAt(pageFirst - 1)) return false;
+  int left = 1;
+  for (int m : OwnBreaksOf(c)) {
+    if (m < first) continue;
+    if (pageBreakAt(m)) break;
+    ++left;
+  }
+  if (left > std::max(1, c.SystemIndex / 2)) return false;
+  TLayoutContext::TPagePlan& plan = (*c.PagePlans)[c.PageIndex];
+  if (plan.CloseUp >= kMostCloseUp) return false;
+  ++plan.CloseUp;
+  if (c.SystemsOnPage) c.SystemsOnPage->erase(c.PageIndex);
+  c.RestartPage = c.PageIndex;
+  return true;
+}
+
 // One system at y; false when it does not fit (the page is full).
 bool LayoutSystem(TLayoutContext& c) {
   TQSCalcPage& page = *c.Page;
@@ -802,6 +843,7 @@ bool LayoutSystem(TLayoutContext& c) {
   }
   if (TQSCalcStaff* first = page.StaffRows.At(static_cast<int>(system->FirstRow)); first && c.PageRows > f0)
     system->Top = first->Top;
+  if (!fits && CloseUpPage(c, c.MeasureIndex)) return false;
   if (!fits) {
     // Nothing more goes on this page; the page's last system and row keep
     // the page's bottom limit.
@@ -890,6 +932,7 @@ bool LayoutSystem(TLayoutContext& c) {
   ContinueOpenSpans(c);
   PlaceSystemElements(c);
   if (!MakeRoomAroundStaves(c) && c.SystemIndex > 0 && c.SystemsOnPage) {
+    if (CloseUpPage(c, system->FirstMeasure)) return false;
     // The systems moved apart until this one no longer fits: the page ends
     // before it, and the pass lays the page out again with one system less
     // (what this system did to the running state cannot be taken back).
@@ -952,9 +995,11 @@ void LayoutPages(TLayoutContext& c) {
     page->FirstMeasure = static_cast<uint16_t>(c.MeasureIndex);
     c.BoundaryY = c.TopMargin;
     const bool squeezed = c.PagePlans && (*c.PagePlans)[c.PageIndex].Squeezed;
-    c.IntervalT = squeezed ? c.NormalIntervalT * kTightIntervalPercent / 100 : c.NormalIntervalT;
+    c.CloseUp = c.PagePlans ? (*c.PagePlans)[c.PageIndex].CloseUp : 0;
+    c.IntervalT = squeezed || c.CloseUp >= kMostCloseUp ? c.NormalIntervalT * kTightIntervalPercent / 100
+                                                        : c.NormalIntervalT;
     c.MusicSystems = 0;
-    c.Y = c.TopMarginT + c.IntervalT;
+    c.Y = PageTopTenths(c);
     c.PageRows = 0;
     c.SystemIndex = 0;
     c.Stop = false;
@@ -994,6 +1039,9 @@ void LayoutPages(TLayoutContext& c) {
         }
         if (c.PageBreak || c.Stop || FilledAfterTheEnd(c)) break;
       }
+      // The page filled up before the file's page ended.
+      if (!c.PageBreak && !c.Stop && !page->PieceEnded && c.Y >= c.BottomLimitT && CloseUpPage(c, c.MeasureIndex))
+        return;
       if (SqueezePageBefore(c)) return;
     }
 

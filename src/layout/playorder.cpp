@@ -105,6 +105,7 @@ void AppendReplay(TLayoutContext& c, int from, bool skipCoda) {
     TQSCalcVisit* s = VisitAt(c, index);
     if ((s->Volta == state && s->Skip == 0) || (skipCoda && s->CodaFlag)) continue;
     const TQSCalcVisit source = *s;
+    c.Page->VisitChanges.push_back({piece, c.PieceIndex, index, source.StartTick, source.Skip});
     TQSCalcVisit* copy = NewVisit(c, false);
     s = VisitAt(c, index);  // the list may have grown
     copy->Measure = source.Measure;
@@ -459,6 +460,51 @@ double TimeVisits(TLayoutContext& c) {
     if (slot->EndMs != 0) a += slot->EndMs - slot->StartMs;
   }
   return a;
+}
+
+namespace {
+
+// Puts back the visits a page's jumps changed after the first `keep`
+// changes, last changed first.
+void TakeBackChanges(const TQSScore& score, TQSCalcPage& page, size_t keep) {
+  auto& changes = page.VisitChanges;
+  while (changes.size() > keep) {
+    const TQSCalcVisitChange change = changes.back();
+    changes.pop_back();
+    // A piece deleted or moved since holds none of these visits.
+    TQSPiece* piece = score.GetPiece(change.PieceIndex);
+    if (piece != change.Piece || change.Index < 0 || change.Index >= static_cast<int>(piece->Visits.size())) continue;
+    TQSCalcVisit& v = *piece->Visits[static_cast<size_t>(change.Index)];
+    v.StartTick = change.StartTick;
+    v.Skip = change.Skip;
+  }
+}
+
+}  // namespace
+
+TPlayOrderState TakePlayOrderState(TLayoutContext& c) {
+  const TQSCalcPage& page = *c.Page;
+  return {page.VisitChanges.size(), c.Piece->VisitCount, page.JumpState, page.CodaFlag, page.ElapsedMs,
+          page.MsPerTick};
+}
+
+void TakeBackLaterReplays(TLayoutContext& c) {
+  TQSRecordPool<TQSCalcPage>& pages = c.Score.LayoutPages;
+  for (size_t i = pages.Capacity(); i-- > static_cast<size_t>(std::max(c.PageIndex, 0));)
+    if (TQSCalcPage* page = pages.At(i)) {
+      if (c.PageIndex == 0) page->VisitChanges.clear();
+      else TakeBackChanges(c.Score, *page, 0);
+    }
+}
+
+void RestorePlayOrderState(TLayoutContext& c, const TPlayOrderState& state) {
+  TQSCalcPage& page = *c.Page;
+  TakeBackChanges(c.Score, page, state.VisitChanges);
+  c.Piece->VisitCount = state.VisitCount;
+  page.JumpState = state.JumpState;
+  page.CodaFlag = state.CodaFlag;
+  page.ElapsedMs = state.ElapsedMs;
+  page.MsPerTick = state.MsPerTick;
 }
 
 void FinishPlayOrder(TLayoutContext& c) {

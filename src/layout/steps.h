@@ -82,6 +82,23 @@ double TimeVisits(TLayoutContext& c);
 TQSCalcVisit* NewVisit(TLayoutContext& c, bool clearAll);
 // Appends the visit of measure h when the measure made none.
 void AppendMeasureVisit(TLayoutContext& c, int h);
+// What the layout of a measure changes in the play order and the timing
+// of its piece, taken at the measure's start; a measure that moves on to
+// the next system puts it back, so that its jumps, coda signs and tempo
+// marks count once, where it is laid out at last.
+struct TPlayOrderState {
+  size_t VisitChanges = 0;
+  int VisitCount = 0;
+  uint16_t JumpState = 0;
+  uint8_t CodaFlag = 0;
+  double ElapsedMs = 0, MsPerTick = 0;
+};
+TPlayOrderState TakePlayOrderState(TLayoutContext& c);
+void RestorePlayOrderState(TLayoutContext& c, const TPlayOrderState& state);
+// A layout starting at the current page puts back the visits that the
+// jumps on it and on the pages after it changed (a full layout, from the
+// first page, makes every visit anew and only forgets the changes).
+void TakeBackLaterReplays(TLayoutContext& c);
 // A new event of the current slot (a negative tick reaches back into the
 // previous measures), ordered by tick.
 TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick);

@@ -408,7 +408,7 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
   TQSCalcPage* page = c.Page;
   if (!system || !page || system->MeasureCount == 0 || !HasRows(*page, *system)) return true;
   if (!c.Score.MarksClearOfTheMusic) return KeepLabelsApart(c);
-  const int gap = c.StaffSpace;
+  const int gap = c.CloseUp >= kMostCloseUp ? c.StaffSpace / 2 : c.StaffSpace;
   const size_t rows = static_cast<size_t>(system->LastRow - system->FirstRow + 1);
   int grown = 0;
   // Between the staves of the system; the marks that stopped short of a

@@ -41,9 +41,9 @@ class TQSToolPage : public TForm {
   TPanel* PClient = nullptr;
 
   // The tool area at its first height leaves a page 72 pixels: three rows
-  // of buttons 23 pixels high, the top of row 0, 1 or 2 at RowTop.
-  static constexpr int kRowHeight = 23;
-  static constexpr int RowTop(int row) { return 1 + 24 * row; }
+  // of buttons 23 pixels high, the top of row 0, 1 or 2 at ToolRowTop.
+  static constexpr int kToolRowHeight = 23;
+  static constexpr int ToolRowTop(int row) { return 1 + 24 * row; }
 
  protected:
   // section: where "Bounds" is kept (the form's name).

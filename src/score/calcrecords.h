@@ -130,6 +130,17 @@ struct TQSCalcVisit {
   double StartMs = 0;
 };
 
+// An earlier visit of a piece as it was before a jump replayed it (a
+// replay counts it and moves its start), so that a layout that starts
+// again can put it back and replay it once.
+struct TQSCalcVisitChange {
+  const TQSPiece* Piece = nullptr;
+  int PieceIndex = 0;
+  int Index = 0;
+  uint16_t StartTick = 0;
+  uint8_t Skip = 0;
+};
+
 // One staff row: one staff of one system.
 struct TQSCalcStaff {
   TQSCalcPage* Page = nullptr;
@@ -281,6 +292,8 @@ struct TQSCalcPage {
   // so that a layout restarting at the next page continues them.
   int32_t UsedMeasures = 0;
   double TotalMs = 0;
+  // The visits the jumps laid out on this page changed, in order.
+  std::vector<TQSCalcVisitChange> VisitChanges;
 };
 
 // The clef offset of a clef kind (0 for none and unknown kinds): where the

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "base/stream.h"
+#include "layout/partrows.h"
 #include "platform/clipboard.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -89,6 +90,15 @@ std::vector<const TQSItem*> ClipItemsFor(const TQSItem& item) {
   }
   items.push_back(&item);
   return items;
+}
+
+// The clef a staff opens with, at the start of its part's first measure,
+// sets the staff up; it is no change of clef. A copy leaves it behind, as
+// it leaves the part's name: pasted on another staff it would stand there
+// as a lasting change. Clef changes later in the copied music travel.
+bool IsOpeningClef(const TQSItem& item) {
+  const TQSMeasure* m = item.ItemType == kind::Clef ? item.GetMeasure() : nullptr;
+  return m && m->Index == 0 && item.TimePosition() == 0;
 }
 
 // The length of measure j from the piece's layout; 0 when it has none.
@@ -304,6 +314,7 @@ class TNotesPaste {
 
   void Run(TNotesBlock& block) {
     FitClipToCursor(block);
+    AddMissingVoices(block);
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
@@ -313,7 +324,7 @@ class TNotesPaste {
     }
     changes_.CompleteMeasures();
   }
-  bool Changed() const { return changes_.Changed(); }
+  bool Changed() const { return changes_.Changed() || voicesAdded_; }
 
  private:
   const TQSCursorPosition& Cursor() const { return cursor_; }
@@ -347,8 +358,10 @@ class TNotesPaste {
   // with its first staff and voice moved to the cursor's: a clip of one
   // staff goes where the cursor is, a clip of both staves of a grand
   // staff fills them as it did where it came from. A clip that would run
-  // past the part's last staff (or past the cursor staff's last voice)
-  // moves up as far as it needs, not above its own first one.
+  // past the part's last staff moves up as far as it needs, not above its
+  // own first one. Its voices need no such room: a staff gets the voices
+  // it lacks, and moved up the clip would write over the music of the
+  // voices before the cursor's.
   void FitClipToCursor(const TNotesBlock& block) {
     int lowStaff = 0xF, highStaff = -1, lowVoice = 0xF, highVoice = -1;
     for (const TPastedItem& p : block.Items) {
@@ -367,10 +380,12 @@ class TNotesPaste {
       return by;
     };
     staffShift_ = shift(lowStaff, highStaff, Cursor().Staff, part_.StaffCount() - 1);
-    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, VoiceCountOf(part_, Cursor().Staff) - 1);
+    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, 0xF);
   }
 
-  int ClampStaffVoice(int sv) const {
+  // The staff and voice an item of a staff/voice lands on by the paste
+  // mode: on a staff of the part, in a voice that staff may still lack.
+  std::pair<int, int> Landing(int sv) const {
     int staff = StaffOf(static_cast<uint8_t>(sv)), voice = VoiceOf(static_cast<uint8_t>(sv));
     if (PasteMode() == 0) {
       staff += staffShift_;
@@ -379,11 +394,53 @@ class TNotesPaste {
     if (PasteMode() >= 1) staff = Cursor().Staff;
     if (PasteMode() == 2) voice = Cursor().Voice;
     if (staff >= part_.StaffCount()) staff = std::max(part_.StaffCount() - 1, 0);
-    staff = std::max(staff, 0);
+    return {std::max(staff, 0), std::clamp(voice, 0, 0xF)};
+  }
+
+  int ClampStaffVoice(int sv) const {
+    auto [staff, voice] = Landing(sv);
     // The voice is checked against the staff it lands on.
     const int voices = VoiceCountOf(part_, staff);
     voice = std::clamp(voice, 0, std::max(voices - 1, 0));
     return MakeStaffVoice(staff, voice);
+  }
+
+  // A staff that lacks a voice the clip's music lands in gets it, as
+  // adding a voice gives it, in an undo step of its own before the
+  // paste's: merged into a voice of the staff, that music would lose its
+  // notes to the other voice's chords and rests.
+  void AddMissingVoices(const TNotesBlock& block) {
+    std::vector<int> needed(static_cast<size_t>(std::max(part_.StaffCount(), 0)), 0);
+    for (const TPastedItem& p : block.Items) {
+      const int sv = p.Item->StaffVoice();
+      if (PasteTargetOf(p.Item->ItemType) != TPasteTarget::Measure || sv < 0) continue;
+      const auto [staff, voice] = Landing(sv);
+      if (staff < static_cast<int>(needed.size()))
+        needed[static_cast<size_t>(staff)] = std::max(needed[static_cast<size_t>(staff)], voice + 1);
+    }
+    TQSUndoRecord* record = nullptr;
+    for (int s = 0; s < static_cast<int>(needed.size()); ++s) {
+      TQSStaff* staff = part_.GetStaff(s);
+      while (staff && staff->VoiceCount() < needed[static_cast<size_t>(s)]) {
+        if (!voicesAdded_) {
+          voicesAdded_ = true;
+          try {
+            record = score_.BeginUndo(undoaction::VoiceAdded, "");
+          } catch (...) {
+            record = nullptr;
+          }
+        }
+        TQSVoice* voice = staff->NewVoice();
+        // The undo entry of an added voice names it by the view's cursor.
+        if (TQSWindowLink* view = score_.ActiveWindow()) {
+          const TQSCursorPosition kept = view->CursorPosition;
+          view->CursorPosition.Staff = s;
+          view->CursorPosition.Voice = voice->Index;
+          score_.SaveUndoVoice(record, voice);
+          view->CursorPosition = kept;
+        }
+      }
+    }
   }
   uint8_t PasteMode() const { return mode_; }
 
@@ -418,6 +475,8 @@ class TNotesPaste {
     changes_.SaveMeasure(m);
     if (k != kind::BarRepeat) SetItemTime(*item, tick);
     SetItemStaffVoice(*item, static_cast<uint8_t>(ClampStaffVoice(item->StaffVoice())));
+    // The clip measures a mark from its staff's top; the part from its own.
+    AddToVerticalOffset(*item, StaffDropOf(*item, piece_, part_, number));
     const int sv = item->StaffVoice();
     if (note || rest) {
       PlaceEvent(std::move(item), m, tick);
@@ -694,11 +753,26 @@ class TNotesPaste {
   const TQSCursorPosition& cursor_;
   const uint8_t mode_;
   int staffShift_ = 0, voiceShift_ = 0;
+  bool voicesAdded_ = false;
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;
   TPasteChanges changes_;
 };
+
+// Writes an item of a measure. A mark measured from its part's top goes
+// into the clip measured from its own staff's top, so that it comes out
+// by the staff it lands on, wherever that stands.
+void WriteClipItem(TStream& s, const TQSItem& item) {
+  const TQSMeasure* m = item.GetMeasure();
+  const TQSPart* part = m ? m->Part() : nullptr;
+  const int drop = part && part->Piece() ? StaffDropOf(item, *part->Piece(), *part, m->Index) : 0;
+  if (drop == 0) return WriteItem(s, item);
+  std::unique_ptr<TQSItem> copy(CreateItemByKind(item.ItemType, nullptr));
+  copy->Assign(item);
+  AddToVerticalOffset(*copy, -drop);
+  WriteItem(s, *copy);
+}
 
 }  // namespace
 
@@ -728,13 +802,14 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
       std::vector<const TQSItem*> items;
       for (const TQSCalcItem* e : sel->Measures[static_cast<size_t>(j)]) {
         if (!e || !e->Item) continue;
+        if (IsOpeningClef(*e->Item)) continue;
         for (const TQSItem* item : ClipItemsFor(*e->Item))
           if (written.insert(item).second) items.push_back(item);
       }
       if (!items.empty()) {
         blocks.WriteI32(offset);
         WriteCount16(blocks, items.size(), "notes block");
-        for (const TQSItem* item : items) WriteItem(blocks, *item);
+        for (const TQSItem* item : items) WriteClipItem(blocks, *item);
         ++blockCount;
       }
       if (sel->Piece && j < sel->Piece->LastLaidOutMeasure) offset += SlotLength(*sel->Piece, j);

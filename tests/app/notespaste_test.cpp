@@ -20,11 +20,13 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
+#include "layout/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
+#include "score/clefs.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -62,8 +64,11 @@ class NotesPaste : public test::TMainWindowTest {
   }
   // A score made as the new-score wizard makes it, with notes, saved in
   // the test's folder and opened.
+  // Marks given as (measure, tick, staff/voice, kind, variant, vertical offset).
+  using TMarkRow = std::tuple<int, int, int, TQSItemType, int, int>;
   TFFileEditor* OpenNew(const TScoreSetup& setup, int measures, int part,
-                        const std::vector<std::tuple<int, int, int, int, int>>& notes) {
+                        const std::vector<std::tuple<int, int, int, int, int>>& notes,
+                        const std::vector<TMarkRow>& marks = {}) {
     TQSScore score;
     BuildSetupScore(score, setup, measures);
     FinishScore(score);
@@ -74,6 +79,13 @@ class NotesPaste : public test::TMainWindowTest {
       note->Fields.StaffVoice = static_cast<uint8_t>(sv);
       note->Fields.Pitch = static_cast<uint8_t>(pitch);
       note->Fields.Length = note->Fields.RealLength = static_cast<uint16_t>(length);
+    }
+    for (const auto& [m, tick, sv, k, variant, y] : marks) {
+      auto* mark = static_cast<TQSMark*>(CreateItemByKind(k, p->GetMeasure(m)));
+      mark->Fields.Time = static_cast<uint16_t>(tick);
+      mark->Fields.StaffVoice = static_cast<uint8_t>(sv);
+      mark->Fields.Kind = static_cast<uint8_t>(variant);
+      mark->Fields.OffsetY = static_cast<int16_t>(y);
     }
     for (int m = 0; m < p->MeasureCount(); ++m) p->GetMeasure(m)->SortItems();
     const std::string file = dir_ + "new.sfd";
@@ -96,11 +108,13 @@ class NotesPaste : public test::TMainWindowTest {
     }
     return p;
   }
-  // A band from the left margin before measure `from` to the end of
-  // measure `to`, from `above` page units over the top line of the part's
-  // staff `first` to `below` under the bottom line of its staff `last`.
-  void Band(int from, int to, int part, int first, int last, int above, int below) {
-    const TPoint a = Client(from, {10, Row(from, part, first).TopLine - above});
+  // A band from the left margin before measure `from` (or from just after
+  // its barline) to the end of measure `to`, from `above` page units over
+  // the top line of the part's staff `first` to `below` under the bottom
+  // line of its staff `last`.
+  void Band(int from, int to, int part, int first, int last, int above, int below, bool fromMargin = true) {
+    const int left = fromMargin ? 10 : Slot(from).Box.Left + 10;
+    const TPoint a = Client(from, {left, Row(from, part, first).TopLine - above});
     const TPoint b = Client(to, {Slot(to).Box.Right - 10, Row(to, part, last).BottomLine + below});
     td::MouseDown(*view_, a.X, a.Y);
     td::MouseMove(*view_, (a.X + b.X) / 2, (a.Y + b.Y) / 2);
@@ -208,21 +222,21 @@ class NotesPaste : public test::TMainWindowTest {
         inNote = false;
       }
       if (t.IsAttribute) continue;
-      if (t.Name == "part-name") xml.PartNames.push_back(t.Text);
-      else if (t.Name == "part") xml.Parts.emplace_back();
-      else if (t.Name == "measure" && !xml.Parts.empty()) xml.Parts.back().emplace_back();
+      if (t.Name() == "part-name") xml.PartNames.emplace_back(t.Text);
+      else if (t.Name() == "part") xml.Parts.emplace_back();
+      else if (t.Name() == "measure" && !xml.Parts.empty()) xml.Parts.back().emplace_back();
       else if (xml.Parts.empty() || xml.Parts.back().empty()) continue;
-      else if (t.Name == "key") ++xml.Parts.back().back().Keys;
-      else if (t.Name == "clef") ++xml.Parts.back().back().Clefs;
-      else if (t.Name == "time-modification") ++xml.Parts.back().back().TupletNotes;
-      else if (t.Name == "note") {
+      else if (t.Name() == "key") ++xml.Parts.back().back().Keys;
+      else if (t.Name() == "clef") ++xml.Parts.back().back().Clefs;
+      else if (t.Name() == "time-modification") ++xml.Parts.back().back().TupletNotes;
+      else if (t.Name() == "note") {
         inNote = true;
         noteDepth = t.Depth;
         staff = voice = step = octave = "";
-      } else if (inNote && t.Name == "staff") staff = t.Text;
-      else if (inNote && t.Name == "voice") voice = t.Text;
-      else if (inNote && t.Name == "step") step = t.Text;
-      else if (inNote && t.Name == "octave") octave = t.Text;
+      } else if (inNote && t.Name() == "staff") staff = t.Text;
+      else if (inNote && t.Name() == "voice") voice = t.Text;
+      else if (inNote && t.Name() == "step") step = t.Text;
+      else if (inNote && t.Name() == "octave") octave = t.Text;
     }
     if (inNote && !step.empty()) xml.Parts.back().back().Notes.emplace_back(staff, voice, step + octave);
     return xml;
@@ -309,6 +323,105 @@ TEST_F(NotesPaste, AClipGoesToTheCursorsStaffAndVoice) {
     EXPECT_NE(third[pitch].second, third["G2"].second);
   }
   EXPECT_EQ(second["G4"].first, "1");
+}
+
+// A clip of two voices pasted on a staff of one voice keeps its second
+// voice: the staff gets the voice it lacks (one undo step, after the
+// paste's own), and no note of the clip is merged into another's chord.
+TEST_F(NotesPaste, ASecondVoiceOfTheClipGetsAVoiceOfItsOwn) {
+  TScoreSetup setup = Piano();
+  setup.Parts[0].Staves[0].Voices = 2;
+  ASSERT_TRUE(OpenNew(setup, 3, 0,
+                      {{0, 0, 0x00, kC5, 256}, {0, 256, 0x00, kD5, 256}, {0, 0, 0x01, kG4, 128},
+                       {0, 128, 0x01, kG4, 128}, {0, 256, 0x01, kG4, 128}, {0, 384, 0x01, kG4, 128}}));
+  const TQSStaff& lower = *Piece().GetPart(0)->GetStaff(1);
+  ASSERT_EQ(lower.VoiceCount(), 1);
+  Band(0, 0, 0, 0, 0, 60, 60);
+  Key('C');
+  ClickStart(1, 0, 1);
+  ASSERT_EQ(view_->CursorPosition.Staff, 1);
+  Key('V');
+  EXPECT_EQ(lower.VoiceCount(), 2);
+  const std::vector<TNoteRow> pasted{{1, 0, 0x10, kC5, 256, 256, false},   {1, 0, 0x11, kG4, 128, 128, false},
+                                     {1, 128, 0x11, kG4, 128, 128, false}, {1, 256, 0x10, kD5, 256, 256, false},
+                                     {1, 256, 0x11, kG4, 128, 128, false}, {1, 384, 0x11, kG4, 128, 128, false}};
+  EXPECT_EQ(Notes(1, 2), pasted);
+  // Heard as copied.
+  EXPECT_EQ(StruckIn(Struck(), 1, 2), StruckIn(Struck(), 0, 1));
+  Key('Z');
+  EXPECT_EQ(Notes(1, 2), std::vector<TNoteRow>{});
+  EXPECT_EQ(lower.VoiceCount(), 2);
+  Key('Z');
+  EXPECT_EQ(lower.VoiceCount(), 1);
+}
+
+// Marks that stand above or below a staff by themselves (a dynamic, an
+// accent, an inscription) pasted on another staff of the part stand by
+// that staff as they stood by their own: from the upper staff to the
+// lower, and from the lower to the upper.
+TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
+  std::vector<std::tuple<int, int, int, int, int>> notes;
+  for (int t = 0; t < 512; t += 128) {
+    notes.emplace_back(0, t, 0x00, kC5, 128);
+    notes.emplace_back(0, t, 0x10, kC3, 128);
+  }
+  ASSERT_TRUE(OpenNew(Piano(), 4, 0, notes));
+  // Above the upper staff and below the lower; the layout measures them
+  // all from the part's top.
+  struct TMark {
+    TQSItemType Kind;
+    int Above, Below;
+  };
+  const TMark marks[] = {{kind::Dynamics, -200, 360}, {kind::Accent, -96, 300}, {kind::Term, -160, 420}};
+  TQSPart& part = *Piece().GetPart(0);
+  const int drop = Row(0, 0, 1).Top - Row(0, 0, 0).Top;
+  for (const TMark& mark : marks)
+    for (int staff : {0, 1}) {
+      TQSItem* item = CreateItemByKind(mark.Kind, part.GetMeasure(0));
+      const int y = staff == 0 ? mark.Above : drop + mark.Below;
+      if (auto* m = dynamic_cast<TQSMark*>(item)) {
+        m->Fields.Kind = mark.Kind == kind::Dynamics ? 7 : 0;
+        m->Fields.Time = 128;
+        m->Fields.StaffVoice = static_cast<uint8_t>(staff << 4);
+        m->Fields.OffsetY = static_cast<int16_t>(y);
+      } else {
+        auto& text = static_cast<TQSLyric&>(*item);
+        text.Fields.Time = 128;
+        text.Fields.StaffVoice = static_cast<uint8_t>(staff << 4);
+        text.Fields.OffsetY = static_cast<int16_t>(y);
+        text.Lines = {"dolce"};
+      }
+    }
+  part.GetMeasure(0)->SortItems();
+  doc_->Score().Recalculate(0);
+  doc_->Score().RefreshWindows();
+  td::ProcessMessages();
+  // How far the top of each mark of a staff of a measure stands from the
+  // staff's top.
+  auto heights = [&](int m, int staff) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < Slot(m).ItemCount; ++i) {
+      const TQSCalcItem& e = *Slot(m).Items.At(i);
+      if (e.ElementType == element::Item && e.Item && MeasuredFromPartTop(e.Item->ItemType) &&
+          StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
+        out.emplace_back(e.Item->ItemType, e.Box.Top - Row(m, 0, staff).Top);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  struct TCase {
+    int FromStaff, To, ToStaff;
+  } cases[] = {{0, 2, 1}, {1, 3, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("staff " + std::to_string(c.FromStaff + 1) + " into staff " + std::to_string(c.ToStaff + 1));
+    Band(0, 0, 0, c.FromStaff, c.FromStaff, c.FromStaff == 0 ? 300 : 0, c.FromStaff == 0 ? 0 : 500);
+    Key('C');
+    ClickStart(c.To, 0, c.ToStaff);
+    ASSERT_EQ(view_->CursorPosition.Staff, c.ToStaff);
+    Key('V');
+    ASSERT_EQ(heights(0, c.FromStaff).size(), std::size(marks));
+    EXPECT_EQ(heights(c.To, c.ToStaff), heights(0, c.FromStaff));
+  }
 }
 
 // The reporter's nocturne: a band from the left margin over the first
@@ -399,6 +512,34 @@ TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
     ASSERT_GE(xml.Parts.at(0).size(), 2u);
     EXPECT_EQ(xml.Parts[0][1].Keys, 0);
     EXPECT_EQ(xml.Parts[0][1].Clefs, 0);
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+  {
+    // The treble clef the upper staff opens with is no change of clef: it
+    // stays behind, while the change to the alto clef in the second
+    // measure travels with the notes.
+    SCOPED_TRACE("piano, upper staff into the lower");
+    ASSERT_TRUE(OpenNew(Piano(), 4, 0, {{0, 0, 0x00, kC5, 512}, {1, 0, 0x00, kD5, 512}},
+                        {{1, 0, 0x00, kind::Clef, clef::Alto, 0}}));
+    Band(0, 1, 0, 0, 0, 60, 60);
+    ASSERT_TRUE(Selected(kind::Clef));
+    Key('C');
+    ClickStart(2, 0, 1);
+    ASSERT_EQ(view_->CursorPosition.Staff, 1);
+    Key('V');
+    auto clefs = [&](int m) {
+      std::vector<std::pair<int, int>> out;  // staff/voice, variant
+      for (const TQSItem* item : Piece().GetPart(0)->GetMeasure(m)->Items)
+        if (item->ItemType == kind::Clef) out.emplace_back(item->StaffVoice(), static_cast<const TQSMark*>(item)->Fields.Kind);
+      return out;
+    };
+    EXPECT_EQ(clefs(2), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(clefs(3), (std::vector<std::pair<int, int>>{{0x10, clef::Alto}}));
+    const TXml xml = Xml();
+    ASSERT_GE(xml.Parts.at(0).size(), 4u);
+    EXPECT_EQ(xml.Parts[0][2].Clefs, 0);
+    EXPECT_EQ(xml.Parts[0][3].Clefs, 1);
   }
 }
 

@@ -175,19 +175,29 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // loop: one of its buttons that end it, Return or Esc, chosen by the
   // answers' own generator; a window of the toolkit (a file dialog, the
   // print dialog) is cancelled, so that nothing is written outside the
-  // test's folder.
+  // test's folder. The next answer is armed before this one is given: an
+  // answer may bring up a further window (OK warning that a field is
+  // empty) whose loop runs inside it, and that window is answered too. A
+  // window already being answered further out is left to that answer.
   void AnswerModals() {
     auto on = answering_;
     td::Later(
         [this, on] {
           if (!*on) return;
-          if (td::WaitForModal(5)) Answer();
+          const bool modal = td::WaitForModal(5);
           AnswerModals();
+          if (modal) Answer();
         },
         15);
   }
   void Answer() {
     TCustomForm* form = Screen().ActiveForm();
+    if (std::find(answeringNow_.begin(), answeringNow_.end(), form) != answeringNow_.end()) return;
+    answeringNow_.push_back(form);
+    AnswerForm(form);
+    answeringNow_.erase(std::find(answeringNow_.begin(), answeringNow_.end(), form));
+  }
+  void AnswerForm(TCustomForm* form) {
     if (!form || !form->Modal()) {
       answers_.push_back("cancel a toolkit dialog");
       td::KeyToModal(VK_ESCAPE);
@@ -442,6 +452,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   uint32_t seed_ = 0;
   int step_ = 0;
   std::vector<std::string> steps_, answers_;
+  // The windows whose answers are under way, outermost first.
+  std::vector<TCustomForm*> answeringNow_;
   TStretch stretch_;
   // Playback stays where it is: the walk never waits for time.
   TQSVirtualClock clock_{false};

@@ -67,11 +67,13 @@ class SoundsAsEntered : public test::TMainWindowTest {
   }
   TQSPiece& Piece() const { return *doc_->Score().CurrentPiece(); }
   // A click at the start of measure m on a part's staff, `steps` staff
-  // steps below its top line (a negative count above it).
-  void ClickStaff(int m, int part, int staff, int steps) {
+  // steps below its top line (a negative count above it), `left` page
+  // units left of the measure's first place.
+  void ClickStaff(int m, int part, int staff, int steps, int left = 0) {
     const TQSCalcStaff& row = test::StaffRowAt(Piece(), m, part, staff);
     const TQSCalcMeasure& slot = test::MeasureSlot(Piece(), m);
-    const TPoint page{slot.Box.Left + slot.Positions.at(0), row.TopLine + steps * (row.BottomLine - row.TopLine) / 8};
+    const TPoint page{slot.Box.Left + slot.Positions.at(0) - left,
+                      row.TopLine + steps * (row.BottomLine - row.TopLine) / 8};
     TPoint p = view_->Geometry().PageToScreen(page, slot.System->Page);
     if (p.Y < 40 || p.Y > view_->ClientHeight() - 40) {
       view_->ScrollBoth(view_->Geometry().HorzBar.Position, view_->Geometry().VertBar.Position + p.Y - 200);
@@ -253,6 +255,44 @@ TEST_F(SoundsAsEntered, AVoltaOnFilledBarsStandsAboveTheStaff) {
     EXPECT_LT(e.Box.Top + (row.BottomLine - row.TopLine) * 3 / 8, row.TopLine);
   });
   EXPECT_EQ(voltas, 1);
+}
+
+// A mark clicked just left of a bar's first note, above the staff or on
+// it, anywhere between the barline and the note, goes to that note and not
+// to the one the cursor stood on before, bars away.
+TEST_F(SoundsAsEntered, AMarkClickedLeftOfABarsFirstNoteGoesToThatNote) {
+  NewFromTemplate("Solo piano", 0, 6);
+  WholeNotes(5);
+  ChooseSymbol('R', TFSymbols::bFermataUp);
+  auto fermatas = [&] {
+    std::vector<std::pair<int, int>> at;  // measure, tick
+    for (int m = 0; m < 6; ++m)
+      for (TQSItem* item : Piece().GetPart(0)->GetMeasure(m)->Items)
+        if (item->ItemType == kind::Fermata) at.emplace_back(m, item->TimePosition());
+    return at;
+  };
+  auto clear = [&] {
+    for (int m = 0; m < 6; ++m) {
+      TQSMeasure* measure = Piece().GetPart(0)->GetMeasure(m);
+      for (int i = measure->ItemCount() - 1; i >= 0; --i)
+        if (measure->GetItem(i)->ItemType == kind::Fermata) delete measure->GetItem(i);
+    }
+    doc_->Score().Recalculate(0);
+    td::ProcessMessages();
+  };
+  for (int m = 0; m < 5; ++m) {
+    const int gap = test::MeasureSlot(Piece(), m).Positions.at(0);  // from the measure's start to the note
+    for (int share : {10, 40, 70, 95})
+      for (int step : {-3, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "bar " << m << ", " << share << "% of " << gap << " left, step " << step);
+        // The cursor goes to a note bars away first.
+        ClickStaff((m + 3) % 5, 0, 0, -3);
+        clear();
+        ClickStaff(m, 0, 0, step, gap * share / 100);
+        ASSERT_EQ(fermatas(), (std::vector<std::pair<int, int>>{{m, 0}}));
+        clear();
+      }
+  }
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ from Xlib import X
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import TITLE, chapter, check, contents, pitches, program_idle, wait, Window  # noqa: E402
 from window_edit import windows  # noqa: E402
-from window_smoke import window_rect  # noqa: E402
+from window_smoke import until, window_rect  # noqa: E402
 
 GUITAR_PAGE = 8  # the tool pages' order: Notes, Symbols, ..., Piano, Guitar
 # Places in the main window (from its top-left corner): the Chords item of
@@ -157,7 +157,14 @@ def run(program, source, outdir):
             keys.press("w", "Alt_L")
             wait("the Windows menu", lambda: len(viewable(d)) > menu_open)
             program_idle(d)
-            click(*CHORDS_ITEM)
+            # On a busy machine a click can reach the menu before it takes
+            # the pointer and be lost: the menu still stands, and the
+            # click is given again.
+            for _ in range(3):
+                click(*CHORDS_ITEM)
+                if until(lambda: len(viewable(d)) == menu_open, 20):
+                    break
+                program_idle(d)
             wait("the Windows menu to close", lambda: len(viewable(d)) == menu_open)
         click(*on_page(MODE_BUTTON))
         click(*on_page(MODE_BUTTON))

@@ -43,9 +43,6 @@ LIBRARIES_MENU, PLAYBACK_MENU = (256, 39), (198, 37)
 RECORDING_DRUM_STYLES = (64, 59)
 # The frame of a drop-down picker: its client starts this far in.
 PICKER_CLIENT = (2, 15)
-# The button panel right of the keyboard, as the tool area shows it, and
-# how far a click on its arrow moves its rows.
-PANEL_WIDTH, PANEL_HEIGHT, ARROW_STEP = 4 * 30 + 4 + 22, 72, 15
 
 
 def dark(shot, x, y):
@@ -73,7 +70,6 @@ class Keyboard:
     C sharp 2 (the keyboard shows from C2 on)."""
 
     def __init__(self, shot):
-        self.moved = 0
         self.shot = shot
         for y in range(442, 527):
             runs, x, run = [], 0, 0
@@ -116,16 +112,9 @@ class Keyboard:
 
     def panel(self, col, row, dx=14):
         """A point of a button of the panel right of the keyboard (its
-        cells 30 pixels apart; dx from the cell's left), its rows moved up
-        by self.moved."""
+        cells 30 pixels apart; dx from the cell's left)."""
         x = self.left + 35 * self.w + 33 + 30 + 2 + col * 30 + dx
-        return int(x), int(self.top + 2 + row * 30 + 14 - self.moved)
-
-    def down_arrow(self):
-        """The panel's down arrow, at its bottom right: the rows are three
-        and the tool area shows two."""
-        x = self.left + 35 * self.w + 33 + 30 + PANEL_WIDTH - 13
-        return int(x), int(self.top + PANEL_HEIGHT - 13)
+        return int(x), int(self.top + 2 + row * 30 + 14)
 
 
 def run(program, source, outdir):
@@ -204,10 +193,7 @@ def run(program, source, outdir):
         # 4. Back to the piano: the diamond head from the drum style picker,
         # and a drum note with it.
         page(PIANO)
-        for _ in range(2):  # the third row into view
-            click(*kb.down_arrow())
-            kb.moved += ARROW_STEP
-        click(*kb.panel(1, 2, dx=23))  # the drum styles' arrow, beside the drum note
+        click(*kb.panel(5, 0, dx=23))  # the drum styles' arrow, beside the drum note
         shot("drum-picker")
         wait("the drum style picker", lambda: windows(d, "Drum styles"))
         session.idle()

@@ -593,7 +593,7 @@ TEST_F(ChordLibraryEntryTest, EveryShippedChordIsRecognisedAndKeepsItsKind) {
   xml.SetPosition(0);
   std::vector<std::string> kinds, expected;
   for (const TQSTag& tag : TokenizeMusicXml(xml).Tags)
-    if (tag.Name == "kind" && !tag.IsAttribute) kinds.push_back(tag.Text);
+    if (tag.Name() == "kind" && !tag.IsAttribute) kinds.emplace_back(tag.Text);
   for (const auto& c : kCases) expected.push_back(c.Kind);
   EXPECT_EQ(kinds, expected);
   TQSScore imported;

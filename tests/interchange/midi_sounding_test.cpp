@@ -255,5 +255,112 @@ TEST(MidiSounding, ImportedOrnamentsAndGraceNotesSound) {
   EXPECT_EQ(onsets, heard);
 }
 
+// The keys struck, in order.
+std::vector<int> Struck(const std::vector<TMessage>& messages) {
+  std::vector<int> keys;
+  for (auto [status, d1, d2] : messages)
+    if ((status & 0xF0) == 0x90 && d2 > 0) keys.push_back(d1);
+  return keys;
+}
+
+// A D.S. al Coda whose coda signs begin systems: back to the segno, from
+// the "To Coda" sign on to the coda, heard so by playback and in the MIDI
+// file.
+TEST(MidiSounding, DalSegnoAlCodaPlaysTheCodaAfterTheSegno) {
+  TContentScore s(16);
+  for (int m = 0; m < 16; ++m) s.Note(s.Measure(m), 0, 512, static_cast<uint8_t>(0x40 + m / 7 * 0x10 + m % 7));
+  s.Layout();
+  const std::vector<int> keys = Struck(Played(s.Score));  // the key of each measure, all different
+  ASSERT_EQ(std::set<int>(keys.begin(), keys.end()).size(), 16u);
+  s.Mark(s.Column(2), kind::Segno, 0);
+  s.Mark(s.Column(5), kind::Coda, 0);  // To Coda
+  s.Mark(s.Column(9), kind::DalSegno, 512);
+  s.Mark(s.Column(10), kind::Coda, 0);
+  s.Layout();
+  for (int start : {5, 10}) {
+    const auto& systems = s.Page(0).Systems;
+    bool begins = false;
+    for (int y = 0; y < s.Page(0).SystemCount; ++y) begins |= systems.At(y)->FirstMeasure == start;
+    ASSERT_TRUE(begins) << start;
+  }
+  std::vector<int> expected;
+  for (int m : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 3, 4, 10, 11, 12, 13, 14, 15}) expected.push_back(keys[m]);
+  EXPECT_EQ(Struck(Played(s.Score)), expected);
+  EXPECT_EQ(Struck(Exported(s.Score)), expected);
+}
+
+// An imported "D.S. al Coda" (segno in bar 2, "To Coda" at the end of bar
+// 3, the coda at bar 5) plays bars 1-4, 2-3 and 5, and still does after
+// the score is written as MusicXML and read again.
+TEST(MidiSounding, ImportedDalSegnoAlCodaPlaysAndIsWrittenBack) {
+  InstallLayout();
+  auto score = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/ds_al_coda.xml"));
+  LayoutScore(*score, 0);
+  const std::vector<int> heard = {60, 62, 64, 65, 67, 69, 71, 72, 64, 65, 67, 69, 74, 76};
+  EXPECT_EQ(Struck(Played(*score)), heard);
+  auto again = ImportText(ExportText(*score, *score->GetPiece(0)));
+  LayoutScore(*again, 0);
+  EXPECT_EQ(Struck(Played(*again)), heard);
+  // The same marks in the same measures, none turned into text.
+  auto marks = [](TQSScore& s) {
+    std::vector<std::pair<int, int>> out;
+    TQSPiece& piece = *s.GetPiece(0);
+    for (int c = 0; c < piece.ColumnCount(); ++c)
+      if (const TQSColumn* column = piece.GetColumn(c))
+        for (const TQSItem* item : column->Items)
+          if (item->ItemType == kind::Segno || item->ItemType == kind::Coda || item->ItemType == kind::DalSegno)
+            out.emplace_back(c, item->ItemType);
+    for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m)
+      if (!ItemsOf<TQSLyric>(*piece.GetPart(0)->GetMeasure(m), kind::Term).empty()) out.emplace_back(m, kind::Term);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::pair<int, int>> expected = {
+      {1, kind::Segno}, {3, kind::Coda}, {3, kind::DalSegno}, {4, kind::Coda}};
+  EXPECT_EQ(marks(*score), expected);
+  EXPECT_EQ(marks(*again), expected);
+}
+
+// Jumps as other programs write them, by the words of a direction alone
+// or by a sound of the measure alone, heard the same once written back:
+// three bars of one whole note each (C, D, E), the jump after the notes of
+// the bar given.
+TEST(MidiSounding, ImportedJumpsPlayByWordsOrSound) {
+  InstallLayout();
+  struct TCase {
+    const char* What;
+    std::vector<std::pair<int, std::string>> Jumps;  // bar (0-based), its element
+    std::vector<int> Heard;
+  };
+  const auto words = [](const char* text) {
+    return std::string(R"(<direction placement="above"><direction-type><words>)") + text +
+           "</words></direction-type></direction>";
+  };
+  const std::vector<TCase> cases = {
+      {"D.C. al Fine by words", {{0, words("Fine")}, {2, words("D.C. al Fine")}}, {60, 62, 64, 60}},
+      {"D.C. al Fine by sound", {{0, R"(<sound fine="yes"/>)"}, {2, R"(<sound dacapo="yes"/>)"}}, {60, 62, 64, 60}},
+      {"plain D.C.", {{2, words("D.C.")}}, {60, 62, 64, 60, 62, 64}},
+      {"other words stay words", {{2, words("Dolce")}}, {60, 62, 64}},
+      {"a Fine at the very end", {{2, words("Fine")}}, {60, 62, 64}},
+  };
+  for (const TCase& c : cases) {
+    std::string measures;
+    for (int m = 0; m < 3; ++m) {
+      std::string body = std::string("<note><pitch><step>") + "CDE"[m] +
+                         "</step><octave>4</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>";
+      for (const auto& [bar, jump] : c.Jumps)
+        if (bar == m) body += jump;
+      measures += m == 0 ? Measure1(body) : "<measure number=\"" + std::to_string(m + 1) + "\">" + body + "</measure>";
+    }
+    auto score = ImportText(OnePart(measures));
+    LayoutScore(*score, 0);
+    EXPECT_EQ(Struck(Played(*score)), c.Heard) << c.What;
+    EXPECT_LE(score->GetPiece(0)->ColumnCount(), 3) << c.What;
+    auto again = ImportText(ExportText(*score, *score->GetPiece(0)));  // and as written back
+    LayoutScore(*again, 0);
+    EXPECT_EQ(Struck(Played(*again)), c.Heard) << c.What << ", written back";
+  }
+}
+
 }  // namespace
 }  // namespace qs::test

@@ -23,18 +23,18 @@ void ExpectNoteOrder(const TQSTagList& tags) {
     return -1;
   };
   for (size_t i = 0; i < tags.Tags.size(); ++i) {
-    if (tags.Tags[i].Name != "note" || tags.Tags[i].IsAttribute) continue;
+    if (tags.Tags[i].Name() != "note" || tags.Tags[i].IsAttribute) continue;
     int last = -1;
     bool grace = false;
     for (size_t k = i + 1; k < tags.Tags.size() && tags.Tags[k].Depth > tags.Tags[i].Depth; ++k) {
       const TQSTag& c = tags.Tags[k];
       if (c.Depth != tags.Tags[i].Depth + 1 || c.IsAttribute) continue;
-      int r = rank(c.Name);
-      ASSERT_GE(r, 0) << c.Name;
-      EXPECT_GE(r, last) << c.Name << " on line " << tags.LineOf(c);
+      int r = rank(c.Name());
+      ASSERT_GE(r, 0) << c.Name();
+      EXPECT_GE(r, last) << c.Name() << " on line " << tags.LineOf(c);
       last = r;
-      grace = grace || c.Name == "grace";
-      EXPECT_FALSE(grace && c.Name == "duration") << "a grace note has no duration";
+      grace = grace || c.Name() == "grace";
+      EXPECT_FALSE(grace && c.Name() == "duration") << "a grace note has no duration";
     }
   }
 }
@@ -197,9 +197,9 @@ TEST(MusicXmlExport, TablatureIsWrittenAsItSoundsWithItsBreathMark) {
   int breaths = 0;
   for (const TQSTag& t : tags.Tags) {
     if (t.IsAttribute) continue;
-    if (t.Name == "step" || t.Name == "octave") pitch += t.Text;
-    if (t.Name == "alter") pitch += "alter" + t.Text;
-    breaths += t.Name == "breath-mark";
+    if (t.Name() == "step" || t.Name() == "octave") pitch += t.Text;
+    if (t.Name() == "alter") pitch.append("alter").append(t.Text);
+    breaths += t.Name() == "breath-mark";
   }
   EXPECT_EQ(pitch, "D3");
   EXPECT_EQ(breaths, 1);

@@ -310,6 +310,35 @@ TEST(MusicXmlPages, AnOverfullMeasureDrawsAllItsNotes) {
     for (size_t j = i + 1; j < syllables.size(); ++j) EXPECT_FALSE(Overlap(syllables[i], syllables[j])) << i << " on " << j;
 }
 
+// A song whose last measure holds eight beats in 4/4, ending with the
+// final barline: all eight notes are drawn before the barline, no
+// syllable stands on it, and the staff ends with it.
+TEST(MusicXmlPages, TheFinalBarlineEndsAnOverfullLastMeasure) {
+  auto score = LaidOut("overfull_last_bar.xml");
+  const TQSMeasure* last = LastPiece(*score)->GetPart(0)->GetMeasure(1);
+  ASSERT_TRUE(last);
+  std::vector<const TQSCalcItem*> notes;
+  for (int i = 0; i < last->ItemCount(); ++i)
+    if (last->GetItem(i)->ItemType == kind::Note) notes.push_back(ElementOf(*score, last->GetItem(i)));
+  ASSERT_EQ(notes.size(), 8u);
+  std::vector<TRect> barlines, syllables;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || e.ElementType != element::Item) return;
+    if (e.Item->ItemType == kind::CompositionEnd) barlines.push_back(e.Box);
+    if (e.Item->ItemType == kind::Lyric) syllables.push_back(e.Box);
+  });
+  ASSERT_EQ(barlines.size(), 1u);
+  const TRect bar = barlines[0];
+  for (size_t i = 0; i < notes.size(); ++i) {
+    ASSERT_TRUE(notes[i]) << "note " << i + 1 << " is not drawn";
+    EXPECT_LT(notes[i]->Box.Right, bar.Left) << "note " << i + 1 << " after the final barline";
+  }
+  for (const TRect& s : syllables) EXPECT_FALSE(Overlap(s, bar)) << "a syllable at " << s.Left << " on the barline";
+  // The staff's lines end with the last measure.
+  const int staffEnd = notes[0]->Owner->Box.Right;
+  EXPECT_LE(std::abs(bar.Right - staffEnd), 16) << "the staff ends at " << staffEnd << ", the barline at " << bar.Right;
+}
+
 // A part whose file gives no clef is read and drawn in the treble clef:
 // E4 stands on the bottom line.
 TEST(MusicXmlPages, APartWithoutAClefHasTheTrebleClef) {
@@ -568,6 +597,66 @@ TEST(MusicXmlPages, TupletsShowTheirRatiosAndBracketsAsTheFileAsks) {
   }
 }
 
+// Tuplets that share a beam with other notes (two triplets under one
+// beam, a sextuplet and a septuplet in one group of the beat) each show
+// their number, over their own notes and on the side the file gives.
+TEST(MusicXmlPages, TupletsInALongerBeamShowTheirNumbers) {
+  auto score = LaidOut("tuplets_under_one_beam.xml");
+  std::map<std::pair<int, int>, TRect> heads;  // (measure, tick): the head's box
+  std::vector<const TQSCalcItem*> tuplets;
+  const TQSCalcStaff& row = *score->LayoutPages.At(0)->StaffRows.At(0);
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Note) heads[{e.Item->GetMeasure()->Index, e.Item->TimePosition()}] = e.Box;
+    if (e.Item->ItemType == kind::Tuplet) tuplets.push_back(&e);
+  });
+  struct TWant {
+    int Measure, Kind;
+    bool Below;
+  };
+  const std::vector<TWant> want = {{0, 3, false}, {0, 3, false}, {1, 3, true}, {1, 3, true},
+                                   {2, 6, false}, {2, 7, false}, {3, 6, false}};
+  ASSERT_EQ(tuplets.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE("tuplet " + std::to_string(i + 1));
+    const auto* mark = static_cast<const TQSMark*>(tuplets[i]->Item);
+    EXPECT_EQ(mark->GetMeasure()->Index, want[i].Measure);
+    EXPECT_EQ(mark->Fields.Kind, want[i].Kind);
+    EXPECT_FALSE(mark->TupletShow() & TQSMark::kTupletNumberNone);
+    // The number stands in the middle of the line from the first note to
+    // the last: a line of no length draws none.
+    const TRect& b = tuplets[i]->Box2;
+    const auto first = heads.lower_bound({want[i].Measure, mark->Fields.Time});
+    const auto last = std::prev(heads.lower_bound({want[i].Measure, mark->Fields.Time + mark->TupletSpan()}));
+    ASSERT_TRUE(first != heads.end() && first->first.first == want[i].Measure);
+    EXPECT_GT(b.Right - b.Left, (last->second.Left - first->second.Left) / 2) << "the line is too short";
+    EXPECT_LE(b.Left, first->second.Right);
+    EXPECT_GE(b.Right, last->second.Left);
+    const int middle = (std::min(b.Top, b.Bottom) + std::max(b.Top, b.Bottom)) / 2;
+    EXPECT_EQ(middle > row.BottomLine, want[i].Below) << "on the wrong side";
+  }
+}
+
+// A bar that opens on a long syllable makes room for it as for a note:
+// no syllable reaches back over the barline before it, and the words of
+// the bar before keep clear of the barline too.
+TEST(MusicXmlPages, SyllablesStandClearOfTheBarlines) {
+  auto score = LaidOut("chorale_syllables_at_barlines.xml");
+  int syllables = 0;
+  ForEachElement(*score, [&](int, const TQSCalcSystem& system, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Lyric || !e.Owner) return;
+    ++syllables;
+    const auto* lyric = static_cast<const TQSLyric*>(e.Item);
+    SCOPED_TRACE(lyric->Lines.at(0));
+    const TQSCalcMeasure& slot = *e.Owner;
+    if (system.Measures.At(0) != &slot) {
+      EXPECT_GT(e.Box.Left, slot.Box.Left) << "over the barline before it";
+    }
+    EXPECT_LT(e.Box.Right, slot.Box.Right) << "over the barline after it";
+  });
+  EXPECT_EQ(syllables, 17);
+}
+
 // Systems with lyrics and dynamics under low notes, then chord symbols,
 // a volta and fermatas over high notes, at the small distances the file
 // asks for: nothing of one system touches anything of the next, the
@@ -763,6 +852,23 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
     const TQSCalcStaff& row = *page.StaffRows.At(r);
     for (const TRect& d : dynamics)
       EXPECT_FALSE(Overlap(d, {row.Left, row.TopLine, row.Right, row.BottomLine})) << "a dynamic on row " << r;
+  }
+}
+
+// A madrigal of five voices with words under every staff, whose file
+// (with a large staff) puts two systems of three measures on each of its
+// three pages. The room the layout adds between the staves for the words
+// closes up before a system leaves its page: three pages, each with the
+// file's two systems, none past the bottom margin.
+TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
+  auto score = LaidOut("madrigal_two_systems_a_page.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
+  for (int m : {0, 6, 12}) EXPECT_EQ(LandingOf(*score, m).Page, m / 6) << "measure " << m + 1;
+  for (int p = 0; p < score->LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    const int bottomLimit = page.Systems.At(page.SystemCount - 1)->LowerBound;
+    for (int s = 0; s < page.SystemCount; ++s)
+      EXPECT_LE(page.Systems.At(s)->Bottom, bottomLimit) << "page " << p + 1 << " system " << s + 1;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "layout/layout.h"
 #include "layout/sounding.h"
 #include "musicxml_support.h"
+#include "score_notes.h"
 
 namespace qs::test {
 namespace {
@@ -64,6 +65,29 @@ TEST(MusicXmlExportParts, EveryPartRunsThroughTheLastMeasure) {
     ASSERT_EQ(last.size(), 1u) << p;
     EXPECT_EQ(last[0]->Fields.Pitch, 0x52 + 2 * p);
   }
+}
+
+// A part gets its measures as music comes into it, so the second part
+// may run on past the first: the piece is as long as its longest part,
+// and its notes there keep their pitch, onset and length when read back.
+TEST(MusicXmlExportParts, APartLongerThanTheFirstKeepsItsNotes) {
+  TContentScore s(2, {1, 1});
+  s.Quarters(s.Measure(0, 0));
+  for (int m = 2; m < 5; ++m) s.Part(1)->NewMeasure();
+  s.Note(s.Measure(4, 1), 128, 256, 0x44);
+  const std::string xml = ExportText(s.Score, *s.Piece);
+  auto again = ImportText(xml);
+  LayoutScore(*again, 0);
+  const auto notes = [](const TQSPiece& piece) {
+    std::vector<std::tuple<int, int64_t, int64_t>> keys;
+    for (const TSoundingNote& n : ScoreNotes(piece, LayoutStarts(piece))) keys.emplace_back(n.Start, n.Key, n.Length);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  };
+  const auto written = notes(*s.Piece);
+  ASSERT_EQ(written.size(), 5u);
+  EXPECT_EQ(std::get<0>(written.back()), 4 * 512 + 128);
+  EXPECT_EQ(notes(*LastPiece(*again)), written);
 }
 
 // Each part's notes are spelled with the part's own key: the flute's B

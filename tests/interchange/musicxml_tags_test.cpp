@@ -15,7 +15,7 @@ namespace {
 std::string Dump(const TQSTagList& list) {
   std::string out;
   for (const TQSTag& t : list.Tags)
-    out += std::to_string(t.Depth) + (t.IsAttribute ? "@" : " ") + std::string(t.Name) + "=" + t.Text + ";";
+    out += std::to_string(t.Depth) + (t.IsAttribute ? "@" : " ") + std::string(t.Name()) + "=" + std::string(t.Text) + ";";
   return out;
 }
 
@@ -89,13 +89,18 @@ TEST(MusicXmlTags, RecordsAndDepths) {
        "<a><!-- a comment > with <b> --><?pi x?><c>1</c></a>",
        "0 a=;1 c=1;"},
       {"<a><![CDATA[<b>&amp;]]></a>", "0 a=<b>&amp;;"},
+      // A text in pieces, or with line ends inside it, is one text.
+      {"<t>\n\tx y\n</t>", "0 t=x y;"},
+      {"<t>\r\n  a&amp;b\tc\n</t>", "0 t=  a&bc;"},
+      {"<t>ab<!-- c -->cd<![CDATA[e\n]]>\n</t>", "0 t=abcde\n;"},
+      {"<t a=\"\n x\ty\n\"/>", "0 t=;1@a= xy;"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Dump(TokenizeMusicXml(c.Xml)), c.Records) << c.Xml;
   // The depth the list gives reaches every record, down to an attribute of
   // the deepest empty element.
   for (const char* xml : {R"(<n><a><accent placement="below"/></a></n>)", "<n><a><b>1</b></a></n>", "<a/>"}) {
     const TQSTagList list = TokenizeMusicXml(xml);
-    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << t.Name;
+    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << t.Name();
   }
 }
 
@@ -131,6 +136,15 @@ TEST(MusicXmlTags, BrokenMarkupIsAClearError) {
       EXPECT_NE(e.Message().find(c.Message), std::string::npos) << e.Message();
     }
   }
+  // Names as long as a tag holds are read whole; a longer one is malformed
+  // rather than cut.
+  const std::string longest(kMaxTagNameLength, 'n');
+  const TQSTagList list = TokenizeMusicXml("<" + longest + " " + longest + "='1'></" + longest + ">");
+  ASSERT_EQ(list.Tags.size(), 2u);
+  EXPECT_EQ(list.Tags[0].Name(), longest);
+  EXPECT_EQ(list.Tags[1].Name(), longest);
+  for (const std::string& xml : {"<" + longest + "x/>", "<a " + longest + "x='1'/>"})
+    EXPECT_THROW(TokenizeMusicXml(xml), EMusicXmlError) << xml.size();
 }
 
 TEST(MusicXmlTags, Escaping) {
@@ -140,19 +154,20 @@ TEST(MusicXmlTags, Escaping) {
   EXPECT_EQ(back, "x & <y>");
 }
 
-// The names stay right wherever the list is moved, also for a document
-// short enough to live inside its string object.
+// The names and texts stay right wherever the list is moved, also for a
+// document or a decoded text short enough to live inside its string object.
 TEST(MusicXmlTags, NamesSurviveMovingTheList) {
   std::optional<TQSTagList> kept;
   {
-    TQSTagList list = TokenizeMusicXml(std::string_view("<a b='1'/>"));
+    TQSTagList list = TokenizeMusicXml(std::string_view("<a b='1' c='&lt;'/>"));
     kept.emplace(std::move(list));
     list.Document.assign("XXXXXXXXXX");  // what the moved-from list held is gone
   }
-  ASSERT_EQ(kept->Tags.size(), 2u);
-  EXPECT_EQ(kept->Tags[0].Name, "a");
-  EXPECT_EQ(kept->Tags[1].Name, "b");
+  ASSERT_EQ(kept->Tags.size(), 3u);
+  EXPECT_EQ(kept->Tags[0].Name(), "a");
+  EXPECT_EQ(kept->Tags[1].Name(), "b");
   EXPECT_EQ(kept->Tags[1].Text, "1");
+  EXPECT_EQ(kept->Tags[2].Text, "<");
 }
 
 }  // namespace

@@ -53,13 +53,19 @@ inline std::vector<int64_t> MeterStarts(const TQSPiece& piece) {
   return starts;
 }
 
-// The same by the measure lengths of the last layout pass.
+// The same by the measure lengths of the last layout pass. The parts of a
+// piece need not hold as many measures each (a part gets its measures as
+// music comes into them); the piece runs as far as its longest part, and
+// a measure's length is that of its slot, whichever part holds it.
 inline std::vector<int64_t> LayoutStarts(const TQSPiece& piece) {
   std::vector<int64_t> starts{0};
-  if (piece.PartCount() == 0) return starts;
-  const TQSPart& part = *piece.GetPart(0);
-  for (int m = 0; m < part.MeasureCount(); ++m) starts.push_back(starts.back() + part.GetMeasure(m)->MeasureLength());
-  return starts;
+  for (int m = 0;; ++m) {
+    const TQSMeasure* measure = nullptr;
+    for (int p = 0; p < piece.PartCount() && !measure; ++p)
+      if (m < piece.GetPart(p)->MeasureCount()) measure = piece.GetPart(p)->GetMeasure(m);
+    if (!measure) return starts;
+    starts.push_back(starts.back() + measure->MeasureLength());
+  }
 }
 
 // A note continues a tied note of its key that ends where it starts, in

@@ -26,6 +26,12 @@ TContentScore* Music(int measures) {
   return s;
 }
 
+bool BeginsSystem(TContentScore& s, int measure) {
+  for (int y = 0; y < s.Page(0).SystemCount; ++y)
+    if (s.System(0, y).FirstMeasure == measure) return true;
+  return false;
+}
+
 // The measures as a musician plays them.
 TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
   const struct {
@@ -33,6 +39,7 @@ TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
     int Measures;
     std::vector<TColumnMark> Marks;
     std::vector<int> Order;
+    std::vector<int> SystemStarts = {};  // measures that must begin a system for the case to mean anything
   } cases[] = {
       {"no repeats", 4, {}, {0, 1, 2, 3}},
       {"repeat", 4, {{kind::RepeatOpen, 1, 0, 0, 0}, {kind::RepeatClose, 2, 512, 0, 0}}, {0, 1, 2, 1, 2, 3}},
@@ -56,6 +63,25 @@ TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
        6,
        {{kind::Segno, 1, 0, 0, 0}, {kind::Coda, 2, 0, 0, 0}, {kind::DalSegno, 3, 512, 0, 0}, {kind::Coda, 4, 0, 0, 0}},
        {0, 1, 2, 3, 1, 4, 5}},
+      {"D.C. al Coda",
+       6,
+       {{kind::Coda, 2, 0, 0, 0}, {kind::DaCapo, 3, 512, 0, 0}, {kind::Coda, 4, 0, 0, 0}},
+       {0, 1, 2, 3, 0, 1, 4, 5}},
+      // Fine after measure 2.
+      {"D.S. al Fine", 6, {{kind::Segno, 1, 0, 0, 0}, {kind::Coda, 3, 0, 0, 0}, {kind::DalSegno, 5, 512, 0, 0}},
+       {0, 1, 2, 3, 4, 5, 1, 2}},
+      // A measure that does not fit its system any more is laid out again
+      // at the start of the next one: its coda sign counts once.
+      {"D.S. al Coda, the coda signs beginning systems",
+       16,
+       {{kind::Segno, 5, 0, 0, 0}, {kind::Coda, 8, 0, 0, 0}, {kind::DalSegno, 11, 512, 0, 0}, {kind::Coda, 12, 0, 0, 0}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 5, 6, 7, 12, 13, 14, 15},
+       {8, 12}},
+      {"D.C. al Fine, the Fine beginning a system",
+       12,
+       {{kind::Coda, 8, 0, 0, 0}, {kind::DaCapo, 11, 512, 0, 0}},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7},
+       {8}},
       {"D.S. without a coda", 4, {{kind::Segno, 1, 0, 0, 0}, {kind::DalSegno, 2, 512, 0, 0}}, {0, 1, 2, 1, 2, 3}},
       // A second segno jumps back to the first, leaving out the measures
       // between coda signs.
@@ -72,6 +98,7 @@ TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
       s->Mark(s->Column(m.Measure), m.Type, m.Tick, m.Value, m.Variant);
     }
     s->Layout();
+    for (int start : t.SystemStarts) ASSERT_TRUE(BeginsSystem(*s, start)) << t.Name << ": measure " << start;
     EXPECT_EQ(PlayOrder(*s->Piece), t.Order) << t.Name;
     // Each visit starts when the one before it ends.
     const double measure = 512 * 60000.0 / s->Piece->Tempo() / 128;
@@ -82,23 +109,42 @@ TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
 
 // Repeat barlines inside measures: the measure with the closing barline
 // plays up to it, the replay starts at the opening barline and then plays
-// the closing measure to its end.
+// the closing measure to its end; also where the closing measure did not
+// fit its system and was laid out again at the start of the next, and
+// where the page of the closing measure is laid out again (as after an
+// edit there) while the opening one stays on the page before.
 TEST(LayoutPlayOrder, RepeatBarlinesInsideMeasures) {
-  std::unique_ptr<TContentScore> s(Music(4));
-  s->Mark(s->Column(1), kind::RepeatOpen, 256);
-  s->Mark(s->Column(2), kind::RepeatClose, 256);
-  s->Layout();
   const struct {
-    int Measure, Start, End;
-  } expected[] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 256}, {1, 256, 0}, {2, 0, 0}, {3, 0, 0}};
-  ASSERT_EQ(s->Piece->VisitCount, 6);
-  for (int i = 0; i < 6; ++i) {
-    const TQSCalcVisit& v = *s->Piece->Visits[i];
-    EXPECT_EQ(v.Measure, expected[i].Measure) << i;
-    EXPECT_EQ(v.StartTick, expected[i].Start) << i;
-    EXPECT_EQ(v.EndTick, expected[i].End) << i;
+    int Measures, Open, Close;
+    bool AgainFromItsPage;
+  } cases[] = {{4, 1, 2, false}, {14, 9, 12, false}, {60, 30, 41, true}};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.Close);
+    std::unique_ptr<TContentScore> s(Music(t.Measures));
+    s->Mark(s->Column(t.Open), kind::RepeatOpen, 256);
+    s->Mark(s->Column(t.Close), kind::RepeatClose, 256);
+    s->Layout();
+    if (t.AgainFromItsPage) {
+      ASSERT_GT(s->Score.LaidOutPages, 1);
+      ASSERT_TRUE(t.Open < s->Page(1).FirstMeasure && s->Page(1).FirstMeasure <= t.Close);
+      s->Layout(1);
+      s->Layout(1);
+    }
+    using TVisit = std::tuple<int, int, int>;  // measure, start tick, end tick
+    std::vector<TVisit> expected, visits;
+    for (int m = 0; m <= t.Close; ++m) expected.emplace_back(m, 0, m == t.Close ? 256 : 0);
+    for (int m = t.Open; m < t.Measures; ++m) expected.emplace_back(m, m == t.Open ? 256 : 0, 0);
+    for (int i = 0; i < s->Piece->VisitCount; ++i) {
+      const TQSCalcVisit& v = *s->Piece->Visits[i];
+      visits.emplace_back(v.Measure, v.StartTick, v.EndTick);
+    }
+    EXPECT_EQ(visits, expected);
+    if (t.Measures == 14) EXPECT_TRUE(BeginsSystem(*s, t.Close));
   }
-  // A multi-measure rest counts its measures in the measure numbers.
+}
+
+// A multi-measure rest counts its measures in the measure numbers.
+TEST(LayoutPlayOrder, MultiMeasureRestNumbers) {
   std::unique_ptr<TContentScore> r(Music(3));
   r->Mark(r->Column(1), kind::MultiRest, 0, 4);
   r->Layout();

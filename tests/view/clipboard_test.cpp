@@ -154,9 +154,9 @@ TEST_F(NotesClipboard, NotesRunningOverABarlineAreSplitIntoTiedPieces) {
 
 // Mode 0 (Ctrl+V) moves the clip's first staff and voice to the cursor's
 // and keeps the others' distance from them, as far as the part's staves
-// and the cursor staff's voices reach; modes 1 and 2 put every note on
-// the cursor's staff (and voice). A voice or staff the part lacks becomes
-// its last one.
+// reach; modes 1 and 2 put every note on
+// the cursor's staff (and voice). A staff the part lacks becomes its last
+// one; a voice the staff lacks is added to it.
 TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
   // Staff 0 with two voices, staff 1 with three.
   Piece->GetPart(0)->GetStaff(0)->NewVoice();
@@ -171,11 +171,11 @@ TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
       {0, 1, 2, {0x00}, {0x12}},
       {0, 1, 0, {0x00, 0x10}, {0x00, 0x10}},    // both staves: not past the last one
       {0, 0, 0, {0x10, 0x11}, {0x00, 0x01}},    // from the lower staff to the upper
-      {0, 1, 2, {0x00, 0x01}, {0x11, 0x12}},    // two voices: not past the last one
+      {0, 1, 2, {0x00, 0x01}, {0x12, 0x13}},    // two voices: from the cursor's on, one added
       {0, 0, 0, {0x00, 0x20}, {0x00, 0x10}},    // a staff the part lacks: its last staff
       {1, 1, 0, {0x01}, {0x11}}, {2, 1, 0, {0x01}, {0x10}},
-      {1, 1, 0, {0x05}, {0x12}},  // a voice the staff lacks: its last voice
-      {1, 0, 0, {0x13}, {0x01}},  // ...counted in the staff the note lands on
+      {1, 1, 0, {0x05}, {0x15}},  // a voice the staff lacks: added
+      {1, 0, 0, {0x13}, {0x03}},  // ...to the staff the note lands on
   };
   int n = 0;
   for (const TCase& c : cases) {
@@ -186,6 +186,7 @@ TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
       clip.push_back(notes.back().get());
     }
     Put(0, 0, c.Staff, c.Voice);
+    const int undo = Score.UndoCount();
     View.PasteMode = c.Mode;
     View.ReadNotesBlock(Block(clip));
     View.PasteMode = 0;
@@ -193,7 +194,7 @@ TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
     for (const TQSItem* item : Measure(0)->Items)
       if (item->ItemType == kind::Note) to.push_back(item->StaffVoice());
     EXPECT_EQ(to, c.To) << "mode " << int(c.Mode) << ", case " << n++;
-    Score.Undo(1);
+    Score.Undo(Score.UndoCount() - undo);
   }
 }
 
