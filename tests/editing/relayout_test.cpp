@@ -50,9 +50,6 @@ class RelayoutTest : public TEditFixture {
         if (p == 0 && m % 17 == 3) TLayoutScore::Mark(measure, kind::Ottava, 0, 3 * 512);
       }
     Score.EndUpdate();
-    // A slur's curve reads where its end note stood in the pass before:
-    // the second pass is the one every later pass repeats.
-    Score.Recalculate(0);
     Score.Recalculate(0);
   }
 
@@ -167,6 +164,15 @@ class RelayoutTest : public TEditFixture {
   }
 };
 
+TEST_F(RelayoutTest, AWholePassRepeatsTheOneBefore) {
+  Build();
+  const std::vector<std::string> first = Pages();
+  Score.Recalculate(0);
+  const std::vector<std::string> second = Pages();
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "line " << i;
+}
+
 TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
   struct TCase {
     const char* Name;
@@ -196,6 +202,13 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
       {"eighths deleted in the middle", 117, 0,
        [](RelayoutTest& t) {
          t.SelectNotes(117, 0);
+         DeleteSelection(t.Score);
+       },
+       false},
+      {"eighths deleted in the last measure of page 7", 120, 1,
+       [](RelayoutTest& t) {
+         EXPECT_EQ(t.Score.LayoutPages.At(7)->NextMeasure, 121);
+         t.SelectNotes(120, 1);
          DeleteSelection(t.Score);
        },
        false},
