@@ -1,8 +1,11 @@
 #include "layout/keptpages.h"
 
+#include <algorithm>
+
 #include "layout/context.h"
 #include "layout/steps.h"
 #include "score/item.h"
+#include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
@@ -55,14 +58,37 @@ TKeptPages::TPageEnd EndOf(const TQSCalcPage& p, const TQSCalcMeasure& last) {
   e.KeyByPart = last.KeyByPart;
   e.ClefByRow = last.ClefByRow;
   e.SlotClefs = last.Clefs;
+  for (const TQSCalcItem* span : p.OpenSpans) {
+    TKeptPages::TCarriedSpan& cs = e.Spans.emplace_back();
+    cs.Item = span->Item;
+    cs.State = span->State;
+    cs.SizePercent = span->SizePercent;
+    cs.Param = span->Param;
+    cs.Param2 = span->Param2;
+    const TQSLiga::TFields& f = static_cast<const TQSLiga*>(span->Item)->Fields;
+    cs.Curve[0] = f.CurveStartDX;
+    cs.Curve[1] = f.CurveStartDY;
+    cs.Curve[2] = f.CurveEndDX;
+    cs.Curve[3] = f.CurveEndDY;
+  }
+  for (const TQSCalcEvent* ev : last.SpanningItems) e.TiedOn.push_back({ev->Item, ev->Tick, ev->Duration, ev->Tremolo});
   return e;
 }
 
+// The spans drawn on over a page turn that the next page only reads:
+// ties and slurs, each of whose parts on the next page copies what the
+// page's last part ended with.
+bool CarriesOnlyTies(const TQSCalcPage& p) {
+  return std::all_of(p.OpenSpans.begin(), p.OpenSpans.end(), [](const TQSCalcItem* span) {
+    return span->Item && span->Item->ItemType == kind::Liga;
+  });
+}
+
 // A page whose end the next page may start from without the edit: one
-// piece throughout that goes on after it, nothing drawn across the page
-// turn, and enough measures after the edit.
+// piece throughout that goes on after it, nothing but ties and slurs
+// drawn across the page turn, and enough measures after the edit.
 bool PageEndsApart(const TQSCalcPage& p, int piece, int lastEdited) {
-  return !p.IsEmpty && !p.PieceEnded && p.PieceChanges == 0 && p.FirstPiece == piece && p.OpenSpans.empty() &&
+  return !p.IsEmpty && !p.PieceEnded && p.PieceChanges == 0 && p.FirstPiece == piece && CarriesOnlyTies(p) &&
          p.NextMeasure > lastEdited + kMeasuresAfterTheEdit;
 }
 
@@ -160,8 +186,8 @@ bool TKeptPages::StaysAfter(const TLayoutContext& c) const {
   const TQSCalcPage& p = *c.Page;
   if (c.Stop || c.PieceIndex != piece_ || !c.Piece || !PageEndsApart(p, piece_, lastEdited_)) return false;
   const TQSCalcMeasure* last = SlotOfMeasure(*c.Piece, p.NextMeasure - 1);
-  // A note tied over the page turn gets its length from the next page.
-  if (!last || !last->SpanningItems.empty()) return false;
+  // Ties over the page turn are compared as the next page reads them.
+  if (!last) return false;
   if (c.Piece->FirstRow != firstRow_ || EndOf(p, *last) != ends_[static_cast<size_t>(index)].second) return false;
   // The visits so far are those before the pass, one per measure.
   const int visits = c.Piece->VisitCount;

@@ -44,6 +44,20 @@ class TKeptPages {
     std::vector<TQSItem*> Clefs;
     bool operator==(const TPartEnd&) const = default;
   };
+  // A tie or slur drawn on over the page turn, as the next page's first
+  // system reads it: its part at the page's end and its curve.
+  struct TCarriedSpan {
+    TQSItem* Item = nullptr;
+    int State = 0, SizePercent = 0, Param = 0, Param2 = 0;
+    int Curve[4] = {0, 0, 0, 0};
+    bool operator==(const TCarriedSpan&) const = default;
+  };
+  // A note of the last measure tied into the next page's first.
+  struct TCarriedEvent {
+    TQSItem* Item = nullptr;
+    int Tick = 0, Duration = 0, Tremolo = 0;
+    bool operator==(const TCarriedEvent&) const = default;
+  };
   struct TPageEnd {
     int NextMeasure = 0, VisitCount = 0, RowsBefore = 0, SystemsBefore = 0, MeasuresDone = 0, UsedMeasures = 0;
     int Meter = 0, MeterStyle = 0, MeasureNumber = 0, RehearsalNumber = 0, EmptyPagesPending = 0, JumpState = 0;
@@ -54,6 +68,8 @@ class TKeptPages {
     std::vector<TPartEnd> Parts;
     // Of the last measure's slot: the keys and clefs the next one takes on.
     std::vector<TQSItem*> KeyByPart, ClefByRow, SlotClefs;
+    std::vector<TCarriedSpan> Spans;
+    std::vector<TCarriedEvent> TiedOn;
     bool operator==(const TPageEnd&) const = default;
   };
 

@@ -23,7 +23,8 @@ constexpr int kMeasures = 240;
 class RelayoutTest : public TEditFixture {
  public:
   // Two parts of varied measures: quarters, eighths, a half and quarters,
-  // a whole; a slur now and then over the bar line, an octave line over
+  // a whole; the first part's last notes tied on, a slur now and then
+  // over the bar line, an octave line over
   // three measures, a measure repeated by its sign.
   void Build() {
     Score.ClearPieces();
@@ -46,7 +47,14 @@ class RelayoutTest : public TEditFixture {
           last = Note(measure, time, length, static_cast<uint8_t>(0x40 + (m * 3 + time / 64) % 12));
           time += length;
         }
-        if (m % 13 == 5) CreateItemByKind(kind::Liga, last);
+        if (m % 13 == 5) {
+          CreateItemByKind(kind::Liga, last);
+        } else if (p == 0) {
+          // Tied into the next measure, over every system's and page's end.
+          auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, last));
+          tie->Fields.Span = static_cast<uint16_t>(last->Fields.Length);
+          tie->Fields.Flags = TQSLiga::kFromStart;
+        }
         if (p == 0 && m % 17 == 3) TLayoutScore::Mark(measure, kind::Ottava, 0, 3 * 512);
       }
     Score.EndUpdate();
@@ -205,6 +213,8 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
          DeleteSelection(t.Score);
        },
        false},
+      {"a quarter for a quarter in the last system of page 7", 116, 0,
+       [](RelayoutTest& t) { InsertNote(t.Score, 6, 4, 128); }, true},
       {"eighths deleted in the last measure of page 7", 120, 1,
        [](RelayoutTest& t) {
          EXPECT_EQ(t.Score.LayoutPages.At(7)->NextMeasure, 121);
