@@ -161,8 +161,8 @@ class RelayoutTest : public TEditFixture {
     return out;
   }
 
-  // The pages the edit's pass left against those of a pass over the whole
-  // score; the first difference is reported.
+  // The pages the last pass left (after an edit, or a whole pass) against
+  // those of a pass over the whole score; the first difference is reported.
   void ExpectAsFromTheStart() {
     const std::vector<std::string> edited = Pages();
     Score.Recalculate(0);
@@ -174,11 +174,7 @@ class RelayoutTest : public TEditFixture {
 
 TEST_F(RelayoutTest, AWholePassRepeatsTheOneBefore) {
   Build();
-  const std::vector<std::string> first = Pages();
-  Score.Recalculate(0);
-  const std::vector<std::string> second = Pages();
-  ASSERT_EQ(first.size(), second.size());
-  for (size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i], second[i]) << "line " << i;
+  ExpectAsFromTheStart();
 }
 
 TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
