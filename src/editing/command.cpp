@@ -1,5 +1,7 @@
 #include "editing/command.h"
 
+#include <algorithm>
+
 #include "score/calcrecords.h"
 #include "score/measure.h"
 #include "score/part.h"
@@ -40,11 +42,16 @@ void TQSEditCommand::RecordMade() {
 void TQSEditCommand::SaveMeasure(TQSMeasure* measure) {
   Open();
   if (!measure || made_.count(measure) || !saved_.insert(measure).second) return;
+  const TQSPiece* piece = measure->Part() ? measure->Part()->Piece() : nullptr;
+  const int index = piece ? piece->Index : -2;
+  savedPiece_ = savedPiece_ == -1 || savedPiece_ == index ? index : -2;
+  lastSaved_ = std::max(lastSaved_, measure->Index);
   Score.SaveUndoMeasure(Record, measure, -1);
 }
 
 void TQSEditCommand::SaveColumn(TQSColumn* column) {
   Open();
+  columnSaved_ = true;
   if (!column || made_.count(column) || !saved_.insert(column).second) return;
   Score.SaveUndoColumn(Record, column, -1);
 }
@@ -100,8 +107,15 @@ void TQSEditCommand::LowerPageToItem(const TQSItem& item) {
   }
 }
 
+void TQSEditCommand::Recalculate() {
+  if (OnlyMeasureItems && made_.empty() && !columnSaved_ && savedPiece_ >= 0)
+    Score.RecalculateEdited(FromPage, savedPiece_, lastSaved_);
+  else
+    Score.Recalculate(FromPage, -1);
+}
+
 void TQSEditCommand::Relayout() {
-  Score.Recalculate(FromPage, -1);
+  Recalculate();
   Score.RefreshWindowsFrom(FromPage);
 }
 

@@ -114,7 +114,13 @@ class TQSEditCommand {
   // Lowers it to the page of the measure or column that holds the item
   // (the view may show a clef or key where a later system starts).
   void LowerPageToItem(const TQSItem& item);
-  // Recalculate from FromPage and repaint every view.
+  // Set by a command that changes nothing but the items of the measures
+  // it saves: its layout may then keep the pages after them.
+  bool OnlyMeasureItems = false;
+  // Recalculate from FromPage (told which measures changed when the
+  // command changed only items of saved measures of one piece).
+  void Recalculate();
+  // Recalculate and repaint every view.
   void Relayout();
   // Relayout, then OnChanged with the score as sender.
   void Finish();
@@ -126,6 +132,10 @@ class TQSEditCommand {
   std::vector<TQSMeasure*> madeMeasures_;
   std::vector<TQSColumn*> madeColumns_;
   bool opened_ = false;
+  // The saved measures: their piece (-1 none yet, -2 several) and the last.
+  int savedPiece_ = -1;
+  int lastSaved_ = -1;
+  bool columnSaved_ = false;
 };
 
 }  // namespace qs

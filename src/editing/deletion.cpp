@@ -60,6 +60,9 @@ bool DeleteSelection(TQSScore& score) {
   }
   cmd.Gather();
   if (instrumentName) cmd.FromPage = 0;
+  // Notes (with what they hold) are drawn only in their own measures.
+  cmd.OnlyMeasureItems = std::all_of(cmd.Work.begin(), cmd.Work.end(),
+                                     [](const TQSItem* item) { return item && item->ItemType == kind::Note; });
   // The elements go with the layout pass; the selection lists must not
   // outlive the items they show.
   cmd.View->ClearSelection();
@@ -175,7 +178,7 @@ bool DeleteSelection(TQSScore& score) {
   };
   try {
     THeldRecalculateEvent held(score);
-    score.Recalculate(cmd.FromPage, -1);
+    cmd.Recalculate();
     for (const TPlace& p : effects)
       if (TQSMeasure* m = p.Get()) m->CalcEffectsAt(p.Tick);
   } catch (...) {

@@ -172,10 +172,14 @@ bool EntryStemDown(TQSScore& score, const TEntry& e, int octave, int step) {
 
 // Clears the column's multi-measure rests before music goes into the measure.
 void DropMeasureRests(TEntry& e, TQSMeasure& m) {
-  if (TQSColumn* column = e.Piece->GetColumn(m.Index)) {
-    e.Cmd.SaveColumn(column);
-    column->DeleteMeasureRests();
-  }
+  TQSColumn* column = e.Piece->GetColumn(m.Index);
+  if (!column) return;
+  // A column without them stays as it is (and unsaved).
+  const bool rests = std::any_of(column->Items.begin(), column->Items.end(),
+                                 [](const TQSItem* item) { return item->ItemType == kind::MultiRest; });
+  if (!rests) return;
+  e.Cmd.SaveColumn(column);
+  column->DeleteMeasureRests();
 }
 
 // A mark of the measure placed just before the note, at its tick and voice.
@@ -390,6 +394,7 @@ TQSMark* CreateTupletMark(TQSMeasure& measure, int staffVoice, int position, int
 TQSNote* InsertNote(TQSScore& score, int octave, int step, int duration, const TQSModifiers& modifiers,
                     int bracket, int head, bool tablature) {
   TEntry e(score, undoaction::NoteEntered);
+  e.Cmd.OnlyMeasureItems = true;
   TQSNote* last = nullptr;
   bool prepared = false;
   try {
@@ -444,6 +449,7 @@ TQSNote* InsertNote(TQSScore& score, int octave, int step, int duration, const T
 
 TQSPause* InsertRest(TQSScore& score, int duration, const TQSModifiers& modifiers, int bracket) {
   TEntry e(score, undoaction::RestEntered);
+  e.Cmd.OnlyMeasureItems = true;
   TQSPause* last = nullptr;
   bool prepared = false;
   try {

@@ -26,6 +26,7 @@ class TQSMeasure;
 class TQSColumn;
 class TQSItem;
 struct TQSSpacingTables;
+class TKeptPages;
 
 // The room a placing step asks for at a tick, in whole pixels at zoom 100:
 // the high byte of a Positions entry is the room to the left of the tick,
@@ -225,6 +226,8 @@ struct TLayoutContext {
   // The measures that end a system or page by the score's own breaks, per
   // piece (filled on first need).
   std::map<int, std::vector<int>> OwnBreaks;
+  // After an edit: the pages laid out before that the pass may keep.
+  TKeptPages* Kept = nullptr;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

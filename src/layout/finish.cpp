@@ -460,9 +460,13 @@ void PlaceTie(TPlacement& p, TQSCalcItem& e) {
     if (b2.Right <= b2.Left + 32) b2.Right = b2.Left + 32;
   }
   const int length = b2.Right - b2.Left;
-  if (e.Next && e.Next->Item == tie && (state == 1 || state == 3)) e.Param2 = e.Next->Param2;
+  // A part carried on from an earlier system draws the curve its first
+  // part chose.
+  const bool carried = e.Next && e.Next->Item == tie && (state == 1 || state == 3);
+  if (carried) e.Param2 = e.Next->Param2;
   TQSLiga::TFields& f = tie->Fields;
-  if (f.CurveStartDX == 0 && f.CurveStartDY == 0 && f.CurveEndDX == 0 && f.CurveEndDY == 0) {
+  const bool unset = f.CurveStartDX == 0 && f.CurveStartDY == 0 && f.CurveEndDX == 0 && f.CurveEndDY == 0;
+  if (unset || (!carried && LayoutChoosesCurve(*tie))) {
     const int segments = std::clamp(length / 400, 4, 10);
     const int dx = length / segments, dy = (b2.Bottom - b2.Top) / segments;
     const double angle = (tie->IsBelow() ? -20.0 : 20.0) * std::numbers::pi / 180.0;

@@ -12,6 +12,7 @@
 #include "layout/context.h"
 #include "layout/dynamics.h"
 #include "layout/effects.h"
+#include "layout/keptpages.h"
 #include "layout/layout.h"
 #include "layout/metrics.h"
 #include "layout/steps.h"
@@ -89,14 +90,16 @@ bool StaleElement(const TQSCalcItem* e, int fromPage) {
   return !page || page->PageIndex >= fromPage;
 }
 
-void FixLink(TQSItem* item, int fromPage) {
+void FixLink(TQSItem* item, int fromPage, TKeptPages* kept) {
   // A pass from the first page reuses every record; the records may also
   // have been freed since the links were set.
   if (fromPage == 0) {
+    if (kept) kept->NoteLink(item, item->LayoutLink);
     item->LayoutLink = nullptr;
     return;
   }
   TQSCalcItem* e = item->LayoutLink;
+  if (kept && e && StaleElement(e, fromPage)) kept->NoteLink(item, e);
   int steps = 0;
   while (e && StaleElement(e, fromPage)) {
     e = e->Next;
@@ -105,15 +108,15 @@ void FixLink(TQSItem* item, int fromPage) {
   item->LayoutLink = e;
 }
 
-void FixLinks(const TQSItemList& items, int fromPage) {
+void FixLinks(const TQSItemList& items, int fromPage, TKeptPages* kept) {
   for (TQSItem* item : items) {
-    FixLink(item, fromPage);
+    FixLink(item, fromPage, kept);
     // Notes and rests hold their attached items, grace groups their notes.
     const TQSItemType k = item->ItemType;
     // Their classes all hold items; a cast by the kind spares a lookup of
     // the class for every note of the pass.
     if (k == kind::Note || k == kind::Pause || k == kind::Vorschlag)
-      FixLinks(static_cast<TQSItemHolder*>(item)->Items, fromPage);
+      FixLinks(static_cast<TQSItemHolder*>(item)->Items, fromPage, kept);
   }
 }
 
@@ -123,27 +126,29 @@ void FixLinks(const TQSItemList& items, int fromPage) {
 // (the state the restart reads), and the page objects. Items of measures
 // before the restart point have all their elements on the pages kept, so
 // a pass from the last page costs the same whatever the score's length.
-void FixLinksFrom(TQSScore& score, int fromPage, int g, int h) {
+// With kept, it hears of every link taken off the pages laid out again.
+void FixLinksFrom(TQSScore& score, int fromPage, int g, int h, TKeptPages* kept) {
   for (TQSPiece* piece : score.PieceList()) {
-    for (TQSPart* part : piece->PartList()) FixLinks(part->Items, fromPage);
+    for (TQSPart* part : piece->PartList()) FixLinks(part->Items, fromPage, kept);
     const int index = piece->Index;
     if (fromPage > 0 && index < g) continue;
     const int first = fromPage > 0 && index == g ? h : 0;
     const auto& columns = piece->ColumnList();
-    for (size_t m = static_cast<size_t>(first); m < columns.size(); ++m) FixLinks(columns[m]->Items, fromPage);
+    for (size_t m = static_cast<size_t>(first); m < columns.size(); ++m) FixLinks(columns[m]->Items, fromPage, kept);
     for (TQSPart* part : piece->PartList()) {
       const auto& measures = part->MeasureList();
-      for (size_t m = static_cast<size_t>(first); m < measures.size(); ++m) FixLinks(measures[m]->Items, fromPage);
+      for (size_t m = static_cast<size_t>(first); m < measures.size(); ++m)
+        FixLinks(measures[m]->Items, fromPage, kept);
     }
     if (fromPage > 0 && index == g && !piece->Slots.empty())
       if (auto* slot0 = ClassCast<TQSCalcMeasure>(piece->Slots[0]))
         for (const auto& name : slot0->NameElements)
-          if (name->Item) FixLink(name->Item, fromPage);
+          if (name->Item) FixLink(name->Item, fromPage, kept);
   }
-  FixLinks(score.Items, fromPage);
+  FixLinks(score.Items, fromPage, kept);
   if (fromPage == 0) return;
   auto fix = [&](TQSItem* item) {
-    if (item) FixLink(item, fromPage);
+    if (item) FixLink(item, fromPage, kept);
   };
   if (const TQSCalcPage* before = score.LayoutPages.At(fromPage - 1)) {
     fix(before->MeasureNumbering);
@@ -1058,6 +1063,8 @@ void LayoutPages(TLayoutContext& c) {
       for (TQSCalcItem* e : page->EveryPageItems)
         if (e->Item && e->Item->LayoutLink == e) e->Item->LayoutLink = e->Next;
     }
+    // After an edit, the pages from here on may be those laid out before.
+    if (c.Kept && c.Kept->KeepAfter(c)) return;
     if (page->PieceEnded) {
       FinishPlayOrder(c);
       page->TotalMs = score.TotalMs;
@@ -1121,6 +1128,8 @@ void LayoutScore(TQSScore& score, int fromPage) {
   std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
   std::map<int, TLayoutContext::TPagePlan> pagePlans;
   std::exception_ptr failure;
+  TKeptPages kept(score, fromPage, score.ViewStyle == TQSViewStyle::vsPart && score.ActiveWindow());
+  bool firstRound = true;
   // A page that cannot hold all the systems it began is laid out again
   // from its start: each round ends one page earlier than it would have,
   // so the rounds end.
@@ -1130,6 +1139,7 @@ void LayoutScore(TQSScore& score, int fromPage) {
     c.SystemsOnPage = &systemsOnPage;
     c.SystemPlans = &systemPlans;
     c.PagePlans = &pagePlans;
+    c.Kept = kept.Active() ? &kept : nullptr;
 
     TQSWindowLink* view = score.ActiveWindow();
     c.PartView = score.ViewStyle == TQSViewStyle::vsPart && view;
@@ -1153,7 +1163,10 @@ void LayoutScore(TQSScore& score, int fromPage) {
     score.MeasureCounter = 0;
     score.UsedMeasures = 0;
     score.LaidOutPages = fromPage;
-    FixLinksFrom(score, fromPage, c.PieceIndex, c.MeasureIndex);
+    // The links taken off the pages of the first round are those the
+    // kept pages may need back.
+    FixLinksFrom(score, fromPage, c.PieceIndex, c.MeasureIndex, firstRound ? c.Kept : nullptr);
+    firstRound = false;
     c.MusicEndPage = MusicEndPageBefore(c, fromPage);
     // A damaged score lays out what it can: the pages finished so far stay,
     // and the views are refreshed all the same. Anything else that stops the
@@ -1176,6 +1189,7 @@ void LayoutScore(TQSScore& score, int fromPage) {
 
   score.PendingStartPage = -1;
   score.RelaidFromPage = firstPage;
+  score.RelaidToPage = kept.KeptAfter() >= 0 ? kept.KeptAfter() : score.LaidOutPages - 1;
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutChanged();
   UpdateWindowScrollBars(score);
   if (failure) std::rethrow_exception(failure);

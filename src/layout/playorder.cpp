@@ -448,6 +448,20 @@ void AppendMeasureVisit(TLayoutContext& c, int h) {
   ++c.Piece->VisitCount;
 }
 
+double TimeVisits(TLayoutContext& c) {
+  TQSPiece* piece = c.Piece;
+  double a = -1;
+  for (int i = 0; i < piece->VisitCount; ++i) {
+    TQSCalcVisit& v = *piece->Visits[static_cast<size_t>(i)];
+    const TQSCalcMeasure* slot = SlotOf(c, v.Measure);
+    if (!slot) continue;
+    if (a < 0) a = slot->StartMs;
+    v.StartMs = a;
+    if (slot->EndMs != 0) a += slot->EndMs - slot->StartMs;
+  }
+  return a;
+}
+
 namespace {
 
 // Puts back the visits a page's jumps changed after the first `keep`
@@ -515,15 +529,7 @@ void FinishPlayOrder(TLayoutContext& c) {
       --piece->VisitCount;
     }
   }
-  double a = -1;
-  for (int i = 0; i < piece->VisitCount; ++i) {
-    TQSCalcVisit& v = *visits[static_cast<size_t>(i)];
-    const TQSCalcMeasure* slot = SlotOf(c, v.Measure);
-    if (!slot) continue;
-    if (a < 0) a = slot->StartMs;
-    v.StartMs = a;
-    if (slot->EndMs != 0) a += slot->EndMs - slot->StartMs;
-  }
+  const double a = TimeVisits(c);
   if (a >= 0) {
     c.Score.TotalMs = a;
     c.Page->ElapsedMs = a;

@@ -26,14 +26,14 @@ void RememberLayoutCurve(TQSLiga& tie) {
   tie.LayoutCurve[3] = f.CurveEndDY;
 }
 
-namespace {
-
-bool CurveIsTheLayouts(const TQSLiga& tie) {
+bool LayoutChoosesCurve(const TQSLiga& tie) {
   const TQSLiga::TFields& f = tie.Fields;
+  if ((f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) == 0) return true;
   return f.CurveStartDX == tie.LayoutCurve[0] && f.CurveStartDY == tie.LayoutCurve[1] &&
-         f.CurveEndDX == tie.LayoutCurve[2] && f.CurveEndDY == tie.LayoutCurve[3] &&
-         (f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) != 0;
+         f.CurveEndDX == tie.LayoutCurve[2] && f.CurveEndDY == tie.LayoutCurve[3];
 }
+
+namespace {
 
 bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 
@@ -197,7 +197,7 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system) {
       const int type = e->Item ? e->Item->ItemType : -1;
       if (type == kind::Liga && e->ElementType == element::Item) {
         auto* tie = static_cast<TQSLiga*>(e->Item);
-        if (!tie->EndFromStart() && !tie->IsSlur() && !tie->IsSlide() && CurveIsTheLayouts(*tie)) slurs.push_back(e);
+        if (!tie->EndFromStart() && !tie->IsSlur() && !tie->IsSlide() && LayoutChoosesCurve(*tie)) slurs.push_back(e);
       } else if (HasBox(e->Box) && IsObstacle(*e) && type != kind::Lyric && type != kind::Chord && type != kind::Clef &&
                  type != kind::Key && type != kind::Meter) {
         obstacles.push_back(e);

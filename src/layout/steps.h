@@ -74,6 +74,9 @@ void LayoutBarlines(TLayoutContext& c, int h);
 void LayoutMeasureNumber(TLayoutContext& c);
 // Trims the play order of the current piece and sets its times.
 void FinishPlayOrder(TLayoutContext& c);
+// Sets the start times of the current piece's visits from their slots'
+// times; the time after the last one, -1 without a slot.
+double TimeVisits(TLayoutContext& c);
 // The next visit of the current piece's play order (the caller fills it
 // and counts it).
 TQSCalcVisit* NewVisit(TLayoutContext& c, bool clearAll);
@@ -186,6 +189,10 @@ std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e);
 bool JoinsStaves(const TQSCalcItem& e);
 // Notes the curve of a tie or slur as the layout's own choice.
 void RememberLayoutCurve(TQSLiga& tie);
+// Whether the curve of a tie or slur is the layout's to choose: none set
+// yet, or the one a pass chose before (which every pass chooses anew, so
+// that a pass does not build on the one before it).
+bool LayoutChoosesCurve(const TQSLiga& tie);
 // The marks that stand above or below their staff by themselves and may
 // move further away from it (kinds).
 bool IsMovableMark(int type);

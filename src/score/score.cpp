@@ -478,6 +478,19 @@ void TQSScore::Recalculate(int fromPage, int /*unused*/) {
   PendingStartPage = -1;
 }
 
+void TQSScore::RecalculateEdited(int fromPage, int piece, int lastMeasure) {
+  // Only a pass run now is told: a deferred one may also lay out for
+  // changes made after this edit.
+  if (updateCount_ == 0) EditedMeasures = {piece, lastMeasure};
+  try {
+    Recalculate(fromPage, -1);
+  } catch (...) {
+    EditedMeasures = {};
+    throw;
+  }
+  EditedMeasures = {};
+}
+
 void TQSScore::RecalculatePiece(int pieceIndex) {
   for (int i = 0; i < LaidOutPages; ++i) {
     const TQSCalcPage* page = LayoutPages.At(static_cast<size_t>(i));

@@ -407,6 +407,19 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // Lays out from the first laid-out page that begins with the piece;
   // nothing when no page does.
   void RecalculatePiece(int pieceIndex);
+  // Recalculate after an edit that changed only the items of measures of
+  // one piece, up to measure lastMeasure (no measure made or removed, no
+  // column, nothing of the score or the pages): the pass may then keep the
+  // later pages that begin as they began before. Deferred by the update
+  // lock, the pass lays out every page from the start page.
+  void RecalculateEdited(int fromPage, int piece, int lastMeasure);
+
+  // The edit of RecalculateEdited while its pass runs; Piece -1 otherwise.
+  struct TEditedMeasures {
+    int Piece = -1;
+    int LastMeasure = -1;
+  };
+  TEditedMeasures EditedMeasures;
 
   // Layout results (written by the layout pass). LayoutPages holds the
   // records; LaidOutPages of them are valid.
@@ -417,6 +430,9 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // The first page the last layout pass laid out; the pages before it kept
   // their records, so what they show stayed as it was.
   int RelaidFromPage = 0;
+  // The last page it laid out: the pages after it were kept as the pass
+  // before left them (after an edit that did not reach them).
+  int RelaidToPage = -1;
   int MeasureCounter = 0;
   int UsedMeasures = 0;
   double TotalMs = 0;

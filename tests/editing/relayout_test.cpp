@@ -1,0 +1,243 @@
+// Laying out again after an edit: where the pass keeps the pages after the
+// edited measures, they are those a pass over the whole score makes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editing/deletion.h"
+#include "editing/entry.h"
+#include "editing/structure.h"
+#include "editing_fixture.h"
+#include "score/marks.h"
+#include "score/notes.h"
+
+namespace qs::test {
+namespace {
+
+constexpr int kMeasures = 240;
+
+class RelayoutTest : public TEditFixture {
+ public:
+  // Two parts of varied measures: quarters, eighths, a half and quarters,
+  // a whole; the first part's last notes tied on, a slur now and then
+  // over the bar line, an octave line over
+  // three measures, a measure repeated by its sign.
+  void Build() {
+    Score.ClearPieces();
+    Score.ClearUndo();
+    AddPiece({1, 1}, kMeasures);
+    Score.BeginUpdate();
+    for (int p = 0; p < 2; ++p)
+      for (int m = 0; m < kMeasures; ++m) {
+        TQSMeasure* measure = Measure(m, p);
+        if (p == 1 && m % 23 == 11) {
+          TLayoutScore::Mark(measure, kind::BarRepeat);
+          continue;
+        }
+        static constexpr int kLengths[4][8] = {
+            {128, 128, 128, 128}, {64, 64, 64, 64, 64, 64, 64, 64}, {256, 128, 128}, {512}};
+        TQSNote* last = nullptr;
+        int time = 0;
+        for (int length : kLengths[(m + p) % 4]) {
+          if (length == 0) break;
+          last = Note(measure, time, length, static_cast<uint8_t>(0x40 + (m * 3 + time / 64) % 12));
+          time += length;
+        }
+        if (m % 13 == 5) {
+          CreateItemByKind(kind::Liga, last);
+        } else if (p == 0) {
+          // Tied into the next measure, over every system's and page's end.
+          auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, last));
+          tie->Fields.Span = static_cast<uint16_t>(last->Fields.Length);
+          tie->Fields.Flags = TQSLiga::kFromStart;
+        }
+        if (p == 0 && m % 17 == 3) TLayoutScore::Mark(measure, kind::Ottava, 0, 3 * 512);
+      }
+    Score.EndUpdate();
+    Score.Recalculate(0);
+  }
+
+  TQSPiece* Piece() { return Score.GetPiece(0); }
+  void CursorAt(int measure, int tick, int part) {
+    Cursor(measure, tick, 0, 0, part);
+    View.CursorPosition.Page = std::max(0, Piece()->MeasurePage(measure));
+  }
+  // Every note of a measure selected.
+  void SelectNotes(int measure, int part) {
+    for (TQSItem* item : Measure(measure, part)->Items)
+      if (item->ItemType == kind::Note) View.Selected.push_back(ElementOfItem(item));
+  }
+
+  // Everything the pages show and the program reads from them, one line
+  // per record: pages, rows, systems, slots with their events, elements
+  // with the element each leads on to, every item's layout link, the play
+  // order and the score's totals.
+  std::vector<std::string> Pages() {
+    std::map<const TQSCalcItem*, std::string> where;
+    for (int i = 0; i < Score.LaidOutPages; ++i) {
+      const TQSCalcPage& page = *Score.LayoutPages.At(i);
+      for (int k = 0; k < page.PageItemCount; ++k)
+        where[page.PageItems.At(k)] = "p" + std::to_string(i) + "." + std::to_string(k);
+      for (int s = 0; s < page.SystemCount; ++s) {
+        const TQSCalcSystem& system = *page.Systems.At(s);
+        for (int m = 0; m < system.MeasureCount; ++m) {
+          const TQSCalcMeasure& slot = *system.Measures.At(m);
+          for (int k = 0; k < slot.ItemCount; ++k)
+            where[slot.Items.At(k)] = "p" + std::to_string(i) + "m" + std::to_string(slot.MeasureIndex) + "." +
+                                      std::to_string(k);
+        }
+      }
+    }
+    auto at = [&](const TQSCalcItem* e) {
+      if (!e) return std::string("-");
+      auto it = where.find(e);
+      return it == where.end() ? std::string("?") : it->second;
+    };
+    auto box = [](const TRect& r) {
+      return std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right) + "," +
+             std::to_string(r.Bottom);
+    };
+    auto element = [&](const TQSCalcItem& e) {
+      std::ostringstream o;
+      o << "  e " << at(&e) << " " << e.Item << " t" << int(e.ElementType) << " " << box(e.Box) << " " << box(e.Box2)
+        << " s" << int(e.State) << " " << e.Param << " " << e.Param2 << " '" << e.Text << "' next " << at(e.Next)
+        << " links " << e.Links.size();
+      return o.str();
+    };
+    std::vector<std::string> out;
+    for (int i = 0; i < Score.LaidOutPages; ++i) {
+      const TQSCalcPage& p = *Score.LayoutPages.At(i);
+      std::ostringstream o;
+      o << "page " << i << " " << p.FirstMeasure << "-" << p.NextMeasure << " systems " << p.SystemCount << " rows "
+        << p.StaffRowCount << " visits " << p.VisitCount << " before " << p.RowsBefore << "/" << p.SystemsBefore
+        << " done " << p.MeasuresDone << " ms " << p.ElapsedMs << "/" << p.TotalMs;
+      out.push_back(o.str());
+      for (int k = 0; k < p.PageItemCount; ++k) out.push_back(element(*p.PageItems.At(k)));
+      for (int r = 0; r < p.StaffRowCount; ++r) {
+        const TQSCalcStaff& row = *p.StaffRows.At(r);
+        out.push_back(" row " + box({row.Left, row.Top, row.Right, row.Bottom}) + " " + std::to_string(row.UpperBound) +
+                      " " + std::to_string(row.LowerBound) + " lyrics " + std::to_string(row.Lyrics.size()));
+      }
+      for (int s = 0; s < p.SystemCount; ++s) {
+        const TQSCalcSystem& system = *p.Systems.At(s);
+        out.push_back(" system " + box({system.Left, system.Top, system.Right, system.Bottom}) + " from " +
+                      std::to_string(system.FirstMeasure) + " x" + std::to_string(system.MeasureCount));
+        for (int m = 0; m < system.MeasureCount; ++m) {
+          const TQSCalcMeasure& slot = *system.Measures.At(m);
+          std::ostringstream so;
+          so << " slot " << slot.MeasureIndex << " " << box(slot.Box) << " w" << slot.Width << " ms " << slot.StartMs
+             << "-" << slot.EndMs << " events";
+          for (int k = 0; k < slot.EventCount; ++k) {
+            const TQSCalcEvent& ev = *slot.Events[static_cast<size_t>(k)];
+            so << " " << ev.Item << "@" << ev.Tick << "+" << ev.Duration;
+          }
+          out.push_back(so.str());
+          for (int k = 0; k < slot.ItemCount; ++k) out.push_back(element(*slot.Items.At(k)));
+        }
+      }
+    }
+    std::function<void(const TQSItemList&)> links = [&](const TQSItemList& items) {
+      for (const TQSItem* item : items) {
+        out.push_back("link " + at(item->LayoutLink));
+        if (auto* holder = dynamic_cast<const TQSItemHolder*>(item)) links(holder->Items);
+      }
+    };
+    for (TQSPart* part : Piece()->PartList())
+      for (TQSMeasure* m : part->MeasureList()) links(m->Items);
+    for (TQSColumn* column : Piece()->ColumnList()) links(column->Items);
+    std::ostringstream o;
+    o << "visits " << Piece()->VisitCount;
+    for (int i = 0; i < Piece()->VisitCount; ++i) {
+      const TQSCalcVisit& v = *Piece()->Visits[static_cast<size_t>(i)];
+      o << " " << v.Measure << "@" << v.StartMs;
+    }
+    o << " last " << Piece()->LastLaidOutMeasure << " counted " << Score.MeasureCounter << "/" << Score.UsedMeasures
+      << " ms " << Score.TotalMs;
+    out.push_back(o.str());
+    return out;
+  }
+
+  // The pages the last pass left (after an edit, or a whole pass) against
+  // those of a pass over the whole score; the first difference is reported.
+  void ExpectAsFromTheStart() {
+    const std::vector<std::string> edited = Pages();
+    Score.Recalculate(0);
+    const std::vector<std::string> full = Pages();
+    ASSERT_EQ(edited.size(), full.size());
+    for (size_t i = 0; i < full.size(); ++i) ASSERT_EQ(edited[i], full[i]) << "line " << i;
+  }
+};
+
+TEST_F(RelayoutTest, AWholePassRepeatsTheOneBefore) {
+  Build();
+  ExpectAsFromTheStart();
+}
+
+TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
+  struct TCase {
+    const char* Name;
+    int Measure;
+    int Part;
+    std::function<void(RelayoutTest&)> Edit;
+    bool Kept;  // the edit's pass keeps pages
+  } cases[] = {
+      {"a quarter for a quarter at the start", 0, 0, [](RelayoutTest& t) { InsertNote(t.Score, 5, 2, 128); },
+       true},
+      {"a quarter for a quarter in the middle", kMeasures / 2, 0,
+       [](RelayoutTest& t) { InsertNote(t.Score, 4, 3, 128); }, true},
+      {"a quarter for eighths, pulling the systems back", 1, 1,
+       [](RelayoutTest& t) { InsertNote(t.Score, 5, 2, 128); }, false},
+      {"a note in the last measure", kMeasures - 1, 1, [](RelayoutTest& t) { InsertNote(t.Score, 5, 0, 128); },
+       false},
+      {"a measure added at the start", 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); }, false},
+      {"a measure added in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); },
+       false},
+      {"eighths deleted at the start", 1, 0,
+       [](RelayoutTest& t) {
+         t.SelectNotes(1, 0);
+         t.SelectNotes(0, 1);
+         DeleteSelection(t.Score);
+       },
+       false},
+      {"eighths deleted in the middle", 117, 0,
+       [](RelayoutTest& t) {
+         t.SelectNotes(117, 0);
+         DeleteSelection(t.Score);
+       },
+       false},
+      {"a quarter for a quarter in the last system of page 7", 116, 0,
+       [](RelayoutTest& t) { InsertNote(t.Score, 6, 4, 128); }, true},
+      {"eighths deleted in the last measure of page 7", 120, 1,
+       [](RelayoutTest& t) {
+         EXPECT_EQ(t.Score.LayoutPages.At(7)->NextMeasure, 121);
+         t.SelectNotes(120, 1);
+         DeleteSelection(t.Score);
+       },
+       false},
+      {"eighths deleted at the end", kMeasures - 3, 0,
+       [](RelayoutTest& t) {
+         t.SelectNotes(kMeasures - 3, 0);
+         DeleteSelection(t.Score);
+       },
+       false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Build();
+    View.Selected.clear();
+    ASSERT_GT(Score.LaidOutPages, 8);
+    CursorAt(c.Measure, 0, c.Part);
+    c.Edit(*this);
+    if (c.Kept) {
+      EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+    }
+    ExpectAsFromTheStart();
+  }
+}
+
+}  // namespace
+}  // namespace qs::test
