@@ -673,7 +673,8 @@ class TWriter {
     const TQSColumn* next = j + 1 < measureCount_ ? piece_.GetColumn(j + 1) : nullptr;
     if (next)
       for (const TQSItem* item : next->Items)
-        if (auto leave = leaves_.find(item); leave != leaves_.end()) LeaveWords(leave->second, measureLength_);
+        if (auto leave = leaves_.find(item); leave != leaves_.end() && static_cast<const TQSMark*>(item)->Fields.Time == 0)
+          LeaveWords(leave->second, measureLength_);
     if (!column) return;
     for (TQSItem* item : column->Items) {
       const int k = item->ItemType;
@@ -682,9 +683,9 @@ class TWriter {
       if (k == kind::DaCapo || k == kind::DalSegno)
         JumpWords(std::string(k == kind::DaCapo ? "D.C." : "D.S.") + jumpEnd_,
                   k == kind::DaCapo ? Attr("dacapo", "yes") : Attr("dalsegno", "segno"), time);
-      if ((k != kind::Segno && k != kind::Coda) || (j > 0 && leaves_.count(item))) continue;
-      if (leaves_.count(item)) {  // in the first measure: where it stands
-        LeaveWords(leaves_.at(item), time);
+      if (k != kind::Segno && k != kind::Coda) continue;
+      if (leaves_.count(item)) {  // where it stands, unless the measure before has written it
+        if (j == 0 || time > 0) LeaveWords(leaves_.at(item), time);
         continue;
       }
       Open(3, "direction", Attr("placement", "above"));
@@ -709,7 +710,8 @@ class TWriter {
 
   // The coda signs in the piece's order toggle the music left out on the
   // way back: the first of a pair is where a later D.S. or D.C. leaves for
-  // the coda (the second), one without a second is its Fine.
+  // the coda (the second); one without a second is a Fine, written as its
+  // word wherever it stands.
   void FindJumps() {
     std::vector<std::pair<int, const TQSItem*>> codas;
     int lastJump = -1;
@@ -720,10 +722,11 @@ class TWriter {
           if (item->ItemType == kind::DaCapo || item->ItemType == kind::DalSegno) lastJump = c;
         }
     for (size_t i = 0; i < codas.size(); i += 2) {
-      if (codas[i].first > lastJump) break;
-      const bool toCoda = i + 1 < codas.size();
-      leaves_[codas[i].second] = toCoda ? TLeave{"To Coda", "tocoda", "coda"} : TLeave{"Fine", "fine", "yes"};
-      jumpEnd_ = toCoda ? " al Coda" : " al Fine";
+      const bool fine = piece_.IsFine(*codas[i].second);
+      const bool jumpedTo = codas[i].first <= lastJump;
+      if (!fine && !jumpedTo) continue;
+      leaves_[codas[i].second] = fine ? TLeave{kFineWords, "fine", "yes"} : TLeave{"To Coda", "tocoda", "coda"};
+      if (jumpedTo) jumpEnd_ = fine ? " al Fine" : " al Coda";
     }
   }
 

@@ -204,7 +204,7 @@ TDirectionState::TJump JumpOfWords(std::string_view words) {
   if (starts("D.S.") || starts("D. S.") || starts("Dal Segno")) return TDirectionState::jDalSegno;
   if (starts("D.C.") || starts("D. C.") || starts("Da Capo")) return TDirectionState::jDaCapo;
   if (starts("To Coda")) return TDirectionState::jToCoda;
-  if (SameText(text, "Fine")) return TDirectionState::jFine;
+  if (SameText(text, kFineWords)) return TDirectionState::jFine;
   return TDirectionState::jNone;
 }
 

@@ -402,17 +402,25 @@ void PlaceMeasureLabel(TPlacement& p, TQSCalcItem& e) {
   p.Slot->RehearsalNumber = p.c.Page->RehearsalNumber;
 }
 
-// Segno, coda and the jumps stand at their tick, at the slot's start after
-// the header, or at its end.
+// Segno, coda and the jumps stand centred at their tick. One at a bar's
+// start begins after the header; the words of one at its end (a D.S., a
+// D.C., a Fine) end a little before the barline, so that they and a sign
+// opening the next bar stand side by side. A Fine at a bar's start ends
+// the bar before, by its barline, unless the bar opens a system.
 void PlaceJumpSign(TPlacement& p, TQSCalcItem& e) {
   const int time = e.Item->TimePosition();
+  const int half = e.Box.Right / 2;  // Right holds the width
+  const int gap = p.c.StaffSpace / 4;
+  const bool words = e.Item->ItemType == kind::DaCapo || e.Item->ItemType == kind::DalSegno || !e.Text.empty();
   int x;
-  if (time <= 0)
-    x = p.Left() + p.Header();
+  if (time <= 0 && words && p.SlotIndex > 0)
+    x = p.Left() - half - gap;
+  else if (time <= 0)
+    x = p.Left() + p.Header() + half;
   else if (time < p.Slot->Length)
     x = p.Left() + p.Slot->Positions[static_cast<size_t>(time) - 1];
   else
-    x = p.Slot->Box.Right;
+    x = p.Slot->Box.Right - half - (words ? gap : 0);
   TPlacement::MoveByWithWidth(e.Box, x);
 }
 

@@ -756,7 +756,8 @@ bool KeptClearOf(const TQSCalcItem& e) {
 bool IsMovableMark(int type) {
   return type == kind::Dynamics || type == kind::Term || type == kind::Tempo || type == kind::Rehearsal ||
          type == kind::Pedal || type == kind::Fermata || type == kind::Segno || type == kind::Coda ||
-         type == kind::Chord || type == kind::Volta || type == kind::MeasureNumbering || type == kind::Ottava;
+         type == kind::DaCapo || type == kind::DalSegno || type == kind::Chord || type == kind::Volta ||
+         type == kind::MeasureNumbering || type == kind::Ottava;
 }
 
 TRect MarkInk(TLayoutContext& c, const TQSCalcItem& e) { return Grown(e.Box, InkReach(c, e)); }

@@ -273,7 +273,14 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
     }
     c.Fonts.SetMusicFont(128);
     width = c.Fonts.GlyphWidth(k == kind::Segno ? glyphs::Segno : glyphs::Coda);
-  } else {
+  }
+  const bool fine = k == kind::Coda && c.Piece->IsFine(mark);
+  if (fine) {
+    c.Fonts.SetTextFont(64);
+    c.Fonts.SetStyle(fontstyle::Italic);
+    width = c.Fonts.TextWidth(kFineWords);
+    c.Fonts.SetStyle(0);
+  } else if (k != kind::Segno && k != kind::Coda) {
     c.Fonts.SetTextFont(64);
     c.Fonts.SetStyle(fontstyle::Italic);
     // On the way back the measures between coda signs are left out: a
@@ -288,9 +295,10 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
   // boxes, a segno's or coda's box reaches as far down as the sign's ink
   // (which goes below the cell the sign is drawn from).
   int bottom = 48;
-  if ((k == kind::Segno || k == kind::Coda) && c.Score.MarksClearOfTheMusic)
+  if ((k == kind::Segno || k == kind::Coda) && !fine && c.Score.MarksClearOfTheMusic)
     bottom = std::max(bottom, GlyphInk(c.Fonts.Font(), MusicGlyphChar(k == kind::Segno ? glyphs::Segno : glyphs::Coda)).Bottom);
   TQSCalcItem* e = c.NewChainedElement(&mark, true, true);
+  if (fine) e->Text = kFineWords;
   e->Box = c.ScoreBox(mark.Fields.OffsetX - width / 2, mark.Fields.OffsetY - 48, width, mark.Fields.OffsetY + bottom);
   MoveDown(e->Box, FirstRowTop(c));
 }

@@ -37,6 +37,11 @@ namespace {
 
 bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 
+bool IsOrnament(const TQSCalcItem& e) {
+  const int type = e.Item ? e.Item->ItemType : -1;
+  return type == kind::Trill || type == kind::Mordent || type == kind::Gruppetto;
+}
+
 TRect Union(const TRect& a, const TRect& b) {
   if (!HasBox(a)) return b;
   return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
@@ -363,8 +368,9 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
     return n && (std::count(from.Notes.begin(), from.Notes.end(), n) || std::count(to.Notes.begin(), to.Notes.end(), n));
   };
   // The ends: beside the stem's tip on the stem's side, else off the
-  // outer head, and beyond any sign standing there.
-  auto endAt = [&](const TChordAt& chord, bool start) {
+  // outer head, and beyond any sign standing there (ornamented tells how
+  // far an ornament over the note took the end).
+  auto endAt = [&](const TChordAt& chord, bool start, int& ornamented) {
     const bool stemSide = HasBox(chord.Stem) && chord.StemDown == below && !grace;
     TPoint p;
     if (stemSide) {
@@ -377,14 +383,23 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
     }
     for (const TQSCalcItem* o : near) {
       if (mine(o) || o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2) continue;
+      const int before = p.Y;
       if (below && o->Box.Bottom + gap > p.Y && o->Box.Top < p.Y + 4 * space) p.Y = o->Box.Bottom + gap;
       if (!below && o->Box.Top - gap < p.Y && o->Box.Bottom > p.Y - 4 * space) p.Y = o->Box.Top - gap;
+      if (p.Y != before && IsOrnament(*o)) ornamented = std::max(ornamented, std::abs(p.Y - before));
     }
     return p;
   };
   std::array<TPoint, 4> pts;
-  pts[0] = endAt(from, true);
-  pts[3] = endAt(to, false);
+  int ornamented0 = 0, ornamented3 = 0;
+  pts[0] = endAt(from, true, ornamented0);
+  pts[3] = endAt(to, false, ornamented3);
+  // A slur whose one end an ornament lifts (a trill over its first note)
+  // is lifted as a whole and passes over the sign, rather than climbing
+  // from its other note steeply up the sign's side.
+  const int ornamented = std::max(ornamented0, ornamented3);
+  pts[0].Y += dir * (ornamented - ornamented0);
+  pts[3].Y += dir * (ornamented - ornamented3);
   if (pts[3].X <= pts[0].X) pts[3].X = pts[0].X + space;
   const int length = pts[3].X - pts[0].X;
   // A gentle arc, higher for a longer slur; a grace note's slur stays low.

@@ -31,6 +31,13 @@ bool TQSMeasureRenderer::DrawSectionMark(const TQSCalcItem& e, const TQSMark& ma
   switch (kind) {
     case kind::Segno:
     case kind::Coda:
+      // A coda sign the layout has written out as a word (a Fine).
+      if (!e.Text.empty()) {
+        UseFont(c_.TextFontName, FontK(8), fsItalic);
+        Text(left, top, e.Text);
+        cv_.Font().Style = 0;
+        break;
+      }
       UseMusicFont(FontK(16));
       Glyph(left, top + c_.Width6, kind == kind::Segno ? glyphs::Segno : glyphs::Coda, c_.GlyphQuality);
       break;

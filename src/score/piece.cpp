@@ -155,6 +155,21 @@ void TQSPiece::UpdatePartIndexes() { Renumber(parts_); }
 
 TQSColumn* TQSPiece::GetColumn(int index) const { return At(columns_, index); }
 
+bool TQSPiece::IsFine(const TQSItem& codaSign) const {
+  if (codaSign.ItemType != kind::Coda) return false;
+  int count = 0;
+  bool seen = false;
+  for (const TQSColumn* column : columns_)
+    if (column)
+      for (const TQSItem* item : column->Items) {
+        if (item->ItemType != kind::Coda) continue;
+        ++count;
+        if (item == &codaSign) seen = true;
+        else if (seen) return false;  // a later sign: paired or not, this one is not the last
+      }
+  return seen && count % 2 == 1;
+}
+
 void TQSPiece::AppendColumn(TQSColumn* column) {
   if (!RegistrationSuspended) AppendNumbered(columns_, column);
 }

@@ -72,6 +72,9 @@ class TQSColumn : public TObject, public TQSItemOwner, public TSmallPooled {
 
 // ---------------------------------------------------------------- piece
 
+// The word a Fine is written as.
+inline constexpr const char* kFineWords = "Fine";
+
 class TQSPiece : public TObject {
  public:
   struct TFields {
@@ -148,6 +151,11 @@ class TQSPiece : public TObject {
   TQSColumn* AddColumn();
   void ClearColumns();
   void RenumberColumns();
+  // Coda signs pair up in the piece's order: the music leaves the first of
+  // a pair for the second the last time through. A sign left without a
+  // second ends the music there on the way back: it is the piece's Fine,
+  // and is written as that word.
+  bool IsFine(const TQSItem& codaSign) const;
 
   void Relayout();
   // The lowest MIDI channel 1-15 (9 excepted) no part uses; -1 when every

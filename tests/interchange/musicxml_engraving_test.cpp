@@ -379,31 +379,46 @@ TRect InkOfText(const TCanvasOp& o) {
 }
 
 // A measure number at the start of a system stands clear of a chord
-// symbol, a fermata, a segno and a high note there, as drawn.
+// symbol, a fermata, a segno, a high note and its ledger lines, grace
+// notes and accidentals there, as drawn.
 TEST(MusicXmlEngraving, MeasureNumbersStandClearOfWhatOpensASystem) {
-  // Not a round-trip fixture: the writer leaves segni out.
-  auto r = ImportFixture("foreign/numbers.xml");;
-  LayoutScore(*r.Score, 0);
-  ASSERT_GT(r.Score->LaidOutPages, 0);
-  std::vector<std::vector<TCanvasOp>> pages;
-  for (int page = 0; page < r.Score->LaidOutPages; ++page) pages.push_back(PaintPages(*r.Score, page, page));
   const struct {
+    const char* File;  // "numbers" is not a round-trip fixture: the writer leaves segni out
     const char* Name;
-    char16_t Number;
-  } cases[] = {{"chord symbol", u'2'}, {"fermata", u'3'}, {"segno", u'4'}, {"high note", u'5'}};
+    std::u16string Number;
+  } cases[] = {{"foreign/numbers.xml", "chord symbol", u"2"}, {"foreign/numbers.xml", "fermata", u"3"},
+               {"foreign/numbers.xml", "segno", u"4"},        {"foreign/numbers.xml", "high note", u"5"},
+               {"foreign/bar_numbers.xml", "grace notes with sharps", u"10"},
+               {"foreign/bar_numbers.xml", "a long chord symbol", u"11"},
+               {"foreign/bar_numbers.xml", "chord symbol over a grace note", u"12"},
+               {"foreign/bar_numbers.xml", "seven flats and naturals", u"13"}};
+  std::map<std::string, std::vector<std::vector<TCanvasOp>>> painted;
   for (const auto& k : cases) {
     SCOPED_TRACE(k.Name);
+    std::vector<std::vector<TCanvasOp>>& pages = painted[k.File];
+    if (pages.empty()) {
+      auto r = ImportFixture(k.File);
+      LayoutScore(*r.Score, 0);
+      ASSERT_GT(r.Score->LaidOutPages, 0);
+      for (int page = 0; page < r.Score->LaidOutPages; ++page) pages.push_back(PaintPages(*r.Score, page, page));
+    }
     int found = 0;
     for (const auto& ops : pages)
       for (const TCanvasOp& number : ops) {
-        if (number.Kind != TCanvasOpKind::Text || number.Font.Name == MusicFontName ||
-            number.Text != std::u16string(1, k.Number))
+        if (number.Kind != TCanvasOpKind::Text || number.Font.Name == MusicFontName || number.Text != k.Number)
           continue;
         ++found;
         const TRect ink = InkOfText(number);
-        for (const TCanvasOp& o : ops)
+        for (const TCanvasOp& o : ops) {
           if (&o != &number && o.Kind == TCanvasOpKind::Text && !o.Text.empty())
             EXPECT_FALSE(Overlap(ink, InkOfText(o))) << std::string(o.Text.begin(), o.Text.end());
+          // Ledger lines and stems, drawn as short lines (not the staff's).
+          if (o.Kind == TCanvasOpKind::Line && o.Points.size() == 2 && std::abs(o.Points[0].X - o.Points[1].X) < 30) {
+            const TRect line{std::min(o.Points[0].X, o.Points[1].X), std::min(o.Points[0].Y, o.Points[1].Y),
+                             std::max(o.Points[0].X, o.Points[1].X) + 1, std::max(o.Points[0].Y, o.Points[1].Y) + 1};
+            EXPECT_FALSE(Overlap(ink, line)) << "a line at " << line.Left << "," << line.Top;
+          }
+        }
       }
     EXPECT_GE(found, 1);  // a time signature may show the digit too
   }
@@ -504,6 +519,126 @@ TEST(MusicXmlEngraving, SignsStandClearOfTheNotes) {
   ASSERT_EQ(end.size(), 1u);
   EXPECT_EQ(end[0]->Fields.Time, 512);
   EXPECT_EQ(r.Score->VertAlign, 1);
+}
+
+// A D.S. ending a bar and the coda sign opening the next stand side by
+// side, in their boxes and in the ink they paint: the words end before
+// their barline, the sign begins after it.
+TEST(MusicXmlEngraving, JumpWordsAndTheSignAfterThemStandApart) {
+  auto r = ImportFixture("ds_al_coda.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPage(*r.Score);
+  const auto ds = ElementsOf(*r.Piece, 3, kind::DalSegno);
+  const auto coda = ElementsOf(*r.Piece, 4, kind::Coda);
+  ASSERT_EQ(ds.size(), 1u);
+  ASSERT_EQ(coda.size(), 1u);
+  EXPECT_FALSE(Overlap(ds[0]->Box, coda[0]->Box));
+  EXPECT_LE(ds[0]->Box.Right, SlotAt(*r.Piece, 3).Box.Right);
+  EXPECT_GE(coda[0]->Box.Left, SlotAt(*r.Piece, 4).Box.Left);
+  const TCanvasOp* words = nullptr;
+  std::vector<const TCanvasOp*> signs;
+  for (const TCanvasOp& o : ops) {
+    if (o.Kind != TCanvasOpKind::Text || o.Text.empty()) continue;
+    if (o.Font.Name != MusicFontName && o.Text == u"D.S.") words = &o;
+    if (o.Font.Name == MusicFontName && MusicGlyphCode(o.Text[0]) == glyphs::Coda) signs.push_back(&o);
+  }
+  ASSERT_NE(words, nullptr);
+  ASSERT_EQ(signs.size(), 2u);  // where the music leaves, and the coda
+  for (const TCanvasOp* sign : signs) EXPECT_FALSE(Overlap(InkOfText(*words), InkOfText(*sign)));
+}
+
+// A coda sign without a second is where the music ends the last time
+// through: it is written "Fine", read from a file or entered, drawn as the
+// word and written back as the word; a pair stays two signs.
+TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
+  const std::string note = "<note><pitch><step>G</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>";
+  std::string measures = Measure1(note, "<clef><sign>G</sign><line>2</line></clef>");
+  for (int m = 2; m <= 4; ++m) {
+    std::string body = note;
+    if (m == 2) body += R"(<direction placement="above"><direction-type><words>Fine</words></direction-type><sound fine="yes"/></direction>)";
+    if (m == 4) body += R"(<barline location="right"><bar-style>light-heavy</bar-style></barline>)";
+    measures += "<measure number=\"" + std::to_string(m) + "\">" + body + "</measure>";
+  }
+  auto score = ImportText(OnePart(measures));
+  TQSPiece& piece = *LastPiece(*score);
+  auto codas = ItemsOf<TQSMark>(*piece.GetColumn(2), kind::Coda);
+  ASSERT_EQ(codas.size(), 1u);
+  EXPECT_TRUE(piece.IsFine(*codas[0]));
+  auto words = [](const std::vector<TCanvasOp>& ops, std::u16string_view text) {
+    return std::count_if(ops.begin(), ops.end(), [&](const TCanvasOp& o) {
+      return o.Kind == TCanvasOpKind::Text && o.Font.Name != MusicFontName && o.Text == text;
+    });
+  };
+  std::vector<TCanvasOp> ops = PaintFirstPage(*score);
+  EXPECT_EQ(words(ops, u"Fine"), 1);
+  EXPECT_EQ(GlyphCount(ops, glyphs::Coda), 0);
+  // Its word ends the bar it closes, before the barline.
+  const auto fine = ElementsOf(piece, 2, kind::Coda);
+  ASSERT_EQ(fine.size(), 1u);
+  EXPECT_LE(fine[0]->Box.Right, SlotAt(piece, 1).Box.Right);
+  EXPECT_GT(fine[0]->Box.Left, SlotAt(piece, 1).Box.Left);
+  // Written back as the word with its sound, and read back as one sign.
+  const std::string xml = ExportText(*score, piece);
+  EXPECT_NE(xml.find("<words>Fine</words>"), std::string::npos);
+  EXPECT_NE(xml.find("fine=\"yes\""), std::string::npos);
+  EXPECT_EQ(xml.find("<coda/>"), std::string::npos);
+  auto again = ImportText(xml);
+  auto back = ItemsOf<TQSMark>(*LastPiece(*again)->GetColumn(2), kind::Coda);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_TRUE(LastPiece(*again)->IsFine(*back[0]));
+  // A second sign entered after it pairs the two: both are signs again.
+  auto* second = static_cast<TQSMark*>(CreateItemByKind(kind::Coda, piece.GetColumn(3)));
+  second->Fields.OffsetY = codas[0]->Fields.OffsetY;
+  EXPECT_FALSE(piece.IsFine(*codas[0]));
+  EXPECT_FALSE(piece.IsFine(*second));
+  ops = PaintFirstPage(*score);
+  EXPECT_EQ(words(ops, u"Fine"), 0);
+  EXPECT_EQ(GlyphCount(ops, glyphs::Coda), 2);
+}
+
+// Points along a drawn curve (start, two control points, end).
+std::vector<TPoint> CurvePoints(const TCanvasOp& o) {
+  std::vector<TPoint> out;
+  for (int i = 0; i <= 64; ++i) {
+    const double t = i / 64.0, u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    const auto& p = o.Points;
+    out.push_back({static_cast<int>(a * p[0].X + b * p[1].X + c * p[2].X + d * p[3].X),
+                   static_cast<int>(a * p[0].Y + b * p[1].Y + c * p[2].Y + d * p[3].Y)});
+  }
+  return out;
+}
+
+// A slur that starts on a note with a trill sign passes over the sign,
+// close notes or far, and is not bent down through its side: the arc
+// touches no sign's ink, and its ends lie no further apart in height than
+// the heads they stand on.
+TEST(MusicXmlEngraving, SlursFromTrilledNotesPassOverTheSign) {
+  auto r = ImportFixture("foreign/trill_slurs.xml");
+  const std::vector<TCanvasOp> ops = PaintFirstPage(*r.Score);
+  std::vector<TRect> signs;
+  std::vector<const TCanvasOp*> slurs;
+  for (const TCanvasOp& o : ops) {
+    if (o.Kind == TCanvasOpKind::Text && o.Font.Name == MusicFontName && !o.Text.empty() &&
+        MusicGlyphCode(o.Text[0]) == glyphs::OrnamentTrill)
+      signs.push_back(InkOfText(o));
+    if (o.Kind == TCanvasOpKind::PolyBezier && o.Points.size() == 4) slurs.push_back(&o);
+  }
+  ASSERT_EQ(signs.size(), 4u);
+  ASSERT_EQ(slurs.size(), 4u);
+  const int air = 2;
+  for (size_t s = 0; s < slurs.size(); ++s) {
+    for (const TPoint& p : CurvePoints(*slurs[s]))
+      for (const TRect& sign : signs)
+        EXPECT_FALSE(p.X > sign.Left - air && p.X < sign.Right + air && p.Y > sign.Top - air && p.Y < sign.Bottom + air)
+            << "slur " << s << " at " << p.X << "," << p.Y;
+  }
+  // Its ends lie at a height of about their heads' (a step or a third
+  // apart): a slur lifted at one end only climbs steeper than that.
+  for (size_t s = 0; s < slurs.size(); ++s) {
+    const auto& p = slurs[s]->Points;
+    const int spread = std::abs(p[0].Y - p[3].Y), length = p[3].X - p[0].X;
+    EXPECT_LT(spread, length / 2 + 1) << "slur " << s;
+  }
 }
 
 }  // namespace
