@@ -1,5 +1,6 @@
 #include "editing/command.h"
 
+#include "layout/dynamics.h"
 #include "score/calcrecords.h"
 #include "score/measure.h"
 #include "score/part.h"
@@ -98,6 +99,10 @@ void TQSEditCommand::LowerPageToItem(const TQSItem& item) {
   } else if (const auto* column = dynamic_cast<const TQSColumn*>(item.Owner())) {
     if (const TQSPiece* piece = column->Piece()) LowerPageToMeasure(*piece, column->Index);
   }
+}
+
+void TQSEditCommand::CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd) {
+  qs::CalcVelocities(part, measureIndex, position, toEnd, [this](TQSMeasure& m) { SaveMeasure(&m); });
 }
 
 void TQSEditCommand::Relayout() {

@@ -114,6 +114,10 @@ class TQSEditCommand {
   // Lowers it to the page of the measure or column that holds the item
   // (the view may show a clef or key where a later system starts).
   void LowerPageToItem(const TQSItem& item);
+  // The velocities of the part's notes from the dynamics in force (see
+  // qs::CalcVelocities), each measure recorded before the first of its
+  // notes changes.
+  void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd);
   // Recalculate from FromPage and repaint every view.
   void Relayout();
   // Relayout, then OnChanged with the score as sender.

@@ -306,7 +306,7 @@ TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>&
     score.Recalculate(cmd.FromPage, -1);
     score.RefreshWindows();
     if (score.AutoVelocity && measure && measure->Part())
-      CalcVelocities(*measure->Part(), measure->Index, tickInHand, true);
+      cmd.CalcVelocities(*measure->Part(), measure->Index, tickInHand, true);
   }
   if (startEditing && last) EditNewText(view, FindLayoutElement(score, last, -1), last->Lines);
   score.RefreshWindows();
