@@ -6,6 +6,7 @@
 
 #include "base/strings.h"
 #include "dialogs/libraries.h"
+#include "editing/command.h"
 #include "layout/context.h"
 #include "layout/sounding.h"
 #include "platform/gui.h"
@@ -392,13 +393,15 @@ void FinishScore(TQSScore& score) {
   TQSPage& page = score.Page;
   const TQSMetrix unit = page.Metrix();
   page.SetMetrix(TQSMetrix::rmPixels);
-  auto* number = static_cast<TQSPageMark*>(CreateItemByKind(kind::PageMark, &score));
+  auto* number = NewUnregisteredItem<TQSPageMark>(score, kind::PageMark);
   number->Fields.Format = 1;
   number->Fields.X = static_cast<int16_t>(std::lround(static_cast<double>(page.Width())) * 8 / 2 - 36);
   number->Fields.Y =
       static_cast<int16_t>(std::lround(static_cast<double>(page.Height() - page.BottomMargin())) * 8 - 96);
   number->FontName = "MS Sans Serif";
   number->Fields.FontSize = 8;
+  // On every page: before the title and the composer of the first.
+  InsertByPage(score.Items, number);
   page.SetMetrix(unit);
   score.EndUpdate();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "layout/dynamics.h"
 #include "score/calcrecords.h"
 #include "score/measure.h"
 #include "score/part.h"
@@ -112,6 +113,10 @@ void TQSEditCommand::Recalculate() {
     Score.RecalculateEdited(FromPage, savedPiece_, lastSaved_);
   else
     Score.Recalculate(FromPage, -1);
+}
+
+void TQSEditCommand::CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd) {
+  qs::CalcVelocities(part, measureIndex, position, toEnd, [this](TQSMeasure& m) { SaveMeasure(&m); });
 }
 
 void TQSEditCommand::Relayout() {

@@ -120,7 +120,11 @@ class TQSEditCommand {
   // Recalculate from FromPage (told which measures changed when the
   // command changed only items of saved measures of one piece).
   void Recalculate();
-  // Recalculate and repaint every view.
+  // The velocities of the part's notes from the dynamics in force (see
+  // qs::CalcVelocities), each measure recorded before the first of its
+  // notes changes.
+  void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd);
+  // Recalculate from FromPage and repaint every view.
   void Relayout();
   // Relayout, then OnChanged with the score as sender.
   void Finish();

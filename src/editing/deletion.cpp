@@ -174,7 +174,7 @@ bool DeleteSelection(TQSScore& score) {
   // The velocities are computed on the new layout, after its OnRecalculate,
   // and told by a second one; also when the layout fails.
   auto velocities = [&] {
-    if (velocity.Part) CalcVelocities(*velocity.Part, velocity.Measure, velocity.Tick, velocityToEnd);
+    if (velocity.Part) cmd.CalcVelocities(*velocity.Part, velocity.Measure, velocity.Tick, velocityToEnd);
   };
   try {
     THeldRecalculateEvent held(score);

@@ -268,7 +268,7 @@ void DragHandle(TQSScore& score, TQSWindow& view, int dx, int dy) {
       // A hairpin changes the velocities of the notes from its start on.
       if (k == kind::Dynamics && score.AutoVelocity) {
         FinishDrag(c, score, view, [&] {
-          if (TQSMeasure* m = mark->GetMeasure(); m && m->Part()) CalcVelocities(*m->Part(), m->Index, f.Time, true);
+          if (TQSMeasure* m = mark->GetMeasure(); m && m->Part()) c.CalcVelocities(*m->Part(), m->Index, f.Time, true);
         });
         return;
       }

@@ -276,7 +276,7 @@ TQSMark* InsertMark(TQSScore& score, int itemKind, int type, int length, int fla
   if (score.AutoEffect && IsPlayingMarkKind(itemKind)) m->CalcEffectsAt(tick);
   cmd.Relayout();
   if ((itemKind == kind::Dynamics || itemKind == kind::Accent) && score.AutoVelocity)
-    CalcVelocities(*part, m->Index, tick, itemKind == kind::Dynamics);
+    cmd.CalcVelocities(*part, m->Index, tick, itemKind == kind::Dynamics);
   return mark;
 }
 

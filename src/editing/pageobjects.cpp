@@ -66,10 +66,7 @@ T* AddPageObject(TQSScore& score, TQSItemType k, uint8_t action, Fill&& fill) {
   T* object = NewUnregisteredItem<T>(*owner, k);
   object->Fields.Page = static_cast<uint16_t>(cmd.Cursor().Page + 1);
   fill(*object);
-  const int page = object->Fields.Page;
-  int at = 0;
-  while (at < list->Count() && list->Get(at)->PageNumber() < page) ++at;
-  list->Insert(at, object);
+  InsertByPage(*list, object);
   cmd.Open();
   score.SaveUndoItem(cmd.Record, object);
   score.Recalculate(cmd.FromPage, -1);
@@ -309,7 +306,7 @@ TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>&
     score.Recalculate(cmd.FromPage, -1);
     score.RefreshWindows();
     if (score.AutoVelocity && measure && measure->Part())
-      CalcVelocities(*measure->Part(), measure->Index, tickInHand, true);
+      cmd.CalcVelocities(*measure->Part(), measure->Index, tickInHand, true);
   }
   if (startEditing && last) EditNewText(view, FindLayoutElement(score, last, -1), last->Lines);
   score.RefreshWindows();

@@ -204,7 +204,7 @@ void ChangeSize(TQSScore& score, int step) {
       score.Recalculate(c.FromPage, -1);
       if (velocityFrom)
         if (TQSMeasure* m = velocityFrom->GetMeasure())
-          CalcVelocities(*m->Part(), m->Index, velocityFrom->Fields.Time, true);
+          c.CalcVelocities(*m->Part(), m->Index, velocityFrom->Fields.Time, true);
     } catch (...) {
       --score.RecalculateEventSuppressed;
       Fire(score.OnRecalculate, &score);

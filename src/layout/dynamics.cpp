@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <unordered_set>
 
@@ -174,14 +175,24 @@ int BracketVelocity(TQSScore& score, int noteFlags, int velocity) {
   return ClampLevel(int64_t{velocity} + amount);
 }
 
-bool CalcNoteVelocity(TQSScore& score, TQSItem* item) {
+namespace {
+// The note the item is when it is a note in a measure of a piece, with its
+// velocity from the dynamics in force; nullptr otherwise.
+TQSNote* NoteWithVelocity(TQSScore& score, TQSItem* item, int& velocity) {
   auto* note = item && item->ItemType == kind::Note ? dynamic_cast<TQSNote*>(item) : nullptr;
   TQSMeasure* measure = note ? note->GetMeasure() : nullptr;
   TQSPiece* piece = measure && measure->Part() ? measure->Part()->Piece() : nullptr;
-  if (!piece) return false;
-  const int velocity =
-      BracketVelocity(score, note->Fields.FlagsB, DynamicsVelocity(*piece, *measure, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
-  if (velocity == note->Fields.Velocity) return false;
+  if (!piece) return nullptr;
+  velocity = BracketVelocity(score, note->Fields.FlagsB,
+                             DynamicsVelocity(*piece, *measure, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
+  return note;
+}
+}  // namespace
+
+bool CalcNoteVelocity(TQSScore& score, TQSItem* item) {
+  int velocity = 0;
+  TQSNote* note = NoteWithVelocity(score, item, velocity);
+  if (!note || velocity == note->Fields.Velocity) return false;
   note->Fields.Velocity = static_cast<uint8_t>(velocity);
   return true;
 }
@@ -204,17 +215,24 @@ void ApplyAutoVelocity(TQSScore& score) {
     if (TQSPiece* piece = score.GetPiece(i)) CalcDynamics(*piece);
 }
 
-void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd) {
+void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
+                    const std::function<void(TQSMeasure&)>& beforeChange) {
   TQSScore* score = part.Piece() ? part.Piece()->Score() : nullptr;
   if (!score || measureIndex < 0 || measureIndex >= part.MeasureCount()) return;
   const int last = toEnd ? part.MeasureCount() - 1 : measureIndex;
   for (int m = measureIndex; m <= last; ++m) {
     TQSMeasure* measure = part.GetMeasure(m);
     if (!measure) continue;
+    bool told = false;
     for (TQSItem* item : measure->Items) {
       const int time = item->TimePosition();
       const bool wanted = m > measureIndex || (toEnd ? time >= position : time == position);
-      if (item->ItemType == kind::Note && wanted) CalcNoteVelocity(*score, item);
+      int velocity = 0;
+      TQSNote* note = wanted ? NoteWithVelocity(*score, item, velocity) : nullptr;
+      if (!note || velocity == note->Fields.Velocity) continue;
+      if (!told && beforeChange) beforeChange(*measure);
+      told = true;
+      note->Fields.Velocity = static_cast<uint8_t>(velocity);
     }
   }
 }

@@ -6,6 +6,7 @@
 // each part, and a note's velocity is then read from the evaluated tables.
 // What "forte" means is the host's answer to the score's OnGetDinamics and
 // OnGetTerms, not a value of the score.
+#include <functional>
 #include <vector>
 
 namespace qs {
@@ -57,6 +58,9 @@ void ApplyAutoVelocity(TQSScore& score);
 // toEnd every note from measure measureIndex (there from `position` on) to
 // the part's last measure, otherwise the notes of measure measureIndex at
 // exactly `position`. Nothing when measureIndex is beyond the part.
-void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd);
+// beforeChange, when given, hears of each measure before the first of its
+// notes changes (an edit command records the measure for undo there).
+void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
+                    const std::function<void(TQSMeasure&)>& beforeChange = {});
 
 }  // namespace qs

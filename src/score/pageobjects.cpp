@@ -291,4 +291,11 @@ TQSItem* CreatePageItem(TQSItemType k, TQSItemOwner* owner) {
   }
 }
 
+void InsertByPage(TQSItemList& list, TQSItem* object) {
+  const int page = object->PageNumber();
+  int at = 0;
+  while (at < list.Count() && list.Get(at)->PageNumber() < page) ++at;
+  list.Insert(at, object);
+}
+
 }  // namespace qs

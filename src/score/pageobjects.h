@@ -228,6 +228,13 @@ class TQSArc : public TQSItem {
   const char* ClassName() const override { return "TQSArc"; }
 };
 
+// Puts a page object not yet in a list into a page-object list (the
+// score's or a part's) before the first object of its own page or a later
+// one. The lists stay sorted by page number, the objects of every page
+// (0) first: the layout reads them in that order and never reaches an
+// object out of it.
+void InsertByPage(TQSItemList& list, TQSItem* object);
+
 // A named drawing of the score (the name is kept by the score's table): two
 // 16-bit settings stored as given and the drawing items it owns. Its items
 // have the symbol as owner but do not register themselves; the symbol adds

@@ -235,7 +235,7 @@ void TQSScore::AppendPiece(TQSPiece* piece) {
 
 void TQSScore::RemovePiece(TQSPiece* piece) {
   ObjectGoing(piece);
-  std::erase(pieces_, piece);
+  RemoveNumbered(pieces_, piece);
 }
 
 TQSPiece* TQSScore::NewPiece() {

@@ -145,36 +145,72 @@ bool IsTextKind(uint8_t k) {
   return k == kind::Lyric || k == kind::Term || k == kind::InstrumentName || k == kind::Text;
 }
 
+namespace {
+
+// The cursor of the view moved onto the object (-1: the level is not the
+// object's); where it leaves the view's piece, part or staff, the levels
+// below start from the first, so that the replay finds them.
+TQSCursorPosition ObjectCursor(TQSScore& score, int piece, int part, int staff, int voice) {
+  TQSCursorPosition cursor = ViewCursor(score);
+  bool moved = cursor.Piece != piece;
+  if (moved) cursor.Measure = cursor.Tick = 0;
+  cursor.Piece = piece;
+  auto level = [&moved](int32_t& at, int index) {
+    if (index >= 0) {
+      moved = moved || at != index;
+      at = index;
+    } else if (moved) {
+      at = 0;
+    }
+  };
+  level(cursor.Part, part);
+  level(cursor.Staff, staff);
+  level(cursor.Voice, voice);
+  return cursor;
+}
+
+}  // namespace
+
+// The entry of a piece, part, staff or voice names it by its own place,
+// wherever the active view's cursor stands (a paste from another view, a
+// part appended after the cursor's): the replay finds it, or makes it
+// again, there.
 void Piece(TQSScore& score, TQSUndoRecord* record, TQSPiece& piece, bool withBody) {
   if (!Ready(score, record)) return;
-  Tagged(score, record, undotag::Piece, ViewCursor(score), [&](TStream& s) {
+  Tagged(score, record, undotag::Piece, ObjectCursor(score, piece.Index, -1, -1, -1), [&](TStream& s) {
     if (withBody) piece.SaveToStream(s);
   });
 }
 
 void Part(TQSScore& score, TQSUndoRecord* record, TQSPart& part, bool withBody) {
   if (!Ready(score, record)) return;
-  Tagged(score, record, undotag::Part, ViewCursor(score), [&](TStream& s) {
-    if (withBody) part.SaveToStream(s);
-  });
+  Tagged(score, record, undotag::Part, ObjectCursor(score, part.Piece()->Index, part.Index, -1, -1),
+         [&](TStream& s) {
+           if (withBody) part.SaveToStream(s);
+         });
 }
 
 void Staff(TQSScore& score, TQSUndoRecord* record, TQSStaff& staff, bool withBody) {
   if (!Ready(score, record)) return;
-  Tagged(score, record, undotag::Staff, ViewCursor(score), [&](TStream& s) {
-    if (!withBody) return;
-    staff.SaveToStream(s);
-    WriteMeasures(s, *staff.Part());
-  });
+  const TQSPart& part = *staff.Part();
+  Tagged(score, record, undotag::Staff, ObjectCursor(score, part.Piece()->Index, part.Index, staff.Index, -1),
+         [&](TStream& s) {
+           if (!withBody) return;
+           staff.SaveToStream(s);
+           WriteMeasures(s, *staff.Part());
+         });
 }
 
 void Voice(TQSScore& score, TQSUndoRecord* record, TQSVoice& voice, bool withBody) {
   if (!Ready(score, record)) return;
-  Tagged(score, record, undotag::Voice, ViewCursor(score), [&](TStream& s) {
-    if (!withBody) return;
-    voice.SaveToStream(s);
-    WriteMeasures(s, *voice.Staff()->Part());
-  });
+  const TQSStaff& staff = *voice.Staff();
+  const TQSPart& part = *staff.Part();
+  Tagged(score, record, undotag::Voice,
+         ObjectCursor(score, part.Piece()->Index, part.Index, staff.Index, voice.Index), [&](TStream& s) {
+           if (!withBody) return;
+           voice.SaveToStream(s);
+           WriteMeasures(s, *voice.Staff()->Part());
+         });
 }
 
 void Measure(TQSScore& score, TQSUndoRecord* record, TQSMeasure& measure, int index, bool withBody) {
@@ -206,33 +242,6 @@ void Item(TQSScore& score, TQSUndoRecord* record, TQSItem& item) {
     item.SaveToStream(s);
   });
 }
-
-namespace {
-
-// The cursor of the view with the object's own indexes.
-// The cursor of the view moved onto the object (-1: the level is not the
-// object's); where it leaves the view's piece, part or staff, the levels
-// below start from the first, so that the replay finds them.
-TQSCursorPosition ObjectCursor(TQSScore& score, int piece, int part, int staff, int voice) {
-  TQSCursorPosition cursor = ViewCursor(score);
-  bool moved = cursor.Piece != piece;
-  if (moved) cursor.Measure = cursor.Tick = 0;
-  cursor.Piece = piece;
-  auto level = [&moved](int32_t& at, int index) {
-    if (index >= 0) {
-      moved = moved || at != index;
-      at = index;
-    } else if (moved) {
-      at = 0;
-    }
-  };
-  level(cursor.Part, part);
-  level(cursor.Staff, staff);
-  level(cursor.Voice, voice);
-  return cursor;
-}
-
-}  // namespace
 
 void Properties(TQSScore& score, TQSUndoRecord* record, TQSPiece& piece) {
   if (!Ready(score, record)) return;

@@ -8,8 +8,8 @@
 //      recording is suspended; every writer accepts nullptr)
 //   2. before changing anything: an entry for every object about to change
 //      or go (SaveUndoMeasure, SaveUndoColumn, SaveUndoItem, and for a
-//      piece, part, staff or voice about to be deleted its entry, written
-//      with the active view's cursor on it), and a structure entry with
+//      piece, part, staff or voice about to be deleted its entry, which
+//      names it by its own place), and a structure entry with
 //      action 91 for every measure or column about to be deleted, in
 //      ascending index order;
 //   3. the change;
@@ -17,8 +17,7 @@
 //      (SaveUndoOrder);
 //   5. for every measure or column inserted a structure entry with action
 //      80, in ascending order of their final indexes, and for an inserted
-//      page object, piece, part, staff or voice its entry (again with the
-//      cursor on a piece, part, staff or voice).
+//      page object, piece, part, staff or voice its entry.
 // Items of measures and columns are recorded through their measure or
 // column; SaveUndoItem is for page objects of the score's list, or of the
 // cursor's part under vsPart. In-place text editing opens one record (100

@@ -605,10 +605,7 @@ bool TUndoReplay::ReplayObject(uint8_t tag, TStream& e, bool hasBody) {
             score.FireAddItemQuietly(piece);
             return piece;
           },
-          [&](TQSPiece& piece) {
-            delete &piece;
-            score_.RenumberPieces();
-          });
+          [](TQSPiece& piece) { delete &piece; });
   }
 }
 

@@ -59,10 +59,12 @@
 #include "playback/noteports.h"
 #include "playback/playclock.h"
 #include "score/item.h"
+#include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "score/spacing.h"
 #include "uikit/pagecontrol.h"
 #include "view/window.h"
 
@@ -102,11 +104,30 @@ std::vector<uint8_t> NativeBytes(TQSScore& score) {
 }
 
 // What undo governs: the pieces with their music and the page objects (not
-// the score's settings, such as its page count).
-std::vector<uint8_t> MusicBytes(const TQSScore& score) {
+// the score's settings, such as its page count, nor the manual spacing: the
+// offsets of staves, systems and measures that the Modify palette and the
+// rulers' markers set are no undo step).
+std::vector<uint8_t> MusicBytes(TQSScore& score) {
+  std::vector<TQSSpacingTables*> tables;
+  std::vector<TQSSpacingTable*> spaces;
+  for (int i = 0; i < score.PieceCount(); ++i) {
+    TQSPiece* piece = score.GetPiece(i);
+    tables.push_back(&piece->Spacing);
+    for (TQSColumn* column : piece->ColumnList()) spaces.push_back(&column->Spacing);
+    for (TQSPart* part : piece->PartList()) {
+      tables.push_back(&part->Spacing);
+      for (TQSMeasure* measure : part->MeasureList()) spaces.push_back(&measure->Spacing);
+    }
+  }
+  std::vector<TQSSpacingTables> keptTables(tables.size());
+  std::vector<TQSSpacingTable> keptSpaces(spaces.size());
+  for (size_t i = 0; i < tables.size(); ++i) std::swap(*tables[i], keptTables[i]);
+  for (size_t i = 0; i < spaces.size(); ++i) std::swap(*spaces[i], keptSpaces[i]);
   TMemoryStream s;
   for (int i = 0; i < score.PieceCount(); ++i) score.GetPiece(i)->SaveToStream(s);
   for (const TQSItem* item : score.Items) WriteItem(s, *item);
+  for (size_t i = 0; i < tables.size(); ++i) std::swap(*tables[i], keptTables[i]);
+  for (size_t i = 0; i < spaces.size(); ++i) std::swap(*spaces[i], keptSpaces[i]);
   return s.TakeBytes();
 }
 

@@ -431,6 +431,30 @@ TEST(NewScore, TitleIsCentredAndComposerEndsAtTheRightMargin) {
   }
 }
 
+// The page number the finished score gets stands on every page, the
+// title and composer after it on the first: the layout finds it.
+TEST(NewScore, TheFinishedScoreShowsItsPageNumber) {
+  InstallLayout();
+  LoadMusicFont();
+  TScoreSetup setup = BuiltInSetup();
+  setup.Title = {"Little Song"};
+  setup.Author = {"Anna Berg"};
+  TQSScore score;
+  BuildSetupScore(score, setup, 4);
+  FinishScore(score);
+  score.Recalculate(0);
+  std::vector<int> pages;
+  const TQSPageMark* number = nullptr;
+  for (TQSItem* item : score.Items) {
+    pages.push_back(item->PageNumber());
+    if (item->ItemType == kind::PageMark) number = static_cast<const TQSPageMark*>(item);
+  }
+  EXPECT_EQ(pages, (std::vector<int>{0, 1, 1}));
+  ASSERT_NE(number, nullptr);
+  EXPECT_NE(number->LayoutLink, nullptr);
+  EXPECT_GT(number->Fields.Width, 0);
+}
+
 // With the names shown, a part added in the wizard without a name gets no
 // name text: one without lines would stand before its staff as "Empty".
 TEST(NewScore, APartWithoutANameGetsNoNameText) {

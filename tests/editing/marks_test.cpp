@@ -4,6 +4,8 @@
 #include "editing/marks.h"
 #include "editing/palette.h"
 #include "editing_fixture.h"
+#include "../layout/dynamics_fixture.h"
+#include "layout/dynamics.h"
 #include "score/accidentals.h"
 
 using namespace qs;
@@ -387,6 +389,40 @@ TEST_F(MarksTest, AVoltaOnAnEmptyMeasureAtTheEndIsLaidOutThere) {
     ASSERT_NE(volta->LayoutLink, nullptr);
     EXPECT_GT(volta->LayoutLink->Box.Width(), 0);
     EXPECT_GT(Score.UsedMeasures, at);
+  }
+}
+
+// A dynamics mark entered or deleted gives the notes after it, to the end
+// of the part, their velocities again: undo gives the earlier ones back
+// with the mark, redo the new ones.
+TEST_F(MarksTest, VelocitiesADynamicsMarkChangesGoWithItsUndoStep) {
+  const struct {
+    const char* Name;
+    bool Deleted;
+  } cases[] = {{"entered", false}, {"deleted", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score.ClearPieces();
+    Score.ClearUndo();
+    THostTable host;
+    host.Amounts[{kind::Dynamics, 7}] = 100;
+    host.Answer(Score);
+    Score.AutoVelocity = true;
+    AddPiece({1}, 3);
+    for (int m = 0; m < 3; ++m) TLayoutScore::Quarters(Measure(m));
+    TQSMark* forte = c.Deleted ? TLayoutScore::Mark(Measure(1), kind::Dynamics, 0, 0, 7) : nullptr;
+    Score.Recalculate(0);
+    CalcVelocities(*Part(), 0, 0, true);
+    const std::vector<uint8_t> before = Saved();
+    if (c.Deleted) {
+      Select({forte});
+      ASSERT_TRUE(DeleteSelection(Score));
+    } else {
+      Cursor(1, 0);
+      ASSERT_NE(InsertMark(Score, kind::Dynamics, 7, 0, 0, 0, 0), nullptr);
+    }
+    EXPECT_EQ(NoteAt(Measure(2), 3)->Fields.Velocity, c.Deleted ? 64 : 100);
+    ExpectUndoRedo(before);
   }
 }
 

@@ -97,6 +97,26 @@ TEST_F(StructureTest, ANewPieceHasItsStartingMarks) {
   ExpectUndoRedo(before);
 }
 
+// A piece after the deleted one moves up: what is recorded afterwards in
+// it names it by its new place, and undo finds it there.
+TEST_F(StructureTest, MeasuresAddedAfterDeletingAnEarlierPieceGoWithUndo) {
+  AddPiece({1}, 1);
+  AddPiece({1}, 2);
+  Cursor(0, 0);
+  const std::vector<uint8_t> first = Saved();
+  DeletePiece(Score);
+  ASSERT_EQ(Score.PieceCount(), 1);
+  EXPECT_EQ(Score.GetPiece(0)->Index, 0);
+  Cursor(0, 0);
+  const std::vector<uint8_t> before = Saved();
+  InsertMeasures(Score, 1, false);
+  ASSERT_EQ(Part()->MeasureCount(), 3);
+  Score.Undo(1);
+  EXPECT_TRUE(Saved() == before) << "undo of the added measure";
+  Score.Undo(1);
+  EXPECT_TRUE(Saved() == first) << "undo of the deletion";
+}
+
 TEST_F(StructureTest, AddedPartsStavesAndVoicesGoWithUndo) {
   struct {
     const char* Name;

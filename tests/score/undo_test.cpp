@@ -327,6 +327,30 @@ const TChange kChanges[] = {
        f.Score.RemoveVoiceItems(voice);
        delete voice;
      }},
+    // The entries name the object by its own place, wherever the view's
+    // cursor stands.
+    {"PartAddedAfterTheCursorsPart",
+     [](TUndoFixture& f) {
+       TQSPart* part = f.PieceAt(0)->AddPart();
+       f.FillPart(part);
+       f.CursorAt(0, 0);
+       f.Score.SaveUndoPart(f.Score.BeginUndo(undoaction::PartAdded, ""), part);
+     }},
+    {"VoiceAddedWithTheCursorInAnotherPiece",
+     [](TUndoFixture& f) {
+       TQSVoice* voice = f.PartAt(0, 1)->GetStaff(0)->NewVoice();
+       voice->Fields.Instrument = 40;
+       f.CursorAt(1, 0);
+       f.Score.SaveUndoVoice(f.Score.BeginUndo(undoaction::VoiceAdded, ""), voice);
+     }},
+    {"StaffDeletedWithTheCursorInAnotherPart",
+     [](TUndoFixture& f) {
+       f.CursorAt(0, 0, 0);
+       TQSStaff* staff = f.PartAt(0, 1)->GetStaff(0);
+       f.Score.SaveUndoStaff(f.Score.BeginUndo(undoaction::StaffDeleted, ""), staff);
+       f.Score.RemoveStaffItems(staff);
+       delete staff;
+     }},
 };
 
 TEST_P(UndoChangeTest, UndoRestoresTheBytesBeforeAndRedoTheBytesAfter) {
