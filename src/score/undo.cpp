@@ -413,7 +413,7 @@ void TQSScore::SaveUndoStaff(TQSUndoRecord* record, TQSStaff* staff) {
 }
 
 void TQSScore::SaveUndoVoice(TQSUndoRecord* record, TQSVoice* voice) {
-  if (voice) undoentry::Voice(*this, record, *voice, BodyFiled(record, undoaction::VoiceAdded));
+  if (voice) undoentry::Voice(*this, record, *voice, record && !AddsVoices(record->Action));
 }
 
 void TQSScore::SaveUndoProperties(TQSUndoRecord* record, TQSPiece* piece) {

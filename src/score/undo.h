@@ -53,6 +53,13 @@ constexpr uint8_t NoteEntered = 1, RestEntered = 2, MarkInserted = 3, TieAttache
                   TextEdit = 100, TextEditDelete = 101, TextEditOther = 102;
 }  // namespace undoaction
 
+// Whether the voice entries of a record of the action are voices the
+// command added: those of adding a voice, and those of a paste, which
+// gives a staff the voices its clip needs within the paste's own step.
+constexpr bool AddsVoices(uint8_t action) {
+  return action == undoaction::VoiceAdded || action == undoaction::BlockPasted;
+}
+
 // The action byte of a structure entry: the object was inserted (the
 // replay deletes it) or deleted (the replay makes an empty one).
 namespace undostructure {

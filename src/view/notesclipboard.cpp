@@ -200,6 +200,23 @@ class TPasteChanges {
     } catch (...) {
     }
   }
+  // A voice the paste gave a staff of part: undone with the paste. The
+  // entry names the voice by the active view's cursor, put on it for the
+  // while.
+  void SaveAddedVoice(TQSVoice* voice, const TQSPart& part, int staff) {
+    Open();
+    TQSWindowLink* view = score_.ActiveWindow();
+    if (!view) return;
+    const TQSCursorPosition kept = view->CursorPosition;
+    view->CursorPosition.Part = part.Index;
+    view->CursorPosition.Staff = staff;
+    view->CursorPosition.Voice = voice->Index;
+    try {
+      score_.SaveUndoVoice(record_, voice);
+    } catch (...) {
+    }
+    view->CursorPosition = kept;
+  }
   void SaveItem(TQSItem* item) {
     Open();
     try {
@@ -324,7 +341,7 @@ class TNotesPaste {
     }
     changes_.CompleteMeasures();
   }
-  bool Changed() const { return changes_.Changed() || voicesAdded_; }
+  bool Changed() const { return changes_.Changed(); }
 
  private:
   const TQSCursorPosition& Cursor() const { return cursor_; }
@@ -406,9 +423,9 @@ class TNotesPaste {
   }
 
   // A staff that lacks a voice the clip's music lands in gets it, as
-  // adding a voice gives it, in an undo step of its own before the
-  // paste's: merged into a voice of the staff, that music would lose its
-  // notes to the other voice's chords and rests.
+  // adding a voice gives it, within the paste's undo step: merged into a
+  // voice of the staff, that music would lose its notes to the other
+  // voice's chords and rests.
   void AddMissingVoices(const TNotesBlock& block) {
     std::vector<int> needed(static_cast<size_t>(std::max(part_.StaffCount(), 0)), 0);
     for (const TPastedItem& p : block.Items) {
@@ -418,28 +435,10 @@ class TNotesPaste {
       if (staff < static_cast<int>(needed.size()))
         needed[static_cast<size_t>(staff)] = std::max(needed[static_cast<size_t>(staff)], voice + 1);
     }
-    TQSUndoRecord* record = nullptr;
     for (int s = 0; s < static_cast<int>(needed.size()); ++s) {
       TQSStaff* staff = part_.GetStaff(s);
-      while (staff && staff->VoiceCount() < needed[static_cast<size_t>(s)]) {
-        if (!voicesAdded_) {
-          voicesAdded_ = true;
-          try {
-            record = score_.BeginUndo(undoaction::VoiceAdded, "");
-          } catch (...) {
-            record = nullptr;
-          }
-        }
-        TQSVoice* voice = staff->NewVoice();
-        // The undo entry of an added voice names it by the view's cursor.
-        if (TQSWindowLink* view = score_.ActiveWindow()) {
-          const TQSCursorPosition kept = view->CursorPosition;
-          view->CursorPosition.Staff = s;
-          view->CursorPosition.Voice = voice->Index;
-          score_.SaveUndoVoice(record, voice);
-          view->CursorPosition = kept;
-        }
-      }
+      while (staff && staff->VoiceCount() < needed[static_cast<size_t>(s)])
+        changes_.SaveAddedVoice(staff->NewVoice(), part_, s);
     }
   }
   uint8_t PasteMode() const { return mode_; }
@@ -753,7 +752,6 @@ class TNotesPaste {
   const TQSCursorPosition& cursor_;
   const uint8_t mode_;
   int staffShift_ = 0, voiceShift_ = 0;
-  bool voicesAdded_ = false;
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;

@@ -326,33 +326,49 @@ TEST_F(NotesPaste, AClipGoesToTheCursorsStaffAndVoice) {
 }
 
 // A clip of two voices pasted on a staff of one voice keeps its second
-// voice: the staff gets the voice it lacks (one undo step, after the
-// paste's own), and no note of the clip is merged into another's chord.
+// voice: the staff gets the voice it lacks, and no note of the clip is
+// merged into another's chord. The voice belongs to the paste: one undo
+// gives the score as it was before, one redo the paste with its voice,
+// the same to the byte when saved.
 TEST_F(NotesPaste, ASecondVoiceOfTheClipGetsAVoiceOfItsOwn) {
   TScoreSetup setup = Piano();
   setup.Parts[0].Staves[0].Voices = 2;
   ASSERT_TRUE(OpenNew(setup, 3, 0,
                       {{0, 0, 0x00, kC5, 256}, {0, 256, 0x00, kD5, 256}, {0, 0, 0x01, kG4, 128},
                        {0, 128, 0x01, kG4, 128}, {0, 256, 0x01, kG4, 128}, {0, 384, 0x01, kG4, 128}}));
-  const TQSStaff& lower = *Piece().GetPart(0)->GetStaff(1);
-  ASSERT_EQ(lower.VoiceCount(), 1);
+  auto saved = [&] {
+    TMemoryStream out;
+    doc_->Score().SaveToStream(out);
+    return out.Bytes();
+  };
+  auto lowerVoices = [&] { return Piece().GetPart(0)->GetStaff(1)->VoiceCount(); };
+  ASSERT_EQ(lowerVoices(), 1);
   Band(0, 0, 0, 0, 0, 60, 60);
   Key('C');
   ClickStart(1, 0, 1);
   ASSERT_EQ(view_->CursorPosition.Staff, 1);
+  const std::vector<uint8_t> before = saved();
   Key('V');
-  EXPECT_EQ(lower.VoiceCount(), 2);
+  EXPECT_EQ(lowerVoices(), 2);
   const std::vector<TNoteRow> pasted{{1, 0, 0x10, kC5, 256, 256, false},   {1, 0, 0x11, kG4, 128, 128, false},
                                      {1, 128, 0x11, kG4, 128, 128, false}, {1, 256, 0x10, kD5, 256, 256, false},
                                      {1, 256, 0x11, kG4, 128, 128, false}, {1, 384, 0x11, kG4, 128, 128, false}};
   EXPECT_EQ(Notes(1, 2), pasted);
   // Heard as copied.
   EXPECT_EQ(StruckIn(Struck(), 1, 2), StruckIn(Struck(), 0, 1));
+  const std::vector<uint8_t> after = saved();
+  const int undo = doc_->Score().UndoCount();
   Key('Z');
   EXPECT_EQ(Notes(1, 2), std::vector<TNoteRow>{});
-  EXPECT_EQ(lower.VoiceCount(), 2);
+  EXPECT_EQ(lowerVoices(), 1);
+  EXPECT_EQ(doc_->Score().UndoCount(), undo - 1);
+  EXPECT_TRUE(saved() == before) << "undone";
+  td::PressKey(*view_, 'Z', ssCtrl | ssShift);
+  EXPECT_EQ(lowerVoices(), 2);
+  EXPECT_EQ(Notes(1, 2), pasted);
+  EXPECT_TRUE(saved() == after) << "redone";
   Key('Z');
-  EXPECT_EQ(lower.VoiceCount(), 1);
+  EXPECT_TRUE(saved() == before) << "undone again";
 }
 
 // Marks that stand above or below a staff by themselves (a dynamic, an
