@@ -83,6 +83,10 @@ void SaveUndoOrder(TQSUndoRecord* record, int piece, int part, int from, int to)
 // mapped to -1 is freed. Items without a staff/voice byte stay.
 void MapStaffVoices(TQSPart& part, const std::function<int(int staffVoice)>& map);
 
+// The item and everything attached to it take the staff/voice bytes map
+// returns for theirs (a tie's end too); a byte mapped to -1 stays.
+void RetargetStaffVoices(TQSItem& item, const std::function<int(int staffVoice)>& map);
+
 // Sets the staff/voice byte of an item that has one; false for the others.
 bool SetItemStaffVoice(TQSItem& item, uint8_t staffVoice);
 
