@@ -389,7 +389,8 @@ class TNotesPaste {
       TQSPart* part = piece_.GetPart(i);
       if (onePart && part != &part_) continue;
       if (part == &part_)
-        cursorStaff_ = static_cast<int>(staves_.size()) + std::clamp(Cursor().Staff, 0, std::max(part->StaffCount() - 1, 0));
+        cursorStaff_ =
+            static_cast<int>(staves_.size()) + std::clamp(Cursor().Staff, 0, std::max(part->StaffCount() - 1, 0));
       for (int s = 0; s < part->StaffCount(); ++s) staves_.push_back({part, s});
     }
     int lowStaff = 0xF, lowVoice = 0xF, highVoice = -1;
