@@ -422,7 +422,7 @@ void TQSScore::SaveUndoStaff(TQSUndoRecord* record, TQSStaff* staff) {
 }
 
 void TQSScore::SaveUndoVoice(TQSUndoRecord* record, TQSVoice* voice) {
-  if (voice) undoentry::Voice(*this, record, *voice, BodyFiled(record, undoaction::VoiceAdded));
+  if (voice) undoentry::Voice(*this, record, *voice, record && !AddsVoices(record->Action));
 }
 
 void TQSScore::SaveUndoProperties(TQSUndoRecord* record, TQSPiece* piece) {
@@ -484,18 +484,14 @@ bool SetItemStaffVoice(TQSItem& item, uint8_t staffVoice) {
          SetStaffVoiceOf<TQSChord>(item, staffVoice) || SetStaffVoiceOf<TQSLyric>(item, staffVoice);
 }
 
-namespace {
-// The item and everything attached to it take their mapped staff/voice
-// bytes; a tie's end follows the voice it ends in.
-void Retarget(TQSItem& item, const std::function<int(int)>& map) {
+void RetargetStaffVoices(TQSItem& item, const std::function<int(int)>& map) {
   if (const int sv = item.StaffVoice(); sv >= 0)
     if (const int to = map(sv); to >= 0) SetItemStaffVoice(item, static_cast<uint8_t>(to));
   if (auto* tie = dynamic_cast<TQSLiga*>(&item))
     if (const int to = map(tie->Fields.EndStaffVoice); to >= 0) tie->Fields.EndStaffVoice = static_cast<uint8_t>(to);
   if (auto* holder = dynamic_cast<TQSItemHolder*>(&item))
-    for (TQSItem* held : holder->Items) Retarget(*held, map);
+    for (TQSItem* held : holder->Items) RetargetStaffVoices(*held, map);
 }
-}  // namespace
 
 void MapStaffVoices(TQSPart& part, const std::function<int(int)>& map) {
   for (TQSMeasure* measure : part.MeasureList()) {
@@ -503,7 +499,7 @@ void MapStaffVoices(TQSPart& part, const std::function<int(int)>& map) {
       TQSItem* item = measure->GetItem(i);
       const int sv = item->StaffVoice();
       if (sv >= 0 && map(sv) < 0) delete item;
-      else Retarget(*item, map);
+      else RetargetStaffVoices(*item, map);
     }
     measure->UpdateBeams(0, false);
   }

@@ -52,6 +52,13 @@ constexpr uint8_t NoteEntered = 1, RestEntered = 2, MarkInserted = 3, TieAttache
                   TextEdit = 100, TextEditDelete = 101, TextEditOther = 102;
 }  // namespace undoaction
 
+// Whether the voice entries of a record of the action are voices the
+// command added: those of adding a voice, and those of a paste, which
+// gives a staff the voices its clip needs within the paste's own step.
+constexpr bool AddsVoices(uint8_t action) {
+  return action == undoaction::VoiceAdded || action == undoaction::BlockPasted;
+}
+
 // The action byte of a structure entry: the object was inserted (the
 // replay deletes it) or deleted (the replay makes an empty one).
 namespace undostructure {
@@ -74,6 +81,10 @@ void SaveUndoOrder(TQSUndoRecord* record, int piece, int part, int from, int to)
 // the staff/voice byte map returns for its own; an item of the measure
 // mapped to -1 is freed. Items without a staff/voice byte stay.
 void MapStaffVoices(TQSPart& part, const std::function<int(int staffVoice)>& map);
+
+// The item and everything attached to it take the staff/voice bytes map
+// returns for theirs (a tie's end too); a byte mapped to -1 stays.
+void RetargetStaffVoices(TQSItem& item, const std::function<int(int staffVoice)>& map);
 
 // Sets the staff/voice byte of an item that has one; false for the others.
 bool SetItemStaffVoice(TQSItem& item, uint8_t staffVoice);

@@ -87,7 +87,8 @@ TEffect ItemEffect(uint8_t action, bool redo) {
 
 // Pieces, parts, staves and voices: added (even code) or deleted (odd).
 TEffect ObjectEffect(uint8_t action, uint8_t added, bool redo) {
-  if (action == added) return redo ? TEffect::Create : TEffect::Remove;
+  if (action == added || (added == undoaction::VoiceAdded && AddsVoices(action)))
+    return redo ? TEffect::Create : TEffect::Remove;
   if (action == added + 1) return redo ? TEffect::Remove : TEffect::Create;
   return TEffect::None;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <tuple>
 
 #include "base/stream.h"
 #include "layout/partrows.h"
@@ -25,6 +26,7 @@
 #include "score/tree.h"
 #include "score/undo.h"
 #include "uikit/language.h"
+#include "uikit/messagebox.h"
 #include "view/window.h"
 
 namespace qs {
@@ -200,6 +202,23 @@ class TPasteChanges {
     } catch (...) {
     }
   }
+  // A voice the paste gave a staff of part: undone with the paste. The
+  // entry names the voice by the active view's cursor, put on it for the
+  // while.
+  void SaveAddedVoice(TQSVoice* voice, const TQSPart& part, int staff) {
+    Open();
+    TQSWindowLink* view = score_.ActiveWindow();
+    if (!view) return;
+    const TQSCursorPosition kept = view->CursorPosition;
+    view->CursorPosition.Part = part.Index;
+    view->CursorPosition.Staff = staff;
+    view->CursorPosition.Voice = voice->Index;
+    try {
+      score_.SaveUndoVoice(record_, voice);
+    } catch (...) {
+    }
+    view->CursorPosition = kept;
+  }
   void SaveItem(TQSItem* item) {
     Open();
     try {
@@ -324,7 +343,9 @@ class TNotesPaste {
     }
     changes_.CompleteMeasures();
   }
-  bool Changed() const { return changes_.Changed() || voicesAdded_; }
+  bool Changed() const { return changes_.Changed(); }
+  // Music of the clip was left out: no staff was left for it.
+  bool LeftOut() const { return leftOut_; }
 
  private:
   const TQSCursorPosition& Cursor() const { return cursor_; }
@@ -356,90 +377,84 @@ class TNotesPaste {
 
   // In mode 0 the clip keeps the arrangement of its staves and voices,
   // with its first staff and voice moved to the cursor's: a clip of one
-  // staff goes where the cursor is, a clip of both staves of a grand
-  // staff fills them as it did where it came from. A clip that would run
-  // past the part's last staff moves up as far as it needs, not above its
-  // own first one. Its voices need no such room: a staff gets the voices
-  // it lacks, and moved up the clip would write over the music of the
-  // voices before the cursor's.
+  // staff goes where the cursor is, and the further staves of a clip fill
+  // the staves that follow the cursor's in the system, those of the
+  // cursor's part and then those of the parts below it, as they stood
+  // where they came from. A clip staff for which no staff follows is left
+  // out, not written over the music of another. Voices need no such room:
+  // a staff gets the voices it lacks.
   void FitClipToCursor(const TNotesBlock& block) {
-    int lowStaff = 0xF, highStaff = -1, lowVoice = 0xF, highVoice = -1;
+    const bool onePart = PasteMode() != 0 || score_.ViewStyle == TQSViewStyle::vsPart;
+    for (int i = 0; i < piece_.PartCount(); ++i) {
+      TQSPart* part = piece_.GetPart(i);
+      if (onePart && part != &part_) continue;
+      if (part == &part_)
+        cursorStaff_ =
+            static_cast<int>(staves_.size()) + std::clamp(Cursor().Staff, 0, std::max(part->StaffCount() - 1, 0));
+      for (int s = 0; s < part->StaffCount(); ++s) staves_.push_back({part, s});
+    }
+    int lowStaff = 0xF, lowVoice = 0xF, highVoice = -1;
     for (const TPastedItem& p : block.Items) {
       if (PasteTargetOf(p.Item->ItemType) != TPasteTarget::Measure) continue;
       const int sv = p.Item->StaffVoice();
       if (sv < 0) continue;
       lowStaff = std::min(lowStaff, StaffOf(static_cast<uint8_t>(sv)));
-      highStaff = std::max(highStaff, StaffOf(static_cast<uint8_t>(sv)));
       lowVoice = std::min(lowVoice, VoiceOf(static_cast<uint8_t>(sv)));
       highVoice = std::max(highVoice, VoiceOf(static_cast<uint8_t>(sv)));
     }
-    if (highStaff < 0) return;
-    auto shift = [](int low, int high, int cursor, int last) {
-      int by = cursor - low;
-      if (high + by > last) by = std::max(last - high, -low);
-      return by;
-    };
-    staffShift_ = shift(lowStaff, highStaff, Cursor().Staff, part_.StaffCount() - 1);
-    voiceShift_ = shift(lowVoice, highVoice, Cursor().Voice, 0xF);
+    if (highVoice < 0) return;
+    staffShift_ = cursorStaff_ - lowStaff;
+    // The voices from the cursor's on, moved back only as far as the
+    // highest voice a staff may have.
+    voiceShift_ = Cursor().Voice - lowVoice;
+    if (highVoice + voiceShift_ > 0xF) voiceShift_ = std::max(0xF - highVoice, -lowVoice);
   }
 
-  // The staff and voice an item of a staff/voice lands on by the paste
-  // mode: on a staff of the part, in a voice that staff may still lack.
-  std::pair<int, int> Landing(int sv) const {
-    int staff = StaffOf(static_cast<uint8_t>(sv)), voice = VoiceOf(static_cast<uint8_t>(sv));
+  // Where an item of a clip staff/voice lands by the paste mode: a staff
+  // of the system (Part nullptr when none is left for it) and a voice
+  // that staff may still lack.
+  struct TLanding {
+    TQSPart* Part = nullptr;
+    int Staff = 0, Voice = 0;
+    size_t Index = 0;  // of the staff in the system
+  };
+  TLanding Landing(int sv) const {
+    int staff = cursorStaff_, voice = VoiceOf(static_cast<uint8_t>(sv));
     if (PasteMode() == 0) {
-      staff += staffShift_;
+      staff = StaffOf(static_cast<uint8_t>(sv)) + staffShift_;
       voice += voiceShift_;
     }
-    if (PasteMode() >= 1) staff = Cursor().Staff;
     if (PasteMode() == 2) voice = Cursor().Voice;
-    if (staff >= part_.StaffCount()) staff = std::max(part_.StaffCount() - 1, 0);
-    return {std::max(staff, 0), std::clamp(voice, 0, 0xF)};
+    if (staff < 0 || staff >= static_cast<int>(staves_.size())) return {};
+    const auto& [part, partStaff] = staves_[static_cast<size_t>(staff)];
+    return {part, partStaff, std::clamp(voice, 0, 0xF), static_cast<size_t>(staff)};
   }
 
-  int ClampStaffVoice(int sv) const {
-    auto [staff, voice] = Landing(sv);
-    // The voice is checked against the staff it lands on.
-    const int voices = VoiceCountOf(part_, staff);
-    voice = std::clamp(voice, 0, std::max(voices - 1, 0));
-    return MakeStaffVoice(staff, voice);
+  // The part and the staff/voice byte an item of a clip staff/voice lands
+  // on, in a voice its staff has; no part when it is left out.
+  std::pair<TQSPart*, int> Target(int sv) const {
+    const TLanding to = Landing(sv);
+    if (!to.Part) return {nullptr, 0};
+    const int voices = VoiceCountOf(*to.Part, to.Staff);
+    return {to.Part, MakeStaffVoice(to.Staff, std::clamp(to.Voice, 0, std::max(voices - 1, 0)))};
   }
 
   // A staff that lacks a voice the clip's music lands in gets it, as
-  // adding a voice gives it, in an undo step of its own before the
-  // paste's: merged into a voice of the staff, that music would lose its
-  // notes to the other voice's chords and rests.
+  // adding a voice gives it, within the paste's undo step: merged into a
+  // voice of the staff, that music would lose its notes to the other
+  // voice's chords and rests.
   void AddMissingVoices(const TNotesBlock& block) {
-    std::vector<int> needed(static_cast<size_t>(std::max(part_.StaffCount(), 0)), 0);
+    std::vector<int> needed(staves_.size(), 0);
     for (const TPastedItem& p : block.Items) {
       const int sv = p.Item->StaffVoice();
       if (PasteTargetOf(p.Item->ItemType) != TPasteTarget::Measure || sv < 0) continue;
-      const auto [staff, voice] = Landing(sv);
-      if (staff < static_cast<int>(needed.size()))
-        needed[static_cast<size_t>(staff)] = std::max(needed[static_cast<size_t>(staff)], voice + 1);
+      const TLanding to = Landing(sv);
+      if (to.Part) needed[to.Index] = std::max(needed[to.Index], to.Voice + 1);
     }
-    TQSUndoRecord* record = nullptr;
-    for (int s = 0; s < static_cast<int>(needed.size()); ++s) {
-      TQSStaff* staff = part_.GetStaff(s);
-      while (staff && staff->VoiceCount() < needed[static_cast<size_t>(s)]) {
-        if (!voicesAdded_) {
-          voicesAdded_ = true;
-          try {
-            record = score_.BeginUndo(undoaction::VoiceAdded, "");
-          } catch (...) {
-            record = nullptr;
-          }
-        }
-        TQSVoice* voice = staff->NewVoice();
-        // The undo entry of an added voice names it by the view's cursor.
-        if (TQSWindowLink* view = score_.ActiveWindow()) {
-          const TQSCursorPosition kept = view->CursorPosition;
-          view->CursorPosition.Staff = s;
-          view->CursorPosition.Voice = voice->Index;
-          score_.SaveUndoVoice(record, voice);
-          view->CursorPosition = kept;
-        }
-      }
+    for (size_t i = 0; i < staves_.size(); ++i) {
+      const auto& [part, s] = staves_[i];
+      TQSStaff* staff = part->GetStaff(s);
+      while (staff && staff->VoiceCount() < needed[i]) changes_.SaveAddedVoice(staff->NewVoice(), *part, s);
     }
   }
   uint8_t PasteMode() const { return mode_; }
@@ -470,19 +485,27 @@ class TNotesPaste {
       Adopt(*column, column->Items, item.release(), -1);
       return;
     }
-    TQSMeasure* m = changes_.EnsureMeasure(part_, number);
+    TQSPart* part = &part_;
+    int sv = item->StaffVoice();
+    if (sv >= 0) {
+      std::tie(part, sv) = Target(sv);
+      if (!part) {
+        leftOut_ = true;
+        return;
+      }
+    }
+    TQSMeasure* m = changes_.EnsureMeasure(*part, number);
     if (!m) return;
     changes_.SaveMeasure(m);
     if (k != kind::BarRepeat) SetItemTime(*item, tick);
-    SetItemStaffVoice(*item, static_cast<uint8_t>(ClampStaffVoice(item->StaffVoice())));
+    if (sv >= 0) SetItemStaffVoice(*item, static_cast<uint8_t>(sv));
     // The clip measures a mark from its staff's top; the part from its own.
-    AddToVerticalOffset(*item, StaffDropOf(*item, piece_, part_, number));
-    const int sv = item->StaffVoice();
+    AddToVerticalOffset(*item, StaffDropOf(*item, piece_, *part, number));
     if (note || rest) {
       PlaceEvent(std::move(item), m, tick);
       return;
     }
-    const TQSMeasureSlot* meter = part_.GetMeasureRecord(m->Index);
+    const TQSMeasureSlot* meter = part->GetMeasureRecord(m->Index);
     if (!meter) return;
     const int length = meter->LengthFor(m->Index);
     if (k == kind::Tuplet) {
@@ -546,7 +569,7 @@ class TNotesPaste {
   // it; -1 for a clef and 0 (no accidentals) for a key when there is none.
   int SignInForce(const TQSMeasure& m, TQSItemType k, int staff, int tick) const {
     for (int i = m.Index; i >= 0; --i) {
-      const TQSMeasure* earlier = i == m.Index ? &m : part_.GetMeasure(i);
+      const TQSMeasure* earlier = i == m.Index ? &m : m.Part()->GetMeasure(i);
       if (!earlier) continue;
       const TQSMark* found = nullptr;
       for (const TQSItem* item : earlier->Items)
@@ -600,7 +623,8 @@ class TNotesPaste {
       PlacePiece(std::move(item), m, T, W, L, false);
       return;
     }
-    const TQSMeasureSlot* meter = part_.GetMeasureRecord(m->Index);
+    TQSPart& part = *m->Part();
+    const TQSMeasureSlot* meter = part.GetMeasureRecord(m->Index);
     if (!meter) return;
     int ML = meter->LengthFor(m->Index);
     if (T + L <= ML && (W == L || HasDots(holder))) {
@@ -636,8 +660,8 @@ class TNotesPaste {
         continue;
       }
       if (h < kMinPiece) break;
-      m = changes_.EnsureMeasure(part_, m->Index + 1);
-      meter = m ? part_.GetMeasureRecord(m->Index) : nullptr;
+      m = changes_.EnsureMeasure(part, m->Index + 1);
+      meter = m ? part.GetMeasureRecord(m->Index) : nullptr;
       if (!meter) break;
       changes_.SaveMeasure(m);
       ML = meter->LengthFor(m->Index);
@@ -693,11 +717,13 @@ class TNotesPaste {
       if (W == 32) note->Fields.FlagsB |= 1 << 4;
       // A tie or slur ends where it did relative to its note: moved with
       // the clip in mode 0 (a slur from one staff of a grand staff to the
-      // other stays one), on the note's own staff and voice otherwise.
+      // other stays one), on the note's own staff and voice otherwise, and
+      // where its end would leave the note's part.
       for (TQSItem* attached : note->Items)
-        if (auto* tie = dynamic_cast<TQSLiga*>(attached))
-          tie->Fields.EndStaffVoice =
-              static_cast<uint8_t>(PasteMode() == 0 ? ClampStaffVoice(tie->Fields.EndStaffVoice) : sv);
+        if (auto* tie = dynamic_cast<TQSLiga*>(attached)) {
+          const auto [endPart, end] = Target(tie->Fields.EndStaffVoice);
+          tie->Fields.EndStaffVoice = static_cast<uint8_t>(PasteMode() == 0 && endPart == m->Part() ? end : sv);
+        }
       if (tied) {
         auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, note));
         tie->Fields.Flags = stemDown ? 16 : 17;
@@ -752,26 +778,79 @@ class TNotesPaste {
 
   const TQSCursorPosition& cursor_;
   const uint8_t mode_;
+  // The staves the clip may fill, as (part, staff) in system order, and
+  // the index of the cursor's among them.
+  std::vector<std::pair<TQSPart*, int>> staves_;
+  int cursorStaff_ = 0;
   int staffShift_ = 0, voiceShift_ = 0;
-  bool voicesAdded_ = false;
+  bool leftOut_ = false;
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;
   TPasteChanges changes_;
 };
 
-// Writes an item of a measure. A mark measured from its part's top goes
-// into the clip measured from its own staff's top, so that it comes out
-// by the staff it lands on, wherever that stands.
-void WriteClipItem(TStream& s, const TQSItem& item) {
+// The staves of the parts of a piece before part index part.
+int StavesBefore(const TQSPiece& piece, int part) {
+  int staves = 0;
+  for (int i = 0; i < part && i < piece.PartCount(); ++i) staves += piece.GetPart(i)->StaffCount();
+  return staves;
+}
+
+// The clip numbers the staves of a selection of several parts through the
+// system, from the first staff of its first part: a paste fills as many
+// staves below the cursor's. A clip of one part keeps its staff numbers.
+class TClipStaves {
+ public:
+  // The first part of the selection of a piece.
+  TClipStaves(const TQSPiece* piece, const std::vector<TQSSelList>& measures) : piece_(piece) {
+    int first = -1;
+    for (const auto& list : measures)
+      for (const TQSCalcItem* e : list)
+        if (const TQSPart* part = e && e->Item ? PartOf(*e->Item) : nullptr)
+          if (first < 0 || part->Index < first) first = part->Index;
+    if (piece_ && first >= 0) base_ = StavesBefore(*piece_, first);
+  }
+  // How many staves the item's staff stands below the clip's first staff
+  // beyond its staff number in its part.
+  int ShiftOf(const TQSItem& item) const {
+    const TQSPart* part = PartOf(item);
+    return piece_ && part ? StavesBefore(*piece_, part->Index) - base_ : 0;
+  }
+
+ private:
+  static const TQSPart* PartOf(const TQSItem& item) {
+    const TQSMeasure* m = item.GetMeasure();
+    return m ? m->Part() : nullptr;
+  }
+  const TQSPiece* piece_;
+  int base_ = 0;
+};
+
+// Writes an item of a measure, its staves moved down by shift. A mark
+// measured from its part's top goes into the clip measured from its own
+// staff's top, so that it comes out by the staff it lands on, wherever
+// that stands. False when a staff would lie past the last a clip can
+// number: the item is not written.
+bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   const TQSMeasure* m = item.GetMeasure();
   const TQSPart* part = m ? m->Part() : nullptr;
   const int drop = part && part->Piece() ? StaffDropOf(item, *part->Piece(), *part, m->Index) : 0;
-  if (drop == 0) return WriteItem(s, item);
+  if (item.StaffVoice() >= 0 && StaffOf(static_cast<uint8_t>(item.StaffVoice())) + shift > 0xF) return false;
+  if (drop == 0 && shift == 0) {
+    WriteItem(s, item);
+    return true;
+  }
   std::unique_ptr<TQSItem> copy(CreateItemByKind(item.ItemType, nullptr));
   copy->Assign(item);
   AddToVerticalOffset(*copy, -drop);
+  if (shift != 0)
+    RetargetStaffVoices(*copy, [shift](int sv) {
+      const int staff = StaffOf(static_cast<uint8_t>(sv)) + shift;
+      return staff <= 0xF ? MakeStaffVoice(staff, VoiceOf(static_cast<uint8_t>(sv))) : sv;
+    });
   WriteItem(s, *copy);
+  return true;
 }
 
 }  // namespace
@@ -798,6 +877,7 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
   for (const auto& sel : SelPieces) {
     int offset = -R;
     std::set<const TQSItem*> written;
+    const TClipStaves staves(sel->Piece, sel->Measures);
     for (int j = F; j < static_cast<int>(sel->Measures.size()); ++j) {
       std::vector<const TQSItem*> items;
       for (const TQSCalcItem* e : sel->Measures[static_cast<size_t>(j)]) {
@@ -806,10 +886,13 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
         for (const TQSItem* item : ClipItemsFor(*e->Item))
           if (written.insert(item).second) items.push_back(item);
       }
-      if (!items.empty()) {
+      TMemoryStream records;
+      size_t count = 0;
+      for (const TQSItem* item : items) count += WriteClipItem(records, *item, staves.ShiftOf(*item));
+      if (count > 0) {
         blocks.WriteI32(offset);
-        WriteCount16(blocks, items.size(), "notes block");
-        for (const TQSItem* item : items) WriteClipItem(blocks, *item);
+        WriteCount16(blocks, count, "notes block");
+        blocks.WriteBytes(records.Bytes());
         ++blockCount;
       }
       if (sel->Piece && j < sel->Piece->LastLaidOutMeasure) offset += SlotLength(*sel->Piece, j);
@@ -834,11 +917,11 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
   return s.TakeBytes();
 }
 
-void TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
-  if (!Score) return;
+bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
+  if (!Score) return true;
   TQSPiece* piece = ActivePiece();
   TQSPart* part = ActivePart();
-  if (!piece || !part) return;
+  if (!piece || !part) return true;
   TNotesBlock block;
   try {
     block = ParseNotesBlock(bytes);
@@ -867,6 +950,7 @@ void TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
     }
   } finish{*this, paste};
   paste.Run(block);
+  return !paste.LeftOut();
 }
 
 // ------------------------------------------------------------- commands
@@ -914,8 +998,8 @@ void TQSWindow::PasteFromClipboard(uint8_t mode) {
   PasteMode = mode;
   if (textEditor_->EditingText())
     textEditor_->PasteEditedText();
-  else if (TQSNotesClipboard::HasNotes())
-    ReadNotesBlock(TQSNotesClipboard::Notes());
+  else if (TQSNotesClipboard::HasNotes() && !ReadNotesBlock(TQSNotesClipboard::Notes()))
+    ShowMessageBlock(Application().Title, LanguageMessage("QSWindow", 5), kMessageWarning, kMessageOk);
   SetFocus();
 }
 

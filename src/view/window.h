@@ -369,9 +369,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void PasteFromClipboard(uint8_t mode);
   // The selection as a notes block; a notes block inserted at the cursor
   // as one undo step. A damaged block raises ENotesBlockError and changes
-  // nothing.
+  // nothing. False when music of the block was left out, its staves
+  // reaching below the last staff of the score.
   std::vector<uint8_t> WriteNotesBlock() const;
-  void ReadNotesBlock(const std::vector<uint8_t>& block);
+  bool ReadNotesBlock(const std::vector<uint8_t>& block);
   // ------------------------------------------- insertion tools and drags
   // (tools.cpp, drags.cpp). Tool codes: 0 none, 30 tie/slur/slide, 202
   // line, 203 rectangle, 204 ellipse, 205 arc, 206 pie, 207 chord segment.

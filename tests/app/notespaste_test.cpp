@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -33,6 +35,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/language.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -111,11 +114,13 @@ class NotesPaste : public test::TMainWindowTest {
   // A band from the left margin before measure `from` (or from just after
   // its barline) to the end of measure `to`, from `above` page units over
   // the top line of the part's staff `first` to `below` under the bottom
-  // line of its staff `last`.
-  void Band(int from, int to, int part, int first, int last, int above, int below, bool fromMargin = true) {
+  // line of its staff `last` (of part `lastPart` when given).
+  void Band(int from, int to, int part, int first, int last, int above, int below, bool fromMargin = true,
+            int lastPart = -1) {
     const int left = fromMargin ? 10 : Slot(from).Box.Left + 10;
     const TPoint a = Client(from, {left, Row(from, part, first).TopLine - above});
-    const TPoint b = Client(to, {Slot(to).Box.Right - 10, Row(to, part, last).BottomLine + below});
+    const TPoint b =
+        Client(to, {Slot(to).Box.Right - 10, Row(to, lastPart < 0 ? part : lastPart, last).BottomLine + below});
     td::MouseDown(*view_, a.X, a.Y);
     td::MouseMove(*view_, (a.X + b.X) / 2, (a.Y + b.Y) / 2);
     td::MouseMove(*view_, b.X, b.Y);
@@ -131,6 +136,29 @@ class NotesPaste : public test::TMainWindowTest {
     td::Click(*view_, p.X, p.Y);
   }
   void Key(char key) { td::PressKey(*view_, static_cast<uint16_t>(key), ssCtrl); }
+  // Ctrl+V, the message box it may bring answered: what the box said.
+  std::string PasteSaying() {
+    struct TWatch {
+      bool Done = false;
+      std::string Said;
+    };
+    auto watch = std::make_shared<TWatch>();
+    // Looks for the box again until it stands or the paste has ended.
+    auto answer = std::make_shared<std::function<void()>>();
+    *answer = [watch, weak = std::weak_ptr<std::function<void()>>(answer)] {
+      if (watch->Done) return;
+      if (!td::WaitForModal(50)) {
+        if (auto again = weak.lock()) td::Later(*again, 20);
+        return;
+      }
+      for (const std::string& text : td::ModalTexts()) watch->Said += text + " ";
+      td::KeyToModal(VK_RETURN);
+    };
+    td::Later(*answer);
+    Key('V');
+    watch->Done = true;
+    return watch->Said;
+  }
 
   // The notes of measures [from, to) of a part.
   std::vector<TNoteRow> Notes(int from, int to, int part = 0) const {
@@ -326,33 +354,106 @@ TEST_F(NotesPaste, AClipGoesToTheCursorsStaffAndVoice) {
 }
 
 // A clip of two voices pasted on a staff of one voice keeps its second
-// voice: the staff gets the voice it lacks (one undo step, after the
-// paste's own), and no note of the clip is merged into another's chord.
+// voice: the staff gets the voice it lacks, and no note of the clip is
+// merged into another's chord. The voice belongs to the paste: one undo
+// gives the score as it was before, one redo the paste with its voice,
+// the same to the byte when saved.
 TEST_F(NotesPaste, ASecondVoiceOfTheClipGetsAVoiceOfItsOwn) {
   TScoreSetup setup = Piano();
   setup.Parts[0].Staves[0].Voices = 2;
   ASSERT_TRUE(OpenNew(setup, 3, 0,
                       {{0, 0, 0x00, kC5, 256}, {0, 256, 0x00, kD5, 256}, {0, 0, 0x01, kG4, 128},
                        {0, 128, 0x01, kG4, 128}, {0, 256, 0x01, kG4, 128}, {0, 384, 0x01, kG4, 128}}));
-  const TQSStaff& lower = *Piece().GetPart(0)->GetStaff(1);
-  ASSERT_EQ(lower.VoiceCount(), 1);
+  auto saved = [&] {
+    TMemoryStream out;
+    doc_->Score().SaveToStream(out);
+    return out.Bytes();
+  };
+  auto lowerVoices = [&] { return Piece().GetPart(0)->GetStaff(1)->VoiceCount(); };
+  ASSERT_EQ(lowerVoices(), 1);
   Band(0, 0, 0, 0, 0, 60, 60);
   Key('C');
   ClickStart(1, 0, 1);
   ASSERT_EQ(view_->CursorPosition.Staff, 1);
+  const std::vector<uint8_t> before = saved();
   Key('V');
-  EXPECT_EQ(lower.VoiceCount(), 2);
+  EXPECT_EQ(lowerVoices(), 2);
   const std::vector<TNoteRow> pasted{{1, 0, 0x10, kC5, 256, 256, false},   {1, 0, 0x11, kG4, 128, 128, false},
                                      {1, 128, 0x11, kG4, 128, 128, false}, {1, 256, 0x10, kD5, 256, 256, false},
                                      {1, 256, 0x11, kG4, 128, 128, false}, {1, 384, 0x11, kG4, 128, 128, false}};
   EXPECT_EQ(Notes(1, 2), pasted);
   // Heard as copied.
   EXPECT_EQ(StruckIn(Struck(), 1, 2), StruckIn(Struck(), 0, 1));
+  const std::vector<uint8_t> after = saved();
+  const int undo = doc_->Score().UndoCount();
   Key('Z');
   EXPECT_EQ(Notes(1, 2), std::vector<TNoteRow>{});
-  EXPECT_EQ(lower.VoiceCount(), 2);
+  EXPECT_EQ(lowerVoices(), 1);
+  EXPECT_EQ(doc_->Score().UndoCount(), undo - 1);
+  EXPECT_TRUE(saved() == before) << "undone";
+  td::PressKey(*view_, 'Z', ssCtrl | ssShift);
+  EXPECT_EQ(lowerVoices(), 2);
+  EXPECT_EQ(Notes(1, 2), pasted);
+  EXPECT_TRUE(saved() == after) << "redone";
   Key('Z');
-  EXPECT_EQ(lower.VoiceCount(), 1);
+  EXPECT_TRUE(saved() == before) << "undone again";
+}
+
+// The staves of a clip below its first fill the staves that follow the
+// cursor's, in its part and in the parts below; what finds no staff is
+// left out with a word, not written over other music. A copy of several
+// parts keeps them apart.
+TEST_F(NotesPaste, TheStavesOfAClipFillTheStavesBelowTheCursor) {
+  TScoreSetup setup = Piano();
+  setup.Parts.push_back(TSetupPart{});
+  setup.Parts[1].Name = "Cello";
+  setup.Parts[1].Staves[0].Clef = 2;
+  ASSERT_TRUE(OpenNew(setup, 6, 0,
+                      {{0, 0, 0x00, kC5, 128}, {0, 128, 0x00, kD5, 128}, {0, 256, 0x00, kE5, 128},
+                       {0, 384, 0x00, kF5, 128}, {0, 0, 0x10, kC3, 512}, {1, 0, 0x00, kG4, 512}}));
+  ASSERT_EQ(Piece().PartCount(), 2);
+  const int q = kMidiExportDivision;
+  const std::vector<TStruck> upper{{72, 0, q}, {74, q, q}, {76, 2 * q, q}, {77, 3 * q, q}};
+  // Both staves of the piano's first measure into the lower staff of the
+  // second: the lower clip staff goes on to the cello.
+  Band(0, 0, 0, 0, 1, 60, 60);
+  Key('C');
+  ClickStart(1, 0, 1);
+  ASSERT_EQ(view_->CursorPosition.Staff, 1);
+  EXPECT_EQ(PasteSaying(), "");
+  const std::vector<TNoteRow> piano{{1, 0, 0x00, kG4, 512, 512, false},   {1, 0, 0x10, kC5, 128, 128, false},
+                                    {1, 128, 0x10, kD5, 128, 128, false}, {1, 256, 0x10, kE5, 128, 128, false},
+                                    {1, 384, 0x10, kF5, 128, 128, false}};
+  EXPECT_EQ(Notes(1, 2, 0), piano);
+  EXPECT_EQ(Notes(1, 2, 1), (std::vector<TNoteRow>{{1, 0, 0x00, kC3, 512, 512, false}}));
+  const std::vector<TStruck> heard{{48, 0, 4 * q}, {67, 0, 4 * q}, {72, 0, q},
+                                   {74, q, q},      {76, 2 * q, q},  {77, 3 * q, q}};
+  EXPECT_EQ(StruckIn(Struck(), 1, 2), heard);
+
+  // Into the cello, the last staff: the lower clip staff finds none and
+  // is left out, with a word.
+  ClickStart(2, 1, 0);
+  ASSERT_EQ(view_->CursorPosition.Part, 1);
+  const std::string said = PasteSaying();
+  const std::vector<TNoteRow> cello{{2, 0, 0x00, kC5, 128, 128, false},   {2, 128, 0x00, kD5, 128, 128, false},
+                                    {2, 256, 0x00, kE5, 128, 128, false}, {2, 384, 0x00, kF5, 128, 128, false}};
+  EXPECT_EQ(Notes(2, 3, 1), cello);
+  EXPECT_EQ(Notes(2, 3, 0), std::vector<TNoteRow>{});
+  EXPECT_EQ(StruckIn(Struck(), 2, 3), upper);
+  const std::string word = LanguageMessage("QSWindow", 5);
+  ASSERT_FALSE(word.empty());
+  EXPECT_NE(said.find(word.substr(0, 20)), std::string::npos) << said;
+
+  // The first two measures over the three staves of both parts, into the
+  // fourth: each staff's music to the staff it came from.
+  Band(0, 1, 0, 0, 0, 60, 60, true, 1);
+  Key('C');
+  ClickStart(3, 0, 0);
+  ASSERT_EQ(view_->CursorPosition.Measure, 3);
+  EXPECT_EQ(PasteSaying(), "");
+  for (int part : {0, 1})
+    for (int m : {0, 1}) EXPECT_EQ(Music(m + 3, part), Music(m, part)) << "part " << part + 1 << " measure " << m + 1;
+  EXPECT_EQ(StruckIn(Struck(), 3, 5), StruckIn(Struck(), 0, 2));
 }
 
 // Marks that stand above or below a staff by themselves (a dynamic, an

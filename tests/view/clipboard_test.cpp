@@ -153,10 +153,9 @@ TEST_F(NotesClipboard, NotesRunningOverABarlineAreSplitIntoTiedPieces) {
 }
 
 // Mode 0 (Ctrl+V) moves the clip's first staff and voice to the cursor's
-// and keeps the others' distance from them, as far as the part's staves
-// reach; modes 1 and 2 put every note on
-// the cursor's staff (and voice). A staff the part lacks becomes its last
-// one; a voice the staff lacks is added to it.
+// and keeps the others' distance from them; a clip staff that finds no
+// staff below is left out. Modes 1 and 2 put every note on the cursor's
+// staff (and voice). A voice the staff lacks is added to it.
 TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
   // Staff 0 with two voices, staff 1 with three.
   Piece->GetPart(0)->GetStaff(0)->NewVoice();
@@ -169,10 +168,10 @@ TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
   } cases[] = {
       {0, 1, 0, {0x01}, {0x10}},                // one staff and voice: the cursor's
       {0, 1, 2, {0x00}, {0x12}},
-      {0, 1, 0, {0x00, 0x10}, {0x00, 0x10}},    // both staves: not past the last one
+      {0, 1, 0, {0x00, 0x10}, {0x10}},          // both staves from the lower: the second left out
       {0, 0, 0, {0x10, 0x11}, {0x00, 0x01}},    // from the lower staff to the upper
       {0, 1, 2, {0x00, 0x01}, {0x12, 0x13}},    // two voices: from the cursor's on, one added
-      {0, 0, 0, {0x00, 0x20}, {0x00, 0x10}},    // a staff the part lacks: its last staff
+      {0, 0, 0, {0x00, 0x20}, {0x00}},          // a staff the score lacks: left out
       {1, 1, 0, {0x01}, {0x11}}, {2, 1, 0, {0x01}, {0x10}},
       {1, 1, 0, {0x05}, {0x15}},  // a voice the staff lacks: added
       {1, 0, 0, {0x13}, {0x03}},  // ...to the staff the note lands on
@@ -188,12 +187,14 @@ TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
     Put(0, 0, c.Staff, c.Voice);
     const int undo = Score.UndoCount();
     View.PasteMode = c.Mode;
-    View.ReadNotesBlock(Block(clip));
+    const bool whole = View.ReadNotesBlock(Block(clip));
     View.PasteMode = 0;
     std::vector<int> to;
     for (const TQSItem* item : Measure(0)->Items)
       if (item->ItemType == kind::Note) to.push_back(item->StaffVoice());
-    EXPECT_EQ(to, c.To) << "mode " << int(c.Mode) << ", case " << n++;
+    EXPECT_EQ(to, c.To) << "mode " << int(c.Mode) << ", case " << n;
+    EXPECT_EQ(whole, to.size() == c.From.size()) << "case " << n;
+    ++n;
     Score.Undo(Score.UndoCount() - undo);
   }
 }
