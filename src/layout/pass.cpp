@@ -1149,6 +1149,10 @@ void LayoutScore(TQSScore& score, int fromPage) {
       }
     }
     if (c.PartView) c.ViewPart = std::max(0, view->CursorPosition.Part);
+    // The pieces after the one the pass starts in, and in part view every
+    // other piece, are laid out again from their start or not at all.
+    for (int i = 0; i < score.PieceCount(); ++i)
+      if (i > c.PieceIndex || (c.PartView && i != c.PieceIndex)) score.GetPiece(i)->ForgetLayout();
 
     score.MeasureCounter = 0;
     score.UsedMeasures = 0;
