@@ -225,6 +225,9 @@ struct TLayoutContext {
   // The measures that end a system or page by the score's own breaks, per
   // piece (filled on first need).
   std::map<int, std::vector<int>> OwnBreaks;
+  // The last measure in which a part of the piece holds a note or rest,
+  // per piece (-1: none; filled on first need).
+  std::map<int, int> LastMusicMeasure;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

@@ -496,6 +496,21 @@ TEST(LayoutPass, PartView) {
   s.Score.DetachWindow(&view);
 }
 
+// Music after a final barline is laid out and played however many pages of
+// empty measures stand between: the page that ends in those measures does
+// not end the pass.
+TEST(LayoutPass, MusicPagesAfterAFinalBarlineIsLaidOut) {
+  TLayoutScore s;
+  TQSPiece* piece = s.AddPiece({1}, 150);
+  s.Mark(piece->GetColumn(3), kind::CompositionEnd);
+  TQSNote* note = s.Note(piece->GetPart(0)->GetMeasure(149), 0, 512);
+  s.Layout();
+  EXPECT_GE(s.Score.LaidOutPages, 3);
+  EXPECT_GE(piece->LastLaidOutMeasure, 149);
+  ASSERT_EQ(piece->VisitCount, 150);
+  EXPECT_NE(note->SoundingKey, 0);
+}
+
 // A part view lays out one piece: every other piece is left without a play
 // order, rather than with one into the records the pass gave the shown
 // piece (playback and export would play that piece's music in its place).
