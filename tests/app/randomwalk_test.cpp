@@ -379,6 +379,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     if (score.LaidOutPages == 0) return;
     for (int i = 0; i < score.PieceCount(); ++i) {
       TQSPiece* piece = score.GetPiece(i);
+      // The notes' onsets and keys come from the layout: a piece a part
+      // view left out has none to compare.
+      if (piece->VisitCount == 0) continue;
       TMemoryStream xml;
       ExportMusicXml(score, piece, xml);
       xml.Seek(0, SeekOrigin::Begin);
