@@ -228,6 +228,9 @@ struct TLayoutContext {
   std::map<int, std::vector<int>> OwnBreaks;
   // After an edit: the pages laid out before that the pass may keep.
   TKeptPages* Kept = nullptr;
+  // The last measure in which a part of the piece holds a note or rest,
+  // per piece (-1: none; filled on first need).
+  std::map<int, int> LastMusicMeasure;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

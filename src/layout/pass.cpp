@@ -554,6 +554,24 @@ bool FinalBarlineIn(const TQSColumn* column) {
                                [](const TQSItem* i) { return i->ItemType == kind::CompositionEnd; });
 }
 
+// The last measure of the current piece in which a part holds a note or a
+// rest; -1 when none does.
+int LastMusicMeasure(TLayoutContext& c) {
+  auto [at, added] = c.LastMusicMeasure.try_emplace(c.PieceIndex, -1);
+  if (added && c.Piece)
+    for (TQSPart* part : c.Piece->PartList())
+      for (int m = part->MeasureCount() - 1; m > at->second; --m) {
+        const TQSMeasure* measure = part->GetMeasure(m);
+        if (measure && std::any_of(measure->Items.begin(), measure->Items.end(), [](const TQSItem* i) {
+              return i->ItemType == kind::Note || i->ItemType == kind::Pause;
+            })) {
+          at->second = m;
+          break;
+        }
+      }
+  return at->second;
+}
+
 TMeasureEnd LayoutMeasure(TLayoutContext& c) {
   TQSCalcPage& page = *c.Page;
   TQSPiece* piece = c.Piece;
@@ -585,9 +603,10 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
   }
 
   // Empty measures after the final barline of the last piece fill the page
-  // the music ends on, as those beyond its end do, and start no page.
+  // the music ends on, as those beyond its end do, and start no page; music
+  // that comes after them is laid out all the same.
   const bool last = LastPiece(c);
-  if (!page.PieceEnded && last && !c.ContentFlag && c.MeasureIndex > 0) {
+  if (!page.PieceEnded && last && !c.ContentFlag && c.MeasureIndex > 0 && c.MeasureIndex > LastMusicMeasure(c)) {
     for (int k = c.MeasureIndex - 1; k >= 0; --k) {
       if (FinalBarlineIn(piece->GetColumn(k))) {
         page.PieceEnded = 1;
@@ -1159,6 +1178,10 @@ void LayoutScore(TQSScore& score, int fromPage) {
       }
     }
     if (c.PartView) c.ViewPart = std::max(0, view->CursorPosition.Part);
+    // The pieces after the one the pass starts in, and in part view every
+    // other piece, are laid out again from their start or not at all.
+    for (int i = 0; i < score.PieceCount(); ++i)
+      if (i > c.PieceIndex || (c.PartView && i != c.PieceIndex)) score.GetPiece(i)->ForgetLayout();
 
     score.MeasureCounter = 0;
     score.UsedMeasures = 0;

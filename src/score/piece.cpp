@@ -136,6 +136,12 @@ void TQSPiece::RemovePart(TQSPart* part) {
   UpdatePartIndexes();
 }
 
+void TQSPiece::ForgetLayout() {
+  Slots.clear();
+  VisitCount = 0;
+  LastLaidOutMeasure = -1;
+}
+
 int TQSPiece::MeasurePage(int measureIndex) const {
   if (measureIndex < 0 || measureIndex > LastLaidOutMeasure) return -1;
   auto* slot = dynamic_cast<const TQSCalcMeasure*>(At(Slots, measureIndex));

@@ -117,6 +117,11 @@ class TQSPiece : public TObject {
   std::vector<TQSMeasureSlot*> Slots;
   int VisitCount = 0;
   std::vector<std::unique_ptr<TQSCalcVisit>> Visits;
+  // The piece as the layout has not come to it: no slots and no play order
+  // (the visit records stay for reuse). A pass that does not reach the
+  // piece leaves it so, since the slots it held belong to pages the pass
+  // fills with other music.
+  void ForgetLayout();
 
   TQSScore* Score() const { return score_; }
   int GetIndex() const;

@@ -503,10 +503,8 @@ void TQSScore::RecalculatePiece(int pieceIndex) {
 
 void TQSScore::ClearLayout() {
   for (TQSPiece* piece : pieces_) {
-    piece->Slots.clear();
+    piece->ForgetLayout();
     piece->Visits.clear();
-    piece->VisitCount = 0;
-    piece->LastLaidOutMeasure = -1;
   }
   LayoutPages.Free();
   LaidOutPages = 0;

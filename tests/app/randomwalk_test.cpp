@@ -400,6 +400,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     if (score.LaidOutPages == 0) return;
     for (int i = 0; i < score.PieceCount(); ++i) {
       TQSPiece* piece = score.GetPiece(i);
+      // The notes' onsets and keys come from the layout: a piece a part
+      // view left out has none to compare.
+      if (piece->VisitCount == 0) continue;
       TMemoryStream xml;
       ExportMusicXml(score, piece, xml);
       xml.Seek(0, SeekOrigin::Begin);
@@ -418,10 +421,16 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
   void CheckMidi(TQSScore& score) {
     if (score.LaidOutPages == 0 || score.PieceCount() == 0) return;
+    // What the layout holds: in part view the shown part of one piece.
+    const TQSWindowLink* view = score.ActiveWindow();
+    const bool partView = score.ViewStyle == TQSViewStyle::vsPart && view;
     std::set<std::pair<int, int>> expected, played;
-    for (int i = 0; i < score.PieceCount(); ++i)
-      for (const test::TSoundingNote& n : test::ScoreNotes(*score.GetPiece(i), test::LayoutStarts(*score.GetPiece(i))))
-        expected.insert({n.Channel, n.Key});
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      const TQSPiece& piece = *score.GetPiece(i);
+      if (piece.VisitCount == 0) continue;
+      for (const test::TSoundingNote& n : test::ScoreNotes(piece, test::LayoutStarts(piece)))
+        if (!partView || n.Part == view->CursorPosition.Part) expected.insert({n.Channel, n.Key});
+    }
     TMemoryStream midi;
     ExportMidiFile(score, midi);
     midi.Seek(0, SeekOrigin::Begin);

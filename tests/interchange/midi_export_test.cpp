@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "base/safefile.h"
 #include "common/temp_folder.h"
 #include "interchange/midi_export.h"
+#include "interchange/midi_file.h"
 #include "midi_test_support.h"
 #include "score/pageobjects.h"
 
@@ -173,6 +175,31 @@ TEST(MidiExport, EmptyPieceAndPiecesInTurn) {
   expected.insert(expected.end(), {"0 end_of_track ", "track 1", "0 C0 00", "0 90 3C 40", "1536 80 3C 00", "0 C0 00",
                                    "0 90 3E 40", "384 80 3E 00", "0 end_of_track "});
   EXPECT_EQ(MidoDump(file, dir), expected);
+}
+
+// In part view the layout holds the shown piece only: the file plays it
+// once, and no other piece's music in its place (the records the other
+// pieces held before are the shown piece's now).
+TEST(MidiExport, PartViewPlaysTheShownPieceOnce) {
+  TContentScore s(1);
+  s.Note(s.Measure(0), 0, 512, C5)->Fields.Velocity = 64;
+  TQSPiece* second = s.AddPiece({1}, 1);
+  for (int beat = 0; beat < 2; ++beat)
+    TContentScore::Note(second->GetPart(0)->GetMeasure(0), beat * 256, 256, D5)->Fields.Velocity = 64;
+  s.Layout();
+  TRecordingView view;
+  s.Score.AttachWindow(&view);
+  s.Score.ViewStyle = TQSViewStyle::vsPart;
+  view.CursorPosition.Piece = 1;
+  s.Layout();
+  TMemoryStream midi(Export(s.Score));
+  const TMidiFile file = ReadMidiFile(midi);
+  std::map<int, int> struck;
+  for (const auto& track : file.Tracks)
+    for (const TMidiEvent& e : track)
+      if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) ++struck[e.Data1];
+  EXPECT_EQ(struck, (std::map<int, int>{{62, 2}}));
+  s.Score.DetachWindow(&view);
 }
 
 // MIDI event items: channel messages in their channel's track; a

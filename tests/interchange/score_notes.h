@@ -19,10 +19,11 @@
 namespace qs::test {
 
 // A note of a file or of a score: channel, key, onset and length in score
-// ticks from the start of the piece.
+// ticks from the start of the piece; of a score also its part.
 struct TSoundingNote {
   int Channel, Key;
   int64_t Start, Length;
+  int Part = 0;
 };
 
 inline bool HasTie(const TQSNote& n) {
@@ -89,7 +90,7 @@ inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::v
           notes[index].Length += n.Fields.RealLength;
         } else {
           index = notes.size();
-          notes.push_back({part.Fields.Channel, n.SoundingKey, start, n.Fields.RealLength});
+          notes.push_back({part.Fields.Channel, n.SoundingKey, start, n.Fields.RealLength, p});
         }
         if (HasTie(n)) open[{n.SoundingKey, start + n.Fields.RealLength}] = index;
       }

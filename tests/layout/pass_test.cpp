@@ -496,6 +496,46 @@ TEST(LayoutPass, PartView) {
   s.Score.DetachWindow(&view);
 }
 
+// Music after a final barline is laid out and played however many pages of
+// empty measures stand between: the page that ends in those measures does
+// not end the pass.
+TEST(LayoutPass, MusicPagesAfterAFinalBarlineIsLaidOut) {
+  TLayoutScore s;
+  TQSPiece* piece = s.AddPiece({1}, 150);
+  s.Mark(piece->GetColumn(3), kind::CompositionEnd);
+  TQSNote* note = s.Note(piece->GetPart(0)->GetMeasure(149), 0, 512);
+  s.Layout();
+  EXPECT_GE(s.Score.LaidOutPages, 3);
+  EXPECT_GE(piece->LastLaidOutMeasure, 149);
+  ASSERT_EQ(piece->VisitCount, 150);
+  EXPECT_NE(note->SoundingKey, 0);
+}
+
+// A part view lays out one piece: every other piece is left without a play
+// order, rather than with one into the records the pass gave the shown
+// piece (playback and export would play that piece's music in its place).
+TEST(LayoutPass, PartViewLeavesNoOtherPieceAPlayOrder) {
+  TLayoutScore s;
+  TQSPiece* first = s.AddPiece({1}, 2);
+  TQSPiece* last = s.AddPiece({1}, 2);
+  for (TQSPiece* piece : {first, last}) s.Quarters(piece->GetPart(0)->GetMeasure(1));
+  s.Layout();
+  ASSERT_EQ(last->VisitCount, 2);
+  TRecordingView view;
+  s.Score.AttachWindow(&view);
+  s.Score.ViewStyle = TQSViewStyle::vsPart;
+  s.Layout();
+  EXPECT_EQ(first->VisitCount, 2);
+  EXPECT_EQ(last->VisitCount, 0);
+  EXPECT_TRUE(last->Slots.empty());
+  EXPECT_EQ(last->LastLaidOutMeasure, -1);
+  view.CursorPosition.Piece = 1;
+  s.Layout();
+  EXPECT_EQ(first->VisitCount, 0);
+  EXPECT_EQ(last->VisitCount, 2);
+  s.Score.DetachWindow(&view);
+}
+
 // A pass from page p keeps pages 0 to p - 1 and gives the records a full
 // pass gives.
 TEST(LayoutPass, RelayoutFromAPageEqualsAFullPass) {
