@@ -1179,9 +1179,12 @@ void LayoutScore(TQSScore& score, int fromPage) {
     }
     if (c.PartView) c.ViewPart = std::max(0, view->CursorPosition.Part);
     // The pieces after the one the pass starts in, and in part view every
-    // other piece, are laid out again from their start or not at all.
+    // other piece, are laid out again from their start or not at all. A
+    // pass that may stop at a page ending as before leaves the later pieces
+    // as they are: their pages are kept with them, and a pass that goes on
+    // reaches them and lays them out anew.
     for (int i = 0; i < score.PieceCount(); ++i)
-      if (i > c.PieceIndex || (c.PartView && i != c.PieceIndex)) score.GetPiece(i)->ForgetLayout();
+      if ((i > c.PieceIndex && !c.Kept) || (c.PartView && i != c.PieceIndex)) score.GetPiece(i)->ForgetLayout();
 
     score.MeasureCounter = 0;
     score.UsedMeasures = 0;

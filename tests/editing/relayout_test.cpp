@@ -239,5 +239,28 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
   }
 }
 
+// A piece after the edited one stands on the pages the edit's pass keeps:
+// its layout and play order stay as a whole pass gives them.
+TEST_F(RelayoutTest, APieceAfterTheKeptPagesKeepsItsPlayOrder) {
+  Build();
+  TQSPiece* second = AddPiece({1}, 8);
+  Note(second->GetPart(0)->GetMeasure(0), 0, 512, 0x45);
+  Score.Recalculate(0);
+  auto order = [&] {
+    std::ostringstream o;
+    o << second->VisitCount << " slots " << second->Slots.size() << " last " << second->LastLaidOutMeasure;
+    for (int i = 0; i < second->VisitCount; ++i) o << " " << second->Visits[static_cast<size_t>(i)]->StartMs;
+    return o.str();
+  };
+  const std::string before = order();
+  ASSERT_GT(second->VisitCount, 0);
+  CursorAt(0, 0, 0);
+  InsertNote(Score, 5, 2, 128);
+  ASSERT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+  EXPECT_EQ(order(), before);
+  ExpectAsFromTheStart();
+  EXPECT_EQ(order(), before);
+}
+
 }  // namespace
 }  // namespace qs::test
