@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "base/filemessages.h"
 #include "base/safefile.h"
+#include "base/text.h"
 #include "chords/chordname.h"
 #include "platform/fonts.h"
 #include "uikit/language.h"
@@ -136,8 +137,10 @@ std::string TitleOf(const TQSScore& score) {
   return best ? Joined(best->Lines, " ") : std::string();
 }
 
+// Every text a file brings is shown as one plain line: a control character
+// in it (a NUL among them) is written out, so the report goes on whole.
 void Line(std::string& out, const std::string& label, const std::string& value) {
-  if (!value.empty()) out += "  " + label + ": " + value + "\n";
+  if (!value.empty()) out += "  " + label + ": " + PrintableLine(value) + "\n";
 }
 
 std::string Millimetres(int tenths) {
@@ -148,12 +151,12 @@ std::string Millimetres(int tenths) {
 
 // Reads one file and prints its report; false when it could not be read.
 bool ShowFile(const std::string& fileName) {
-  std::printf("%s\n", fileName.c_str());
+  std::printf("%s\n", PrintableLine(fileName).c_str());
   try {
     // A folder, a pipe or a device is refused as what it is.
     CheckIsRegularFile(fileName);
   } catch (const std::exception& e) {
-    std::printf("  error: %s\n", UserErrorText(e).c_str());
+    std::printf("  error: %s\n", PrintableLine(UserErrorText(e)).c_str());
     return false;
   }
   if (!FileExists(fileName)) {
@@ -166,7 +169,7 @@ bool ShowFile(const std::string& fileName) {
   try {
     score.LoadFromFile(fileName);
   } catch (const std::exception& e) {
-    std::printf("  error: %s\n", UserErrorText(e).c_str());
+    std::printf("  error: %s\n", PrintableLine(UserErrorText(e)).c_str());
     return false;
   }
   std::fputs(ContentsReport(score, IsNativeScoreName(fileName)).c_str(), stdout);
@@ -191,7 +194,7 @@ std::string ContentsReport(const TQSScore& score, bool native) {
     int measures = 0, staves = 0;
     for (int p = 0; p < piece.PartCount(); ++p) {
       const TQSPart& part = *piece.GetPart(p);
-      std::string name = part.Name.empty() ? "(no name)" : part.Name;
+      std::string name = part.Name.empty() ? "(no name)" : PrintableLine(part.Name);
       // A transposing instrument: how its written notes sound.
       if (const int shift = part.TransportShift(); shift != 0)
         name += " (sounding " + Counted(std::abs(shift), "semitone", "semitones") + (shift < 0 ? " lower)" : " higher)");
@@ -202,7 +205,7 @@ std::string ContentsReport(const TQSScore& score, bool native) {
       for (int m = 0; m < part.MeasureCount(); ++m) Count(part.GetMeasure(m)->Items, tallies);
     }
     std::string head = "Piece " + std::to_string(i + 1);
-    if (!piece.Name.empty()) head += " \"" + piece.Name + "\"";
+    if (!piece.Name.empty()) head += " \"" + PrintableLine(piece.Name) + "\"";
     std::string facts = Counted(measures, "measure", "measures") + ", " +
                         Counted(piece.PartCount(), "part", "parts") + ", " + Counted(staves, "staff", "staves");
     if (piece.Tempo() > 0) facts += ", tempo " + std::to_string(piece.Tempo()) + " beats a minute";

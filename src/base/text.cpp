@@ -91,6 +91,23 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+std::string PrintableLine(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const char32_t cp = NextCodePoint(utf8, i);
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[cp >> 4];
+      out += kHex[cp & 0xF];
+    } else {
+      AppendUtf8(out, cp);
+    }
+  }
+  return out;
+}
+
 namespace {
 // Valid UTF-8: malformed sequences become U+FFFD.
 std::string CleanUtf8(std::string_view utf8) {

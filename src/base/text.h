@@ -74,4 +74,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 char32_t NextCodePoint(std::string_view utf8, size_t& i);
 void AppendUtf8(std::string& out, char32_t cp);
 
+// A text as one plain line for a terminal or a log: every control character
+// (C0, DEL, C1; a NUL too) written as \xNN, malformed UTF-8 as U+FFFD.
+std::string PrintableLine(std::string_view utf8);
+
 }  // namespace qs

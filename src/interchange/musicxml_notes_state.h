@@ -2,7 +2,9 @@
 // The MusicXML reader's note pass: the note, rest or forward being read,
 // what it has read of its duration, voice, dots and time modification, and
 // the last mark it made.
+#include <map>
 #include <string>
+#include <utility>
 
 #include "interchange/importitems.h"
 #include "interchange/musicxml_tags.h"
@@ -27,6 +29,9 @@ struct TNoteState {
   // Percussion: the note's instrument, and whether it is unpitched.
   std::string Instrument;
   bool Unpitched = false;
+  // The beam being read in each voice (per part and file voice): its last
+  // note so far on each staff.
+  std::map<std::pair<const TQSPart*, int>, std::map<int, TQSNote*>> Beams;
 
   // The elements that make a sign at a note.
   static bool IsNoteSign(int code) {

@@ -72,6 +72,7 @@ class TPostPass {
     for (TQSPart* part : piece_.PartList())
       for (TQSMeasure* m : part->MeasureList()) FinishLigas(*m);
     RowOffsets();
+    FullLastSystem();
     MultiRests();
   }
 
@@ -90,6 +91,9 @@ class TPostPass {
   int below_;       // where a direction below the staff stands
 
   static constexpr int kTrebleClef = 1;
+  // A system at least this share of the file's widest is as wide as the
+  // line: programs stretch a last system to the line from a third of it on.
+  static constexpr double kFullSystemShare = 0.9;
 
   // What carries on from measure to measure in a part.
   struct TPartState {
@@ -848,6 +852,31 @@ class TPostPass {
     if (first && second)
       for (TQSItem* item : std::vector<TQSItem*>(first->Items.begin(), first->Items.end()))
         if (item->ItemType == kind::MeasureNumbering) item->SetOwner(second);
+  }
+
+  // In a piece whose file breaks its systems, the last system ends where
+  // the file ends it: one the file sets as wide as its other systems ends
+  // with a break of its own, so that its measures fill the line as theirs
+  // do; a short one keeps the music at its natural width.
+  void FullLastSystem() {
+    const TQSPart* first = piece_.PartCount() > 0 ? piece_.GetPart(0) : nullptr;
+    const int last = first ? first->MeasureCount() - 1 : -1;
+    const std::vector<double>& widths = data_.MeasureWidths;
+    if (last < 1 || static_cast<int>(widths.size()) <= last) return;
+    // The widths of the file's systems, as its breaks give them.
+    std::vector<double> systems(1, 0.0);
+    for (int m = 0; m <= last; ++m) {
+      if (widths[static_cast<size_t>(m)] <= 0) return;  // a measure of unknown width
+      systems.back() += widths[static_cast<size_t>(m)];
+      const TQSColumn* k = m < last && m < piece_.ColumnCount() ? piece_.GetColumn(m) : nullptr;
+      if (k && (k->Fields.SystemBreak || k->Fields.PageBreak)) systems.push_back(0.0);
+    }
+    if (systems.size() < 2) return;
+    const double widest = *std::max_element(systems.begin(), systems.end() - 1);
+    if (systems.back() < widest * kFullSystemShare) return;
+    while (piece_.ColumnCount() <= last) piece_.AddColumn();
+    TQSColumn* end = piece_.GetColumn(last);
+    if (!end->Fields.PageBreak) end->Fields.SystemBreak = 1;
   }
 
   // A multi-measure rest the file shows becomes one measure that stands

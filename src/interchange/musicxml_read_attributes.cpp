@@ -11,10 +11,15 @@ bool TReader::OnMeasure(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != mx::Part || !at_.Part) return false;
   if (at_.Part->MeasureCount() >= kMaxChildCount) Fail("A part has too many measures");
   at_.Measure = at_.Part->NewMeasure();
+  if (at_.Part->Index == 0) {
+    const std::string_view* width = AttributeOf(index_, mx::Width);
+    data_.MeasureWidths.push_back(width ? std::max(TenthsOf(*width), 0.0) : 0.0);
+  }
   at_.Position = at_.LastStart = 0;
   SetMeasureLength(at_.MeasureLength);
   spanners_.Tuplets.clear();
   notes_.Mark = nullptr;
+  notes_.Beams.clear();
   return true;
 }
 

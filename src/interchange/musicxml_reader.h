@@ -65,6 +65,9 @@ struct TImportData {
   // The length in ticks of each measure as the file gives it, per part
   // index and measure index.
   std::vector<std::vector<int>> MeasureLengths;
+  // The width the file gives each measure of its first part, in tenths (0
+  // where it gives none).
+  std::vector<double> MeasureWidths;
   uint16_t FirstTimeSignature = 0x0404;
   // Measures (by index) the file shows as the first of a multi-measure
   // rest, with the number of measures it spans.

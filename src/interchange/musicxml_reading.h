@@ -519,11 +519,29 @@ class TReader {
     staffVoice = MakeStaffVoice(s, VoiceOf(staffVoice));
   }
 
+  // The score beams the notes of one staff: a beam the file takes from
+  // one staff of the part to the other is a beam on each staff over its
+  // notes there, each ending at its last note on that staff (a note alone
+  // on its staff keeps its flag), so that no half runs on into the next
+  // beam of the voice.
   void SetBeam(const TQSTag& t) {
     const std::string_view* number = AttributeOf(index_, mx::Number);
     if (number && NumberOf(*number, 1) != 1) return;
-    if (SameText(t.Text, "begin") || SameText(t.Text, "continue")) notes_.Note->SetBeamedToNext(true);
-    else if (SameText(t.Text, "end")) notes_.Note->Fields.FlagsB &= static_cast<uint8_t>(~0x03);
+    const bool begins = SameText(t.Text, "begin");
+    if (!begins && !SameText(t.Text, "continue") && !SameText(t.Text, "end")) return;
+    std::map<int, TQSNote*>& beam = notes_.Beams[{at_.Part, notes_.Info ? notes_.Info->FileVoice : 1}];
+    if (begins) beam.clear();
+    const int staff = StaffOf(notes_.Note->Fields.StaffVoice);
+    if (!SameText(t.Text, "end")) {
+      notes_.Note->SetBeamedToNext(true);
+      beam[staff] = notes_.Note;
+      return;
+    }
+    constexpr auto kJoins = static_cast<uint8_t>(~(TQSNote::kBeamedToNext | TQSNote::kBeamJoin2));
+    notes_.Note->Fields.FlagsB &= kJoins;
+    for (auto [other, last] : beam)
+      if (other != staff) last->Fields.FlagsB &= kJoins;
+    beam.clear();
   }
 
   // The real length of a tuplet member of the written value (and the

@@ -252,7 +252,7 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "part-name-display", "part-abbreviation-display", "display-text",
                                        "accidental-text", "frame", "frame-strings", "frame-frets", "first-fret",
                                        "frame-note", "barre", "show-number", "tuplet-actual", "tuplet-normal",
-                                       "tuplet-number", "tuplet-type"};
+                                       "tuplet-number", "tuplet-type", "width"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 int CompareNoCase(std::string_view a, std::string_view b) {
@@ -263,6 +263,18 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// CompareNoCase(a, b) == 0, without the order: the test of every closing
+// tag.
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
+    if (ca != static_cast<unsigned char>(b[i])) return false;
+  }
+  return true;
 }
 
 // Lower-case name -> code in an open-addressed hash table: every tag of a
@@ -325,17 +337,31 @@ int LineAt(std::string_view doc, size_t offset) {
   return 1 + static_cast<int>(std::count(doc.begin(), doc.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+// The classes of the characters the scanner stops at, one look-up each:
+// a document's every character passes through one of its loops.
+enum : uint8_t { cBlank = 1, cNameEnd = 2, cLineEnd = 4, cCleaning = 8 };
 
-// Whether a text holds a line end, a tabulator or a reference; a plain
-// loop, as the set's search calls memchr for every character.
+constexpr std::array<uint8_t, 256> kCharClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (const unsigned char c : {' ', '\t', '\r', '\n'}) classes[c] |= cBlank | cNameEnd;
+  for (const unsigned char c : {'>', '/', '='}) classes[c] |= cNameEnd;
+  for (const unsigned char c : {'\t', '\r', '\n'}) classes[c] |= cLineEnd | cCleaning;
+  classes['&'] |= cCleaning;
+  return classes;
+}();
+
+bool HasClass(char c, uint8_t cls) { return (kCharClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+
+bool IsBlank(char c) { return HasClass(c, cBlank); }
+
+// Whether a text holds a line end, a tabulator or a reference.
 bool NeedsCleaning(std::string_view raw) {
   for (char c : raw)
-    if (c == '\r' || c == '\n' || c == '\t' || c == '&') return true;
+    if (HasClass(c, cCleaning)) return true;
   return false;
 }
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\t'; }
+bool IsLineEnd(char c) { return HasClass(c, cLineEnd); }
 
 // The text without the line ends and tabulators at its two ends.
 std::string_view TrimLineEnds(std::string_view raw) {
@@ -538,8 +564,7 @@ class TScanner {
   }
 
   size_t NameEnd(size_t p) const {
-    while (p < doc_.size() && !IsBlank(doc_[p]) && doc_[p] != '>' && doc_[p] != '/' && doc_[p] != '=')
-      ++p;
+    while (p < doc_.size() && !HasClass(doc_[p], cNameEnd)) ++p;
     return p;
   }
   size_t SkipBlanks(size_t p) const {
@@ -562,7 +587,7 @@ class TScanner {
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
     TQSTag& top = list_.Tags[open_.back()];
-    if (CompareNoCase(name, top.Name()) != 0)
+    if (!EqualNoCase(name, top.Name()))
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
                   static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
                   list_.LineOf(top)));

@@ -108,7 +108,7 @@ enum : int {
   Halign, Valign, FontSize, Scaling, Millimeters, Tenths, PageWidth, PageHeight, Tuplet, Degree, DegreeValue, DegreeAlter, DegreeType, WrittenAccidental, WavyLine, Orientation, Glissando, Slide,
   Bracket, LineEnd, Offset, MeasureStyle, MultipleRest, GroupBarline, Parentheses, UseSymbols,
   PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText, Frame, FrameStrings, FrameFrets,
-  FirstFret, FrameNote, Barre, ShowNumber, TupletActual, TupletNormal, TupletNumber, TupletType,
+  FirstFret, FrameNote, Barre, ShowNumber, TupletActual, TupletNormal, TupletNumber, TupletType, Width,
   Count
 };
 }  // namespace mx

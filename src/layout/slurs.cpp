@@ -54,12 +54,30 @@ struct TChordAt {
   std::vector<const TQSNote*> Notes;
 };
 
-TChordAt ChordIn(const TQSCalcMeasure& slot, const TQSPart* part, int staffVoice, int tick, const TQSNote* grace) {
-  TChordAt chord;
+// The heads and stems of a measure's notes, in the measure's order: all
+// that a slur end is looked for among.
+struct TNoteElement {
+  const TQSCalcItem* Element;
+  const TQSNote* Note;
+};
+using TNoteElements = std::vector<TNoteElement>;
+
+TNoteElements NoteElementsOf(const TQSCalcMeasure& slot) {
+  TNoteElements notes;
   for (int i = 0; i < slot.ItemCount; ++i) {
-    const TQSCalcItem& e = *slot.Items.At(i);
-    const TQSNote* note = NoteOfElement(e);
-    if (!note || (e.ElementType != element::Item && e.ElementType != element::Stem)) continue;
+    const TQSCalcItem* e = slot.Items.At(i);
+    if (const TQSNote* note = NoteOfElement(*e);
+        note && (e->ElementType == element::Item || e->ElementType == element::Stem))
+      notes.push_back({e, note});
+  }
+  return notes;
+}
+
+TChordAt ChordIn(const TNoteElements& elements, const TQSPart* part, int staffVoice, int tick, const TQSNote* grace) {
+  TChordAt chord;
+  for (const TNoteElement& element : elements) {
+    const TQSCalcItem& e = *element.Element;
+    const TQSNote* note = element.Note;
     if (grace) {
       if (note != grace) continue;
     } else {
@@ -80,17 +98,38 @@ TChordAt ChordIn(const TQSCalcMeasure& slot, const TQSPart* part, int staffVoice
   return chord;
 }
 
-// A point of a cubic Bezier curve.
-TPoint BezierAt(const std::array<TPoint, 4>& p, double t) {
+// The weights of a cubic Bezier curve's four points at t.
+struct TBezierWeights {
+  double A, B, C, D;
+};
+
+TBezierWeights BezierWeights(double t) {
   const double u = 1 - t;
-  const double a = u * u * u, b = 3 * u * u * t, cc = 3 * u * t * t, d = t * t * t;
-  return {static_cast<int>(a * p[0].X + b * p[1].X + cc * p[2].X + d * p[3].X),
-          static_cast<int>(a * p[0].Y + b * p[1].Y + cc * p[2].Y + d * p[3].Y)};
+  return {u * u * u, 3 * u * u * t, 3 * u * t * t, t * t * t};
 }
+
+inline TPoint BezierAt(const std::array<TPoint, 4>& p, const TBezierWeights& w) {
+  return {static_cast<int>(w.A * p[0].X + w.B * p[1].X + w.C * p[2].X + w.D * p[3].X),
+          static_cast<int>(w.A * p[0].Y + w.B * p[1].Y + w.C * p[2].Y + w.D * p[3].Y)};
+}
+
+// The weights at the steps i / n, worked out once: every slur of a score
+// is sampled there several times.
+template <int n>
+const std::array<TBezierWeights, n + 1> kStepWeights = [] {
+  std::array<TBezierWeights, n + 1> w;
+  for (int i = 0; i <= n; ++i) w[static_cast<size_t>(i)] = BezierWeights(static_cast<double>(i) / n);
+  return w;
+}();
 
 constexpr int kSamples = 32;
 // The pieces a slur is cut into where marks keep clear of it.
 constexpr int kPieces = 16;
+
+// A point of a cubic Bezier curve: its sample i.
+inline TPoint SampleAt(const std::array<TPoint, 4>& p, int i) {
+  return BezierAt(p, kStepWeights<kSamples>[static_cast<size_t>(i)]);
+}
 
 }  // namespace
 
@@ -107,9 +146,10 @@ std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e) {
                                 TPoint{at(u.Right + f.CurveEndDX * k), at(u.Bottom + f.CurveEndDY * k)},
                                 TPoint{u.Right, u.Bottom}};
   std::vector<TRect> pieces;
+  pieces.reserve(kPieces);
   TPoint a = p[0];
   for (int i = 1; i <= kPieces; ++i) {
-    const TPoint b = BezierAt(p, static_cast<double>(i) / kPieces);
+    const TPoint b = BezierAt(p, kStepWeights<kPieces>[static_cast<size_t>(i)]);
     pieces.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y) - 4, std::max(a.X, b.X) + 1, std::max(a.Y, b.Y) + 4});
     a = b;
   }
@@ -127,9 +167,19 @@ namespace {
 
 // The slurs of a system the layout may reshape, and what they must keep
 // clear of.
+// The obstacles of one measure: a run of the system's list, and the
+// reach of their boxes across, so that a slur passes over the measures
+// it does not reach at one test.
+struct TObstacleRun {
+  size_t Begin = 0, End = 0;
+  int Left = INT_MAX, Right = INT_MIN;
+};
+
 struct TSlurWork {
   std::vector<TQSCalcMeasure*> Slots;
+  std::vector<TNoteElements> SlotNotes;  // by slot
   std::vector<const TQSCalcItem*> Obstacles;
+  std::vector<TObstacleRun> Runs;  // by slot
   std::vector<TQSCalcItem*> Slurs;
 };
 
@@ -139,7 +189,9 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system) {
   std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
   std::vector<TQSCalcItem*>& slurs = work.Slurs;
   for (int k = 0; k < system.MeasureCount; ++k) slots.push_back(system.Measures.At(k));
-  for (TQSCalcMeasure* slot : slots)
+  for (TQSCalcMeasure* slot : slots) {
+    TObstacleRun run;
+    run.Begin = obstacles.size();
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
       const int type = e->Item ? e->Item->ItemType : -1;
@@ -149,9 +201,35 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system) {
       } else if (HasBox(e->Box) && IsObstacle(*e) && type != kind::Lyric && type != kind::Chord && type != kind::Clef &&
                  type != kind::Key && type != kind::Meter) {
         obstacles.push_back(e);
+        run.Left = std::min(run.Left, e->Box.Left);
+        run.Right = std::max(run.Right, e->Box.Right);
       }
     }
+    run.End = obstacles.size();
+    work.Runs.push_back(run);
+  }
+  if (!slurs.empty())
+    for (const TQSCalcMeasure* slot : slots) work.SlotNotes.push_back(NoteElementsOf(*slot));
   return work;
+}
+
+// The segments of sampled curve points that a span [left, right] of x
+// reaches: all of them, or, where the points run left to right (as on
+// every arc the layout shapes), only those whose x meet the span.
+struct TSegments {
+  int First, Last;  // First <= i < Last
+};
+
+TSegments SegmentsAcross(const std::array<TPoint, kSamples + 1>& samples, bool leftToRight, int left, int right) {
+  if (!leftToRight) return {0, kSamples};
+  // Segment i reaches the span when its start is not beyond the span's
+  // right and its end not before the span's left.
+  const auto* begin = samples.data() + 1;
+  const auto* end = samples.data() + kSamples + 1;
+  const int first = static_cast<int>(std::lower_bound(begin, end, left, [](const TPoint& p, int x) { return p.X < x; }) - begin);
+  int last = first;
+  while (last < kSamples && samples[static_cast<size_t>(last)].X <= right) ++last;
+  return {first, last};
 }
 
 // Raises the arc pts (of the given height, reshaped by shape) until
@@ -166,13 +244,18 @@ void RaiseArcClear(std::array<TPoint, 4>& pts, int& height, const std::vector<co
   for (int round = 0; round < 4; ++round) {
     int raise = 0, lift0 = 0, lift3 = 0;
     // The curve's points, once for all that stands near it.
-    for (int i = 0; i <= kSamples; ++i) samples[static_cast<size_t>(i)] = BezierAt(pts, static_cast<double>(i) / kSamples);
+    bool leftToRight = true;
+    for (int i = 0; i <= kSamples; ++i) {
+      samples[static_cast<size_t>(i)] = SampleAt(pts, i);
+      if (i > 0 && samples[static_cast<size_t>(i)].X < samples[static_cast<size_t>(i) - 1].X) leftToRight = false;
+    }
     for (const TQSCalcItem* o : near) {
       if (mine(o)) continue;
       if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
       // The curve between two samples is taken as straight: a thin stem
       // standing between them is met where that line crosses it.
-      for (int i = 0; i < kSamples; ++i) {
+      const TSegments segments = SegmentsAcross(samples, leftToRight, o->Box.Left, o->Box.Right);
+      for (int i = segments.First; i < segments.Last; ++i) {
         const double t0 = static_cast<double>(i) / kSamples, t1 = static_cast<double>(i + 1) / kSamples;
         const TPoint a = samples[static_cast<size_t>(i)], b = samples[static_cast<size_t>(i) + 1];
         const int left = std::max(a.X, o->Box.Left), right = std::min(b.X, o->Box.Right);
@@ -215,7 +298,7 @@ void StoreSlurArc(const TLayoutContext& c, TQSCalcItem& e, const std::array<TPoi
   // The box holds the drawn arc.
   TRect box{pts[0].X, std::min(pts[0].Y, pts[3].Y), pts[3].X, std::max(pts[0].Y, pts[3].Y)};
   for (int i = 1; i < kSamples; ++i) {
-    const TPoint q = BezierAt(pts, static_cast<double>(i) / kSamples);
+    const TPoint q = SampleAt(pts, i);
     box.Top = std::min(box.Top, q.Y);
     box.Bottom = std::max(box.Bottom, q.Y);
   }
@@ -223,7 +306,8 @@ void StoreSlurArc(const TLayoutContext& c, TQSCalcItem& e, const std::array<TPoi
 }
 
 // Fits one slur of the system between its two chords.
-void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work) {
+// near: a buffer the system's slurs share for what stands near each.
+void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vector<const TQSCalcItem*>& near) {
   const int space = c.StaffSpace;
   const std::vector<TQSCalcMeasure*>& slots = work.Slots;
   const std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
@@ -233,15 +317,18 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work) {
   if (!measure || e->State == 1 || e->State == 3) return;
   const auto own = std::find(slots.begin(), slots.end(), e->Owner);
   if (own == slots.end()) return;
+  auto notesOf = [&](std::vector<TQSCalcMeasure*>::const_iterator k) -> const TNoteElements& {
+    return work.SlotNotes[static_cast<size_t>(k - slots.begin())];
+  };
   const bool grace = first->GraceGroup() != nullptr;
-  const TChordAt from = ChordIn(**own, measure->Part(), first->Fields.StaffVoice, first->Fields.Time,
+  const TChordAt from = ChordIn(notesOf(own), measure->Part(), first->Fields.StaffVoice, first->Fields.Time,
                                 grace ? first : nullptr);
   // The last note: Span ticks on from the first, in this system.
   int remaining = TLayoutContext::AnchorTick(first) + tie->Fields.Span;
   TChordAt to;
   for (auto k = own; k != slots.end(); ++k) {
     if (remaining < (*k)->Length || k + 1 == slots.end()) {
-      to = ChordIn(**k, measure->Part(), tie->Fields.EndStaffVoice, remaining, nullptr);
+      to = ChordIn(notesOf(k), measure->Part(), tie->Fields.EndStaffVoice, remaining, nullptr);
       break;
     }
     remaining -= (*k)->Length;
@@ -260,9 +347,14 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work) {
     return m->Part() == measure->Part() &&
            (staff == StaffOf(first->Fields.StaffVoice) || staff == StaffOf(tie->Fields.EndStaffVoice));
   };
-  std::vector<const TQSCalcItem*> near;
-  for (const TQSCalcItem* o : obstacles)
-    if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o)) near.push_back(o);
+  near.clear();
+  for (const TObstacleRun& run : work.Runs) {
+    if (run.Right <= reachLeft || run.Left >= reachRight) continue;
+    for (size_t i = run.Begin; i < run.End; ++i) {
+      const TQSCalcItem* o = obstacles[i];
+      if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o)) near.push_back(o);
+    }
+  }
   const bool below = tie->IsBelow();
   const int dir = below ? 1 : -1;
   const int gap = space / 3;
@@ -312,7 +404,8 @@ void FitSlurs(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Score.MarksClearOfTheMusic) return;
   const TSlurWork work = CollectSlurWork(*system);
-  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work);
+  std::vector<const TQSCalcItem*> near;
+  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work, near);
 }
 
 }  // namespace qs

@@ -1,6 +1,7 @@
 // The command-line report of what a score holds, read by people.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -114,6 +115,25 @@ TEST_F(PrintContentsTest, ATransposingPartAndTheScaleAreTold) {
   const std::string report = ContentsReport(score, false);
   for (const char* said : {"Voice (sounding 2 semitones lower)\n", "portrait, scale 80%\n"})
     EXPECT_NE(report.find(said), std::string::npos) << said << " is missing from:\n" << report;
+}
+
+// A damaged file's texts may hold control characters, a NUL among them:
+// every text is shown whole on its line, and the report goes on after it.
+TEST_F(PrintContentsTest, ControlCharactersInTextsAreWrittenOut) {
+  Load(kSong, "evening.musicxml");
+  score.Composer = std::string("\x10\0Clara", 7);
+  score.Poet = "Hans\nRoth";
+  score.Rights = "\x1B[2J(c)";
+  score.GetPiece(0)->Name = "Song\tone";
+  score.GetPiece(0)->GetPart(0)->Name = "Voice\r";
+  const std::string report = ContentsReport(score, false);
+  for (const char* said : {"  Composer: \\x10\\x00Clara\n", "  Lyricist: Hans\\x0ARoth\n", "  Rights: \\x1B[2J(c)\n",
+                           "Piece 1 \"Song\\x09one\": 1 measure", "    Voice\\x0D\n", "  Music: 2 notes"})
+    EXPECT_NE(report.find(said), std::string::npos) << said << " is missing from:\n" << report;
+  EXPECT_EQ(std::count_if(report.begin(), report.end(),
+                          [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }),
+            0)
+      << report;
 }
 
 }  // namespace

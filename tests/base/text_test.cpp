@@ -98,3 +98,19 @@ TEST(Text, TextsTheDataCodePageChangesAreToldWithTheSavedFile) {
   EXPECT_EQ(DefaultCodePage(), CodePage::Windows1252);
   EXPECT_EQ(outer.Texts().size(), 2u);  // the failed save's, noted all the same
 }
+
+// A text shown on one line keeps every printable character and writes out
+// each control character, a NUL among them, so nothing after it is lost.
+TEST(Text, PrintableLineWritesOutControlCharacters) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"Clara Weber", "Clara Weber"},
+      {std::string("A\x10\0B", 4), "A\\x10\\x00B"},
+      {"two\nlines\r\tend\x7F", "two\\x0Alines\\x0D\\x09end\\x7F"},
+      {"C1 \xC2\x85 and \xC2\xA0 kept", "C1 \\x85 and \xC2\xA0 kept"},
+      {"\xD0\x9F\xD1\x91\xD1\x82\xD1\x80 \xE2\x82\xAC", "\xD0\x9F\xD1\x91\xD1\x82\xD1\x80 \xE2\x82\xAC"},
+      {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;
+}

@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 112u);
-  EXPECT_EQ(all.Value, 3092294106529142444u);
+  EXPECT_EQ(files.size(), 113u);
+  EXPECT_EQ(all.Value, 326176119309999631u);
 }
 
 }  // namespace

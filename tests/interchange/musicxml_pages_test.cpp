@@ -785,14 +785,16 @@ TSystems SystemsOf(const TQSScore& score) {
 // systems; one whose words take all the room shares each system's eight
 // measures out four and four, not six and a stretched two. No measure is
 // wider than twice its natural width (laid out without justification),
-// and the last system keeps its measures' natural widths.
+// and a last system the file sets short keeps its measures' natural
+// widths.
 TEST(MusicXmlPages, SystemsTheFileGivesCloseUpBeforeMeasuresMove) {
   const struct {
     const char* File;
     std::vector<std::vector<int>> Bars;
+    bool ShortLastSystem;
   } cases[] = {
-      {"hymn_tight_systems.xml", {{8, 8, 4}}},
-      {"hymn_long_words.xml", {{4, 4, 4, 4}}},
+      {"hymn_tight_systems.xml", {{8, 8, 4}}, true},
+      {"hymn_long_words.xml", {{4, 4, 4, 4}}, false},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.File);
@@ -814,7 +816,7 @@ TEST(MusicXmlPages, SystemsTheFileGivesCloseUpBeforeMeasuresMove) {
       EXPECT_LE(width, 2 * natural.Widths.at(measure)) << "measure " << measure + 1;
     const int lastSystem = t.Bars.back().back();
     const int measures = static_cast<int>(laid.Widths.size());
-    for (int m = measures - lastSystem; m < measures; ++m)
+    for (int m = measures - lastSystem; m < measures && t.ShortLastSystem; ++m)
       EXPECT_EQ(laid.Widths.at(m), natural.Widths.at(m)) << "measure " << m + 1 << " of the last system";
   }
 }
@@ -869,6 +871,46 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
     const int bottomLimit = page.Systems.At(page.SystemCount - 1)->LowerBound;
     for (int s = 0; s < page.SystemCount; ++s)
       EXPECT_LE(page.Systems.At(s)->Bottom, bottomLimit) << "page " << p + 1 << " system " << s + 1;
+  }
+}
+
+// Pieces whose files break their systems end with a last system as wide
+// as the file sets it: one as wide as the file's other systems ends at the
+// right margin as they do, and a short one keeps its music at its natural
+// width, well short of the margin.
+TEST(MusicXmlPages, TheLastSystemIsAsWideAsTheFileSetsIt) {
+  const struct {
+    const char* File;
+    bool Full;
+  } cases[] = {
+      {"madrigal_two_systems_a_page.xml", true},
+      {"hymn_long_words.xml", true},
+      {"crowded_systems.xml", false},
+      {"hymn_tight_systems.xml", false},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.File);
+    auto score = LaidOut(t.File);
+    ASSERT_GE(score->LaidOutPages, 1);
+    const TQSCalcSystem* last = nullptr;
+    int lastRight = 0;
+    for (int p = 0; p < score->LaidOutPages; ++p) {
+      const TQSCalcPage& page = *score->LayoutPages.At(p);
+      for (int s = 0; s < page.SystemCount; ++s) {
+        const TQSCalcSystem& system = *page.Systems.At(s);
+        for (int m = 0; m < system.MeasureCount; ++m)
+          if (!system.Measures.At(m)->IsEmpty) {
+            last = &system;
+            lastRight = system.Measures.At(m)->Box.Right;
+          }
+      }
+    }
+    ASSERT_TRUE(last);
+    const int line = last->Right - last->Left;
+    if (t.Full)
+      EXPECT_GE(lastRight, last->Right - line / 50);
+    else
+      EXPECT_LT(lastRight, last->Left + line * 3 / 4);
   }
 }
 
@@ -1637,6 +1679,57 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
                                           << m->Box.Left << "," << m->Box.Top;
     }
     for (const TQSCalcItem* f : fingerings) EXPECT_FALSE(ArcCrosses(e, f->Box)) << "through a fingering";
+  }
+}
+
+// A piano piece whose sixteenth groups start on the left hand's staff
+// and end on the right hand's, each one beam in the file, two in a row:
+// each group is a beam on each staff over its notes there, and the left
+// hand's halves of the two groups are not joined; the slurs start and end
+// at the notes the file names, the left hand's first note of a group (the
+// second one just after the right hand's rest).
+TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
+  auto score = LaidOut("piano_cross_beams.xml");
+  const int q = kTicksQuarter / 4;
+  using TNoteAt = std::tuple<int, int, int>;  // measure, staff, sixteenth
+  auto noteAt = [](const TQSNote& n) {
+    return TNoteAt{n.GetMeasure()->Index, StaffOf(n.Fields.StaffVoice), n.Fields.Time / (kTicksQuarter / 4)};
+  };
+  std::set<std::vector<TNoteAt>> beams;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Beam) return;
+    std::vector<TNoteAt> notes;
+    for (const TQSCalcItem* stem : e.Links)
+      if (const auto* n = dynamic_cast<const TQSNote*>(stem->Item)) notes.push_back(noteAt(*n));
+    beams.insert(notes);
+  });
+  const std::set<std::vector<TNoteAt>> wanted = {
+      {{0, 1, 0}, {0, 1, 1}}, {{0, 0, 2}, {0, 0, 3}}, {{0, 1, 4}, {0, 1, 5}},
+      {{0, 0, 6}, {0, 0, 7}}, {{1, 1, 2}, {1, 1, 3}}, {{1, 0, 4}, {1, 0, 5}},
+  };
+  EXPECT_EQ(beams, wanted);
+  // The slurs: from the note that owns each to the note where it ends.
+  const struct {
+    TNoteAt From, To;
+  } slurs[] = {{{0, 1, 0}, {0, 0, 7}}, {{1, 1, 2}, {1, 0, 8}}};
+  std::vector<const TQSCalcItem*> arcs;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Liga &&
+        !static_cast<const TQSLiga*>(e.Item)->EndFromStart())
+      arcs.push_back(&e);
+  });
+  ASSERT_EQ(arcs.size(), std::size(slurs));
+  for (size_t i = 0; i < arcs.size(); ++i) {
+    SCOPED_TRACE("slur " + std::to_string(i + 1));
+    const auto& liga = *static_cast<const TQSLiga*>(arcs[i]->Item);
+    const auto* from = dynamic_cast<const TQSNote*>(dynamic_cast<TQSItemHolder*>(liga.Owner()));
+    ASSERT_TRUE(from);
+    EXPECT_EQ(noteAt(*from), slurs[i].From);
+    EXPECT_EQ((TNoteAt{from->GetMeasure()->Index, StaffOf(liga.Fields.EndStaffVoice),
+                       (from->Fields.Time + liga.Fields.Span) / q}),
+              slurs[i].To);
+    const TRect head = ElementOf(*score, from)->Box;
+    EXPECT_NEAR(ArcPoint(*arcs[i], 0).X, (head.Left + head.Right) / 2, 48);
   }
 }
 
