@@ -447,6 +447,8 @@ TEST_F(ScoreTest, ChangesUnsettleTheScoreUntilItIsLaidOut) {
     TTreeFixture f;
     bool settledInPass = true;
     f.Score.LayoutPass = [&](TQSScore& score, int) { settledInPass = settled(score); };
+    f.Score.Recalculate(0);
+    ASSERT_TRUE(settled(f.Score));
     c.Change(f);
     EXPECT_FALSE(settled(f.Score));
     while (f.Score.Updating()) f.Score.EndUpdate();
@@ -460,6 +462,10 @@ TEST_F(ScoreTest, ChangesUnsettleTheScoreUntilItIsLaidOut) {
   f.Score.BeginUpdate();
   f.Score.EndUpdate();
   EXPECT_TRUE(settled(f.Score));
+  delete f.Note(0, 128);
+  EXPECT_FALSE(settled(f.Score));
+  f.Score.LayoutPass = [](TQSScore&, int) {};
+  f.Score.Recalculate(0);
   f.Score.BeginUpdate();
   delete f.Note(0, 128);
   f.Score.EndUpdate();
