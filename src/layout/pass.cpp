@@ -1140,7 +1140,25 @@ void ReadSettings(TLayoutContext& c) {
 
 }  // namespace
 
+namespace {
+void RunLayoutPass(TQSScore& score, int fromPage);
+}  // namespace
+
 void LayoutScore(TQSScore& score, int fromPage) {
+  // Playback reads nothing while the records are built anew.
+  score.LayoutBegins();
+  try {
+    RunLayoutPass(score, fromPage);
+  } catch (...) {
+    score.LayoutEnds(false);
+    throw;
+  }
+  score.LayoutEnds(true);
+}
+
+namespace {
+
+void RunLayoutPass(TQSScore& score, int fromPage) {
   fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
   const int firstPage = fromPage;
   std::map<int, int> systemsOnPage;
@@ -1222,5 +1240,7 @@ void LayoutScore(TQSScore& score, int fromPage) {
   if (!score.RecalculateEventSuppressed) Fire(score.OnRecalculate, &score);
   if (score.AutoVelocity) ApplyAutoVelocity(score);
 }
+
+}  // namespace
 
 }  // namespace qs

@@ -116,6 +116,7 @@ void TQSPlayer::Play() {
       walker_->StartFromCursor(c.Piece, c.Measure, c.Tick);
     }
     walker_->Repeat = Repeat;
+    startSettlings_ = score->Settlings();
     walker_->Metronome = playMetronome_;
     walker_->FirstBeatVelocity = FirstBeatVelocity;
     walker_->OtherBeatVelocity = OtherBeatVelocity;
@@ -129,16 +130,27 @@ void TQSPlayer::PlayThread() {
   threadPlayer = this;
   double due = clock_.NowMs();
   try {
+    bool restarted = false, levelsSent = false;
+    uint64_t settlings;
     {
       std::lock_guard lock(playLock_);
-      walker_->SendPartLevels();
+      settlings = startSettlings_;
     }
-    bool restarted = false;
     while (playing_) {
       double tickLength;
+      bool read;
       {
         std::lock_guard lock(playLock_);
-        const TQSPassResult result = walker_->Pass();
+        TQSPassResult result = TQSPassResult::Tick;
+        // A pass and a change of the score take turns: while the window
+        // thread changes it, the walk waits where it stands.
+        read = walker_->Score().ReadSettled([&] {
+          if (settlings != walker_->Score().Settlings()) walker_->FindPlaceAgain();
+          if (!levelsSent) walker_->SendPartLevels();
+          levelsSent = true;
+          settlings = walker_->Score().Settlings();
+          result = walker_->Pass();
+        });
         if (result == TQSPassResult::End) {
           playing_ = false;
           break;
@@ -150,9 +162,12 @@ void TQSPlayer::PlayThread() {
           restarted = true;
           continue;
         }
-        restarted = result == TQSPassResult::Restart;
+        if (read) restarted = result == TQSPassResult::Restart;
         tickLength = walker_->TickLength();
       }
+      // After a wait the walk goes on at its pace from now, without
+      // hurrying after the time the change took.
+      if (!read) due = std::max(due, clock_.NowMs());
       due += tickLength;
       while (playing_ && due > clock_.NowMs()) clock_.SleepUntil(due);
     }
@@ -192,6 +207,11 @@ void TQSPlayer::StopPlay() {
   if (!playing_) Join(playThread_);
   if (!recording_) Join(recordThread_);
   DeliverPending();
+}
+
+void TQSPlayer::ObjectGoing(TObject* object) {
+  std::lock_guard lock(playLock_);
+  if (walker_) walker_->Forget(object);
 }
 
 void TQSPlayer::WaitUntilPlayed() {
@@ -376,53 +396,67 @@ void TQSPlayer::RecordThread() {
     Fire(view_.OnPlayShort, &recordSender_, midi::NoteOff | (midi::ClickStatus & 0x0F), midi::ClickKey, 0);
     clickLeft = 0;
   };
+  // One tick of a measure of `length` ticks and beats of `beat` ticks,
+  // under the record lock.
+  const auto countTick = [&](int beat, int length) {
+    // A click ends after its duration, before the next one; one still
+    // sounding when the next comes is ended first, so that it strikes
+    // again.
+    if (clickLeft > 0 && --clickLeft == 0) endClick();
+    if (i >= nextBeat) {
+      if (recordMetronome_) {
+        if (clickLeft > 0) endClick();
+        Fire(view_.OnPlayShort, &recordSender_, midi::ClickStatus, midi::ClickKey,
+             nextBeat == 0 ? FirstBeatVelocity : OtherBeatVelocity);
+        clickLeft = clickDuration;
+      }
+      nextBeat += beat;
+    }
+    if (i >= length - 1) {
+      i = nextBeat = 0;
+      if (realTime_ && !countIn_) ++recordMeasure_;
+      countIn_ = false;
+    } else {
+      ++i;
+    }
+    if (realTime_ && !countIn_) recordTick_ = i;
+    if (!countIn_) ++recordTicks_;
+  };
   bool ended = true;
   try {
     while (recording_) {
+      bool read;
       {
         std::lock_guard lock(recordLock_);
         // Past the laid-out measures the clock runs on with the last one's
         // length and the meter carried on after it.
-        const TQSPiece* piece = score->GetPiece(recordPiece_);
-        const int last = piece ? piece->LastLaidOutMeasure : -1;
-        const bool inside = recordMeasure_ <= last;
-        const TQSCalcMeasure* slot = piece ? MeasureRecord(*piece, inside ? recordMeasure_ : last) : nullptr;
-        if (!slot) {
+        const TQSCalcMeasure* slot = nullptr;
+        int beat = 0, length = 0;
+        read = score->ReadSettled([&] {
+          const TQSPiece* piece = score->GetPiece(recordPiece_);
+          const int last = piece ? piece->LastLaidOutMeasure : -1;
+          const bool inside = recordMeasure_ <= last;
+          slot = piece ? MeasureRecord(*piece, inside ? recordMeasure_ : last) : nullptr;
+          if (!slot) return;
+          beat = MeterUnit(inside ? slot->MeterFor(recordMeasure_) : slot->EndMeter);
+          length = slot->LengthFor(inside ? recordMeasure_ : last);
+        });
+        if (read && !slot) {
           ended = false;
           break;
         }
-        const int beat = MeterUnit(inside ? slot->MeterFor(recordMeasure_) : slot->EndMeter);
-        const int length = slot->LengthFor(inside ? recordMeasure_ : last);
-        // A click ends after its duration, before the next one; one still
-        // sounding when the next comes is ended first, so that it strikes
-        // again.
-        if (clickLeft > 0 && --clickLeft == 0) endClick();
-        if (i >= nextBeat) {
-          if (recordMetronome_) {
-            if (clickLeft > 0) endClick();
-            Fire(view_.OnPlayShort, &recordSender_, midi::ClickStatus, midi::ClickKey,
-                 nextBeat == 0 ? FirstBeatVelocity : OtherBeatVelocity);
-            clickLeft = clickDuration;
-          }
-          nextBeat += beat;
-        }
-        if (i >= length - 1) {
-          i = nextBeat = 0;
-          if (realTime_ && !countIn_) ++recordMeasure_;
-          countIn_ = false;
-        } else {
-          ++i;
-        }
-        if (realTime_ && !countIn_) recordTick_ = i;
-        if (!countIn_) ++recordTicks_;
+        if (read) countTick(beat, length);
       }
       double tickLength;
       {
         std::lock_guard lock(recordLock_);
         tickLength = recordTickLength_;
       }
-      due += tickLength;
-      while (recording_ && due > clock_.NowMs()) clock_.SleepUntil(due);
+      // The clock keeps time across a change of the score: the ticks it
+      // waited for are counted when the change has ended.
+      if (read) due += tickLength;
+      const double until = read ? due : clock_.NowMs() + tickLength;
+      while (recording_ && until > clock_.NowMs()) clock_.SleepUntil(until);
     }
     if (ended) {
       std::lock_guard lock(recordLock_);

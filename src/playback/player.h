@@ -12,7 +12,10 @@
 // ends.
 //
 // Threads: every operation runs on the window thread. The messages are
-// sent on the play and record threads while their lock is held. What
+// sent on the play and record threads while their lock is held. Each pass
+// of a thread reads the score only while it is settled
+// (TQSScore::ReadSettled): a pass and a change of the score take turns,
+// and during a change the thread waits where it stands. What
 // follows the end of playback or recording on the window thread (the view's
 // OnStopPlay, the cursor put on the nearest event) is handed to Post, or
 // kept until the next FollowPlayPosition or StopPlay when Post is unset;
@@ -57,6 +60,8 @@ class TQSPlayer : public TObject, public TQSPlayControl {
   // what still sounds and hands over the end.
   void StopPlay() override;
   bool IsPlaying() const override { return playing_; }
+  // What sounds of something of the score that goes is ended at once.
+  void ObjectGoing(TObject* object) override;
   // Waits until playback reaches the end of the score by itself (on a
   // free-running virtual clock: renders it), then hands over the end.
   // Never returns while Repeat plays on.
@@ -142,6 +147,9 @@ class TQSPlayer : public TObject, public TQSPlayControl {
   TQSPlayClock& clock_;
   std::unique_ptr<TSink> sink_;
   std::unique_ptr<TQSPlayWalker> walker_;
+  // The score's settlings when the walk found its place (see
+  // TQSScore::Settlings).
+  uint64_t startSettlings_ = 0;
   std::recursive_mutex playLock_;
   std::recursive_mutex recordLock_;
   std::thread playThread_, recordThread_;

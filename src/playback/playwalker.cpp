@@ -347,12 +347,15 @@ void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
 }
 
 void TQSPlayWalker::End(const TSounding& s) {
-  if (s.Kind == kind::Portamento) {
-    sink_.PlayShort(static_cast<uint8_t>(midi::Controller | s.Channel), midi::CtlPortamento, 0);
-    return;
-  }
   if (s.Kind == kind::Note) sink_.NoteEnds(*static_cast<const TQSNote*>(s.Item), s.Length - s.Countdown);
-  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | s.Channel), s.Key, 0);
+  Silence(s);
+}
+
+void TQSPlayWalker::Silence(const TSounding& s) {
+  if (s.Kind == kind::Portamento)
+    sink_.PlayShort(static_cast<uint8_t>(midi::Controller | s.Channel), midi::CtlPortamento, 0);
+  else
+    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | s.Channel), s.Key, 0);
 }
 
 bool TQSPlayWalker::Muted(const TSounding& s) const { return VoiceMuted(s.Voice, false); }
@@ -360,6 +363,15 @@ bool TQSPlayWalker::Muted(const TSounding& s) const { return VoiceMuted(s.Voice,
 void TQSPlayWalker::EndSounding() {
   for (size_t i = sounding_.size(); i-- > 0;) End(sounding_[i]);
   sounding_.clear();
+}
+
+void TQSPlayWalker::Forget(const TObject* object) {
+  const bool item = dynamic_cast<const TQSItem*>(object) != nullptr;
+  for (size_t i = sounding_.size(); i-- > 0;) {
+    if (item && static_cast<const TObject*>(sounding_[i].Item) != object) continue;
+    Silence(sounding_[i]);
+    sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
 }
 
 }  // namespace qs

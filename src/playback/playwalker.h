@@ -30,8 +30,9 @@
 // muted while it sounds (playback rules), or at EndSounding.
 //
 // The walker reads the layout records and the items' playback fields
-// without any lock: whoever changes the score or lays it out while a
-// walker runs must hold the lock that guards the walker.
+// without any lock: a walker on a thread of its own passes only while the
+// score is settled (TQSScore::ReadSettled), and hears through Forget what
+// of the score goes while it sounds.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,7 @@
 
 namespace qs {
 
+class TObject;
 class TQSScore;
 class TQSPiece;
 class TQSItem;
@@ -198,6 +200,17 @@ class TQSPlayWalker {
 
   // Ends everything that still sounds, last started first.
   void EndSounding();
+  // Something of the score goes: what sounds of it (of an item: the item
+  // itself; of anything else, such as a voice or a measure, everything,
+  // as the notes' voices may go with it) is ended now by its channel and
+  // key alone, and the walker keeps no pointer to it.
+  void Forget(const TObject* object);
+
+  const TQSScore& Score() const { return score_; }
+  // The layout was built anew while the walk stood: it finds its place
+  // again among the events of its visit's measure (those before its tick
+  // are past).
+  void FindPlaceAgain() { SkipEventsBefore(tick_); }
 
   // Milliseconds per tick now; tempo marks and terms change it as they
   // come. SetTempoScale keeps the tempo and changes the scale.
@@ -245,6 +258,7 @@ class TQSPlayWalker {
   void PlayEffect(const TQSCalcEvent& ev);
   void SendProgram(uint8_t channel, uint8_t program);
   void End(const TSounding& s);
+  void Silence(const TSounding& s);
   bool Muted(const TSounding& s) const;
   void ResetPosition();
   void SkipEventsBefore(int tick);

@@ -13,7 +13,7 @@
 
 namespace qs {
 
-TQSNote* TQSVoiceEntry::Note() const { return Element ? static_cast<TQSNote*>(Element->Item) : nullptr; }
+TQSCalcItem* TQSVoiceEntry::Element() const { return Item ? Item->HeadElement : nullptr; }
 
 TQSVorschlag* TQSVoiceEntry::Grace() const {
   const TQSNote* note = Note();
@@ -45,7 +45,7 @@ void TQSVoiceEditor::EndUpdate() {
 void TQSVoiceEditor::Fill(TQSPart* part, int staffVoice) {
   if (updates_ > 0) return;
   auto add = [&](TQSItem* item) {
-    if (item->ItemType == kind::Note) AddNote(static_cast<TQSNote*>(item)->HeadElement);
+    if (item->ItemType == kind::Note) AddNote(static_cast<TQSNote*>(item));
   };
   BeginUpdate();
   try {
@@ -121,10 +121,10 @@ void TQSVoiceEditor::AddMeasure(TQSMeasure* measure) {
   Layout();
 }
 
-void TQSVoiceEditor::AddNote(TQSCalcItem* element) {
-  if (!element || !element->Item) return;
+void TQSVoiceEditor::AddNote(TQSNote* note) {
+  if (!note || !note->HeadElement) return;
   TQSVoiceEntry entry;
-  entry.Element = element;
+  entry.Item = note;
   const TQSMeasure* measure = entry.Note()->GetMeasure();
   const int position = entry.Position();
   // After the last entry of another measure or of a note not later.
@@ -136,7 +136,6 @@ void TQSVoiceEditor::AddNote(TQSCalcItem* element) {
   }
   notes_.insert(notes_.begin() + static_cast<std::ptrdiff_t>(at), entry);
   if (active_ >= static_cast<int>(at)) ++active_;
-  const TQSNote* note = entry.Note();
   for (int i = 0; i < note->ItemCount(); ++i)
     if (TQSItem* item = note->GetItem(i); item && item->ItemType == kind::Effect) {
       TQSVoiceEntry effect = entry;
@@ -206,7 +205,7 @@ void TQSVoiceEditor::SelectInView(int index) {
   TQSWindowLink* view = score_ ? score_->ActiveWindow() : nullptr;
   if (syncing_ || !view || !ValidIndex(index)) return;
   TSyncing guard(*this);
-  view->AddToSelection(notes_[static_cast<size_t>(index)].Element);
+  view->AddToSelection(notes_[static_cast<size_t>(index)].Element());
 }
 
 void TQSVoiceEditor::SelectRange(int hit) {
@@ -239,7 +238,7 @@ void TQSVoiceEditor::SyncSelection() {
   const std::vector<TQSCalcItem*> selected = view->SelectedMeasureElements();
   // Effect entries are the editor's own: the view never selects them.
   auto inView = [&](const TQSVoiceEntry& e) {
-    return !e.Effect && std::find(selected.begin(), selected.end(), e.Element) != selected.end();
+    return !e.Effect && std::find(selected.begin(), selected.end(), e.Element()) != selected.end();
   };
   for (TQSVoiceEntry& e : notes_) e.Selected = inView(e);
   SyncWithCursor();

@@ -26,16 +26,22 @@ struct TQSVoiceMeasure {
   int Left = 0, Right = 0;  // content pixels
 };
 
+// An entry keeps its note, not the note's layout element: a layout pass
+// builds its elements anew in records that may have shown anything, and
+// the editor may paint while one runs. A note that goes empties the editor
+// (the document window hears it through the score's OnDeleteItem).
 struct TQSVoiceEntry {
-  TQSCalcItem* Element = nullptr;  // the note's layout element
-  TQSEffect* Effect = nullptr;     // the effect note shown; nullptr for the note itself
+  TQSNote* Item = nullptr;      // the note or grace note
+  TQSEffect* Effect = nullptr;  // the effect note shown; nullptr for the note itself
   int MeasureIndex = 0;            // of its measure entry
   bool Selected = false;
   // Content pixels: the whole entry (the velocity editor's bar), and the
   // piano roll's notated and played bars.
   TRect Bounds, Notated, Played;
 
-  TQSNote* Note() const;
+  TQSNote* Note() const { return Item; }
+  // The note's layout element, as the last layout pass made it.
+  TQSCalcItem* Element() const;
   // The grace group of a grace note, else nullptr.
   TQSVorschlag* Grace() const;
   // The index of the note's measure in its part.
@@ -63,9 +69,9 @@ class TQSVoiceEditor : public TQSSideEditor {
   // Empties both lists; the active index stays.
   void Clear();
   void AddMeasure(TQSMeasure* measure);
-  // A note or grace note by its layout element, with an entry after the
-  // end of the list for each effect note attached to it.
-  void AddNote(TQSCalcItem* element);
+  // A note or grace note, with an entry after the end of the list for each
+  // effect note attached to it.
+  void AddNote(TQSNote* note);
   // Selects exactly the entries whose notes the view has selected, then
   // follows the cursor.
   void SyncSelection();

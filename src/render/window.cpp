@@ -36,6 +36,9 @@ void TQSPageView::UnselectElement(TQSCalcItem* element) {
 
 void TQSPageView::ObjectGoing(TObject* object) {
   TQSWindowLink::ObjectGoing(object);
+  // An item's layout elements stay until the next layout pass, which
+  // selects again what asks for it.
+  if (dynamic_cast<TQSItem*>(object)) return;
   SelPieces.clear();
   SelectedPageObjects.clear();
   EditedElement = nullptr;

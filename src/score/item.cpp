@@ -4,6 +4,7 @@
 
 #include "base/exceptions.h"
 #include "score/record.h"
+#include "score/score.h"
 
 namespace qs {
 
@@ -35,6 +36,9 @@ TQSItem::TQSItem(TQSItemOwner* owner) : owner_(owner) {
 }
 
 TQSItem::~TQSItem() {
+  // Whoever holds the item (playback, the side editors) hears that it goes
+  // while its memory is still there.
+  if (TQSScore* score = owner_ ? owner_->ItemsGoingTo() : nullptr) score->ObjectGoing(this);
   if (owner_) owner_->RemoveItem(this);
 }
 

@@ -49,6 +49,7 @@ bool IsKnownItemKind(TQSItemType kind);
 
 class TQSItem;
 class TQSMeasure;
+class TQSScore;
 class TQSVorschlag;
 struct TQSCalcItem;
 
@@ -72,6 +73,10 @@ class TQSItemOwner {
   // The measure that holds items owned by this owner (what an item's
   // GetMeasure answers).
   virtual TQSMeasure* OwnerMeasure() const { return nullptr; }
+  // The score to tell when an item owned here goes (TQSScore::ObjectGoing):
+  // a measure's, unless the measure goes itself and its word covers its
+  // items; nullptr for the other owners, whose items no one holds.
+  virtual TQSScore* ItemsGoingTo() const { return nullptr; }
   // A note owned here (directly or through a grace group) is being
   // destroyed: drop it from working lists such as a measure's beam groups.
   // A grace group passes it on to its own owner.

@@ -75,6 +75,7 @@ TQSMeasure::TQSMeasure(TQSPart* part) : part_(part) {
 }
 
 TQSMeasure::~TQSMeasure() {
+  going_ = true;
   if (TQSScore* score = Score()) score->ObjectGoing(this);
   Clear();
   part_->UnregisterMeasure(this);

@@ -99,6 +99,7 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   void RemoveItem(TQSItem* item) override;
   int IndexOfItem(const TQSItem* item) const override { return Items.IndexOf(item); }
   TQSMeasure* OwnerMeasure() const override { return const_cast<TQSMeasure*>(this); }
+  TQSScore* ItemsGoingTo() const override { return going_ ? nullptr : Score(); }
   void ForgetNote(TQSItem* note) override;
   int ItemCount() const { return Items.Count(); }
   TQSItem* GetItem(int index) const { return Items.Get(index); }
@@ -161,6 +162,7 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   void SaveToStream(TStream& s) const;
 
  private:
+  bool going_ = false;
   struct TBeamState;
   struct TFreeSpan {
     int From, To;

@@ -39,6 +39,7 @@ class TQSItemHolder : public TQSItem, public TQSItemOwner {
   int IndexOfItem(const TQSItem* item) const override { return Items.IndexOf(item); }
   // Held items find their measure through the holder's own.
   TQSMeasure* OwnerMeasure() const override { return GetMeasure(); }
+  TQSScore* ItemsGoingTo() const override { return Owner() ? Owner()->ItemsGoingTo() : nullptr; }
 
  protected:
   // The record: the field block, then the item list.

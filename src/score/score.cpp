@@ -100,7 +100,30 @@ void TQSScore::FireQuietly(const TNotifyEvent& event, TObject* sender) noexcept 
   }
 }
 
+void TQSScore::ChangeBegins() noexcept {
+  std::lock_guard lock(readLock_);
+  settled_ = false;
+}
+
+void TQSScore::Settle() noexcept {
+  std::lock_guard lock(readLock_);
+  if (!settled_) ++settlings_;
+  settled_ = true;
+}
+
+void TQSScore::LayoutBegins() noexcept {
+  ChangeBegins();
+  layoutOutdated_ = false;
+  ++layoutRunning_;
+}
+
+void TQSScore::LayoutEnds(bool completed) noexcept {
+  // A pass that failed leaves the settling to the next one.
+  if (--layoutRunning_ == 0 && completed && !layoutOutdated_) Settle();
+}
+
 void TQSScore::ObjectGoing(TObject* object) noexcept {
+  ChangeBegins();
   layoutOutdated_ = true;
   for (TQSWindowLink* view : windows_) {
     try {
@@ -229,6 +252,7 @@ TQSPiece* TQSScore::GetPiece(int index) const { return At(pieces_, index); }
 
 void TQSScore::AppendPiece(TQSPiece* piece) {
   if (RegistrationSuspended) return;
+  ChangeBegins();
   AppendNumbered(pieces_, piece);
   FireAddItemQuietly(piece);
 }
@@ -286,6 +310,7 @@ bool Listed(const TQSScore* score, const TQSVoice* voice) {
 }  // namespace
 
 void TQSWindowLink::ObjectGoing(TObject* object) {
+  if (PlayControl) PlayControl->ObjectGoing(object);
   TQSCursorPosition& c = CursorPosition;
   // One index less where an earlier sibling in the cursor's container goes.
   auto shift = [](int32_t& index, int going) {
@@ -449,6 +474,9 @@ void TQSScore::EndUpdate() {
     if (w->PagesRepaintPending) w->InvalidatePagesFrom(w->PagesRepaintFrom);
     if (w->RulersRepaintPending) w->InvalidateRulers();
   }
+  // What changed under the lock needs no layout, or has it now; what went
+  // without one waits for the next pass.
+  if (!layoutRunning_ && !layoutOutdated_ && PendingStartPage < 0) Settle();
 }
 
 void TQSScore::EndUpdateAfterFailedRead() {
@@ -471,9 +499,14 @@ void TQSScore::Recalculate(int fromPage, int /*unused*/) {
     return;
   }
   if (LayoutPass) {
-    // The pass builds every page it touches anew from what is there now.
-    layoutOutdated_ = false;
-    LayoutPass(*this, fromPage);
+    LayoutBegins();
+    try {
+      LayoutPass(*this, fromPage);
+    } catch (...) {
+      LayoutEnds(false);
+      throw;
+    }
+    LayoutEnds(true);
   }
   PendingStartPage = -1;
 }
@@ -502,6 +535,7 @@ void TQSScore::RecalculatePiece(int pieceIndex) {
 }
 
 void TQSScore::ClearLayout() {
+  ChangeBegins();
   for (TQSPiece* piece : pieces_) {
     piece->ForgetLayout();
     piece->Visits.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -170,8 +171,8 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // Each is called only when assigned; the sender comes first.
   TNotifyEvent OnChanged;              // the score, a setting or a piece changed
   TNotifyEvent OnAddItem;              // a piece, part, staff or voice was added
-  // A piece, part, staff, voice, measure or column is about to go (see
-  // ObjectGoing).
+  // A piece, part, staff, voice, measure, column or an item of a measure
+  // is about to go (see ObjectGoing).
   TNotifyEvent OnDeleteItem;
   TNotifyEvent OnItemChanged;          // a piece, part, staff or voice changed or was read
   TNotifyEvent OnItemMoved;            // a piece, part, staff or voice moved in its list
@@ -196,15 +197,45 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   void FireAddItemQuietly(TObject* sender) noexcept { FireQuietly(OnAddItem, sender); }
   void FireItemChangedQuietly(TObject* sender) noexcept { FireQuietly(OnItemChanged, sender); }
   // The one way whoever holds a pointer into the score hears that a piece,
-  // part, staff, voice, measure or column goes, called before its memory
-  // does: the laid-out pages are out of date from then on, every attached
-  // view lets go of what it holds (its selection, grabbed elements and
-  // edited text) and moves its cursor past what goes, and then the host
-  // hears it through OnDeleteItem (ignoring an error its handler raises).
+  // part, staff, voice, measure, column or an item of a measure (a note, a
+  // rest, what is attached to them) goes, called before its memory does:
+  // a change begins (see ReadSettled), the laid-out pages are out of date
+  // from then on, every attached view lets go of what it holds (its
+  // selection, grabbed elements and edited text; of an item, what names
+  // it) and moves its cursor past what goes, its playback ends what sounds
+  // of it, and then the host hears it through OnDeleteItem (ignoring an
+  // error its handler raises). The items of a measure that goes are not
+  // told one by one: the measure's own word covers them.
   void ObjectGoing(TObject* object) noexcept;
   // The laid-out pages may name objects freed since the last layout pass:
   // nothing reads them until the next pass has run.
   bool LayoutOutdated() const { return layoutOutdated_; }
+  // Every change runs on the window thread; playback reads the score and
+  // its layout on a thread of its own, and only while the score is
+  // settled: from the end of a layout pass (or of the outermost update
+  // lock, when nothing went meanwhile) until the next change begins. A
+  // change begins with an undo or redo record, an update lock, a layout
+  // pass, a piece that comes and anything that goes (ObjectGoing); it waits
+  // until a read in progress has ended. ReadSettled runs read under the
+  // score's read lock and tells whether it ran: false while a change is
+  // under way, and the reader tries again later.
+  template <class F>
+  bool ReadSettled(F&& read) const {
+    std::lock_guard lock(readLock_);
+    if (!settled_) return false;
+    read();
+    return true;
+  }
+  void ChangeBegins() noexcept;
+  // A layout pass begins and ends (Recalculate and the pass itself bracket
+  // it; brackets nest): it builds every page it touches anew from what is
+  // there now, the score is changing meanwhile, and settled after the
+  // outermost pass that completed, unless something went since.
+  void LayoutBegins() noexcept;
+  void LayoutEnds(bool completed) noexcept;
+  // How often the score became settled again; read under the read lock (in
+  // ReadSettled), it tells a reader that the layout may be built anew.
+  uint64_t Settlings() const { return settlings_; }
   // The host's answers; 64 and false when it does not answer.
   int GetDinamics(int itemType, int kind);
   bool GetTerms(int kind, const std::vector<std::string>& text, int& value1, int& value2);
@@ -379,7 +410,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // While the lock is held, layout requests only record their start page
   // and the views only note pending repaints; the last EndUpdate runs the
   // layout once and repaints what is pending.
-  void BeginUpdate() { ++updateCount_; }
+  void BeginUpdate() {
+    ChangeBegins();
+    ++updateCount_;
+  }
   void EndUpdate();
   // Ends the update lock of a read that failed: the deferred layout pass is
   // dropped, and no page stays laid out (the pages showed what the read
@@ -615,6 +649,13 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int updateCount_ = 0;
   int undoSuspendCount_ = 0;
   bool layoutOutdated_ = false;
+  // The read lock and the settled state (see ReadSettled), and whether a
+  // layout pass runs (whose own update locks settle nothing).
+  mutable std::mutex readLock_;
+  bool settled_ = true;
+  uint64_t settlings_ = 0;
+  int layoutRunning_ = 0;
+  void Settle() noexcept;
   // Drum lookups: per written key the entries by head index, per played key
   // the entry (indexes into DrumMap; -1 none).
   std::array<std::vector<int>, 128> drumByPitch_;

@@ -36,6 +36,9 @@ class TQSPlayControl {
   virtual void StopPlay() = 0;
   virtual bool IsPlaying() const = 0;
   virtual bool IsRecording() const = 0;
+  // Something of the score goes (see TQSScore::ObjectGoing): what sounds
+  // of it is ended, and playback keeps no pointer to it.
+  virtual void ObjectGoing(TObject* object) { (void)object; }
   // Recording with the record position moving with the clock (not step
   // recording).
   virtual bool IsRealTimeRecording() const = 0;
@@ -120,11 +123,13 @@ class TQSWindowLink {
   virtual void InvalidateRulers() {}
   virtual void InvalidateButtonBar() {}
 
-  // A piece, part, staff, voice, measure or column of the score is about
-  // to go (told through the score's ObjectGoing, before its memory goes and
-  // possibly after what it holds went): the cursor moves to stay on what
-  // it stood on where an earlier sibling goes; a view lets go of every
-  // pointer it keeps into the score and its layout.
+  // A piece, part, staff, voice, measure, column or an item of a measure
+  // is about to go (told through the score's ObjectGoing, before its memory
+  // goes and possibly after what it holds went): the view's playback hears
+  // it; the cursor moves to stay on what it stood on where an earlier
+  // sibling goes; a view lets go of every pointer it keeps into the score
+  // and its layout (of an item, of what names it: its layout elements are
+  // read again only after the next layout pass).
   virtual void ObjectGoing(TObject* object);
   // Ends text editing and empties the selection.
   virtual void ClearSelection() {}

@@ -154,6 +154,12 @@ void TQSWindow::ClearSelection() {
 }
 
 void TQSWindow::ObjectGoing(TObject* object) {
+  if (auto* item = dynamic_cast<TQSItem*>(object)) {
+    // Only the text being edited names the item itself.
+    if (textEditor_->EditedItem() == item) textEditor_->Forget();
+    TQSPageView::ObjectGoing(object);
+    return;
+  }
   textEditor_->Forget();
   TQSPageView::ObjectGoing(object);
   LastAddedElement = GrabbedElement = nullptr;

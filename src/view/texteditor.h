@@ -56,6 +56,8 @@ class TQSTextEditor {
 
   // A text is being edited.
   bool EditingText() const;
+  // The item whose text is being edited; nullptr when none.
+  const TQSItem* EditedItem() const { return editedItem_; }
   // Begins editing the element's text; nullptr ends editing. A lyric or
   // name left empty goes.
   void EditItemText(TQSCalcItem* element);

@@ -59,7 +59,7 @@ struct TVoiceScore : TEditorScore<TEditor> {
     e.Clear();
     e.AddMeasure(this->Measure(0));
     e.AddMeasure(this->Measure(1));
-    for (TQSNote* n : Notes) e.AddNote(n->HeadElement);
+    for (TQSNote* n : Notes) e.AddNote(n);
     e.EndUpdate();
   }
 };

@@ -115,6 +115,36 @@ TEST(Player, StopEndsWhatSounds) {
   EXPECT_EQ(Lines(lines.end() - 4, lines.end()), (Lines{"2500 80 40 00", "2500 80 3C 00", "stop", "cursor 0"}));
 }
 
+// The score changes while it plays: a pass and a change take turns. While
+// the change is under way the walk stands; a note that goes while it
+// sounds is ended at once, and nothing of it is read again (Stop included);
+// laid out again, the walk goes on from where it stood.
+TEST(Player, AChangeOfTheScoreAndThePassesTakeTurns) {
+  TPlayScore s(1);
+  s.Note(s.Measure(0), 0, 256, C5);
+  s.Note(s.Measure(0), 256, 256, E5);
+  s.Layout();
+  TQSVirtualClock clock(false);
+  s.Attach(clock);
+  TQSPlayer player(*s.View, &clock);
+  s.View->Play();
+  clock.WaitForSleepers(1);
+  Step(clock, 100);
+  const Lines begun{"0 B0 07 7F", "0 B0 0A 3F", "0 C0 00 00", "0 90 3C 40"};
+  EXPECT_EQ(s.View->Taken(), begun);
+  s.Score.BeginUpdate();
+  // Far past the second note's time: nothing is played meanwhile.
+  Step(clock, 2000);
+  EXPECT_EQ(s.View->Taken(), begun);
+  s.Measure(0)->ClearVoiceRange(0, 0, 256);
+  s.Score.EndUpdate();
+  s.Layout();
+  Step(clock, 2000);
+  s.View->StopPlay();
+  EXPECT_EQ(s.View->Taken(), (Lines{"0 B0 07 7F", "0 B0 0A 3F", "0 C0 00 00", "0 90 3C 40", "2100 80 3C 00",
+                                    "4001 90 40 40", "4100 80 40 00", "stop", "cursor 0"}));
+}
+
 // Posted ends go through Post; a player destroyed before they arrive
 // leaves them without effect.
 TEST(Player, EndGoesThroughPost) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "score/undo.h"
 #include "score_fixture.h"
 
 using namespace qs;
@@ -358,4 +359,115 @@ TEST(ScoreDocument, ACursorStaysOnWhatItStoodOnWhenAnEarlierSiblingGoes) {
     const TQSCursorPosition& at = view.CursorPosition;
     EXPECT_EQ((std::vector<int>{at.Piece, at.Part, at.Staff, at.Voice}), c.Cursor);
   }
+}
+
+// What goes is told through the score (its playback, then the host) while
+// its memory is still there: a note, a rest and what hangs on them one by
+// one; the items of a measure that goes only by the measure's own word.
+TEST_F(ScoreTest, ItemsThatGoAreToldWhileTheyAreStillThere) {
+  // An item is told from its last destructor: its kind, not its class.
+  const auto what = [](TObject* object) {
+    const auto* item = dynamic_cast<TQSItem*>(object);
+    return item ? "item " + std::to_string(item->ItemType) : std::string(object->ClassName());
+  };
+  struct TTold : TQSPlayControl {
+    std::function<std::string(TObject*)> What;
+    std::vector<std::string> Classes;
+    void Play() override {}
+    void Record() override {}
+    void StopPlay() override {}
+    bool IsPlaying() const override { return false; }
+    bool IsRecording() const override { return false; }
+    bool IsRealTimeRecording() const override { return false; }
+    void LockRecord() override {}
+    void UnlockRecord() override {}
+    void ObjectGoing(TObject* object) override { Classes.push_back(What(object)); }
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TTreeFixture&)> Free;
+    std::vector<std::string> Told;
+  };
+  const TCase cases[] = {
+      {"a note cleared from its voice",
+       [](TTreeFixture& f) {
+         f.Note(0, 128);
+         f.Measure->ClearVoiceRange(0, 0, 128);
+       },
+       {"item 20"}},
+      {"a rest deleted", [](TTreeFixture& f) { delete f.Rest(0, 512); }, {"item 21"}},
+      {"a note and its accidental",
+       [](TTreeFixture& f) { delete CreateItemByKind(kind::Accidental, f.Note(0, 128))->Owner(); },
+       {"item 50", "item 20"}},
+      {"a measure with its notes",
+       [](TTreeFixture& f) {
+         f.Note(0, 128);
+         f.Rest(128, 384);
+         delete f.Measure;
+       },
+       {"TQSMeasure"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTreeFixture f;
+    TFakeView view;
+    TTold told;
+    told.What = what;
+    view.PlayControl = &told;
+    f.Score.AttachWindow(&view);
+    std::vector<std::string> host;
+    f.Score.OnDeleteItem = [&](TObject* object) { host.push_back(what(object)); };
+    c.Free(f);
+    EXPECT_EQ(told.Classes, c.Told);
+    EXPECT_EQ(host, c.Told);
+    f.Score.OnDeleteItem = nullptr;
+    f.Score.DetachWindow(&view);
+  }
+}
+
+// Another thread reads the score only while it is settled: every change
+// unsettles it before it begins, and a layout pass, or the last update lock
+// when nothing went under it, settles it again.
+TEST_F(ScoreTest, ChangesUnsettleTheScoreUntilItIsLaidOut) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TTreeFixture&)> Change;
+  };
+  const TCase cases[] = {
+      {"an undo record", [](TTreeFixture& f) { f.Score.BeginUndo(undoaction::SelectionDeleted, ""); }},
+      {"a redo record", [](TTreeFixture& f) { f.Score.BeginRedo(undoaction::SelectionDeleted, ""); }},
+      {"an update lock", [](TTreeFixture& f) { f.Score.BeginUpdate(); }},
+      {"a piece that comes", [](TTreeFixture& f) { new TQSPiece(&f.Score); }},
+      {"a note that goes", [](TTreeFixture& f) { delete f.Note(0, 128); }},
+      {"a voice that goes", [](TTreeFixture& f) { delete f.Staff->NewVoice(); }},
+  };
+  const auto settled = [](const TQSScore& score) { return score.ReadSettled([] {}); };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTreeFixture f;
+    bool settledInPass = true;
+    f.Score.LayoutPass = [&](TQSScore& score, int) { settledInPass = settled(score); };
+    f.Score.Recalculate(0);
+    ASSERT_TRUE(settled(f.Score));
+    c.Change(f);
+    EXPECT_FALSE(settled(f.Score));
+    while (f.Score.Updating()) f.Score.EndUpdate();
+    f.Score.Recalculate(0);
+    EXPECT_FALSE(settledInPass);
+    EXPECT_TRUE(settled(f.Score));
+  }
+  // The last update lock settles what needs no layout; what went under it
+  // waits for the layout pass.
+  TTreeFixture f;
+  f.Score.BeginUpdate();
+  f.Score.EndUpdate();
+  EXPECT_TRUE(settled(f.Score));
+  delete f.Note(0, 128);
+  EXPECT_FALSE(settled(f.Score));
+  f.Score.LayoutPass = [](TQSScore&, int) {};
+  f.Score.Recalculate(0);
+  f.Score.BeginUpdate();
+  delete f.Note(0, 128);
+  f.Score.EndUpdate();
+  EXPECT_FALSE(settled(f.Score));
 }
