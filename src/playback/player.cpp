@@ -103,6 +103,7 @@ void TQSPlayer::Play() {
   if (!score) return;
   if (playing_ || recording_) StopPlay();
   Join(playThread_);
+  view_.Score->SettleBeforeReading();
   if (!view_.OnPlayShort || !view_.OnPlayLong) return;
   {
     std::lock_guard lock(playLock_);
@@ -365,6 +366,7 @@ void TQSPlayer::Record() {
   if (!view_.Score) return;
   if (playing_ || recording_) StopPlay();
   Join(recordThread_);
+  view_.Score->SettleBeforeReading();
   {
     std::lock_guard lock(recordLock_);
     recordTickLength_ = TickLengthFor(TempoAtCursor(), view_.TempoScale);

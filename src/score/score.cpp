@@ -111,6 +111,18 @@ void TQSScore::Settle() noexcept {
   settled_ = true;
 }
 
+void TQSScore::SettleBeforeReading() {
+  if (updateCount_ > 0 || layoutRunning_ > 0) return;
+  {
+    std::lock_guard lock(readLock_);
+    if (settled_) return;
+  }
+  if ((layoutOutdated_ || PendingStartPage >= 0) && LayoutPass)
+    Recalculate(0);
+  else if (!layoutOutdated_)
+    Settle();
+}
+
 void TQSScore::LayoutBegins() noexcept {
   ChangeBegins();
   layoutOutdated_ = false;

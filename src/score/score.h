@@ -227,6 +227,11 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
     return true;
   }
   void ChangeBegins() noexcept;
+  // Called on the window thread before a reader starts (playback, a WAVE
+  // export): a score left unsettled by a change that is over is laid out
+  // (when something went or a pass is pending) or settled, so that the
+  // reader never waits for a pass that nothing would start.
+  void SettleBeforeReading();
   // A layout pass begins and ends (Recalculate and the pass itself bracket
   // it; brackets nest): it builds every page it touches anew from what is
   // there now, the score is changing meanwhile, and settled after the

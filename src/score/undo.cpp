@@ -47,7 +47,6 @@ TQSUndoRecord* TQSScore::GetUndoRecord(int index) const { return RecordAt(UndoLi
 TQSUndoRecord* TQSScore::GetRedoRecord(int index) const { return RecordAt(RedoList, index); }
 
 TQSUndoRecord* TQSScore::BeginUndo(uint8_t action, const std::string& caption) {
-  ChangeBegins();
   if (UndoSuspended()) return nullptr;
   if (!RedoList.empty()) {
     ClearRedo();
@@ -57,7 +56,6 @@ TQSUndoRecord* TQSScore::BeginUndo(uint8_t action, const std::string& caption) {
 }
 
 TQSUndoRecord* TQSScore::BeginMirrorUndo(uint8_t action, const std::string& caption) {
-  ChangeBegins();
   if (UndoSuspended()) return nullptr;
   std::unique_ptr<TQSUndoRecord> record = NewRecord(action, caption);
   if (!record) return nullptr;
@@ -71,7 +69,6 @@ TQSUndoRecord* TQSScore::BeginMirrorUndo(uint8_t action, const std::string& capt
 }
 
 TQSUndoRecord* TQSScore::BeginRedo(uint8_t action, const std::string& caption) {
-  ChangeBegins();
   std::unique_ptr<TQSUndoRecord> record = NewRecord(action, caption);
   if (!record) return nullptr;
   while (RedoCount() >= MaxUndo && RedoCount() > 0) RedoList.erase(RedoList.begin());

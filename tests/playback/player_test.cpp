@@ -11,6 +11,7 @@
 #include "playback/playclock.h"
 #include "playback/player.h"
 #include "playback/recordinput.h"
+#include "score/undo.h"
 #include "walk_fixture.h"
 
 namespace qs::test {
@@ -143,6 +144,26 @@ TEST(Player, AChangeOfTheScoreAndThePassesTakeTurns) {
   s.View->StopPlay();
   EXPECT_EQ(s.View->Taken(), (Lines{"0 B0 07 7F", "0 B0 0A 3F", "0 C0 00 00", "0 90 3C 40", "2100 80 3C 00",
                                     "4001 90 40 40", "4100 80 40 00", "stop", "cursor 0"}));
+}
+
+// Playback that starts after a change that left the score unsettled (a
+// note went, and no pass has run since; a part muted under an undo record)
+// plays at once: nothing waits for a pass that no one would start.
+TEST(Player, PlayAfterAChangeWithoutAPassPlays) {
+  TPlayScore s(1);
+  s.Note(s.Measure(0), 0, 256, C5);
+  TQSNote* going = s.Note(s.Measure(0), 256, 256, E5);
+  s.Layout();
+  delete going;
+  s.Score.BeginUndo(undoaction::ContainerSettingsChanged, "");
+  TQSVirtualClock clock(false);
+  s.Attach(clock);
+  TQSPlayer player(*s.View, &clock);
+  s.View->Play();
+  clock.WaitForSleepers(1);
+  Step(clock, 100);
+  EXPECT_EQ(s.View->Taken(), (Lines{"0 B0 07 7F", "0 B0 0A 3F", "0 C0 00 00", "0 90 3C 40"}));
+  s.View->StopPlay();
 }
 
 // Posted ends go through Post; a player destroyed before they arrive

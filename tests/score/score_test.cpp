@@ -426,16 +426,16 @@ TEST_F(ScoreTest, ItemsThatGoAreToldWhileTheyAreStillThere) {
 }
 
 // Another thread reads the score only while it is settled: every change
-// unsettles it before it begins, and a layout pass, or the last update lock
-// when nothing went under it, settles it again.
+// that frees, adds or lays out unsettles it before it begins, and a layout
+// pass, or the last update lock when nothing went under it, settles it
+// again. An undo record alone does not: a setting changed under it (a part
+// muted while it plays) needs no layout pass, which would never come.
 TEST_F(ScoreTest, ChangesUnsettleTheScoreUntilItIsLaidOut) {
   struct TCase {
     const char* Name;
     std::function<void(TTreeFixture&)> Change;
   };
   const TCase cases[] = {
-      {"an undo record", [](TTreeFixture& f) { f.Score.BeginUndo(undoaction::SelectionDeleted, ""); }},
-      {"a redo record", [](TTreeFixture& f) { f.Score.BeginRedo(undoaction::SelectionDeleted, ""); }},
       {"an update lock", [](TTreeFixture& f) { f.Score.BeginUpdate(); }},
       {"a piece that comes", [](TTreeFixture& f) { new TQSPiece(&f.Score); }},
       {"a note that goes", [](TTreeFixture& f) { delete f.Note(0, 128); }},
@@ -461,6 +461,8 @@ TEST_F(ScoreTest, ChangesUnsettleTheScoreUntilItIsLaidOut) {
   TTreeFixture f;
   f.Score.BeginUpdate();
   f.Score.EndUpdate();
+  EXPECT_TRUE(settled(f.Score));
+  f.Score.BeginUndo(undoaction::SelectionDeleted, "");
   EXPECT_TRUE(settled(f.Score));
   delete f.Note(0, 128);
   EXPECT_FALSE(settled(f.Score));
