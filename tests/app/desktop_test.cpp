@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/commandareas.h"
+#include "common/idle_play_control.h"
 #include "app/actionstates.h"
 #include "app/commands.h"
 #include "app/fileeditor.h"
@@ -158,17 +159,11 @@ TEST(ActionStates, TheRulesOfPlaybackAndOfDeletingFollowTheDocument) {
 }
 
 // A player that says it plays or records.
-class TPlayingControl : public TQSPlayControl {
+class TPlayingControl : public qs::test::TIdlePlayControl {
  public:
   explicit TPlayingControl(bool recording) : recording_(recording) {}
-  void Play() override {}
-  void Record() override {}
-  void StopPlay() override {}
   bool IsPlaying() const override { return !recording_; }
   bool IsRecording() const override { return recording_; }
-  bool IsRealTimeRecording() const override { return false; }
-  void LockRecord() override {}
-  void UnlockRecord() override {}
 
  private:
   bool recording_;

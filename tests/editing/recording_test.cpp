@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../layout/content_fixture.h"
+#include "common/idle_play_control.h"
 #include "editing/recording.h"
 
 namespace qs::test {
@@ -12,13 +13,9 @@ namespace {
 // A view with a recording state and a record lock that counts.
 class TRecordView : public TRecordingView {
  public:
-  struct TControl : TQSPlayControl {
+  struct TControl : TIdlePlayControl {
     bool Recording = false, RealTime = true;
     int Locked = 0, MaxLocked = 0;
-    void Play() override {}
-    void Record() override {}
-    void StopPlay() override {}
-    bool IsPlaying() const override { return false; }
     bool IsRecording() const override { return Recording; }
     bool IsRealTimeRecording() const override { return Recording && RealTime; }
     void LockRecord() override { MaxLocked = std::max(MaxLocked, ++Locked); }

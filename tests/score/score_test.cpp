@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "common/idle_play_control.h"
 #include "score/undo.h"
 #include "score_fixture.h"
 
@@ -370,17 +371,9 @@ TEST_F(ScoreTest, ItemsThatGoAreToldWhileTheyAreStillThere) {
     const auto* item = dynamic_cast<TQSItem*>(object);
     return item ? "item " + std::to_string(item->ItemType) : std::string(object->ClassName());
   };
-  struct TTold : TQSPlayControl {
+  struct TTold : TIdlePlayControl {
     std::function<std::string(TObject*)> What;
     std::vector<std::string> Classes;
-    void Play() override {}
-    void Record() override {}
-    void StopPlay() override {}
-    bool IsPlaying() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsRealTimeRecording() const override { return false; }
-    void LockRecord() override {}
-    void UnlockRecord() override {}
     void ObjectGoing(TObject* object) override { Classes.push_back(What(object)); }
   };
   struct TCase {

@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 
+#include "common/idle_play_control.h"
 #include "editing/deletion.h"
 #include "view_fixture.h"
 #include "platform/forms.h"
@@ -303,16 +304,8 @@ TEST_F(ViewNavigation, DeleteAndBackspaceDeleteTheSelectionElseBackspaceStepsBac
 // The real-time view's Go to beginning and Go to end move the play
 // position: to 0, and to the start of the last measure played.
 TEST_F(ViewNavigation, TheRealTimeViewSeeksInsteadOfMovingTheCursor) {
-  struct TSeeks : TQSPlayControl {
+  struct TSeeks : TIdlePlayControl {
     std::vector<double> Times;
-    void Play() override {}
-    void Record() override {}
-    void StopPlay() override {}
-    bool IsPlaying() const override { return false; }
-    bool IsRecording() const override { return false; }
-    bool IsRealTimeRecording() const override { return false; }
-    void LockRecord() override {}
-    void UnlockRecord() override {}
     void SeekPlayTime(double ms) override { Times.push_back(ms); }
   } seeks;
   View->PlayControl = &seeks;
