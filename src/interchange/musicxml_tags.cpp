@@ -578,7 +578,7 @@ class TScanner {
   // The end of the name at p when it is the given name; npos otherwise.
   size_t SameNameEnd(size_t p, std::string_view name) const {
     const size_t end = p + name.size();
-    if (end >= doc_.size() || !HasClass(doc_[end], cNameEnd) || doc_.compare(p, name.size(), name) != 0)
+    if (end >= doc_.size() || !HasClass(doc_[end], cNameEnd) || std::memcmp(doc_.data() + p, name.data(), name.size()) != 0)
       return std::string::npos;
     return end;
   }
@@ -594,7 +594,8 @@ class TScanner {
     // Nearly every closing tag repeats its element's name as it stands:
     // that is compared at once, without scanning the name first.
     size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, list_.Tags[open_.back()].Name());
-    if (end == std::string::npos) end = NameEnd(pos + 2);
+    const bool same = end != std::string::npos;
+    if (!same) end = NameEnd(pos + 2);
     std::string_view name = std::string_view(doc_).substr(pos + 2, end - pos - 2);
     size_t gt = SkipBlanks(end);
     if (gt >= doc_.size()) Truncated(pos);
@@ -605,7 +606,7 @@ class TScanner {
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
     TQSTag& top = list_.Tags[open_.back()];
-    if (!EqualNoCase(name, top.Name()))
+    if (!same && !EqualNoCase(name, top.Name()))
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
                   static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
                   list_.LineOf(top)));
