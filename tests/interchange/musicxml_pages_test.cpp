@@ -887,6 +887,32 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   }
 }
 
+// The same madrigal on pages a little shorter each time: what a page closes
+// up to keep the file's systems may hang the last staff's words into the
+// bottom margin, never further than its middle.
+TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  for (int height = 2800; height >= 2620; height -= 6) {
+    SCOPED_TRACE(height);
+    auto score = std::make_unique<TQSScore>();
+    score->Page.Fields.Width = 2100.0L;
+    score->Page.Fields.Height = static_cast<long double>(height);
+    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ImportMusicXml(*score, s);
+    LayoutScore(*score, 0);
+    const long double margin = score->Page.Tenths(TQSPage::dBottomMargin).Value();
+    for (int p = 0; p < score->LaidOutPages; ++p) {
+      const TQSCalcPage& page = *score->LayoutPages.At(p);
+      const int limit = page.Systems.At(page.SystemCount - 1)->LowerBound;
+      const int lowest = static_cast<int>(limit + limit * margin / (height - margin) / 2) + 1;
+      ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (e.Box.Bottom > e.Box.Top) EXPECT_LE(e.Box.Bottom, lowest) << "page " << p + 1;
+      });
+    }
+  }
+}
+
 // Pieces whose files break their systems end with a last system as wide
 // as the file sets it: one as wide as the file's other systems ends at the
 // right margin as they do, and a short one keeps its music at its natural
