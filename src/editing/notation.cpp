@@ -4,11 +4,13 @@
 
 #include "editing/selection.h"
 #include "editing/transpose.h"
+#include "layout/dynamics.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/legacyreader.h"
 #include "score/part.h"
+#include "score/undo.h"
 
 namespace qs {
 
@@ -427,6 +429,14 @@ void ChangeFret(TQSScore& score, uint8_t up) {
     c.Changed = true;
   }
   Finish(c, true);
+}
+
+void CalcSelectedVelocities(TQSScore& score) {
+  TQSSelectionCommand c(score, undoaction::PropertiesChanged);
+  if (!c.HasView()) return;
+  c.Gather(false, true);
+  // A velocity changes no layout: the score tells its change itself.
+  CalcVelocity(score, c.Work, [&c](TQSNote& note) { c.SaveItem(&note); });
 }
 
 }  // namespace qs

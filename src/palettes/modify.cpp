@@ -376,7 +376,7 @@ void TFModify::RunCommand(TButton b) {
     case B::bPlaybackEditor: return host_->TogglePlaybackEditor();
     case B::bVelocityEditor: return host_->ToggleVelocityEditor();
     case B::bCalcEffects: return CalcEffects(s, SelectedItems(s));
-    case B::bCalcVelocity: return CalcVelocity(s, SelectedItems(s));
+    case B::bCalcVelocity: return CalcSelectedVelocities(s);
     default: return;
   }
 }
