@@ -24,13 +24,13 @@
 #include "common/temp_folder.h"
 #include "chords/chordname.h"
 #include "../common/layout_boxes.h"
+#include "../common/painted_ink.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "layout/metrics.h"
 #include "platform/bitmap.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
-#include "platform/glyphink.h"
 #include "platform/imagedecode.h"
 #include "platform/imagefile.h"
 #include "platform/musicglyphs.h"
@@ -352,22 +352,6 @@ TEST(EngravingEndToEnd, WordsChordSymbolsVersesAndDynamicsKeepApart) {
     for (const TRect& v : verses) EXPECT_FALSE(test::Overlap(d, v)) << "a dynamic among the syllables";
 }
 
-// The ink a text operation paints, in device pixels: the outlines of its
-// characters side by side from its cell's top left.
-TRect InkOfText(const TCanvasOp& o) {
-  const int baseline = o.Points[0].Y + GetTextMetrics(o.Font).Ascent;
-  TRect ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  int x = o.Points[0].X;
-  for (char16_t ch : o.Text) {
-    const TRect g = GlyphInk(o.Font, ch);
-    if (g.Right > g.Left)
-      ink = {std::min(ink.Left, x + g.Left), std::min(ink.Top, baseline + g.Top), std::max(ink.Right, x + g.Right),
-             std::max(ink.Bottom, baseline + g.Bottom)};
-    x += CharWidth(o.Font, ch);
-  }
-  return ink;
-}
-
 // Chord symbols stand clear of what the notes draw, as painted: heads,
 // flags, grace notes, accidentals, stems and ledger lines. Each symbol is
 // painted in a colour of its own to tell its ink from the notes'.
@@ -402,8 +386,8 @@ TEST(EngravingEndToEnd, ChordSymbolsStandClearOfTheNotes) {
       std::vector<TRect> chords, notes;
       for (const TCanvasOp& o : rec.Recorder->CanvasOps()) {
         if (o.Kind == TCanvasOpKind::Text && !o.Text.empty()) {
-          if (o.Font.Color == kMarked) chords.push_back(InkOfText(o));
-          else if (o.Font.Name == MusicFontName) notes.push_back(InkOfText(o));
+          if (o.Font.Color == kMarked) chords.push_back(test::InkOfText(o));
+          else if (o.Font.Name == MusicFontName) notes.push_back(test::InkOfText(o));
         } else if ((o.Kind == TCanvasOpKind::Line || o.Kind == TCanvasOpKind::Polygon) && !o.Points.empty()) {
           // Ledger lines and stems: short lines and thin shapes, not the
           // staff's lines nor beams.
