@@ -38,6 +38,9 @@ void ChangeFret(TQSScore& score, uint8_t up);
 // "Velocity calculate": the velocity of each selected note from the
 // dynamics in force, one undo step when any changes.
 void CalcSelectedVelocities(TQSScore& score);
+// "Effects calculate": the playback effects of the selected notes' marks
+// and grace groups, one undo step.
+void CalcSelectedEffects(TQSScore& score);
 
 // A note's stem length grown by step away from its head (stem down: +step,
 // stem up: -step), never below 0.

@@ -1390,7 +1390,7 @@ class TWriter {
         lines.push_back("<slur" + Attr("type", start ? "start" : "stop") + Attr("number", 1) +
                         (start ? Attr("placement", l->IsBelow() ? "below" : "above") : std::string()) + "/>");
     }
-    std::vector<std::string> articulations, ornaments;
+    std::vector<std::string> articulations, ornaments, technical;
     if (!grace)
       for (std::string& l : NestedTupletElements(sv, position, n.Fields.RealLength)) lines.push_back(std::move(l));
     if (!grace)
@@ -1414,17 +1414,24 @@ class TWriter {
           lines.push_back("<arpeggiate" + ArrowAttr(m->Fields.Style & TQSMark::kArpeggioArrowMask) + "/>");
         else if (item->ItemType == kind::Tremolo && m->Fields.Value > 0)
           ornaments.push_back(TremoloElement(*m, (m->Fields.Style & TQSMark::kStyleAttached) ? "single" : "start"));
+        else if (item->ItemType == kind::Bowing)
+          technical.push_back(m->Fields.Kind == 0 ? "<up-bow/>" : "<down-bow/>");
+        else if (item->ItemType == kind::Finger && m->Fields.Kind <= 5)  // the fingers; not the plucking letters
+          technical.push_back("<fingering>" + std::to_string(m->Fields.Kind) + "</fingering>");
       }
     // The note after the first of a tremolo between two notes ends it.
     if (!grace)
       if (const TQSMark* t = TremoloEndingAt(sv, position)) ornaments.push_back(TremoloElement(*t, "stop"));
     if (!grace && (n.Fields.TabFret > 0)) {
-      lines.push_back("<technical>");
       // The file counts strings from the highest, the score from the lowest.
       const TQSStaff* staff = part_->GetStaff(StaffOf(n.Fields.StaffVoice));
       const int lines0 = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;
-      lines.push_back("\t<string>" + std::to_string(std::max(lines0 - n.Fields.TabString, 1)) + "</string>");
-      lines.push_back("\t<fret>" + std::to_string(n.Fields.TabFret - 1) + "</fret>");
+      technical.push_back("<string>" + std::to_string(std::max(lines0 - n.Fields.TabString, 1)) + "</string>");
+      technical.push_back("<fret>" + std::to_string(n.Fields.TabFret - 1) + "</fret>");
+    }
+    if (!technical.empty()) {
+      lines.push_back("<technical>");
+      for (const std::string& t : technical) lines.push_back("\t" + t);
       lines.push_back("</technical>");
     }
     if (!ornaments.empty()) {

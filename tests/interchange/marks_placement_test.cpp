@@ -168,7 +168,7 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 487257737205352162u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 8968749183443503170u},
       {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
       {"markers", ImportMidiBytes(Markers(3000)), 7954436963666987394u},
   };
