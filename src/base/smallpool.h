@@ -10,6 +10,7 @@
 // Safe to call from any thread. Under AddressSanitizer the general heap is
 // used instead, so that use after free stays detectable.
 #include <cstddef>
+#include <new>
 
 namespace qs {
 
@@ -28,6 +29,28 @@ void SmallPoolFree(void* block, std::size_t size) noexcept;
 struct TSmallPooled {
   static void* operator new(std::size_t size) { return SmallPoolAllocate(size); }
   static void operator delete(void* block, std::size_t size) noexcept { SmallPoolFree(block, size); }
+};
+
+// An allocator for node-based containers (maps, sets) whose nodes are many
+// and small: they come from the pool as the items do, so that a large
+// import's hundreds of thousands of nodes touch a few huge pages instead of
+// thousands of small ones, and cost a few instructions each to make and
+// free. Larger blocks (a hash table's bucket list) come from the heap.
+template <class T>
+struct TSmallPoolAllocator {
+  using value_type = T;
+  TSmallPoolAllocator() = default;
+  template <class U>
+  TSmallPoolAllocator(const TSmallPoolAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(SmallPoolAllocate(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) noexcept { SmallPoolFree(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TSmallPoolAllocator<U>&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace qs

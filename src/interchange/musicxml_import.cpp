@@ -363,6 +363,10 @@ void ImportMusicXml(TQSScore& score, TStream& stream) {
     if (rows.empty()) rows.push_back(0);
     rows[0] = static_cast<int16_t>(rows[0] + 160);
     mxml::TImportData data;
+    // A record for every note and rest: room for them at once rather than
+    // a table grown and rehashed a dozen times.
+    data.Items.reserve(static_cast<size_t>(std::count_if(
+        tags.Tags.begin(), tags.Tags.end(), [](const TQSTag& t) { return t.Code == mx::Note && !t.IsAttribute; })));
     {
       mxml::TReader reader(score, *piece, tags, data);
       reader.Run(root + 1);

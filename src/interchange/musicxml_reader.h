@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/smallpool.h"
+
 namespace qs {
 
 class TQSScore;
@@ -49,19 +51,26 @@ struct TItemInfo {
   uint8_t AccidentalEnclosure = 0;
 };
 
+// What the reader notes about items, a node for each: their nodes come
+// from the pool of small objects.
+template <class K, class V>
+using TItemMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, TSmallPoolAllocator<std::pair<const K, V>>>;
+template <class K>
+using TItemSet = std::unordered_set<K, std::hash<K>, std::equal_to<K>, TSmallPoolAllocator<K>>;
+
 struct TImportData {
-  std::unordered_map<TQSItem*, TItemInfo> Items;
+  TItemMap<TQSItem*, TItemInfo> Items;
   // Slur ends: the note at which each slur stops.
-  std::unordered_map<TQSLiga*, TQSNote*> SlurEnds;
+  TItemMap<TQSLiga*, TQSNote*> SlurEnds;
   // Slurs whose side the file chose.
-  std::unordered_set<TQSLiga*> PlacedSlurs;
+  TItemSet<TQSLiga*> PlacedSlurs;
   // The staff (index) of directions on a staff other than the first.
-  std::unordered_map<TQSItem*, int> DirectionStaff;
+  TItemMap<TQSItem*, int> DirectionStaff;
   // Signs at notes that the file places below them (the others stand
   // above).
-  std::unordered_set<TQSItem*> BelowNotes;
+  TItemSet<TQSItem*> BelowNotes;
   // Signs at notes whose side (above or below) the file gives.
-  std::unordered_set<TQSItem*> PlacedSigns;
+  TItemSet<TQSItem*> PlacedSigns;
   // The length in ticks of each measure as the file gives it, per part
   // index and measure index.
   std::vector<std::vector<int>> MeasureLengths;

@@ -269,11 +269,12 @@ int CompareNoCase(std::string_view a, std::string_view b) {
 // tag.
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char ca = static_cast<unsigned char>(a[i]);
-    if (ca >= 'A' && ca <= 'Z') ca = static_cast<unsigned char>(ca + 32);
-    if (ca != static_cast<unsigned char>(b[i])) return false;
-  }
+  const auto lower = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+  };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
   return true;
 }
 
@@ -354,10 +355,17 @@ bool HasClass(char c, uint8_t cls) { return (kCharClasses[static_cast<unsigned c
 
 bool IsBlank(char c) { return HasClass(c, cBlank); }
 
-// Whether a text holds a line end, a tabulator or a reference.
+// Whether a text holds a line end, a tabulator or a reference. A document's
+// indentation makes most texts runs of spaces: those go eight at a time.
 bool NeedsCleaning(std::string_view raw) {
-  for (char c : raw)
-    if (HasClass(c, cCleaning)) return true;
+  constexpr uint64_t kSpaces = 0x2020202020202020ull;
+  size_t i = 0;
+  for (uint64_t word; i + 8 <= raw.size(); i += 8) {
+    std::memcpy(&word, raw.data() + i, 8);
+    if (word != kSpaces) break;
+  }
+  for (; i < raw.size(); ++i)
+    if (HasClass(raw[i], cCleaning)) return true;
   return false;
 }
 
@@ -567,6 +575,13 @@ class TScanner {
     while (p < doc_.size() && !HasClass(doc_[p], cNameEnd)) ++p;
     return p;
   }
+  // The end of the name at p when it is the given name; npos otherwise.
+  size_t SameNameEnd(size_t p, std::string_view name) const {
+    const size_t end = p + name.size();
+    if (end >= doc_.size() || !HasClass(doc_[end], cNameEnd) || std::memcmp(doc_.data() + p, name.data(), name.size()) != 0)
+      return std::string::npos;
+    return end;
+  }
   size_t SkipBlanks(size_t p) const {
     while (p < doc_.size() && IsBlank(doc_[p])) ++p;
     return p;
@@ -576,7 +591,11 @@ class TScanner {
   }
 
   size_t ClosingTag(size_t pos) {
-    size_t end = NameEnd(pos + 2);
+    // Nearly every closing tag repeats its element's name as it stands:
+    // that is compared at once, without scanning the name first.
+    size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, list_.Tags[open_.back()].Name());
+    const bool same = end != std::string::npos;
+    if (!same) end = NameEnd(pos + 2);
     std::string_view name = std::string_view(doc_).substr(pos + 2, end - pos - 2);
     size_t gt = SkipBlanks(end);
     if (gt >= doc_.size()) Truncated(pos);
@@ -587,7 +606,7 @@ class TScanner {
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
     TQSTag& top = list_.Tags[open_.back()];
-    if (!EqualNoCase(name, top.Name()))
+    if (!same && !EqualNoCase(name, top.Name()))
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
                   static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
                   list_.LineOf(top)));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "base/smallpool.h"
@@ -86,4 +87,37 @@ TEST(SmallPool, ThreadsShareThePool) {
       }
     });
   for (auto& th : threads) th.join();
+}
+
+// A hash map whose nodes and bucket lists come through the pool's
+// allocator keeps every entry while it grows, loses some and grows again,
+// beside other blocks of the pool that keep their bytes.
+TEST(SmallPool, AllocatorServesHashMaps) {
+  using TMap = std::unordered_map<int, std::uint64_t, std::hash<int>, std::equal_to<int>,
+                                  TSmallPoolAllocator<std::pair<const int, std::uint64_t>>>;
+  TMap map;
+  std::vector<Block> beside;
+  for (int i = 0; i < 60000; ++i) {
+    map[i] = static_cast<std::uint64_t>(i) * 2654435761u;
+    if (i % 1000 == 0) {
+      beside.push_back({static_cast<unsigned char*>(SmallPoolAllocate(48)), 48, static_cast<unsigned char>(i / 1000)});
+      Fill(beside.back());
+    }
+  }
+  for (int i = 0; i < 60000; i += 2) map.erase(i);
+  for (int i = 60000; i < 90000; ++i) map[i] = static_cast<std::uint64_t>(i) * 2654435761u;
+  EXPECT_EQ(map.size(), 60000u);
+  for (int i = 0; i < 90000; ++i) {
+    const auto it = map.find(i);
+    if (i < 60000 && i % 2 == 0) {
+      ASSERT_TRUE(it == map.end()) << i;
+    } else {
+      ASSERT_TRUE(it != map.end()) << i;
+      ASSERT_EQ(it->second, static_cast<std::uint64_t>(i) * 2654435761u) << i;
+    }
+  }
+  for (const Block& b : beside) {
+    EXPECT_TRUE(Intact(b));
+    SmallPoolFree(b.p, b.size);
+  }
 }

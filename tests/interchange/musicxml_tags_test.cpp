@@ -94,6 +94,11 @@ TEST(MusicXmlTags, RecordsAndDepths) {
       {"<t>\r\n  a&amp;b\tc\n</t>", "0 t=  a&bc;"},
       {"<t>ab<!-- c -->cd<![CDATA[e\n]]>\n</t>", "0 t=abcde\n;"},
       {"<t a=\"\n x\ty\n\"/>", "0 t=;1@a= xy;"},
+      // Long runs of spaces before a reference or a tabulator.
+      {"<t>\n                &amp;</t>", "0 t=                &;"},
+      {"<t>          \t      x\n</t>", "0 t=                x;"},
+      // A closing tag matches its element's name in any case.
+      {"<Note><B>1</b></NOTE>", "0 Note=;1 B=1;"},
   };
   for (const auto& c : kCases) EXPECT_EQ(Dump(TokenizeMusicXml(c.Xml)), c.Records) << c.Xml;
   // The depth the list gives reaches every record, down to an attribute of
@@ -122,6 +127,8 @@ TEST(MusicXmlTags, BrokenMarkupIsAClearError) {
   } kCases[] = {
       {"<a><b>text", "ends inside <b>"},
       {"<a><b></a></b>", "does not match <b>"},
+      {"<ab></a>", "does not match <ab>"},
+      {"<a></ab>", "does not match <a>"},
       {"</a>", "has no element to close"},
       {"<a></a></a>", "has no element to close"},
       {"<a attr=\"never closed", "ends inside a tag"},
