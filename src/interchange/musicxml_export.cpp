@@ -1154,7 +1154,10 @@ class TWriter {
     Open(4, "pitch");
     Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
     if (alter) Element(5, "alter", alter);
-    Element(5, "octave", std::max(PitchOctave(n.Fields.Pitch) - 1, 0));
+    // The format counts octaves from the C an octave above the lowest one
+    // a note can stand in: a note below it is written in octave -1 rather
+    // than an octave higher than it stands.
+    Element(5, "octave", PitchOctave(n.Fields.Pitch) - 1);
     Close(4, "pitch");
   }
 

@@ -127,8 +127,9 @@ bool TReader::OnAlter(const TQSTag& tag, int parent) {
 bool TReader::OnOctave(const TQSTag& tag, int parent) {
   const std::string_view text = tag.Text;
   if ((parent == Pitch || parent == Unpitched) && notes_.Note) {
-    // Octaves 0-9: the range of written music.
-    int o = std::clamp(NumberOf(text, 5), 0, 9) + 1;
+    // Octaves -1 to 9: the range of written music, the lowest a note of
+    // ours below the format's first C stands in.
+    int o = std::clamp(NumberOf(text, 5), -1, 9) + 1;
     notes_.Note->Fields.Pitch = static_cast<uint8_t>((o << 4) | (notes_.Note->Fields.Pitch & 0x0F));
   }
   return false;

@@ -228,7 +228,7 @@ void TQSPiece::Assign(const TObject& source) {
   ByteTable = src->ByteTable;
   ClearParts();
   ClearColumns();
-  for (TQSPart* part : src->parts_) AddPart()->Assign(*part);
+  for (TQSPart* part : src->parts_) (new TQSPart(this))->Assign(*part);
   for (TQSColumn* column : src->columns_) AddColumn()->Assign(*column);
   score_->FireItemChanged(this);
 }
@@ -240,8 +240,11 @@ void TQSPiece::LoadFromStream(TStream& s) {
     if (r.Has(2)) Name = ReadStreamString(s);
     if (r.Has(3)) {
       const int count = ReadChildCount(s, "Error reading parts");
+      // A part read is no part added: the piece is laid out once it is
+      // whole (a pass over it half read would find the layout records of
+      // the piece that stood at its place before).
       for (int i = 0; i < count; ++i) {
-        AddPart()->LoadFromStream(s);
+        (new TQSPart(this))->LoadFromStream(s);
         EnsureInsideRecord(r);
       }
     }

@@ -119,4 +119,23 @@ TEST_F(CommandUndoTest, ASecondPieceComesAndGoes) {
   ExpectUndoRedo(before);
 }
 
+// Undo of a deleted piece before one that runs on over the page turn:
+// the piece comes back whole before a pass lays it out, where the layout
+// records still tell of the piece that stood at its place.
+TEST_F(CommandUndoTest, APieceBeforeALongOneComesBack) {
+  AddPiece({1}, 1);
+  Layout.AddPiece({1}, 1);
+  TQSPiece* longer = Layout.AddPiece({1}, 80);
+  for (TQSMeasure* m : longer->GetPart(0)->MeasureList())
+    for (int beat = 0; beat < 4; ++beat) Note(m, beat * 128, 128, uint8_t(0x50 + beat));
+  Score.Recalculate(0);
+  View.CursorPosition = {0, 1, 0, 0, 0, 0, 0};
+  Score.ClearUndo();
+  const std::vector<uint8_t> before = Saved();
+  DeletePiece(Score);
+  ASSERT_EQ(Score.PieceCount(), 2);
+  ASSERT_GT(Score.LaidOutPages, 1);
+  ExpectUndoRedo(before);
+}
+
 }  // namespace

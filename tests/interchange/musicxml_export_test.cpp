@@ -6,6 +6,7 @@
 #include "layout/layout.h"
 #include "score/notes.h"
 #include "score/pageobjects.h"
+#include "score/units.h"
 #include "musicxml_support.h"
 
 namespace qs::test {
@@ -203,6 +204,26 @@ TEST(MusicXmlExport, TablatureIsWrittenAsItSoundsWithItsBreathMark) {
   }
   EXPECT_EQ(pitch, "D3");
   EXPECT_EQ(breaths, 1);
+}
+
+// Every octave a note can stand in comes back from an export: the lowest
+// (the B below the lowest C the format counts from, whose octave is -1
+// there) as well as the highest.
+TEST(MusicXmlExport, NotesKeepTheirOctaveFromLowestToHighest) {
+  const uint8_t pitches[] = {MakePitch(0, 6), MakePitch(0, 0), MakePitch(1, 0), MakePitch(5, 0), MakePitch(10, 6)};
+  std::string body;
+  for (size_t i = 0; i < std::size(pitches); ++i)
+    body += R"(<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice>)"
+            R"(<type>eighth</type></note>)";
+  auto first = ImportText(OnePart(Measure1(body)));
+  std::vector<TQSNote*> notes = NotesOf(*LastPiece(*first)->GetPart(0)->GetMeasure(0));
+  ASSERT_EQ(notes.size(), std::size(pitches));
+  for (size_t i = 0; i < notes.size(); ++i) notes[i]->Fields.Pitch = pitches[i];
+  auto second = ImportText(ExportText(*first, *LastPiece(*first)));
+  notes = NotesOf(*LastPiece(*second)->GetPart(0)->GetMeasure(0));
+  ASSERT_EQ(notes.size(), std::size(pitches));
+  for (size_t i = 0; i < notes.size(); ++i)
+    EXPECT_EQ(int(notes[i]->Fields.Pitch), int(pitches[i])) << "note " << i;
 }
 
 // An export longer than the blocks the writer gathers its lines in: every

@@ -489,7 +489,7 @@ TEST(MusicXmlImport, AbsurdNumbersAreClamped) {
   auto notes = NotesOf(*r.M(0));
   ASSERT_EQ(notes.size(), 2u);
   EXPECT_EQ(PitchOctave(notes[0]->Fields.Pitch), 10);
-  EXPECT_EQ(PitchOctave(notes[1]->Fields.Pitch), 1);
+  EXPECT_EQ(PitchOctave(notes[1]->Fields.Pitch), 0);
   EXPECT_EQ(notes[0]->Fields.RealLength, 128);
   EXPECT_TRUE(ItemsOf<TQSMark>(*r.M(0), kind::Tuplet).empty());
   EXPECT_EQ(ItemsOf<TQSMark>(*r.M(0), kind::Key)[0]->Fields.Kind, 7);
