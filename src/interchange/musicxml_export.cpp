@@ -1468,16 +1468,33 @@ class TWriter {
     RegisterSpan(m, position + m.Fields.Value - 1, m.Fields.StaffVoice, false);
   }
 
+  // An accent, or one of the pairs of signs drawn as one (from kind 10, in
+  // pairs above and below): the format writes each sign of a pair.
+  static void AccentSigns(int k, std::vector<std::string>& out) {
+    if (k < 10) {
+      out.push_back(k == 0   ? "<strong-accent" + Attr("type", "up") + "/>"
+                    : k == 1 ? "<strong-accent" + Attr("type", "down") + "/>"
+                             : "<accent" + Attr("placement", "above") + "/>");
+      return;
+    }
+    static const char* kPairs[][2] = {{"tenuto", "staccato"},       {"accent", "staccato"},  {"tenuto", "accent"},
+                                      {"strong-accent", "tenuto"},  {"strong-accent", "staccato"},
+                                      {"staccatissimo", "tenuto"},  {"staccatissimo", "accent"}};
+    const size_t pair = static_cast<size_t>(k - 10) / 2;
+    if (pair >= std::size(kPairs)) return;
+    const std::string placement = Attr("placement", k % 2 ? "below" : "above");
+    for (const char* sign : kPairs[pair])
+      out.push_back(std::string("<") + sign +
+                    (std::string_view(sign) == "strong-accent" ? Attr("type", k % 2 ? "down" : "up") : std::string()) +
+                    placement + "/>");
+  }
+
   void NoteSign(TQSMark& m, int position, TNoteSigns& out) {
     switch (m.ItemType) {
       case kind::Fermata:
         out.Lines.push_back("<fermata" + Attr("type", m.Fields.Kind == TQSMark::kFermataBelow ? "inverted" : "upright") + "/>");
         break;
-      case kind::Accent:
-        out.Articulations.push_back(m.Fields.Kind == 0   ? "<strong-accent" + Attr("type", "up") + "/>"
-                                    : m.Fields.Kind == 1 ? "<strong-accent" + Attr("type", "down") + "/>"
-                                                         : "<accent" + Attr("placement", "above") + "/>");
-        break;
+      case kind::Accent: AccentSigns(m.Fields.Kind, out.Articulations); break;
       case kind::Staccato: out.Articulations.push_back("<staccato/>"); break;
       case kind::Breath: out.Articulations.push_back("<breath-mark/>"); break;
       case kind::Portamento: out.Articulations.push_back("<tenuto/>"); break;

@@ -259,6 +259,47 @@ TEST(MusicXmlExport, OrnamentsAndTechnicalSignsRoundTrip) {
   EXPECT_EQ(signs(*second), before) << xml;
 }
 
+// The signs drawn as one pair (a tenuto over a staccato, an accent with a
+// staccato, ...) are written as both of their signs, on their side.
+TEST(MusicXmlExport, PairedArticulationsAreWrittenAsBothSigns) {
+  struct TCase {
+    int Kind;
+    std::string Written;
+  };
+  const TCase cases[] = {{10, "tenuto staccato "},
+                         {13, "accent staccato "},
+                         {17, "strong-accent:down tenuto "},
+                         {22, "staccatissimo accent "},
+                         {3, "accent "}};
+  for (const TCase& c : cases) {
+    auto score = ImportText(OnePart(Measure1(
+        R"(<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice>)"
+        R"(<type>whole</type><notations><articulations><accent/></articulations></notations></note>)")));
+    TQSPiece& piece = *LastPiece(*score);
+    const auto accents = ItemsOf<TQSMark>(*piece.GetPart(0)->GetMeasure(0), kind::Accent);
+    ASSERT_EQ(accents.size(), 1u);
+    accents[0]->Fields.Kind = static_cast<uint8_t>(c.Kind);
+    const TQSTagList tags = TokenizeMusicXml(ExportText(*score, piece));
+    std::string written;
+    bool inArticulations = false;
+    for (size_t i = 0; i < tags.Tags.size(); ++i) {
+      const TQSTag& t = tags.Tags[i];
+      if (t.IsAttribute) continue;
+      if (t.Name() == "articulations") {
+        inArticulations = true;
+        continue;
+      }
+      if (!inArticulations || t.Name() == "notations") continue;
+      written += std::string(t.Name());
+      if (t.Name() == "strong-accent" && i + 1 < tags.Tags.size() && tags.Tags[i + 1].IsAttribute &&
+          tags.Tags[i + 1].Name() == "type")
+        written += ":" + std::string(tags.Tags[i + 1].Text);
+      written += " ";
+    }
+    EXPECT_EQ(written, c.Written) << c.Kind;
+  }
+}
+
 // An export longer than the blocks the writer gathers its lines in: every
 // line arrives, in order.
 TEST(MusicXmlExport, LongScoreRoundTrips) {
