@@ -4,6 +4,7 @@
 #include "interchange/midi_import.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <map>
 #include <optional>
@@ -290,6 +291,7 @@ class TMidiImporter {
       inForce = t.Bpm;
     }
 
+    GiveSharedChannelsTheirOwn();
     GiveLyrics(options.Quantize);
     GiveConductorKeys();
     std::vector<TQSLyric*> names;
@@ -432,7 +434,7 @@ class TMidiImporter {
     current_ = &PartFor(c);
     const bool sounded = !current_->Events.empty() ||
                          std::any_of(current_->Pending.begin(), current_->Pending.end(), [](const auto& n) { return n != nullptr; });
-    if (sounded) programChanges_.push_back({p, c, e.Data1});
+    if (sounded) programChanges_.push_back({p, c, e.Data1, current_});
     else current_->Part->Fields.Instrument = e.Data1;
   }
 
@@ -744,6 +746,33 @@ class TMidiImporter {
     for (TQSLyric* lyric : given) lyric->Lines[0] = Trim(lyric->Lines[0]);
   }
 
+  // Tracks that share one channel but not their program, as sequencers
+  // write them, each keep their sound in playback and export: a part whose
+  // program differs from that of an earlier part on its channel moves,
+  // with its program changes, to a channel no part uses (never the
+  // drums'); where none is free it stays.
+  void GiveSharedChannelsTheirOwn() {
+    std::array<bool, 16> used{};
+    used[kDrumChannel] = true;
+    for (const auto& p : parts_)
+      if (p->Part && p->Part->Fields.Channel < used.size()) used[p->Part->Fields.Channel] = true;
+    for (auto it = parts_.begin(); it != parts_.end(); ++it) {
+      TQSPart* part = (*it)->Part;
+      if (!part || part->Fields.Channel >= used.size() || part->Fields.Channel == kDrumChannel) continue;
+      const bool shared = std::any_of(parts_.begin(), it, [&](const auto& q) {
+        return q->Part && q->Part->Fields.Channel == part->Fields.Channel &&
+               q->Part->Fields.Instrument != part->Fields.Instrument;
+      });
+      if (!shared) continue;
+      const auto free = std::find(used.begin(), used.end(), false);
+      if (free == used.end()) return;
+      *free = true;
+      part->Fields.Channel = static_cast<uint8_t>(free - used.begin());
+      for (TProgramChange& change : programChanges_)
+        if (change.Of == it->get()) change.Channel = part->Fields.Channel;
+    }
+  }
+
   // A piece-wide key signature joins every part that has notes, but the
   // drum part, where it would only add naturals.
   void GiveConductorKeys() {
@@ -787,6 +816,7 @@ class TMidiImporter {
   struct TProgramChange {
     int64_t Position;
     int Channel, Program;
+    const TMidiImportPart* Of;  // the part whose track made it
   };
 
   // A program change after a part's first note, on the grid; none after

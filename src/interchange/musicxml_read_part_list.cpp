@@ -56,6 +56,7 @@ bool TReader::OnRights(const TQSTag& tag, int parent) {
   const std::string text(tag.Text);
   if (parent != Identification) return false;
   score_.Rights = text;
+  if (Trim(text).empty()) return true;
   header_.Text = NewText(text, 10, (PageWidthUnits() - TextWidthOf(text, 10)) / 2,
                   Px(score_.Page.Tenths(TQSPage::dHeight).Value() -
                      score_.Page.Tenths(TQSPage::dBottomMargin).Value()) * 8 - 80);

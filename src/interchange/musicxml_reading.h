@@ -347,6 +347,8 @@ class TReader {
   }
 
   void CreatorText(const std::string& s, bool composer) {
+    // An empty creator (as writers give one for every role) prints nothing.
+    if (Trim(s).empty()) return;
     int x = composer ? Px(score_.Page.Tenths(TQSPage::dWidth).Value() -
                           score_.Page.Tenths(TQSPage::dRightMargin).Value()) * 8 -
                            TextWidthOf(s, 10)

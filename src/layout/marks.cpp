@@ -777,6 +777,60 @@ bool IsObstacle(const TQSCalcItem& e) {
          type == kind::Mordent || type == kind::Gruppetto || type == kind::Breath;
 }
 
+namespace {
+
+TRect Union(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// The flag a stem draws from its free end: the music font's glyph on a
+// staff of notes (smaller for grace and small notes), short strokes to
+// the right on tablature; a grace note's slash crosses the stem.
+TRect FlagInk(TLayoutContext& c, const TQSCalcItem& stem, const TQSNote& note) {
+  const TRect& box = stem.Box;
+  const int size = stem.SizePercent ? stem.SizePercent : 100;
+  const bool down = note.IsStemDown();
+  const bool grace = note.GraceGroup() != nullptr;
+  TRect ink = box;
+  if (stem.Row && stem.Row->Staff && stem.Row->Staff->Fields.Tablature) {
+    ink.Right += c.ScaledBy(grace ? 32 : 40, size);
+  } else {
+    c.Fonts.SetMusicFont(note.IsSmall() || grace ? 88 : 128);
+    const TRect glyph = GlyphInk(c.Fonts.Font(), MusicGlyphChar(FlagGlyph(note.Fields.Length, down)));
+    if (HasBox(glyph)) {
+      const int x = down ? box.Left : box.Right - c.ScaledBy(4, size);
+      const int y = down ? box.Bottom : box.Top;
+      ink = Union(ink, {x + c.ScaledBy(glyph.Left, size), y + c.ScaledBy(glyph.Top, size),
+                        x + c.ScaledBy(glyph.Right, size), y + c.ScaledBy(glyph.Bottom, size)});
+    }
+  }
+  if (grace && note.GraceGroup()->IsShortStyle()) {
+    const int reach = c.ScaledBy(32, size);
+    ink.Left = std::min(ink.Left, box.Left - reach);
+    ink.Right = std::max(ink.Right, box.Right + reach);
+  }
+  return ink;
+}
+
+}  // namespace
+
+TRect ObstacleInk(TLayoutContext& c, const TQSCalcItem& e) {
+  const auto* note = e.Item && e.Item->ItemType == kind::Note ? static_cast<const TQSNote*>(e.Item) : nullptr;
+  if (!note) return e.Box;
+  if (e.ElementType == element::Stem)
+    return StemHasFlag(*note) && e.Row && e.Row->Staff && e.Row->Staff->Fields.Stems ? FlagInk(c, e, *note) : e.Box;
+  if (e.ElementType != element::Item || !e.Row) return e.Box;
+  // Ledger lines stand out on either side of the head, from the staff
+  // to the head (on a staff of five lines).
+  const int position = note->StaffPosition;
+  if (position >= -1 && position <= 9) return e.Box;
+  const int ext = c.ScaledBy(16, e.SizePercent ? e.SizePercent : 100);
+  TRect ink{e.Box.Left - ext, e.Box.Top, e.Box.Right + ext, e.Box.Bottom};
+  if (position < -1) ink.Bottom = std::max(ink.Bottom, e.Row->TopLine);
+  else ink.Top = std::min(ink.Top, e.Row->BottomLine);
+  return ink;
+}
+
 void FitTremolosBetweenNotes(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Score.MarksClearOfTheMusic) return;
@@ -948,7 +1002,9 @@ void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vect
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
       else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
         for (const TRect& piece : ArcPieces(c, *e)) taken.Add(piece);
-      } else if (IsObstacle(*e) || KeptClearOf(*e)) {
+      } else if (IsObstacle(*e)) {
+        taken.Add(ObstacleInk(c, *e));
+      } else if (KeptClearOf(*e)) {
         taken.Add(e->Box);
       }
     }

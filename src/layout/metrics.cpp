@@ -34,6 +34,22 @@ std::vector<TChordRun> ChordFragmentRuns(const std::string& text) {
   return runs;
 }
 
+uint8_t FlagGlyph(int length, bool down) {
+  switch (length) {
+    case 64: return down ? glyphs::Flag8thDown : glyphs::Flag8thUp;
+    case 32: return down ? glyphs::Flag16thDown : glyphs::Flag16thUp;
+    case 16: return down ? glyphs::Flag32ndDown : glyphs::Flag32ndUp;
+    case 4: return down ? glyphs::Flag128thDown : glyphs::Flag128thUp;
+    default: return down ? glyphs::Flag64thDown : glyphs::Flag64thUp;
+  }
+}
+
+bool StemHasFlag(const TQSNote& note) {
+  if (note.Fields.Length >= kTicksQuarter) return false;
+  const TQSVorschlag* group = note.GraceGroup();
+  return note.BeamGroup == 0 || (group && group->ItemCount() < 2);
+}
+
 int KeyAccidentalCount(int keyKind) {
   if (keyKind <= 0 || keyKind == 10) return 0;
   return std::min(keyKind < 10 ? keyKind : keyKind - 10, 7);

@@ -15,6 +15,7 @@ namespace qs {
 struct TLayoutContext;
 struct TQSCalcItem;
 class TQSMark;
+class TQSNote;
 
 // A piece of a chord symbol's fragment: text in the symbol's font, or one
 // sharp or flat drawn with the music font (Glyph not 0).
@@ -29,6 +30,14 @@ std::vector<TChordRun> ChordFragmentRuns(const std::string& text);
 // The music font's size for the signs of a chord symbol's text of a size:
 // larger, as the music font's signs are small for their size.
 constexpr int ChordSignSize(int textSize) { return textSize * 4 / 3; }
+
+// The flag glyph a note of a written length draws at its stem's free end
+// (the glyph's origin), stem up or down.
+uint8_t FlagGlyph(int length, bool down);
+// Whether a note's stem carries a flag of its own: a note shorter than a
+// quarter outside a beam, or a grace note alone in its group (its beam
+// has nothing to join).
+bool StemHasFlag(const TQSNote& note);
 
 // The number of accidentals of a key kind (1-7 sharps, 11-17 flats); kinds
 // beyond seven accidentals count as seven, 10 and unknown kinds as none.

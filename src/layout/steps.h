@@ -206,6 +206,9 @@ TRect MarkInk(TLayoutContext& c, const TQSCalcItem& e);
 // The elements a mark above or below the staff keeps clear of: what a
 // note draws, its signs, and the signs at the start of a measure.
 bool IsObstacle(const TQSCalcItem& e);
+// The ink of such an element, where it reaches beyond its box: a stem's
+// flag (and a grace note's slash), a head's ledger lines out to its staff.
+TRect ObstacleInk(TLayoutContext& c, const TQSCalcItem& e);
 
 // ------------------------------------------------------------ page objects
 void LayoutPageObjects(TLayoutContext& c);

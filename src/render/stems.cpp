@@ -21,22 +21,6 @@ const TQSStaff* StaffOfRow(const TQSCalcItem& e) { return e.Row ? e.Row->Staff :
 
 bool IsGrace(const TQSNote& note) { return note.GraceGroup() != nullptr; }
 
-bool IsLoneGrace(const TQSNote& note) {
-  const TQSVorschlag* group = note.GraceGroup();
-  return group && group->ItemCount() < 2;
-}
-
-// The flag glyph of an unbeamed note by its written length.
-uint8_t FlagGlyph(int length, bool down) {
-  switch (length) {
-    case 64: return down ? glyphs::Flag8thDown : glyphs::Flag8thUp;
-    case 32: return down ? glyphs::Flag16thDown : glyphs::Flag16thUp;
-    case 16: return down ? glyphs::Flag32ndDown : glyphs::Flag32ndUp;
-    case 4: return down ? glyphs::Flag128thDown : glyphs::Flag128thUp;
-    default: return down ? glyphs::Flag64thDown : glyphs::Flag64thUp;
-  }
-}
-
 int FlagCount(int length) {
   switch (length) {
     case 64: return 1;
@@ -98,7 +82,7 @@ void TQSMeasureRenderer::DrawStem(const TQSCalcItem& e) {
   const int length = note->Fields.Length;
   // The beam element draws the stems of its notes; a grace note alone in
   // its group keeps its beam membership but has no beam to draw its stem.
-  if (length < kTicksQuarter && note->BeamGroup != 0 && !IsLoneGrace(*note)) return;
+  if (length < kTicksQuarter && !StemHasFlag(*note)) return;
   FillPolygon({{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}});
   if (length < kTicksQuarter) {
     if (!tab) {

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "common/temp_folder.h"
 #include "chords/chordname.h"
 #include "../common/layout_boxes.h"
+#include "../common/painted_ink.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "layout/metrics.h"
@@ -347,6 +350,64 @@ TEST(EngravingEndToEnd, WordsChordSymbolsVersesAndDynamicsKeepApart) {
     for (const TRect& c : chords) EXPECT_FALSE(test::Overlap(w, c)) << "words on a chord symbol";
   for (const TRect& d : signs)
     for (const TRect& v : verses) EXPECT_FALSE(test::Overlap(d, v)) << "a dynamic among the syllables";
+}
+
+// Chord symbols stand clear of what the notes draw, as painted: heads,
+// flags, grace notes, accidentals, stems and ledger lines. Each symbol is
+// painted in a colour of its own to tell its ink from the notes'.
+TEST(EngravingEndToEnd, ChordSymbolsStandClearOfTheNotes) {
+  LoadMusicFont();
+  InstallLayout();
+  constexpr TColor kMarked = 0x0102FE;
+  for (const char* file : {"musicxml/foreign/bar_numbers.xml", "musicxml/foreign/numbers.xml", "musicxml/harmony.xml",
+                           "musicxml/song.xml", "musicxml/changes.xml", "musicxml/pages/crowded_systems.xml",
+                           "musicxml/pages/chord_degrees.xml", "pages/concert.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = OpenAsDocument(file);
+    int symbols = 0;
+    for (int k = 0; k < score->PieceCount(); ++k)
+      for (int p = 0; p < score->GetPiece(k)->PartCount(); ++p) {
+        TQSPart& part = *score->GetPiece(k)->GetPart(p);
+        for (int m = 0; m < part.MeasureCount(); ++m)
+          for (TQSItem* item : part.GetMeasure(m)->Items)
+            if (auto* chord = dynamic_cast<TQSChord*>(item)) {
+              chord->Fields.Color = kMarked;
+              ++symbols;
+            }
+      }
+    ASSERT_GT(symbols, 0);
+    LayoutScore(*score, 0);
+    TQSPageView view;
+    score->AttachWindow(&view);
+    int painted = 0;
+    for (int page = 0; page < score->LaidOutPages; ++page) {
+      TRecordingCanvas rec;
+      view.PaintPage(page, rec.Canvas, nullptr, 100, 100, 0, 0);
+      std::vector<TRect> chords, notes;
+      for (const TCanvasOp& o : rec.Recorder->CanvasOps()) {
+        if (o.Kind == TCanvasOpKind::Text && !o.Text.empty()) {
+          if (o.Font.Color == kMarked) chords.push_back(test::InkOfText(o));
+          else if (o.Font.Name == MusicFontName) notes.push_back(test::InkOfText(o));
+        } else if ((o.Kind == TCanvasOpKind::Line || o.Kind == TCanvasOpKind::Polygon) && !o.Points.empty()) {
+          // Ledger lines and stems: short lines and thin shapes, not the
+          // staff's lines nor beams.
+          TRect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+          for (const TPoint& q : o.Points)
+            box = {std::min(box.Left, q.X), std::min(box.Top, q.Y), std::max(box.Right, q.X + 1),
+                   std::max(box.Bottom, q.Y + 1)};
+          if (box.Right - box.Left < 30) notes.push_back(box);
+        }
+      }
+      painted += static_cast<int>(chords.size());
+      for (const TRect& chord : chords)
+        for (const TRect& note : notes)
+          EXPECT_FALSE(test::Overlap(chord, note)) << "page " << page + 1 << ": a chord symbol at " << chord.Left
+                                                   << "," << chord.Top << " on ink at " << note.Left << "," << note.Top
+                                                   << "-" << note.Right << "," << note.Bottom;
+    }
+    score->DetachWindow(&view);
+    EXPECT_GE(painted, symbols);
+  }
 }
 
 // What a page draws: each element with a box, of the items a musician

@@ -168,7 +168,7 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 487257737205352162u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 8968749183443503170u},
       {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
       {"markers", ImportMidiBytes(Markers(3000)), 7954436963666987394u},
   };
@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 116u);
-  EXPECT_EQ(all.Value, 9546595179480739239u);
+  EXPECT_EQ(files.size(), 117u);
+  EXPECT_EQ(all.Value, 7672935997462578271u);
 }
 
 }  // namespace

@@ -228,13 +228,17 @@ TEST_F(MidiForeign, TracksSharingAChannelKeepTheirSetup) {
   EXPECT_EQ(Describe(*Piece()),
             "0: 4/4\n0: q=100\n[Flute] | key0 clef1 G6/128 A6/128 B6/128 C7/128\n"
             "[Clarinet] | key0 clef1 G5/128 A5/128 B5/128 C6/128\n[Bassoon] | key0 clef2 G3/128 A3/128 B3/128 C4/128\n");
-  std::vector<int> programs, volumes;
+  std::vector<int> programs, volumes, channels;
   for (int i = 0; i < Piece()->PartCount(); ++i) {
     programs.push_back(Part(i)->Fields.Instrument);
     volumes.push_back(Part(i)->Fields.Volume);
+    channels.push_back(Part(i)->Fields.Channel);
   }
   EXPECT_EQ(programs, (std::vector<int>{73, 71, 70}));
   EXPECT_EQ(volumes, (std::vector<int>{100, 100, 100}));
+  // Each sounds on a channel of its own, where one program never takes
+  // over another's notes, and the export writes a track for each.
+  EXPECT_EQ(channels, (std::vector<int>{0, 1, 2}));
 
   // A key signature after a track's program and before its notes is the
   // key of the part the program begins.

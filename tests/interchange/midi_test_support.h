@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <set>
 #include <vector>
 
 #include "base/stream.h"
@@ -91,13 +92,18 @@ inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece) { return Sco
 // What the import promises: every note of the file is one note or one
 // chain of tied notes in the piece, of its key, at its onset (less the
 // silence left out before the music, in score ticks) to half a grid step
-// and with its length to a grid step (a drum stroke at least).
+// and with its length to a grid step (a drum stroke at least), on its
+// channel or on one the file leaves free (where a track sharing its
+// channel with another of another program was given one of its own).
 inline void ExpectEveryNoteKept(const TBytesVec& bytes, const TQSPiece& piece, int quantize, int64_t leftOut = 0) {
   const int q = std::clamp(quantize, kTicksWhole / 64, kTicksWhole);
   std::vector<TSoundingNote> shown = ScoreNotes(piece);
   std::vector<bool> used(shown.size());
   int lost = 0;
-  for (TSoundingNote n : FileNotes(bytes, q)) {
+  const std::vector<TSoundingNote> file = FileNotes(bytes, q);
+  std::set<int> fileChannels;
+  for (const TSoundingNote& n : file) fileChannels.insert(n.Channel);
+  for (TSoundingNote n : file) {
     n.Start -= leftOut;
     size_t best = shown.size();
     for (size_t i = 0; i < shown.size(); ++i) {
@@ -105,7 +111,8 @@ inline void ExpectEveryNoteKept(const TBytesVec& bytes, const TQSPiece& piece, i
       // A drum stroke is written to last until the next one (its sound
       // does not depend on it), so it may be shown longer than played.
       const bool lengthKept = n.Channel == kDrumChannel ? s.Length + q >= n.Length : std::abs(s.Length - n.Length) <= q;
-      if (used[i] || s.Channel != n.Channel || s.Key != n.Key || std::abs(s.Start - n.Start) * 2 > q || !lengthKept)
+      const bool channelKept = s.Channel == n.Channel || (n.Channel != kDrumChannel && !fileChannels.contains(s.Channel));
+      if (used[i] || !channelKept || s.Key != n.Key || std::abs(s.Start - n.Start) * 2 > q || !lengthKept)
         continue;
       if (best == shown.size() || std::abs(s.Start - n.Start) < std::abs(shown[best].Start - n.Start)) best = i;
     }

@@ -11,6 +11,7 @@
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
+#include "../common/painted_ink.h"
 #include "musicxml_support.h"
 #include "platform/canvas.h"
 #include "platform/drawdevice.h"
@@ -360,22 +361,6 @@ TEST(MusicXmlEngraving, GraceNotesAndTheirAccidentalsStandApart) {
   int drawn = 0;
   for (uint8_t glyph : {glyphs::AccidentalSharp, glyphs::AccidentalFlat}) drawn += GlyphCount(ops, glyph);
   EXPECT_EQ(drawn, accidentals);
-}
-
-// The ink a text operation paints, in device pixels: the outlines of its
-// characters side by side from its cell's top left.
-TRect InkOfText(const TCanvasOp& o) {
-  const int baseline = o.Points[0].Y + GetTextMetrics(o.Font).Ascent;
-  TRect ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  int x = o.Points[0].X;
-  for (char16_t ch : o.Text) {
-    const TRect g = GlyphInk(o.Font, ch);
-    if (g.Right > g.Left)
-      ink = {std::min(ink.Left, x + g.Left), std::min(ink.Top, baseline + g.Top), std::max(ink.Right, x + g.Right),
-             std::max(ink.Bottom, baseline + g.Bottom)};
-    x += CharWidth(o.Font, ch);
-  }
-  return ink;
 }
 
 // A measure number at the start of a system stands clear of a chord

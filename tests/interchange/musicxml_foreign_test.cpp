@@ -287,6 +287,10 @@ TEST(MusicXmlForeign, SignsAtNotes) {
     else EXPECT_LT(marks[i]->Fields.OffsetY, 0) << i;
   }
   EXPECT_EQ(heights.size(), 6u);  // none on another
+  // Written back, the fingering and the bowings are kept.
+  const std::string xml = ExportText(*score, PieceOf(*score));
+  for (const char* element : {"<fingering>3</fingering>", "<up-bow/>", "<down-bow/>"})
+    EXPECT_NE(xml.find(element), std::string::npos) << element;
 
   // A fermata of the lower staff stands above that staff, not the upper.
   auto two = ImportText(OnePart(Measure1(N(P("C", 3) + kQuarter + "<staff>2</staff><notations><fermata/></notations>"),

@@ -431,6 +431,12 @@ TEST(MusicXmlImport, UpbeatAndTitles) {
   std::vector<std::string> texts;
   for (TQSItem* item : r.Score->Items) texts.push_back(static_cast<TQSText*>(item)->Lines.at(0));
   EXPECT_EQ(texts, (std::vector<std::string>{"Song", "2", "Anna & Co", "(c) 2026"}));
+
+  // Creators and rights left empty, as writers give them for every role,
+  // print nothing.
+  r = Import(OnePart(Measure1(""), "<identification><creator type='composer'></creator><creator type='poet'> </creator>"
+                                   "<rights></rights></identification>"));
+  EXPECT_TRUE(r.Score->Items.Empty());
 }
 
 TEST(MusicXmlImport, UnknownContentIsSkipped) {
