@@ -512,9 +512,10 @@ void TFChords::ChordButtonClick() {
       t.Fret = 0;
     }
     InsertChordNotes(*score, count, list, values_.ChordDuration, true);
-    return;
+  } else {
+    SetChordSymbol(*score, code, nullptr, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
   }
-  SetChordSymbol(*score, code, nullptr, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
+  ChordEntered();
 }
 
 void TFChords::ClearChordButtons() {
@@ -574,24 +575,41 @@ void TFChords::ShowChordCode(const std::vector<uint8_t>* code) {
   RefreshName();
 }
 
-void TFChords::ShowCursorChord(TQSWindow* view) {
-  if (!view || Mode() == mFrame) return;
+// The code of the chord at the cursor as the mode shows it: the symbol
+// there, or the chord the notes there make; empty where there is none.
+std::vector<uint8_t> TFChords::CursorChordCode(TQSWindow& view) const {
   if (Mode() == mSymbol) {
     const std::vector<uint8_t>* flags = nullptr;
-    view->ChordFlagsAtCursor(flags);
-    ShowChordCode(flags);
-    return;
+    view.ChordFlagsAtCursor(flags);
+    return flags ? *flags : std::vector<uint8_t>();
   }
-  // Notes: the chord they make, else nothing pressed.
   std::vector<TQSCursorNote> found(11);
-  found.resize(static_cast<size_t>(std::max(0, view->NotesAtCursor(found))));
+  found.resize(static_cast<size_t>(std::max(0, view.NotesAtCursor(found))));
   std::vector<TSoundingNote> notes;
   for (const TQSCursorNote& n : found) notes.push_back({n.Pitch, n.Step});
-  const std::vector<uint8_t> code = RecogniseChord(notes, values_.ChordMinor, values_.ChordMajor);
+  return RecogniseChord(notes, values_.ChordMinor, values_.ChordMajor);
+}
+
+TFChords::TShownChord TFChords::ChordShownAt(TQSWindow& view) const {
+  const TQSCursorPosition& at = view.CursorPosition;
+  return {&view, at.Piece, at.Part, at.Measure, at.Staff, at.Voice, at.Tick, Mode(), CursorChordCode(view)};
+}
+
+void TFChords::ShowCursorChord(TQSWindow* view) {
+  if (!view || Mode() == mFrame) return;
+  shownChord_ = ChordShownAt(*view);
+  const std::vector<uint8_t>& code = shownChord_.Code;
   ShowChordCode(code.empty() ? nullptr : &code);
 }
 
-void TFChords::CursorMoved(TQSWindow& view) { ShowCursorChord(&view); }
+void TFChords::CursorMoved(TQSWindow& view) {
+  if (Mode() != mFrame && ChordShownAt(view) != shownChord_) ShowCursorChord(&view);
+}
+
+// A chord the buttons entered is what they show at the cursor.
+void TFChords::ChordEntered() {
+  if (TQSWindow* view = ActiveView(host_); view && Mode() != mFrame) shownChord_ = ChordShownAt(*view);
+}
 
 // ------------------------------------------------------------------ values
 
@@ -1223,6 +1241,7 @@ void TFChords::InsertLibraryChord(TQSChordDescription& chord) {
   else if (CBChordDiesis->Down()) names[0].Text += "#";
   names.insert(names.end(), chord.Fragments.begin(), chord.Fragments.end());
   SetChordSymbol(*score, LibraryChordCode(chord), &names, values_.ChordAbove ? kSymbolAbove : kSymbolBelow);
+  ChordEntered();
 }
 
 // ------------------------------------------------------------------ palette

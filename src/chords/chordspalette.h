@@ -231,6 +231,19 @@ class TFChords : public TQSToolPage, public TPalette {
 
   TPaletteHost* host_;
   TChordsSettings values_;
+  // The chord last shown from the cursor: its view, place, mode and code.
+  // A cursor shown again where it was (when its view takes the focus back
+  // from a chooser) keeps the choices made on the buttons since.
+  struct TShownChord {
+    const TQSWindow* View = nullptr;
+    int Piece = -1, Part = -1, Measure = -1, Staff = -1, Voice = -1, Tick = -1, Mode = -1;
+    std::vector<uint8_t> Code;
+    bool operator==(const TShownChord&) const = default;
+  };
+  TShownChord shownChord_;
+  std::vector<uint8_t> CursorChordCode(TQSWindow& view) const;
+  TShownChord ChordShownAt(TQSWindow& view) const;
+  void ChordEntered();
   std::vector<std::unique_ptr<TQSGuitarDescription>> ownGuitars_;
   std::vector<std::unique_ptr<TQSGuitarDescription>>* guitars_ = &ownGuitars_;
   std::vector<TQSGuitarFrame*> shownFrames_;

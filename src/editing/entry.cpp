@@ -37,6 +37,14 @@ int DotValue(int code) { return code >= modifier::Dot && code <= modifier::Tripl
 
 // Accidentals, microtones, glissando, fall and lift marks of a note or grace
 // note; false for other codes.
+// The modifier codes that give a note an accidental.
+bool IsAccidentalCode(int code) {
+  using namespace modifier;
+  return (code >= Flat && code <= DoubleSharp) || (code >= Natural && code <= NaturalSharp) ||
+         (code >= accidental::QuarterToneFlat && code <= accidental::ThreeQuarterToneSharp) ||
+         (code >= accidental::EighthToneFlat && code <= accidental::ThreeEighthToneSharp);
+}
+
 bool ApplyPitchModifier(TQSNote& note, int code) {
   using namespace modifier;
   if (code >= Flat && code <= DoubleSharp) AttachMark(note, kind::Accidental, code - Flat, 0, false);
@@ -222,6 +230,23 @@ struct TNoteRequest {
   bool Tablature;
 };
 
+// A note of the voice at the tick that sounds and shows as the request
+// would: the same line, value, head and string, and no accidental on
+// either.
+TQSNote* SameChordNote(const TQSMeasure& m, int sv, int tick, int written, const TNoteRequest& r) {
+  if (r.Modifiers && std::any_of(r.Modifiers->begin(), r.Modifiers->end(), IsAccidentalCode)) return nullptr;
+  for (TQSItem* item : m.Items) {
+    auto* n = dynamic_cast<TQSNote*>(item);
+    if (!n || n->Fields.StaffVoice != sv || n->Fields.Time != tick || n->Fields.Length != written ||
+        n->Fields.Pitch != MakePitch(r.Octave, r.Step) || n->Fields.HeadStyle != r.Head || r.Tablature)
+      continue;
+    const bool marked = std::any_of(n->Items.begin(), n->Items.end(),
+                                    [](const TQSItem* a) { return a->ItemType == kind::Accidental; });
+    if (!marked) return n;
+  }
+  return nullptr;
+}
+
 TQSNote* PlaceNote(TEntry& e, int written, int length, const TNoteRequest& r) {
   TQSScore& score = e.Score();
   TQSMeasure& m = *e.Measure;
@@ -235,6 +260,9 @@ TQSNote* PlaceNote(TEntry& e, int written, int length, const TNoteRequest& r) {
     m.ShiftVoiceItems(sv, tick, length);
     index = TQSScore::FindItemInsertIndex(m, sv, tick, 0);
   } else {
+    // The chord holds the note already: a unison of one voice would add
+    // nothing to hear and draw a second head.
+    if (TQSNote* same = SameChordNote(m, sv, tick, written, r)) return same;
     overlapBefore = ClearOverlapBefore(m, sv, tick, length);
     OverwriteWalk(m, sv, tick, length, index, refillEnd, [&](TQSItem& item) {
       const int pos = item.TimePosition(), isv = item.StaffVoice();

@@ -257,6 +257,14 @@ TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>&
   {
     THeldRecalculateEvent held(score);
     const uint8_t staffVoice = MakeStaffVoice(view.CursorPosition.Staff, 0);
+    // A syllable is sung under a note or rest: in a measure the part does
+    // not have (the empty measures the pages show after the music) there
+    // is none, and it makes no measure there.
+    auto cursorMeasure = [&]() -> TQSMeasure* {
+      if (kind != kind::Lyric) return cmd.EnsureMeasure(-1);
+      TQSPart* part = score.CurrentPart();
+      return part ? part->GetMeasure(view.CursorPosition.Measure) : nullptr;
+    };
     if (kind == kind::Lyric && mode == kLyricSyllables && lines.size() > 1) {
       std::vector<TQSLyric*> placed;
       int verse = 0;
@@ -267,7 +275,7 @@ TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>&
         // only under a note or rest: past the last one the walk stops and
         // makes no measure.
         TQSPart* part = score.CurrentPart();
-        TQSMeasure* m = i == 0 ? cmd.EnsureMeasure(-1) : part ? part->GetMeasure(c.Measure) : nullptr;
+        TQSMeasure* m = i == 0 ? cursorMeasure() : part ? part->GetMeasure(c.Measure) : nullptr;
         if (!m) break;
         if (i > 0 && std::none_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
               return IsTimedItem(*item) && item->TimePosition() == c.Tick;
@@ -293,7 +301,7 @@ TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>&
         if (n.Piece == c.Piece && n.Part == c.Part && n.Measure == c.Measure && n.Tick == c.Tick) break;
       }
       for (TQSLyric* s : placed) s->Fields.Verse = Byte(verse);
-    } else if (TQSMeasure* m = cmd.EnsureMeasure(-1)) {
+    } else if (TQSMeasure* m = cursorMeasure()) {
       const TQSCursorPosition c = view.CursorPosition;
       measure = m, tickInHand = c.Tick;
       cmd.SaveMeasure(m);

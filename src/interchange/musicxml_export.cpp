@@ -164,6 +164,15 @@ class TWriter {
   int measureIndex_ = 0;
   int measureLength_ = kTicksWhole;
   std::vector<TOpenSpan> open_;
+  // The part's octave lines, in ticks from its start, and where each
+  // measure starts; the lines whose start is written.
+  struct TOctaveLine {
+    TQSMark* Mark;
+    int Staff, From, To, Octaves;
+  };
+  std::vector<TOctaveLine> octaveLines_;
+  std::vector<int> measureStarts_;
+  std::unordered_set<const TQSMark*> octaveLinesWritten_;
   std::vector<std::pair<TQSLiga*, bool>> notations_;  // the ligas and whether they start here
   std::array<bool, 5> beamOpen_{};
   TQSNote* previousChordNote_ = nullptr;
@@ -444,6 +453,7 @@ class TWriter {
     // Each part is spelled in its own key: a part whose measures the layout
     // gives no key (C major from the start) alters nothing.
     std::fill(std::begin(key_), std::end(key_), 0);
+    FindOctaveLines();
     Open(1, "part", Attr("id", PartId(part)));
     for (int j = 0; j < measureCount_; ++j) WriteMeasure(j);
     Close(1, "part");
@@ -835,6 +845,7 @@ class TWriter {
         CloseWedges(n.Fields.StaffVoice, n.Fields.Time);
         const bool chord = n.IsChordMember() && previousChordNote_ && previousChordNote_->Fields.Time == n.Fields.Time;
         if (!chord) {
+          OctaveLinesFrom(staff, n.Fields.Time);
           GracesBefore(n, voiceNumber, staff);
           MoveTo(n.Fields.Time);
         }
@@ -875,6 +886,7 @@ class TWriter {
       case kind::Term: Words(static_cast<TQSLyric&>(item)); break;
       case kind::Dynamics: Dynamics(static_cast<TQSMark&>(item)); break;
       case kind::Pedal: Pedal(static_cast<TQSMark&>(item)); break;
+      case kind::Ottava: OctaveLinesFrom(staff, item.TimePosition()); break;
       default: break;
     }
   }
@@ -1019,6 +1031,52 @@ class TWriter {
     Close(3, "direction");
   }
 
+  // Notes under an octave line stand an octave from where they sound; the
+  // file writes them as they sound, the line saying where they are shown.
+  void FindOctaveLines() {
+    octaveLines_.clear();
+    octaveLinesWritten_.clear();
+    measureStarts_.assign(static_cast<size_t>(measureCount_) + 1, 0);
+    for (int j = 0; j < measureCount_; ++j) {
+      const TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
+      const size_t at = static_cast<size_t>(j);
+      measureStarts_[at + 1] = measureStarts_[at] + std::max(slot ? slot->LengthFor(j) : kTicksWhole, 0);
+      if (TQSMeasure* m = part_->GetMeasure(j))
+        for (TQSItem* item : m->Items)
+          if (item->ItemType == kind::Ottava) {
+            auto* o = static_cast<TQSMark*>(item);
+            const int from = measureStarts_[at] + o->Fields.Time;
+            octaveLines_.push_back({o, StaffOf(o->Fields.StaffVoice), from, from + o->Fields.Value, o->Fields.Kind == 0 ? 1 : -1});
+          }
+    }
+  }
+
+  int OctavesOver(int staff, int position) const {
+    const int at = measureStarts_[static_cast<size_t>(measureIndex_)] + position;
+    int octaves = 0;
+    for (const TOctaveLine& l : octaveLines_)
+      if (l.Staff == staff && at >= l.From && at < l.To) octaves += l.Octaves;
+    return octaves;
+  }
+
+  // The octave lines of the staff that start in the measure by the
+  // position, before the notes they hold.
+  void OctaveLinesFrom(int staff, int position) {
+    for (const TOctaveLine& l : octaveLines_) {
+      const int start = measureStarts_[static_cast<size_t>(measureIndex_)];
+      if (l.Staff != staff || l.From < start || l.From > start + position || octaveLinesWritten_.count(l.Mark)) continue;
+      octaveLinesWritten_.insert(l.Mark);
+      MoveTo(std::min(l.From - start, measureLength_));
+      Open(3, "direction", Attr("placement", l.Octaves > 0 ? "above" : "below"));
+      Open(4, "direction-type");
+      Empty(5, "octave-shift", Attr("type", l.Octaves > 0 ? "down" : "up") + Attr("size", 8));
+      Close(4, "direction-type");
+      if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
+      Close(3, "direction");
+      RegisterSpan(*l.Mark, l.Mark->Fields.Time + l.Mark->Fields.Value, MakeStaffVoice(staff, 0), true);
+    }
+  }
+
   // The chord symbol a frame belongs to: the first at its place on its
   // staff.
   const TQSChord* ChordOfFrame(const TQSFrame& f) const {
@@ -1147,7 +1205,7 @@ class TWriter {
   // and fret deciding (its accidentals there only add to the key's), so
   // that other programs play what the fret plays; one whose step lies
   // further from its fret than a semitone keeps its pitch as written.
-  void Pitch(const TQSNote& n, bool grace, int staff) {
+  void Pitch(const TQSNote& n, bool grace, int staff, int position) {
     const TQSStaff* s = part_->GetStaff(staff);
     const int fretted = n.SoundingKey - part_->TransportShift() - NaturalKey(n.Fields.Pitch);
     const int alter = s && s->Fields.Tablature && fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace);
@@ -1157,7 +1215,7 @@ class TWriter {
     // The format counts octaves from the C an octave above the lowest one
     // a note can stand in: a note below it is written in octave -1 rather
     // than an octave higher than it stands.
-    Element(5, "octave", PitchOctave(n.Fields.Pitch) - 1);
+    Element(5, "octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(staff, position));
     Close(4, "pitch");
   }
 
@@ -1177,7 +1235,7 @@ class TWriter {
     } else {
       previousChordNote_ = nullptr;
     }
-    Pitch(n, grace, staff);
+    Pitch(n, grace, staff, position);
     TQSMark* tuplet = grace ? nullptr : measure_->FindTuplet(sv, position);
     int length = n.Fields.RealLength;
     if (!grace) {
@@ -1211,7 +1269,7 @@ class TWriter {
     Element(4, "stem", n.IsStemDown() ? "down" : "up");
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
     if (!chordNote) Beams(n);
-    Notations(n, sv, position, grace);
+    Notations(n, sv, position, grace, chordNote);
     if (!grace) Lyrics(position);
     return length;
   }
@@ -1384,8 +1442,108 @@ class TWriter {
     return found;
   }
 
-  void Notations(const TQSNote& n, int sv, int position, bool grace) {
-    std::vector<std::string> lines;
+  // The signs at a note, by the element of the notations they go in.
+  struct TNoteSigns {
+    std::vector<std::string> Lines, Articulations, Ornaments, Technical;
+  };
+
+  static std::string OrnamentName(const TQSMark& m) {
+    switch (m.ItemType) {
+      case kind::Trill: return "trill-mark";
+      // Kinds 0 and 2 are the upper mordents, 2 and 3 the long ones.
+      case kind::Mordent:
+        return std::string(m.Fields.Kind % 2 == 0 ? "inverted-mordent" : "mordent") +
+               (m.Fields.Kind >= 2 ? Attr("long", "yes") : std::string());
+      case kind::Gruppetto: return m.Fields.Kind == 1 ? "inverted-turn" : "turn";
+      default: return "";
+    }
+  }
+
+  // A trill's sign with the accidental of its upper note; a trill that
+  // lasts starts its wavy line here and ends it on the note where it ends.
+  void TrillSigns(TQSMark& m, int position, TNoteSigns& out) {
+    out.Ornaments.push_back("<trill-mark/>");
+    static const char* kAccidentals[] = {"flat", "sharp", "natural"};
+    if (m.Fields.Kind >= 2 && m.Fields.Kind <= 4)
+      out.Ornaments.push_back(std::string("<accidental-mark>") + kAccidentals[m.Fields.Kind - 2] + "</accidental-mark>");
+    if (m.Fields.Value == 0) return;
+    out.Ornaments.push_back("<wavy-line" + Attr("type", "start") + Attr("number", 1) + "/>");
+    RegisterSpan(m, position + m.Fields.Value - 1, m.Fields.StaffVoice, false);
+  }
+
+  // An accent, or one of the pairs of signs drawn as one (from kind 10, in
+  // pairs above and below): the format writes each sign of a pair.
+  static void AccentSigns(int k, std::vector<std::string>& out) {
+    if (k < 10) {
+      out.push_back(k == 0   ? "<strong-accent" + Attr("type", "up") + "/>"
+                    : k == 1 ? "<strong-accent" + Attr("type", "down") + "/>"
+                             : "<accent" + Attr("placement", "above") + "/>");
+      return;
+    }
+    static const char* kPairs[][2] = {{"tenuto", "staccato"},       {"accent", "staccato"},  {"tenuto", "accent"},
+                                      {"strong-accent", "tenuto"},  {"strong-accent", "staccato"},
+                                      {"staccatissimo", "tenuto"},  {"staccatissimo", "accent"}};
+    const size_t pair = static_cast<size_t>(k - 10) / 2;
+    if (pair >= std::size(kPairs)) return;
+    const std::string placement = Attr("placement", k % 2 ? "below" : "above");
+    for (const char* sign : kPairs[pair])
+      out.push_back(std::string("<") + sign +
+                    (std::string_view(sign) == "strong-accent" ? Attr("type", k % 2 ? "down" : "up") : std::string()) +
+                    placement + "/>");
+  }
+
+  void NoteSign(TQSMark& m, int position, TNoteSigns& out) {
+    switch (m.ItemType) {
+      case kind::Fermata:
+        out.Lines.push_back("<fermata" + Attr("type", m.Fields.Kind == TQSMark::kFermataBelow ? "inverted" : "upright") + "/>");
+        break;
+      case kind::Accent: AccentSigns(m.Fields.Kind, out.Articulations); break;
+      case kind::Staccato: out.Articulations.push_back("<staccato/>"); break;
+      case kind::Breath: out.Articulations.push_back("<breath-mark/>"); break;
+      case kind::Portamento: out.Articulations.push_back("<tenuto/>"); break;
+      case kind::Arpeggio:
+        out.Lines.push_back("<arpeggiate" + ArrowAttr(m.Fields.Style & TQSMark::kArpeggioArrowMask) + "/>");
+        break;
+      case kind::Tremolo:
+        if (m.Fields.Value > 0)
+          out.Ornaments.push_back(TremoloElement(m, (m.Fields.Style & TQSMark::kStyleAttached) ? "single" : "start"));
+        break;
+      case kind::Trill: TrillSigns(m, position, out); break;
+      case kind::Mordent: case kind::Gruppetto: out.Ornaments.push_back("<" + OrnamentName(m) + "/>"); break;
+      case kind::Bowing: out.Technical.push_back(m.Fields.Kind == 0 ? "<up-bow/>" : "<down-bow/>"); break;
+      case kind::Finger:
+        if (m.Fields.Kind <= 5) out.Technical.push_back("<fingering>" + std::to_string(m.Fields.Kind) + "</fingering>");
+        break;
+      default: break;
+    }
+  }
+
+  // The wavy lines and glissandos of the voice that end on the note.
+  void CloseSignLines(int sv, int position, int length, TNoteSigns& out) {
+    for (size_t i = 0; i < open_.size(); ++i) {
+      const TOpenSpan& s = open_[i];
+      const TQSItemType k = s.Item->ItemType;
+      if ((k != kind::Trill && k != kind::Glissando) || s.StaffVoice != sv ||
+          !Reached(s, k == kind::Trill ? position + std::max(length, 1) - 1 : position))
+        continue;
+      if (k == kind::Trill) out.Ornaments.push_back("<wavy-line" + Attr("type", "stop") + Attr("number", 1) + "/>");
+      else out.Lines.push_back("<glissando" + Attr("type", "stop") + Attr("number", 1) + "/>");
+      open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i--));
+    }
+  }
+
+  static void Group(std::vector<std::string>& lines, const char* name, const std::vector<std::string>& content) {
+    if (content.empty()) return;
+    lines.push_back(std::string("<") + name + ">");
+    for (const std::string& c : content) lines.push_back("\t" + c);
+    lines.push_back(std::string("</") + name + ">");
+  }
+
+  // A chord's signs go with its first note: a reader gives each note
+  // that carries one a sign of its own.
+  void Notations(const TQSNote& n, int sv, int position, bool grace, bool chordNote) {
+    TNoteSigns signs;
+    std::vector<std::string>& lines = signs.Lines;
     for (auto [l, start] : notations_) {
       if (l->Fields.Flags & TQSLiga::kFromStart)
         lines.push_back("<tied" + Attr("type", start ? "start" : "stop") + "/>");
@@ -1393,60 +1551,34 @@ class TWriter {
         lines.push_back("<slur" + Attr("type", start ? "start" : "stop") + Attr("number", 1) +
                         (start ? Attr("placement", l->IsBelow() ? "below" : "above") : std::string()) + "/>");
     }
-    std::vector<std::string> articulations, ornaments, technical;
     if (!grace)
       for (std::string& l : NestedTupletElements(sv, position, n.Fields.RealLength)) lines.push_back(std::move(l));
+    if (!grace && !chordNote) {
+      CloseSignLines(sv, position, n.Fields.RealLength, signs);
+      for (TQSItem* item : measure_->Items)
+        if (auto* m = dynamic_cast<TQSMark*>(item); m && item->StaffVoice() == sv && item->TimePosition() == position)
+          NoteSign(*m, position, signs);
+      // The note after the first of a tremolo between two notes ends it.
+      if (const TQSMark* t = TremoloEndingAt(sv, position)) signs.Ornaments.push_back(TremoloElement(*t, "stop"));
+    }
+    // A note's glissando leads to the voice's next note.
     if (!grace)
-      for (TQSItem* item : measure_->Items) {
-        if (item->StaffVoice() != sv || item->TimePosition() != position) continue;
-        auto* m = dynamic_cast<TQSMark*>(item);
-        if (!m) continue;
-        if (item->ItemType == kind::Fermata)
-          lines.push_back("<fermata" + Attr("type", m->Fields.Kind == TQSMark::kFermataBelow ? "inverted" : "upright") + "/>");
-        else if (item->ItemType == kind::Accent)
-          articulations.push_back(m->Fields.Kind == 0   ? "<strong-accent" + Attr("type", "up") + "/>"
-                                  : m->Fields.Kind == 1 ? "<strong-accent" + Attr("type", "down") + "/>"
-                                                        : "<accent" + Attr("placement", "above") + "/>");
-        else if (item->ItemType == kind::Staccato)
-          articulations.push_back("<staccato/>");
-        else if (item->ItemType == kind::Breath)
-          articulations.push_back("<breath-mark/>");
-        else if (item->ItemType == kind::Portamento)
-          articulations.push_back("<tenuto/>");
-        else if (item->ItemType == kind::Arpeggio)
-          lines.push_back("<arpeggiate" + ArrowAttr(m->Fields.Style & TQSMark::kArpeggioArrowMask) + "/>");
-        else if (item->ItemType == kind::Tremolo && m->Fields.Value > 0)
-          ornaments.push_back(TremoloElement(*m, (m->Fields.Style & TQSMark::kStyleAttached) ? "single" : "start"));
-        else if (item->ItemType == kind::Bowing)
-          technical.push_back(m->Fields.Kind == 0 ? "<up-bow/>" : "<down-bow/>");
-        else if (item->ItemType == kind::Finger && m->Fields.Kind <= 5)  // the fingers; not the plucking letters
-          technical.push_back("<fingering>" + std::to_string(m->Fields.Kind) + "</fingering>");
-      }
-    // The note after the first of a tremolo between two notes ends it.
-    if (!grace)
-      if (const TQSMark* t = TremoloEndingAt(sv, position)) ornaments.push_back(TremoloElement(*t, "stop"));
+      for (TQSItem* item : n.Items)
+        if (item->ItemType == kind::Glissando) {
+          lines.push_back("<glissando" + Attr("type", "start") + Attr("number", 1) + "/>");
+          RegisterSpan(*item, position + 1, sv, false);
+        }
     if (!grace && (n.Fields.TabFret > 0)) {
       // The file counts strings from the highest, the score from the lowest.
       const TQSStaff* staff = part_->GetStaff(StaffOf(n.Fields.StaffVoice));
       const int lines0 = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;
-      technical.push_back("<string>" + std::to_string(std::max(lines0 - n.Fields.TabString, 1)) + "</string>");
-      technical.push_back("<fret>" + std::to_string(n.Fields.TabFret - 1) + "</fret>");
+      signs.Technical.insert(signs.Technical.begin(),
+                             {"<string>" + std::to_string(std::max(lines0 - n.Fields.TabString, 1)) + "</string>",
+                              "<fret>" + std::to_string(n.Fields.TabFret - 1) + "</fret>"});
     }
-    if (!technical.empty()) {
-      lines.push_back("<technical>");
-      for (const std::string& t : technical) lines.push_back("\t" + t);
-      lines.push_back("</technical>");
-    }
-    if (!ornaments.empty()) {
-      lines.push_back("<ornaments>");
-      for (const std::string& o : ornaments) lines.push_back("\t" + o);
-      lines.push_back("</ornaments>");
-    }
-    if (!articulations.empty()) {
-      lines.push_back("<articulations>");
-      for (const std::string& a : articulations) lines.push_back("\t" + a);
-      lines.push_back("</articulations>");
-    }
+    Group(lines, "technical", signs.Technical);
+    Group(lines, "ornaments", signs.Ornaments);
+    Group(lines, "articulations", signs.Articulations);
     if (lines.empty()) return;
     Open(4, "notations");
     for (const std::string& l : lines) Line(5, l);
@@ -1571,7 +1703,7 @@ class TWriter {
   void CloseTies(int sv, int position) {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
-      if (s.Wedge || !Reached(s, position)) continue;
+      if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position)) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
       if (s.StaffVoice != sv) continue;
       const bool tie = l->Fields.Flags & TQSLiga::kFromStart;
@@ -1585,21 +1717,26 @@ class TWriter {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (!s.Wedge || StaffOf(uint8_t(s.StaffVoice)) != StaffOf(uint8_t(sv)) || !Reached(s, position)) continue;
+      const bool octaves = s.Item->ItemType == kind::Ottava;
       // A voice that has not got as far as the hairpin's end (an empty
       // voice stands at the measure's start) moves on to it: the stop
-      // stands where the hairpin ends, not where it starts.
-      if (const int end = s.EndMeasure == measureIndex_ ? std::min(s.EndPosition + mxml::kWedgeStopGap, measureLength_) : 0;
-          end > tick_)
-        MoveTo(end);
+      // stands where the hairpin ends, not where it starts. An octave
+      // line stops exactly where it ends, also inside a note.
+      const int end = s.EndMeasure == measureIndex_
+                          ? std::min(s.EndPosition + (octaves ? 0 : mxml::kWedgeStopGap), measureLength_)
+                          : 0;
+      if (end > tick_ || (octaves && s.EndMeasure == measureIndex_)) MoveTo(end);
       Open(3, "direction");
       Open(4, "direction-type");
-      Empty(5, "wedge", Attr("type", "stop") + Attr("spread", 15));
+      if (octaves) Empty(5, "octave-shift", Attr("type", "stop") + Attr("size", 8));
+      else Empty(5, "wedge", Attr("type", "stop") + Attr("spread", 15));
       Close(4, "direction-type");
       if (part_->StaffCount() > 1) Element(4, "staff", StaffOf(uint8_t(s.StaffVoice)) + 1);
       Close(3, "direction");
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+
 };
 
 }  // namespace

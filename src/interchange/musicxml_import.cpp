@@ -160,6 +160,8 @@ constexpr void TReader::NotationHandlers(THandlerTable& table) {
   table[mx::Mordent] = &TReader::OnOrnamentSign;
   table[mx::InvertedMordent] = &TReader::OnOrnamentSign;
   table[mx::Turn] = &TReader::OnOrnamentSign;
+  table[mx::InvertedTurn] = &TReader::OnOrnamentSign;
+  table[mx::AccidentalMark] = &TReader::OnAccidentalMark;
   table[mx::Arpeggiate] = &TReader::OnArpeggiate;
   table[mx::Tremolo] = &TReader::OnTremolo;
   table[mx::Tuplet] = &TReader::OnTuplet;

@@ -38,7 +38,7 @@ struct TNoteState {
     using namespace mx;
     switch (code) {
       case Accent: case StrongAccent: case BreathMark: case TrillMark: case Mordent: case InvertedMordent:
-      case Turn: case UpBow: case DownBow: case Fingering:
+      case Turn: case InvertedTurn: case UpBow: case DownBow: case Fingering:
         return true;
       default:
         return false;

@@ -91,10 +91,25 @@ bool TReader::OnOrnaments(const TQSTag&, int parent) {
 
 bool TReader::OnOrnamentSign(const TQSTag& tag, int parent) {
   if (parent != Ornaments) return false;
-  notes_.Mark = NoteMark(tag.Code == TrillMark ? kind::Trill : tag.Code == Turn ? kind::Gruppetto : kind::Mordent, 0);
-  // The trill glyph is Kind 1; Kind 0 of the mordents is the upper one.
-  notes_.Mark->Fields.Kind = tag.Code == TrillMark || tag.Code == Mordent ? 1 : 0;
+  const bool turn = tag.Code == Turn || tag.Code == InvertedTurn;
+  notes_.Mark = NoteMark(tag.Code == TrillMark ? kind::Trill : turn ? kind::Gruppetto : kind::Mordent, 0);
+  // The trill glyph is Kind 1; Kind 0 of the mordents is the upper one,
+  // 2 and 3 their long forms; Kind 1 of the turns the inverted one.
+  notes_.Mark->Fields.Kind = tag.Code == TrillMark || tag.Code == Mordent || tag.Code == InvertedTurn ? 1 : 0;
+  if (const std::string_view* long_ = AttributeOf(index_, mx::Long);
+      long_ && !turn && tag.Code != TrillMark && SameText(Trim(*long_), "yes"))
+    notes_.Mark->Fields.Kind += 2;
   return true;
+}
+
+// The accidental of a trill's upper note, after its sign: the trill's
+// glyph with a flat, sharp or natural.
+bool TReader::OnAccidentalMark(const TQSTag& tag, int parent) {
+  if (parent != Ornaments || !notes_.Mark || notes_.Mark->ItemType != kind::Trill) return false;
+  const std::string name = Trim(tag.Text);
+  const uint8_t k = SameText(name, "flat") ? 2 : SameText(name, "sharp") ? 3 : SameText(name, "natural") ? 4 : 1;
+  notes_.Mark->Fields.Kind = k;
+  return false;
 }
 
 // A trill's wavy line: the trill lasts from its note to the end of the
@@ -348,8 +363,19 @@ bool TReader::OnFingering(const TQSTag& tag, int parent) {
   return true;
 }
 
+// Files give a chord's fermata at each of its notes: the chord gets one
+// of each kind.
 bool TReader::OnFermata(const TQSTag&, int parent) {
   if (parent != Notations) return false;
+  const std::string_view* type = AttributeOf(index_, mx::Type);
+  const uint8_t k = type && SameText(Trim(*type), "inverted") ? TQSMark::kFermataBelow : TQSMark::kFermataAbove;
+  if (notes_.Note && notes_.Note->IsChordMember())
+    for (TQSItem* item : at_.Measure->Items)
+      if (item->ItemType == kind::Fermata && item->TimePosition() == at_.LastStart &&
+          item->StaffVoice() == notes_.Note->Fields.StaffVoice && static_cast<TQSMark*>(item)->Fields.Kind == k) {
+        notes_.Mark = nullptr;
+        return false;
+      }
   notes_.Mark = NoteMark(kind::Fermata, TQSMark::kStyleAttached);
   return true;
 }

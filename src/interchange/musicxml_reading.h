@@ -1292,6 +1292,7 @@ class TReader {
   bool OnNoteSign(const TQSTag& tag, int parent);
   bool OnOrnaments(const TQSTag& tag, int parent);
   bool OnOrnamentSign(const TQSTag& tag, int parent);
+  bool OnAccidentalMark(const TQSTag& tag, int parent);
   bool OnArpeggiate(const TQSTag& tag, int parent);
   bool OnTremolo(const TQSTag& tag, int parent);
   bool OnTuplet(const TQSTag& tag, int parent);

@@ -25,6 +25,7 @@
 #include "uikit/scrollpanel.h"
 #include "uikit/settings.h"
 #include "uikit/toolfaces.h"
+#include "view/texteditor.h"
 #include "view/tools.h"
 #include "view/window.h"
 
@@ -798,6 +799,7 @@ bool TFDesign::InsertToolItem(TQSWindow& view, TInsertFrom from) {
     entered = InsertLyric(*score, lyric ? kind::Lyric : kind::Term, {""}, GetTextName(),
                           lyric ? -view.StaffClickOffset : view.PartClickOffset - 128, kLyricSyllables,
                           GetTextSize(), v.FontStyle(), static_cast<uint32_t>(v.TextColor), true) != nullptr;
+    if (lyric && !entered) RefuseSyllable();
   } else if (IsDown(T::tInstrumentName)) {
     TFNameProperties dialog(nullptr, settings_);
     dialog.BBHelp->SetVisible(false);

@@ -458,7 +458,7 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
   if (!site_.CursorToNextEvent()) {
     site_.CursorToLyric(m->Index, look.Fields.Time, m->Part()->Index);
     EditItemText(nullptr);
-    ShowMessageBlock(Application().Title, LanguageMessage("QSWindow", 4), kMessageWarning, kMessageOk);
+    RefuseSyllable();
     return;
   }
   TQSMeasure* target = view_.Score->EnsureMeasure(-1);
@@ -866,6 +866,10 @@ TQSTextEditor::TKey TQSTextEditor::TextEditKey(uint16_t& key, TShiftState shift)
   }
   key = 0;
   return TKey::Taken;
+}
+
+void RefuseSyllable() {
+  ShowMessageBlock(Application().Title, LanguageMessage("QSWindow", 4), kMessageWarning, kMessageOk);
 }
 
 }  // namespace qs

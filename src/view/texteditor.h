@@ -145,4 +145,7 @@ class TQSTextEditor {
   bool mouseHeld_ = false;
 };
 
+// Tells the user that no note or rest stands where a syllable would go.
+void RefuseSyllable();
+
 }  // namespace qs

@@ -134,12 +134,17 @@ TEST_F(ChordsPaletteTest, ABuiltChordIsEnteredAsASymbolAndAsNotesAndUndone) {
 }
 
 // A root chosen from its drop-down is the choice for the next chord: the
-// symbol just entered stays as it is until a chord button enters anew.
+// symbol just entered stays as it is until a chord button enters anew,
+// also when the cursor is shown again on it.
 TEST_F(ChordsPaletteTest, ARootChosenIsForTheNextEntryNotTheSymbolEntered) {
   ClickFace(*Palette->CBChordMajor);
   ASSERT_EQ(SymbolAtCursor(), kCmaj);
   Choose<TFChooseChordNote>(*Palette->CBChordNote, 5);  // A
   EXPECT_EQ(SymbolAtCursor(), kCmaj);
+  EXPECT_EQ(Palette->Values().ChordNote, 5);
+  // The view takes the focus back from the chooser and shows its cursor
+  // again where it was: the choice stays.
+  Palette->CursorMoved(*View);
   EXPECT_EQ(Palette->Values().ChordNote, 5);
   ClickFace(*Palette->CBChordNote);
   EXPECT_EQ(SymbolAtCursor(), (std::vector<uint8_t>{3, 0, 0x05, 0x30, 0x10}));

@@ -41,6 +41,12 @@ TEST_F(EntryTest, NotePlacementTable) {
          Rest(m, 256, 256);
        },
        1, 0, 128, {}, "N0+128c N0+128c R128+128 R256+256", ""},
+      {"the same note again at the same tick adds nothing", k44, TQSAddState::asOverwrite,
+       [](TQSMeasure* m) {
+         Note(m, 0, 128, 0x50);
+         Rest(m, 128, 384);
+       },
+       1, 0, 128, {}, "N0+128 R128+384", ""},
       {"a half note at 384 is tied over the bar line", k44, TQSAddState::asOverwrite,
        [](TQSMeasure* m) { Rest(m, 0, 512); }, 1, 384, 256, {}, "R0+256 R256+128 N384+128~",
        "N0+128 R128+256 R384+128"},

@@ -313,6 +313,24 @@ TEST_F(PageObjectInsertTest, SyllablesStopAtTheLastEventAndAddNoMeasure) {
   }
 }
 
+// A syllable begun in a measure the part does not have (a click into the
+// empty measures the pages show after the music) is refused and adds no
+// measure; a term there makes its measure.
+TEST_F(PageObjectInsertTest, NoSyllableBeginsWhereThePartHasNoMeasure) {
+  TQSPart* part = Measure(0)->Part();
+  const int measures = part->MeasureCount();
+  for (const std::vector<std::string>& lines : {std::vector<std::string>{""}, std::vector<std::string>{"Ky", "ri"}}) {
+    SCOPED_TRACE(lines.size());
+    Cursor(measures + 2, 0);
+    const int undos = Score.UndoCount();
+    EXPECT_EQ(InsertLyric(Score, kind::Lyric, lines, "", 40, kLyricSyllables, 11, 0, 0, false), nullptr);
+    EXPECT_EQ(part->MeasureCount(), measures);
+    EXPECT_EQ(Score.UndoCount(), undos);
+  }
+  ASSERT_NE(InsertLyric(Score, kind::Term, {"rit."}, "", -40, 0, 10, 0, 0, false), nullptr);
+  EXPECT_EQ(part->MeasureCount(), measures + 3);
+}
+
 TEST_F(PageObjectInsertTest, ATermHoldsAllItsLinesAndCanBeEdited) {
   Cursor(1, 128);
   const std::vector<uint8_t> before = Saved();

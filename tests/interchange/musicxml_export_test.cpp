@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <random>
+#include <tuple>
 
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
@@ -224,6 +227,98 @@ TEST(MusicXmlExport, NotesKeepTheirOctaveFromLowestToHighest) {
   ASSERT_EQ(notes.size(), std::size(pitches));
   for (size_t i = 0; i < notes.size(); ++i)
     EXPECT_EQ(int(notes[i]->Fields.Pitch), int(pitches[i])) << "note " << i;
+}
+
+// The signs at notes a violinist writes (trills with and without their
+// wavy line and upper accidental, mordents short and long, turns, bowings,
+// fingerings, a glissando over the bar line, a fermata over a chord) and
+// an octave line over notes written as they sound are written back and
+// read as they were.
+TEST(MusicXmlExport, OrnamentsAndTechnicalSignsRoundTrip) {
+  // Measure, kind, its Kind (a note's pitch), tick, length.
+  using TSign = std::tuple<int, TQSItemType, int, int, int>;
+  auto signs = [](TQSScore& score) {
+    std::vector<TSign> found;
+    TQSPart& part = *LastPiece(score)->GetPart(0);
+    for (int j = 0; j < part.MeasureCount(); ++j)
+      for (const TQSItem* item : part.GetMeasure(j)->Items)
+        if (const auto* m = dynamic_cast<const TQSMark*>(item);
+            m && (m->ItemType == kind::Trill || m->ItemType == kind::Mordent || m->ItemType == kind::Gruppetto ||
+                  m->ItemType == kind::Finger || m->ItemType == kind::Bowing || m->ItemType == kind::Glissando ||
+                  m->ItemType == kind::Fermata || m->ItemType == kind::Ottava))
+          found.emplace_back(j, m->ItemType, m->Fields.Kind, m->Fields.Time,
+                             m->ItemType == kind::Trill || m->ItemType == kind::Ottava ? m->Fields.Value : 0);
+        else if (const auto* n = dynamic_cast<const TQSNote*>(item)) {
+          if (j == 3) found.emplace_back(j, kind::Note, n->Fields.Pitch, n->Fields.Time, 0);
+          for (const TQSItem* g : Attached<TQSItem>(*n, kind::Glissando))
+            found.emplace_back(j, kind::Glissando, static_cast<const TQSMark*>(g)->Fields.Kind, n->Fields.Time, 0);
+        }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  auto first = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/ornament_signs.xml"));
+  const std::vector<TSign> before = signs(*first);
+  const std::vector<TSign> expected = {
+      {0, kind::Trill, 1, 0, 0},       {0, kind::Gruppetto, 0, 384, 0}, {0, kind::Mordent, 0, 256, 0},
+      {0, kind::Mordent, 1, 128, 0},   {1, kind::Trill, 1, 0, 256},     {1, kind::Gruppetto, 1, 256, 0},
+      {1, kind::Mordent, 3, 384, 0},   {1, kind::Finger, 3, 256, 0},    {1, kind::Bowing, 0, 256, 0},
+      {1, kind::Bowing, 1, 384, 0},    {1, kind::Glissando, 0, 384, 0}, {2, kind::Trill, 2, 0, 0},
+      {2, kind::Mordent, 2, 256, 0},   {2, kind::Finger, 5, 256, 0},    {2, kind::Fermata, 0, 256, 0},
+      {3, kind::Ottava, 0, 0, 256},    {3, kind::Note, MakePitch(6, 2), 0, 0},
+      {3, kind::Note, MakePitch(6, 1), 128, 0},                         {3, kind::Note, MakePitch(6, 4), 256, 0}};
+  EXPECT_EQ(before, [&] { auto e = expected; std::sort(e.begin(), e.end()); return e; }());
+  const std::string xml = ExportText(*first, *LastPiece(*first));
+  std::map<std::string, int> written;
+  for (const TQSTag& t : TokenizeMusicXml(xml).Tags)
+    if (!t.IsAttribute) ++written[std::string(t.Name())];
+  for (auto [name, count] : std::vector<std::pair<const char*, int>>{
+           {"trill-mark", 3}, {"accidental-mark", 1}, {"wavy-line", 2}, {"mordent", 2}, {"inverted-mordent", 2},
+           {"turn", 1}, {"inverted-turn", 1}, {"up-bow", 1}, {"down-bow", 1}, {"fingering", 2}, {"glissando", 2},
+           {"fermata", 1}, {"octave-shift", 2}})
+    EXPECT_EQ(written[name], count) << name;
+  auto second = ImportText(xml);
+  EXPECT_EQ(signs(*second), before) << xml;
+}
+
+// The signs drawn as one pair (a tenuto over a staccato, an accent with a
+// staccato, ...) are written as both of their signs, on their side.
+TEST(MusicXmlExport, PairedArticulationsAreWrittenAsBothSigns) {
+  struct TCase {
+    int Kind;
+    std::string Written;
+  };
+  const TCase cases[] = {{10, "tenuto staccato "},
+                         {13, "accent staccato "},
+                         {17, "strong-accent:down tenuto "},
+                         {22, "staccatissimo accent "},
+                         {3, "accent "}};
+  for (const TCase& c : cases) {
+    auto score = ImportText(OnePart(Measure1(
+        R"(<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice>)"
+        R"(<type>whole</type><notations><articulations><accent/></articulations></notations></note>)")));
+    TQSPiece& piece = *LastPiece(*score);
+    const auto accents = ItemsOf<TQSMark>(*piece.GetPart(0)->GetMeasure(0), kind::Accent);
+    ASSERT_EQ(accents.size(), 1u);
+    accents[0]->Fields.Kind = static_cast<uint8_t>(c.Kind);
+    const TQSTagList tags = TokenizeMusicXml(ExportText(*score, piece));
+    std::string written;
+    bool inArticulations = false;
+    for (size_t i = 0; i < tags.Tags.size(); ++i) {
+      const TQSTag& t = tags.Tags[i];
+      if (t.IsAttribute) continue;
+      if (t.Name() == "articulations") {
+        inArticulations = true;
+        continue;
+      }
+      if (!inArticulations || t.Name() == "notations") continue;
+      written += std::string(t.Name());
+      if (t.Name() == "strong-accent" && i + 1 < tags.Tags.size() && tags.Tags[i + 1].IsAttribute &&
+          tags.Tags[i + 1].Name() == "type")
+        written += ":" + std::string(tags.Tags[i + 1].Text);
+      written += " ";
+    }
+    EXPECT_EQ(written, c.Written) << c.Kind;
+  }
 }
 
 // An export longer than the blocks the writer gathers its lines in: every
