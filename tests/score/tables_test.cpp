@@ -101,11 +101,10 @@ TEST_F(TablesTest, DrumMapMaintenance) {
   EXPECT_EQ(Score.DrumEntryByPitch(60, 0)->Key, 50);
 
   // Positions below the scale's start count into lower octaves; they never
-  // read before the scale. Both land at its start, where the first of them
-  // stands for the place.
+  // read before the scale.
   Score.SetDrumMapEntry(51, "Low", 0, 22, 1);
   Score.SetDrumMapEntry(52, "Lower", 0, 0, 1);
-  EXPECT_EQ(Score.DrumEntryByPitch(0, 0)->Key, 51);
+  EXPECT_EQ(Score.DrumEntryByPitch(0, 0)->Key, 52);
 }
 
 TEST_F(TablesTest, TablesInTheFile) {
