@@ -588,11 +588,6 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // `head` (255 = none), and the entry of a played key; nullptr when none.
   const TQSDrumMapEntry* DrumEntryByPitch(int pitch, int head) const;
   const TQSDrumMapEntry* DrumEntryByKey(int key) const;
-  // The entry a drum note written at `pitch` with `head` sounds: the one of
-  // its head there, else the one of the standard head there (a style the
-  // map names nowhere at that place, such as a normal head drawn by a drum
-  // style, plays the drum the map puts there); nullptr when neither.
-  const TQSDrumMapEntry* SoundingDrumEntry(int pitch, int head) const;
   // A note about to be sounded at the cursor on a percussion staff: channel
   // 9 and the mapped key. Changes nothing elsewhere.
   void MapDrumNote(int head, int& channel, int& pitch);

@@ -119,10 +119,7 @@ void TQSScore::RebuildDrumMap() {
     const size_t head = std::min<size_t>(e.Head, DrumInstruments.size());
     auto& slot = drumByPitch_[static_cast<size_t>(key)];
     if (slot.size() <= head) slot.resize(head + 1, -1);
-    // Where several drums share a place and head (the snare's place holds
-    // the electric snare and a conga too), the first of them, the drum
-    // kit's, stands for the place.
-    if (slot[head] < 0) slot[head] = static_cast<int>(i);
+    slot[head] = static_cast<int>(i);
     if (e.Key < 128) drumByKey_[e.Key] = static_cast<int>(i);
   }
 }
@@ -133,11 +130,6 @@ const TQSDrumMapEntry* TQSScore::DrumEntryByPitch(int pitch, int head) const {
   const auto& slot = drumByPitch_[static_cast<size_t>(pitch)];
   if (h >= slot.size() || slot[h] < 0 || static_cast<size_t>(slot[h]) >= DrumMap.size()) return nullptr;
   return &DrumMap[static_cast<size_t>(slot[h])];
-}
-
-const TQSDrumMapEntry* TQSScore::SoundingDrumEntry(int pitch, int head) const {
-  const TQSDrumMapEntry* entry = DrumEntryByPitch(pitch, head);
-  return entry || head == 255 ? entry : DrumEntryByPitch(pitch, 255);
 }
 
 const TQSDrumMapEntry* TQSScore::DrumEntryByKey(int key) const {
@@ -179,7 +171,7 @@ void TQSScore::MapDrumNote(int head, int& channel, int& pitch) {
   const int clefType = mark ? mark->Fields.Kind : 0;
   if (clefType != 14 && clefType != 15) return;
   channel = 9;
-  if (const TQSDrumMapEntry* e = SoundingDrumEntry(pitch, head)) pitch = e->Key;
+  if (const TQSDrumMapEntry* e = DrumEntryByPitch(pitch, head)) pitch = e->Key;
 }
 
 // ---------------------------------------------------------------- file encoding

@@ -135,7 +135,7 @@ class SoundsAsEntered : public test::TMainWindowTest {
 
 // On the drum staff of a rock band in E major, notes entered with the drum
 // note and a style sound the keys the score's drum map gives that style at
-// their places (or, where it gives that style none, the standard head), and the composition properties' drum map, shown and taken
+// their places, and the composition properties' drum map, shown and taken
 // back, keeps them so.
 TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
   NewFromTemplate("Rock band", 4, 8);
@@ -150,12 +150,6 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
       {"Cross", -2, 42},  // first ledger line: closed hi-hat
       {"Open head", -2, 46},  // there too: open hi-hat
       {nullptr, 8, 36},   // bottom line: bass drum 1
-      {nullptr, 3, 38},   // third space, shared with a conga: acoustic snare
-      // A normal head drawn by a style the map names nowhere there: the
-      // drum the map puts there.
-      {"Normal", 8, 36},  // bottom line: bass drum 1
-      {"Normal", 3, 38},  // third space: acoustic snare
-      {"Cross", 7, 41},   // bottom space, no cymbal there: low floor tom
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     // The style picker's choice, then the eighth.
