@@ -12,6 +12,7 @@
 #include "platform/actions.h"
 #include "platform/keys.h"
 #include "platform/forms.h"
+#include "platform/stdctrls.h"
 #include "score/score.h"
 #include "uikit/menu.h"
 #include "uikit/interface.h"
@@ -52,6 +53,15 @@ void TWindowCommands::FormKeyDown(uint16_t& key, TShiftState shift) {
   }
   const bool ctrl = shift & ssCtrl, alt = shift & ssAlt, shifted = shift & ssShift;
   const bool digit = key >= '0' && key <= '9';
+  // What is typed into an edit box (a cell of the project tree, a count on
+  // a tool page) is the box's: a tool page's letters and digits and the
+  // plain keys of commands stay out of it; with Ctrl or Alt, and the
+  // function keys, the commands act as anywhere.
+  const bool functionKey = key >= VK_F1 && key <= VK_F24;
+  if (!ctrl && !alt && !functionKey) {
+    const auto* edit = dynamic_cast<const TEdit*>(Application().FocusedControl());
+    if (edit && !edit->ReadOnly()) return;
+  }
   // Bookmarks: Ctrl+digit goes there, Ctrl+Shift+digit sets it.
   if (doc && digit && ctrl && !alt) {
     if (shifted) doc->Score().SetBookmark(key - '0');

@@ -172,6 +172,13 @@ TFChooseDrum* DropDownDrumStyles(TDrumStyles& styles, const TControl& control, i
   return p;
 }
 
+void MakeDrumStylesArrow(TECCharButton& b, std::function<void()> open) {
+  // A drop part must leave the face a pixel.
+  b.SetDropWidth(b.Width() - 1);
+  b.OnButtonClick = [open](TObject*) { open(); };
+  b.OnClick = [open = std::move(open)](TObject*) { open(); };
+}
+
 namespace {
 int RegisterDrumStyle(TQSScore& score, TECDrumDescription& style) {
   style.EnsureLoaded();

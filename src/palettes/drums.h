@@ -113,4 +113,9 @@ class TFChooseDrum : public TDropDownPicker {
 TFChooseDrum* DropDownDrumStyles(TDrumStyles& styles, const TControl& control, int current,
                                  std::function<void(int index)> chosen);
 
+// Makes b a drum styles button that is nothing but its arrow: drawn as the
+// arrow over all its width but a pixel, and a click anywhere on it calls
+// open.
+void MakeDrumStylesArrow(TECCharButton& b, std::function<void()> open);
+
 }  // namespace qs

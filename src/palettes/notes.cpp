@@ -277,10 +277,11 @@ void TFNotes::MakeToolButtons(const TFont& music) {
     }
     const B id = row.Id;
     b->OnClick = [this, id](TObject*) { ButtonClick(id); };
-    if (row.Picker) {
-      // The arrow part at the right edge opens the button's picker; the
-      // drum styles' button is nothing but that arrow.
-      b->SetDropWidth(id == B::bDrumStyles ? b->Width() : 9);
+    if (id == B::bDrumStyles) {
+      MakeDrumStylesArrow(*b, [this] { OpenPicker(B::bDrumStyles); });
+    } else if (row.Picker) {
+      // The arrow part at the right edge opens the button's picker.
+      b->SetDropWidth(9);
       b->OnButtonClick = [this, id](TObject*) { OpenPicker(id); };
     }
     buttons_[row.Id] = b;

@@ -145,7 +145,6 @@ void TFPiano::MakeSymbolButtons() {
     this->*row.Field = b;
   }
   CBDrumStyles->SetLeft(CBDrumNote->Left() + CBDrumNote->Width());
-  CBDrumStyles->SetDropWidth(CBDrumStyles->Width() - 1);
   CBNote->SetDown(true);
   TFont music;
   music.Name = MusicFontName;
@@ -198,10 +197,7 @@ void TFPiano::MakeModifierFaces() {
       toolface::Line(c, cx - 4, cy + 4, cx + 4, cy - 4, ink, 2);
     });
   };
-  // The button is nothing but its arrow: a click anywhere on it opens the
-  // drum styles.
-  CBDrumStyles->OnButtonClick = [this](TObject*) { OpenDrumStyles(); };
-  CBDrumStyles->OnClick = [this](TObject*) { OpenDrumStyles(); };
+  MakeDrumStylesArrow(*CBDrumStyles, [this] { OpenDrumStyles(); });
 }
 
 void TFPiano::Arrange() {

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "palettes/drums.h"
 #include "palettes/entrybuttons.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
@@ -123,10 +124,9 @@ void TFRecording::MakeButtons() {
   // The drum styles open below their drop button.
   CBDrumStyles = MakeButton("CBDrumStyles", 58, 44, 12, 30);
   CBDrumStyles->SetGroupIndex(8);
-  CBDrumStyles->SetDropWidth(11);
-  CBDrumStyles->OnButtonClick = [this](TObject*) {
+  MakeDrumStylesArrow(*CBDrumStyles, [this] {
     if (OnChooseDrumStyle) OnChooseDrumStyle(CBDrumStyles);
-  };
+  });
   UDTreole = MakeCountUpDown(PClient, "UDTreole", 100, 2, 10, 2);
   UDTremolo = MakeCountUpDown(PClient, "UDTremolo", 146, 1, 4, 1);
 }

@@ -207,6 +207,23 @@ TEST_F(ProjectTreeTest, CellsChangeTheScoreAsOneUndoStepEach) {
   }
 }
 
+// Keys typed after a click on a part's volume or pan cell (no value yet)
+// are the cell's new value, digits that are a tool page's keys too.
+TEST_F(ProjectTreeTest, KeysTypedIntoAClickedCellAreItsValue) {
+  TQSPart* part = Part(0);
+  for (const auto& [column, setting] : {std::pair{TProjectTree::kVolume, TContainerSetting::Volume},
+                                        std::pair{TProjectTree::kPan, TContainerSetting::Pan}}) {
+    SCOPED_TRACE(column);
+    const TPoint name = CellCentre(part, TProjectTree::kName);
+    td::Click(Grid(), name.X, name.Y);
+    const TPoint p = CellCentre(part, column);
+    td::Click(Grid(), p.X, p.Y);
+    td::TypeText(Grid(), "100\r");
+    EXPECT_EQ(ContainerSetting(*part, setting), 100);
+    EXPECT_EQ(Tree().CellText(part, column), "100");
+  }
+}
+
 // Two parts; the second's name dragged onto the first's row: the question
 // names the first, Yes moves the second above it, No leaves the order.
 TEST_F(ProjectTreeTest, APartDraggedOntoAnotherMovesThereOnceTheUserAgrees) {

@@ -654,6 +654,30 @@ TEST_F(NotesPalette, GraceNotesAndDrumHeads) {
   EXPECT_EQ(Score.DrumInstrumentCount(), static_cast<int>(Palette->DrumStyles().size()));
 }
 
+// The drum styles button is all arrow: drawn as one and a click anywhere
+// on it drops the styles down; the style clicked there arms the drum note.
+TEST_F(NotesPalette, TheDrumStylesButtonOpensTheStyles) {
+  test::TProgramFolder folder(true);
+  MakePalette();
+  TECCharButton* arrow = Palette->Button(B::bDrumStyles);
+  EXPECT_GT(arrow->DropWidth(), arrow->Width() / 2);
+  for (int x : {3, arrow->Width() / 2, arrow->Width() - 3}) {
+    SCOPED_TRACE(x);
+    td::Click(*arrow, x, arrow->Height() / 2);
+    td::ProcessMessages();
+    auto* styles = dynamic_cast<TFChooseDrum*>(Palette->OpenedPicker());
+    ASSERT_NE(styles, nullptr);
+    ASSERT_GE(styles->Buttons.size(), 4u);
+    td::ShowAndWait(*styles);
+    td::Click(*styles->Buttons[3], 8, 8);
+    td::ProcessMessages();
+    EXPECT_EQ(Palette->OpenedPicker(), nullptr);
+    EXPECT_EQ(Palette->Values().DrumStyle, 3);
+    EXPECT_TRUE(Palette->IsDown(B::bDrumNote));
+    Palette->DrumStyleChosen(0);
+  }
+}
+
 // The palette is registered for the form tools, and in every language its
 // caption and every button's hint come from the language file, none left
 // in English outside it.
