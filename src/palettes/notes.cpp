@@ -279,8 +279,10 @@ void TFNotes::MakeToolButtons(const TFont& music) {
     b->OnClick = [this, id](TObject*) { ButtonClick(id); };
     if (row.Picker) {
       // The arrow part at the right edge opens the button's picker; the
-      // drum styles' button is nothing but that arrow.
-      b->SetDropWidth(id == B::bDrumStyles ? b->Width() : 9);
+      // drum styles' button is nothing but that arrow (a drop part leaves
+      // the button a pixel of its own: one as wide as the button is not
+      // taken).
+      b->SetDropWidth(id == B::bDrumStyles ? b->Width() - 1 : 9);
       b->OnButtonClick = [this, id](TObject*) { OpenPicker(id); };
     }
     buttons_[row.Id] = b;
