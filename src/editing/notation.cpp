@@ -4,11 +4,14 @@
 
 #include "editing/selection.h"
 #include "editing/transpose.h"
+#include "layout/dynamics.h"
+#include "layout/effects.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/legacyreader.h"
 #include "score/part.h"
+#include "score/undo.h"
 
 namespace qs {
 
@@ -427,6 +430,30 @@ void ChangeFret(TQSScore& score, uint8_t up) {
     c.Changed = true;
   }
   Finish(c, true);
+}
+
+void CalcSelectedVelocities(TQSScore& score) {
+  TQSSelectionCommand c(score, undoaction::PropertiesChanged);
+  if (!c.HasView()) return;
+  c.Gather(false, true);
+  // A velocity changes no layout: the score tells its change itself.
+  CalcVelocity(score, c.Work, [&c](TQSNote& note) { c.SaveItem(&note); });
+}
+
+void CalcSelectedEffects(TQSScore& score) {
+  TQSSelectionCommand c(score, undoaction::PropertiesChanged);
+  if (!c.HasView()) return;
+  c.Gather(false, true);
+  // A grace group before the beat cuts what sounds in the measure before,
+  // one after the beat delays what follows in the next: those measures go
+  // with the step too.
+  for (TQSItem* item : c.Work) {
+    TQSMeasure* m = item ? item->GetMeasure() : nullptr;
+    if (!m || item->ItemType != kind::Note) continue;
+    for (TQSMeasure* each : {m->Previous(), m, m->Next()})
+      if (each) c.SaveMeasure(each);
+  }
+  CalcEffects(score, c.Work);
 }
 
 }  // namespace qs

@@ -2,7 +2,7 @@
 // Notation details of the notes and marks selected in the active view
 // (its measure lists only): hidden rests, aligned offsets, stem directions,
 // beam joins and beam height, offset heads, splitting and uniting note
-// pairs, and tablature frets. Each is one undo step.
+// pairs, tablature frets and velocities. Each is one undo step.
 #include <cstdint>
 
 namespace qs {
@@ -34,6 +34,13 @@ void UnionNotePair(TQSScore& score, uint8_t split);
 // the highest back to the open string; 0 one lower, below the open string
 // to the highest.
 void ChangeFret(TQSScore& score, uint8_t up);
+
+// "Velocity calculate": the velocity of each selected note from the
+// dynamics in force, one undo step when any changes.
+void CalcSelectedVelocities(TQSScore& score);
+// "Effects calculate": the playback effects of the selected notes' marks
+// and grace groups, one undo step.
+void CalcSelectedEffects(TQSScore& score);
 
 // A note's stem length grown by step away from its head (stem down: +step,
 // stem up: -step), never below 0.

@@ -7,6 +7,8 @@
 namespace qs {
 
 void ApplyRulerMarkerDrop(TQSScore& score, int marker, int step) {
+  // A marker let go where it was taken (a click) changes nothing.
+  if (step == 0) return;
   switch (marker) {
     case 1: ChangeStaveLeftOffset(score, step, false); break;
     case 2: ChangeStaveRightOffset(score, step); break;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "editing/command.h"
 #include "score/measure.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/spacing.h"
+#include "score/undo.h"
 
 namespace qs {
 
@@ -57,10 +59,13 @@ void ChangeTable(TQSScore& score, TQSSpacingTable TQSSpacingTables::*which, int 
 void ChangeSpaceBefore(TQSScore& score, int step, bool allowNegative) {
   TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
+  // The spacing is no undo step, but the measures or columns made to hold
+  // it are one: undo takes them away again.
+  TQSEditCommand made(score, undoaction::MeasuresInserted);
   TQSSpacingTable* table = nullptr;
   if (score.ViewStyle == TQSViewStyle::vsPart) {
-    if (TQSMeasure* m = score.EnsureMeasure(-1)) table = &m->Spacing;
-  } else if (TQSColumn* c = score.EnsureColumn(-1)) {
+    if (TQSMeasure* m = made.EnsureMeasure(-1)) table = &m->Spacing;
+  } else if (TQSColumn* c = made.EnsureColumn(-1)) {
     table = &c->Spacing;
   }
   int16_t* entry = table ? Entry(*table, view->CursorPosition.Tick) : nullptr;

@@ -3,8 +3,9 @@
 // before a tick, a staff row's vertical offset, a system's left and right
 // offsets, space after a measure and a system's align style. They are kept
 // for the whole piece in the composition view and per part in the part
-// view, and are not recorded for undo. Steps are in screen pixels at 100 %
-// zoom; the tables hold eighths of them.
+// view, and are not recorded for undo (the measures or columns made to hold
+// them are). Steps are in screen pixels at 100 % zoom; the tables hold
+// eighths of them.
 #include <cstdint>
 
 namespace qs {

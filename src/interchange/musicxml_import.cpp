@@ -312,6 +312,29 @@ size_t FindRoot(const TQSTagList& tags) {
   throw EMusicXmlError("The file is not a MusicXML score: it has no <score-partwise> element.");
 }
 
+// The distance between staves the file lays its systems out with, in its
+// tenths (0 where it gives none): the one its staff layouts give most
+// often, those of the defaults and of the systems' prints alike, for a
+// file whose first prints differ from its defaults mostly keeps to them.
+double FileStaffDistance(const TQSTagList& tags) {
+  constexpr std::string_view kName = "staff-distance";
+  std::map<long, int> counts;
+  long most = 0;
+  int times = 0;
+  for (const TQSTag& t : tags.Tags) {
+    if (t.IsAttribute || t.NameLength != kName.size() || t.Name() != kName) continue;
+    double v = 0;
+    // Forty staff spaces and more is no distance between staves.
+    if (!TryStrToFloat(Trim(t.Text), v) || !std::isfinite(v) || v <= 0 || v >= 400) continue;
+    const long key = std::lround(v);
+    if (const int n = ++counts[key]; n > times) {
+      times = n;
+      most = key;
+    }
+  }
+  return static_cast<double>(most);
+}
+
 }  // namespace
 }  // namespace mxml
 
@@ -331,6 +354,11 @@ void ImportMusicXml(TQSScore& score, TStream& stream) {
     numbering->Fields.Value = 1;
     numbering->Fields.Style = 1;
     const size_t root = mxml::FindRoot(tags);
+    // The staves stand as far apart as the file sets them (ten tenths to a
+    // staff space): the reader places the lower staves' marks by it, and
+    // the layout adds the room the words need to it.
+    if (const double distance = mxml::FileStaffDistance(tags); distance > 0)
+      score.Page.Fields.Interval = score.Page.Tenths(TQSPage::dLineSpace).Value() * distance / 10;
     TQSSpacingTable& rows = piece->Spacing.RowOffsets;
     if (rows.empty()) rows.push_back(0);
     rows[0] = static_cast<int16_t>(rows[0] + 160);

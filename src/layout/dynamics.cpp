@@ -189,21 +189,23 @@ TQSNote* NoteWithVelocity(TQSScore& score, TQSItem* item, int& velocity) {
 }
 }  // namespace
 
-bool CalcNoteVelocity(TQSScore& score, TQSItem* item) {
+bool CalcNoteVelocity(TQSScore& score, TQSItem* item, const std::function<void(TQSNote&)>& beforeChange) {
   int velocity = 0;
   TQSNote* note = NoteWithVelocity(score, item, velocity);
   if (!note || velocity == note->Fields.Velocity) return false;
+  if (beforeChange) beforeChange(*note);
   note->Fields.Velocity = static_cast<uint8_t>(velocity);
   return true;
 }
 
-void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems) {
+void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
+                  const std::function<void(TQSNote&)>& beforeChange) {
   if (!score.ActiveWindow()) return;
   std::unordered_set<const TQSItem*> done;
   bool changed = false;
   for (TQSItem* item : selectedItems) {
     if (!item || item->ItemType != kind::Note || !done.insert(item).second) continue;
-    changed |= CalcNoteVelocity(score, item);
+    changed |= CalcNoteVelocity(score, item, beforeChange);
   }
   if (!changed) return;
   score.FireChanged(&score);

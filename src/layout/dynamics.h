@@ -16,6 +16,7 @@ class TQSPiece;
 class TQSPart;
 class TQSMeasure;
 class TQSItem;
+class TQSNote;
 
 // Evaluates the dynamics tables of the piece's laid-out slots: the levels
 // of every part start at 64 and follow the entries in measure order.
@@ -42,13 +43,17 @@ int BracketVelocity(TQSScore& score, int noteFlags, int velocity);
 
 // Sets the velocity of a note (kind 20) from the dynamics in force at its
 // measure and tick, with the bracket amount; other items, and notes
-// outside a measure, are left alone. True when the velocity changed.
-bool CalcNoteVelocity(TQSScore& score, TQSItem* note);
+// outside a measure, are left alone. True when the velocity changed;
+// beforeChange, when given, hears of the note before it changes.
+bool CalcNoteVelocity(TQSScore& score, TQSItem* note, const std::function<void(TQSNote&)>& beforeChange = {});
 
 // "Velocity calculate": recomputes the velocity of every note among the
-// active view's selected items (each once). When one changed the score
-// fires OnChanged and then OnRecalculate. Nothing without an active view.
-void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems);
+// active view's selected items (each once). beforeChange, when given,
+// hears of each note before its velocity changes (an edit command records
+// it for undo there). When one changed the score fires OnChanged and then
+// OnRecalculate. Nothing without an active view.
+void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
+                  const std::function<void(TQSNote&)>& beforeChange = {});
 
 // CalcDynamics for every piece in order; the layout pass runs it at its
 // end when the score's AutoVelocity is set.

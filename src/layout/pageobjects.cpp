@@ -143,6 +143,47 @@ const TQSCalcItem* PreviousEveryPage(const TLayoutContext& c, const TQSItem* obj
 
 std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
+// A size the layout measures and keeps in the object (a text or page mark
+// not yet measured, a picture without a size).
+bool SizeToMeasure(const TQSItem& object) {
+  switch (object.ItemType) {
+    case kind::Text: {
+      const auto& f = static_cast<const TQSText&>(object).Fields;
+      return (f.Width == 0 || f.Height == 0) && f.Angle == 0;
+    }
+    case kind::PageMark: {
+      const auto& f = static_cast<const TQSPageMark&>(object).Fields;
+      return (f.Width == 0 || f.Height == 0) && f.Angle == 0;
+    }
+    case kind::Image: {
+      const auto& image = static_cast<const TQSImage&>(object);
+      return (image.Fields.Width == 0 || image.Fields.Height == 0) && !image.Picture.Empty();
+    }
+    default: return false;
+  }
+}
+
+// The page objects the other view shows (the score's in part view, the
+// parts' in score view) are measured by the same pass: measured only when
+// that view is first shown, they would change the score with no edit, and
+// undo would not give the score back.
+void MeasureUnshown(TLayoutContext& c, const TQSItemList& shown) {
+  auto measure = [&](const TQSItemList& list) {
+    if (&list == &shown) return;
+    for (TQSItem* object : list) {
+      if (!SizeToMeasure(*object)) continue;
+      TQSCalcItem scratch{};
+      scratch.Item = object;
+      scratch.OwnerPage = c.Page;
+      LayoutPageObject(c, scratch);
+    }
+  };
+  measure(c.Score.Items);
+  for (int i = 0; i < c.Score.PieceCount(); ++i)
+    if (TQSPiece* piece = c.Score.GetPiece(i))
+      for (TQSPart* part : piece->PartList()) measure(part->Items);
+}
+
 }  // namespace
 
 std::string FormatPageMarkDate(int format, const std::tm& t) {
@@ -193,6 +234,7 @@ void LayoutPageObjects(TLayoutContext& c) {
   }
   for (TQSItem* object : *list)
     if (object->PageNumber() == c.PageIndex + 1) LayoutPageObject(c, *NewPageElement(c, object));
+  MeasureUnshown(c, *list);
 }
 
 }  // namespace qs

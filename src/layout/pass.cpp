@@ -802,6 +802,8 @@ bool CloseUpPage(TLayoutContext& c, int first) {
   // the few systems left of that page: a piece whose breaks give no pages
   // fills its pages at full room.
   const auto& columns = c.Piece->ColumnList();
+  // The empty measures after the music's end close up nothing.
+  if (first >= static_cast<int>(columns.size())) return false;
   auto pageBreakAt = [&](int m) {
     return m >= 0 && m < static_cast<int>(columns.size()) && columns[static_cast<size_t>(m)]->Fields.PageBreak > 0;
   };
@@ -854,8 +856,12 @@ bool LayoutSystem(TLayoutContext& c) {
   const int boundary0 = c.BoundaryY;
   int systemStaff = 0;
   bool fits = true;
+  // A system fits where its staves and the distance below them do; on a
+  // page closing up, where its staves do: what hangs below the last staff
+  // may reach into the bottom margin.
+  const long double below = c.CloseUp > 0 ? c.IntervalT * c.Scale / 100 + c.ExtraGap : 0;
   for (int p : c.LaidOutParts()) {
-    if (!LayoutPartStaves(c, p, systemStaff) || (c.SystemIndex > 0 && c.Y > c.BottomLimitT)) {
+    if (!LayoutPartStaves(c, p, systemStaff) || (c.SystemIndex > 0 && c.Y - below > c.BottomLimitT)) {
       fits = false;
       break;
     }

@@ -452,8 +452,15 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     reach = ReachBeyond(before.back(), *page->StaffRows.At(prev->LastRow), ink.front(),
                         *page->StaffRows.At(system->FirstRow));
   }
-  const bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
+  const int grownBefore = grown;
+  bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
+  // A page closing up lets what hangs below the last staff reach into the
+  // bottom margin, as far as its middle.
+  if (c.CloseUp > 0) {
+    const int margin = c.Units(c.Score.Page.Tenths(TQSPage::dBottomMargin).Value());
+    fits = fits && ink.back().Bottom + grown - grownBefore <= c.BottomLimit + margin / 2;
+  }
   return fits;
 }
 

@@ -12,8 +12,6 @@
 #include "editing/resize.h"
 #include "editing/spacing.h"
 #include "editing/transpose.h"
-#include "layout/dynamics.h"
-#include "layout/effects.h"
 #include "palettes/barunion.h"
 #include "palettes/dynamics.h"
 #include "palettes/effects.h"
@@ -318,14 +316,6 @@ uint8_t TFModify::AlignStyle() const {
   return AlignStyleByte(values_.HorzAlign, values_.HorzAlignStyle, values_.NoteInterval, values_.AlignMeasureCount);
 }
 
-std::vector<TQSItem*> TFModify::SelectedItems(TQSScore& score) const {
-  std::vector<TQSItem*> items;
-  if (TQSWindowLink* view = score.ActiveWindow())
-    for (TQSCalcItem* e : view->SelectedMeasureElements())
-      if (e && e->Item) items.push_back(e->Item);
-  return items;
-}
-
 void TFModify::RunCommand(TButton b) {
   TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
   if (!score) return;
@@ -375,8 +365,8 @@ void TFModify::RunCommand(TButton b) {
     case B::bMeasureAlignStyle: return SetMeasureAlignStyle(s, AlignStyle());
     case B::bPlaybackEditor: return host_->TogglePlaybackEditor();
     case B::bVelocityEditor: return host_->ToggleVelocityEditor();
-    case B::bCalcEffects: return CalcEffects(s, SelectedItems(s));
-    case B::bCalcVelocity: return CalcVelocity(s, SelectedItems(s));
+    case B::bCalcEffects: return CalcSelectedEffects(s);
+    case B::bCalcVelocity: return CalcSelectedVelocities(s);
     default: return;
   }
 }

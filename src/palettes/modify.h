@@ -112,7 +112,6 @@ class TFModify : public TQSToolPage, public TPalette {
   void TransposeChosen(bool up, int value);
   void BarUnionChanged(const TFBarUnion& form);
   void AlignChanged(const TFAlignMeasure& form);
-  std::vector<TQSItem*> SelectedItems(TQSScore& score) const;
 
   TPaletteHost* host_;
   TSettings* appSettings_;  // the program's settings, or null

@@ -63,11 +63,6 @@ void TranslateToolkit() {
   QCoreApplication::installTranslator(new TToolkitTranslator(QCoreApplication::instance()));
 }
 
-QWidget* ActiveWindow() {
-  TCustomForm* f = Screen().ActiveForm();
-  return f ? f->Impl().Widget.data() : nullptr;
-}
-
 QStringList NameFilters(const std::string& filter) {
   QStringList list;
   for (const std::string& shown : ShownFilters(filter)) list << ToQString(shown);
@@ -177,29 +172,29 @@ bool TSaveDialog::Execute() { return Run(true); }
 bool TOpenDialog::Run(bool save) {
   EnsureGuiApplication();
   TranslateToolkit();
-  QFileDialog dialog(ActiveWindow(), ToQString(Title));
+  TDialogRun<QFileDialog> dialog(DialogOwner(), ToQString(Title));
   // The toolkit's own dialog behaves the same on every desktop and asks
   // before replacing only after the extension has been added (below).
-  dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog->setFileMode(QFileDialog::AnyFile);
   else
-    dialog.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   const QStringList filters = NameFilters(Filter);
   if (!filters.isEmpty()) {
-    dialog.setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog.selectNameFilter(filters[FilterIndex - 1]);
+    dialog->setNameFilters(filters);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog->selectNameFilter(filters[FilterIndex - 1]);
   }
   std::string dir = InitialDir;
   if (dir.empty() && !FileName.empty()) dir = ExtractFilePath(FileName);
-  if (!dir.empty()) dialog.setDirectory(ShownPath(dir));
-  if (!FileName.empty()) dialog.selectFile(ShownPath(ExtractFileName(FileName)));
+  if (!dir.empty()) dialog->setDirectory(ShownPath(dir));
+  if (!FileName.empty()) dialog->selectFile(ShownPath(ExtractFileName(FileName)));
   for (;;) {
-    if (dialog.exec() != QDialog::Accepted) return false;
-    const QStringList chosen = dialog.selectedFiles();
+    if (!dialog.Accepted()) return false;
+    const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty()) return false;
-    const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    const int index = static_cast<int>(filters.indexOf(dialog->selectedNameFilter()));
     const int filterIndex = index >= 0 ? index + 1 : FilterIndex;
     std::vector<std::string> files;
     const std::string proposed = dir.empty() || FileName.empty() ? FileName
@@ -211,18 +206,18 @@ bool TOpenDialog::Run(bool save) {
     if (save && (Options & ofOverwritePrompt) && FileExists(files[0])) {
       std::string question = Text(TPlatformText::ReplaceQuestion, Language, ExtractFileName(files[0]));
       if (question.empty()) question = ExtractFileName(files[0]) + "?";
-      QMessageBox ask(QMessageBox::Warning, ToQString(Text(TPlatformText::ReplaceTitle, Language)),
-                      ToQString(question), QMessageBox::Yes | QMessageBox::No, ActiveWindow());
-      ask.setDefaultButton(QMessageBox::No);
+      TDialogRun<QMessageBox> ask(QMessageBox::Warning, ToQString(Text(TPlatformText::ReplaceTitle, Language)),
+                                  ToQString(question), QMessageBox::Yes | QMessageBox::No, DialogOwner());
+      ask->setDefaultButton(QMessageBox::No);
       // The window manager cuts a title longer than its box (as a
       // translated one may be): the box is as wide as its title needs,
       // with room for the title bar's buttons.
-      const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(ask.windowTitle()) + 120;
-      if (auto* grid = qobject_cast<QGridLayout*>(ask.layout()))
+      const int titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(ask->windowTitle()) + 120;
+      if (auto* grid = qobject_cast<QGridLayout*>(ask->layout()))
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
                       1, grid->columnCount());
       // Answering no goes back to the choice of a name.
-      if (ask.exec() != QMessageBox::Yes) continue;
+      if (ask.Exec() != QMessageBox::Yes) continue;
     }
     FilterIndex = filterIndex;
     Files = files;
@@ -235,7 +230,11 @@ bool TColorDialog::Execute() {
   EnsureGuiApplication();
   TranslateToolkit();
   const QColor initial(GetRValue(Color), GetGValue(Color), GetBValue(Color));
-  const QColor c = QColorDialog::getColor(initial, ActiveWindow(), ToQString(Title), QColorDialog::DontUseNativeDialog);
+  TDialogRun<QColorDialog> dialog(initial, DialogOwner());
+  dialog->setWindowTitle(ToQString(Title));
+  dialog->setOptions(QColorDialog::DontUseNativeDialog);
+  if (!dialog.Accepted()) return false;
+  const QColor c = dialog->selectedColor();
   if (!c.isValid()) return false;
   Color = RGB(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
   return true;
@@ -250,9 +249,11 @@ bool TFontDialog::Execute() {
   initial.setItalic(Font.Style & fsItalic);
   initial.setUnderline(Font.Style & fsUnderline);
   initial.setStrikeOut(Font.Style & fsStrikeOut);
-  bool ok = false;
-  const QFont f = QFontDialog::getFont(&ok, initial, ActiveWindow(), ToQString(Title), QFontDialog::DontUseNativeDialog);
-  if (!ok) return false;
+  TDialogRun<QFontDialog> dialog(initial, DialogOwner());
+  dialog->setWindowTitle(ToQString(Title));
+  dialog->setOptions(QFontDialog::DontUseNativeDialog);
+  if (!dialog.Accepted()) return false;
+  const QFont f = dialog->selectedFont();
   Font.Name = f.family().toStdString();
   Font.SetSize(f.pointSize() > 0 ? f.pointSize() : Font.Size());
   Font.Style = static_cast<TFontStyles>((f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) |
@@ -263,8 +264,11 @@ bool TFontDialog::Execute() {
 bool SelectDirectory(const std::string& caption, std::string& dir) {
   EnsureGuiApplication();
   TranslateToolkit();
-  const QString chosen = QFileDialog::getExistingDirectory(ActiveWindow(), ToQString(caption), ToQString(dir),
-                                                           QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  TDialogRun<QFileDialog> dialog(DialogOwner(), ToQString(caption), ToQString(dir));
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  if (!dialog.Accepted()) return false;
+  const QString chosen = dialog->selectedFiles().value(0);
   if (chosen.isEmpty()) return false;
   dir = chosen.toStdString();
   return true;
@@ -282,12 +286,12 @@ bool ExecutePrintDialog(TPrintDialog& d, const std::string& language) {
   printer.setPrintRange(d.PrintRange == prPageNums ? QPrinter::PageRange
                         : d.PrintRange == prSelection ? QPrinter::Selection
                                                       : QPrinter::AllPages);
-  QPrintDialog dialog(&printer, ActiveWindow());
-  dialog.setWindowTitle(ToQString(Text(TPlatformText::PrintTitle, language)));
-  dialog.setMinMax(d.MinPage, std::max(d.MinPage, d.MaxPage));
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-  dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
-  if (dialog.exec() != QDialog::Accepted) return false;
+  TDialogRun<QPrintDialog> dialog(&printer, DialogOwner());
+  dialog->setWindowTitle(ToQString(Text(TPlatformText::PrintTitle, language)));
+  dialog->setMinMax(d.MinPage, std::max(d.MinPage, d.MaxPage));
+  dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+  dialog->setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+  if (!dialog.Accepted()) return false;
   switch (printer.printRange()) {
     case QPrinter::PageRange: d.PrintRange = prPageNums; break;
     case QPrinter::Selection: d.PrintRange = prSelection; break;
@@ -310,9 +314,9 @@ bool ExecutePrinterSetupDialog(TPrintDialog& d, TPrinterOrientation& orientation
   QPrinter printer;
   if (!d.PrinterName.empty()) printer.setPrinterName(ToQString(d.PrinterName));
   printer.setPageOrientation(orientation == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  QPageSetupDialog dialog(&printer, ActiveWindow());
-  dialog.setWindowTitle(ToQString(Text(TPlatformText::PrinterSetupTitle, language)));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  TDialogRun<QPageSetupDialog> dialog(&printer, DialogOwner());
+  dialog->setWindowTitle(ToQString(Text(TPlatformText::PrinterSetupTitle, language)));
+  if (!dialog.Accepted()) return false;
   orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape : poPortrait;
   if (printer.outputFileName().isEmpty()) d.PrinterName = printer.printerName().toStdString();
   return true;

@@ -907,15 +907,19 @@ int g_messagesShowing = 0;
 
 bool MessageShowing() { return g_messagesShowing > 0; }
 
+QWidget* DialogOwner() {
+  if (TCustomForm* active = Screen().ActiveForm(); active && active->Modal()) return active->Impl().Widget.data();
+  if (TCustomForm* main = Application().MainForm()) return main->Impl().Widget.data();
+  return nullptr;
+}
+
 void ShowMessage(const std::string& text) {
   EnsureGuiApplication();
-  QWidget* parent = nullptr;
-  if (TCustomForm* f = Screen().ActiveForm()) parent = f->Impl().Widget.data();
-  QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(Application().Title), QString::fromStdString(text),
-                  QMessageBox::Ok, parent);
-  if (StayOnTopShown(nullptr)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  TDialogRun<QMessageBox> box(QMessageBox::NoIcon, QString::fromStdString(Application().Title),
+                              QString::fromStdString(text), QMessageBox::Ok, DialogOwner());
+  if (StayOnTopShown(nullptr)) box->setWindowFlag(Qt::WindowStaysOnTopHint);
   ++g_messagesShowing;
-  box.exec();
+  box.Exec();
   --g_messagesShowing;
 }
 

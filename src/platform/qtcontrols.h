@@ -1,12 +1,14 @@
 #pragma once
 // For the platform's own .cpp files only: how controls sit on the
 // toolkit's widgets.
+#include <QDialog>
 #include <QPointer>
 #include <QRegion>
 #include <QWidget>
 
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "platform/bitmap.h"
 #include "platform/controls.h"
@@ -82,5 +84,35 @@ W* WidgetAs(const TWinControl& c) {
 
 // Queues a message for the control's window (PostMessage).
 void PostControlMessage(TWinControl* control, const TMessage& message);
+
+// The window a toolkit dialog belongs to: the modal form the user is
+// answering, else the main window, else none. Never a window that may go
+// while the dialog is open (one that closes when it loses the focus, as the
+// news window does when the dialog comes up): the dialog would go with it.
+QWidget* DialogOwner();
+
+// A toolkit dialog made for one run. It lives on the heap, so that the
+// window it belongs to may delete it, and goes at the end of the run if it
+// still lives; a dialog that went during its run answers as cancelled.
+template <class D>
+class TDialogRun {
+ public:
+  template <class... A>
+  explicit TDialogRun(A&&... args) : dialog_(new D(std::forward<A>(args)...)) {}
+  ~TDialogRun() { delete dialog_.data(); }
+  TDialogRun(const TDialogRun&) = delete;
+  TDialogRun& operator=(const TDialogRun&) = delete;
+  D* operator->() const { return dialog_.data(); }
+  // The dialog's answer (exec's), or QDialog::Rejected when it is gone.
+  int Exec() {
+    if (!dialog_) return QDialog::Rejected;
+    const int answer = dialog_->exec();
+    return dialog_ ? answer : QDialog::Rejected;
+  }
+  bool Accepted() { return Exec() == QDialog::Accepted; }
+
+ private:
+  QPointer<D> dialog_;
+};
 
 }  // namespace qs

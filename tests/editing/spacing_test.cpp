@@ -35,6 +35,26 @@ TEST_F(SpacingTest, SpaceBeforeStopsAtZeroUnlessAllowed) {
   EXPECT_EQ(Score.GetPiece(0)->GetColumn(0)->Spacing, (TQSSpacingTable{0, 0, -8}));
 }
 
+// Space before a tick of a measure the piece has no column for yet: the
+// columns made to hold it are one undo step, which takes them away again.
+TEST_F(SpacingTest, ColumnsMadeForSpaceBeforeAreOneUndoStep) {
+  AddPiece({1}, 3);
+  TQSPiece* piece = Score.GetPiece(0);
+  while (piece->ColumnCount() > 1) delete piece->GetColumn(piece->ColumnCount() - 1);
+  Cursor(2, 1);
+  ChangeSpaceBefore(Score, 2, false);
+  ASSERT_EQ(piece->ColumnCount(), 3);
+  EXPECT_EQ(piece->GetColumn(2)->Spacing, (TQSSpacingTable{0, 16}));
+  ASSERT_EQ(Score.UndoCount(), 1);
+  Score.Undo(1);
+  EXPECT_EQ(piece->ColumnCount(), 1);
+  // Where the column is there, the spacing alone changes: no undo step.
+  Cursor(0, 0);
+  ChangeSpaceBefore(Score, 1, false);
+  EXPECT_EQ(piece->GetColumn(0)->Spacing, (TQSSpacingTable{8}));
+  EXPECT_EQ(Score.UndoCount(), 0);
+}
+
 TEST_F(SpacingTest, AbsoluteLeftOffsetReplaces) {
   AddPiece({1}, 1);
   Cursor(0, 0);

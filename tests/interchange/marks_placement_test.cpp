@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 115u);
-  EXPECT_EQ(all.Value, 8904806983016300374u);
+  EXPECT_EQ(files.size(), 116u);
+  EXPECT_EQ(all.Value, 13897161219762441786u);
 }
 
 }  // namespace

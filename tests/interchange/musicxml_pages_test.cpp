@@ -859,18 +859,57 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
 
 // A madrigal of five voices with words under every staff, whose file
 // (with a large staff) puts two systems of three measures on each of its
-// three pages. The room the layout adds between the staves for the words
-// closes up before a system leaves its page: three pages, each with the
-// file's two systems, none past the bottom margin.
+// three pages, its staves 80 tenths apart. The room the layout adds between
+// the staves for the words closes up, to the file's distance before any
+// closer, before a system leaves its page: three pages, each with the
+// file's two systems, none past the bottom margin, and the staves of every
+// system as far apart as the file sets them (within 15 in 100).
 TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   auto score = LaidOut("madrigal_two_systems_a_page.xml");
   EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
   for (int m : {0, 6, 12}) EXPECT_EQ(LandingOf(*score, m).Page, m / 6) << "measure " << m + 1;
+  constexpr double kFileDistance = 80;  // the file's tenths, forty to a staff's height
+  EXPECT_NEAR(score->Page.Tenths(TQSPage::dInterval).Value() / score->Page.Tenths(TQSPage::dLineSpace).Value(),
+              kFileDistance / 10, 0.01);
   for (int p = 0; p < score->LaidOutPages; ++p) {
     const TQSCalcPage& page = *score->LayoutPages.At(p);
     const int bottomLimit = page.Systems.At(page.SystemCount - 1)->LowerBound;
     for (int s = 0; s < page.SystemCount; ++s)
       EXPECT_LE(page.Systems.At(s)->Bottom, bottomLimit) << "page " << p + 1 << " system " << s + 1;
+    for (int r = 1; r < page.StaffRowCount; ++r) {
+      const TQSCalcStaff& upper = *page.StaffRows.At(r - 1);
+      const TQSCalcStaff& lower = *page.StaffRows.At(r);
+      if (upper.System != lower.System) continue;
+      const double tenth = (lower.BottomLine - lower.TopLine) / 40.0;
+      EXPECT_NEAR((lower.TopLine - upper.BottomLine) / tenth, kFileDistance, kFileDistance * 0.15)
+          << "page " << p + 1 << " staff row " << r + 1;
+    }
+  }
+}
+
+// The same madrigal on pages a little shorter each time: what a page closes
+// up to keep the file's systems may hang the last staff's words into the
+// bottom margin, never further than its middle.
+TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  for (int height = 2800; height >= 2620; height -= 6) {
+    SCOPED_TRACE(height);
+    auto score = std::make_unique<TQSScore>();
+    score->Page.Fields.Width = 2100.0L;
+    score->Page.Fields.Height = static_cast<long double>(height);
+    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ImportMusicXml(*score, s);
+    LayoutScore(*score, 0);
+    const long double margin = score->Page.Tenths(TQSPage::dBottomMargin).Value();
+    for (int p = 0; p < score->LaidOutPages; ++p) {
+      const TQSCalcPage& page = *score->LayoutPages.At(p);
+      const int limit = page.Systems.At(page.SystemCount - 1)->LowerBound;
+      const int lowest = static_cast<int>(limit + limit * margin / (height - margin) / 2) + 1;
+      ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (e.Box.Bottom > e.Box.Top) EXPECT_LE(e.Box.Bottom, lowest) << "page " << p + 1;
+      });
+    }
   }
 }
 

@@ -496,6 +496,37 @@ TEST(LayoutPass, PartView) {
   s.Score.DetachWindow(&view);
 }
 
+// A pass measures the page objects of the view it does not show too (the
+// parts' in score view, the score's in part view): showing the other view
+// later changes no stored size, so the score changes only by edits.
+TEST(LayoutPass, EitherViewMeasuresThePageObjectsOfBoth) {
+  for (const bool partFirst : {false, true}) {
+    SCOPED_TRACE(partFirst ? "part view first" : "score view first");
+    TLayoutScore s;
+    TQSPiece* piece = s.AddPiece({1, 1}, 2);
+    auto* inPart = static_cast<TQSText*>(CreateItemByKind(kind::Text, piece->GetPart(1)));
+    inPart->Lines = {"Violoncello"};
+    inPart->Fields.Page = 1;
+    auto* inScore = static_cast<TQSText*>(CreateItemByKind(kind::Text, &s.Score));
+    inScore->Lines = {"Sonata in E minor"};
+    inScore->Fields.Page = 1;
+    TRecordingView view;
+    s.Score.AttachWindow(&view);
+    view.CursorPosition.Part = 1;
+    const auto sizes = [&] {
+      return std::vector<int>{inPart->Fields.Width, inPart->Fields.Height, inScore->Fields.Width, inScore->Fields.Height};
+    };
+    s.Score.ViewStyle = partFirst ? TQSViewStyle::vsPart : TQSViewStyle::vsComposition;
+    s.Layout();
+    const std::vector<int> first = sizes();
+    for (int size : first) EXPECT_GT(size, 0);
+    s.Score.ViewStyle = partFirst ? TQSViewStyle::vsComposition : TQSViewStyle::vsPart;
+    s.Layout();
+    EXPECT_EQ(sizes(), first);
+    s.Score.DetachWindow(&view);
+  }
+}
+
 // Music after a final barline is laid out and played however many pages of
 // empty measures stand between: the page that ends in those measures does
 // not end the pass.

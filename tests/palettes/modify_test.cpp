@@ -204,6 +204,52 @@ TEST_F(ModifyPalette, EachButtonRunsItsCommandOnTheActiveScore) {
   Host.Score = nullptr;
 }
 
+// "Velocity calculate" is an edit as any other: one undo step gives the
+// velocities back and redo takes them again; run again it changes nothing
+// and adds no step.
+TEST_F(ModifyPalette, VelocityCalculateIsOneUndoStep) {
+  TScore score;
+  Host.Score = &score.Score;
+  const std::vector<uint8_t> start = score.Saved();
+  const int undo = score.Score.UndoCount();
+  Press(B::bCalcVelocity);
+  const std::vector<uint8_t> after = score.Saved();
+  EXPECT_NE(after, start);
+  ASSERT_EQ(score.Score.UndoCount(), undo + 1);
+  score.Score.Undo(1);
+  EXPECT_EQ(score.Saved(), start);
+  score.Score.Redo(1);
+  EXPECT_EQ(score.Saved(), after);
+  Press(B::bCalcVelocity);
+  EXPECT_EQ(score.Score.UndoCount(), undo + 1);
+  Host.Score = nullptr;
+}
+
+// "Effects calculate" likewise: a trill's notes, made by the button, go
+// with one undo step and come back with redo.
+TEST_F(ModifyPalette, EffectsCalculateIsOneUndoStep) {
+  TScore score;
+  TQSMeasure* m = score.Measure(0);
+  auto* first = TEditFixture::Find<TQSNote>(m);
+  auto* trill = static_cast<TQSMark*>(CreateItemByKind(kind::Trill, m));
+  trill->Fields.StaffVoice = first->Fields.StaffVoice;
+  score.Score.Recalculate(0);
+  score.View.Selected.clear();
+  score.Select({first});
+  Host.Score = &score.Score;
+  const std::vector<uint8_t> start = score.Saved();
+  const int undo = score.Score.UndoCount();
+  Press(B::bCalcEffects);
+  const std::vector<uint8_t> after = score.Saved();
+  EXPECT_NE(after, start);
+  ASSERT_EQ(score.Score.UndoCount(), undo + 1);
+  score.Score.Undo(1);
+  EXPECT_EQ(score.Saved(), start);
+  score.Score.Redo(1);
+  EXPECT_EQ(score.Saved(), after);
+  Host.Score = nullptr;
+}
+
 // The side editors, the effects and the dynamics go to the program: the
 // editors toggle through the host, the drop-downs call the palette's hooks.
 TEST_F(ModifyPalette, EditorButtonsAndSettingsDropDownsGoToTheProgram) {

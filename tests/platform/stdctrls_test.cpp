@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/printer.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 
@@ -344,6 +346,64 @@ TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
   ASSERT_TRUE(save.Execute());
   EXPECT_EQ(save.FileName, (dir / "score.sfd").string());
   EXPECT_EQ(save.FilterIndex, 1);
+}
+
+// Every dialog of the toolkit, run as the program runs it: the answer is
+// false when the user cancels or the dialog goes. (The printer set-up
+// dialog shows only for a printer of the system, which a test machine may
+// not have; it is run the same way.)
+struct TDialogRunner {
+  const char* Name;
+  std::function<bool()> Run;
+};
+std::vector<TDialogRunner> DialogRunners() {
+  const std::string tmp = std::filesystem::temp_directory_path().string();
+  return {
+      {"open", [tmp] { TOpenDialog d(nullptr); d.InitialDir = tmp; return d.Execute(); }},
+      {"save", [tmp] { TSaveDialog d(nullptr); d.InitialDir = tmp; return d.Execute(); }},
+      {"colour", [] { TColorDialog d(nullptr); return d.Execute(); }},
+      {"font", [] { TFontDialog d(nullptr); return d.Execute(); }},
+      {"folder", [tmp] { std::string dir = tmp; return SelectDirectory("Folder", dir); }},
+      {"print", [] { TPrintDialog d; d.MaxPage = 3; return ExecutePrintDialog(d); }},
+      {"message", [] { ShowMessage("Done"); return false; }},
+  };
+}
+
+// A side window that closes while a dialog is open (as the news window
+// does when it loses the focus) leaves the dialog open; when the main
+// window itself goes, the dialog ends as cancelled.
+TEST(Dialogs, ADialogOutlivesTheSideWindowItWasOpenedFrom) {
+  for (const TDialogRunner& runner : DialogRunners()) {
+    for (const bool ownerGoes : {false, true}) {
+      SCOPED_TRACE(std::string(runner.Name) + (ownerGoes ? ", the main window goes" : ", the side window goes"));
+      auto* main = new TForm(nullptr);
+      main->SetBounds(40, 40, 500, 400);
+      Application().SetMainForm(main);
+      td::ShowAndWait(*main);
+      auto* side = new TForm(nullptr);
+      side->SetBounds(100, 100, 200, 150);
+      td::ShowAndWait(*side);
+      ASSERT_EQ(Screen().ActiveForm(), side);
+      bool openAfter = false;
+      td::Later([&] {
+        if (!td::WaitForModal()) return;
+        // From the dialog's own loop, as a queued event would.
+        if (ownerGoes)
+          delete std::exchange(main, nullptr);
+        else
+          delete std::exchange(side, nullptr);
+        td::ProcessMessages();
+        openAfter = td::WaitForModal(300);
+        if (openAfter) td::KeyToModal(VK_ESCAPE);
+      });
+      EXPECT_FALSE(runner.Run());
+      EXPECT_EQ(openAfter, !ownerGoes);
+      delete side;
+      delete main;
+      EXPECT_EQ(Application().MainForm(), nullptr);
+      td::ProcessMessages();
+    }
+  }
 }
 
 // Each filter shows its patterns once, whether its name names them or not,

@@ -315,6 +315,30 @@ TEST(PlaybackEditor, TheActiveEntryOrTheCursorsMeasureIsScrolledIntoView) {
   EXPECT_EQ(e.VertBar->Position(), e.NoteEntries()[0].Bounds.Top - r);
 }
 
+// An entry keeps its note across a layout pass that gives the note's old
+// layout record to another item (a rest put before it): the editor shows
+// and changes the note, never what now stands in that record.
+TEST(PlaybackEditor, EntriesKeepTheirNotesWhenALayoutPassReusesTheirRecords) {
+  TRoll s;
+  const TQSCalcItem* record = s.Notes[0]->HeadElement;
+  s.Notes[0]->Fields.Time = 128;
+  s.Notes[1]->Fields.Time = 256;
+  TQSPause* rest = s.Rest(s.Measure(0), 0, 128);
+  s.Measure(0)->SortItems();
+  s.Layout();
+  ASSERT_EQ(record->Item, rest) << "the note's old record shows the rest";
+  const auto& entries = s.Editor->NoteEntries();
+  ASSERT_EQ(entries.size(), 3u);
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].Note(), s.Notes[i]) << i;
+  // Painted and changed before the document window fills it again.
+  s.Editor->Repaint();
+  s.Editor->SetFocus();
+  td::PressKey(*s.Editor, VK_HOME);
+  td::PressKey(*s.Editor, VK_RIGHT, ssAlt);
+  EXPECT_EQ(s.Notes[0]->Fields.PlayLength, 129);
+  EXPECT_EQ(rest->Fields.Length, 128);
+}
+
 // The document window's refill takes the notes and grace notes of one
 // staff and voice; while the editor's own change is being told, a refill
 // leaves the editor as it is.

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/stream.h"
 #include "editing/rulers.h"
 #include "platform/drawdevice.h"
 #include "score/metrix.h"
@@ -101,6 +102,25 @@ TEST_F(Rulers, AMarkerDroppedWhereItWasChangesNothing) {
   Drag(5, 0);
   EXPECT_EQ(drops, 1);
   EXPECT_EQ(step, 0);
+}
+
+// A click on a marker (pressed and let go where it stands) leaves the score
+// as it was, also at a measure whose spacing tables do not reach it yet.
+TEST_F(Rulers, AClickOnAMarkerLeavesTheScoreAsItWas) {
+  View->SetCursorMeasureTick(3, 384, false);
+  td::ProcessMessages();
+  const auto bytes = [&] {
+    TMemoryStream s;
+    Score.SaveToStream(s);
+    return s.TakeBytes();
+  };
+  for (int marker = 1; marker <= 5; ++marker) {
+    SCOPED_TRACE(marker);
+    const std::vector<uint8_t> before = bytes();
+    Drag(marker, 0);
+    EXPECT_TRUE(bytes() == before);
+    EXPECT_EQ(Score.UndoCount(), 0);
+  }
 }
 
 // While a marker is dragged it alone is drawn grey, and only its band is
