@@ -499,7 +499,11 @@ TFFileEditor* TFProgramModule::AddNewDocument(std::unique_ptr<TFFileEditor> edit
 }
 
 bool TFProgramModule::CloseEditor(TFFileEditor* editor) {
-  if (!editor || !editor->CloseDocument()) return false;
+  if (!editor) return false;
+  // A document asked about stands in front: the musician sees what the
+  // question names before answering it (Close all asks tab after tab).
+  if (editor->Modified() && editor->Sheet && PCFiles->ActivePage() != editor->Sheet) PCFiles->SetActivePage(editor->Sheet);
+  if (!editor->CloseDocument()) return false;
   if (editor->HasFile && !editor->Imported) Commands().File.AddToReopen(editor->FileName());
   RemoveDocument(editor);
   ApplyActiveTool();

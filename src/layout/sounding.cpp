@@ -89,7 +89,7 @@ int DrumKey(const TQSScore& score, const TQSNote& note) {
   const int count = score.DrumInstrumentCount();
   const int drum = note.Fields.HeadStyle - headstyle::FirstDrum;
   const int head = drum >= 0 && drum < count ? drum : 255;
-  const TQSDrumMapEntry* entry = score.DrumEntryByPitch(NaturalKey(note.Fields.Pitch), head);
+  const TQSDrumMapEntry* entry = score.SoundingDrumEntry(NaturalKey(note.Fields.Pitch), head);
   return entry ? entry->Key : note.SoundingKey;
 }
 

@@ -48,7 +48,8 @@ constexpr uint8_t kDrumChannel = 9;
 // the written key of its staff position (its step and octave, whatever
 // the key signature or a transposition make of it) and its head style's
 // drum head (styles below 5 or beyond the table take the entry without a
-// head); its sounding key when the map has none.
+// head; a head drawn as the standard one takes the standard head's entry
+// when it has none of its own); its sounding key when the map has none.
 int DrumKey(const TQSScore& score, const TQSNote& note);
 
 // The key a tablature note with a fret (stored fret above 0) sounds: its

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.h"
+#include "platform/musicglyphs.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -130,6 +131,17 @@ const TQSDrumMapEntry* TQSScore::DrumEntryByPitch(int pitch, int head) const {
   const auto& slot = drumByPitch_[static_cast<size_t>(pitch)];
   if (h >= slot.size() || slot[h] < 0 || static_cast<size_t>(slot[h]) >= DrumMap.size()) return nullptr;
   return &DrumMap[static_cast<size_t>(slot[h])];
+}
+
+bool TQSScore::DrawsStandardHead(int head) const {
+  if (head < 0 || static_cast<size_t>(head) >= DrumInstruments.size()) return false;
+  const TQSDrumInstrument& drum = DrumInstruments[static_cast<size_t>(head)];
+  return drum.GlyphByte == glyphs::NoteheadBlack && SameText(drum.FontName, MusicFontName);
+}
+
+const TQSDrumMapEntry* TQSScore::SoundingDrumEntry(int pitch, int head) const {
+  if (const TQSDrumMapEntry* own = DrumEntryByPitch(pitch, head)) return own;
+  return DrawsStandardHead(head) ? DrumEntryByPitch(pitch, 255) : nullptr;
 }
 
 const TQSDrumMapEntry* TQSScore::DrumEntryByKey(int key) const {

@@ -484,12 +484,18 @@ TEST_F(DocumentFilesTest, CloseAllClosesUntilCancelAndListsImportedFilesToo) {
   ASSERT_NE(main_->OpenDocument(xml, false), nullptr);
   ASSERT_NE(main_->OpenDocument(native, false), nullptr);
   // From the last tab: the files close, the modified one is asked about
-  // and kept (Cancel), and that ends it: the first tab stays too.
+  // and kept (Cancel), and that ends it: the first tab stays too. The
+  // question is asked with its document in front, whichever tab was.
+  main_->PCFiles->SetActivePage(first->Sheet);
   namespace td = qs::testdriver;
-  td::Later([] {
-    if (td::WaitForModal()) td::KeyToModal(VK_ESCAPE);
+  TFFileEditor* shownWhenAsked = nullptr;
+  td::Later([&] {
+    if (!td::WaitForModal()) return;
+    shownWhenAsked = main_->ActiveEditor();
+    td::KeyToModal(VK_ESCAPE);
   });
   main_->RunCommand("ACloseAll");
+  EXPECT_EQ(shownWhenAsked, kept);
   ASSERT_EQ(main_->DocumentCount(), 2);
   EXPECT_EQ(main_->Document(0), first);
   EXPECT_EQ(main_->Document(1), kept);

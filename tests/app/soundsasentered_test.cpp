@@ -150,6 +150,12 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
       {"Cross", -2, 42},  // first ledger line: closed hi-hat
       {"Open head", -2, 46},  // there too: open hi-hat
       {nullptr, 8, 36},   // bottom line: bass drum 1
+      {nullptr, 7, 41},   // bottom space: low floor tom
+      {nullptr, 3, 38},   // third space: acoustic snare, not a conga there
+      // The style that draws the standard head sounds the standard head's
+      // instruments where the map has none of its own.
+      {"Normal", 8, 36},
+      {"Normal", 3, 38},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     // The style picker's choice, then the eighth.

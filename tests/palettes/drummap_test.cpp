@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "../common/library_support.h"
 #include "base/inifile.h"
@@ -105,7 +106,9 @@ TEST_F(DrumMapDialog, TheHeadPickerWritesTheCell) {
 
 // The shipped map names the General MIDI percussion keys 35 .. 81, each
 // with a head the shipped styles have (or the standard one) and a place
-// near the staff.
+// near the staff; no two keys in use share a place and head, where the
+// later would take the earlier's notes (the snare's place sounding a
+// conga).
 TEST(ShippedDrumMap, NamesTheGeneralMidiKeys) {
   TProgramFolder folder(true);
   const std::string file = platform::FindLibraryIndex(kDrumMapFile);
@@ -113,6 +116,7 @@ TEST(ShippedDrumMap, NamesTheGeneralMidiKeys) {
   const TIniFile map(file);
   const size_t styles = LoadDrumStyles().size();
   int named = 0;
+  std::map<std::pair<int, int>, int> used;  // (place, head) -> key
   for (int key = kFirstDrumKey; key <= kLastDrumKey; ++key) {
     const TDrumMapEntry e = ReadDrumMapEntry(map, key);
     if (e.Name.empty()) continue;
@@ -120,10 +124,13 @@ TEST(ShippedDrumMap, NamesTheGeneralMidiKeys) {
     EXPECT_TRUE(key >= 35 && key <= 81) << key;
     EXPECT_TRUE(e.Head == kNoDrumHead || (e.Head >= 0 && e.Head < static_cast<int>(styles))) << key;
     EXPECT_TRUE(e.Position >= 56 && e.Position <= 74) << key;
-    EXPECT_TRUE(e.Use) << key;
+    if (!e.Use) continue;
+    const auto [at, added] = used.emplace(std::make_pair(e.Position, e.Head), key);
+    EXPECT_TRUE(added) << key << " shares its place and head with " << at->second;
   }
   EXPECT_EQ(named, 47);
   EXPECT_EQ(ReadDrumMapEntry(map, 38).Name, "Acoustic Snare");
+  for (int kit : {35, 36, 38, 41, 42, 45, 46, 47, 48, 49, 50, 51}) EXPECT_TRUE(ReadDrumMapEntry(map, kit).Use) << kit;
 }
 
 }  // namespace

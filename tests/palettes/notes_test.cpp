@@ -14,6 +14,7 @@
 #include "base/inifile.h"
 #include "uikit/settings.h"
 #include "../common/library_support.h"
+#include "palettes/drums.h"
 #include "palettes/notepickers.h"
 #include "palettes/notes.h"
 #include "palettes/symbolpickers.h"
@@ -642,7 +643,19 @@ TEST_F(NotesPalette, GraceNotesAndDrumHeads) {
   test::TProgramFolder folder(true);
   MakePalette();
   ASSERT_GE(Palette->DrumStyles().size(), 2u) << "the shipped styles";
-  Palette->DrumStyleChosen(1);
+  // The drum styles' button is all arrow: a click anywhere on it drops the
+  // styles down, and a click on the second takes it.
+  TECCharButton* styles = Palette->Button(B::bDrumStyles);
+  td::Click(*styles, styles->Width() / 2, styles->Height() / 2);
+  td::ProcessMessages();
+  auto* drums = dynamic_cast<TFChooseDrum*>(Palette->OpenedPicker());
+  ASSERT_NE(drums, nullptr) << "the drum styles' picker opened";
+  td::ShowAndWait(*drums);
+  ASSERT_GE(drums->Buttons.size(), 2u);
+  td::Click(*drums->Buttons[1], 8, 8);
+  td::ProcessMessages();
+  EXPECT_EQ(Palette->OpenedPicker(), nullptr);
+  EXPECT_EQ(Palette->Values().DrumStyle, 1);
   EXPECT_TRUE(Palette->IsDown(B::bDrumNote));
   Press(B::bNote4);
   EXPECT_TRUE(Palette->IsDown(B::bDrumNote));
