@@ -204,50 +204,39 @@ TEST_F(ModifyPalette, EachButtonRunsItsCommandOnTheActiveScore) {
   Host.Score = nullptr;
 }
 
-// "Velocity calculate" is an edit as any other: one undo step gives the
-// velocities back and redo takes them again; run again it changes nothing
-// and adds no step.
-TEST_F(ModifyPalette, VelocityCalculateIsOneUndoStep) {
-  TScore score;
-  Host.Score = &score.Score;
-  const std::vector<uint8_t> start = score.Saved();
-  const int undo = score.Score.UndoCount();
-  Press(B::bCalcVelocity);
-  const std::vector<uint8_t> after = score.Saved();
-  EXPECT_NE(after, start);
-  ASSERT_EQ(score.Score.UndoCount(), undo + 1);
-  score.Score.Undo(1);
-  EXPECT_EQ(score.Saved(), start);
-  score.Score.Redo(1);
-  EXPECT_EQ(score.Saved(), after);
-  Press(B::bCalcVelocity);
-  EXPECT_EQ(score.Score.UndoCount(), undo + 1);
-  Host.Score = nullptr;
-}
-
-// "Effects calculate" likewise: a trill's notes, made by the button, go
-// with one undo step and come back with redo.
-TEST_F(ModifyPalette, EffectsCalculateIsOneUndoStep) {
-  TScore score;
-  TQSMeasure* m = score.Measure(0);
-  auto* first = TEditFixture::Find<TQSNote>(m);
-  auto* trill = static_cast<TQSMark*>(CreateItemByKind(kind::Trill, m));
-  trill->Fields.StaffVoice = first->Fields.StaffVoice;
-  score.Score.Recalculate(0);
-  score.View.Selected.clear();
-  score.Select({first});
-  Host.Score = &score.Score;
-  const std::vector<uint8_t> start = score.Saved();
-  const int undo = score.Score.UndoCount();
-  Press(B::bCalcEffects);
-  const std::vector<uint8_t> after = score.Saved();
-  EXPECT_NE(after, start);
-  ASSERT_EQ(score.Score.UndoCount(), undo + 1);
-  score.Score.Undo(1);
-  EXPECT_EQ(score.Saved(), start);
-  score.Score.Redo(1);
-  EXPECT_EQ(score.Saved(), after);
-  Host.Score = nullptr;
+// "Velocity calculate" and "Effects calculate" (here a trill's notes on
+// the first eighth) are edits as any other: one undo step gives the score
+// back and redo takes the change again; the velocities, run again, change
+// nothing and add no step.
+TEST_F(ModifyPalette, CalculationsAreOneUndoStep) {
+  for (B button : {B::bCalcVelocity, B::bCalcEffects}) {
+    SCOPED_TRACE(Palette->Button(button)->Name());
+    TScore score;
+    TQSMeasure* m = score.Measure(0);
+    auto* first = TEditFixture::Find<TQSNote>(m);
+    auto* trill = static_cast<TQSMark*>(CreateItemByKind(kind::Trill, m));
+    trill->Fields.StaffVoice = first->Fields.StaffVoice;
+    score.Score.Recalculate(0);
+    score.View.Selected.clear();
+    for (TQSItem* item : m->Items)
+      if (item->ItemType == kind::Note && item->TimePosition() < 256) score.Select({item});
+    Host.Score = &score.Score;
+    const std::vector<uint8_t> start = score.Saved();
+    const int undo = score.Score.UndoCount();
+    Press(button);
+    const std::vector<uint8_t> after = score.Saved();
+    EXPECT_NE(after, start);
+    ASSERT_EQ(score.Score.UndoCount(), undo + 1);
+    score.Score.Undo(1);
+    EXPECT_EQ(score.Saved(), start);
+    score.Score.Redo(1);
+    EXPECT_EQ(score.Saved(), after);
+    if (button == B::bCalcVelocity) {
+      Press(button);
+      EXPECT_EQ(score.Score.UndoCount(), undo + 1);
+    }
+    Host.Score = nullptr;
+  }
 }
 
 // The side editors, the effects and the dynamics go to the program: the
