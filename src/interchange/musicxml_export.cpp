@@ -1665,7 +1665,7 @@ class TWriter {
           lines.push_back("<glissando" + Attr("type", "start") + Attr("number", 1) + "/>");
           RegisterSpan(*item, position + 1, sv, false);
         }
-    if (!grace && (n.Fields.TabFret > 0)) {
+    if (n.Fields.TabFret > 0) {
       // The file counts strings from the highest, the score from the lowest.
       const TQSStaff* staff = part_->GetStaff(StaffOf(n.Fields.StaffVoice));
       const int lines0 = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <tuple>
@@ -381,6 +382,43 @@ TEST(MusicXmlExport, MutatedFixturesNeverCrash) {
   // as a whole document.
   EXPECT_GT(imported, 0);
   EXPECT_EQ(exported, imported);
+}
+
+
+// Tablature notes come back from an export on their strings and frets,
+// sounding as they did: single notes, a chord and a grace note.
+TEST(MusicXmlExport, TablatureNotesKeepTheirStringsAndFrets) {
+  // step, alter, octave, string (from the highest), fret, what goes first
+  auto note = [](const char* step, int alter, int octave, int string, int fret, const std::string& first = "") {
+    const bool grace = first == "<grace/>";
+    return "<note>" + first + "<pitch><step>" + step + "</step>" +
+           (alter ? "<alter>" + std::to_string(alter) + "</alter>" : std::string()) + "<octave>" +
+           std::to_string(octave) + "</octave></pitch>" + (grace ? "" : "<duration>1</duration>") +
+           "<voice>1</voice><type>" + (grace ? "eighth" : "quarter") + "</type><notations><technical><string>" +
+           std::to_string(string) + "</string><fret>" + std::to_string(fret) + "</fret></technical></notations></note>";
+  };
+  const std::string body = note("G", 0, 2, 6, 3) + note("B", 0, 2, 5, 2) + note("E", 0, 3, 4, 2) +
+                           note("G", 1, 3, 3, 1, "<chord/>") + note("C", 0, 4, 2, 1, "<grace/>") + note("E", 0, 4, 1, 0);
+  // Per note: pitch, string, fret and the key it sounds.
+  auto notes = [](TQSScore& score) {
+    LayoutScore(score, 0);
+    std::vector<std::array<int, 4>> out;
+    auto add = [&](const TQSNote& n) {
+      out.push_back({n.Fields.Pitch, n.Fields.TabString, n.Fields.TabFret, n.SoundingKey});
+    };
+    for (TQSItem* item : LastPiece(score)->GetPart(0)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Note) add(static_cast<const TQSNote&>(*item));
+      else if (item->ItemType == kind::Vorschlag)
+        for (TQSItem* grace : static_cast<TQSVorschlag*>(item)->Items)
+          if (grace->ItemType == kind::Note) add(static_cast<const TQSNote&>(*grace));
+    return out;
+  };
+  auto first = ImportText(OnePart(Measure1(body, TablatureInEMajor())));
+  const auto entered = notes(*first);
+  ASSERT_EQ(entered.size(), 6u);
+  EXPECT_EQ(entered.back()[3], 60);  // the grace note (listed last): C on the B string
+  auto second = ImportText(ExportText(*first, *LastPiece(*first)));
+  EXPECT_EQ(notes(*second), entered);
 }
 
 }  // namespace
