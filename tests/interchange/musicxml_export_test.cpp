@@ -421,5 +421,41 @@ TEST(MusicXmlExport, TablatureNotesKeepTheirStringsAndFrets) {
   EXPECT_EQ(notes(*second), entered);
 }
 
+// A part with a staff of pitched notes and a drum staff keeps its own
+// channel, read and written back: its notes play there, its drums on the
+// percussion channel with their instruments' keys.
+TEST(MusicXmlExport, APartWithADrumStaffKeepsItsChannel) {
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>Percussion</part-name>
+    <score-instrument id="P1-I1"><instrument-name>Vibraphone</instrument-name></score-instrument>
+    <score-instrument id="P1-I2"><instrument-name>Cowbell</instrument-name></score-instrument>
+    <midi-instrument id="P1-I1"><midi-channel>3</midi-channel><midi-program>12</midi-program></midi-instrument>
+    <midi-instrument id="P1-I2"><midi-channel>10</midi-channel><midi-program>1</midi-program><midi-unpitched>57</midi-unpitched></midi-instrument>
+  </score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time><staves>2</staves>
+      <clef number="1"><sign>G</sign><line>2</line></clef><clef number="2"><sign>percussion</sign></clef></attributes>
+    <note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+    <backup><duration>1</duration></backup>
+    <note><unpitched><display-step>F</display-step><display-octave>5</display-octave></unpitched><duration>1</duration>
+      <instrument id="P1-I2"/><voice>2</voice><type>quarter</type><notehead filled="yes">diamond</notehead><staff>2</staff></note>
+  </measure></part>
+</score-partwise>)";
+  // The part's channel, then each note's channel and key.
+  auto sounds = [](TQSScore& score) {
+    LayoutScore(score, 0);
+    TQSPart& part = *LastPiece(score)->GetPart(0);
+    std::vector<int> out{part.Channel()};
+    for (TQSNote* n : NotesOf(*part.GetMeasure(0))) out.insert(out.end(), {n->MidiChannel, n->SoundingKey});
+    return out;
+  };
+  auto first = ImportText(xml);
+  const std::vector<int> wanted{2, 2, 72, 9, 56};
+  EXPECT_EQ(sounds(*first), wanted);
+  auto second = ImportText(ExportText(*first, *LastPiece(*first)));
+  EXPECT_EQ(sounds(*second), wanted);
+}
+
 }  // namespace
 }  // namespace qs::test
