@@ -132,15 +132,26 @@ class SoundsAsEntered : public test::TMainWindowTest {
       if (item->ItemType == kind::Pedal) marks.push_back(static_cast<TQSMark*>(item));
     return marks;
   }
-  // A drum note entered with the drum note, the style picker's choice
-  // (nullptr: the standard head) and an eighth, at the start of measure m
-  // of the drum staff, `steps` staff steps below its top line.
-  void EnterDrum(int m, const char* style, int steps) {
-    Notes().DrumStyleChosen(style ? Style(style) : kStandardDrumHead);
-    if (!Notes().IsDown(TFNotes::bNote8)) td::Click(*Notes().Button(TFNotes::bNote8), 8, 8);
-    ASSERT_TRUE(Notes().IsDown(TFNotes::bDrumNote));
-    ASSERT_TRUE(Notes().IsDown(TFNotes::bNote8));
-    ClickStaff(m, kDrums, 0, steps);
+  // A drum entered with a style, where it stands, what it sounds and how
+  // a MusicXML file shows it.
+  struct TDrumCase {
+    const char* Style;  // nullptr: the standard head
+    int Steps;          // below the top line
+    int Key;            // the shipped map's
+    const char* Place = "";  // as the file displays it
+    const char* Head = "";   // the file's notehead and filled; "" none
+  };
+  // Case i entered with the drum note, the style picker's choice and an
+  // eighth at the start of measure i of the drum staff.
+  template <size_t N>
+  void EnterDrums(const TDrumCase (&cases)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      Notes().DrumStyleChosen(cases[i].Style ? Style(cases[i].Style) : kStandardDrumHead);
+      if (!Notes().IsDown(TFNotes::bNote8)) td::Click(*Notes().Button(TFNotes::bNote8), 8, 8);
+      ASSERT_TRUE(Notes().IsDown(TFNotes::bDrumNote));
+      ASSERT_TRUE(Notes().IsDown(TFNotes::bNote8));
+      ClickStaff(static_cast<int>(i), kDrums, 0, cases[i].Steps);
+    }
   }
   static constexpr int kDrums = 4;  // the drum part of the rock band
   // The first note of measure m of the drum part; nullptr when none.
@@ -165,12 +176,7 @@ class SoundsAsEntered : public test::TMainWindowTest {
 // back, keeps them so.
 TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
   NewFromTemplate("Rock band", 4, 9);
-  struct TCase {
-    const char* Style;  // nullptr: the standard head
-    int Steps;          // below the top line
-    int Key;            // the shipped map's
-  };
-  const TCase cases[] = {
+  const TDrumCase cases[] = {
       {"Cross", 0, 59},   // top line: ride cymbal 2
       {"Cross", -2, 42},  // first ledger line: closed hi-hat
       {"Open head", -2, 46},  // there too: open hi-hat
@@ -183,9 +189,9 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
       {"Normal", 3, 38},
       {"Open diamond", 3, 38},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) EnterDrum(static_cast<int>(i), cases[i].Style, cases[i].Steps);
+  EnterDrums(cases);
   std::vector<int> wanted;
-  for (const TCase& c : cases) wanted.push_back(c.Key);
+  for (const TDrumCase& c : cases) wanted.push_back(c.Key);
   EXPECT_EQ(Keys(), wanted);
   TFCompositionProperties properties(nullptr, nullptr);
   properties.SetScore(&doc_->Score());
@@ -199,14 +205,7 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
 // stand, look and sound as entered.
 TEST_F(SoundsAsEntered, DrumStylesGoToMusicXmlAsPercussion) {
   NewFromTemplate("Rock band", 4, 8);
-  struct TCase {
-    const char* Style;  // nullptr: the standard head
-    int Steps;          // below the top line
-    int Key;            // the shipped map's
-    const char* Place;  // as the file displays it
-    const char* Head;   // the file's notehead and filled; "" none
-  };
-  const TCase cases[] = {
+  const TDrumCase cases[] = {
       {"Cross", -2, 42, "A5", "x"},
       {"Diamond", 0, 56, "F5", "diamond yes"},
       {"Open diamond", -5, 81, "D6", "diamond no"},
@@ -214,7 +213,7 @@ TEST_F(SoundsAsEntered, DrumStylesGoToMusicXmlAsPercussion) {
       {"Open head", -2, 46, "A5", "normal no"},
       {nullptr, 3, 38, "C5", ""},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) EnterDrum(static_cast<int>(i), cases[i].Style, cases[i].Steps);
+  EnterDrums(cases);
   TMemoryStream out;
   ExportMusicXml(doc_->Score(), out);
   const std::string text(out.Bytes().begin(), out.Bytes().end());
