@@ -24,6 +24,7 @@
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
 #include "platform/glyphink.h"
+#include "platform/gui.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
 #include "score/calcrecords.h"
@@ -863,7 +864,10 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
 // the staves for the words closes up, to the file's distance before any
 // closer, before a system leaves its page: three pages, each with the
 // file's two systems, none past the bottom margin, and the staves of every
-// system as far apart as the file sets them (within 15 in 100).
+// system as far apart as the file sets them (within 15 in 100). The pages
+// that need no closing up set their systems as far apart as the file does
+// too: the first 70 tenths below the top margin, the second 110 below the
+// first (within a little more than half a staff space).
 TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   auto score = LaidOut("madrigal_two_systems_a_page.xml");
   EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
@@ -884,6 +888,17 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
       EXPECT_NEAR((lower.TopLine - upper.BottomLine) / tenth, kFileDistance, kFileDistance * 0.15)
           << "page " << p + 1 << " staff row " << r + 1;
     }
+  }
+  const double topMargin = score->Page.Tenths(TQSPage::dTopMargin).Value() * ScreenPixelsPerInch() / 254.0 * 8;
+  for (int p : {1, 2}) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    ASSERT_EQ(page.SystemCount, 2);
+    const TQSCalcStaff& first = *page.StaffRows.At(page.Systems.At(0)->FirstRow);
+    const TQSCalcStaff& above = *page.StaffRows.At(page.Systems.At(0)->LastRow);
+    const TQSCalcStaff& second = *page.StaffRows.At(page.Systems.At(1)->FirstRow);
+    const double tenth = (first.BottomLine - first.TopLine) / 40.0;
+    EXPECT_NEAR((first.TopLine - topMargin) / tenth, 70, 6) << "page " << p + 1;
+    EXPECT_NEAR((second.TopLine - above.BottomLine) / tenth, 110, 6) << "page " << p + 1;
   }
 }
 
