@@ -813,10 +813,12 @@ bool CloseUpPage(TLayoutContext& c, int first) {
     return false;
   const int pageFirst = c.Page->FirstMeasure;
   if (pageFirst != 0 && !pageBreakAt(pageFirst - 1)) return false;
+  // (A break after the piece's last measure, which keeps its last system
+  // as wide as the file sets it, begins no system.)
   int left = 1;
   for (int m : OwnBreaksOf(c)) {
     if (m < first) continue;
-    if (pageBreakAt(m)) break;
+    if (pageBreakAt(m) || m + 1 >= static_cast<int>(columns.size())) break;
     ++left;
   }
   if (left > std::max(1, c.SystemIndex / 2)) return false;

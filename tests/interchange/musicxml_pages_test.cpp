@@ -928,6 +928,24 @@ TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
   }
 }
 
+// The same madrigal on pages a few centimetres shorter than the file's:
+// every page closes up to keep its two systems, the last one (whose
+// system the file's last break keeps at its width) as the others.
+TEST(MusicXmlPages, TheLastPageClosesUpAsTheOthers) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  for (int height : {2900, 2800, 2700}) {
+    SCOPED_TRACE(height);
+    auto score = std::make_unique<TQSScore>();
+    score->Page.Fields.Width = 2100.0L;
+    score->Page.Fields.Height = static_cast<long double>(height);
+    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ImportMusicXml(*score, s);
+    LayoutScore(*score, 0);
+    EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
+  }
+}
+
 // Pieces whose files break their systems end with a last system as wide
 // as the file sets it: one as wide as the file's other systems ends at the
 // right margin as they do, and a short one keeps its music at its natural
