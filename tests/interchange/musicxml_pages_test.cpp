@@ -900,6 +900,13 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
     EXPECT_NEAR((first.TopLine - topMargin) / tenth, 70, 6) << "page " << p + 1;
     EXPECT_NEAR((second.TopLine - above.BottomLine) / tenth, 110, 6) << "page " << p + 1;
   }
+  // The distances are the piece's row offsets, which the score's file keeps.
+  TMemoryStream saved;
+  score->SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  TQSScore again;
+  again.LoadFromStream(read);
+  EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
 }
 
 // The same madrigal on pages a little shorter each time: what a page closes
