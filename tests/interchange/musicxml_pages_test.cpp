@@ -1505,7 +1505,8 @@ bool ArcCrosses(const TQSCalcItem& slur, const TRect& box) {
 // write them: each stands nearer its own staff than any other (a mark
 // below one staff never reads as belonging to the staff after it), and
 // none touches a head, stem, beam, slur, lyric, tuplet bracket or another
-// such mark; fermatas and articulations keep clear of the heads and stems.
+// such mark, nor comes near a head; fermatas and articulations keep clear
+// of the heads and stems.
 TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
   const struct {
     const char* File;
@@ -1518,6 +1519,7 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
       {"overflowing_systems.xml", 32, 16},
       {"crowded_systems.xml", 2, 2},
       {"voice_and_piano.xml", 4, 1},
+      {"../foreign/hymn.xml", 1, 0},  // an mf under a whole note
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.File);
@@ -1562,6 +1564,10 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
             EXPECT_LT(ownDistance, LineDistance(*row, box)) << "nearer the staff of row " << r;
           }
         for (const TQSCalcItem* n : music) EXPECT_FALSE(Overlap(box, n->Box)) << "on a head, stem or beam";
+        // Above and below a head, a quarter of a space of air at least.
+        for (const TQSCalcItem* n : music)
+          if (n->ElementType == element::Item)
+            EXPECT_FALSE(Overlap(box, {n->Box.Left, n->Box.Top - 12, n->Box.Right, n->Box.Bottom + 12})) << "by a head";
         for (const TQSCalcItem* s : slurs) EXPECT_FALSE(ArcCrosses(*s, box)) << "on a slur";
         for (const TQSCalcItem* o : others) EXPECT_FALSE(Overlap(box, o->Box)) << "on a lyric or tuplet";
         for (const TQSCalcItem* o : signs) EXPECT_FALSE(Overlap(box, o->Box)) << "on a fermata or articulation";
