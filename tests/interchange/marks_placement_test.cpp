@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 117u);
-  EXPECT_EQ(all.Value, 11072658846234715050u);
+  EXPECT_EQ(all.Value, 8800379124927632724u);
 }
 
 }  // namespace

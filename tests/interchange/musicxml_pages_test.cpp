@@ -1807,6 +1807,11 @@ TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
               slurs[i].To);
     const TRect head = ElementOf(*score, from)->Box;
     EXPECT_NEAR(ArcPoint(*arcs[i], 0).X, (head.Left + head.Right) / 2, 48);
+    // From the left hand up to the right: a gentle arc over the direct
+    // path, not one that climbs high over its upper end to fall back to it.
+    int top = INT_MAX;
+    for (int k = 0; k <= 64; ++k) top = std::min(top, ArcPoint(*arcs[i], k / 64.0).Y);
+    EXPECT_GT(top, ArcPoint(*arcs[i], 1).Y - 48);
   }
 }
 
