@@ -460,11 +460,12 @@ void PlaceBeamAcrossStaves(TLayoutContext& c, TQSCalcItem& beam) {
   const int toward = firstUp ? 1 : -1;
   auto beyond = [&](const TQSCalcItem* stem) {
     const TQSNote* n = noteOf(stem);
-    if (n->IsStemDown() == !firstUp) return 0;
-    return toward * (std::min(n->ExtraBeams(), 3) * distance + thickness);
+    const bool up = !n->IsStemDown();
+    return up == firstUp ? 0 : toward * (std::min(n->ExtraBeams(), 3) * distance + thickness);
   };
-  // The edge of the first beam: below every head above by the free stem,
-  // above every head below by it, halfway where there is more room.
+  // The edge of the first beam, level: each stem runs at least a free
+  // length from its head to the beam, and the beam stands halfway between
+  // what the heads above and below allow.
   const int free = c.StaffSpaceAt(size) * 3 / 2;
   int lowest = INT_MIN, highest = INT_MAX;
   for (const TQSCalcItem* stem : stems) {
