@@ -1460,13 +1460,27 @@ class TWriter {
     Close(4, "time-modification");
   }
 
+  // In a measure whose voices are one, a beam may join the notes of two
+  // staves; each staff's voice is written on its own, its notes of the
+  // beam beamed among themselves.
+  bool BeamedOnItsStaff(const TQSNote& n) const {
+    if (n.BeamGroup == 0 || n.BeamGroup >= measure_->BeamGroups.size()) return false;
+    const TQSBeamGroup& group = measure_->BeamGroups[n.BeamGroup];
+    for (int k = std::max<int>(group.First, 0); k <= group.Last && k < static_cast<int>(measure_->BeamNotes.size()); ++k) {
+      const TQSNote* other = measure_->BeamNotes[static_cast<size_t>(k)];
+      if (other->Fields.StaffVoice == n.Fields.StaffVoice && other->Fields.Time > n.Fields.Time) return true;
+    }
+    return false;
+  }
+
   void Beams(const TQSNote& n) {
     if (n.Fields.Length > 64) {
       beamOpen_.fill(false);
       return;
     }
     const int levels = std::min(n.ExtraBeams() + 1, 5);
-    const bool joined = n.BeamedToNext() && !(n.Fields.FlagsB & TQSNote::kBeamJoin2);
+    const bool joined = measure_ && measure_->AllVoices() ? BeamedOnItsStaff(n)
+                                                          : n.BeamedToNext() && !(n.Fields.FlagsB & TQSNote::kBeamJoin2);
     for (int i = 0; i < levels; ++i) {
       if (joined) {
         Element(4, "beam", beamOpen_[size_t(i)] ? "continue" : "begin", Attr("number", i + 1));

@@ -46,6 +46,7 @@ struct TItemInfo {
   bool Hidden = false;      // print-object="no": a rest that is not shown
   bool AccidentalShown = false;  // the file shows an accidental at the note (a courtesy one too)
   int8_t TieBelow = -1;  // the side the file gives the note's tie: 1 below, 0 above, -1 none
+  int Beam = 0;          // the number of the file's beam that holds the note; 0 none
   // The enclosure of the accidental the file shows: 1 parentheses, 2
   // square brackets, 0 none.
   uint8_t AccidentalEnclosure = 0;
