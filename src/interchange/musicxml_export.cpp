@@ -1335,7 +1335,7 @@ class TWriter {
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
     if (!chordNote) Beams(n);
     Notations(n, sv, position, grace, chordNote);
-    if (!grace) Lyrics(position);
+    if (!grace) Lyrics(sv, position);
     return length;
   }
 
@@ -1664,12 +1664,16 @@ class TWriter {
     Close(4, "notations");
   }
 
-  // Lyrics at the note's position that no earlier note of the measure took.
-  void Lyrics(int position) {
+  // Lyrics at the note's position that no earlier note of the measure took:
+  // those of the note's own voice, and those of a voice that starts no note
+  // there (which would otherwise be lost). Two voices of a staff that sing
+  // different words keep them apart.
+  void Lyrics(int staffVoice, int position) {
     for (TQSItem* item : measure_->Items) {
       if (item->ItemType != kind::Lyric || item->TimePosition() != position) continue;
       auto* l = static_cast<TQSLyric*>(item);
       if (l->Lines.empty() || std::find(written_.begin(), written_.end(), l) != written_.end()) continue;
+      if (l->Fields.StaffVoice != staffVoice && StartsNote(l->Fields.StaffVoice, position)) continue;
       written_.push_back(l);
       if (l->Fields.Verse > 19) l->Fields.Verse = 19;
       const bool hyphen = l->Fields.Flags & TQSLyric::kHyphen;
@@ -1683,6 +1687,12 @@ class TWriter {
   }
   std::vector<TQSLyric*> written_;
 
+  bool StartsNote(int staffVoice, int position) const {
+    return std::any_of(measure_->Items.begin(), measure_->Items.end(), [&](const TQSItem* i) {
+      return i->ItemType == kind::Note && i->StaffVoice() == staffVoice && i->TimePosition() == position;
+    });
+  }
+
   // Whether the next syllable of the lyric's verse in the part is joined to it.
   bool WordContinues(const TQSLyric& l) const {
     const TQSLyric* best = nullptr;
@@ -1690,7 +1700,9 @@ class TWriter {
       for (TQSItem* item : part_->GetMeasure(j)->Items) {
         if (item->ItemType != kind::Lyric || item == &l) continue;
         auto* o = static_cast<TQSLyric*>(item);
-        if (o->Fields.Verse != l.Fields.Verse || (j == measureIndex_ && o->Fields.Time <= l.Fields.Time)) continue;
+        if (o->Fields.Verse != l.Fields.Verse || o->Fields.StaffVoice != l.Fields.StaffVoice ||
+            (j == measureIndex_ && o->Fields.Time <= l.Fields.Time))
+          continue;
         if (!best || o->Fields.Time < best->Fields.Time) best = o;
       }
     return best && (best->Fields.Flags & TQSLyric::kHyphen);
