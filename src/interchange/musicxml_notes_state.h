@@ -29,9 +29,10 @@ struct TNoteState {
   // Percussion: the note's instrument, and whether it is unpitched.
   std::string Instrument;
   bool Unpitched = false;
-  // The beam being read in each voice (per part and file voice): its last
-  // note so far on each staff.
-  std::map<std::pair<const TQSPart*, int>, std::map<int, TQSNote*>> Beams;
+  // The beam being read in each voice (per part and file voice), by its
+  // number among the file's beams (0 none open).
+  std::map<std::pair<const TQSPart*, int>, int> Beams;
+  int BeamCount = 0;
 
   // The elements that make a sign at a note.
   static bool IsNoteSign(int code) {

@@ -251,7 +251,93 @@ class TPostPass {
         auto* c = static_cast<TQSChord*>(item);
         score_.GetChordText(&score_, c->Definition, c->Patterns);
       }
+    BeamsAcrossStaves(m);
     m.UpdateBeams(0, true);
+  }
+
+  // The places (staff/voice, tick) of the notes of each of the file's
+  // beams in the measure, by its number.
+  using TPlaces = std::set<std::pair<int, int>>;
+  std::map<int, TPlaces> FileBeams(const TQSMeasure& m) const {
+    std::map<int, TPlaces> beams;
+    for (TQSItem* item : m.Items)
+      if (const TItemInfo* info = AsNote(item) ? InfoOf(item) : nullptr; info && info->Beam)
+        beams[info->Beam].insert({item->StaffVoice(), item->TimePosition()});
+    return beams;
+  }
+
+  // A beam the file takes from one staff of a piano's two to the other is
+  // one beam across the staves where the score can hold it: in a measure
+  // whose voices are one, where beaming the notes in the measure's order
+  // gives the file's beams and no others. Elsewhere it is a beam on each
+  // staff over its notes there (a note alone on its staff keeps its flag),
+  // so that no part of one runs on into the next beam of its voice.
+  void BeamsAcrossStaves(TQSMeasure& m) {
+    const std::map<int, TPlaces> beams = FileBeams(m);
+    const bool across = std::any_of(beams.begin(), beams.end(), [](const auto& beam) {
+      return StaffOf(static_cast<uint8_t>(beam.second.begin()->first)) !=
+             StaffOf(static_cast<uint8_t>(beam.second.rbegin()->first));
+    });
+    if (!across || (m.Part()->StaffCount() == 2 && OneBeamAcrossStaves(m, beams))) return;
+    for (const auto& [number, places] : beams) {
+      std::map<int, int> lastTick;  // by staff
+      for (auto [sv, tick] : places) {
+        auto [at, added] = lastTick.emplace(StaffOf(static_cast<uint8_t>(sv)), tick);
+        if (!added) at->second = std::max(at->second, tick);
+      }
+      if (lastTick.size() < 2) continue;
+      for (TQSItem* item : m.Items)
+        if (TQSNote* n = AsNote(item); n && places.count({n->Fields.StaffVoice, n->Fields.Time}) &&
+                                       lastTick[StaffOf(n->Fields.StaffVoice)] == n->Fields.Time)
+          n->Fields.FlagsB &= static_cast<uint8_t>(~(TQSNote::kBeamedToNext | TQSNote::kBeamJoin2));
+    }
+  }
+
+  bool OneBeamAcrossStaves(TQSMeasure& m, const std::map<int, TPlaces>& beams) {
+    std::set<TPlaces> wanted;
+    // At a tick the notes of a beam that ends there come first, those of
+    // one that begins there last.
+    std::map<std::pair<int, int>, int> rank;
+    for (const auto& [number, places] : beams) {
+      const auto [first, last] = std::minmax_element(places.begin(), places.end(),
+                                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+      if (first->second == last->second) continue;
+      wanted.insert(places);
+      for (const auto& place : places)
+        rank[place] = place.second == last->second ? 0 : place.second == first->second ? 2 : 1;
+    }
+    auto rankOf = [&](const TQSItem* item) {
+      const auto it = rank.find({item->StaffVoice(), item->TimePosition()});
+      return it == rank.end() ? 1 : it->second;
+    };
+    std::vector<TQSItem*>& items = m.Items.Raw();
+    const std::vector<TQSItem*> before = items;
+    std::vector<size_t> slots;
+    std::vector<TQSItem*> events;
+    for (size_t i = 0; i < items.size(); ++i)
+      if (AsNote(items[i]) || AsRest(items[i])) {
+        slots.push_back(i);
+        events.push_back(items[i]);
+      }
+    std::stable_sort(events.begin(), events.end(), [&](const TQSItem* a, const TQSItem* b) {
+      return std::pair(a->TimePosition(), rankOf(a)) < std::pair(b->TimePosition(), rankOf(b));
+    });
+    for (size_t k = 0; k < slots.size(); ++k) items[slots[k]] = events[k];
+    m.Fields.Flags |= TQSMeasure::kAllVoices;
+    m.UpdateBeams(0, false);
+    std::set<TPlaces> got;
+    for (size_t g = 1; g < m.BeamGroups.size(); ++g) {
+      TPlaces places;
+      const TQSBeamGroup& group = m.BeamGroups[g];
+      for (int k = group.First; k >= 0 && k <= group.Last && static_cast<size_t>(k) < m.BeamNotes.size(); ++k)
+        if (const TQSNote* n = m.BeamNotes[static_cast<size_t>(k)]; !n->GraceGroup())
+          places.insert({n->Fields.StaffVoice, n->Fields.Time});
+      if (!places.empty()) got.insert(places);
+    }
+    if (got == wanted) return true;
+    items = before;
+    m.Fields.Flags &= static_cast<uint8_t>(~TQSMeasure::kAllVoices);
+    return false;
   }
 
   // A staff whose first measure has no clef at its start (the file gives
@@ -693,20 +779,51 @@ class TPostPass {
 
   // The room each row leaves for its lyrics, in the piece's table of row
   // offsets: one entry a row of every system the piece can have (at most
-  // one a measure), the first row's own offset kept.
+  // one a measure), the first row's own offset kept. The first row of a
+  // later system stands as far below the system above (or, first on a page,
+  // below the top margin) as the file sets it, where it does.
   void RowOffsets() {
     const size_t rows = rowExtra_.size();
-    if (rows == 0 || std::all_of(rowExtra_.begin(), rowExtra_.end(), [](int v) { return v == 0; })) return;
+    if (rows == 0) return;
     size_t systems = 1;
     for (TQSPart* part : piece_.PartList()) systems = std::max(systems, static_cast<size_t>(part->MeasureCount()));
     systems = std::min(systems, kMaxRowOffsets / rows);
+    TQSSpacingTable offsets(rows * systems, 0);
+    for (size_t i = 1; i < offsets.size(); ++i) offsets[i] = static_cast<int16_t>(std::min(rowExtra_[(i - 1) % rows], int(INT16_MAX)));
+    const std::vector<int> fromFile = SystemOffsets(systems);
+    for (size_t s = 1; s < systems; ++s)
+      if (fromFile[s] != kNoOffset) offsets[s * rows] = static_cast<int16_t>(std::clamp(fromFile[s], -INT16_MAX, int(INT16_MAX)));
+    if (std::all_of(offsets.begin() + 1, offsets.end(), [](int16_t v) { return v == 0; })) return;
     TQSSpacingTable& table = piece_.Spacing.RowOffsets;
-    const int first = table.empty() ? 0 : table[0];
-    table.assign(rows * systems, 0);
-    for (size_t i = 1; i < table.size(); ++i) table[i] = static_cast<int16_t>(std::min(rowExtra_[(i - 1) % rows], int(INT16_MAX)));
-    table[0] = static_cast<int16_t>(first);
+    offsets[0] = table.empty() ? 0 : table[0];
+    table = std::move(offsets);
   }
   static constexpr size_t kMaxRowOffsets = 8192;
+  static constexpr int kNoOffset = INT_MIN;
+
+  // The offset (in layout units) of the first row of each of the first
+  // `systems` systems that sets it as far below the system above or, first
+  // on its page, below the top margin as the file does; kNoOffset where the
+  // file gives no distance. The file's systems are those its breaks give;
+  // the systems after its last one keep the distance of its defaults.
+  std::vector<int> SystemOffsets(size_t systems) const {
+    const TImportData::TSystemDistances& defaults = data_.DefaultSystemDistances;
+    auto offset = [&](double distance, bool top) {
+      return distance < 0 ? kNoOffset : SystemRowOffset(score_, distance, top);
+    };
+    std::vector<int> out(systems, offset(defaults.Between, false));
+    const int measures = piece_.PartCount() > 0 ? piece_.GetPart(0)->MeasureCount() : 0;
+    size_t s = 0;
+    for (const TBrokenSystem& system : SystemsByBreaks(piece_, measures)) {
+      if (++s >= systems) break;
+      const bool top = system.OpensPage;
+      const auto print = data_.PrintSystemDistances.find(system.Measure);
+      double distance = print == data_.PrintSystemDistances.end() ? -1 : top ? print->second.Top : print->second.Between;
+      if (distance < 0) distance = top ? defaults.Top : defaults.Between;
+      out[s] = offset(distance, top);
+    }
+    return out;
+  }
 
   // Tempo marks, segno and coda signs stand above the notes of the top
   // staff at their time (a tempo mark reaches 80 units below its offset, a

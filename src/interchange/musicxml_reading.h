@@ -521,29 +521,23 @@ class TReader {
     staffVoice = MakeStaffVoice(s, VoiceOf(staffVoice));
   }
 
-  // The score beams the notes of one staff: a beam the file takes from
-  // one staff of the part to the other is a beam on each staff over its
-  // notes there, each ending at its last note on that staff (a note alone
-  // on its staff keeps its flag), so that no half runs on into the next
-  // beam of the voice.
+  // A beam as the file gives it: the notes from its begin to its end are
+  // joined, and each knows its beam (the finish decides how a beam from
+  // one staff to the other is held).
   void SetBeam(const TQSTag& t) {
     const std::string_view* number = AttributeOf(index_, mx::Number);
     if (number && NumberOf(*number, 1) != 1) return;
-    const bool begins = SameText(t.Text, "begin");
-    if (!begins && !SameText(t.Text, "continue") && !SameText(t.Text, "end")) return;
-    std::map<int, TQSNote*>& beam = notes_.Beams[{at_.Part, notes_.Info ? notes_.Info->FileVoice : 1}];
-    if (begins) beam.clear();
-    const int staff = StaffOf(notes_.Note->Fields.StaffVoice);
-    if (!SameText(t.Text, "end")) {
+    const bool begins = SameText(t.Text, "begin"), ends = SameText(t.Text, "end");
+    if (!begins && !ends && !SameText(t.Text, "continue")) return;
+    int& beam = notes_.Beams[{at_.Part, notes_.Info ? notes_.Info->FileVoice : 1}];
+    if (begins || beam == 0) beam = ++notes_.BeamCount;
+    Info(notes_.Note).Beam = beam;
+    if (!ends) {
       notes_.Note->SetBeamedToNext(true);
-      beam[staff] = notes_.Note;
       return;
     }
-    constexpr auto kJoins = static_cast<uint8_t>(~(TQSNote::kBeamedToNext | TQSNote::kBeamJoin2));
-    notes_.Note->Fields.FlagsB &= kJoins;
-    for (auto [other, last] : beam)
-      if (other != staff) last->Fields.FlagsB &= kJoins;
-    beam.clear();
+    notes_.Note->Fields.FlagsB &= static_cast<uint8_t>(~(TQSNote::kBeamedToNext | TQSNote::kBeamJoin2));
+    beam = 0;
   }
 
   // The real length of a tuplet member of the written value (and the
@@ -1372,6 +1366,8 @@ class TReader {
   bool OnPrint(const TQSTag& tag, int parent);
   bool OnNewSystem(const TQSTag& tag, int parent);
   bool OnNewPage(const TQSTag& tag, int parent);
+  bool OnSystemLayout(const TQSTag& tag, int parent);
+  bool OnSystemDistance(const TQSTag& tag, int parent);
   bool OnMeasureStyle(const TQSTag& tag, int parent);
   bool OnMultipleRest(const TQSTag& tag, int parent);
 };

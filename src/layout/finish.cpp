@@ -4,8 +4,10 @@
 // (with beam slopes, default tie curves, tuplet brackets and the ottava
 // transposition of notes on the way).
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "base/mathutil.h"
 #include "layout/context.h"
@@ -415,8 +417,15 @@ void ContinueOpenSpans(TLayoutContext& c) {
 
 namespace {
 
+// Whether a beam's stems stand on more than one staff.
+bool CrossesStaves(const TQSCalcItem& beam) {
+  for (const TQSCalcItem* stem : beam.Links)
+    if (stem->Row != beam.Links.front()->Row) return true;
+  return false;
+}
+
 void PlaceBeam(TPlacement& p, TQSCalcItem& beam) {
-  if (beam.Links.size() < 3) return;
+  if (beam.Links.size() < 3 || CrossesStaves(beam)) return;
   const TQSCalcItem* a = beam.Links.front();
   const TQSCalcItem* b = beam.Links.back();
   auto tickOf = [](const TQSCalcItem* stem) { return TLayoutContext::AnchorTick(stem->Item); };
@@ -435,6 +444,46 @@ void PlaceBeam(TPlacement& p, TQSCalcItem& beam) {
     const int y = y1 - Round((pos(tickOf(stem)) + stem->Box.Left - x1) * slope);
     (down(stem) ? stem->Box.Bottom : stem->Box.Top) = y;
   }
+}
+
+void PlaceBeamAcrossStaves(TLayoutContext& c, TQSCalcItem& beam) {
+  std::vector<TQSCalcItem*>& stems = beam.Links;
+  // Left to right: the staves' stems were laid out staff by staff.
+  std::stable_sort(stems.begin(), stems.end(),
+                   [](const TQSCalcItem* a, const TQSCalcItem* b) { return a->Box.Left < b->Box.Left; });
+  auto noteOf = [](const TQSCalcItem* stem) { return static_cast<const TQSNote*>(stem->Item); };
+  const int size = beam.SizePercent ? beam.SizePercent : 100;
+  const int thickness = BeamThickness(c, size), distance = BeamDistance(c, size);
+  // The further beams stack on the side of the first note's head; a stem
+  // from the other side reaches through all of its own.
+  const bool firstUp = !noteOf(stems.front())->IsStemDown();
+  const int toward = firstUp ? 1 : -1;
+  auto beyond = [&](const TQSCalcItem* stem) {
+    const TQSNote* n = noteOf(stem);
+    const bool up = !n->IsStemDown();
+    return up == firstUp ? 0 : toward * (std::min(n->ExtraBeams(), 3) * distance + thickness);
+  };
+  // The edge of the first beam, level: each stem runs at least a free
+  // length from its head to the beam, and the beam stands halfway between
+  // what the heads above and below allow.
+  const int free = c.StaffSpaceAt(size) * 3 / 2;
+  int lowest = INT_MIN, highest = INT_MAX;
+  for (const TQSCalcItem* stem : stems) {
+    if (noteOf(stem)->IsStemDown())
+      lowest = std::max(lowest, stem->Box.Top + free - beyond(stem));
+    else
+      highest = std::min(highest, stem->Box.Bottom - free - beyond(stem));
+  }
+  const int edge = lowest == INT_MIN ? highest : highest == INT_MAX ? lowest : (lowest + highest) / 2;
+  int top = INT_MAX, bottom = INT_MIN;
+  for (TQSCalcItem* stem : stems) {
+    const int end = edge + beyond(stem);
+    (noteOf(stem)->IsStemDown() ? stem->Box.Bottom : stem->Box.Top) = end;
+    stem->Flags |= kStemToBeamAcrossStaves;
+    top = std::min({top, end, edge + toward * thickness});
+    bottom = std::max({bottom, end, edge + toward * thickness});
+  }
+  beam.Box = {stems.front()->Box.Left, top, stems.back()->Box.Right, bottom};
 }
 
 void PlaceTie(TPlacement& p, TQSCalcItem& e) {
@@ -741,6 +790,19 @@ void PlaceItem(TPlacement& p, TQSCalcItem& e, int index) {
 
 int TPlacement::X(int tick) const { return XOf(Slot, tick); }
 
+int BeamThickness(const TLayoutContext& c, int size) { return c.ScaledBy(24, size); }
+int BeamDistance(const TLayoutContext& c, int size) { return c.ScaledBy(32, size); }
+
+void PlaceBeamsAcrossStaves(TLayoutContext& c) {
+  for (int k = 0; k < c.System->MeasureCount; ++k) {
+    TQSCalcMeasure* slot = SlotAt(c, k);
+    for (int i = 0; i < slot->ItemCount; ++i) {
+      TQSCalcItem& e = *slot->Items.At(i);
+      if (e.ElementType == element::Beam && e.Links.size() >= 2 && CrossesStaves(e)) PlaceBeamAcrossStaves(c, e);
+    }
+  }
+}
+
 void PlaceSystemElements(TLayoutContext& c) {
   for (int k = 0; k < c.System->MeasureCount; ++k) {
     TQSCalcMeasure* slot = SlotAt(c, k);
@@ -763,6 +825,7 @@ void PlaceSystemElements(TLayoutContext& c) {
       }
     }
   }
+  PlaceBeamsAcrossStaves(c);
   StackNestedTuplets(c);
   FitSlurs(c);
   FitTremolosBetweenNotes(c);

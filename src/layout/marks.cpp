@@ -820,12 +820,19 @@ TRect ObstacleInk(TLayoutContext& c, const TQSCalcItem& e) {
   if (e.ElementType == element::Stem)
     return StemHasFlag(*note) && e.Row && e.Row->Staff && e.Row->Staff->Fields.Stems ? FlagInk(c, e, *note) : e.Box;
   if (e.ElementType != element::Item || !e.Row) return e.Box;
+  // A mark keeps a little air above and below a head: one that merely
+  // misses it reads as touching it, where the thin end of a stem does not
+  // (a whole note, with no stem to keep marks off, shows it most).
+  const int size = e.SizePercent ? e.SizePercent : 100;
+  const int air = c.ScaledBy(16, size);
+  TRect ink{e.Box.Left, e.Box.Top - air, e.Box.Right, e.Box.Bottom + air};
   // Ledger lines stand out on either side of the head, from the staff
   // to the head (on a staff of five lines).
   const int position = note->StaffPosition;
-  if (position >= -1 && position <= 9) return e.Box;
-  const int ext = c.ScaledBy(16, e.SizePercent ? e.SizePercent : 100);
-  TRect ink{e.Box.Left - ext, e.Box.Top, e.Box.Right + ext, e.Box.Bottom};
+  if (position >= -1 && position <= 9) return ink;
+  const int ext = c.ScaledBy(16, size);
+  ink.Left -= ext;
+  ink.Right += ext;
   if (position < -1) ink.Bottom = std::max(ink.Bottom, e.Row->TopLine);
   else ink.Top = std::min(ink.Top, e.Row->BottomLine);
   return ink;

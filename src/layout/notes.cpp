@@ -26,9 +26,10 @@ namespace qs {
 
 namespace {
 
-bool OnCurrentStaff(const TLayoutContext& c, const TQSMeasure& m, int staffVoice) {
-  const int staff = StaffOf(static_cast<uint8_t>(staffVoice));
-  return m.AllVoices() ? c.Col.StaffIndex == 0 : staff == c.Col.StaffIndex;
+// A note stands on its own staff, also in a measure whose voices are one
+// (where a beam may join the notes of two staves).
+bool OnCurrentStaff(const TLayoutContext& c, int staffVoice) {
+  return StaffOf(static_cast<uint8_t>(staffVoice)) == c.Col.StaffIndex;
 }
 
 // What the layout of one note gathers on its way.
@@ -595,7 +596,7 @@ void LayoutNote(TLayoutContext& c, TQSNote& note) {
   TColumnState& col = c.Col;
   TQSMeasure* m = col.Measure;
   TQSCalcMeasure* slot = c.Slot;
-  if (!m || !OnCurrentStaff(c, *m, note.Fields.StaffVoice) || note.Fields.Time >= slot->Length) return;
+  if (!m || !OnCurrentStaff(c, note.Fields.StaffVoice) || note.Fields.Time >= slot->Length) return;
   if (VoiceOf(note.Fields.StaffVoice) >= c.Staff->VoiceCount()) return;
   slot->Occupancy = 2;
   ++m->StaffNoteCounts[static_cast<size_t>(col.StaffIndex)];
@@ -712,7 +713,7 @@ void LayoutRest(TLayoutContext& c, TQSPause& rest) {
   TColumnState& col = c.Col;
   TQSMeasure* m = col.Measure;
   TQSCalcMeasure* slot = c.Slot;
-  if (!m || !OnCurrentStaff(c, *m, rest.Fields.StaffVoice) || rest.Fields.Time >= slot->Length) return;
+  if (!m || !OnCurrentStaff(c, rest.Fields.StaffVoice) || rest.Fields.Time >= slot->Length) return;
   slot->Occupancy = slot->Occupancy == 0 ? 1 : 2;
   ++m->StaffNoteCounts[static_cast<size_t>(col.StaffIndex)];
   const int tick = rest.Fields.Time;

@@ -403,10 +403,15 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
   if (pts[3].X <= pts[0].X) pts[3].X = pts[0].X + space;
   const int length = pts[3].X - pts[0].X;
   // A gentle arc, higher for a longer slur; a grace note's slur stays low.
+  // One from a staff to the other arches over the direct path between its
+  // notes (not over the height of each, which would climb past the higher
+  // note and fall back to it).
   int height = grace ? space / 2 : std::clamp(length / 8, space / 2, 2 * space);
+  const bool direct = JoinsStaves(*e);
   auto shape = [&](int h) {
-    pts[1] = {pts[0].X + length / 4, pts[0].Y + dir * h};
-    pts[2] = {pts[3].X - length / 4, pts[3].Y + dir * h};
+    const int rise = direct ? (pts[3].Y - pts[0].Y) / 4 : 0;
+    pts[1] = {pts[0].X + length / 4, pts[0].Y + rise + dir * h};
+    pts[2] = {pts[3].X - length / 4, pts[3].Y - rise + dir * h};
   };
   shape(height);
   RaiseArcClear(pts, height, near, below, space, mine, shape);

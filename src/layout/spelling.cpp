@@ -122,12 +122,10 @@ void TAccidentalReading::Walk(const std::function<int(TQSNote&, int)>& visit) co
     readGraces();
     chordTick = tick;
   };
-  // Notes and rests of every staff are laid out with the first one in a
-  // measure of all voices.
+  // Notes and rests are laid out with their own staff.
   auto played = [&](const TQSItem& item) {
     const auto sv = static_cast<uint8_t>(item.StaffVoice());
-    const bool onStaff = measure_.AllVoices() ? staff_ == 0 : StaffOf(sv) == staff_;
-    return onStaff && VoiceOf(sv) < voices && (length <= 0 || item.TimePosition() < length);
+    return StaffOf(sv) == staff_ && VoiceOf(sv) < voices && (length <= 0 || item.TimePosition() < length);
   };
 
   for (TQSItem* item : measure_.Items) {

@@ -126,6 +126,18 @@ void SetTickPositions(TLayoutContext& c, int slotCount);
 void JustifySystem(TLayoutContext& c);
 void ContinueOpenSpans(TLayoutContext& c);
 void PlaceSystemElements(TLayoutContext& c);
+// A beam whose notes stand on two staves of a part lies level between
+// them: the stems from the staff below end at its top, those from the
+// staff above reach through each beam of their note. Again after the
+// staves part.
+void PlaceBeamsAcrossStaves(TLayoutContext& c);
+// Flags bit of a stem that runs to a beam across the staves: it reaches
+// toward the other staff and makes no room of its own.
+constexpr uint8_t kStemToBeamAcrossStaves = 0x04;
+// The thickness of a beam and the step from one beam to the next, at a
+// staff size (in percent), as the painter draws them.
+int BeamThickness(const TLayoutContext& c, int size);
+int BeamDistance(const TLayoutContext& c, int size);
 
 // Each item element of a finished slot onto the page, by the item's kind.
 struct TPlacement;

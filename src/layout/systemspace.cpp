@@ -30,14 +30,15 @@ bool Joins(int type) {
 
 // The elements whose ink counts for the room a staff needs: not barlines,
 // brackets and names, which join staves or stand beside them, nor beams,
-// which may cross to another staff, nor slurs from one staff to another.
+// which may cross to another staff, nor their stems or slurs from one
+// staff to another.
 bool Counts(const TQSCalcItem& e) {
   if (!HasBox(e.Box) || !e.Row) return false;
   if (e.ElementType == element::Item && e.Item) {
     const int type = e.Item->ItemType;
     return !Joins(type) && type != kind::InstrumentName && !JoinsStaves(e);
   }
-  return e.ElementType == element::Stem;
+  return e.ElementType == element::Stem && !(e.Flags & kStemToBeamAcrossStaves);
 }
 
 template <class F>
@@ -425,6 +426,7 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     }
     if (shift.back() > 0) {
       MoveRowsDown(*page, *system, placed, shift);
+      PlaceBeamsAcrossStaves(c);
       grown += shift.back();
     }
     if (round == 0) SettleMarks(c);

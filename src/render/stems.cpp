@@ -128,8 +128,14 @@ void TQSMeasureRenderer::DrawBeam(const TQSCalcItem& e) {
   const TRect fb = ScaleRect(c_, stems.front()->Box), lb = ScaleRect(c_, stems.back()->Box);
 
   // The beam line from the first stem's beam-side end to the last one's.
+  // A stem from the other side (a beam across two staves) reaches through
+  // each beam of its note: the line lies that far back from its end.
   const int x1 = fb.Left, x2 = lb.Right;
-  const int y1 = firstUp ? fb.Top : fb.Bottom, y2 = lastUp ? lb.Top : lb.Bottom;
+  const int toward = firstUp ? 1 : -1;
+  const int y1 = firstUp ? fb.Top : fb.Bottom;
+  const int y2 = lastUp == firstUp ? (lastUp ? lb.Top : lb.Bottom)
+                                   : (lastUp ? lb.Top : lb.Bottom) -
+                                         toward * (std::min(last.ExtraBeams(), 3) * beamDistance + beamThickness);
   // Stems at one x would give no slope at all; such a beam lies flat, as
   // the layout places it.
   slope_ = x1 == x2 ? 0.0L : static_cast<long double>(y1 - y2) / (x2 - x1);
@@ -186,10 +192,9 @@ void TQSMeasureRenderer::DrawBeam(const TQSCalcItem& e) {
     if (IsElementSelected(c_, *s)) DrawPointHandle(c_, {r.Left, up ? r.Top : r.Bottom});
   }
 
-  // Offsets across the beam at each end (by that end's stem direction) and
+  // Offsets across the beam from its line (on the first stem's side) and
   // the step from one beam level to the next.
-  const int firstFrom = firstUp ? 0 : -beamThickness, firstTo = firstUp ? beamThickness : 0;
-  const int lastFrom = lastUp ? 0 : -beamThickness, lastTo = lastUp ? beamThickness : 0;
+  const int from = firstUp ? 0 : -beamThickness, to = firstUp ? beamThickness : 0;
   const int step = firstUp ? beamDistance : -beamDistance;
   const bool sloped = y1 != y2;
   // Thin beams at small zooms get an outline on the screen so that they stay
@@ -199,13 +204,13 @@ void TQSMeasureRenderer::DrawBeam(const TQSCalcItem& e) {
     if (g) {
       TSurfaceOrigin origin(c_);
       g->FillPolygon(SolidBrush(ColorToARGB(beamColor)),
-                     ToFloat({{xa, ya + firstFrom}, {xa, ya + firstTo}, {xb, yb + lastTo}, {xb, yb + lastFrom}}));
+                     ToFloat({{xa, ya + from}, {xa, ya + to}, {xb, yb + to}, {xb, yb + from}}));
     } else {
       // The fill is the brush the last stem left: its note's colour.
       cv_.Pen().Style = outline ? psSolid : psClear;
       cv_.Pen().Color = clBlack;
       cv_.Brush().Style = bsSolid;
-      cv_.Polygon({{xa, ya + firstFrom}, {xa, ya + firstTo}, {xb, yb + lastTo}, {xb, yb + lastFrom}});
+      cv_.Polygon({{xa, ya + from}, {xa, ya + to}, {xb, yb + to}, {xb, yb + from}});
       cv_.Pen().Style = psSolid;
     }
   };

@@ -262,6 +262,17 @@ constexpr std::pair<const char*, const char*> kToolkitMoreTexts[] = {
     {"QColorDialog", "Cursor at %1, %2\nPress ESC to cancel"},
 };
 
+// From TMessageId::ToolkitFileMessageFirst on: what the file dialog says
+// of a name typed into it, and its side bar's heading.
+constexpr std::pair<const char*, const char*> kToolkitFileMessages[] = {
+    {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given."},
+    {"QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given."},
+    {"QFileDialog", "'%1' is write protected.\nDo you want to delete it anyway?"},
+    {"QFileDialog", "Are you sure you want to delete '%1'?"},
+    {"QFileDialog", "Could not delete directory."},
+    {"QFileDialog", "Recent Places"},
+};
+
 }  // namespace
 
 std::string ToolkitCatalogueText(const std::string& context, const std::string& english) {
@@ -273,6 +284,8 @@ std::string ToolkitCatalogueText(const std::string& context, const std::string& 
     for (const auto& [c, e] : kToolkitTexts) m.emplace(std::make_pair(c, e), id++);
     id = static_cast<int>(TMessageId::ToolkitMoreFirst);
     for (const auto& [c, e] : kToolkitMoreTexts) m.emplace(std::make_pair(c, e), id++);
+    id = static_cast<int>(TMessageId::ToolkitFileMessageFirst);
+    for (const auto& [c, e] : kToolkitFileMessages) m.emplace(std::make_pair(c, e), id++);
     return m;
   }();
   static std::mutex lock;

@@ -57,6 +57,9 @@ enum class TMessageId : int {
   LengthUnitFirst = 388,
   // The names of the pitch classes C .. B as the language names notes.
   NoteNameFirst = 391,
+  // The file dialog's own messages, in the order of the third table of
+  // ToolkitCatalogueText.
+  ToolkitFileMessageFirst = 403,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

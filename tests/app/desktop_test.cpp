@@ -628,6 +628,9 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   EXPECT_EQ(ToolkitCatalogueText("QPlatformTheme", "Close"), "Schließen");
   EXPECT_EQ(ToolkitCatalogueText("QColorDialog", "Cursor at %1, %2\nPress ESC to cancel"),
             "Zeiger bei %1, %2\nEsc bricht ab");
+  EXPECT_EQ(ToolkitCatalogueText("QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given."),
+            "%1\nDatei nicht gefunden.\nBitte pr\xC3\xBC" "fen Sie, ob der Dateiname richtig ist.");
+  EXPECT_EQ(ToolkitCatalogueText("QFileDialog", "Recent Places"), "Zuletzt besuchte Orte");
   EXPECT_NE(Notes()->CBPointNotes->Hint(), hint);
   EXPECT_NE(Notes()->Button(TFNotes::bRepeatBar)->Hint().find("(1)"), std::string::npos)
       << "the repeat button names its count also in German";

@@ -168,9 +168,9 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 8968749183443503170u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 8248818653662282642u},
       {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
-      {"markers", ImportMidiBytes(Markers(3000)), 7954436963666987394u},
+      {"markers", ImportMidiBytes(Markers(3000)), 15833754615569282558u},
   };
   for (TCase& c : cases) EXPECT_EQ(PlacementDigest(*c.Score), c.Digest) << c.Name;
 }
@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 117u);
-  EXPECT_EQ(all.Value, 7672935997462578271u);
+  EXPECT_EQ(all.Value, 15421417213338919339u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "interchange/musicxml_tags.h"
 #include "score/pageobjects.h"
@@ -200,6 +201,35 @@ TEST(MusicXmlKeep, EndingsAndFramesAreWrittenWhereOtherProgramsLookForThem) {
   const size_t c = xml.find("<root-step>C</root-step>");
   ASSERT_NE(c, std::string::npos);
   EXPECT_FALSE(Has(xml.substr(c, xml.find("</harmony>", c) - c), "<string>6</string>"));
+}
+
+// Soprano and alto on one staff, each singing its own words: every
+// syllable goes out with a note of its own voice, also where both voices
+// start a note together, and comes back under that voice.
+TEST(MusicXmlKeep, EachVoiceOfAStaffKeepsItsOwnSyllables) {
+  auto note = [](const char* step, int voice, int quarters, const char* syllabic, const char* text) {
+    return std::string("<note><pitch><step>") + step + "</step><octave>4</octave></pitch><duration>" +
+           std::to_string(quarters) + "</duration><voice>" + std::to_string(voice) + "</voice><type>" +
+           (quarters == 2 ? "half" : "quarter") + "</type><lyric number=\"1\"><syllabic>" + syllabic +
+           "</syllabic><text>" + text + "</text></lyric></note>";
+  };
+  // The alto's "und" comes between the soprano's "Lo" and "ben".
+  const std::string xml = OnePart(Measure1(
+      note("G", 1, 2, "begin", "Lo") + note("A", 1, 2, "end", "ben") + "<backup><duration>4</duration></backup>" +
+      note("E", 2, 1, "single", "Lob") + note("F", 2, 1, "single", "und") + note("G", 2, 2, "single", "dir")));
+  auto syllables = [](TQSScore& score) {
+    std::set<std::string> out;
+    for (const TQSLyric* l : ItemsOf<TQSLyric>(*LastPiece(score)->GetPart(0)->GetMeasure(0), kind::Lyric))
+      out.insert(std::to_string(l->Fields.StaffVoice) + ":" + l->Lines.at(0) + (l->Fields.Flags & TQSLyric::kHyphen ? "-" : ""));
+    std::string text;
+    for (const std::string& s : out) text += s + " ";
+    return text;
+  };
+  auto first = ImportText(xml);
+  ASSERT_EQ(syllables(*first), "0:Lo 0:ben- 1:Lob 1:dir 1:und ");
+  const std::string written = ExportText(*first, *LastPiece(*first));
+  auto second = ImportText(written);
+  EXPECT_EQ(syllables(*second), syllables(*first)) << written;
 }
 
 // The author line of a new score names the composer when the composition

@@ -24,6 +24,7 @@
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
 #include "platform/glyphink.h"
+#include "platform/gui.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
 #include "score/calcrecords.h"
@@ -863,7 +864,10 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
 // the staves for the words closes up, to the file's distance before any
 // closer, before a system leaves its page: three pages, each with the
 // file's two systems, none past the bottom margin, and the staves of every
-// system as far apart as the file sets them (within 15 in 100).
+// system as far apart as the file sets them (within 15 in 100). The pages
+// that need no closing up set their systems as far apart as the file does
+// too: the first 70 tenths below the top margin, the second 110 below the
+// first (within a little more than half a staff space).
 TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   auto score = LaidOut("madrigal_two_systems_a_page.xml");
   EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
@@ -885,6 +889,24 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
           << "page " << p + 1 << " staff row " << r + 1;
     }
   }
+  const double topMargin = score->Page.Tenths(TQSPage::dTopMargin).Value() * ScreenPixelsPerInch() / 254.0 * 8;
+  for (int p : {1, 2}) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    ASSERT_EQ(page.SystemCount, 2);
+    const TQSCalcStaff& first = *page.StaffRows.At(page.Systems.At(0)->FirstRow);
+    const TQSCalcStaff& above = *page.StaffRows.At(page.Systems.At(0)->LastRow);
+    const TQSCalcStaff& second = *page.StaffRows.At(page.Systems.At(1)->FirstRow);
+    const double tenth = (first.BottomLine - first.TopLine) / 40.0;
+    EXPECT_NEAR((first.TopLine - topMargin) / tenth, 70, 6) << "page " << p + 1;
+    EXPECT_NEAR((second.TopLine - above.BottomLine) / tenth, 110, 6) << "page " << p + 1;
+  }
+  // The distances are the piece's row offsets, which the score's file keeps.
+  TMemoryStream saved;
+  score->SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  TQSScore again;
+  again.LoadFromStream(read);
+  EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
 }
 
 // The same madrigal on pages a little shorter each time: what a page closes
@@ -910,6 +932,24 @@ TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
         if (e.Box.Bottom > e.Box.Top) EXPECT_LE(e.Box.Bottom, lowest) << "page " << p + 1;
       });
     }
+  }
+}
+
+// The same madrigal on pages a few centimetres shorter than the file's:
+// every page closes up to keep its two systems, the last one (whose
+// system the file's last break keeps at its width) as the others.
+TEST(MusicXmlPages, TheLastPageClosesUpAsTheOthers) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  for (int height : {2900, 2800, 2700}) {
+    SCOPED_TRACE(height);
+    auto score = std::make_unique<TQSScore>();
+    score->Page.Fields.Width = 2100.0L;
+    score->Page.Fields.Height = static_cast<long double>(height);
+    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ImportMusicXml(*score, s);
+    LayoutScore(*score, 0);
+    EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
   }
 }
 
@@ -1505,7 +1545,8 @@ bool ArcCrosses(const TQSCalcItem& slur, const TRect& box) {
 // write them: each stands nearer its own staff than any other (a mark
 // below one staff never reads as belonging to the staff after it), and
 // none touches a head, stem, beam, slur, lyric, tuplet bracket or another
-// such mark; fermatas and articulations keep clear of the heads and stems.
+// such mark, nor comes near a head; fermatas and articulations keep clear
+// of the heads and stems.
 TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
   const struct {
     const char* File;
@@ -1518,6 +1559,7 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
       {"overflowing_systems.xml", 32, 16},
       {"crowded_systems.xml", 2, 2},
       {"voice_and_piano.xml", 4, 1},
+      {"../foreign/hymn.xml", 1, 0},  // an mf under a whole note
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.File);
@@ -1562,6 +1604,10 @@ TEST(MusicXmlPages, DynamicsAndWordsStandClearByTheirOwnStaff) {
             EXPECT_LT(ownDistance, LineDistance(*row, box)) << "nearer the staff of row " << r;
           }
         for (const TQSCalcItem* n : music) EXPECT_FALSE(Overlap(box, n->Box)) << "on a head, stem or beam";
+        // Above and below a head, a quarter of a space of air at least.
+        for (const TQSCalcItem* n : music)
+          if (n->ElementType == element::Item)
+            EXPECT_FALSE(Overlap(box, {n->Box.Left, n->Box.Top - 12, n->Box.Right, n->Box.Bottom + 12})) << "by a head";
         for (const TQSCalcItem* s : slurs) EXPECT_FALSE(ArcCrosses(*s, box)) << "on a slur";
         for (const TQSCalcItem* o : others) EXPECT_FALSE(Overlap(box, o->Box)) << "on a lyric or tuplet";
         for (const TQSCalcItem* o : signs) EXPECT_FALSE(Overlap(box, o->Box)) << "on a fermata or articulation";
@@ -1723,10 +1769,11 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
 
 // A piano piece whose sixteenth groups start on the left hand's staff
 // and end on the right hand's, each one beam in the file, two in a row:
-// each group is a beam on each staff over its notes there, and the left
-// hand's halves of the two groups are not joined; the slurs start and end
-// at the notes the file names, the left hand's first note of a group (the
-// second one just after the right hand's rest).
+// each group is one beam, between the staves, each note on its own staff
+// with its stem ending at the beam (up from below, down from above), and
+// no two groups joined; the slurs start and end at the notes the file
+// names, the left hand's first note of a group (the second one just after
+// the right hand's rest).
 TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
   auto score = LaidOut("piano_cross_beams.xml");
   const int q = kTicksQuarter / 4;
@@ -1734,19 +1781,50 @@ TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
   auto noteAt = [](const TQSNote& n) {
     return TNoteAt{n.GetMeasure()->Index, StaffOf(n.Fields.StaffVoice), n.Fields.Time / (kTicksQuarter / 4)};
   };
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSCalcStaff &upper = *page.StaffRows.At(0), &lower = *page.StaffRows.At(1);
   std::set<std::vector<TNoteAt>> beams;
   ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
     if (e.ElementType != element::Beam) return;
     std::vector<TNoteAt> notes;
-    for (const TQSCalcItem* stem : e.Links)
-      if (const auto* n = dynamic_cast<const TQSNote*>(stem->Item)) notes.push_back(noteAt(*n));
+    for (const TQSCalcItem* stem : e.Links) {
+      const auto* n = dynamic_cast<const TQSNote*>(stem->Item);
+      if (!n) continue;
+      notes.push_back(noteAt(*n));
+      if (n->GetMeasure()->Index == 2) continue;
+      EXPECT_GT(e.Box.Top, upper.BottomLine);
+      EXPECT_LT(e.Box.Bottom, lower.TopLine);
+      const bool below = StaffOf(n->Fields.StaffVoice) == 1;
+      EXPECT_EQ(n->HeadElement->Row, below ? &lower : &upper);
+      EXPECT_NE(n->IsStemDown(), below);
+      const int end = below ? stem->Box.Top : stem->Box.Bottom;
+      EXPECT_TRUE(end >= e.Box.Top && end <= e.Box.Bottom) << "a stem ends off its beam";
+    }
     beams.insert(notes);
   });
   const std::set<std::vector<TNoteAt>> wanted = {
-      {{0, 1, 0}, {0, 1, 1}}, {{0, 0, 2}, {0, 0, 3}}, {{0, 1, 4}, {0, 1, 5}},
-      {{0, 0, 6}, {0, 0, 7}}, {{1, 1, 2}, {1, 1, 3}}, {{1, 0, 4}, {1, 0, 5}},
+      {{0, 1, 0}, {0, 1, 1}, {0, 0, 2}, {0, 0, 3}},
+      {{0, 1, 4}, {0, 1, 5}, {0, 0, 6}, {0, 0, 7}},
+      {{1, 1, 2}, {1, 1, 3}, {1, 0, 4}, {1, 0, 5}},
+      // Under the left hand's eighths of another voice one beam cannot
+      // join the staves: a beam on each staff, within its group.
+      {{2, 1, 0}, {2, 1, 1}}, {{2, 0, 2}, {2, 0, 3}}, {{2, 1, 4}, {2, 1, 5}}, {{2, 0, 6}, {2, 0, 7}},
+      {{2, 1, 0}, {2, 1, 2}}, {{2, 1, 4}, {2, 1, 6}},
   };
   EXPECT_EQ(beams, wanted);
+  // Written out, each staff's voice beams its own notes of each group.
+  auto back = ImportText(ExportText(*score, *LastPiece(*score)));
+  LayoutScore(*back, 0);
+  std::set<std::vector<TNoteAt>> halves;
+  ForEachElement(*back, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    std::vector<TNoteAt> notes;
+    for (const TQSCalcItem* stem : e.Links)
+      if (const auto* n = dynamic_cast<const TQSNote*>(stem->Item); n && n->GetMeasure()->Index == 0)
+        notes.push_back(noteAt(*n));
+    if (!notes.empty()) halves.insert(notes);
+  });
+  EXPECT_EQ(halves, (std::set<std::vector<TNoteAt>>{
+                        {{0, 1, 0}, {0, 1, 1}}, {{0, 0, 2}, {0, 0, 3}}, {{0, 1, 4}, {0, 1, 5}}, {{0, 0, 6}, {0, 0, 7}}}));
   // The slurs: from the note that owns each to the note where it ends.
   const struct {
     TNoteAt From, To;
@@ -1769,6 +1847,11 @@ TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
               slurs[i].To);
     const TRect head = ElementOf(*score, from)->Box;
     EXPECT_NEAR(ArcPoint(*arcs[i], 0).X, (head.Left + head.Right) / 2, 48);
+    // From the left hand up to the right: a gentle arc over the direct
+    // path, not one that climbs high over its upper end to fall back to it.
+    int top = INT_MAX;
+    for (int k = 0; k <= 64; ++k) top = std::min(top, ArcPoint(*arcs[i], k / 64.0).Y);
+    EXPECT_GT(top, ArcPoint(*arcs[i], 1).Y - 48);
   }
 }
 

@@ -317,6 +317,36 @@ TEST(Dialogs, TheFileDialogSpeaksTheProgramsLanguage) {
   EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Files of type:") != texts.end());
 }
 
+// A name typed into the open dialog that names no file is answered in the
+// program's language too.
+TEST(Dialogs, TheOpenDialogSaysAFileIsMissingInTheProgramsLanguage) {
+  SetToolkitTextSource([](const std::string& context, const std::string& english) -> std::string {
+    if (context == "QFileDialog" && english == "%1\nFile not found.\nPlease verify the correct file name was given.")
+      return "%1\nDatei nicht gefunden.";
+    return {};
+  });
+  qs::test::TTempFolder folder("qs_open_dialog_");
+  TOpenDialog open(nullptr);
+  open.Filter = "Scores|*.sfd";
+  open.InitialDir = std::filesystem::path(folder.Path).parent_path().string();
+  std::vector<std::string> texts;
+  td::Later([&texts] {
+    td::TypeToModal("missing.sfd");
+    // The answer comes while the key is handled: what follows it is sent
+    // from the answer's own loop.
+    td::Later([&texts] {
+      texts = td::ModalTexts();
+      td::KeyToModal(VK_RETURN);
+      td::Later([] { td::KeyToModal(VK_ESCAPE); }, 20);
+    }, 20);
+    td::KeyToModal(VK_RETURN);
+  });
+  EXPECT_FALSE(open.Execute());
+  SetToolkitTextSource(nullptr);
+  EXPECT_TRUE(std::find(texts.begin(), texts.end(), "missing.sfd\nDatei nicht gefunden.") != texts.end())
+      << ::testing::PrintToString(texts);
+}
+
 TEST(Dialogs, SaveDialogAsksBeforeReplacingAFile) {
   qs::test::TTempFolder folder("qs_save_dialog_");
   const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
