@@ -355,9 +355,12 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       if (main_->Document(i) == doc) return true;
     return false;
   }
-  // After every step: the stretch follows the undo depth down.
+  // After every step: the stretch follows the undo depth down. A stretch
+  // whose document was closed ends at once: a document opened later may be
+  // given the same address.
   void Follow() {
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->Score().SetMaxUndo(10000);
+    if (stretch_.Doc && !Known(stretch_.Doc)) stretch_ = {};
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc) return;
     if (stretch_.Doc != doc || !Known(stretch_.Doc) || doc->Score().UndoCount() < stretch_.Depth) {
