@@ -287,7 +287,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TQSWindow* view = View();
     if (!view) return;
     const uint16_t key = kKeys[size_t(Pick(int(kKeys.size())))];
-    const TShiftState shift = Pick(4) == 0 ? ssShift : Pick(8) == 0 ? ssCtrl : 0;
+    TShiftState shift = Pick(4) == 0 ? ssShift : Pick(8) == 0 ? ssCtrl : 0;
+    // The keys of the commands left alone (Ctrl+E ends the program) are
+    // typed without their shift.
+    for (const TCommand& c : CommandTable())
+      if (c.ShortCut == ShortCut(key, shift) && kNotWalked.count(c.Name)) shift = 0;
     Log("key " + std::to_string(key) + (shift == ssShift ? " with Shift" : shift == ssCtrl ? " with Ctrl" : ""));
     view->SetFocus();
     td::PressKey(*view, key, shift);
