@@ -480,6 +480,7 @@ void TUndoReplay::ReplayMeasure(TStream& e) {
   if (before >= 0) undoentry::Measure(score_, mirror_, *measure, before, true);
   measure->Clear();
   measure->LoadFromStream(e);
+  undoentry::ReadLayoutCurves(e, *measure);
 }
 
 void TUndoReplay::ReplayColumn(TStream& e) {
@@ -518,6 +519,7 @@ bool TUndoReplay::ReplayObject(TStream& e, bool hasBody, uint8_t added, Parent* 
       child->LoadFromStream(e);
       // A staff or voice brings the measures of its part as they were.
       if constexpr (std::is_same_v<Child, TQSStaff> || std::is_same_v<Child, TQSVoice>) ReadPartMeasures(e);
+      undoentry::ReadLayoutCurves(e, *child);
       return true;
     }
     case TEffect::Remove:
