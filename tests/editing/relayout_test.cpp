@@ -2,14 +2,17 @@
 // edited measures, they are those a pass over the whole score makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editing/chords.h"
 #include "editing/deletion.h"
 #include "editing/entry.h"
+#include "editing/marks.h"
 #include "editing/structure.h"
 #include "editing_fixture.h"
 #include "score/marks.h"
@@ -62,6 +65,11 @@ class RelayoutTest : public TEditFixture {
   }
 
   TQSPiece* Piece() { return Score.GetPiece(0); }
+  // The last measure of the first system of a page.
+  int SystemEnd(int page) {
+    const TQSCalcSystem& system = *Score.LayoutPages.At(page)->Systems.At(0);
+    return system.FirstMeasure + system.MeasureCount - 1;
+  }
   void CursorAt(int measure, int tick, int part) {
     Cursor(measure, tick, 0, 0, part);
     View.CursorPosition.Page = std::max(0, Piece()->MeasurePage(measure));
@@ -167,8 +175,8 @@ class RelayoutTest : public TEditFixture {
     const std::vector<std::string> edited = Pages();
     Score.Recalculate(0);
     const std::vector<std::string> full = Pages();
+    for (size_t i = 0; i < std::min(full.size(), edited.size()); ++i) ASSERT_EQ(edited[i], full[i]) << "line " << i;
     ASSERT_EQ(edited.size(), full.size());
-    for (size_t i = 0; i < full.size(); ++i) ASSERT_EQ(edited[i], full[i]) << "line " << i;
   }
 };
 
@@ -222,6 +230,88 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        [](RelayoutTest& t) {
          t.SelectNotes(kMeasures - 3, 0);
          DeleteSelection(t.Score);
+       },
+       false},
+      {"a quarter for a quarter at the start, taken back", 0, 0,
+       [](RelayoutTest& t) {
+         InsertNote(t.Score, 5, 2, 128);
+         t.Score.Undo(1);
+       },
+       true},
+      {"a quarter for a quarter in the middle, taken back and done again", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertNote(t.Score, 4, 3, 128);
+         t.Score.Undo(1);
+         t.Score.Redo(1);
+       },
+       true},
+      {"a quarter for eighths, taken back", 1, 1,
+       [](RelayoutTest& t) {
+         InsertNote(t.Score, 5, 2, 128);
+         t.Score.Undo(1);
+       },
+       false},
+      {"eighths deleted in the middle, taken back", 117, 0,
+       [](RelayoutTest& t) {
+         t.SelectNotes(117, 0);
+         DeleteSelection(t.Score);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a note tied over the end of a system", 0, 1,
+       [](RelayoutTest& t) {
+         t.CursorAt(t.SystemEnd(3), 384, 1);
+         InsertNote(t.Score, 5, 2, 128, {modifier::TieDown});
+       },
+       true},
+      {"a note tied over the end of a system, taken back", 0, 1,
+       [](RelayoutTest& t) {
+         t.CursorAt(t.SystemEnd(3), 384, 1);
+         InsertNote(t.Score, 5, 2, 128, {modifier::TieDown});
+         t.Score.Undo(1);
+       },
+       true},
+      {"a key at the start", 0, 0, [](RelayoutTest& t) { InsertMark(t.Score, kind::Key, 3, 0, 0, 0, 2); }, false},
+      {"a key in the middle, taken back", kMeasures / 2, 1,
+       [](RelayoutTest& t) {
+         InsertMark(t.Score, kind::Key, 252, 0, 0, 0, 2);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a clef in the middle", kMeasures / 2, 1, [](RelayoutTest& t) { InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2); },
+       false},
+      {"a clef in the middle, taken back", kMeasures / 2, 1,
+       [](RelayoutTest& t) {
+         InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a meter in the middle", kMeasures / 2, 0,
+       [](RelayoutTest& t) { InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0); }, false},
+      {"a meter in the middle, taken back", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a tempo in the middle, taken back", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertColumnMark(t.Score, kind::Tempo, 1, 96, 0, -200);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a page break in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { SetPageBreak(t.Score, 1); }, false},
+      {"a page break in the middle, taken back", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         SetPageBreak(t.Score, 1);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a measure deleted in the middle, taken back and done again", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         DeleteMeasures(t.Score, 1, false);
+         t.Score.Undo(1);
+         t.Score.Redo(1);
        },
        false},
   };
