@@ -29,11 +29,19 @@ class RelayoutTest : public TEditFixture {
   // a whole; the first part's last notes tied on, a slur now and then
   // over the bar line, an octave line over
   // three measures, a measure repeated by its sign.
-  void Build() {
+  // Imported: as a score read from another program's file, whose marks
+  // keep clear of the music, with a dynamic now and then and a page break
+  // of its own every 40 measures.
+  void Build(bool imported = false) {
     Score.ClearPieces();
     Score.ClearUndo();
     AddPiece({1, 1}, kMeasures);
+    Score.MarksClearOfTheMusic = imported;
     Score.BeginUpdate();
+    for (int m = 0; imported && m < kMeasures; ++m) {
+      if (m % 3 == 1) TLayoutScore::Mark(Measure(m, m % 2), kind::Dynamics, 0, 0, m % 7);
+      if (m % 40 == 39) Piece()->GetColumn(m)->Fields.PageBreak = 1;
+    }
     for (int p = 0; p < 2; ++p)
       for (int m = 0; m < kMeasures; ++m) {
         TQSMeasure* measure = Measure(m, p);
@@ -204,6 +212,15 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
       {"a measure added at the start", 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); }, false},
       {"a measure added in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); },
        false},
+      // Imported, the page of measures 144-155 is then set closer for the
+      // one system before the next page break, and ends where it did.
+      {"a measure added in the middle, then a quarter for a quarter on a later page", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertMeasures(t.Score, 1, false);
+         t.CursorAt(153, 0, 0);
+         InsertNote(t.Score, 5, 2, 128);
+       },
+       false},
       {"eighths deleted at the start", 1, 0,
        [](RelayoutTest& t) {
          t.SelectNotes(1, 0);
@@ -221,8 +238,10 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        [](RelayoutTest& t) { InsertNote(t.Score, 6, 4, 128); }, true},
       {"eighths deleted in the last measure of page 7", 120, 1,
        [](RelayoutTest& t) {
-         EXPECT_EQ(t.Score.LayoutPages.At(7)->NextMeasure, 121);
-         t.SelectNotes(120, 1);
+         const int last = t.Score.LayoutPages.At(7)->NextMeasure - 1;
+         if (!t.Score.MarksClearOfTheMusic) EXPECT_EQ(last, 120);
+         t.CursorAt(last, 0, 1);
+         t.SelectNotes(last, 1);
          DeleteSelection(t.Score);
        },
        false},
@@ -272,6 +291,15 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        },
        true},
       {"a key at the start", 0, 0, [](RelayoutTest& t) { InsertMark(t.Score, kind::Key, 3, 0, 0, 0, 2); }, false},
+      // Imported, the page of measures 144-155 is then set closer for the
+      // one system before the next page break, and still cannot take it.
+      {"a key at the start, then a quarter for a quarter on a later page", 0, 0,
+       [](RelayoutTest& t) {
+         InsertMark(t.Score, kind::Key, 3, 0, 0, 0, 2);
+         t.CursorAt(148, 0, 0);
+         InsertNote(t.Score, 5, 2, 128);
+       },
+       false},
       {"a key in the middle, taken back", kMeasures / 2, 1,
        [](RelayoutTest& t) {
          InsertMark(t.Score, kind::Key, 252, 0, 0, 0, 2);
@@ -315,18 +343,19 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        },
        false},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    Build();
-    View.Selected.clear();
-    ASSERT_GT(Score.LaidOutPages, 8);
-    CursorAt(c.Measure, 0, c.Part);
-    c.Edit(*this);
-    if (c.Kept) {
-      EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+  for (bool imported : {false, true})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (imported ? ", imported" : ""));
+      Build(imported);
+      View.Selected.clear();
+      ASSERT_GT(Score.LaidOutPages, 8);
+      CursorAt(c.Measure, 0, c.Part);
+      c.Edit(*this);
+      if (c.Kept) {
+        EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+      }
+      ExpectAsFromTheStart();
     }
-    ExpectAsFromTheStart();
-  }
 }
 
 // A piece after the edited one stands on the pages the edit's pass keeps:
