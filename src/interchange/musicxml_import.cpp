@@ -306,8 +306,8 @@ size_t FindRoot(const TQSTagList& tags) {
   for (size_t i = 0; i < tags.Tags.size(); ++i) {
     const TQSTag& t = tags.Tags[i];
     if (t.IsAttribute) continue;
-    if (SameText(t.Name(), "score-partwise")) return i;
-    if (SameText(t.Name(), "score-timewise"))
+    if (SameText(tags.Name(t), "score-partwise")) return i;
+    if (SameText(tags.Name(t), "score-timewise"))
       throw EMusicXmlError("The file is a timewise MusicXML score, which cannot be read; only partwise scores can.");
     if (t.Depth == 0) break;
   }
@@ -324,10 +324,11 @@ double FileStaffDistance(const TQSTagList& tags) {
   long most = 0;
   int times = 0;
   for (const TQSTag& t : tags.Tags) {
-    if (t.IsAttribute || t.NameLength != kName.size() || t.Name() != kName) continue;
+    // A name the code table does not list.
+    if (t.IsAttribute || t.Code != mx::None || tags.Name(t) != kName) continue;
     double v = 0;
     // Forty staff spaces and more is no distance between staves.
-    if (!TryStrToFloat(Trim(t.Text), v) || !std::isfinite(v) || v <= 0 || v >= 400) continue;
+    if (!TryStrToFloat(Trim(tags.Text(t)), v) || !std::isfinite(v) || v <= 0 || v >= 400) continue;
     const long key = std::lround(v);
     if (const int n = ++counts[key]; n > times) {
       times = n;

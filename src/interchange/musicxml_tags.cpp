@@ -466,13 +466,17 @@ class TScanner {
     }
     if (!open_.empty())
       Fail(Format("The MusicXML file ends inside <%s> (line %d): it is incomplete.",
-                  std::string(list_.Tags[open_.back()].Name()).c_str(), LineAt(doc_, doc_.size())));
+                  std::string(OpenName()).c_str(), LineAt(doc_, doc_.size())));
   }
 
  private:
   TQSTagList& list_;
   const std::string& doc_;
-  std::vector<size_t> open_;  // records of the open elements
+  struct TOpen {
+    size_t Tag;
+    size_t NameLength;
+  };
+  std::vector<TOpen> open_;  // the open elements' records
   // The text since the last tag: a view of the document while it is one
   // piece of it, as nearly every text is; otherwise built in run_.
   std::string_view view_;
@@ -504,17 +508,33 @@ class TScanner {
     }
   }
 
-  // A text the list keeps, as it must outlive the scanner.
-  std::string_view Keep(std::string text) {
-    if (text.empty()) return {};
-    list_.Cleaned.push_back(std::make_unique<const std::string>(std::move(text)));
-    return *list_.Cleaned.back();
+  std::string_view OpenName() const {
+    return std::string_view(doc_).substr(list_.Tags[open_.back().Tag].NameOffset, open_.back().NameLength);
   }
 
-  std::string_view TakeRun() {
-    const std::string_view text = built_ ? Keep(run_) : view_;
+  // Points the tag's text at a piece of the document.
+  void SetText(TQSTag& tag, std::string_view piece) const {
+    if (piece.empty()) return;
+    tag.TextOffset = static_cast<uint32_t>(piece.data() - doc_.data());
+    tag.TextLength = static_cast<uint32_t>(piece.size()) & kMaxMusicXmlDocument;
+    tag.TextCleaned = false;
+  }
+  // Keeps a cleaned text in the list's Cleaned; never longer than the
+  // document's piece it comes from, so its place fits a tag.
+  void SetCleanedText(TQSTag& tag, std::string_view text) const {
+    if (text.empty()) return;
+    tag.TextOffset = static_cast<uint32_t>(list_.Cleaned.size());
+    tag.TextLength = static_cast<uint32_t>(text.size()) & kMaxMusicXmlDocument;
+    tag.TextCleaned = true;
+    list_.Cleaned.append(text);
+  }
+
+  void TakeRun(TQSTag& tag) {
+    if (built_)
+      SetCleanedText(tag, run_);
+    else
+      SetText(tag, view_);
     ClearRun();
-    return text;
   }
 
   void AppendRun(std::string_view raw) {
@@ -594,7 +614,7 @@ class TScanner {
   size_t ClosingTag(size_t pos) {
     // Nearly every closing tag repeats its element's name as it stands:
     // that is compared at once, without scanning the name first.
-    size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, list_.Tags[open_.back()].Name());
+    size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, OpenName());
     const bool same = end != std::string::npos;
     if (!same) end = NameEnd(pos + 2);
     std::string_view name = std::string_view(doc_).substr(pos + 2, end - pos - 2);
@@ -606,12 +626,12 @@ class TScanner {
     if (open_.empty())
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
-    TQSTag& top = list_.Tags[open_.back()];
-    if (!same && !EqualNoCase(name, top.Name()))
+    TQSTag& top = list_.Tags[open_.back().Tag];
+    if (!same && !EqualNoCase(name, OpenName()))
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
-                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
+                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(OpenName()).c_str(),
                   list_.LineOf(top)));
-    top.Text = TakeRun();
+    TakeRun(top);
     open_.pop_back();
     return gt + 1;
   }
@@ -623,6 +643,9 @@ class TScanner {
       Fail(Format("A tag without a name stands on line %d.", LineAt(doc_, pos)));
     }
     const int depth = static_cast<int>(open_.size());
+    if (depth >= kMaxTagDepth)
+      Fail(Format("The MusicXML file nests its elements more than %d levels deep (line %d).", kMaxTagDepth,
+                  LineAt(doc_, pos)));
     const size_t element = AddTag(std::string_view(doc_).substr(pos + 1, end - pos - 1), depth, false, pos);
     size_t p = end;
     for (;;) {
@@ -630,7 +653,7 @@ class TScanner {
       if (p >= doc_.size()) Truncated(pos);
       char c = doc_[p];
       if (c == '>') {
-        open_.push_back(element);
+        open_.push_back({element, end - pos - 1});
         list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
         break;
       }
@@ -673,11 +696,11 @@ class TScanner {
     }
     const std::string_view core = TrimLineEnds(std::string_view(doc_).substr(vStart, vEnd - vStart));
     if (!NeedsCleaning(core)) {
-      list_.Tags[tag].Text = core;
+      SetText(list_.Tags[tag], core);
     } else {
       std::string value;
       AppendXmlText(value, WithoutLineEnds(core));
-      list_.Tags[tag].Text = Keep(std::move(value));
+      SetCleanedText(list_.Tags[tag], value);
     }
     return after;
   }
@@ -689,9 +712,8 @@ class TScanner {
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
     TQSTag& t = tags.emplace_back();
     t.Code = static_cast<int16_t>(ElementCode(name));
-    t.NameStart = name.data();
-    t.NameLength = static_cast<uint16_t>(name.size()) & kMaxTagNameLength;
-    t.Depth = depth;
+    t.NameOffset = static_cast<uint32_t>(name.data() - doc_.data());
+    t.Depth = static_cast<uint16_t>(depth) & kMaxTagDepth;
     t.IsAttribute = isAttribute;
     return tags.size() - 1;
   }
@@ -711,8 +733,11 @@ int ElementCode(std::string_view name) {
   return index.Find(name);
 }
 
-size_t TQSTagList::OffsetOf(const TQSTag& tag) const {
-  return static_cast<size_t>(tag.NameStart - Document.data()) - (tag.IsAttribute ? 0 : 1);
+std::string_view TQSTagList::Name(const TQSTag& tag) const {
+  const std::string_view rest = std::string_view(Document).substr(tag.NameOffset);
+  size_t n = 0;
+  while (n < rest.size() && !HasClass(rest[n], cNameEnd)) ++n;
+  return rest.substr(0, n);
 }
 
 int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, OffsetOf(tag)); }
@@ -792,8 +817,7 @@ namespace {
 __attribute__((aligned(64))) TQSTagList TokenizeDocument(std::string bytes) {
   TQSTagList list;
   list.Document = DecodeDocument(std::move(bytes));
-  // Kept outside the string object, so that the names' views survive moves.
-  list.Document.reserve(32);
+  if (list.Document.size() > kMaxMusicXmlDocument) Fail("The MusicXML file is too large to be read.");
   list.Tags.reserve(std::max<size_t>(100, list.Document.size() / 24));
   AdviseHugePages(list.Tags.data(), list.Tags.capacity() * sizeof(TQSTag));
   TScanner(list).Run();
