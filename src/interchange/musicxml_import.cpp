@@ -374,6 +374,11 @@ void ImportMusicXml(TQSScore& score, TStream& stream) {
       mxml::TReader reader(score, *piece, tags, data);
       reader.Run(root + 1);
     }
+    // Nothing read refers to the document or its tags: their memory, the
+    // most the import holds, goes back before the piece is completed and
+    // laid out (moved into a list that ends here, as an assignment would
+    // keep the document's buffer).
+    { const TQSTagList released = std::move(tags); }
     mxml::FinishImport(score, *piece, data);
   } catch (...) {
     score.EndUpdate();
