@@ -133,7 +133,7 @@ bool TReader::OnPageSize(const TQSTag& tag, int) {
 // ends from texts, where they are the file's own layout; a credit's line
 // ends are its lines. Words holding more than text keep the list's text.
 std::string TReader::CreditWordsLines(const TQSTag& tag) const {
-  const std::string& doc = tags_.Document;
+  const std::string_view doc = tags_.Document();
   size_t p = tags_.OffsetOf(tag);
   if (p >= doc.size() || doc[p] != '<') return std::string(Text(tag));
   char quote = 0;

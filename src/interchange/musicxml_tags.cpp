@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "base/hugepages.h"
 #include "base/stream.h"
@@ -423,14 +425,19 @@ std::string DeclaredEncoding(std::string_view doc) {
   return LowerCase(Trim(decl.substr(p, q - p)));
 }
 
-// The document as UTF-8. Taken over: a document in UTF-8 already, the
-// usual case, becomes the result without a copy.
-std::string DecodeDocument(std::string&& bytes) {
-  const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-    return std::move(bytes);
-  }
+// The document as UTF-8, in bytes of its own.
+TMusicXmlBytes BytesOf(std::string_view text) {
+  TMusicXmlBytes bytes(text.size());
+  if (!text.empty()) std::memcpy(bytes.Data.get(), text.data(), text.size());
+  return bytes;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The text a document in another encoding has in UTF-8; none when the
+// document is in UTF-8 already, the usual case, which is kept as it is.
+std::optional<std::string> DecodedDocument(std::string_view view) {
+  if (view.starts_with(kUtf8Mark)) return std::nullopt;
   if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8Bytes(view.substr(2), false);
   if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8Bytes(view.substr(2), true);
   // UTF-16 without a byte order mark still starts with "<".
@@ -438,13 +445,13 @@ std::string DecodeDocument(std::string&& bytes) {
   if (view.size() >= 2 && view[0] == '\0' && view[1] == '<') return Utf16ToUtf8Bytes(view, true);
 
   std::string enc = DeclaredEncoding(view);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::move(bytes);
+  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::nullopt;
   if (enc == "iso-8859-1" || enc == "latin1" || enc == "iso_8859-1" || enc == "latin-1")
     return Latin1ToUtf8(view);
   if (enc == "windows-1252" || enc == "cp1252") return AnsiToUtf8(view, CodePage::Windows1252);
   if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
   if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
-    return std::move(bytes);  // declared so but stored as 8-bit text: read it as it is
+    return std::nullopt;  // declared so but stored as 8-bit text: read it as it is
   Fail("The MusicXML file is in the encoding \"" + enc + "\", which cannot be read.");
 }
 
@@ -452,7 +459,7 @@ std::string DecodeDocument(std::string&& bytes) {
 
 class TScanner {
  public:
-  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document) {}
+  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()) {}
 
   void Run() {
     const size_t n = doc_.size();
@@ -471,7 +478,7 @@ class TScanner {
 
  private:
   TQSTagList& list_;
-  const std::string& doc_;
+  const std::string_view doc_;
   struct TOpen {
     size_t Tag;
     size_t NameLength;
@@ -734,13 +741,28 @@ int ElementCode(std::string_view name) {
 }
 
 std::string_view TQSTagList::Name(const TQSTag& tag) const {
-  const std::string_view rest = std::string_view(Document).substr(tag.NameOffset);
+  const std::string_view rest = document_.substr(tag.NameOffset);
   size_t n = 0;
   while (n < rest.size() && !HasClass(rest[n], cNameEnd)) ++n;
   return rest.substr(0, n);
 }
 
-int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, OffsetOf(tag)); }
+int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(document_, OffsetOf(tag)); }
+
+TQSTagList& TQSTagList::operator=(TQSTagList&& other) noexcept {
+  Tags = std::move(other.Tags);
+  MaxDepth = other.MaxDepth;
+  Cleaned = std::move(other.Cleaned);
+  storage_ = std::move(other.storage_);
+  document_ = std::exchange(other.document_, {});
+  return *this;
+}
+
+void TQSTagList::SetDocument(TMusicXmlBytes&& bytes, size_t begin) {
+  storage_ = std::move(bytes.Data);
+  document_ = std::string_view(storage_.get(), bytes.Size).substr(std::min(begin, bytes.Size));
+  bytes.Size = 0;
+}
 
 void AppendXmlText(std::string& out, std::string_view raw) {
   size_t i = 0;
@@ -814,11 +836,17 @@ namespace {
 
 // Aligned: the reading of every document runs through this loop, and its
 // speed otherwise moves by a tenth with whatever code is linked before it.
-__attribute__((aligned(64))) TQSTagList TokenizeDocument(std::string bytes) {
+__attribute__((aligned(64))) TQSTagList TokenizeDocument(TMusicXmlBytes bytes) {
   TQSTagList list;
-  list.Document = DecodeDocument(std::move(bytes));
-  if (list.Document.size() > kMaxMusicXmlDocument) Fail("The MusicXML file is too large to be read.");
-  list.Tags.reserve(std::max<size_t>(100, list.Document.size() / 24));
+  if (const std::optional<std::string> decoded = DecodedDocument(bytes.View())) {
+    list.SetDocument(BytesOf(*decoded), 0);
+  } else {
+    const size_t begin = bytes.View().starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    list.SetDocument(std::move(bytes), begin);
+  }
+  const size_t size = list.Document().size();
+  if (size > kMaxMusicXmlDocument) Fail("The MusicXML file is too large to be read.");
+  list.Tags.reserve(std::max<size_t>(100, size / 24));
   AdviseHugePages(list.Tags.data(), list.Tags.capacity() * sizeof(TQSTag));
   TScanner(list).Run();
   return list;
@@ -826,15 +854,12 @@ __attribute__((aligned(64))) TQSTagList TokenizeDocument(std::string bytes) {
 
 }  // namespace
 
-TQSTagList TokenizeMusicXml(std::string_view bytes) { return TokenizeDocument(std::string(bytes)); }
+TQSTagList TokenizeMusicXml(std::string_view bytes) { return TokenizeDocument(BytesOf(bytes)); }
 
 TQSTagList TokenizeMusicXml(TStream& stream) {
-  const auto size = static_cast<size_t>(stream.Remaining());
-  std::string bytes;
-  bytes.reserve(size);
-  AdviseHugePages(bytes.data(), size);
-  bytes.resize(size);
-  stream.ReadBuffer(bytes.data(), bytes.size());
+  TMusicXmlBytes bytes(static_cast<size_t>(stream.Remaining()));
+  AdviseHugePages(bytes.Data.get(), bytes.Size);
+  stream.ReadBuffer(bytes.Data.get(), bytes.Size);
   return TokenizeDocument(std::move(bytes));
 }
 

@@ -9,6 +9,7 @@
 // character and entity references decoded and CR, LF and TAB left out.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,25 +141,46 @@ constexpr int kMaxTagDepth = 0x7FFF;
 // The largest document the tags can point into.
 constexpr size_t kMaxMusicXmlDocument = 0x7FFFFFFF;
 
+// A document's bytes, read without being cleared first: a large score's
+// document is tens of megabytes.
+struct TMusicXmlBytes {
+  std::unique_ptr<char[]> Data;
+  size_t Size = 0;
+
+  explicit TMusicXmlBytes(size_t size) : Data(std::make_unique_for_overwrite<char[]>(size)), Size(size) {}
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+
 class TQSTagList {
  public:
+  TQSTagList() = default;
+  TQSTagList(TQSTagList&& other) noexcept { *this = std::move(other); }
+  TQSTagList& operator=(TQSTagList&& other) noexcept;
+
   std::vector<TQSTag> Tags;
   int MaxDepth = 0;
-  // The document as UTF-8: the names and most texts stand in it.
-  std::string Document;
   // The texts that differ from what the document holds at their place
   // (references decoded, line ends inside them left out), one after the
   // other.
   std::string Cleaned;
 
+  // The document as UTF-8: the names and most texts stand in it.
+  std::string_view Document() const { return document_; }
+  // Takes the document over; it begins begin bytes into them.
+  void SetDocument(TMusicXmlBytes&& bytes, size_t begin);
+
   std::string_view Name(const TQSTag& tag) const;
   std::string_view Text(const TQSTag& tag) const {
-    return {(tag.TextCleaned ? Cleaned.data() : Document.data()) + tag.TextOffset, tag.TextLength};
+    return {(tag.TextCleaned ? Cleaned.data() : document_.data()) + tag.TextOffset, tag.TextLength};
   }
   // Where the tag begins in the Document (its "<", an attribute's name).
   size_t OffsetOf(const TQSTag& tag) const { return tag.NameOffset - (tag.IsAttribute ? 0u : 1u); }
   // "line n" of a tag, for messages.
   int LineOf(const TQSTag& tag) const;
+
+ private:
+  std::unique_ptr<char[]> storage_;
+  std::string_view document_;  // in storage_
 };
 
 // Reads the whole stream. The document's encoding comes from its byte

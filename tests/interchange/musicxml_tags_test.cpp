@@ -187,7 +187,7 @@ TEST(MusicXmlTags, NamesSurviveMovingTheList) {
   {
     TQSTagList list = TokenizeMusicXml(std::string_view("<a b='1' c='&lt;'/>"));
     kept.emplace(std::move(list));
-    list.Document.assign("XXXXXXXXXX");  // what the moved-from list held is gone
+    EXPECT_TRUE(list.Document().empty());  // what the moved-from list held is gone
   }
   ASSERT_EQ(kept->Tags.size(), 3u);
   EXPECT_EQ(kept->Name(kept->Tags[0]), "a");
