@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -135,12 +137,14 @@ class TWriter {
     Element(3, "software", "Quillstave");
     Close(2, "encoding");
     Close(1, "identification");
-    Credits(author);
-    PartList();
     // Every part is written with all of the piece's measures: blank
     // measures inside the piece are measures too, and the page's empty
     // measures after its end are none of the piece's.
     measureCount_ = PieceMeasureCount(piece_);
+    FindSystemDistances();
+    Defaults();
+    Credits(author);
+    PartList();
     TermTempos();
     FindEndings();
     FindJumps();
@@ -156,6 +160,13 @@ class TWriter {
   TStream& s_;
   std::string out_;  // written lines not yet in the stream
   int measureCount_ = 0;
+  // The row offsets of the systems' first rows (layout units): that of the
+  // defaults' distance between systems, that of their distance above a
+  // page's first system (none for a piece without page breaks), and the
+  // systems' own where they differ, by the measure that begins them.
+  int systemOffset_ = 0;
+  std::optional<int> pageTopOffset_;
+  std::map<int, int> ownSystemOffsets_;
   int multiRest_ = 1;    // the measures the current one stands for
   bool multiRestSymbols_ = false;  // drawn with the rests of old
   int numberShift_ = 0;  // measures written for multi-measure rests before it
@@ -265,30 +276,87 @@ class TWriter {
   // Positions are in tenths of the staff space of the scaling written in
   // the defaults, to a hundredth: fine enough that they come back to the
   // layout unit they were taken from.
-  void Credits(const TQSText* author) {
-    const std::vector<const TQSText*> texts = FirstPageTexts(score_);
-    if (texts.empty()) return;
-    const int ppi = ScreenPixelsPerInch();
-    auto units = [&](long double tenthsOfMm) { return Round(static_cast<double>(tenthsOfMm) * ppi / 254.0) * 8; };
-    const double widthMm = static_cast<double>(score_.Page.Tenths(TQSPage::dWidth).Value()) / 10;
-    const double heightMm = static_cast<double>(score_.Page.Tenths(TQSPage::dHeight).Value()) / 10;
-    const double staffMm = static_cast<double>(score_.Page.Tenths(TQSPage::dLineSpace).Value()) * 4 / 10 *
-                           std::clamp(score_.Scale, kMinScale, kMaxScale) / 100;
-    const int pageWidth = units(score_.Page.Tenths(TQSPage::dWidth).Value());
-    const int pageHeight = units(score_.Page.Tenths(TQSPage::dHeight).Value());
-    if (!(staffMm > 0) || pageWidth <= 0 || pageHeight <= 0) return;
-    const int fileWidth = std::max(1, Round(widthMm * 40 / staffMm));
-    const int fileHeight = std::max(1, Round(heightMm * 40 / staffMm));
+  // The height of the score's staff in millimetres, the scaling of the
+  // file's tenths (forty to a staff's height).
+  double StaffMillimetres() const {
+    return static_cast<double>(score_.Page.Tenths(TQSPage::dLineSpace).Value()) * 4 / 10 *
+           std::clamp(score_.Scale, kMinScale, kMaxScale) / 100;
+  }
+  // A length of the page in the file's tenths.
+  int PageTenths(int dimension) const {
+    return std::max(1, Round(static_cast<double>(score_.Page.Tenths(dimension).Value()) / 10 * 40 / StaffMillimetres()));
+  }
+
+  // The page's size, the distance between its staves and between its
+  // systems.
+  void Defaults() {
+    const double staffMm = StaffMillimetres();
+    if (!(staffMm > 0)) return;
     Open(1, "defaults");
     Open(2, "scaling");
     Element(3, "millimeters", Format("%.4f", staffMm));
     Element(3, "tenths", 40);
     Close(2, "scaling");
     Open(2, "page-layout");
-    Element(3, "page-height", fileHeight);
-    Element(3, "page-width", fileWidth);
+    Element(3, "page-height", PageTenths(TQSPage::dHeight));
+    Element(3, "page-width", PageTenths(TQSPage::dWidth));
     Close(2, "page-layout");
+    Open(2, "system-layout");
+    Element(3, "system-distance", TenthsText(mxml::SystemDistance(score_, systemOffset_, false)));
+    if (pageTopOffset_) Element(3, "top-system-distance", TenthsText(mxml::SystemDistance(score_, *pageTopOffset_, true)));
+    Close(2, "system-layout");
+    Open(2, "staff-layout");
+    const double lineSpace = static_cast<double>(score_.Page.Tenths(TQSPage::dLineSpace).Value());
+    Element(3, "staff-distance", TenthsText(static_cast<double>(score_.Page.Tenths(TQSPage::dInterval).Value()) / lineSpace * 10));
+    Close(2, "staff-layout");
     Close(1, "defaults");
+  }
+
+  // The row offsets of the systems' first staff rows as distances between
+  // systems: the defaults hold the distance of the systems after the
+  // piece's own breaks and the one most pages' first systems keep; the
+  // first part's prints hold a system's own where it differs.
+  void FindSystemDistances() {
+    const TQSSpacingTable& table = piece_.Spacing.RowOffsets;
+    size_t rows = 0;
+    for (const TQSPart* part : piece_.PartList()) rows += static_cast<size_t>(part->StaffCount());
+    auto offsetOf = [&](size_t system) { return system * rows < table.size() ? table[system * rows] : 0; };
+    const std::vector<mxml::TBrokenSystem> systems = mxml::SystemsByBreaks(piece_, measureCount_);
+    systemOffset_ = offsetOf(systems.size() + 1);
+    std::map<int, int> pageTops;
+    for (size_t s = 0; s < systems.size(); ++s)
+      if (systems[s].OpensPage) ++pageTops[offsetOf(s + 1)];
+    pageTopOffset_.reset();
+    for (const auto& [offset, count] : pageTops)
+      if (!pageTopOffset_ || count > pageTops[*pageTopOffset_]) pageTopOffset_ = offset;
+    ownSystemOffsets_.clear();
+    for (size_t s = 0; s < systems.size(); ++s)
+      if (const int offset = offsetOf(s + 1); offset != (systems[s].OpensPage ? *pageTopOffset_ : systemOffset_))
+        ownSystemOffsets_[systems[s].Measure] = offset;
+  }
+
+  // The print that opens a page or system with measure j.
+  void Print(int j, bool page) {
+    const std::string attrs = Attr(page ? "new-page" : "new-system", "yes");
+    const auto own = part_->Index == 0 ? ownSystemOffsets_.find(j) : ownSystemOffsets_.end();
+    if (own == ownSystemOffsets_.end()) return Empty(3, "print", attrs);
+    Open(3, "print", attrs);
+    Open(4, "system-layout");
+    Element(5, page ? "top-system-distance" : "system-distance", TenthsText(mxml::SystemDistance(score_, own->second, page)));
+    Close(4, "system-layout");
+    Close(3, "print");
+  }
+
+  void Credits(const TQSText* author) {
+    const std::vector<const TQSText*> texts = FirstPageTexts(score_);
+    if (texts.empty()) return;
+    const int ppi = ScreenPixelsPerInch();
+    auto units = [&](long double tenthsOfMm) { return Round(static_cast<double>(tenthsOfMm) * ppi / 254.0) * 8; };
+    const int pageWidth = units(score_.Page.Tenths(TQSPage::dWidth).Value());
+    const int pageHeight = units(score_.Page.Tenths(TQSPage::dHeight).Value());
+    if (!(StaffMillimetres() > 0) || pageWidth <= 0 || pageHeight <= 0) return;
+    const int fileWidth = PageTenths(TQSPage::dWidth);
+    const int fileHeight = PageTenths(TQSPage::dHeight);
     const TQSText* title = ScoreTitleText(score_);
     for (const TQSText* text : texts) {
       const std::string joined = JoinedLines(*text);
@@ -471,10 +539,7 @@ class TWriter {
     Open(2, "measure", Attr("number", j + 1 + numberShift_));
     // A break after the measure before opens this one's page or system.
     const TQSColumn* before = column && j > 0 ? piece_.GetColumn(j - 1) : nullptr;
-    if (before && before->Fields.PageBreak)
-      Empty(3, "print", Attr("new-page", "yes"));
-    else if (before && before->Fields.SystemBreak)
-      Empty(3, "print", Attr("new-system", "yes"));
+    if (before && (before->Fields.PageBreak || before->Fields.SystemBreak)) Print(j, before->Fields.PageBreak);
     Barlines(column, true);
     Attributes(j, column);
     if (part_->Index == 0 && j == 0) PieceTempo(column);

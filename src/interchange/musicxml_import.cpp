@@ -268,6 +268,9 @@ constexpr void TReader::BarlineHandlers(THandlerTable& table) {
   table[mx::Print] = &TReader::OnPrint;
   table[mx::NewSystem] = &TReader::OnNewSystem;
   table[mx::NewPage] = &TReader::OnNewPage;
+  table[mx::SystemLayout] = &TReader::OnSystemLayout;
+  table[mx::SystemDistance] = &TReader::OnSystemDistance;
+  table[mx::TopSystemDistance] = &TReader::OnSystemDistance;
   table[mx::MeasureStyle] = &TReader::OnMeasureStyle;
   table[mx::MultipleRest] = &TReader::OnMultipleRest;
 }
@@ -316,26 +319,29 @@ size_t FindRoot(const TQSTagList& tags) {
 
 // The distance between staves the file lays its systems out with, in its
 // tenths (0 where it gives none): the one its staff layouts give most
-// often, those of the defaults and of the systems' prints alike, for a
-// file whose first prints differ from its defaults mostly keeps to them.
+// often (counted to whole tenths, the first of them as written), those of
+// the defaults and of the systems' prints alike, for a file whose first
+// prints differ from its defaults mostly keeps to them.
 double FileStaffDistance(const TQSTagList& tags) {
   constexpr std::string_view kName = "staff-distance";
-  std::map<long, int> counts;
-  long most = 0;
+  static const int kCode = ElementCode(kName);
+  std::map<long, std::pair<int, double>> counts;  // times given, first as written
+  double most = 0;
   int times = 0;
   for (const TQSTag& t : tags.Tags) {
-    // A name the code table does not list.
-    if (t.IsAttribute || t.Code != mx::None || tags.Name(t) != kName) continue;
+    // The code first: most tags are told apart without their names.
+    if (t.IsAttribute || t.Code != kCode || tags.Name(t) != kName) continue;
     double v = 0;
     // Forty staff spaces and more is no distance between staves.
     if (!TryStrToFloat(Trim(tags.Text(t)), v) || !std::isfinite(v) || v <= 0 || v >= 400) continue;
-    const long key = std::lround(v);
-    if (const int n = ++counts[key]; n > times) {
+    auto& [n, first] = counts[std::lround(v)];
+    if (n++ == 0) first = v;
+    if (n > times) {
       times = n;
-      most = key;
+      most = first;
     }
   }
-  return static_cast<double>(most);
+  return most;
 }
 
 }  // namespace

@@ -693,20 +693,51 @@ class TPostPass {
 
   // The room each row leaves for its lyrics, in the piece's table of row
   // offsets: one entry a row of every system the piece can have (at most
-  // one a measure), the first row's own offset kept.
+  // one a measure), the first row's own offset kept. The first row of a
+  // later system stands as far below the system above (or, first on a page,
+  // below the top margin) as the file sets it, where it does.
   void RowOffsets() {
     const size_t rows = rowExtra_.size();
-    if (rows == 0 || std::all_of(rowExtra_.begin(), rowExtra_.end(), [](int v) { return v == 0; })) return;
+    if (rows == 0) return;
     size_t systems = 1;
     for (TQSPart* part : piece_.PartList()) systems = std::max(systems, static_cast<size_t>(part->MeasureCount()));
     systems = std::min(systems, kMaxRowOffsets / rows);
+    TQSSpacingTable offsets(rows * systems, 0);
+    for (size_t i = 1; i < offsets.size(); ++i) offsets[i] = static_cast<int16_t>(std::min(rowExtra_[(i - 1) % rows], int(INT16_MAX)));
+    const std::vector<int> fromFile = SystemOffsets(systems);
+    for (size_t s = 1; s < systems; ++s)
+      if (fromFile[s] != kNoOffset) offsets[s * rows] = static_cast<int16_t>(std::clamp(fromFile[s], -INT16_MAX, int(INT16_MAX)));
+    if (std::all_of(offsets.begin() + 1, offsets.end(), [](int16_t v) { return v == 0; })) return;
     TQSSpacingTable& table = piece_.Spacing.RowOffsets;
-    const int first = table.empty() ? 0 : table[0];
-    table.assign(rows * systems, 0);
-    for (size_t i = 1; i < table.size(); ++i) table[i] = static_cast<int16_t>(std::min(rowExtra_[(i - 1) % rows], int(INT16_MAX)));
-    table[0] = static_cast<int16_t>(first);
+    offsets[0] = table.empty() ? 0 : table[0];
+    table = std::move(offsets);
   }
   static constexpr size_t kMaxRowOffsets = 8192;
+  static constexpr int kNoOffset = INT_MIN;
+
+  // The offset (in layout units) of the first row of each of the first
+  // `systems` systems that sets it as far below the system above or, first
+  // on its page, below the top margin as the file does; kNoOffset where the
+  // file gives no distance. The file's systems are those its breaks give;
+  // the systems after its last one keep the distance of its defaults.
+  std::vector<int> SystemOffsets(size_t systems) const {
+    const TImportData::TSystemDistances& defaults = data_.DefaultSystemDistances;
+    auto offset = [&](double distance, bool top) {
+      return distance < 0 ? kNoOffset : SystemRowOffset(score_, distance, top);
+    };
+    std::vector<int> out(systems, offset(defaults.Between, false));
+    const int measures = piece_.PartCount() > 0 ? piece_.GetPart(0)->MeasureCount() : 0;
+    size_t s = 0;
+    for (const TBrokenSystem& system : SystemsByBreaks(piece_, measures)) {
+      if (++s >= systems) break;
+      const bool top = system.OpensPage;
+      const auto print = data_.PrintSystemDistances.find(system.Measure);
+      double distance = print == data_.PrintSystemDistances.end() ? -1 : top ? print->second.Top : print->second.Between;
+      if (distance < 0) distance = top ? defaults.Top : defaults.Between;
+      out[s] = offset(distance, top);
+    }
+    return out;
+  }
 
   // Tempo marks, segno and coda signs stand above the notes of the top
   // staff at their time (a tempo mark reaches 80 units below its offset, a

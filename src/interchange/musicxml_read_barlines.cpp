@@ -65,7 +65,31 @@ bool TReader::OnNewPage(const TQSTag& tag, int parent) {
   if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
     EnsureColumn(at_.Measure->Index - 1)->Fields.PageBreak = 1;
   return false;
+}
 
+// The system layout of the defaults (a child of the root's child) or of a
+// measure's print.
+bool TReader::OnSystemLayout(const TQSTag& tag, int parent) {
+  return !tag.IsAttribute && ((parent == Print && at_.Measure) || (parent == 0 && tag.Depth == rootDepth_ + 2));
+}
+
+// A distance between systems, or above a page's first: the first one each
+// place gives counts.
+bool TReader::OnSystemDistance(const TQSTag& tag, int parent) {
+  // A hundred staff spaces and more is no distance between systems.
+  constexpr double kMost = 1000;
+  double v = 0;
+  if (tag.IsAttribute || parent != SystemLayout || !TryStrToFloat(Trim(Text(tag)), v) || !std::isfinite(v) || v < 0 ||
+      v >= kMost)
+    return false;
+  TImportData::TSystemDistances* distances = &data_.DefaultSystemDistances;
+  if (tag.Depth >= 2 && ctx_[static_cast<size_t>(tag.Depth - 2)] == Print) {
+    if (!at_.Part || at_.Part->Index != 0 || !at_.Measure) return false;
+    distances = &data_.PrintSystemDistances[at_.Measure->Index];
+  }
+  double& distance = tag.Code == TopSystemDistance ? distances->Top : distances->Between;
+  if (distance < 0) distance = v;
+  return false;
 }
 
 bool TReader::OnMeasureStyle(const TQSTag&, int parent) { return parent == Attributes && at_.Measure; }

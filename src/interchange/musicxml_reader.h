@@ -83,12 +83,37 @@ struct TImportData {
   std::map<int, int> MultiRests;
   // The multi-measure rests the file draws with the rests of old.
   std::set<int> MultiRestSymbols;
+  // The distances the file sets its systems apart, in its tenths (-1 where
+  // it gives none): from the bottom staff line of the system above to the
+  // top line of a system, and from the top margin to the top line of a
+  // page's first system. Those of the defaults, and those the prints of the
+  // first part give, by the index of their measure.
+  struct TSystemDistances {
+    double Between = -1, Top = -1;
+  };
+  TSystemDistances DefaultSystemDistances;
+  std::map<int, TSystemDistances> PrintSystemDistances;
 
   int MeasureLength(int part, int measure) const;
   // Forgets an item about to be deleted, and the items it owns (its ties
   // and slurs go with it): a slur that ended at it ends nowhere.
   void Forget(TQSItem* item);
 };
+
+// The systems after the first that a piece's own breaks begin, among its
+// first `measures` measures: the measure each begins with, and whether it
+// opens a page.
+struct TBrokenSystem {
+  int Measure;
+  bool OpensPage;
+};
+std::vector<TBrokenSystem> SystemsByBreaks(const TQSPiece& piece, int measures);
+// The row offset (layout units) of a system's first staff row that sets it
+// `tenths` (tenths of the score's staff space, as the file counts them)
+// below the bottom staff line of the system above or, first on its page
+// (top), below the top margin; and the distance an offset sets.
+int SystemRowOffset(const TQSScore& score, double tenths, bool top);
+double SystemDistance(const TQSScore& score, int offset, bool top);
 
 // Completes the piece: voices, accidentals, grace groups, tuplet marks,
 // chord order, beams, the upbeat, ties and slurs.

@@ -1375,6 +1375,8 @@ class TReader {
   bool OnPrint(const TQSTag& tag, int parent);
   bool OnNewSystem(const TQSTag& tag, int parent);
   bool OnNewPage(const TQSTag& tag, int parent);
+  bool OnSystemLayout(const TQSTag& tag, int parent);
+  bool OnSystemDistance(const TQSTag& tag, int parent);
   bool OnMeasureStyle(const TQSTag& tag, int parent);
   bool OnMultipleRest(const TQSTag& tag, int parent);
 };

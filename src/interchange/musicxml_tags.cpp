@@ -255,7 +255,8 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "accidental-text", "frame", "frame-strings", "frame-frets", "first-fret",
                                        "frame-note", "barre", "show-number", "tuplet-actual", "tuplet-normal",
                                        "tuplet-number", "tuplet-type", "width", "inverted-turn",
-                                       "accidental-mark", "long"};
+                                       "accidental-mark", "long", "system-layout", "system-distance",
+                                       "top-system-distance"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 int CompareNoCase(std::string_view a, std::string_view b) {

@@ -109,7 +109,7 @@ enum : int {
   Bracket, LineEnd, Offset, MeasureStyle, MultipleRest, GroupBarline, Parentheses, UseSymbols,
   PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText, Frame, FrameStrings, FrameFrets,
   FirstFret, FrameNote, Barre, ShowNumber, TupletActual, TupletNormal, TupletNumber, TupletType, Width,
-  InvertedTurn, AccidentalMark, Long,
+  InvertedTurn, AccidentalMark, Long, SystemLayout, SystemDistance, TopSystemDistance,
   Count
 };
 }  // namespace mx

@@ -134,8 +134,12 @@ constexpr int kTightRoomPercent = 70;
 // distance apart; what stands between them (lyrics, dynamics, chord
 // symbols) keeps clear of the staff beside it all the same.
 constexpr int kTightIntervalPercent = 50;
-// The most a page of a file with page breaks of its own closes up.
-constexpr int kMostCloseUp = 2;
+// How far a page of a file with page breaks of its own closes up, step by
+// step (TPagePlan::CloseUp): 1 drops the room kept for words under every
+// staff, keeping the distances between the systems; kCloseUpSystems drops
+// those too; kMostCloseUp, the most, sets the staves closer still.
+constexpr int kCloseUpSystems = 2;
+constexpr int kMostCloseUp = 3;
 
 struct TLayoutContext {
   explicit TLayoutContext(TQSScore& score);
@@ -214,9 +218,8 @@ struct TLayoutContext {
     bool Overflowed = false;
     int Systems = 0;
     // How far the room the layout adds between the staves is closed up on
-    // a page of a file that holds more systems than fit at full room: 1
-    // drops the room kept for words under every staff, leaving what each
-    // system's own ink needs; 2 sets the staves closer still.
+    // a page of a file that holds more systems than fit at full room (see
+    // kMostCloseUp); each step leaves what each system's own ink needs.
     int CloseUp = 0;
   };
   std::map<int, TPagePlan>* PagePlans = nullptr;

@@ -288,13 +288,14 @@ void StartNextPiece(TLayoutContext& c) {
 // ------------------------------------------------------------ staff rows
 
 // The vertical offset of the next staff row, in tenths of a millimetre.
-long double RowOffsetTenths(const TLayoutContext& c) {
+long double RowOffsetTenths(const TLayoutContext& c, bool firstOfSystem) {
   const TQSSpacingTables* t = c.Tables();
   if (!t || !c.Piece) return 0;
   const int index = std::max(0, c.Page->RowsBefore + c.PageRows - c.Piece->FirstRow);
-  // A page closing up drops the room kept under each staff for its words
-  // (the piece's first row keeps its own offset, below the titles).
-  if (c.CloseUp > 0 && index > 0) return 0;
+  // A page closing up drops the room kept under each staff for its words,
+  // and closing up further the distances between its systems too (the
+  // piece's first row keeps its own offset, below the titles).
+  if (index > 0 && (c.CloseUp >= kCloseUpSystems || (c.CloseUp > 0 && !firstOfSystem))) return 0;
   return static_cast<long double>(TLayoutContext::TableValue(t->RowOffsets, index)) * 254 / c.Ppi / 8;
 }
 
@@ -309,11 +310,12 @@ long double PageTopTenths(const TLayoutContext& c) {
 }
 
 // One part of a trial system of the vertical fill.
-void MeasurePartHeight(TLayoutContext& c, TQSPart* part) {
+void MeasurePartHeight(TLayoutContext& c, TQSPart* part, bool firstOfSystem) {
   for (TQSStaff* staff : part->StaffList()) {
     const int size = c.StaffSizeOf(staff);
     c.LargestStaffSize = std::max(c.LargestStaffSize, size);
-    c.Y += RowOffsetTenths(c);
+    c.Y += RowOffsetTenths(c, firstOfSystem);
+    firstOfSystem = false;
     c.Y += c.IntervalT * c.Scale / 100 + StaffHeightTenths(c, size);
     ++c.PageRows;
   }
@@ -329,7 +331,7 @@ void VerticalFill(TLayoutContext& c) {
     const long double before = c.Y;
     start = c.Y;
     for (int p : parts) {
-      MeasurePartHeight(c, c.Piece->GetPart(p));
+      MeasurePartHeight(c, c.Piece->GetPart(p), p == parts.front());
       if (complete >= 1 && c.Y > c.BottomLimitT) break;
     }
     if (c.Y > c.BottomLimitT && complete == 0) start = c.Y;
@@ -367,7 +369,7 @@ bool LayoutPartStaves(TLayoutContext& c, int partIndex, int& systemStaff) {
     const int number = c.System->Number;
     row->Left = c.LeftMargin + (tables ? TLayoutContext::TableValue(tables->LeftOffsets, number) : 0);
     row->Right = c.RightEdge + (tables ? TLayoutContext::TableValue(tables->RightOffsets, number) : 0);
-    c.Y += RowOffsetTenths(c);
+    c.Y += RowOffsetTenths(c, staff->SystemRow == 0);
     row->Top = c.Units(c.Y);
     if (c.PageRows > 0) {
       TQSCalcStaff* prev = c.Page->StaffRows.At(c.PageRows - 1);
@@ -811,10 +813,12 @@ bool CloseUpPage(TLayoutContext& c, int first) {
     return false;
   const int pageFirst = c.Page->FirstMeasure;
   if (pageFirst != 0 && !pageBreakAt(pageFirst - 1)) return false;
+  // (A break after the piece's last measure, which keeps its last system
+  // as wide as the file sets it, begins no system.)
   int left = 1;
   for (int m : OwnBreaksOf(c)) {
     if (m < first) continue;
-    if (pageBreakAt(m)) break;
+    if (pageBreakAt(m) || m + 1 >= static_cast<int>(columns.size())) break;
     ++left;
   }
   if (left > std::max(1, c.SystemIndex / 2)) return false;

@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 117u);
-  EXPECT_EQ(all.Value, 7672935997462578271u);
+  EXPECT_EQ(all.Value, 18287189253994012298u);
 }
 
 }  // namespace

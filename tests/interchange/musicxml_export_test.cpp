@@ -5,9 +5,13 @@
 #include <random>
 #include <tuple>
 
+#include "base/mathutil.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
+#include "platform/gui.h"
+#include "score/calcrecords.h"
 #include "score/notes.h"
+#include "score/page.h"
 #include "score/pageobjects.h"
 #include "score/units.h"
 #include "musicxml_support.h"
@@ -345,6 +349,47 @@ TEST(MusicXmlExport, LongScoreRoundTrips) {
   LayoutScore(*second, 0);
   EXPECT_EQ(PieceBytes(*LastPiece(*first)), PieceBytes(*LastPiece(*second)));
   EXPECT_TRUE(xml.ends_with("</score-partwise>\r\n"));
+}
+
+// The distances between staves and systems a file sets go out in the
+// defaults, and a system set apart by hand in the print that opens it;
+// read back, every system stands where it stood.
+TEST(MusicXmlExport, DistancesBetweenStavesAndSystemsRoundTrip) {
+  auto first = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml"));
+  TQSPiece& piece = *LastPiece(*first);
+  // The fourth system (five staves to a system) a staff space further down.
+  const int space = Round(first->Page.Tenths(TQSPage::dLineSpace).Value() * first->Scale / 100 * ScreenPixelsPerInch() / 254.0) * 8;
+  ASSERT_GT(piece.Spacing.RowOffsets.size(), 15u);
+  piece.Spacing.RowOffsets[15] = static_cast<int16_t>(piece.Spacing.RowOffsets[15] + space);
+  const std::string xml = ExportText(*first, piece);
+  std::vector<std::pair<std::string, double>> distances;
+  const TQSTagList tags = TokenizeMusicXml(xml);
+  for (const TQSTag& t : tags.Tags)
+    if (const std::string_view name = tags.Name(t);
+        !t.IsAttribute && (name == "staff-distance" || name == "system-distance" || name == "top-system-distance"))
+      distances.emplace_back(name, std::stod(std::string(tags.Text(t))));
+  const std::vector<std::pair<std::string, double>> expected = {
+      {"system-distance", 110}, {"top-system-distance", 70}, {"staff-distance", 80}, {"system-distance", 120}};
+  ASSERT_EQ(distances.size(), expected.size()) << xml;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(distances[i].first, expected[i].first);
+    EXPECT_NEAR(distances[i].second, expected[i].second, 1) << expected[i].first;
+  }
+  auto second = ImportText(xml);
+  EXPECT_EQ(LastPiece(*second)->Spacing.RowOffsets, piece.Spacing.RowOffsets);
+  // On the pages of the file.
+  for (TQSScore* score : {first.get(), second.get()}) {
+    score->Page.Fields.Width = 2100.0L;
+    score->Page.Fields.Height = 2970.0L;
+    LayoutScore(*score, 0);
+  }
+  ASSERT_EQ(second->LaidOutPages, first->LaidOutPages);
+  for (int p = 0; p < first->LaidOutPages; ++p) {
+    const TQSCalcPage& a = *first->LayoutPages.At(p);
+    const TQSCalcPage& b = *second->LayoutPages.At(p);
+    ASSERT_EQ(a.StaffRowCount, b.StaffRowCount) << "page " << p + 1;
+    for (int r = 0; r < a.StaffRowCount; ++r) EXPECT_EQ(a.StaffRows.At(r)->TopLine, b.StaffRows.At(r)->TopLine);
+  }
 }
 
 // Damaged copies of the fixtures: every one is read or refused with the

@@ -24,6 +24,7 @@
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
 #include "platform/glyphink.h"
+#include "platform/gui.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
 #include "score/calcrecords.h"
@@ -863,7 +864,10 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
 // the staves for the words closes up, to the file's distance before any
 // closer, before a system leaves its page: three pages, each with the
 // file's two systems, none past the bottom margin, and the staves of every
-// system as far apart as the file sets them (within 15 in 100).
+// system as far apart as the file sets them (within 15 in 100). The pages
+// that need no closing up set their systems as far apart as the file does
+// too: the first 70 tenths below the top margin, the second 110 below the
+// first (within a little more than half a staff space).
 TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   auto score = LaidOut("madrigal_two_systems_a_page.xml");
   EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
@@ -885,6 +889,24 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
           << "page " << p + 1 << " staff row " << r + 1;
     }
   }
+  const double topMargin = score->Page.Tenths(TQSPage::dTopMargin).Value() * ScreenPixelsPerInch() / 254.0 * 8;
+  for (int p : {1, 2}) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    ASSERT_EQ(page.SystemCount, 2);
+    const TQSCalcStaff& first = *page.StaffRows.At(page.Systems.At(0)->FirstRow);
+    const TQSCalcStaff& above = *page.StaffRows.At(page.Systems.At(0)->LastRow);
+    const TQSCalcStaff& second = *page.StaffRows.At(page.Systems.At(1)->FirstRow);
+    const double tenth = (first.BottomLine - first.TopLine) / 40.0;
+    EXPECT_NEAR((first.TopLine - topMargin) / tenth, 70, 6) << "page " << p + 1;
+    EXPECT_NEAR((second.TopLine - above.BottomLine) / tenth, 110, 6) << "page " << p + 1;
+  }
+  // The distances are the piece's row offsets, which the score's file keeps.
+  TMemoryStream saved;
+  score->SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  TQSScore again;
+  again.LoadFromStream(read);
+  EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
 }
 
 // The same madrigal on pages a little shorter each time: what a page closes
@@ -910,6 +932,24 @@ TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
         if (e.Box.Bottom > e.Box.Top) EXPECT_LE(e.Box.Bottom, lowest) << "page " << p + 1;
       });
     }
+  }
+}
+
+// The same madrigal on pages a few centimetres shorter than the file's:
+// every page closes up to keep its two systems, the last one (whose
+// system the file's last break keeps at its width) as the others.
+TEST(MusicXmlPages, TheLastPageClosesUpAsTheOthers) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  for (int height : {2900, 2800, 2700}) {
+    SCOPED_TRACE(height);
+    auto score = std::make_unique<TQSScore>();
+    score->Page.Fields.Width = 2100.0L;
+    score->Page.Fields.Height = static_cast<long double>(height);
+    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ImportMusicXml(*score, s);
+    LayoutScore(*score, 0);
+    EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
   }
 }
 
