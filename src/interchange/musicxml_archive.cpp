@@ -21,10 +21,10 @@ std::string RootfilePath(const std::vector<uint8_t>& container) {
       std::string_view(reinterpret_cast<const char*>(container.data()), container.size()));
   for (size_t i = 0; i < tags.Tags.size(); ++i) {
     const TQSTag& element = tags.Tags[i];
-    if (element.IsAttribute || !SameText(element.Name(), "rootfile")) continue;
+    if (element.IsAttribute || !SameText(tags.Name(element), "rootfile")) continue;
     for (size_t a = i + 1; a < tags.Tags.size() && tags.Tags[a].IsAttribute; ++a)
-      if (SameText(tags.Tags[a].Name(), "full-path")) {
-        const std::string_view path = tags.Tags[a].Text;
+      if (SameText(tags.Name(tags.Tags[a]), "full-path")) {
+        const std::string_view path = tags.Text(tags.Tags[a]);
         // The path is relative to the archive's root, which some write as "/".
         return std::string(path.starts_with('/') ? path.substr(1) : path);
       }

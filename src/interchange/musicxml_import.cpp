@@ -309,8 +309,8 @@ size_t FindRoot(const TQSTagList& tags) {
   for (size_t i = 0; i < tags.Tags.size(); ++i) {
     const TQSTag& t = tags.Tags[i];
     if (t.IsAttribute) continue;
-    if (SameText(t.Name(), "score-partwise")) return i;
-    if (SameText(t.Name(), "score-timewise"))
+    if (SameText(tags.Name(t), "score-partwise")) return i;
+    if (SameText(tags.Name(t), "score-timewise"))
       throw EMusicXmlError("The file is a timewise MusicXML score, which cannot be read; only partwise scores can.");
     if (t.Depth == 0) break;
   }
@@ -324,14 +324,16 @@ size_t FindRoot(const TQSTagList& tags) {
 // prints differ from its defaults mostly keeps to them.
 double FileStaffDistance(const TQSTagList& tags) {
   constexpr std::string_view kName = "staff-distance";
+  static const int kCode = ElementCode(kName);
   std::map<long, std::pair<int, double>> counts;  // times given, first as written
   double most = 0;
   int times = 0;
   for (const TQSTag& t : tags.Tags) {
-    if (t.IsAttribute || t.NameLength != kName.size() || t.Name() != kName) continue;
+    // The code first: most tags are told apart without their names.
+    if (t.IsAttribute || t.Code != kCode || tags.Name(t) != kName) continue;
     double v = 0;
     // Forty staff spaces and more is no distance between staves.
-    if (!TryStrToFloat(Trim(t.Text), v) || !std::isfinite(v) || v <= 0 || v >= 400) continue;
+    if (!TryStrToFloat(Trim(tags.Text(t)), v) || !std::isfinite(v) || v <= 0 || v >= 400) continue;
     auto& [n, first] = counts[std::lround(v)];
     if (n++ == 0) first = v;
     if (n > times) {
@@ -378,6 +380,11 @@ void ImportMusicXml(TQSScore& score, TStream& stream) {
       mxml::TReader reader(score, *piece, tags, data);
       reader.Run(root + 1);
     }
+    // Nothing read refers to the document or its tags: their memory, the
+    // most the import holds, goes back before the piece is completed and
+    // laid out (moved into a list that ends here, as an assignment would
+    // keep the document's buffer).
+    { const TQSTagList released = std::move(tags); }
     mxml::FinishImport(score, *piece, data);
   } catch (...) {
     score.EndUpdate();

@@ -12,7 +12,7 @@ bool TReader::OnMeasure(const TQSTag& tag, int parent) {
   if (at_.Part->MeasureCount() >= kMaxChildCount) Fail("A part has too many measures");
   at_.Measure = at_.Part->NewMeasure();
   if (at_.Part->Index == 0) {
-    const std::string_view* width = AttributeOf(index_, mx::Width);
+    const std::optional<std::string_view> width = AttributeOf(index_, mx::Width);
     data_.MeasureWidths.push_back(width ? std::max(TenthsOf(*width), 0.0) : 0.0);
   }
   at_.Position = at_.LastStart = 0;
@@ -24,7 +24,7 @@ bool TReader::OnMeasure(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnNumber(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   switch (parent) {
     case Clef:
       if (attributes_.Clef) {
@@ -58,7 +58,7 @@ bool TReader::OnAttributes(const TQSTag&, int parent) {
 }
 
 bool TReader::OnDivisions(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Attributes) return false;
   at_.Divisions = NumberOf(text, 1);
   if (at_.Divisions <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
@@ -70,7 +70,7 @@ bool TReader::OnKey(const TQSTag&, int parent) {
 }
 
 bool TReader::OnFifths(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Key || !at_.Measure) return false;
   int fifths = std::clamp(NumberOf(text, 1), -7, 7);
   // A key the part already has (repeated, or with only its mode changed)
@@ -87,7 +87,7 @@ bool TReader::OnFifths(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnMode(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Key && attributes_.Key) attributes_.Key->Fields.Style = SameText(text, "minor") ? 0 : 1;
   return false;
 }
@@ -95,12 +95,12 @@ bool TReader::OnMode(const TQSTag& tag, int parent) {
 bool TReader::OnTime(const TQSTag& tag, int parent) {
   if (parent != Attributes || !at_.Measure || tag.IsAttribute) return false;
   attributes_.TimeSymbol.clear();
-  if (const std::string_view* symbol = AttributeOf(index_, mx::Symbol)) attributes_.TimeSymbol = Trim(*symbol);
+  if (const std::optional<std::string_view> symbol = AttributeOf(index_, mx::Symbol)) attributes_.TimeSymbol = Trim(*symbol);
   return true;
 }
 
 bool TReader::OnBeats(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Time) return false;
   TQSColumn* column = EnsureColumn(at_.Measure->Index);
   attributes_.Time = nullptr;
@@ -116,7 +116,7 @@ bool TReader::OnBeats(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnBeatType(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Time || !attributes_.Time) return false;
   int type = NumberOf(text, 4);
   if (type <= 0 || type > 255) Fail(Format("The time signature's beat type %d is not a note value", type));
@@ -136,7 +136,7 @@ bool TReader::OnBeatType(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStaves(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Attributes || !at_.Part) return false;
   int n = NumberOf(text, 1);
   if (n > kMaxStaves) Fail(Format("A part with %d staves cannot be shown: a part has at most %d", n, kMaxStaves));
@@ -162,7 +162,7 @@ bool TReader::OnClef(const TQSTag&, int parent) {
 }
 
 bool TReader::OnSign(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Clef && attributes_.Clef) {
     attributes_.ClefSign = text;
     attributes_.UpdateClefKind();
@@ -171,7 +171,7 @@ bool TReader::OnSign(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnLine(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Clef && attributes_.Clef) {
     attributes_.ClefLine = NumberOf(text, 0);
     attributes_.UpdateClefKind();
@@ -182,7 +182,7 @@ bool TReader::OnLine(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnClefOctaveChange(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Clef && attributes_.Clef) {
     attributes_.ClefOctave = NumberOf(text, 0);
     attributes_.UpdateClefKind();
@@ -193,12 +193,12 @@ bool TReader::OnClefOctaveChange(const TQSTag& tag, int parent) {
 bool TReader::OnStaffDetails(const TQSTag&, int parent) {
   if (parent != Attributes || !at_.Part) return false;
   at_.LastStaff = EnsureStaff(0);
-  if (const std::string_view* n = AttributeOf(index_, mx::Number)) at_.LastStaff = EnsureStaff(NumberOf(*n, 1) - 1);
+  if (const std::optional<std::string_view> n = AttributeOf(index_, mx::Number)) at_.LastStaff = EnsureStaff(NumberOf(*n, 1) - 1);
   return true;
 }
 
 bool TReader::OnStaffLines(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == StaffDetails && at_.LastStaff)
     at_.LastStaff->SetLineCount(static_cast<uint8_t>(std::clamp(NumberOf(text, 5), 0, TQSStaff::kMaxLines)));
   return false;
@@ -212,7 +212,7 @@ bool TReader::OnStaffTuning(const TQSTag&, int parent) {
 }
 
 bool TReader::OnTuningStep(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
       attributes_.TuningLine < TQSStaff::kMaxLines)
     at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(kStepSemitones[StepIndex(text)]));
@@ -220,7 +220,7 @@ bool TReader::OnTuningStep(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnTuningOctave(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
       attributes_.TuningLine < TQSStaff::kMaxLines) {
     // Octaves count as a pitch's do: 4 is the octave of middle C (key 60).
@@ -238,7 +238,7 @@ bool TReader::OnTranspose(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnTransposeAmount(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Transpose && at_.Part) {
     (tag.Code == Chromatic ? attributes_.TransposeChromatic : attributes_.TransposeOctaves) =
         std::clamp(NumberOf(text, 0), -48, 48);

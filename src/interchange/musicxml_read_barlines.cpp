@@ -16,14 +16,14 @@ bool TReader::OnBarline(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnLocation(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Barline)
     barlines_.Position = SameText(text, "left") || SameText(text, "middle") ? 0 : at_.MeasureLength;
   return false;
 }
 
 bool TReader::OnBarStyle(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Barline && at_.Measure) {
     if (SameText(text, "light-heavy")) SetBarKind(kind::CompositionEnd);
     else if (SameText(text, "light-light")) SetBarKind(kind::SectionEnd);
@@ -38,7 +38,7 @@ bool TReader::OnBarStyle(const TQSTag& tag, int parent) {
 bool TReader::OnRepeat(const TQSTag&, int parent) {
   if (parent != Barline || !at_.Measure) return false;
   {
-    const std::string_view* dir = AttributeOf(index_, mx::Direction);
+    const std::optional<std::string_view> dir = AttributeOf(index_, mx::Direction);
     SetBarKind(dir && SameText(*dir, "backward") ? kind::RepeatClose : kind::RepeatOpen);
   }
   return false;
@@ -53,14 +53,14 @@ bool TReader::OnPrint(const TQSTag&, int parent) {
 }
 
 bool TReader::OnNewSystem(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
     EnsureColumn(at_.Measure->Index - 1)->Fields.SystemBreak = 1;
   return false;
 }
 
 bool TReader::OnNewPage(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   // The measure opens the new page: the page ends after the one before it.
   if (parent == Print && SameText(text, "yes") && at_.Measure->Index > 0)
     EnsureColumn(at_.Measure->Index - 1)->Fields.PageBreak = 1;
@@ -79,7 +79,7 @@ bool TReader::OnSystemDistance(const TQSTag& tag, int parent) {
   // A hundred staff spaces and more is no distance between systems.
   constexpr double kMost = 1000;
   double v = 0;
-  if (tag.IsAttribute || parent != SystemLayout || !TryStrToFloat(Trim(tag.Text), v) || !std::isfinite(v) || v < 0 ||
+  if (tag.IsAttribute || parent != SystemLayout || !TryStrToFloat(Trim(Text(tag)), v) || !std::isfinite(v) || v < 0 ||
       v >= kMost)
     return false;
   TImportData::TSystemDistances* distances = &data_.DefaultSystemDistances;
@@ -98,11 +98,11 @@ bool TReader::OnMultipleRest(const TQSTag& tag, int parent) {
   // The file shows this measure and the ones after it as one rest of that
   // many measures; whether they rest in every part is seen at the end.
   if (parent == MeasureStyle && at_.Measure) {
-    const int count = NumberOf(tag.Text, 0);
+    const int count = NumberOf(Text(tag), 0);
     if (count > 1) {
       int& known = data_.MultiRests[at_.Measure->Index];
       known = std::max(known, std::min(count, 9999));
-      const std::string_view* symbols = AttributeOf(index_, mx::UseSymbols);
+      const std::optional<std::string_view> symbols = AttributeOf(index_, mx::UseSymbols);
       if (symbols && SameText(Trim(*symbols), "yes")) data_.MultiRestSymbols.insert(at_.Measure->Index);
     }
   }

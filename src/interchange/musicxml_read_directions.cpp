@@ -23,7 +23,7 @@ void TReader::WedgeType(std::string_view text) {
 }
 
 bool TReader::OnDirection(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (tag.IsAttribute && parent == Arpeggiate && notes_.Mark && notes_.Mark->ItemType == kind::Arpeggio) {
     if (SameText(text, "up")) notes_.Mark->Fields.Style = TQSMark::kArpeggioUp;
     else if (SameText(text, "down")) notes_.Mark->Fields.Style = TQSMark::kArpeggioDown;
@@ -54,7 +54,7 @@ bool TReader::OnMetronome(const TQSTag&, int parent) {
 }
 
 bool TReader::OnBeatUnit(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   // The first unit of a metronome mark; a second one would change it.
   if (parent == Metronome && directions_.BeatUnit.empty()) directions_.BeatUnit = Trim(text);
   return false;
@@ -66,13 +66,13 @@ bool TReader::OnBeatUnitDot(const TQSTag&, int parent) {
 }
 
 bool TReader::OnPerMinute(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Metronome) directions_.PerMinute = LeadingDecimal(text);
   return false;
 }
 
 bool TReader::OnTempo(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (!tag.IsAttribute || parent != Sound || !at_.Measure) return false;
   if (double q; TryStrToFloat(Trim(text), q) && std::isfinite(q) && q > 0) {
     if (directions_.Depth >= 0) directions_.SoundQuarters = q;
@@ -97,9 +97,9 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
   }
   if (parent != DirectionType || !at_.Measure) return false;
   TBracketRead b;
-  if (const std::string_view* type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
-  if (const std::string_view* number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
-  if (const std::string_view* end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
+  if (const std::optional<std::string_view> type = AttributeOf(index_, mx::Type)) b.Type = Trim(*type);
+  if (const std::optional<std::string_view> number = AttributeOf(index_, mx::Number)) b.Number = NumberOf(*number, 1);
+  if (const std::optional<std::string_view> end = AttributeOf(index_, mx::LineEnd)) b.LineEnd = Trim(*end);
   directions_.BracketsRead.push_back(b);
   return false;
 }
@@ -110,7 +110,7 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
 bool TReader::OnOffset(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || (parent != Direction && parent != Harmony) || !at_.Measure || at_.Divisions <= 0) return false;
   double divisions = 0;
-  if (!TryStrToFloat(Trim(tag.Text), divisions) || !std::isfinite(divisions)) return false;
+  if (!TryStrToFloat(Trim(Text(tag)), divisions) || !std::isfinite(divisions)) return false;
   const double ticks = divisions * 128 / at_.Divisions;
   const int from = parent == Direction ? directions_.Position : at_.Position;
   const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, at_.MeasureLength - 1));
@@ -130,13 +130,13 @@ bool TReader::OnOffset(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnSize(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == OctaveShift) directions_.ShiftSize = NumberOf(text, 8);
   return false;
 }
 
 bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == DirectionType && at_.Measure) RehearsalMark(Trim(text));
   return false;
 }
@@ -152,7 +152,7 @@ bool TReader::OnDynamics(const TQSTag& tag, int parent) {
   if (parent == Notations && notes_.Note && at_.Measure) {
     // Dynamics of a note (as some programs write an sfz): a mark at the
     // note, below its staff unless placed above.
-    const std::string_view* placement = AttributeOf(index_, mx::Placement);
+    const std::optional<std::string_view> placement = AttributeOf(index_, mx::Placement);
     const bool above = placement && SameText(Trim(*placement), "above");
     directions_.Above = above;
     notes_.Mark = directions_.Dynamics = MeasureMark(kind::Dynamics, notes_.Note->Fields.Time);
@@ -182,7 +182,7 @@ bool TReader::OnDynamicsLetters(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnOtherDynamics(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Dynamics && directions_.Dynamics) directions_.DynamicsPart(text, 0);
   return false;
 }
@@ -211,7 +211,7 @@ TDirectionState::TJump JumpOfWords(std::string_view words) {
 }  // namespace
 
 bool TReader::OnWords(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != DirectionType) return false;
   // The words of a jump are the score's jump mark, which shows them.
   if (const auto jump = JumpOfWords(text); jump != TDirectionState::jNone && at_.Measure) {
@@ -235,13 +235,13 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFontStyle(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Words && lyrics_.Lyric && SameText(text, "italic")) lyrics_.Lyric->Fields.FontStyle |= fsItalic;
   return false;
 }
 
 bool TReader::OnFontWeight(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Words && lyrics_.Lyric && SameText(text, "bold")) lyrics_.Lyric->Fields.FontStyle |= fsBold;
   return false;
 }
@@ -255,7 +255,7 @@ bool TReader::OnPedal(const TQSTag&, int parent) {
 }
 
 bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetY, text, true);
   else if ((parent == Dynamics || parent == Pedal) && notes_.Mark) Offset(notes_.Mark->Fields.OffsetY, text, true);
   else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetY, text, true);
@@ -263,7 +263,7 @@ bool TReader::OnRelativeY(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnRelativeX(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Wedge && spanners_.Wedge) Offset(spanners_.Wedge->Fields.OffsetX, text, false);
   else if (parent == Dynamics && notes_.Mark) Offset(notes_.Mark->Fields.OffsetX, text, false);
   else if (parent == Words && lyrics_.Lyric) Offset(lyrics_.Lyric->Fields.OffsetX, text, false);
@@ -275,7 +275,7 @@ bool TReader::OnSound(const TQSTag&, int parent) {
 }
 
 bool TReader::OnDirective(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != mx::Measure || !at_.Measure) return false;
   CheckItemRoom(at_.Measure);
   lyrics_.Lyric = Make<TQSLyric>(kind::Lyric, at_.Measure);
@@ -288,14 +288,14 @@ bool TReader::OnDirective(const TQSTag& tag, int parent) {
 bool TReader::OnOther(const TQSTag& tag, int parent) {
   // A sign of dynamics no kind stands for is written out as its letters.
   if (parent == Dynamics && directions_.Dynamics && !tag.IsAttribute)
-    directions_.DynamicsPart(tag.Name(), 0);
+    directions_.DynamicsPart(Name(tag), 0);
   // The jump a sound makes, of a direction or standing in the measure by
   // itself (then where it stands).
   if (parent == Sound && tag.IsAttribute && at_.Measure) {
-    const std::string_view name = tag.Name();
+    const std::string_view name = Name(tag);
     const auto before = directions_.Jump;
     if (SameText(name, "dalsegno")) directions_.Jump = TDirectionState::jDalSegno;
-    else if (SameText(name, "dacapo") && SameText(Trim(tag.Text), "yes")) directions_.Jump = TDirectionState::jDaCapo;
+    else if (SameText(name, "dacapo") && SameText(Trim(Text(tag)), "yes")) directions_.Jump = TDirectionState::jDaCapo;
     else if (SameText(name, "tocoda")) directions_.Jump = TDirectionState::jToCoda;
     else if (SameText(name, "fine")) directions_.Jump = TDirectionState::jFine;
     if (directions_.Depth < 0 && directions_.Jump != before) {

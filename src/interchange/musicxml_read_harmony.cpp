@@ -24,21 +24,21 @@ bool TReader::OnRoot(const TQSTag&, int parent) {
 }
 
 bool TReader::OnRootStep(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Root && harmony_.Chord)
     harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0xF0) | StepIndex(text));
   return false;
 }
 
 bool TReader::OnRootAlter(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Root && harmony_.Chord)
     harmony_.Code()[2] = static_cast<uint8_t>((harmony_.Code()[2] & 0x0F) | AlterBits(text));
   return false;
 }
 
 bool TReader::OnKind(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Harmony && harmony_.Chord) harmony_.SetKind(Trim(text));
   return false;
 }
@@ -58,10 +58,10 @@ bool TReader::OnDegree(const TQSTag& tag, int parent) {
     return true;
   }
   if (parent != Degree) return false;
-  if (tag.Code == DegreeValue) harmony_.DegreeValue = NumberOf(tag.Text, 0);
-  if (tag.Code == DegreeAlter) harmony_.DegreeAlter = NumberOf(tag.Text, 0);
+  if (tag.Code == DegreeValue) harmony_.DegreeValue = NumberOf(Text(tag), 0);
+  if (tag.Code == DegreeAlter) harmony_.DegreeAlter = NumberOf(Text(tag), 0);
   if (tag.Code != DegreeType) return false;
-  const std::string type = Trim(tag.Text);
+  const std::string type = Trim(Text(tag));
   int value = harmony_.DegreeValue;
   const bool simple = value == 2 || value == 4 || value == 6;
   if (simple) value += 7;
@@ -113,7 +113,7 @@ bool TReader::OnBass(const TQSTag&, int parent) {
 }
 
 bool TReader::OnBassStep(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Bass && harmony_.Chord) {
     std::vector<uint8_t>& c = harmony_.Code();
     if (c[1] == 0) c.push_back(0);
@@ -124,7 +124,7 @@ bool TReader::OnBassStep(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnBassAlter(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Bass && harmony_.Chord && harmony_.Code()[1])
     harmony_.Code().back() = static_cast<uint8_t>((harmony_.Code().back() & 0x0F) | AlterBits(text));
   return false;
@@ -148,7 +148,7 @@ bool TReader::OnFrame(const TQSTag& tag, int parent) {
 
 bool TReader::OnFrameSize(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != mx::Frame) return false;
-  const int value = NumberOf(tag.Text, 0);
+  const int value = NumberOf(Text(tag), 0);
   if (tag.Code == FrameStrings) harmony_.FrameStrings = std::clamp(value, 1, kMaxFrameStrings);
   else if (tag.Code == FrameFrets) harmony_.FrameFrets = std::clamp(value, 1, kMaxFrameFrets);
   else harmony_.FrameFirstFret = std::clamp(value, 0, 200);
@@ -163,7 +163,7 @@ bool TReader::OnFrameNote(const TQSTag& tag, int parent) {
 
 bool TReader::OnFrameBarre(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != FrameNote || harmony_.FrameNotes.empty()) return false;
-  const std::string_view* type = AttributeOf(index_, mx::Type);
+  const std::optional<std::string_view> type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) harmony_.FrameNotes.back().BarreStart = true;
   return false;
 }

@@ -25,7 +25,7 @@ bool TReader::OnSlur(const TQSTag&, int parent) {
 }
 
 bool TReader::OnPlacement(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Direction) directions_.Above = SameText(text, "above");
   if (parent == Slur) {
     spanners_.SlurPlacement = SameText(text, "above") ? 1 : SameText(text, "below") ? 0 : -1;
@@ -96,7 +96,7 @@ bool TReader::OnOrnamentSign(const TQSTag& tag, int parent) {
   // The trill glyph is Kind 1; Kind 0 of the mordents is the upper one,
   // 2 and 3 their long forms; Kind 1 of the turns the inverted one.
   notes_.Mark->Fields.Kind = tag.Code == TrillMark || tag.Code == Mordent || tag.Code == InvertedTurn ? 1 : 0;
-  if (const std::string_view* long_ = AttributeOf(index_, mx::Long);
+  if (const std::optional<std::string_view> long_ = AttributeOf(index_, mx::Long);
       long_ && !turn && tag.Code != TrillMark && SameText(Trim(*long_), "yes"))
     notes_.Mark->Fields.Kind += 2;
   return true;
@@ -106,7 +106,7 @@ bool TReader::OnOrnamentSign(const TQSTag& tag, int parent) {
 // glyph with a flat, sharp or natural.
 bool TReader::OnAccidentalMark(const TQSTag& tag, int parent) {
   if (parent != Ornaments || !notes_.Mark || notes_.Mark->ItemType != kind::Trill) return false;
-  const std::string name = Trim(tag.Text);
+  const std::string name = Trim(Text(tag));
   const uint8_t k = SameText(name, "flat") ? 2 : SameText(name, "sharp") ? 3 : SameText(name, "natural") ? 4 : 1;
   notes_.Mark->Fields.Kind = k;
   return false;
@@ -116,7 +116,7 @@ bool TReader::OnAccidentalMark(const TQSTag& tag, int parent) {
 // note where the line stops (a line without a trill sign gets one).
 // The side of a tie or slur: over (above) or under (below) the heads.
 bool TReader::OnOrientation(const TQSTag& tag, int parent) {
-  const std::string side = Trim(tag.Text);
+  const std::string side = Trim(Text(tag));
   if (parent == Slur) {
     spanners_.SlurPlacement = SameText(side, "over") ? 1 : SameText(side, "under") ? 0 : spanners_.SlurPlacement;
     PlaceSlur();
@@ -132,7 +132,7 @@ bool TReader::OnOrientation(const TQSTag& tag, int parent) {
 // rising or falling as the note it leads to lies.
 bool TReader::OnGlissando(const TQSTag&, int parent) {
   if (parent != Notations || !notes_.Note) return false;
-  const std::string_view* type = AttributeOf(index_, mx::Type);
+  const std::optional<std::string_view> type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) {
     bool has = false;
     for (TQSItem* item : notes_.Note->Items) has = has || item->ItemType == kind::Glissando;
@@ -148,7 +148,7 @@ bool TReader::OnGlissando(const TQSTag&, int parent) {
 
 bool TReader::OnWavyLine(const TQSTag&, int parent) {
   if (parent != Ornaments || !notes_.Note || !at_.Measure) return false;
-  const std::string_view* type = AttributeOf(index_, mx::Type);
+  const std::optional<std::string_view> type = AttributeOf(index_, mx::Type);
   if (type && SameText(Trim(*type), "start")) {
     spanners_.Trill = nullptr;
     for (TQSItem* item : at_.Measure->Items)
@@ -183,8 +183,8 @@ bool TReader::OnArpeggiate(const TQSTag&, int parent) {
 bool TReader::OnTuplet(const TQSTag&, int parent) {
   if (parent != Notations || !(notes_.Note || notes_.Rest)) return false;
   TTupletElement e;
-  if (const std::string_view* number = AttributeOf(index_, mx::Number)) e.Number = NumberOf(*number, 1);
-  if (const std::string_view* type = AttributeOf(index_, mx::Type)) {
+  if (const std::optional<std::string_view> number = AttributeOf(index_, mx::Number)) e.Number = NumberOf(*number, 1);
+  if (const std::optional<std::string_view> type = AttributeOf(index_, mx::Type)) {
     e.Start = SameText(Trim(*type), "start");
     e.Stop = SameText(Trim(*type), "stop");
   }
@@ -203,11 +203,11 @@ bool TReader::OnTupletPart(const TQSTag& tag, int parent) {
     case mx::TupletNormal:
       return parent == Tuplet;
     case mx::TupletNumber:
-      if (parent == TupletActual) e->Actual = NumberOf(tag.Text, 0);
-      else if (parent == TupletNormal) e->Normal = NumberOf(tag.Text, 0);
+      if (parent == TupletActual) e->Actual = NumberOf(Text(tag), 0);
+      else if (parent == TupletNormal) e->Normal = NumberOf(Text(tag), 0);
       return false;
     case mx::TupletType:
-      if (parent == TupletActual) e->Unit = std::max(0, TypeToTicks(Trim(tag.Text)));
+      if (parent == TupletActual) e->Unit = std::max(0, TypeToTicks(Trim(Text(tag))));
       return false;
     default:
       return false;
@@ -304,7 +304,7 @@ bool TReader::NestedTupletMember() {
 // as its notes' beaming suggests.
 void TReader::TupletBracket(const TQSTag& tag) {
   if (!tag.IsAttribute || !(notes_.Note || notes_.Rest) || !notes_.Info) return;
-  const std::string text = Trim(tag.Text);
+  const std::string text = Trim(Text(tag));
   uint8_t& show = spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletShow : notes_.Info->TupletShow;
   show &= static_cast<uint8_t>(~(TQSMark::kTupletBracketYes | TQSMark::kTupletBracketNo));
   if (SameText(text, "yes")) show |= TQSMark::kTupletBracketYes;
@@ -316,7 +316,7 @@ void TReader::TupletBracket(const TQSTag& tag) {
 // as the file writes it), or none.
 bool TReader::OnShowNumber(const TQSTag& tag, int parent) {
   if (parent != Tuplet || !tag.IsAttribute || !(notes_.Note || notes_.Rest) || !notes_.Info) return false;
-  const std::string text = Trim(tag.Text);
+  const std::string text = Trim(Text(tag));
   if (TTupletElement* e = spanners_.TupletLevels.Current()) e->ShowBoth = SameText(text, "both");
   uint8_t& show = spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletShow : notes_.Info->TupletShow;
   uint8_t& shownNormal = spanners_.TupletLevels.Inner ? notes_.Info->InnerTupletShownNormal : notes_.Info->TupletShownNormal;
@@ -329,13 +329,13 @@ bool TReader::OnShowNumber(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnTremolo(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   // Strokes through the stem of one note or chord. A tremolo between two
   // notes is the score's strokes beside the first note, in the room before
   // the second; the second carries none. Each of the two keeps the value
   // the file writes (the whole tremolo's) and the duration it gives.
   if (parent != Ornaments || !notes_.Note || ChordHasMark(kind::Tremolo)) return false;
-  const std::string_view* type = AttributeOf(index_, mx::Type);
+  const std::optional<std::string_view> type = AttributeOf(index_, mx::Type);
   const std::string form = type ? Trim(*type) : std::string();
   if (SameText(form, "stop")) return false;
   notes_.Mark = NoteMark(kind::Tremolo, SameText(form, "start") ? 0 : TQSMark::kStyleAttached);
@@ -351,7 +351,7 @@ bool TReader::OnBowing(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFingering(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   const std::string f = Trim(text);
   if (parent == FrameNote && !harmony_.FrameNotes.empty()) {
     harmony_.FrameNotes.back().Finger = SameText(f, "t") ? kFrameThumb : std::clamp(NumberOf(f, 0), 0, 5);
@@ -367,7 +367,7 @@ bool TReader::OnFingering(const TQSTag& tag, int parent) {
 // of each kind.
 bool TReader::OnFermata(const TQSTag&, int parent) {
   if (parent != Notations) return false;
-  const std::string_view* type = AttributeOf(index_, mx::Type);
+  const std::optional<std::string_view> type = AttributeOf(index_, mx::Type);
   const uint8_t k = type && SameText(Trim(*type), "inverted") ? TQSMark::kFermataBelow : TQSMark::kFermataAbove;
   if (notes_.Note && notes_.Note->IsChordMember())
     for (TQSItem* item : at_.Measure->Items)
@@ -385,7 +385,7 @@ bool TReader::OnTechnical(const TQSTag&, int parent) {
 }
 
 bool TReader::OnString(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   // The file counts strings from the highest, the score from the lowest.
   if (parent == FrameNote && !harmony_.FrameNotes.empty()) harmony_.FrameNotes.back().String = NumberOf(text, 0);
   if (parent == Technical && notes_.Note) {
@@ -398,7 +398,7 @@ bool TReader::OnString(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnFret(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == FrameNote && !harmony_.FrameNotes.empty()) harmony_.FrameNotes.back().Fret = NumberOf(text, -1);
   if (parent == Technical && notes_.Note) {
     notes_.Note->Fields.TabFret = static_cast<uint8_t>(std::clamp(NumberOf(text, 0), 0, 254) + 1);

@@ -37,15 +37,15 @@ bool TReader::OnCue(const TQSTag&, int parent) {
 bool TReader::OnNotehead(const TQSTag& tag, int parent) {
   if (parent != Note || !notes_.Note || tag.IsAttribute) return false;
   uint8_t& style = notes_.Note->Fields.HeadStyle;
-  if (SameText(Trim(tag.Text), "slash")) {
+  if (SameText(Trim(Text(tag)), "slash")) {
     style = headstyle::Slash;
     return false;
   }
   if (!notes_.Unpitched) return false;
   const bool byValue = FilledByValue(notes_.Note->Fields.Length ? notes_.Note->Fields.Length : kTicksQuarter);
-  const std::string_view* filled = AttributeOf(index_, mx::Filled);
+  const std::optional<std::string_view> filled = AttributeOf(index_, mx::Filled);
   const bool isFilled = filled ? SameText(Trim(*filled), "yes") : byValue;
-  const TMusicXmlNotehead* head = MusicXmlNoteheadOf(tag.Text, isFilled);
+  const TMusicXmlNotehead* head = MusicXmlNoteheadOf(Text(tag), isFilled);
   if (!head || (SameText(head->Name, "normal") && isFilled == byValue)) return false;
   const int drum = score_.AddDrumInstrument(head->DrumName, 0, 0, head->Glyph, 0, score_.MusicFontName, 100, 0);
   if (drum >= 0 && drum + headstyle::FirstDrum < headstyle::NormalToo)
@@ -60,7 +60,7 @@ bool TReader::OnWrittenAccidental(const TQSTag& tag, int parent) {
   if (parent != Note || !notes_.Note || tag.IsAttribute || !notes_.Info) return false;
   notes_.Info->AccidentalShown = true;
   auto yes = [&](int code) {
-    const std::string_view* value = AttributeOf(index_, code);
+    const std::optional<std::string_view> value = AttributeOf(index_, code);
     return value && SameText(Trim(*value), "yes");
   };
   notes_.Info->AccidentalEnclosure = yes(mx::Parentheses) ? 1 : yes(mx::Bracket) ? 2 : 0;
@@ -70,7 +70,7 @@ bool TReader::OnWrittenAccidental(const TQSTag& tag, int parent) {
 bool TReader::OnGrace(const TQSTag&, int parent) {
   if (parent == Note && notes_.Note) {
     notes_.Info->Grace = true;
-    const std::string_view* slash = AttributeOf(index_, mx::Slash);
+    const std::optional<std::string_view> slash = AttributeOf(index_, mx::Slash);
     notes_.Info->GraceSlash = slash && SameText(Trim(*slash), "yes");
   }
   return false;
@@ -104,14 +104,14 @@ bool TReader::OnInstrument(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStep(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if ((parent == Pitch || parent == Unpitched) && notes_.Note)
     notes_.Note->Fields.Pitch = static_cast<uint8_t>((notes_.Note->Fields.Pitch & 0xF0) | StepIndex(text));
   return false;
 }
 
 bool TReader::OnAlter(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Pitch && notes_.Note) {
     notes_.Info->Alter = std::clamp(NumberOf(text, 0), -2, 2);
     notes_.Info->HasAlter = true;
@@ -120,7 +120,7 @@ bool TReader::OnAlter(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnOctave(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if ((parent == Pitch || parent == Unpitched) && notes_.Note) {
     // Octaves -1 to 9: the range of written music, the lowest a note of
     // ours below the format's first C stands in.
@@ -131,7 +131,7 @@ bool TReader::OnOctave(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnDuration(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Note && notes_.Note) NoteDuration(tag);
   else if (parent == Rest && notes_.Rest) RestDuration(tag);
   else if (parent == Backup) at_.Position = std::max(0, at_.Position - Ticks(text));
@@ -154,7 +154,7 @@ bool TReader::OnDuration(const TQSTag& tag, int parent) {
 // The type attribute tells what its element is or does; the type element
 // is a note's or rest's written value.
 bool TReader::OnType(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (tag.IsAttribute) {
     switch (parent) {
       case Creator:
@@ -219,7 +219,7 @@ bool TReader::OnVoice(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStaff(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == Note && notes_.Note) NoteStaff(notes_.Note->Fields.StaffVoice, tag);
   else if ((parent == Rest || parent == Forward) && notes_.Rest) NoteStaff(notes_.Rest->Fields.StaffVoice, tag);
   else if (parent == Direction) {
@@ -247,7 +247,7 @@ bool TReader::OnStaff(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnStem(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   // A stem the file leaves out ("none") is drawn as the score draws it.
   if (parent == Note && notes_.Note && !SameText(Trim(text), "none")) {
     notes_.Note->SetStemDown(!SameText(text, "up"));
@@ -257,7 +257,7 @@ bool TReader::OnStem(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnPrintObject(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (!SameText(Trim(text), "no")) return false;
   if (parent == Note && notes_.Info) notes_.Info->Hidden = true;
   else if ((parent == PartName || parent == PartNameDisplay) && at_.Part)
@@ -285,7 +285,7 @@ bool TReader::OnLyric(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnSyllabic(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Lyric || !lyrics_.Lyric) return false;
   // Only the first of syllables sung on one note joins the one before, and
   // only when that one left its word open: a first syllable that the file
@@ -298,7 +298,7 @@ bool TReader::OnSyllabic(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnText(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Lyric || !lyrics_.Lyric) return false;
   if (lyrics_.Elision && !lyrics_.Lyric->Lines.empty()) lyrics_.Lyric->Lines.back().append(lyrics_.ElisionText).append(text);
   else lyrics_.Lyric->Lines.emplace_back(text);
@@ -311,7 +311,7 @@ bool TReader::OnElision(const TQSTag& tag, int parent) {
   // sign (a space too), or by an undertie where the file gives none.
   if (parent == Lyric && lyrics_.Lyric) {
     lyrics_.Elision = true;
-    lyrics_.ElisionText = tag.Text.empty() ? std::string("\u203F") : tag.Text;
+    lyrics_.ElisionText = Text(tag).empty() ? std::string("\u203F") : Text(tag);
   }
   return false;
 }
@@ -322,18 +322,18 @@ bool TReader::OnTimeModification(const TQSTag&, int parent) {
 
 bool TReader::OnNormalType(const TQSTag& tag, int parent) {
   if (parent == TimeModification && (notes_.Note || notes_.Rest))
-    notes_.TupletNormalType = std::max(0, TypeToTicks(Trim(tag.Text)));
+    notes_.TupletNormalType = std::max(0, TypeToTicks(Trim(Text(tag))));
   return false;
 }
 
 bool TReader::OnActualNotes(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == TimeModification && (notes_.Note || notes_.Rest)) notes_.TupletActual = NumberOf(text, 3);
   return false;
 }
 
 bool TReader::OnNormalNotes(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == TimeModification && (notes_.Note || notes_.Rest)) notes_.TupletNormal = NumberOf(text, 0);
   return false;
 }

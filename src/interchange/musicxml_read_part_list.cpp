@@ -23,19 +23,19 @@ bool TReader::OnPart(const TQSTag& tag, int) {
 }
 
 bool TReader::OnWorkTitle(const TQSTag& tag, int) {
-  const std::string text(tag.Text);
+  const std::string text(Text(tag));
   Title(text, false, tag.Code == WorkNumber);
   return true;
 }
 
 bool TReader::OnMovementTitle(const TQSTag& tag, int) {
-  const std::string text(tag.Text);
+  const std::string text(Text(tag));
   Title(text, true, tag.Code == MovementNumber);
   return true;
 }
 
 bool TReader::OnCreator(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != Identification) return false;
   header_.Creator = text;
   return true;
@@ -53,7 +53,7 @@ void TReader::CreatorType(std::string_view text) {
 }
 
 bool TReader::OnRights(const TQSTag& tag, int parent) {
-  const std::string text(tag.Text);
+  const std::string text(Text(tag));
   if (parent != Identification) return false;
   score_.Rights = text;
   if (Trim(text).empty()) return true;
@@ -78,13 +78,13 @@ bool TReader::OnCredit(const TQSTag& tag, int) {
 }
 
 bool TReader::OnCreditPage(const TQSTag& tag, int parent) {
-  if (parent == Credit) header_.CreditPage = NumberOf(tag.Text, 1);
+  if (parent == Credit) header_.CreditPage = NumberOf(Text(tag), 1);
   return false;
 }
 
 bool TReader::OnCreditType(const TQSTag& tag, int parent) {
   // The first type names the credit's role.
-  if (parent == Credit && header_.CreditType.empty()) header_.CreditType = Trim(tag.Text);
+  if (parent == Credit && header_.CreditType.empty()) header_.CreditType = Trim(Text(tag));
   return false;
 }
 
@@ -101,12 +101,12 @@ bool TReader::OnCreditWordsAttribute(const TQSTag& tag, int parent) {
   if (parent != CreditWords || header_.CreditWords.empty()) return false;
   TCreditWords& w = header_.CreditWords.back();
   switch (tag.Code) {
-    case DefaultX: w.X = TenthsOf(tag.Text); break;
-    case DefaultY: w.Y = TenthsOf(tag.Text); break;
-    case Justify: w.Justify = Trim(tag.Text); break;
-    case Halign: if (w.Justify.empty()) w.Justify = Trim(tag.Text); break;
-    case Valign: w.Valign = Trim(tag.Text); break;
-    case FontSize: w.Points = NumberOf(tag.Text, 0); break;
+    case DefaultX: w.X = TenthsOf(Text(tag)); break;
+    case DefaultY: w.Y = TenthsOf(Text(tag)); break;
+    case Justify: w.Justify = Trim(Text(tag)); break;
+    case Halign: if (w.Justify.empty()) w.Justify = Trim(Text(tag)); break;
+    case Valign: w.Valign = Trim(Text(tag)); break;
+    case FontSize: w.Points = NumberOf(Text(tag), 0); break;
     default: break;
   }
   return false;
@@ -117,7 +117,7 @@ bool TReader::OnScaling(const TQSTag& tag, int) { return !tag.IsAttribute; }
 bool TReader::OnScalingValue(const TQSTag& tag, int parent) {
   if (parent != Scaling) return false;
   double v = 0;
-  if (!TryStrToFloat(Trim(tag.Text), v) || !std::isfinite(v) || v <= 0 || v > 1e6) return false;
+  if (!TryStrToFloat(Trim(Text(tag)), v) || !std::isfinite(v) || v <= 0 || v > 1e6) return false;
   (tag.Code == Millimeters ? header_.FileMillimeters : header_.FileTenths) = v;
   return false;
 }
@@ -125,7 +125,7 @@ bool TReader::OnScalingValue(const TQSTag& tag, int parent) {
 // The page size of the defaults (the first one the file gives).
 bool TReader::OnPageSize(const TQSTag& tag, int) {
   double& size = tag.Code == PageWidth ? header_.FilePageWidth : header_.FilePageHeight;
-  if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(tag.Text), 0.0, 1e6);
+  if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(Text(tag)), 0.0, 1e6);
   return false;
 }
 
@@ -133,9 +133,9 @@ bool TReader::OnPageSize(const TQSTag& tag, int) {
 // ends from texts, where they are the file's own layout; a credit's line
 // ends are its lines. Words holding more than text keep the list's text.
 std::string TReader::CreditWordsLines(const TQSTag& tag) const {
-  const std::string& doc = tags_.Document;
+  const std::string_view doc = tags_.Document();
   size_t p = tags_.OffsetOf(tag);
-  if (p >= doc.size() || doc[p] != '<') return std::string(tag.Text);
+  if (p >= doc.size() || doc[p] != '<') return std::string(Text(tag));
   char quote = 0;
   for (++p; p < doc.size(); ++p) {
     const char c = doc[p];
@@ -147,9 +147,9 @@ std::string TReader::CreditWordsLines(const TQSTag& tag) const {
       break;
     }
   }
-  if (p >= doc.size() || doc[p - 1] == '/') return std::string(tag.Text);
+  if (p >= doc.size() || doc[p - 1] == '/') return std::string(Text(tag));
   const size_t end = doc.find('<', p + 1);
-  if (end == std::string::npos || doc.compare(end, 2, "</") != 0) return std::string(tag.Text);
+  if (end == std::string::npos || doc.compare(end, 2, "</") != 0) return std::string(Text(tag));
   std::string raw;
   for (size_t i = p + 1; i < end; ++i) {
     const char c = doc[i];
@@ -320,7 +320,7 @@ bool TReader::OnScorePart(const TQSTag&, int parent) {
 }
 
 bool TReader::OnId(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == MidiInstrument) {
     partList_.MidiInstrument = Trim(text);
   } else if (parent == Instrument) {
@@ -342,7 +342,7 @@ bool TReader::OnId(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnPartName(const TQSTag& tag, int parent) {
-  const std::string text(tag.Text);
+  const std::string text(Text(tag));
   if (parent != ScorePart || !at_.Part) return false;
   at_.Part->SetName(text);
   partList_.Names[at_.Part].first = text;
@@ -350,7 +350,7 @@ bool TReader::OnPartName(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnPartAbbreviation(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent != ScorePart || !at_.Part) return false;
   partList_.Names[at_.Part].second = text;
   return true;
@@ -367,13 +367,13 @@ bool TReader::OnPartGroup(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnGroupSymbol(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == PartGroup) partList_.GroupSymbol = text;
   return false;
 }
 
 bool TReader::OnGroupBarline(const TQSTag& tag, int parent) {
-  if (parent == PartGroup && !tag.IsAttribute) partList_.GroupBarline = Trim(tag.Text);
+  if (parent == PartGroup && !tag.IsAttribute) partList_.GroupBarline = Trim(Text(tag));
   return false;
 }
 
@@ -391,10 +391,10 @@ bool TReader::OnDisplayText(const TQSTag& tag, int parent) {
   if (parent == PartNameDisplay ? partList_.NameHidden : partList_.AbbreviationHidden) return false;
   std::string& name = parent == PartNameDisplay ? partList_.Names[at_.Part].first : partList_.Names[at_.Part].second;
   if (tag.Code == DisplayText) {
-    name += tag.Text;
+    name += Text(tag);
     return false;
   }
-  const std::string sign = Trim(tag.Text);
+  const std::string sign = Trim(Text(tag));
   if (SameText(sign, "flat")) name += "\u266D";
   else if (SameText(sign, "sharp")) name += "\u266F";
   else if (SameText(sign, "natural")) name += "\u266E";
@@ -414,7 +414,7 @@ bool TReader::OnMidiInstrument(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnMidiChannel(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == MidiInstrument && at_.Part) {
     // A part plays on its first instrument's channel; where that is the
     // percussion channel, on that of a later one that is not (its drums
@@ -432,7 +432,7 @@ bool TReader::OnMidiChannel(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnMidiProgram(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == MidiInstrument && at_.Part) at_.Part->SetInstrument(uint8_t(std::clamp(NumberOf(text, 1), 1, 128) - 1));
   return false;
 }
@@ -443,7 +443,7 @@ bool TReader::OnEncodingDetail(const TQSTag&, int) {
 }
 
 bool TReader::OnMidiUnpitched(const TQSTag& tag, int parent) {
-  const std::string_view text = tag.Text;
+  const std::string_view text = Text(tag);
   if (parent == MidiInstrument && at_.Part)
     partList_.DrumKeys[{at_.Part, partList_.MidiInstrument}] = std::clamp(NumberOf(text, 1), 1, 128) - 1;
   return false;

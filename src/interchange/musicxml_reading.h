@@ -236,16 +236,19 @@ class TReader {
     l[static_cast<size_t>(at_.Measure->Index)] = length;
   }
 
-  // The value of the attribute named name of the element record at index,
-  // nullptr when it has none.
-  const std::string_view* AttributeOf(size_t element, int code) const {
+  std::string_view Text(const TQSTag& tag) const { return tags_.Text(tag); }
+  std::string_view Name(const TQSTag& tag) const { return tags_.Name(tag); }
+
+  // The value of the attribute of the given code of the element record at
+  // index, none when it has none.
+  std::optional<std::string_view> AttributeOf(size_t element, int code) const {
     const TQSTag& e = tags_.Tags[element];
     for (size_t i = element + 1; i < tags_.Tags.size(); ++i) {
       const TQSTag& a = tags_.Tags[i];
       if (!a.IsAttribute || a.Depth != e.Depth + 1) break;
-      if (a.Code == code) return &a.Text;
+      if (a.Code == code) return Text(a);
     }
-    return nullptr;
+    return std::nullopt;
   }
 
   template <class T>
@@ -272,7 +275,7 @@ class TReader {
   }
 
   int StaffValue(const TQSTag& t) {
-    int v = NumberOf(t.Text, 1);
+    int v = NumberOf(Text(t), 1);
     EnsureStaff(v - 1);
     return v - 1;
   }
@@ -472,7 +475,7 @@ class TReader {
   }
 
   void NoteDuration(const TQSTag& t) {
-    int len = Ticks(t.Text);
+    int len = Ticks(Text(t));
     notes_.DurationRead = true;
     notes_.Note->Fields.RealLength = static_cast<uint16_t>(len);
     if (notes_.Info->Grace) return;
@@ -483,7 +486,7 @@ class TReader {
   }
 
   void RestDuration(const TQSTag& t) {
-    int len = Ticks(t.Text);
+    int len = Ticks(Text(t));
     notes_.DurationRead = true;
     notes_.Rest->Fields.RealLength = static_cast<uint16_t>(len);
     notes_.Rest->Fields.Time = static_cast<uint16_t>(at_.Position);
@@ -492,7 +495,7 @@ class TReader {
   }
 
   void NoteType(const TQSTag& t) {
-    int ticks = TypeToTicks(t.Text);
+    int ticks = TypeToTicks(Text(t));
     if (ticks == 0) return;  // an unknown name: the value follows from the duration
     notes_.Note->Fields.Length = static_cast<uint16_t>(ticks);
     int extra = ticks == 32 ? 1 : ticks == 16 ? 2 : ticks == 8 ? 3 : ticks <= 4 ? 4 : 0;
@@ -511,7 +514,7 @@ class TReader {
   }
 
   void FileVoice(const TQSTag& t) {
-    int v = NumberOf(t.Text, 1);
+    int v = NumberOf(Text(t), 1);
     notes_.Info->FileVoice = std::max(v, 1);
     notes_.VoiceRead = true;
   }
@@ -525,10 +528,10 @@ class TReader {
   // joined, and each knows its beam (the finish decides how a beam from
   // one staff to the other is held).
   void SetBeam(const TQSTag& t) {
-    const std::string_view* number = AttributeOf(index_, mx::Number);
+    const std::optional<std::string_view> number = AttributeOf(index_, mx::Number);
     if (number && NumberOf(*number, 1) != 1) return;
-    const bool begins = SameText(t.Text, "begin"), ends = SameText(t.Text, "end");
-    if (!begins && !ends && !SameText(t.Text, "continue")) return;
+    const bool begins = SameText(Text(t), "begin"), ends = SameText(Text(t), "end");
+    if (!begins && !ends && !SameText(Text(t), "continue")) return;
     int& beam = notes_.Beams[{at_.Part, notes_.Info ? notes_.Info->FileVoice : 1}];
     if (begins || beam == 0) beam = ++notes_.BeamCount;
     Info(notes_.Note).Beam = beam;
@@ -612,7 +615,7 @@ class TReader {
 
   // A tie written as <tie>, as <tied> or as both is one tie.
   void StartTie(const TQSTag& t) {
-    if (!SameText(t.Text, "start")) return;
+    if (!SameText(Text(t), "start")) return;
     for (TQSItem* item : notes_.Note->Items)
       if (item->ItemType == kind::Liga && static_cast<TQSLiga*>(item)->EndFromStart()) return;
     auto* liga = Make<TQSLiga>(kind::Liga, notes_.Note);
@@ -1010,7 +1013,7 @@ class TReader {
       spanners_.Brackets.erase(it);
     }
     if (stop) return;
-    const std::string_view* placement = AttributeOf(directions_.Index, mx::Placement);
+    const std::optional<std::string_view> placement = AttributeOf(directions_.Index, mx::Placement);
     const bool below = placement ? SameText(Trim(*placement), "below") : SameText(b.LineEnd, "up");
     TOpenBracket o;
     o.Measure = at_.Measure->Index;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "base/hugepages.h"
 #include "base/stream.h"
@@ -449,14 +451,19 @@ std::string DeclaredEncoding(std::string_view doc) {
   return LowerCase(Trim(decl.substr(p, q - p)));
 }
 
-// The document as UTF-8. Taken over: a document in UTF-8 already, the
-// usual case, becomes the result without a copy.
-std::string DecodeDocument(std::string&& bytes) {
-  const std::string_view view(bytes);
-  if (view.starts_with("\xEF\xBB\xBF")) {
-    bytes.erase(0, 3);
-    return std::move(bytes);
-  }
+// The document as UTF-8, in bytes of its own.
+TMusicXmlBytes BytesOf(std::string_view text) {
+  TMusicXmlBytes bytes(text.size());
+  if (!text.empty()) std::memcpy(bytes.Data.get(), text.data(), text.size());
+  return bytes;
+}
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The text a document in another encoding has in UTF-8; none when the
+// document is in UTF-8 already, the usual case, which is kept as it is.
+std::optional<std::string> DecodedDocument(std::string_view view) {
+  if (view.starts_with(kUtf8Mark)) return std::nullopt;
   if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8Bytes(view.substr(2), false);
   if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8Bytes(view.substr(2), true);
   // UTF-16 without a byte order mark still starts with "<".
@@ -464,13 +471,13 @@ std::string DecodeDocument(std::string&& bytes) {
   if (view.size() >= 2 && view[0] == '\0' && view[1] == '<') return Utf16ToUtf8Bytes(view, true);
 
   std::string enc = DeclaredEncoding(view);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::move(bytes);
+  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::nullopt;
   if (enc == "iso-8859-1" || enc == "latin1" || enc == "iso_8859-1" || enc == "latin-1")
     return Latin1ToUtf8(view);
   if (enc == "windows-1252" || enc == "cp1252") return AnsiToUtf8(view, CodePage::Windows1252);
   if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
   if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
-    return std::move(bytes);  // declared so but stored as 8-bit text: read it as it is
+    return std::nullopt;  // declared so but stored as 8-bit text: read it as it is
   Fail("The MusicXML file is in the encoding \"" + enc + "\", which cannot be read.");
 }
 
@@ -478,7 +485,7 @@ std::string DecodeDocument(std::string&& bytes) {
 
 class TScanner {
  public:
-  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document) {}
+  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()) {}
 
   void Run() {
     const size_t n = doc_.size();
@@ -492,13 +499,17 @@ class TScanner {
     }
     if (!open_.empty())
       Fail(Format("The MusicXML file ends inside <%s> (line %d): it is incomplete.",
-                  std::string(list_.Tags[open_.back()].Name()).c_str(), LineAt(doc_, doc_.size())));
+                  std::string(OpenName()).c_str(), LineAt(doc_, doc_.size())));
   }
 
  private:
   TQSTagList& list_;
-  const std::string& doc_;
-  std::vector<size_t> open_;  // records of the open elements
+  const std::string_view doc_;
+  struct TOpen {
+    size_t Tag;
+    size_t NameLength;
+  };
+  std::vector<TOpen> open_;  // the open elements' records
   // The text since the last tag: a view of the document while it is one
   // piece of it, as nearly every text is; otherwise built in run_.
   std::string_view view_;
@@ -530,17 +541,33 @@ class TScanner {
     }
   }
 
-  // A text the list keeps, as it must outlive the scanner.
-  std::string_view Keep(std::string text) {
-    if (text.empty()) return {};
-    list_.Cleaned.push_back(std::make_unique<const std::string>(std::move(text)));
-    return *list_.Cleaned.back();
+  std::string_view OpenName() const {
+    return std::string_view(doc_).substr(list_.Tags[open_.back().Tag].NameOffset, open_.back().NameLength);
   }
 
-  std::string_view TakeRun() {
-    const std::string_view text = built_ ? Keep(run_) : view_;
+  // Points the tag's text at a piece of the document.
+  void SetText(TQSTag& tag, std::string_view piece) const {
+    if (piece.empty()) return;
+    tag.TextOffset = static_cast<uint32_t>(piece.data() - doc_.data());
+    tag.TextLength = static_cast<uint32_t>(piece.size()) & kMaxMusicXmlDocument;
+    tag.TextCleaned = false;
+  }
+  // Keeps a cleaned text in the list's Cleaned; never longer than the
+  // document's piece it comes from, so its place fits a tag.
+  void SetCleanedText(TQSTag& tag, std::string_view text) const {
+    if (text.empty()) return;
+    tag.TextOffset = static_cast<uint32_t>(list_.Cleaned.size());
+    tag.TextLength = static_cast<uint32_t>(text.size()) & kMaxMusicXmlDocument;
+    tag.TextCleaned = true;
+    list_.Cleaned.append(text);
+  }
+
+  void TakeRun(TQSTag& tag) {
+    if (built_)
+      SetCleanedText(tag, run_);
+    else
+      SetText(tag, view_);
     ClearRun();
-    return text;
   }
 
   void AppendRun(std::string_view raw) {
@@ -620,7 +647,7 @@ class TScanner {
   size_t ClosingTag(size_t pos) {
     // Nearly every closing tag repeats its element's name as it stands:
     // that is compared at once, without scanning the name first.
-    size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, list_.Tags[open_.back()].Name());
+    size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, OpenName());
     const bool same = end != std::string::npos;
     if (!same) end = NameEnd(pos + 2);
     std::string_view name = std::string_view(doc_).substr(pos + 2, end - pos - 2);
@@ -632,12 +659,12 @@ class TScanner {
     if (open_.empty())
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
-    TQSTag& top = list_.Tags[open_.back()];
-    if (!same && !EqualNoCase(name, top.Name()))
+    TQSTag& top = list_.Tags[open_.back().Tag];
+    if (!same && !EqualNoCase(name, OpenName()))
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
-                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(top.Name()).c_str(),
+                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(OpenName()).c_str(),
                   list_.LineOf(top)));
-    top.Text = TakeRun();
+    TakeRun(top);
     open_.pop_back();
     return gt + 1;
   }
@@ -649,6 +676,9 @@ class TScanner {
       Fail(Format("A tag without a name stands on line %d.", LineAt(doc_, pos)));
     }
     const int depth = static_cast<int>(open_.size());
+    if (depth >= kMaxTagDepth)
+      Fail(Format("The MusicXML file nests its elements more than %d levels deep (line %d).", kMaxTagDepth,
+                  LineAt(doc_, pos)));
     const size_t element = AddTag(std::string_view(doc_).substr(pos + 1, end - pos - 1), depth, false, pos);
     size_t p = end;
     for (;;) {
@@ -656,7 +686,7 @@ class TScanner {
       if (p >= doc_.size()) Truncated(pos);
       char c = doc_[p];
       if (c == '>') {
-        open_.push_back(element);
+        open_.push_back({element, end - pos - 1});
         list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
         break;
       }
@@ -699,11 +729,11 @@ class TScanner {
     }
     const std::string_view core = TrimLineEnds(std::string_view(doc_).substr(vStart, vEnd - vStart));
     if (!NeedsCleaning(core)) {
-      list_.Tags[tag].Text = core;
+      SetText(list_.Tags[tag], core);
     } else {
       std::string value;
       AppendXmlText(value, WithoutLineEnds(core));
-      list_.Tags[tag].Text = Keep(std::move(value));
+      SetCleanedText(list_.Tags[tag], value);
     }
     return after;
   }
@@ -715,9 +745,8 @@ class TScanner {
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
     TQSTag& t = tags.emplace_back();
     t.Code = static_cast<int16_t>(ElementCode(name));
-    t.NameStart = name.data();
-    t.NameLength = static_cast<uint16_t>(name.size()) & kMaxTagNameLength;
-    t.Depth = depth;
+    t.NameOffset = static_cast<uint32_t>(name.data() - doc_.data());
+    t.Depth = static_cast<uint16_t>(depth) & kMaxTagDepth;
     t.IsAttribute = isAttribute;
     return tags.size() - 1;
   }
@@ -737,11 +766,29 @@ int ElementCode(std::string_view name) {
   return index.Find(name);
 }
 
-size_t TQSTagList::OffsetOf(const TQSTag& tag) const {
-  return static_cast<size_t>(tag.NameStart - Document.data()) - (tag.IsAttribute ? 0 : 1);
+std::string_view TQSTagList::Name(const TQSTag& tag) const {
+  const std::string_view rest = document_.substr(tag.NameOffset);
+  size_t n = 0;
+  while (n < rest.size() && !HasClass(rest[n], cNameEnd)) ++n;
+  return rest.substr(0, n);
 }
 
-int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(Document, OffsetOf(tag)); }
+int TQSTagList::LineOf(const TQSTag& tag) const { return LineAt(document_, OffsetOf(tag)); }
+
+TQSTagList& TQSTagList::operator=(TQSTagList&& other) noexcept {
+  Tags = std::move(other.Tags);
+  MaxDepth = other.MaxDepth;
+  Cleaned = std::move(other.Cleaned);
+  storage_ = std::move(other.storage_);
+  document_ = std::exchange(other.document_, {});
+  return *this;
+}
+
+void TQSTagList::SetDocument(TMusicXmlBytes&& bytes, size_t begin) {
+  storage_ = std::move(bytes.Data);
+  document_ = std::string_view(storage_.get(), bytes.Size).substr(std::min(begin, bytes.Size));
+  bytes.Size = 0;
+}
 
 void AppendXmlText(std::string& out, std::string_view raw) {
   size_t i = 0;
@@ -815,12 +862,17 @@ namespace {
 
 // Aligned: the reading of every document runs through this loop, and its
 // speed otherwise moves by a tenth with whatever code is linked before it.
-__attribute__((aligned(64))) TQSTagList TokenizeDocument(std::string bytes) {
+__attribute__((aligned(64))) TQSTagList TokenizeDocument(TMusicXmlBytes bytes) {
   TQSTagList list;
-  list.Document = DecodeDocument(std::move(bytes));
-  // Kept outside the string object, so that the names' views survive moves.
-  list.Document.reserve(32);
-  list.Tags.reserve(std::max<size_t>(100, list.Document.size() / 24));
+  if (const std::optional<std::string> decoded = DecodedDocument(bytes.View())) {
+    list.SetDocument(BytesOf(*decoded), 0);
+  } else {
+    const size_t begin = bytes.View().starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
+    list.SetDocument(std::move(bytes), begin);
+  }
+  const size_t size = list.Document().size();
+  if (size > kMaxMusicXmlDocument) Fail("The MusicXML file is too large to be read.");
+  list.Tags.reserve(std::max<size_t>(100, size / 24));
   AdviseHugePages(list.Tags.data(), list.Tags.capacity() * sizeof(TQSTag));
   TScanner(list).Run();
   return list;
@@ -828,15 +880,12 @@ __attribute__((aligned(64))) TQSTagList TokenizeDocument(std::string bytes) {
 
 }  // namespace
 
-TQSTagList TokenizeMusicXml(std::string_view bytes) { return TokenizeDocument(std::string(bytes)); }
+TQSTagList TokenizeMusicXml(std::string_view bytes) { return TokenizeDocument(BytesOf(bytes)); }
 
 TQSTagList TokenizeMusicXml(TStream& stream) {
-  const auto size = static_cast<size_t>(stream.Remaining());
-  std::string bytes;
-  bytes.reserve(size);
-  AdviseHugePages(bytes.data(), size);
-  bytes.resize(size);
-  stream.ReadBuffer(bytes.data(), bytes.size());
+  TMusicXmlBytes bytes(static_cast<size_t>(stream.Remaining()));
+  AdviseHugePages(bytes.Data.get(), bytes.Size);
+  stream.ReadBuffer(bytes.Data.get(), bytes.Size);
   return TokenizeDocument(std::move(bytes));
 }
 

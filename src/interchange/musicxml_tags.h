@@ -139,45 +139,67 @@ int ElementCode(std::string_view name);
 // The table's name of an element code (extra names included).
 const char* ElementName(int code);
 
-// A large document has millions of tags: a tag takes 32 bytes.
+// A large document has millions of tags: a tag takes 16 bytes, its name
+// and text being places in the list's strings, which the list resolves.
 struct TQSTag {
-  std::string_view Text;  // in the Document, or in the list's Cleaned when it had to be decoded
-  const char* NameStart = nullptr;  // in the list's Document
-  int32_t Depth = 0;
-  int16_t Code = 0;  // ElementCode(Name())
-  uint16_t NameLength : 15 = 0;
+  uint32_t NameOffset = 0;  // in the list's Document
+  uint32_t TextOffset = 0;  // in the Document, or in the list's Cleaned when TextCleaned
+  uint32_t TextLength : 31 = 0;
+  uint32_t TextCleaned : 1 = 0;
+  int16_t Code = 0;  // ElementCode of the name
+  uint16_t Depth : 15 = 0;
   uint16_t IsAttribute : 1 = 0;
-
-  std::string_view Name() const { return {NameStart, NameLength}; }
 };
-static_assert(sizeof(void*) != 8 || sizeof(TQSTag) == 32);
+static_assert(sizeof(TQSTag) == 16);
 static_assert(mx::Count <= INT16_MAX);
 // The longest name a tag holds; a longer one is malformed.
 constexpr size_t kMaxTagNameLength = 0x7FFF;
+// The deepest a record lies (an element's attributes and children one
+// deeper than it); a document nested deeper is refused.
+constexpr int kMaxTagDepth = 0x7FFF;
+// The largest document the tags can point into.
+constexpr size_t kMaxMusicXmlDocument = 0x7FFFFFFF;
 
-// The tags' names and texts point into the strings the list keeps: a list
-// is moved, never copied.
+// A document's bytes, read without being cleared first: a large score's
+// document is tens of megabytes.
+struct TMusicXmlBytes {
+  std::unique_ptr<char[]> Data;
+  size_t Size = 0;
+
+  explicit TMusicXmlBytes(size_t size) : Data(std::make_unique_for_overwrite<char[]>(size)), Size(size) {}
+  std::string_view View() const { return {Data.get(), Size}; }
+};
+
 class TQSTagList {
  public:
   TQSTagList() = default;
-  TQSTagList(TQSTagList&&) = default;
-  TQSTagList& operator=(TQSTagList&&) = default;
-  TQSTagList(const TQSTagList&) = delete;
-  TQSTagList& operator=(const TQSTagList&) = delete;
+  TQSTagList(TQSTagList&& other) noexcept { *this = std::move(other); }
+  TQSTagList& operator=(TQSTagList&& other) noexcept;
 
   std::vector<TQSTag> Tags;
   int MaxDepth = 0;
-  // The document as UTF-8, kept for line numbers in messages.
-  std::string Document;
   // The texts that differ from what the document holds at their place
-  // (references decoded, line ends inside them left out). Each on the heap
-  // of its own, so that views of it survive the list's moves.
-  std::vector<std::unique_ptr<const std::string>> Cleaned;
+  // (references decoded, line ends inside them left out), one after the
+  // other.
+  std::string Cleaned;
 
+  // The document as UTF-8: the names and most texts stand in it.
+  std::string_view Document() const { return document_; }
+  // Takes the document over; it begins begin bytes into them.
+  void SetDocument(TMusicXmlBytes&& bytes, size_t begin);
+
+  std::string_view Name(const TQSTag& tag) const;
+  std::string_view Text(const TQSTag& tag) const {
+    return {(tag.TextCleaned ? Cleaned.data() : document_.data()) + tag.TextOffset, tag.TextLength};
+  }
   // Where the tag begins in the Document (its "<", an attribute's name).
-  size_t OffsetOf(const TQSTag& tag) const;
+  size_t OffsetOf(const TQSTag& tag) const { return tag.NameOffset - (tag.IsAttribute ? 0u : 1u); }
   // "line n" of a tag, for messages.
   int LineOf(const TQSTag& tag) const;
+
+ private:
+  std::unique_ptr<char[]> storage_;
+  std::string_view document_;  // in storage_
 };
 
 // Reads the whole stream. The document's encoding comes from its byte

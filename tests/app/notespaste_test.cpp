@@ -250,21 +250,21 @@ class NotesPaste : public test::TMainWindowTest {
         inNote = false;
       }
       if (t.IsAttribute) continue;
-      if (t.Name() == "part-name") xml.PartNames.emplace_back(t.Text);
-      else if (t.Name() == "part") xml.Parts.emplace_back();
-      else if (t.Name() == "measure" && !xml.Parts.empty()) xml.Parts.back().emplace_back();
+      if (list.Name(t) == "part-name") xml.PartNames.emplace_back(list.Text(t));
+      else if (list.Name(t) == "part") xml.Parts.emplace_back();
+      else if (list.Name(t) == "measure" && !xml.Parts.empty()) xml.Parts.back().emplace_back();
       else if (xml.Parts.empty() || xml.Parts.back().empty()) continue;
-      else if (t.Name() == "key") ++xml.Parts.back().back().Keys;
-      else if (t.Name() == "clef") ++xml.Parts.back().back().Clefs;
-      else if (t.Name() == "time-modification") ++xml.Parts.back().back().TupletNotes;
-      else if (t.Name() == "note") {
+      else if (list.Name(t) == "key") ++xml.Parts.back().back().Keys;
+      else if (list.Name(t) == "clef") ++xml.Parts.back().back().Clefs;
+      else if (list.Name(t) == "time-modification") ++xml.Parts.back().back().TupletNotes;
+      else if (list.Name(t) == "note") {
         inNote = true;
         noteDepth = t.Depth;
         staff = voice = step = octave = "";
-      } else if (inNote && t.Name() == "staff") staff = t.Text;
-      else if (inNote && t.Name() == "voice") voice = t.Text;
-      else if (inNote && t.Name() == "step") step = t.Text;
-      else if (inNote && t.Name() == "octave") octave = t.Text;
+      } else if (inNote && list.Name(t) == "staff") staff = list.Text(t);
+      else if (inNote && list.Name(t) == "voice") voice = list.Text(t);
+      else if (inNote && list.Name(t) == "step") step = list.Text(t);
+      else if (inNote && list.Name(t) == "octave") octave = list.Text(t);
     }
     if (inNote && !step.empty()) xml.Parts.back().back().Notes.emplace_back(staff, voice, step + octave);
     return xml;

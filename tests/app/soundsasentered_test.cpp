@@ -228,7 +228,7 @@ TEST_F(SoundsAsEntered, DrumStylesGoToMusicXmlAsPercussion) {
   bool percussionClef = false;
   const TQSTagList list = TokenizeMusicXml(text);
   for (const TQSTag& t : list.Tags) {
-    const std::string name(t.Name()), value(t.Text);
+    const std::string name(list.Name(t)), value(list.Text(t));
     if (!t.IsAttribute) element = name;
     if (t.IsAttribute && name == "id" && element == "midi-instrument") instrument = value;
     else if (t.IsAttribute && name == "id" && element == "part") part = value;

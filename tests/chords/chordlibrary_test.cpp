@@ -592,8 +592,9 @@ TEST_F(ChordLibraryEntryTest, EveryShippedChordIsRecognisedAndKeepsItsKind) {
   ExportMusicXml(Score, xml);
   xml.SetPosition(0);
   std::vector<std::string> kinds, expected;
-  for (const TQSTag& tag : TokenizeMusicXml(xml).Tags)
-    if (tag.Name() == "kind" && !tag.IsAttribute) kinds.emplace_back(tag.Text);
+  const TQSTagList tags = TokenizeMusicXml(xml);
+  for (const TQSTag& tag : tags.Tags)
+    if (tags.Name(tag) == "kind" && !tag.IsAttribute) kinds.emplace_back(tags.Text(tag));
   for (const auto& c : kCases) expected.push_back(c.Kind);
   EXPECT_EQ(kinds, expected);
   TQSScore imported;

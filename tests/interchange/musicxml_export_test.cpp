@@ -32,18 +32,18 @@ void ExpectNoteOrder(const TQSTagList& tags) {
     return -1;
   };
   for (size_t i = 0; i < tags.Tags.size(); ++i) {
-    if (tags.Tags[i].Name() != "note" || tags.Tags[i].IsAttribute) continue;
+    if (tags.Name(tags.Tags[i]) != "note" || tags.Tags[i].IsAttribute) continue;
     int last = -1;
     bool grace = false;
     for (size_t k = i + 1; k < tags.Tags.size() && tags.Tags[k].Depth > tags.Tags[i].Depth; ++k) {
       const TQSTag& c = tags.Tags[k];
       if (c.Depth != tags.Tags[i].Depth + 1 || c.IsAttribute) continue;
-      int r = rank(c.Name());
-      ASSERT_GE(r, 0) << c.Name();
-      EXPECT_GE(r, last) << c.Name() << " on line " << tags.LineOf(c);
+      int r = rank(tags.Name(c));
+      ASSERT_GE(r, 0) << tags.Name(c);
+      EXPECT_GE(r, last) << tags.Name(c) << " on line " << tags.LineOf(c);
       last = r;
-      grace = grace || c.Name() == "grace";
-      EXPECT_FALSE(grace && c.Name() == "duration") << "a grace note has no duration";
+      grace = grace || tags.Name(c) == "grace";
+      EXPECT_FALSE(grace && tags.Name(c) == "duration") << "a grace note has no duration";
     }
   }
 }
@@ -206,9 +206,9 @@ TEST(MusicXmlExport, TablatureIsWrittenAsItSoundsWithItsBreathMark) {
   int breaths = 0;
   for (const TQSTag& t : tags.Tags) {
     if (t.IsAttribute) continue;
-    if (t.Name() == "step" || t.Name() == "octave") pitch += t.Text;
-    if (t.Name() == "alter") pitch.append("alter").append(t.Text);
-    breaths += t.Name() == "breath-mark";
+    if (tags.Name(t) == "step" || tags.Name(t) == "octave") pitch += tags.Text(t);
+    if (tags.Name(t) == "alter") pitch.append("alter").append(tags.Text(t));
+    breaths += tags.Name(t) == "breath-mark";
   }
   EXPECT_EQ(pitch, "D3");
   EXPECT_EQ(breaths, 1);
@@ -274,8 +274,9 @@ TEST(MusicXmlExport, OrnamentsAndTechnicalSignsRoundTrip) {
   EXPECT_EQ(before, [&] { auto e = expected; std::sort(e.begin(), e.end()); return e; }());
   const std::string xml = ExportText(*first, *LastPiece(*first));
   std::map<std::string, int> written;
-  for (const TQSTag& t : TokenizeMusicXml(xml).Tags)
-    if (!t.IsAttribute) ++written[std::string(t.Name())];
+  const TQSTagList tags = TokenizeMusicXml(xml);
+  for (const TQSTag& t : tags.Tags)
+    if (!t.IsAttribute) ++written[std::string(tags.Name(t))];
   for (auto [name, count] : std::vector<std::pair<const char*, int>>{
            {"trill-mark", 3}, {"accidental-mark", 1}, {"wavy-line", 2}, {"mordent", 2}, {"inverted-mordent", 2},
            {"turn", 1}, {"inverted-turn", 1}, {"up-bow", 1}, {"down-bow", 1}, {"fingering", 2}, {"glissando", 2},
@@ -311,15 +312,15 @@ TEST(MusicXmlExport, PairedArticulationsAreWrittenAsBothSigns) {
     for (size_t i = 0; i < tags.Tags.size(); ++i) {
       const TQSTag& t = tags.Tags[i];
       if (t.IsAttribute) continue;
-      if (t.Name() == "articulations") {
+      if (tags.Name(t) == "articulations") {
         inArticulations = true;
         continue;
       }
-      if (!inArticulations || t.Name() == "notations") continue;
-      written += std::string(t.Name());
-      if (t.Name() == "strong-accent" && i + 1 < tags.Tags.size() && tags.Tags[i + 1].IsAttribute &&
-          tags.Tags[i + 1].Name() == "type")
-        written += ":" + std::string(tags.Tags[i + 1].Text);
+      if (!inArticulations || tags.Name(t) == "notations") continue;
+      written += std::string(tags.Name(t));
+      if (tags.Name(t) == "strong-accent" && i + 1 < tags.Tags.size() && tags.Tags[i + 1].IsAttribute &&
+          tags.Name(tags.Tags[i + 1]) == "type")
+        written += ":" + std::string(tags.Text(tags.Tags[i + 1]));
       written += " ";
     }
     EXPECT_EQ(written, c.Written) << c.Kind;
@@ -363,10 +364,11 @@ TEST(MusicXmlExport, DistancesBetweenStavesAndSystemsRoundTrip) {
   piece.Spacing.RowOffsets[15] = static_cast<int16_t>(piece.Spacing.RowOffsets[15] + space);
   const std::string xml = ExportText(*first, piece);
   std::vector<std::pair<std::string, double>> distances;
-  for (const TQSTag& t : TokenizeMusicXml(xml).Tags)
-    if (const std::string_view name = t.Name();
+  const TQSTagList tags = TokenizeMusicXml(xml);
+  for (const TQSTag& t : tags.Tags)
+    if (const std::string_view name = tags.Name(t);
         !t.IsAttribute && (name == "staff-distance" || name == "system-distance" || name == "top-system-distance"))
-      distances.emplace_back(name, std::stod(std::string(t.Text)));
+      distances.emplace_back(name, std::stod(std::string(tags.Text(t))));
   const std::vector<std::pair<std::string, double>> expected = {
       {"system-distance", 110}, {"top-system-distance", 70}, {"staff-distance", 80}, {"system-distance", 120}};
   ASSERT_EQ(distances.size(), expected.size()) << xml;

@@ -15,7 +15,7 @@ namespace {
 std::string Dump(const TQSTagList& list) {
   std::string out;
   for (const TQSTag& t : list.Tags)
-    out += std::to_string(t.Depth) + (t.IsAttribute ? "@" : " ") + std::string(t.Name()) + "=" + std::string(t.Text) + ";";
+    out += std::to_string(t.Depth) + (t.IsAttribute ? "@" : " ") + std::string(list.Name(t)) + "=" + std::string(list.Text(t)) + ";";
   return out;
 }
 
@@ -105,15 +105,14 @@ TEST(MusicXmlTags, RecordsAndDepths) {
   // the deepest empty element.
   for (const char* xml : {R"(<n><a><accent placement="below"/></a></n>)", "<n><a><b>1</b></a></n>", "<a/>"}) {
     const TQSTagList list = TokenizeMusicXml(xml);
-    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << t.Name();
+    for (const TQSTag& t : list.Tags) EXPECT_LE(t.Depth, list.MaxDepth) << xml << ": " << list.Name(t);
   }
 }
 
 TEST(MusicXmlTags, Encodings) {
   // Latin-1 by declaration, UTF-16 by byte order mark, UTF-8 by default.
-  EXPECT_EQ(TokenizeMusicXml("<?xml version='1.0' encoding='ISO-8859-1'?><t>caf\xE9</t>").Tags[0].Text,
-            "caf\xC3\xA9");
-  EXPECT_EQ(TokenizeMusicXml("\xEF\xBB\xBF<t>caf\xC3\xA9</t>").Tags[0].Text, "caf\xC3\xA9");
+  EXPECT_EQ(Dump(TokenizeMusicXml("<?xml version='1.0' encoding='ISO-8859-1'?><t>caf\xE9</t>")), "0 t=caf\xC3\xA9;");
+  EXPECT_EQ(Dump(TokenizeMusicXml("\xEF\xBB\xBF<t>caf\xC3\xA9</t>")), "0 t=caf\xC3\xA9;");
   std::string utf16 = "\xFF\xFE";
   for (char c : std::string("<t>x</t>")) utf16 += std::string{c, '\0'};
   EXPECT_EQ(Dump(TokenizeMusicXml(utf16)), "0 t=x;");
@@ -148,10 +147,30 @@ TEST(MusicXmlTags, BrokenMarkupIsAClearError) {
   const std::string longest(kMaxTagNameLength, 'n');
   const TQSTagList list = TokenizeMusicXml("<" + longest + " " + longest + "='1'></" + longest + ">");
   ASSERT_EQ(list.Tags.size(), 2u);
-  EXPECT_EQ(list.Tags[0].Name(), longest);
-  EXPECT_EQ(list.Tags[1].Name(), longest);
+  EXPECT_EQ(list.Name(list.Tags[0]), longest);
+  EXPECT_EQ(list.Name(list.Tags[1]), longest);
   for (const std::string& xml : {"<" + longest + "x/>", "<a " + longest + "x='1'/>"})
     EXPECT_THROW(TokenizeMusicXml(xml), EMusicXmlError) << xml.size();
+  // Elements nested as deep as a tag records are read, down to the
+  // deepest one's attribute; one level more is refused.
+  const auto nested = [](int levels) {
+    std::string xml;
+    for (int i = 0; i < levels; ++i) xml += i + 1 == levels ? "<a b='1'>x" : "<a>";
+    for (int i = 0; i < levels; ++i) xml += "</a>";
+    return xml;
+  };
+  const TQSTagList deepest = TokenizeMusicXml(nested(kMaxTagDepth));
+  ASSERT_EQ(deepest.Tags.size(), static_cast<size_t>(kMaxTagDepth) + 1);
+  EXPECT_EQ(deepest.Tags.back().Depth, kMaxTagDepth);
+  EXPECT_EQ(deepest.Text(deepest.Tags.back()), "1");
+  EXPECT_EQ(deepest.Text(deepest.Tags[deepest.Tags.size() - 2]), "x");
+  EXPECT_EQ(deepest.MaxDepth, kMaxTagDepth);
+  try {
+    TokenizeMusicXml(nested(kMaxTagDepth + 1));
+    ADD_FAILURE() << "nested one level too deep";
+  } catch (const EMusicXmlError& e) {
+    EXPECT_NE(e.Message().find("levels deep"), std::string::npos) << e.Message();
+  }
 }
 
 TEST(MusicXmlTags, Escaping) {
@@ -168,13 +187,13 @@ TEST(MusicXmlTags, NamesSurviveMovingTheList) {
   {
     TQSTagList list = TokenizeMusicXml(std::string_view("<a b='1' c='&lt;'/>"));
     kept.emplace(std::move(list));
-    list.Document.assign("XXXXXXXXXX");  // what the moved-from list held is gone
+    EXPECT_TRUE(list.Document().empty());  // what the moved-from list held is gone
   }
   ASSERT_EQ(kept->Tags.size(), 3u);
-  EXPECT_EQ(kept->Tags[0].Name(), "a");
-  EXPECT_EQ(kept->Tags[1].Name(), "b");
-  EXPECT_EQ(kept->Tags[1].Text, "1");
-  EXPECT_EQ(kept->Tags[2].Text, "<");
+  EXPECT_EQ(kept->Name(kept->Tags[0]), "a");
+  EXPECT_EQ(kept->Name(kept->Tags[1]), "b");
+  EXPECT_EQ(kept->Text(kept->Tags[1]), "1");
+  EXPECT_EQ(kept->Text(kept->Tags[2]), "<");
 }
 
 }  // namespace
