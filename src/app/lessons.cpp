@@ -56,7 +56,7 @@ void MakeTablature(TQSPart& part, const TQSGuitarDescription* guitar) {
   if (guitar && guitar->StringCount > 0) {
     staff->SetFretCount(guitar->FretCount);
     staff->SetLineCount(guitar->StringCount);
-    for (int i = 0; i < guitar->StringCount; ++i) staff->SetTuning(i, guitar->GetTuning(i));
+    for (int i = 0; i < guitar->StringCount; ++i) staff->SetTuning(i, guitar->WrittenTuning(i));
     return;
   }
   staff->SetFretCount(24);

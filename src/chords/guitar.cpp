@@ -138,6 +138,10 @@ uint8_t TQSGuitarDescription::GetTuning(int index) const {
   return index >= 0 && index < kMaxStrings ? Tuning[static_cast<size_t>(index)] : 0;
 }
 
+uint8_t TQSGuitarDescription::WrittenTuning(int index) const {
+  return static_cast<uint8_t>(std::clamp(GetTuning(index) - TransposeSum(), 0, 127));
+}
+
 void TQSGuitarDescription::SetTuning(int index, uint8_t pitch) {
   if (index < 0 || index >= kMaxStrings) return;
   Tuning[static_cast<size_t>(index)] = pitch;

@@ -86,6 +86,9 @@ class TQSGuitarDescription : public TObject, public TTemplateFile<TQSGuitarDescr
   void SetSecondTuning(int index, uint8_t pitch);
   void SetTransport(int count, const TQSTransportRecord* records);
   int TransposeSum() const { return TransportShift(Transports); }
+  // The library tunes a string as it sounds; a staff is tuned as its music
+  // is written, the guitar's transposition above that (0..127).
+  uint8_t WrittenTuning(int index) const;
 
   int GetFrameCount() const { return static_cast<int>(Frames.size()); }
   TQSGuitarFrame* GetFrame(int index) const;

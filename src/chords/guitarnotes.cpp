@@ -34,7 +34,10 @@ std::vector<TQSChordTone> FretboardChord(const TQSGuitarDescription* guitar, int
   // two entries a string, however many there are.
   std::vector<TQSChordTone> tones;
   tones.reserve(static_cast<size_t>(paired ? 2 * n : n));
-  const int shift = guitar && forPlaying ? guitar->TransposeSum() : 0;
+  // A library guitar is tuned as it sounds, and its music is written its
+  // transposition above that: entered notes are written so, the played
+  // ones sound the tuning.
+  const int shift = guitar && !forPlaying ? -guitar->TransposeSum() : 0;
   auto block = [&](bool second) {
     for (int i = 0; i < n; ++i) {
       TQSChordTone t;

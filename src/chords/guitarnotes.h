@@ -35,8 +35,9 @@ int FretboardOpenPitch(const TQSGuitarDescription* guitar, int guitarIndex, int 
 // The chord of the held frets (one value a fretboard string), as chord
 // tones in the chromatic form: one entry a string, and with a paired
 // guitar a second block for the second strings. Entering (forPlaying
-// false) drops the later of two entries of the same pitch; playing adds the
-// guitar's transposition to its pitches. Every pitch stays a MIDI key
+// false) gives the written pitches (the guitar's transposition taken off
+// its tuning) and drops the later of two entries of the same pitch;
+// playing gives the pitches the strings sound. Every pitch stays a MIDI key
 // (0..127); a string not held gives an entry of pitch 0.
 std::vector<TQSChordTone> FretboardChord(const TQSGuitarDescription* guitar, int guitarIndex,
                                          const std::vector<int>& frets, bool forPlaying);

@@ -334,7 +334,8 @@ void TFGuitar::ShowCursorNotes(TQSWindow* view) {
   std::vector<TQSCursorNote> notes(11);
   notes.resize(static_cast<size_t>(std::max(0, view->NotesAtCursor(notes))));
   std::vector<int> pitches;
-  for (const TQSCursorNote& n : notes) pitches.push_back(n.Pitch);
+  // The notes are written; the strings are tuned as they sound.
+  for (const TQSCursorNote& n : notes) pitches.push_back(n.Pitch == 0 ? 0 : n.Pitch + g->TransposeSum());
   ShowFrets(PlaceOnStrings(*g, GGuitar->StringCount(), GGuitar->FretCount(), pitches));
 }
 

@@ -990,7 +990,7 @@ void TFNewComposition::SetStaffGuitar(const TNodePath& path, int guitar) {
   const int strings = std::min<int>(g.StringCount, TQSGuitarDescription::kMaxStrings);
   staff.Lines = CBLineCount->Items().IndexOf(std::to_string(strings)) >= 0 ? strings : 5;
   staff.Tuning.clear();
-  for (int i = 0; i < strings; ++i) staff.Tuning.push_back(g.GetTuning(i));
+  for (int i = 0; i < strings; ++i) staff.Tuning.push_back(g.WrittenTuning(i));
   ApplyControls();
 }
 
@@ -1116,7 +1116,7 @@ void TFNewComposition::ChooseInstruments() {
           const TQSGuitarDescription& g = *guitars_->front();
           staff.Tuning.clear();
           for (int i = 0; i < std::min<int>(g.StringCount, TQSGuitarDescription::kMaxStrings); ++i)
-            staff.Tuning.push_back(g.GetTuning(i));
+            staff.Tuning.push_back(g.WrittenTuning(i));
         }
   }
   ShowSetup(Setup);

@@ -395,7 +395,7 @@ void TFStaffProperties::TakeGuitar(int index) {
   const int strings = std::min<int>(g.StringCount, TQSGuitarDescription::kMaxStrings);
   SetLineCount(strings);
   UDFretCount->SetPosition(std::clamp<int>(g.FretCount, UDFretCount->Min, UDFretCount->Max));
-  for (int i = 0; i < strings; ++i) SetStringPitch(i, g.GetTuning(i));
+  for (int i = 0; i < strings; ++i) SetStringPitch(i, g.WrittenTuning(i));
 }
 
 void TFStaffProperties::ChoosePitch() {

@@ -4,6 +4,7 @@
 
 #include "editing/command.h"
 #include "editing/entry.h"
+#include "layout/sounding.h"
 #include "layout/spelling.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -55,6 +56,13 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
   // key or an earlier accidental alters, and the tone does not, gets a
   // natural (the open D string is D in E major, not D sharp).
   const bool tablature = IsTablature(*m, c.Staff);
+  // On a tablature staff a tone's string and fret are the staff's: the
+  // note is written as that string plays it, whatever instrument gave it.
+  const TQSStaff* tabStaff = tablature && m->Part() ? m->Part()->GetStaff(c.Staff) : nullptr;
+  auto pitchOf = [&](const TQSChordTone& t) -> int {
+    if (!tabStaff || t.Fret < 1 || t.String >= tabStaff->Fields.LineCount) return t.Pitch;
+    return FretWrittenKey(*tabStaff, t.String, t.Fret);
+  };
   auto naturalWhereAltered = [&](int step, TQSModifiers& list) {
     if (list.empty() && !tablature && AlterationInForce(*m, step, c.Staff, c.Tick) != 0)
       list.push_back(modifier::Natural);
@@ -69,7 +77,8 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
         naturalWhereAltered(t.Step - 1, list);
         InsertNote(score, t.Octave, t.Step - 1, duration, list, 0, 0, false);
       } else if (t.Pitch != 0) {
-        int semitone = t.Pitch % 12, octave = t.Pitch / 12;
+        const int pitch = pitchOf(t);
+        int semitone = pitch % 12, octave = pitch / 12;
         if (spellBlackKeys && IsBlackKey(semitone)) {
           int d = (semitone - prevSemitone) + 7 * (octave - prevOctave);
           if (d < 0) d = 6 - d;
@@ -77,8 +86,8 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
             list.push_back(modifier::Sharp);
           } else {
             list.push_back(modifier::Flat);
-            semitone = (t.Pitch + 1) % 12;
-            octave = (t.Pitch + 1) / 12;
+            semitone = (pitch + 1) % 12;
+            octave = (pitch + 1) / 12;
           }
         }
         prevSemitone = semitone;

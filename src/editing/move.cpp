@@ -5,6 +5,7 @@
 
 #include "editing/selection.h"
 #include "editing/transpose.h"
+#include "layout/sounding.h"
 #include "score/item.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -127,7 +128,7 @@ bool MovePitch(TQSSelectionCommand& c, TQSNote& note, int steps) {
     if (string < 0 || string >= staff->Fields.LineCount) return false;
     c.SaveItem(&note);
     note.Fields.TabString = static_cast<uint8_t>(string);
-    SetTablatureKey(note, staff->GetTuning(string) + note.Fields.TabFret - 1);
+    SetTablatureKey(note, FretWrittenKey(*staff, string, note.Fields.TabFret));
   } else {
     const int line = PitchLine(note.Fields.Pitch) - steps;
     if (line < kLowestLine || line > kHighestLine) return false;

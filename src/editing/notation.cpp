@@ -6,6 +6,7 @@
 #include "editing/transpose.h"
 #include "layout/dynamics.h"
 #include "layout/effects.h"
+#include "layout/sounding.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -426,7 +427,7 @@ void ChangeFret(TQSScore& score, uint8_t up) {
       fret = fret < 2 ? frets : fret - 1;
     c.SaveItem(note);
     note->Fields.TabFret = static_cast<uint8_t>(fret);
-    SetTablatureKey(*note, staff->GetTuning(note->Fields.TabString) + fret - 1);
+    SetTablatureKey(*note, FretWrittenKey(*staff, note->Fields.TabString, fret));
     c.Changed = true;
   }
   Finish(c, true);

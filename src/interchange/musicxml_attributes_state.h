@@ -3,6 +3,8 @@
 // read, the tuning and transposition of the part, and the key in force.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "interchange/musicxml_tags.h"
 #include "score/marks.h"
@@ -18,6 +20,10 @@ struct TAttributeState {
   std::string ClefSign;
   int ClefLine = 0, ClefOctave = 0;
   int TuningLine = 0;
+  // The strings whose tuning this attributes element gave: the file gives
+  // what they sound, the staff keeps what they are written as, so a
+  // transposition read after them moves them too.
+  std::vector<std::pair<TQSStaff*, int>> TunedStrings;
   int TransposeChromatic = 0, TransposeOctaves = 0;
   std::string TimeSymbol;
   // The key in force in each part (fifths).

@@ -718,8 +718,9 @@ class TWriter {
             for (int i = 0; i < staff->Fields.LineCount; ++i) {
               static const char* kSteps[12] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
               static const int kAlter[12] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
-              int key = staff->GetTuning(i);
-              if (key == 0) continue;  // a string the staff has no tuning for
+              if (staff->GetTuning(i) == 0) continue;  // a string the staff has no tuning for
+              // Other programs tune a string as it sounds.
+              const int key = FretSoundingKey(*staff, i, 1);
               add(5, "<staff-tuning" + Attr("line", i + 1) + ">");
               add(6, std::string("<tuning-step>") + kSteps[key % 12] + "</tuning-step>");
               if (kAlter[key % 12]) add(6, "<tuning-alter>1</tuning-alter>");
@@ -1342,8 +1343,11 @@ class TWriter {
   // further from its fret than a semitone keeps its pitch as written.
   void Pitch(const TQSNote& n, bool grace, int staff, int position) {
     const TQSStaff* s = part_->GetStaff(staff);
-    const int fretted = n.SoundingKey - part_->TransportShift() - NaturalKey(n.Fields.Pitch);
-    const int alter = s && s->Fields.Tablature && fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace);
+    const bool tab = s && s->Fields.Tablature;
+    const int fretKey = tab && n.Fields.TabFret > 0 ? FretWrittenKey(*s, n.Fields.TabString, n.Fields.TabFret)
+                                                    : n.SoundingKey - part_->TransportShift();
+    const int fretted = fretKey - NaturalKey(n.Fields.Pitch);
+    const int alter = tab && fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace);
     Open(4, "pitch");
     Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
     if (alter) Element(5, "alter", alter);

@@ -54,6 +54,7 @@ bool TReader::OnNumber(const TQSTag& tag, int parent) {
 }
 
 bool TReader::OnAttributes(const TQSTag&, int parent) {
+  attributes_.TunedStrings.clear();
   return parent == mx::Measure && at_.Measure;
 }
 
@@ -224,8 +225,11 @@ bool TReader::OnTuningOctave(const TQSTag& tag, int parent) {
   if (parent == StaffTuning && at_.LastStaff && attributes_.TuningLine >= 0 &&
       attributes_.TuningLine < TQSStaff::kMaxLines) {
     // Octaves count as a pitch's do: 4 is the octave of middle C (key 60).
-    int v = at_.LastStaff->GetTuning(attributes_.TuningLine) + (std::clamp(NumberOf(text, 0), 0, 9) + 1) * 12;
-    at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(std::min(v, 127)));
+    // The file tunes the strings as they sound.
+    const int shift = at_.Part ? at_.Part->TransportShift() : 0;
+    const int v = at_.LastStaff->GetTuning(attributes_.TuningLine) + (std::clamp(NumberOf(text, 0), 0, 9) + 1) * 12;
+    at_.LastStaff->SetTuning(attributes_.TuningLine, static_cast<uint8_t>(std::clamp(v - shift, 0, 127)));
+    attributes_.TunedStrings.emplace_back(at_.LastStaff, attributes_.TuningLine);
   }
   return false;
 
@@ -243,9 +247,14 @@ bool TReader::OnTransposeAmount(const TQSTag& tag, int parent) {
     (tag.Code == Chromatic ? attributes_.TransposeChromatic : attributes_.TransposeOctaves) =
         std::clamp(NumberOf(text, 0), -48, 48);
     // A transposing instrument sounds its written notes this far off.
+    const int before = at_.Part->TransportShift();
     const TQSTransportRecord r =
         MakeTransportRecord(attributes_.TransposeChromatic + 12 * attributes_.TransposeOctaves);
     at_.Part->SetTransport(1, &r);
+    const int moved = at_.Part->TransportShift() - before;
+    for (const auto& [staff, line] : attributes_.TunedStrings)
+      if (staff->Part() == at_.Part)
+        staff->SetTuning(line, static_cast<uint8_t>(std::clamp(staff->GetTuning(line) - moved, 0, 127)));
   }
   return false;
 }

@@ -410,14 +410,14 @@ bool TReader::OnFret(const TQSTag& tag, int parent) {
 void TReader::TuneStringOfNote() {
   // A tablature sounds its strings' tunings and frets: a string the file
   // left without a tuning would sound the lowest key of all. Its notes
-  // say what it is tuned to: their sounding pitch less their fret.
+  // say what it is tuned to: their written pitch less their fret.
   TQSStaff* staff = at_.Part ? at_.Part->GetStaff(StaffOf(notes_.Note->Fields.StaffVoice)) : nullptr;
   if (!staff || !staff->Fields.Tablature || notes_.Note->Fields.TabFret == 0 || notes_.Unpitched) return;
   const int string = notes_.Note->Fields.TabString;
   if (staff->GetTuning(string) != 0) return;
   const int written = (notes_.Note->Fields.Pitch >> 4) * 12 + kStepSemitones[(notes_.Note->Fields.Pitch & 0x0F) % 7] +
                       notes_.Info->Alter;
-  const int tuning = written + at_.Part->TransportShift() - (notes_.Note->Fields.TabFret - 1);
+  const int tuning = written - (notes_.Note->Fields.TabFret - 1);
   if (tuning > 0 && tuning <= 127) staff->SetTuning(string, static_cast<uint8_t>(tuning));
 }
 

@@ -97,14 +97,25 @@ int DrumKey(const TQSScore& score, const TQSNote& note) {
   return entry ? entry->Key : note.SoundingKey;
 }
 
+int FretWrittenKey(const TQSStaff& staff, int string, int storedFret) {
+  return std::clamp(staff.GetTuning(string) + storedFret - 1, 0, 127);
+}
+
+int FretSoundingKey(const TQSStaff& staff, int string, int storedFret) {
+  const int shift = staff.Part() ? staff.Part()->TransportShift() : 0;
+  return std::clamp(FretWrittenKey(staff, string, storedFret) + shift, 0, 127);
+}
+
 int FretKey(const TQSStaff& staff, const TQSNote& note) {
-  return std::clamp(staff.GetTuning(note.Fields.TabString) + note.Fields.TabFret - 1, 0, 127);
+  return FretSoundingKey(staff, note.Fields.TabString, note.Fields.TabFret);
 }
 
 void ChooseString(const TQSStaff& staff, TQSNote& note) {
   const int frets = staff.Fields.FretCount;
   note.Fields.TabFret = static_cast<uint8_t>(std::clamp(frets - 1, 0, 255));
-  const int key = note.SoundingKey;
+  // The tuning is written as the notes are: the string is found for the
+  // note's written key.
+  const int key = note.SoundingKey - (staff.Part() ? staff.Part()->TransportShift() : 0);
   const int lines = std::min<int>(staff.Fields.LineCount, TQSStaff::kMaxLines);
   for (int i = 0; i < lines; ++i) {
     const int t = staff.Tuning[i];

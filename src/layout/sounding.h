@@ -55,13 +55,20 @@ const TQSDrumMapEntry* DrumEntryOf(const TQSScore& score, const TQSNote& note);
 // The key of that entry; the note's sounding key when there is none.
 int DrumKey(const TQSScore& score, const TQSNote& note);
 
+// A staff's tuning gives the written pitch of each open string: a
+// transposing part sounds its strings as far off as its notes. The key a
+// string stopped at a fret (as notes store it: 1 the open string) is
+// written with, and the key it sounds, 0..127.
+int FretWrittenKey(const TQSStaff& staff, int string, int storedFret);
+int FretSoundingKey(const TQSStaff& staff, int string, int storedFret);
+
 // The key a tablature note with a fret (stored fret above 0) sounds: its
-// string's tuning plus the fret, whatever the key signature or the
-// accidentals its pitch is written with; never above 127.
+// string's tuning plus the fret and the part's transposition, whatever the
+// key signature or the accidentals its pitch is written with.
 int FretKey(const TQSStaff& staff, const TQSNote& note);
 
 // Gives a tablature note without a fret (stored fret 0) the string and
-// fret that play its sounding key: the lowest fret, the first string on
+// fret that play its written key: the lowest fret, the first string on
 // equal frets. Without a string that reaches the key the fret stays at
 // the staff's fret count - 1.
 void ChooseString(const TQSStaff& staff, TQSNote& note);

@@ -6,6 +6,7 @@
 #include "editing/entry.h"
 #include "editing/marks.h"
 #include "editing/palette.h"
+#include "layout/sounding.h"
 #include "palettes/notes.h"
 #include "score/calcrecords.h"
 #include "score/headstyles.h"
@@ -117,7 +118,7 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
         if (tablature) {
           // The string's tuning and the fret; a black key is spelt as the
           // sharp of the step below, or as the flat above D and A.
-          pitch = staff->GetTuning(view.CursorString) + view.CursorFret;
+          pitch = FretWrittenKey(*staff, view.CursorString, view.CursorFret + 1);
           static constexpr std::array<int, 12> kStep = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
           octave = pitch / 12;
           step = kStep[static_cast<size_t>(pitch % 12)];

@@ -1,12 +1,17 @@
 // What a musician enters is what the exports and playback send, where two
 // features meet: notes entered with a drum style sound the drum map's
-// instruments; a pedal change under a note lets go and presses again, a
+// instruments; frets held on a guitar's tablature sound as the guitar
+// does, an octave below what is written; a pedal change under a note lets go and presses again, a
 // hairpin ends where its drag ended and a volta stands clear of the notes. Each case goes through the
 // main window's own paths and reads the exports or the layout back.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "../common/library_support.h"
 #include "app/commandareas.h"
 #include "app/fileeditor.h"
+#include "chords/guitarpalette.h"
 #include "dialogs/compositionproperties.h"
 #include "dialogs/newscore.h"
 #include "export_readback.h"
@@ -38,7 +44,11 @@
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
+#include "score/notes.h"
 #include "score/piece.h"
+#include "score/transport.h"
+#include "uikit/fretboard.h"
+#include "uikit/pagecontrol.h"
 #include "uikit/charbutton.h"
 #include "view/window.h"
 
@@ -58,10 +68,12 @@ class SoundsAsEntered : public test::TMainWindowTest {
 
   // A new document as File > New makes it from a shipped template, with
   // every part in the key of `sharps` sharps.
-  void NewFromTemplate(const std::string& name, int sharps, int measures) {
+  void NewFromTemplate(const std::string& name, int sharps, int measures,
+                       const std::function<void(TScoreSetup&)>& change = {}) {
     TScoreSetup setup;
     LoadScoreTemplate(program_.Dir() + "resources/Templates/" + name + ".ctf", setup);
     for (TSetupPart& part : setup.Parts) part.Key = static_cast<uint8_t>(sharps);
+    if (change) change(setup);
     auto editor = std::make_unique<TFFileEditor>(main_.get());
     BuildSetupScore(editor->Score(), setup, measures);
     FinishScore(editor->Score());
@@ -197,6 +209,68 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
   properties.SetScore(&doc_->Score());
   properties.Apply();
   EXPECT_EQ(Keys(), wanted);
+}
+
+// A rock band's guitar in E major on a tablature staff (tuned as guitar
+// music is written, an octave above its sound): the A and D strings at the
+// second fret and the G string at the first, held on the Guitar page's
+// fretboard, are written B3 E4 G#4 on those strings and frets, sound B2 E3
+// G#3 in the MIDI export, and the MusicXML says so with the part's octave
+// down and the strings tuned as they sound.
+TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriting) {
+  const int guitarPart = 1;
+  NewFromTemplate("Rock band", 4, 4, [&](TScoreSetup& setup) {
+    TSetupPart& guitar = setup.Parts.at(guitarPart);
+    guitar.Staves.at(0).Tablature = true;
+    guitar.Staves.at(0).Lines = 6;
+    guitar.Transports = {MakeTransportRecord(-12)};
+  });
+  view_->SetCursorPart(guitarPart);
+  constexpr int kGuitarPage = 8;
+  main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
+  auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(palette->CurrentGuitar(), nullptr) << "the shipped guitar";
+  for (auto [string, fret] : {std::pair{4, 2}, {3, 2}, {2, 1}}) {  // fretboard strings from the top E
+    const TPoint p = palette->GGuitar->GetFretPoint(string, fret);
+    td::Click(*palette->GGuitar, p.X, p.Y);
+  }
+  // The score: three notes on strings 1, 2 and 3 (from the lowest), each
+  // written on the step of its string and fret (the key signature sharpens
+  // the G).
+  std::vector<std::array<int, 3>> written;  // unaltered key, string, fret
+  for (TQSItem* item : Piece().GetPart(guitarPart)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Note) {
+      const auto* n = static_cast<const TQSNote*>(item);
+      written.push_back({NaturalKey(n->Fields.Pitch), n->Fields.TabString, n->Fields.TabFret - 1});
+    }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::array<int, 3>>{{59, 1, 2}, {64, 2, 2}, {67, 3, 1}}));
+  std::vector<int> keys = Keys();
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int>{47, 52, 56}));
+  // The MusicXML: the guitar part's written pitches with their strings and
+  // frets, its octave down, and its low string tuned to E2.
+  TMemoryStream out;
+  ExportMusicXml(doc_->Score(), out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t from = xml.find("<part id=\"P2\">"), to = xml.find("<part id=\"P3\">");
+  ASSERT_NE(from, std::string::npos);
+  const std::string part = xml.substr(from, to - from);
+  const std::regex note(R"(<step>(\w)</step>\s*(?:<alter>(-?\d)</alter>\s*)?<octave>(\d)</octave>[\s\S]*?)"
+                        R"(<string>(\d)</string>\s*<fret>(\d+)</fret>)");
+  std::vector<std::string> notes;
+  for (std::sregex_iterator i(part.begin(), part.end(), note), end; i != end; ++i)
+    notes.push_back((*i)[1].str() + ((*i)[2].str() == "1" ? "#" : "") + (*i)[3].str() + " " + (*i)[4].str() + "/" +
+                    (*i)[5].str());
+  std::sort(notes.begin(), notes.end());
+  EXPECT_EQ(notes, (std::vector<std::string>{"B3 5/2", "E4 4/2", "G#4 3/1"}));
+  EXPECT_NE(part.find("<octave-change>-1</octave-change>"), std::string::npos);
+  const std::regex lowString(R"(<staff-tuning line="1">\s*<tuning-step>(\w)</tuning-step>\s*)"
+                             R"(<tuning-octave>(\d)</tuning-octave>)");
+  std::smatch low;
+  ASSERT_TRUE(std::regex_search(part, low, lowString));
+  EXPECT_EQ(low[1].str() + low[2].str(), "E2");
 }
 
 // Drums entered through each style go to MusicXML as percussion: at their

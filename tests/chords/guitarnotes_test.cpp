@@ -37,6 +37,12 @@ TEST(FretboardChord, GMajorOnTheDefaultRowAndOnALibraryGuitar) {
   EXPECT_EQ(tones[5].String, 0);
   // A string not held gives no note.
   EXPECT_EQ(Pitches(FretboardChord(&standard, 0, {0, 0, 1, 0, 0, 0}, false)), (std::vector<int>{0, 0, 55, 0, 0, 0}));
+  // A guitar written an octave above its sound enters the written notes
+  // and plays what the strings sound.
+  const TQSTransportRecord down = MakeTransportRecord(-12);
+  standard.SetTransport(1, &down);
+  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, false)), (std::vector<int>{79, 71, 67, 62, 59, 55}));
+  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, true)), (std::vector<int>{67, 59, 55, 50, 47, 43}));
 }
 
 TEST(FretboardChord, DefaultRowsForEveryIndex) {
@@ -71,21 +77,23 @@ TEST(FretboardChord, PairedGuitarsOfManyStringsAndTranspositionInMidiRange) {
   EXPECT_EQ(tones[14].Pitch, g.GetTuning(13) + 13);
   EXPECT_EQ(tones[27].Pitch, 52);
   EXPECT_EQ(tones[13].Pitch, 40);
-  // +2 and -5 sound three semitones lower; a sum past the keys stays a key.
+  // +2 and -5 sound three semitones lower: written three above the
+  // tuning, played as tuned; a sum past the keys stays a key.
   const TQSTransportRecord shifts[] = {MakeTransportRecord(2), MakeTransportRecord(-5)};
   TQSGuitarDescription t;
   Tune(t);
   t.SetTransport(2, shifts);
   EXPECT_EQ(t.TransposeSum(), -3);
-  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, true))[5], 37);
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, false))[5], 43);
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, true))[5], 40);
   t.SetTuning(5, 126);
+  const TQSTransportRecord far[] = {MakeTransportRecord(-30)};
+  t.SetTransport(1, far);
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {4, 0, 0, 0, 0, 1}, false)), (std::vector<int>{127, 0, 0, 0, 0, 70}));
+  t.SetTuning(0, 2);
   const TQSTransportRecord up[] = {MakeTransportRecord(30)};
   t.SetTransport(1, up);
-  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {4, 0, 0, 0, 0, 1}, true)), (std::vector<int>{127, 0, 0, 0, 0, 70}));
-  t.SetTuning(0, 2);
-  const TQSTransportRecord down[] = {MakeTransportRecord(-30)};
-  t.SetTransport(1, down);
-  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, true))[5], 0);
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, false))[5], 0);
 }
 
 TEST(GuitarPlaces, NotesAtTheCursorAndPlayedNotes) {
