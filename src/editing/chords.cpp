@@ -213,6 +213,7 @@ void SetBreak(TQSScore& score, int value, Field field) {
   auto& stored = field(*column);
   if (stored == value) return;
   cmd.SaveColumn(column);
+  cmd.LowerPageToMeasure(*piece, piece->FirstMeasureOfBreakRun(column->Index));
   stored = static_cast<std::remove_reference_t<decltype(stored)>>(value);
   cmd.Relayout();
 }

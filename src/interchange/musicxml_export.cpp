@@ -26,6 +26,7 @@
 #include "score/calcrecords.h"
 #include "score/chordcode.h"
 #include "score/dynamics.h"
+#include "score/headstyles.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -206,6 +207,17 @@ class TWriter {
   };
   std::unordered_map<const TQSItem*, TLeave> leaves_;
   const char* jumpEnd_ = "";
+  // Per part the drum sounds its percussion notes strike, by key: the
+  // instrument the part list names for each; and whether the part keeps
+  // an instrument of its own (for its other notes).
+  struct TDrumSound {
+    std::string Id, Name;
+  };
+  struct TPartSounds {
+    std::map<int, TDrumSound> Drums;
+    bool Own = true;
+  };
+  std::unordered_map<const TQSPart*, TPartSounds> sounds_;
 
   // Tempo terms change the tempo in force by a percentage. A file tells
   // the tempo a direction sets, so each term's is worked out as playback
@@ -499,18 +511,76 @@ class TWriter {
             if (!l->Lines.empty()) name = l->Lines[0];
           }
       Element(3, "part-name", name);
-      Open(3, "score-instrument", Attr("id", id + "-I1"));
-      Element(4, "instrument-name", p->Name);
-      Close(3, "score-instrument");
-      Open(3, "midi-instrument", Attr("id", id + "-I1"));
-      Element(4, "midi-channel", p->Channel() + 1);
-      Element(4, "midi-program", std::min<int>(p->Fields.Instrument, 127) + 1);
-      Close(3, "midi-instrument");
+      const TPartSounds& sounds = sounds_[p] = PartSounds(*p);
+      if (sounds.Own) {
+        Open(3, "score-instrument", Attr("id", id + "-I1"));
+        Element(4, "instrument-name", p->Name);
+        Close(3, "score-instrument");
+      }
+      for (const auto& [key, drum] : sounds.Drums) {
+        Open(3, "score-instrument", Attr("id", drum.Id));
+        Element(4, "instrument-name", drum.Name);
+        Close(3, "score-instrument");
+      }
+      if (sounds.Own) {
+        Open(3, "midi-instrument", Attr("id", id + "-I1"));
+        Element(4, "midi-channel", p->Channel() + 1);
+        Element(4, "midi-program", std::min<int>(p->Fields.Instrument, 127) + 1);
+        Close(3, "midi-instrument");
+      }
+      // A drum sounds its key on the percussion channel.
+      for (const auto& [key, drum] : sounds.Drums) {
+        Open(3, "midi-instrument", Attr("id", drum.Id));
+        Element(4, "midi-channel", kDrumChannel + 1);
+        Element(4, "midi-unpitched", key + 1);
+        Close(3, "midi-instrument");
+      }
       Close(2, "score-part");
       for (size_t g = groups.size(); g-- > 0;)
         if (groups[g].Last == p->Index) Empty(2, "part-group", Attr("type", "stop") + Attr("number", static_cast<int>(g) + 1));
     }
     Close(1, "part-list");
+  }
+
+  // Whether the clef in force at a position of measure j on a staff of
+  // the part is a percussion clef: its notes are drums.
+  bool OnPercussionStaff(const TQSPart& part, int j, int staff, int position) const {
+    if (j < 0 || j >= static_cast<int>(piece_.Slots.size())) return false;
+    const auto* slot = dynamic_cast<const TQSCalcMeasure*>(piece_.Slots[static_cast<size_t>(j)]);
+    const TQSStaff* s = part.GetStaff(staff);
+    if (!slot || !s) return false;
+    const auto* clef = ClassCast<const TQSMark>(slot->ClefFor(&part, s->SystemRow, MakeStaffVoice(staff, 0), position));
+    return clef && IsPercussionClef(clef->Fields.Kind);
+  }
+
+  // The drums the part's percussion notes (grace notes too) strike, an
+  // instrument each, numbered after the part's own when it has other
+  // notes (or none at all).
+  TPartSounds PartSounds(const TQSPart& part) const {
+    TPartSounds sounds;
+    bool pitched = false;
+    auto note = [&](const TQSNote& n, int j, int staffVoice, int position) {
+      if (!OnPercussionStaff(part, j, StaffOf(static_cast<uint8_t>(staffVoice)), position)) {
+        pitched = true;
+        return;
+      }
+      const TQSDrumMapEntry* entry = DrumEntryOf(score_, n);
+      sounds.Drums[DrumKey(score_, n)].Name = entry && !entry->Name.empty() ? entry->Name : part.Name;
+    };
+    for (int j = 0; j < PieceMeasureCount(piece_); ++j)
+      if (const TQSMeasure* m = part.GetMeasure(j))
+        for (const TQSItem* item : m->Items) {
+          if (item->ItemType == kind::Note)
+            note(static_cast<const TQSNote&>(*item), j, item->StaffVoice(), item->TimePosition());
+          else if (item->ItemType == kind::Vorschlag)
+            for (const TQSItem* grace : static_cast<const TQSVorschlag*>(item)->Items)
+              if (grace->ItemType == kind::Note)
+                note(static_cast<const TQSNote&>(*grace), j, item->StaffVoice(), item->TimePosition());
+        }
+    sounds.Own = pitched || sounds.Drums.empty();
+    int number = sounds.Own ? 2 : 1;
+    for (auto& [key, drum] : sounds.Drums) drum.Id = PartId(part) + "-I" + std::to_string(number++);
+    return sounds;
   }
 
   void WritePart(TQSPart& part) {
@@ -1284,6 +1354,28 @@ class TWriter {
     Close(4, "pitch");
   }
 
+  // A drum note is written at its place on the staff; the instrument it
+  // names tells what it sounds.
+  void Unpitched(const TQSNote& n, int staff, int position) {
+    Open(4, "unpitched");
+    Element(5, "display-step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
+    Element(5, "display-octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(staff, position));
+    Close(4, "unpitched");
+  }
+
+  // The head a drum note is drawn with, where it is not the standard head
+  // of its value: its drum instrument's head in the music font.
+  void DrumHead(const TQSNote& n) {
+    if (!headstyle::IsDrum(n.Fields.HeadStyle)) return;
+    const TQSDrumInstrument* drum = score_.GetDrumInstrument(n.Fields.HeadStyle - headstyle::FirstDrum);
+    if (!drum || !SameText(drum->FontName, score_.MusicFontName)) return;
+    const TMusicXmlNotehead* head = MusicXmlNoteheadOfGlyph(drum->GlyphByte);
+    if (!head) return;
+    const bool byValue = FilledByValue(n.Fields.Length);
+    if (SameText(head->Name, "normal") && (head->Filled == 1) == byValue) return;
+    Element(4, "notehead", head->Name, head->Filled < 0 ? std::string() : Attr("filled", head->Filled ? "yes" : "no"));
+  }
+
   // Writes the note's content; returns the ticks it takes in its voice.
   int NoteBody(TQSNote& n, int sv, int position, bool grace, int voiceNumber, int staff) {
     if (grace) {
@@ -1300,7 +1392,9 @@ class TWriter {
     } else {
       previousChordNote_ = nullptr;
     }
-    Pitch(n, grace, staff, position);
+    const bool drum = OnPercussionStaff(*part_, measureIndex_, staff, position);
+    if (drum) Unpitched(n, staff, position);
+    else Pitch(n, grace, staff, position);
     TQSMark* tuplet = grace ? nullptr : measure_->FindTuplet(sv, position);
     int length = n.Fields.RealLength;
     if (!grace) {
@@ -1326,12 +1420,14 @@ class TWriter {
         notations_.push_back({l, true});
       }
     if (!grace) CloseTies(sv, position);
+    if (drum) Empty(4, "instrument", Attr("id", sounds_[part_].Drums[DrumKey(score_, n)].Id));
     Element(4, "voice", voiceNumber);
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
     Dots(n);
-    WrittenAccidental(n);
+    if (!drum) WrittenAccidental(n);
     if (tuplet) TimeModification(*tuplet, sv, position, n.Fields.Length);
     Element(4, "stem", n.IsStemDown() ? "down" : "up");
+    if (drum) DrumHead(n);
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
     if (!chordNote) Beams(n);
     Notations(n, sv, position, grace, chordNote);
@@ -1647,7 +1743,7 @@ class TWriter {
           lines.push_back("<glissando" + Attr("type", "start") + Attr("number", 1) + "/>");
           RegisterSpan(*item, position + 1, sv, false);
         }
-    if (!grace && (n.Fields.TabFret > 0)) {
+    if (n.Fields.TabFret > 0) {
       // The file counts strings from the highest, the score from the lowest.
       const TQSStaff* staff = part_->GetStaff(StaffOf(n.Fields.StaffVoice));
       const int lines0 = staff && staff->Fields.LineCount > 0 ? staff->Fields.LineCount : TQSStaff::kMaxLines;

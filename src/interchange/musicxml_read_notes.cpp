@@ -1,20 +1,12 @@
 // The MusicXML reader's handlers of notes and rests (pitch, length, voice, staff,
 // beams), lyrics, and the backup and forward moves.
 #include "interchange/musicxml_reading.h"
-#include "platform/musicglyphs.h"
 #include "score/headstyles.h"
 
 namespace qs {
 namespace mxml {
 
 using namespace mx;
-
-namespace {
-// The entries of the drum instrument table a file's cross and diamond
-// heads become.
-constexpr const char* kCrossHeadName = "Cross";
-constexpr const char* kDiamondHeadName = "Diamond";
-}  // namespace
 
 bool TReader::OnNote(const TQSTag& tag, int parent) {
   if (parent != mx::Measure || !at_.Measure) return false;
@@ -37,24 +29,27 @@ bool TReader::OnCue(const TQSTag&, int parent) {
 }
 
 // The heads the score can draw: the slash, and on a percussion note as
-// entries of the drum instrument table the cross and the diamond. They only
-// draw: the key a note plays stays its instrument's (the harmonic head
-// would sound an octave up). Other kinds stay normal.
+// entries of the drum instrument table the cross, the diamond, the open
+// diamond and a normal head filled otherwise than its value fills it (a
+// head that does not say is filled as its value). They only draw: the key
+// a note plays stays its instrument's (the harmonic head would sound an
+// octave up). Other kinds stay normal.
 bool TReader::OnNotehead(const TQSTag& tag, int parent) {
   if (parent != Note || !notes_.Note || tag.IsAttribute) return false;
-  const std::string kind = Trim(tag.Text);
   uint8_t& style = notes_.Note->Fields.HeadStyle;
-  auto drumHead = [&](const char* name, uint8_t glyph) {
-    const int drum = score_.AddDrumInstrument(name, 0, 0, glyph, 0, score_.MusicFontName, 100, 0);
-    if (drum >= 0 && drum + headstyle::FirstDrum < headstyle::NormalToo)
-      style = static_cast<uint8_t>(drum + headstyle::FirstDrum);
-  };
-  if (SameText(kind, "slash"))
+  if (SameText(Trim(tag.Text), "slash")) {
     style = headstyle::Slash;
-  else if (SameText(kind, "x") && notes_.Unpitched)
-    drumHead(kCrossHeadName, glyphs::NoteheadXBlack);
-  else if (SameText(kind, "diamond") && notes_.Unpitched)
-    drumHead(kDiamondHeadName, glyphs::NoteheadDiamondBlack);
+    return false;
+  }
+  if (!notes_.Unpitched) return false;
+  const bool byValue = FilledByValue(notes_.Note->Fields.Length ? notes_.Note->Fields.Length : kTicksQuarter);
+  const std::string_view* filled = AttributeOf(index_, mx::Filled);
+  const bool isFilled = filled ? SameText(Trim(*filled), "yes") : byValue;
+  const TMusicXmlNotehead* head = MusicXmlNoteheadOf(tag.Text, isFilled);
+  if (!head || (SameText(head->Name, "normal") && isFilled == byValue)) return false;
+  const int drum = score_.AddDrumInstrument(head->DrumName, 0, 0, head->Glyph, 0, score_.MusicFontName, 100, 0);
+  if (drum >= 0 && drum + headstyle::FirstDrum < headstyle::NormalToo)
+    style = static_cast<uint8_t>(drum + headstyle::FirstDrum);
   return false;
 }
 

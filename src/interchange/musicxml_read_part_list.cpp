@@ -416,8 +416,17 @@ bool TReader::OnMidiInstrument(const TQSTag& tag, int parent) {
 bool TReader::OnMidiChannel(const TQSTag& tag, int parent) {
   const std::string_view text = tag.Text;
   if (parent == MidiInstrument && at_.Part) {
-    at_.Part->SetChannel(uint8_t(std::clamp(NumberOf(text, 1), 1, 16) - 1));
-    partList_.ChannelGiven.push_back(at_.Part);
+    // A part plays on its first instrument's channel; where that is the
+    // percussion channel, on that of a later one that is not (its drums
+    // take the percussion channel by their staff).
+    const auto channel = uint8_t(std::clamp(NumberOf(text, 1), 1, 16) - 1);
+    auto& given = partList_.ChannelGiven;
+    if (std::find(given.begin(), given.end(), at_.Part) == given.end()) {
+      at_.Part->SetChannel(channel);
+      given.push_back(at_.Part);
+    } else if (at_.Part->Channel() == kDrumChannel && channel != kDrumChannel) {
+      at_.Part->SetChannel(channel);
+    }
   }
   return false;
 }

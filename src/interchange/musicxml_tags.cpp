@@ -11,7 +11,9 @@
 #include "base/text.h"
 #include "interchange/musicxml.h"
 #include "score/chordcode.h"
+#include "platform/musicglyphs.h"
 #include "score/clefs.h"
+#include "score/units.h"
 
 namespace qs {
 
@@ -232,6 +234,29 @@ uint8_t ClefKindOfMusicXml(std::string_view sign, int line, int octave) {
   return best ? best->Kind : clef::Treble;
 }
 
+const std::array<TMusicXmlNotehead, 5> MusicXmlNoteheads = {{
+    {glyphs::NoteheadXBlack, "x", -1, "Cross"},
+    {glyphs::NoteheadDiamondBlack, "diamond", 1, "Diamond"},
+    {glyphs::NoteheadDiamondHalf, "diamond", 0, "Open diamond"},
+    {glyphs::NoteheadBlack, "normal", 1, "Normal"},
+    {glyphs::NoteheadHalf, "normal", 0, "Open head"},
+}};
+
+const TMusicXmlNotehead* MusicXmlNoteheadOfGlyph(uint8_t glyph) {
+  for (const TMusicXmlNotehead& h : MusicXmlNoteheads)
+    if (h.Glyph == glyph) return &h;
+  return nullptr;
+}
+
+const TMusicXmlNotehead* MusicXmlNoteheadOf(std::string_view name, bool filled) {
+  const std::string n = Trim(name);
+  for (const TMusicXmlNotehead& h : MusicXmlNoteheads)
+    if (SameText(n, h.Name) && (h.Filled < 0 || h.Filled == (filled ? 1 : 0))) return &h;
+  return nullptr;
+}
+
+bool FilledByValue(int length) { return length < kTicksHalf; }
+
 namespace {
 
 constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "sffz", "pppp", "ppppp", "pppppp",
@@ -254,7 +279,7 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "frame-note", "barre", "show-number", "tuplet-actual", "tuplet-normal",
                                        "tuplet-number", "tuplet-type", "width", "inverted-turn",
                                        "accidental-mark", "long", "system-layout", "system-distance",
-                                       "top-system-distance"};
+                                       "top-system-distance", "filled"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 int CompareNoCase(std::string_view a, std::string_view b) {

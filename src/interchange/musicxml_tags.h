@@ -81,6 +81,25 @@ const TMusicXmlClef& MusicXmlClefOf(int kind);
 // among them).
 uint8_t ClefKindOfMusicXml(std::string_view sign, int line, int octave);
 
+// How the drum heads of the music font are written: the head's glyph, the
+// file's notehead and whether it is filled (-1: said by the name alone),
+// and the name of the drum instrument a file's head becomes. A normal head
+// filled as its note value fills it is the standard head.
+struct TMusicXmlNotehead {
+  uint8_t Glyph;
+  const char* Name;
+  int Filled;
+  const char* DrumName;
+};
+extern const std::array<TMusicXmlNotehead, 5> MusicXmlNoteheads;
+// The row of a glyph; nullptr for a head the file has no name for.
+const TMusicXmlNotehead* MusicXmlNoteheadOfGlyph(uint8_t glyph);
+// The row of a file's notehead (any case) filled or not; nullptr when none.
+const TMusicXmlNotehead* MusicXmlNoteheadOf(std::string_view name, bool filled);
+// Whether the standard head of a written length in ticks is filled (as
+// the file takes a head that does not say).
+bool FilledByValue(int length);
+
 // Element codes: the entry of the name minus 29.
 namespace mx {
 enum : int {
@@ -109,7 +128,7 @@ enum : int {
   Bracket, LineEnd, Offset, MeasureStyle, MultipleRest, GroupBarline, Parentheses, UseSymbols,
   PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText, Frame, FrameStrings, FrameFrets,
   FirstFret, FrameNote, Barre, ShowNumber, TupletActual, TupletNormal, TupletNumber, TupletType, Width,
-  InvertedTurn, AccidentalMark, Long, SystemLayout, SystemDistance, TopSystemDistance,
+  InvertedTurn, AccidentalMark, Long, SystemLayout, SystemDistance, TopSystemDistance, Filled,
   Count
 };
 }  // namespace mx

@@ -515,7 +515,7 @@ void PlaceTie(TPlacement& p, TQSCalcItem& e) {
   if (carried) e.Param2 = e.Next->Param2;
   TQSLiga::TFields& f = tie->Fields;
   const bool unset = f.CurveStartDX == 0 && f.CurveStartDY == 0 && f.CurveEndDX == 0 && f.CurveEndDY == 0;
-  if (unset || (!carried && LayoutChoosesCurve(*tie))) {
+  if (unset || (!carried && tie->LayoutChoosesCurve())) {
     const int segments = std::clamp(length / 400, 4, 10);
     const int dx = length / segments, dy = (b2.Bottom - b2.Top) / segments;
     const double angle = (tie->IsBelow() ? -20.0 : 20.0) * std::numbers::pi / 180.0;
@@ -525,7 +525,7 @@ void PlaceTie(TPlacement& p, TQSCalcItem& e) {
     f.CurveEndDX = static_cast<int16_t>(Round(-(dx * cs - dy * sn)));
     f.CurveEndDY = static_cast<int16_t>(Round(-(dx * sn + dy * cs)));
     e.Param2 = static_cast<int16_t>(std::clamp(length, -32768, 32767));
-    RememberLayoutCurve(*tie);
+    tie->RememberLayoutCurve();
   }
   // The box holds the end points and the control points.
   const TPoint start{b2.Left, b2.Top}, end{b2.Right, b2.Bottom};

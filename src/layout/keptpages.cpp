@@ -124,6 +124,21 @@ void NoteHeads(const TQSItemList& items, std::vector<std::pair<TQSNote*, TQSCalc
   }
 }
 
+// Where the marks keep clear of the music, a page that a page of few
+// systems follows, up to a page break of the piece's own or the music's
+// end, may be set closer to take them (see SqueezePageBefore): the page
+// before the kept ones must be laid out as a whole pass would, closer or
+// not, which only the page after it decides. A page that ended at a break
+// of its own, or one that a page filled to its end follows, is never set
+// closer.
+bool MayBeSetCloser(const TLayoutContext& c, const TQSCalcPage& next) {
+  if (!c.Score.MarksClearOfTheMusic || !c.PagePlans || !c.Piece) return false;
+  const auto plan = c.PagePlans->find(c.PageIndex);
+  if (plan == c.PagePlans->end() || !plan->second.Overflowed) return false;
+  const TQSColumn* last = c.Piece->GetColumn(next.NextMeasure - 1);
+  return next.PieceEnded || (last && last->Fields.PageBreak > 0);
+}
+
 bool SameStep(const TQSCalcVisit& a, const TQSCalcVisit& b) {
   return a.Measure == b.Measure && a.StartTick == b.StartTick && a.EndTick == b.EndTick &&
          a.JumpState == b.JumpState && a.Volta == b.Volta && a.CodaFlag == b.CodaFlag && a.Skip == b.Skip;
@@ -147,7 +162,7 @@ TKeptPages::TKeptPages(TQSScore& score, int fromPage, bool partView) : score_(sc
   const TQSScore::TEditedMeasures edit = score.EditedMeasures;
   TQSPiece* piece = score.GetPiece(edit.Piece);
   pages_ = score.LaidOutPages;
-  if (!piece || partView || score.MarksClearOfTheMusic || fromPage >= pages_ - 1) return;
+  if (!piece || partView || fromPage >= pages_ - 1) return;
   if (!StraightPlayOrder(*piece)) return;
   piece_ = edit.Piece;
   lastEdited_ = edit.LastMeasure;
@@ -188,6 +203,11 @@ bool TKeptPages::StaysAfter(const TLayoutContext& c) const {
   const TQSCalcMeasure* last = SlotOfMeasure(*c.Piece, p.NextMeasure - 1);
   // Ties over the page turn are compared as the next page reads them.
   if (!last) return false;
+  // The next page is kept only as the pass before left it: a round that
+  // went on to it and started again from an earlier page (to set that one
+  // closer) has laid it out anew.
+  const TQSCalcPage* next = c.Score.LayoutPages.At(c.PageIndex + 1);
+  if (!next || furthest_ > c.PageIndex || MayBeSetCloser(c, *next)) return false;
   if (c.Piece->FirstRow != firstRow_ || EndOf(p, *last) != ends_[static_cast<size_t>(index)].second) return false;
   // The visits so far are those before the pass, one per measure.
   const int visits = c.Piece->VisitCount;

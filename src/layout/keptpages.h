@@ -6,6 +6,7 @@
 // same: the pass stops there, and the records of the later pages, the
 // layout links of their items and the play order are taken back as the
 // pass before left them.
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -23,10 +24,13 @@ class TKeptPages {
  public:
   // Takes what the pages from fromPage on ended with before the pass;
   // inactive unless the score tells of the edit and the pass can stop
-  // early (not in part view, not where pages are set closer afterwards).
+  // early (not in part view).
   TKeptPages(TQSScore& score, int fromPage, bool partView);
 
   bool Active() const { return active_; }
+  // The pass begins laying out a page (in any of its rounds): its records
+  // are no longer those of the pass before.
+  void PageBegins(int page) { furthest_ = std::max(furthest_, page); }
   // The element an item's layout link led to before the pass took it off
   // the pages it lays out again.
   void NoteLink(TQSItem* item, TQSCalcItem* head);
@@ -83,6 +87,7 @@ class TKeptPages {
   int pages_ = 0;  // laid out before the pass
   int piece_ = -1;
   int keptAfter_ = -1;
+  int furthest_ = -1;  // the last page the pass began
   int lastEdited_ = -1;
   // Per page from fromPage_ on: whether the pages after it may be kept,
   // and how it ended.

@@ -1013,6 +1013,7 @@ void LayoutPages(TLayoutContext& c) {
   TQSScore& score = c.Score;
   while ((ValidPiece(c) || score.LaidOutPages < PagesWanted(c)) && score.LaidOutPages < kMaxPages) {
     c.PageIndex = score.LaidOutPages;
+    if (c.Kept) c.Kept->PageBegins(c.PageIndex);
     TQSCalcPage* page = score.LayoutPages.Need(static_cast<size_t>(c.PageIndex));
     c.Page = page;
     page->PageIndex = static_cast<uint16_t>(c.PageIndex);

@@ -18,21 +18,6 @@
 
 namespace qs {
 
-void RememberLayoutCurve(TQSLiga& tie) {
-  const TQSLiga::TFields& f = tie.Fields;
-  tie.LayoutCurve[0] = f.CurveStartDX;
-  tie.LayoutCurve[1] = f.CurveStartDY;
-  tie.LayoutCurve[2] = f.CurveEndDX;
-  tie.LayoutCurve[3] = f.CurveEndDY;
-}
-
-bool LayoutChoosesCurve(const TQSLiga& tie) {
-  const TQSLiga::TFields& f = tie.Fields;
-  if ((f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) == 0) return true;
-  return f.CurveStartDX == tie.LayoutCurve[0] && f.CurveStartDY == tie.LayoutCurve[1] &&
-         f.CurveEndDX == tie.LayoutCurve[2] && f.CurveEndDY == tie.LayoutCurve[3];
-}
-
 namespace {
 
 bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
@@ -202,7 +187,7 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system) {
       const int type = e->Item ? e->Item->ItemType : -1;
       if (type == kind::Liga && e->ElementType == element::Item) {
         auto* tie = static_cast<TQSLiga*>(e->Item);
-        if (!tie->EndFromStart() && !tie->IsSlur() && !tie->IsSlide() && LayoutChoosesCurve(*tie)) slurs.push_back(e);
+        if (!tie->EndFromStart() && !tie->IsSlur() && !tie->IsSlide() && tie->LayoutChoosesCurve()) slurs.push_back(e);
       } else if (HasBox(e->Box) && IsObstacle(*e) && type != kind::Lyric && type != kind::Chord && type != kind::Clef &&
                  type != kind::Key && type != kind::Meter) {
         obstacles.push_back(e);
@@ -297,7 +282,7 @@ void StoreSlurArc(const TLayoutContext& c, TQSCalcItem& e, const std::array<TPoi
   f.CurveStartDY = offset(pts[1].Y - pts[0].Y);
   f.CurveEndDX = offset(pts[2].X - pts[3].X);
   f.CurveEndDY = offset(pts[2].Y - pts[3].Y);
-  RememberLayoutCurve(*tie);
+  tie->RememberLayoutCurve();
   e.Param2 = static_cast<int16_t>(std::min(length, 32767));
   e.Box2 = {pts[0].X, pts[0].Y, pts[3].X, pts[3].Y};
   // The box holds the drawn arc.

@@ -85,11 +85,15 @@ TSound VoiceSound(const TQSVoice* voice, const TQSPart* part) {
   return s;
 }
 
-int DrumKey(const TQSScore& score, const TQSNote& note) {
+const TQSDrumMapEntry* DrumEntryOf(const TQSScore& score, const TQSNote& note) {
   const int count = score.DrumInstrumentCount();
   const int drum = note.Fields.HeadStyle - headstyle::FirstDrum;
   const int head = drum >= 0 && drum < count ? drum : 255;
-  const TQSDrumMapEntry* entry = score.SoundingDrumEntry(NaturalKey(note.Fields.Pitch), head);
+  return score.SoundingDrumEntry(NaturalKey(note.Fields.Pitch), head);
+}
+
+int DrumKey(const TQSScore& score, const TQSNote& note) {
+  const TQSDrumMapEntry* entry = DrumEntryOf(score, note);
   return entry ? entry->Key : note.SoundingKey;
 }
 

@@ -11,6 +11,7 @@ class TQSPart;
 class TQSStaff;
 class TQSNote;
 class TQSVoice;
+struct TQSDrumMapEntry;
 
 // The key of a pitch byte without any alteration: 12 x octave + the
 // semitone of its step (steps beyond B count as B).
@@ -44,12 +45,14 @@ struct TSound {
 TSound VoiceSound(const TQSVoice* voice, const TQSPart* part);
 // The percussion channel.
 constexpr uint8_t kDrumChannel = 9;
-// The key a note sounds on a percussion staff: the drum map's entry for
-// the written key of its staff position (its step and octave, whatever
-// the key signature or a transposition make of it) and its head style's
-// drum head (styles below 5 or beyond the table take the entry without a
-// head; a head drawn as the standard one takes the standard head's entry
-// when it has none of its own); its sounding key when the map has none.
+// The drum map entry a note on a percussion staff sounds: the one for the
+// written key of its staff position (its step and octave, whatever the
+// key signature or a transposition make of it) and its head style's drum
+// head (styles below 5 or beyond the table take the entry without a head;
+// a head without an entry of its own there takes the standard head's);
+// nullptr when the map has none there.
+const TQSDrumMapEntry* DrumEntryOf(const TQSScore& score, const TQSNote& note);
+// The key of that entry; the note's sounding key when there is none.
 int DrumKey(const TQSScore& score, const TQSNote& note);
 
 // The key a tablature note with a fret (stored fret above 0) sounds: its

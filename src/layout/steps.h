@@ -199,12 +199,6 @@ std::vector<TRect> ArcPieces(const TLayoutContext& c, const TQSCalcItem& e);
 // A slur from a note of one staff to a note of another, which stands
 // between them.
 bool JoinsStaves(const TQSCalcItem& e);
-// Notes the curve of a tie or slur as the layout's own choice.
-void RememberLayoutCurve(TQSLiga& tie);
-// Whether the curve of a tie or slur is the layout's to choose: none set
-// yet, or the one a pass chose before (which every pass chooses anew, so
-// that a pass does not build on the one before it).
-bool LayoutChoosesCurve(const TQSLiga& tie);
 // The marks that stand above or below their staff by themselves and may
 // move further away from it (kinds).
 bool IsMovableMark(int type);

@@ -344,6 +344,20 @@ TQSLiga::TQSLiga(TQSItemOwner* owner) : TQSItem(owner) { ItemType = kind::Liga; 
 
 void TQSLiga::Assign(const TQSItem& source) { AssignBlock(*this, source); }
 
+void TQSLiga::RememberLayoutCurve() {
+  LayoutCurve[0] = Fields.CurveStartDX;
+  LayoutCurve[1] = Fields.CurveStartDY;
+  LayoutCurve[2] = Fields.CurveEndDX;
+  LayoutCurve[3] = Fields.CurveEndDY;
+}
+
+bool TQSLiga::LayoutChoosesCurve() const {
+  const TFields& f = Fields;
+  if ((f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) == 0) return true;
+  return f.CurveStartDX == LayoutCurve[0] && f.CurveStartDY == LayoutCurve[1] && f.CurveEndDX == LayoutCurve[2] &&
+         f.CurveEndDY == LayoutCurve[3];
+}
+
 void TQSLiga::LoadFromStream(TStream& s) { ReadBlockRecord(s, Fields, BlockSurplus); }
 void TQSLiga::SaveToStream(TStream& s) const { WriteBlockRecord(s, 1, Fields, BlockSurplus); }
 

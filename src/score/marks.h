@@ -321,6 +321,12 @@ class TQSLiga : public TQSItem {
   // The control offsets (start dx, dy, end dx, dy) the layout last chose
   // itself: a curve still holding them was not shaped by the user.
   int16_t LayoutCurve[4] = {0, 0, 0, 0};
+  // Notes the curve as the layout's own choice.
+  void RememberLayoutCurve();
+  // Whether the curve is the layout's to choose: none set yet, or the one a
+  // pass chose before (which every pass chooses anew, so that a pass does
+  // not build on the one before it).
+  bool LayoutChoosesCurve() const;
 
   bool IsBelow() const { return Fields.Flags & kBelow; }
   bool IsSlur() const { return Fields.Flags & kSlur; }

@@ -148,6 +148,12 @@ int TQSPiece::MeasurePage(int measureIndex) const {
   return slot && slot->System ? slot->System->Page : -1;
 }
 
+int TQSPiece::FirstMeasureOfBreakRun(int measureIndex) const {
+  for (int m = std::min(measureIndex, ColumnCount()) - 1; m >= 0; --m)
+    if (columns_[static_cast<size_t>(m)]->Fields.PageBreak > 0) return m + 1;
+  return 0;
+}
+
 TQSPart* TQSPiece::AddPart() {
   auto* part = new TQSPart(this);
   score_->RecalculatePiece(Index);

@@ -128,6 +128,11 @@ class TQSPiece : public TObject {
   // The layout page that holds measure number measureIndex; -1 when the
   // layout has not placed it.
   int MeasurePage(int measureIndex) const;
+  // The first measure after the last page break of the piece's own before
+  // measure measureIndex (0 when none): the layout sets the systems and
+  // pages between two breaks together, so a break changed at measureIndex
+  // changes the layout from there on.
+  int FirstMeasureOfBreakRun(int measureIndex) const;
 
   // Tempo in quarter notes per minute; a stored 0 or less reads as the
   // fallback tempo.

@@ -588,13 +588,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // `head` (255 = none), and the entry of a played key; nullptr when none.
   const TQSDrumMapEntry* DrumEntryByPitch(int pitch, int head) const;
   const TQSDrumMapEntry* DrumEntryByKey(int key) const;
-  // Whether drum instrument head draws the standard black head in the
-  // music font (a style such as "Normal (drums)").
-  bool DrawsStandardHead(int head) const;
   // The entry a drum note of head sounds at written key pitch: its own
-  // head's, else, for a head drawn as the standard one, the standard
-  // head's (a musician sees no difference between the two); nullptr when
-  // neither is mapped.
+  // head's, else the standard head's at that place (the drum the staff
+  // has there, rather than a melodic key on the percussion channel);
+  // nullptr when neither is mapped.
   const TQSDrumMapEntry* SoundingDrumEntry(int pitch, int head) const;
   // A note about to be sounded at the cursor on a percussion staff: channel
   // 9 and the mapped key. Changes nothing elsewhere.

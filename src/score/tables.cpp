@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/strings.h"
-#include "platform/musicglyphs.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -133,15 +132,9 @@ const TQSDrumMapEntry* TQSScore::DrumEntryByPitch(int pitch, int head) const {
   return &DrumMap[static_cast<size_t>(slot[h])];
 }
 
-bool TQSScore::DrawsStandardHead(int head) const {
-  if (head < 0 || static_cast<size_t>(head) >= DrumInstruments.size()) return false;
-  const TQSDrumInstrument& drum = DrumInstruments[static_cast<size_t>(head)];
-  return drum.GlyphByte == glyphs::NoteheadBlack && SameText(drum.FontName, MusicFontName);
-}
-
 const TQSDrumMapEntry* TQSScore::SoundingDrumEntry(int pitch, int head) const {
   if (const TQSDrumMapEntry* own = DrumEntryByPitch(pitch, head)) return own;
-  return DrawsStandardHead(head) ? DrumEntryByPitch(pitch, 255) : nullptr;
+  return DrumEntryByPitch(pitch, 255);
 }
 
 const TQSDrumMapEntry* TQSScore::DrumEntryByKey(int key) const {
@@ -183,7 +176,7 @@ void TQSScore::MapDrumNote(int head, int& channel, int& pitch) {
   const int clefType = mark ? mark->Fields.Kind : 0;
   if (clefType != 14 && clefType != 15) return;
   channel = 9;
-  if (const TQSDrumMapEntry* e = DrumEntryByPitch(pitch, head)) pitch = e->Key;
+  if (const TQSDrumMapEntry* e = SoundingDrumEntry(pitch, head)) pitch = e->Key;
 }
 
 // ---------------------------------------------------------------- file encoding

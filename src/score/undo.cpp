@@ -139,6 +139,43 @@ void WriteMeasures(TStream& s, TQSPart& part) {
   for (TQSMeasure* m : part.MeasureList()) m->SaveToStream(s);
 }
 
+// Every tie and slur of the items, those the items hold included, in order.
+template <class F>
+void EachLiga(const TQSItemList& items, F& f) {
+  for (int i = 0; i < items.Count(); ++i) {
+    TQSItem* item = items.Get(i);
+    if (item->ItemType == kind::Liga) f(static_cast<TQSLiga&>(*item));
+    else if (auto* holder = dynamic_cast<TQSItemHolder*>(item)) EachLiga(holder->Items, f);
+  }
+}
+
+std::vector<TQSMeasure*> MeasuresOf(TQSMeasure& measure) { return {&measure}; }
+std::vector<TQSMeasure*> MeasuresOf(TQSPart& part) { return part.MeasureList(); }
+std::vector<TQSMeasure*> MeasuresOf(TQSStaff& staff) { return MeasuresOf(*staff.Part()); }
+std::vector<TQSMeasure*> MeasuresOf(TQSVoice& voice) { return MeasuresOf(*voice.Staff()); }
+std::vector<TQSMeasure*> MeasuresOf(TQSPiece& piece) {
+  std::vector<TQSMeasure*> all;
+  for (TQSPart* part : piece.PartList()) all.insert(all.end(), part->MeasureList().begin(), part->MeasureList().end());
+  return all;
+}
+
+// After an object's record: the places, among the ties and slurs of its
+// measures, of those whose curve the layout chose. A measure's record does
+// not tell, and a curve read back without it would stay as it is at every
+// later pass, as one the user shaped.
+template <class Object>
+void WriteLayoutCurves(TStream& s, Object& object) {
+  std::vector<int32_t> chosen;
+  int32_t at = 0;
+  auto note = [&](TQSLiga& liga) {
+    if (liga.LayoutChoosesCurve()) chosen.push_back(at);
+    ++at;
+  };
+  for (TQSMeasure* m : MeasuresOf(object)) EachLiga(m->Items, note);
+  s.WriteI32(static_cast<int32_t>(chosen.size()));
+  for (int32_t place : chosen) s.WriteI32(place);
+}
+
 }  // namespace
 
 bool IsTextKind(uint8_t k) {
@@ -178,7 +215,9 @@ TQSCursorPosition ObjectCursor(TQSScore& score, int piece, int part, int staff, 
 void Piece(TQSScore& score, TQSUndoRecord* record, TQSPiece& piece, bool withBody) {
   if (!Ready(score, record)) return;
   Tagged(score, record, undotag::Piece, ObjectCursor(score, piece.Index, -1, -1, -1), [&](TStream& s) {
-    if (withBody) piece.SaveToStream(s);
+    if (!withBody) return;
+    piece.SaveToStream(s);
+    WriteLayoutCurves(s, piece);
   });
 }
 
@@ -186,7 +225,9 @@ void Part(TQSScore& score, TQSUndoRecord* record, TQSPart& part, bool withBody) 
   if (!Ready(score, record)) return;
   Tagged(score, record, undotag::Part, ObjectCursor(score, part.Piece()->Index, part.Index, -1, -1),
          [&](TStream& s) {
-           if (withBody) part.SaveToStream(s);
+           if (!withBody) return;
+           part.SaveToStream(s);
+           WriteLayoutCurves(s, part);
          });
 }
 
@@ -198,6 +239,7 @@ void Staff(TQSScore& score, TQSUndoRecord* record, TQSStaff& staff, bool withBod
            if (!withBody) return;
            staff.SaveToStream(s);
            WriteMeasures(s, *staff.Part());
+           WriteLayoutCurves(s, staff);
          });
 }
 
@@ -210,6 +252,7 @@ void Voice(TQSScore& score, TQSUndoRecord* record, TQSVoice& voice, bool withBod
            if (!withBody) return;
            voice.SaveToStream(s);
            WriteMeasures(s, *voice.Staff()->Part());
+           WriteLayoutCurves(s, voice);
          });
 }
 
@@ -220,7 +263,9 @@ void Measure(TQSScore& score, TQSUndoRecord* record, TQSMeasure& measure, int in
   cursor.Part = measure.Part()->Index;
   cursor.Measure = index >= 0 ? index : measure.Index;
   Tagged(score, record, undotag::Measure, cursor, [&](TStream& s) {
-    if (withBody) measure.SaveToStream(s);
+    if (!withBody) return;
+    measure.SaveToStream(s);
+    WriteLayoutCurves(s, measure);
   });
 }
 
@@ -284,6 +329,30 @@ void Properties(TQSScore& score, TQSUndoRecord* record, TQSVoice& voice) {
            for (uint8_t v : {voice.Fields.Instrument, voice.Fields.Channel, voice.Fields.Mute}) s.WriteU8(v);
          });
 }
+
+template <class Object>
+void ReadLayoutCurves(TStream& s, Object& object) {
+  if (s.Remaining() < 4) return;
+  const int64_t count = s.ReadI32();
+  if (count < 0 || count > s.Remaining() / 4) return;
+  std::vector<int32_t> chosen(static_cast<size_t>(count));
+  for (int32_t& place : chosen) place = s.ReadI32();
+  size_t next = 0;
+  int32_t at = 0;
+  auto mark = [&](TQSLiga& liga) {
+    if (next < chosen.size() && chosen[next] == at) {
+      liga.RememberLayoutCurve();
+      ++next;
+    }
+    ++at;
+  };
+  for (TQSMeasure* m : MeasuresOf(object)) EachLiga(m->Items, mark);
+}
+template void ReadLayoutCurves(TStream&, TQSPiece&);
+template void ReadLayoutCurves(TStream&, TQSPart&);
+template void ReadLayoutCurves(TStream&, TQSStaff&);
+template void ReadLayoutCurves(TStream&, TQSVoice&);
+template void ReadLayoutCurves(TStream&, TQSMeasure&);
 
 // The bodies are read in full before anything is changed, so that a short
 // entry leaves the object as it was.

@@ -23,6 +23,11 @@ void Voice(TQSScore& score, TQSUndoRecord* record, TQSVoice& voice, bool withBod
 void Measure(TQSScore& score, TQSUndoRecord* record, TQSMeasure& measure, int index, bool withBody);
 void Column(TQSScore& score, TQSUndoRecord* record, TQSColumn& column, int index, bool withBody);
 void Item(TQSScore& score, TQSUndoRecord* record, TQSItem& item);
+// After the record of an object with its body: which of the ties and slurs
+// of its measures (a staff's or voice's: its part's) have the curve the
+// layout chose, so that the layout goes on choosing it.
+template <class Object>
+void ReadLayoutCurves(TStream& s, Object& object);
 // The own properties of a piece, part, staff or voice (not what it holds),
 // under the cursor that names the object; a record of PropertiesChanged
 // reads them back into it.

@@ -127,6 +127,10 @@ class TUndoReplay {
   int FromPage() const { return fromPage_ == kNoPage ? 0 : fromPage_; }
   // The step brought a syllable or an instrument name back empty.
   bool LeftAnEmptyName() const { return leftEmpty_; }
+  // When the replay put back only the contents of existing measures of one
+  // piece: that piece and the last of those measures, so that the layout
+  // may keep the pages after them. Piece -1 after any other change.
+  TQSScore::TEditedMeasures EditedMeasures() const { return onlyMeasures_ ? edited_ : TQSScore::TEditedMeasures{}; }
 
  private:
   bool leftEmpty_ = false;
@@ -193,7 +197,24 @@ class TUndoReplay {
   // Notes a change of measure number index of the piece (or of anything
   // else when the piece is nullptr).
   void Touch(const TQSPiece* piece, int index);
+  // Notes an entry that replaces the contents of the measure at the
+  // cursor; false ends the run of such entries (anything else changed).
+  void NoteMeasureEntry(bool measure);
+  bool onlyMeasures_ = true;
+  TQSScore::TEditedMeasures edited_;
 };
+
+void TUndoReplay::NoteMeasureEntry(bool measure) {
+  const TQSCursorPosition& c = view_.CursorPosition;
+  const TQSPiece* piece = score_.GetPiece(c.Piece);
+  const TQSPart* part = piece ? piece->GetPart(c.Part) : nullptr;
+  // A measure the entry would have to make is a change of the structure.
+  measure = measure && part && part->GetMeasure(c.Measure) && (edited_.Piece < 0 || edited_.Piece == c.Piece);
+  onlyMeasures_ = onlyMeasures_ && measure;
+  if (!onlyMeasures_) return;
+  edited_.Piece = c.Piece;
+  edited_.LastMeasure = std::max(edited_.LastMeasure, c.Measure);
+}
 
 void TUndoReplay::Touch(const TQSPiece* piece, int index) {
   int page = piece ? piece->MeasurePage(index) : 0;
@@ -285,6 +306,7 @@ bool TUndoReplay::Run(TQSUndoRecord* mirror) {
   mirror_ = mirror;
   if (record_.Structure) {
     const std::vector<uint8_t>& bytes = record_.Structure->Bytes();
+    if (!structure_.empty()) onlyMeasures_ = false;
     for (const TEntry& entry : structure_) {
       TMemoryStream e = EntryStream(bytes, entry);
       ReplayStructure(e);
@@ -401,9 +423,11 @@ bool TUndoReplay::ReplayTagged(TStream& e) {
   const uint8_t style = e.ReadU8();
   TQSCursorPosition& c = view_.CursorPosition;
   for (int32_t* v : {&c.Page, &c.Piece, &c.Part, &c.Measure, &c.Staff, &c.Voice, &c.Tick}) *v = e.ReadI32();
+  const TQSViewStyle viewStyle = score_.ViewStyle;
   if (style <= static_cast<uint8_t>(TQSViewStyle::vsPart)) score_.ViewStyle = static_cast<TQSViewStyle>(style);
   // Entries of objects a command added carry no record.
   const bool hasBody = e.Position() < e.Size();
+  NoteMeasureEntry(tag == undotag::Measure && hasBody && score_.ViewStyle == viewStyle);
   if (tag == undotag::Column || tag == undotag::Measure) Touch(score_.GetPiece(c.Piece), c.Measure);
   else Touch(nullptr, 0);
   switch (tag) {
@@ -480,6 +504,7 @@ void TUndoReplay::ReplayMeasure(TStream& e) {
   if (before >= 0) undoentry::Measure(score_, mirror_, *measure, before, true);
   measure->Clear();
   measure->LoadFromStream(e);
+  undoentry::ReadLayoutCurves(e, *measure);
 }
 
 void TUndoReplay::ReplayColumn(TStream& e) {
@@ -490,8 +515,11 @@ void TUndoReplay::ReplayColumn(TStream& e) {
   if (!column) return;
   const int before = IndexBeforeReplay(c.Piece, -1, column->Index);
   if (before >= 0) undoentry::Column(score_, mirror_, *column, before, true);
+  const TQSColumn::TFields was = column->Fields;
   column->Clear();
   column->LoadFromStream(e);
+  if (column->Fields.PageBreak != was.PageBreak || column->Fields.SystemBreak != was.SystemBreak)
+    if (const TQSPiece* piece = column->Piece()) Touch(piece, piece->FirstMeasureOfBreakRun(column->Index));
 }
 
 void TUndoReplay::ReadPartMeasures(TStream& e) {
@@ -518,6 +546,7 @@ bool TUndoReplay::ReplayObject(TStream& e, bool hasBody, uint8_t added, Parent* 
       child->LoadFromStream(e);
       // A staff or voice brings the measures of its part as they were.
       if constexpr (std::is_same_v<Child, TQSStaff> || std::is_same_v<Child, TQSVoice>) ReadPartMeasures(e);
+      undoentry::ReadLayoutCurves(e, *child);
       return true;
     }
     case TEffect::Remove:
@@ -612,6 +641,7 @@ bool TUndoReplay::ReplayObject(uint8_t tag, TStream& e, bool hasBody) {
 
 bool TUndoReplay::ReplayText(TStream& e) {
   Touch(nullptr, 0);
+  onlyMeasures_ = false;
   const uint8_t textKind = e.ReadU8();
   TQSItem* item = nullptr;
   if (textKind == kind::Text) {
@@ -651,8 +681,9 @@ bool TUndoReplay::ReplayText(TStream& e) {
 // ---------------------------------------------------------------- steps
 
 // Lays out from fromPage and repaints after a replayed record.
-void FinishStep(TQSScore& score, TQSWindowLink& view, int fromPage) {
-  score.Recalculate(fromPage, -1);
+void FinishStep(TQSScore& score, TQSWindowLink& view, int fromPage, TQSScore::TEditedMeasures edited) {
+  if (edited.Piece >= 0) score.RecalculateEdited(fromPage, edited.Piece, edited.LastMeasure);
+  else score.Recalculate(fromPage, -1);
   score.RefreshWindowsFrom(fromPage);
   view.ScrollToCursor();
   view.ShowCursor(true);
@@ -678,6 +709,7 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
     const TQSUndoRecord* record = list.back().get();
     bool goOn = true;
     int fromPage = 0;
+    TQSScore::TEditedMeasures edited;
     std::exception_ptr failure;
     view->ShowCursor(false);
     try {
@@ -686,6 +718,7 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
       TUndoReplay replay(score, *view, redo, *record);
       goOn = replay.Run(redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
       fromPage = replay.FromPage();
+      edited = replay.EditedMeasures();
       // An empty syllable or name is no text left behind, as when typing
       // ends on one: the step that made it goes with it.
       if (!redo && replay.LeftAnEmptyName() && step + 1 == count) ++count;
@@ -693,7 +726,7 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
       failure = std::current_exception();
     }
     try {
-      FinishStep(score, *view, fromPage);
+      FinishStep(score, *view, fromPage, failure ? TQSScore::TEditedMeasures{} : edited);
     } catch (...) {
       if (!failure) failure = std::current_exception();
     }

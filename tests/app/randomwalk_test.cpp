@@ -287,7 +287,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TQSWindow* view = View();
     if (!view) return;
     const uint16_t key = kKeys[size_t(Pick(int(kKeys.size())))];
-    const TShiftState shift = Pick(4) == 0 ? ssShift : Pick(8) == 0 ? ssCtrl : 0;
+    TShiftState shift = Pick(4) == 0 ? ssShift : Pick(8) == 0 ? ssCtrl : 0;
+    // The keys of the commands left alone (Ctrl+E ends the program) are
+    // typed without their shift.
+    for (const TCommand& c : CommandTable())
+      if (c.ShortCut == ShortCut(key, shift) && kNotWalked.count(c.Name)) shift = 0;
     Log("key " + std::to_string(key) + (shift == ssShift ? " with Shift" : shift == ssCtrl ? " with Ctrl" : ""));
     view->SetFocus();
     td::PressKey(*view, key, shift);
@@ -355,9 +359,12 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       if (main_->Document(i) == doc) return true;
     return false;
   }
-  // After every step: the stretch follows the undo depth down.
+  // After every step: the stretch follows the undo depth down. A stretch
+  // whose document was closed ends at once: a document opened later may be
+  // given the same address.
   void Follow() {
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->Score().SetMaxUndo(10000);
+    if (stretch_.Doc && !Known(stretch_.Doc)) stretch_ = {};
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc) return;
     if (stretch_.Doc != doc || !Known(stretch_.Doc) || doc->Score().UndoCount() < stretch_.Depth) {

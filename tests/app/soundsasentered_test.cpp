@@ -23,14 +23,20 @@
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
+#include "interchange/musicxml_tags.h"
+#include "layout/layout.h"
+#include "layout/sounding.h"
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
+#include "platform/musicglyphs.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
+#include "score/headstyles.h"
 #include "score/marks.h"
 #include "score/measure.h"
+#include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "uikit/charbutton.h"
@@ -126,6 +132,37 @@ class SoundsAsEntered : public test::TMainWindowTest {
       if (item->ItemType == kind::Pedal) marks.push_back(static_cast<TQSMark*>(item));
     return marks;
   }
+  // A drum entered with a style, where it stands, what it sounds and how
+  // a MusicXML file shows it.
+  struct TDrumCase {
+    const char* Style;  // nullptr: the standard head
+    int Steps;          // below the top line
+    int Key;            // the shipped map's
+    const char* Place = "";  // as the file displays it
+    const char* Head = "";   // the file's notehead and filled; "" none
+  };
+  // Case i entered with the drum note, the style picker's choice and an
+  // eighth at the start of measure i of the drum staff.
+  template <size_t N>
+  void EnterDrums(const TDrumCase (&cases)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+      Notes().DrumStyleChosen(cases[i].Style ? Style(cases[i].Style) : kStandardDrumHead);
+      if (!Notes().IsDown(TFNotes::bNote8)) td::Click(*Notes().Button(TFNotes::bNote8), 8, 8);
+      ASSERT_TRUE(Notes().IsDown(TFNotes::bDrumNote));
+      ASSERT_TRUE(Notes().IsDown(TFNotes::bNote8));
+      ClickStaff(static_cast<int>(i), kDrums, 0, cases[i].Steps);
+    }
+  }
+  static constexpr int kDrums = 4;  // the drum part of the rock band
+  // The first note of measure m of the drum part; nullptr when none.
+  static const TQSNote* Drum(const TQSPiece& piece, int m) {
+    const TQSPart* part = piece.GetPart(kDrums);
+    const TQSMeasure* measure = part ? part->GetMeasure(m) : nullptr;
+    if (measure)
+      for (TQSItem* item : measure->Items)
+        if (item->ItemType == kind::Note) return static_cast<const TQSNote*>(item);
+    return nullptr;
+  }
   std::vector<int> Keys() const {
     std::vector<int> keys;
     for (const test::TStruck& s : test::StruckKeys(doc_->Score())) keys.push_back(s.Key);
@@ -138,40 +175,107 @@ class SoundsAsEntered : public test::TMainWindowTest {
 // their places, and the composition properties' drum map, shown and taken
 // back, keeps them so.
 TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
-  NewFromTemplate("Rock band", 4, 8);
-  const int drums = 4;
-  struct TCase {
-    const char* Style;  // nullptr: the standard head
-    int Steps;          // below the top line
-    int Key;            // the shipped map's
-  };
-  const TCase cases[] = {
+  NewFromTemplate("Rock band", 4, 9);
+  const TDrumCase cases[] = {
       {"Cross", 0, 59},   // top line: ride cymbal 2
       {"Cross", -2, 42},  // first ledger line: closed hi-hat
       {"Open head", -2, 46},  // there too: open hi-hat
       {nullptr, 8, 36},   // bottom line: bass drum 1
       {nullptr, 7, 41},   // bottom space: low floor tom
       {nullptr, 3, 38},   // third space: acoustic snare, not a conga there
-      // The style that draws the standard head sounds the standard head's
-      // instruments where the map has none of its own.
+      // A style sounds the standard head's instrument where the map has
+      // none of its own.
       {"Normal", 8, 36},
       {"Normal", 3, 38},
+      {"Open diamond", 3, 38},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    // The style picker's choice, then the eighth.
-    Notes().DrumStyleChosen(cases[i].Style ? Style(cases[i].Style) : kStandardDrumHead);
-    if (!Notes().IsDown(TFNotes::bNote8)) td::Click(*Notes().Button(TFNotes::bNote8), 8, 8);
-    ASSERT_TRUE(Notes().IsDown(TFNotes::bDrumNote));
-    ASSERT_TRUE(Notes().IsDown(TFNotes::bNote8));
-    ClickStaff(static_cast<int>(i), drums, 0, cases[i].Steps);
-  }
+  EnterDrums(cases);
   std::vector<int> wanted;
-  for (const TCase& c : cases) wanted.push_back(c.Key);
+  for (const TDrumCase& c : cases) wanted.push_back(c.Key);
   EXPECT_EQ(Keys(), wanted);
   TFCompositionProperties properties(nullptr, nullptr);
   properties.SetScore(&doc_->Score());
   properties.Apply();
   EXPECT_EQ(Keys(), wanted);
+}
+
+// Drums entered through each style go to MusicXML as percussion: at their
+// places on the percussion staff, with their heads, each naming the drum
+// map's instrument it sounds on the percussion channel; read back, they
+// stand, look and sound as entered.
+TEST_F(SoundsAsEntered, DrumStylesGoToMusicXmlAsPercussion) {
+  NewFromTemplate("Rock band", 4, 8);
+  const TDrumCase cases[] = {
+      {"Cross", -2, 42, "A5", "x"},
+      {"Diamond", 0, 56, "F5", "diamond yes"},
+      {"Open diamond", -5, 81, "D6", "diamond no"},
+      {"Normal", 8, 36, "E4", ""},
+      {"Open head", -2, 46, "A5", "normal no"},
+      {nullptr, 3, 38, "C5", ""},
+  };
+  EnterDrums(cases);
+  TMemoryStream out;
+  ExportMusicXml(doc_->Score(), out);
+  const std::string text(out.Bytes().begin(), out.Bytes().end());
+
+  // The drum part's notes and instruments as the file gives them.
+  struct TDrum {
+    std::string Place, Head, Instrument;
+  };
+  std::vector<TDrum> written;
+  std::map<std::string, std::pair<int, int>> instruments;  // id: channel, unpitched
+  std::string element, part, instrument;
+  bool percussionClef = false;
+  const TQSTagList list = TokenizeMusicXml(text);
+  for (const TQSTag& t : list.Tags) {
+    const std::string name(t.Name()), value(t.Text);
+    if (!t.IsAttribute) element = name;
+    if (t.IsAttribute && name == "id" && element == "midi-instrument") instrument = value;
+    else if (t.IsAttribute && name == "id" && element == "part") part = value;
+    else if (name == "midi-channel") instruments[instrument].first = std::stoi(value);
+    else if (name == "midi-unpitched") instruments[instrument].second = std::stoi(value);
+    else if (part != "P5") continue;
+    else if (name == "sign") percussionClef = value == "percussion";
+    else if (name == "unpitched") written.emplace_back();
+    else if (written.empty()) continue;
+    else if (name == "display-step") written.back().Place = value;
+    else if (name == "display-octave") written.back().Place += value;
+    else if (name == "notehead" && !t.IsAttribute) written.back().Head = value;
+    else if (name == "filled") written.back().Head += " " + value;
+    else if (t.IsAttribute && name == "id" && element == "instrument") written.back().Instrument = value;
+  }
+  EXPECT_TRUE(percussionClef);
+  ASSERT_EQ(written.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Style ? cases[i].Style : "standard");
+    EXPECT_EQ(written[i].Place, cases[i].Place);
+    EXPECT_EQ(written[i].Head, cases[i].Head);
+    EXPECT_EQ(instruments[written[i].Instrument], std::make_pair(10, cases[i].Key + 1));
+  }
+
+  // Read back: each note at its place, with the head it was drawn with,
+  // sounding its key.
+  TQSScore read;
+  TMemoryStream in(out.Bytes());
+  ImportMusicXml(read, in);
+  LayoutScore(read, 0);
+  auto head = [](const TQSScore& score, const TQSNote& n) {
+    const TQSDrumInstrument* drum = headstyle::IsDrum(n.Fields.HeadStyle)
+                                        ? score.GetDrumInstrument(n.Fields.HeadStyle - headstyle::FirstDrum)
+                                        : nullptr;
+    return drum ? drum->GlyphByte : glyphs::NoteheadBlack;
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Style ? cases[i].Style : "standard");
+    const TQSNote* drum = Drum(*doc_->Score().CurrentPiece(), static_cast<int>(i));
+    const TQSNote* readBack = Drum(*read.GetPiece(read.PieceCount() - 1), static_cast<int>(i));
+    ASSERT_TRUE(drum && readBack);
+    const TQSNote &entered = *drum, &back = *readBack;
+    EXPECT_EQ(back.Fields.Pitch, entered.Fields.Pitch);
+    EXPECT_EQ(head(read, back), head(doc_->Score(), entered));
+    EXPECT_EQ(back.SoundingKey, cases[i].Key);
+    EXPECT_EQ(back.MidiChannel, kDrumChannel);
+  }
 }
 
 // In a piano piece the pedal goes down under bar 1 and changes under bar

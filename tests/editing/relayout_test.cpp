@@ -2,14 +2,17 @@
 // edited measures, they are those a pass over the whole score makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "editing/chords.h"
 #include "editing/deletion.h"
 #include "editing/entry.h"
+#include "editing/marks.h"
 #include "editing/structure.h"
 #include "editing_fixture.h"
 #include "score/marks.h"
@@ -26,11 +29,19 @@ class RelayoutTest : public TEditFixture {
   // a whole; the first part's last notes tied on, a slur now and then
   // over the bar line, an octave line over
   // three measures, a measure repeated by its sign.
-  void Build() {
+  // Imported: as a score read from another program's file, whose marks
+  // keep clear of the music, with a dynamic now and then and a page break
+  // of its own every 40 measures.
+  void Build(bool imported = false) {
     Score.ClearPieces();
     Score.ClearUndo();
     AddPiece({1, 1}, kMeasures);
+    Score.MarksClearOfTheMusic = imported;
     Score.BeginUpdate();
+    for (int m = 0; imported && m < kMeasures; ++m) {
+      if (m % 3 == 1) TLayoutScore::Mark(Measure(m, m % 2), kind::Dynamics, 0, 0, m % 7);
+      if (m % 40 == 39) Piece()->GetColumn(m)->Fields.PageBreak = 1;
+    }
     for (int p = 0; p < 2; ++p)
       for (int m = 0; m < kMeasures; ++m) {
         TQSMeasure* measure = Measure(m, p);
@@ -62,6 +73,11 @@ class RelayoutTest : public TEditFixture {
   }
 
   TQSPiece* Piece() { return Score.GetPiece(0); }
+  // The last measure of the first system of a page.
+  int SystemEnd(int page) {
+    const TQSCalcSystem& system = *Score.LayoutPages.At(page)->Systems.At(0);
+    return system.FirstMeasure + system.MeasureCount - 1;
+  }
   void CursorAt(int measure, int tick, int part) {
     Cursor(measure, tick, 0, 0, part);
     View.CursorPosition.Page = std::max(0, Piece()->MeasurePage(measure));
@@ -167,8 +183,8 @@ class RelayoutTest : public TEditFixture {
     const std::vector<std::string> edited = Pages();
     Score.Recalculate(0);
     const std::vector<std::string> full = Pages();
+    for (size_t i = 0; i < std::min(full.size(), edited.size()); ++i) ASSERT_EQ(edited[i], full[i]) << "line " << i;
     ASSERT_EQ(edited.size(), full.size());
-    for (size_t i = 0; i < full.size(); ++i) ASSERT_EQ(edited[i], full[i]) << "line " << i;
   }
 };
 
@@ -196,6 +212,15 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
       {"a measure added at the start", 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); }, false},
       {"a measure added in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); },
        false},
+      // Imported, the page of measures 144-155 is then set closer for the
+      // one system before the next page break, and ends where it did.
+      {"a measure added in the middle, then a quarter for a quarter on a later page", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertMeasures(t.Score, 1, false);
+         t.CursorAt(153, 0, 0);
+         InsertNote(t.Score, 5, 2, 128);
+       },
+       false},
       {"eighths deleted at the start", 1, 0,
        [](RelayoutTest& t) {
          t.SelectNotes(1, 0);
@@ -213,8 +238,10 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        [](RelayoutTest& t) { InsertNote(t.Score, 6, 4, 128); }, true},
       {"eighths deleted in the last measure of page 7", 120, 1,
        [](RelayoutTest& t) {
-         EXPECT_EQ(t.Score.LayoutPages.At(7)->NextMeasure, 121);
-         t.SelectNotes(120, 1);
+         const int last = t.Score.LayoutPages.At(7)->NextMeasure - 1;
+         if (!t.Score.MarksClearOfTheMusic) EXPECT_EQ(last, 120);
+         t.CursorAt(last, 0, 1);
+         t.SelectNotes(last, 1);
          DeleteSelection(t.Score);
        },
        false},
@@ -224,19 +251,111 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
          DeleteSelection(t.Score);
        },
        false},
+      {"a quarter for a quarter at the start, taken back", 0, 0,
+       [](RelayoutTest& t) {
+         InsertNote(t.Score, 5, 2, 128);
+         t.Score.Undo(1);
+       },
+       true},
+      {"a quarter for a quarter in the middle, taken back and done again", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertNote(t.Score, 4, 3, 128);
+         t.Score.Undo(1);
+         t.Score.Redo(1);
+       },
+       true},
+      {"a quarter for eighths, taken back", 1, 1,
+       [](RelayoutTest& t) {
+         InsertNote(t.Score, 5, 2, 128);
+         t.Score.Undo(1);
+       },
+       false},
+      {"eighths deleted in the middle, taken back", 117, 0,
+       [](RelayoutTest& t) {
+         t.SelectNotes(117, 0);
+         DeleteSelection(t.Score);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a note tied over the end of a system", 0, 1,
+       [](RelayoutTest& t) {
+         t.CursorAt(t.SystemEnd(3), 384, 1);
+         InsertNote(t.Score, 5, 2, 128, {modifier::TieDown});
+       },
+       true},
+      {"a note tied over the end of a system, taken back", 0, 1,
+       [](RelayoutTest& t) {
+         t.CursorAt(t.SystemEnd(3), 384, 1);
+         InsertNote(t.Score, 5, 2, 128, {modifier::TieDown});
+         t.Score.Undo(1);
+       },
+       true},
+      {"a key at the start", 0, 0, [](RelayoutTest& t) { InsertMark(t.Score, kind::Key, 3, 0, 0, 0, 2); }, false},
+      // Imported, the page of measures 144-155 is then set closer for the
+      // one system before the next page break, and still cannot take it.
+      {"a key at the start, then a quarter for a quarter on a later page", 0, 0,
+       [](RelayoutTest& t) {
+         InsertMark(t.Score, kind::Key, 3, 0, 0, 0, 2);
+         t.CursorAt(148, 0, 0);
+         InsertNote(t.Score, 5, 2, 128);
+       },
+       false},
+      {"a key in the middle, taken back", kMeasures / 2, 1,
+       [](RelayoutTest& t) {
+         InsertMark(t.Score, kind::Key, 252, 0, 0, 0, 2);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a clef in the middle", kMeasures / 2, 1, [](RelayoutTest& t) { InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2); },
+       false},
+      {"a clef in the middle, taken back", kMeasures / 2, 1,
+       [](RelayoutTest& t) {
+         InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a meter in the middle", kMeasures / 2, 0,
+       [](RelayoutTest& t) { InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0); }, false},
+      {"a meter in the middle, taken back", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a tempo in the middle, taken back", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         InsertColumnMark(t.Score, kind::Tempo, 1, 96, 0, -200);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a page break in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { SetPageBreak(t.Score, 1); }, false},
+      {"a page break in the middle, taken back", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         SetPageBreak(t.Score, 1);
+         t.Score.Undo(1);
+       },
+       false},
+      {"a measure deleted in the middle, taken back and done again", kMeasures / 2, 0,
+       [](RelayoutTest& t) {
+         DeleteMeasures(t.Score, 1, false);
+         t.Score.Undo(1);
+         t.Score.Redo(1);
+       },
+       false},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    Build();
-    View.Selected.clear();
-    ASSERT_GT(Score.LaidOutPages, 8);
-    CursorAt(c.Measure, 0, c.Part);
-    c.Edit(*this);
-    if (c.Kept) {
-      EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+  for (bool imported : {false, true})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (imported ? ", imported" : ""));
+      Build(imported);
+      View.Selected.clear();
+      ASSERT_GT(Score.LaidOutPages, 8);
+      CursorAt(c.Measure, 0, c.Part);
+      c.Edit(*this);
+      if (c.Kept) {
+        EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+      }
+      ExpectAsFromTheStart();
     }
-    ExpectAsFromTheStart();
-  }
 }
 
 // A piece after the edited one stands on the pages the edit's pass keeps:

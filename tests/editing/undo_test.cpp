@@ -5,6 +5,8 @@
 #include "editing/chords.h"
 #include "editing/entry.h"
 #include "editing/marks.h"
+#include "score/marks.h"
+#include "score/notes.h"
 #include "editing/structure.h"
 #include "editing_fixture.h"
 
@@ -104,6 +106,26 @@ TEST_F(CommandUndoTest, EveryCommandIsOneStepBackAndForth) {
     ASSERT_NE(Saved(), before);
     ExpectUndoRedo(before);
   }
+}
+
+// A tie whose curve the layout chose goes on following the music after
+// undo and redo brought its note back: a clef at the tie's end, taken back
+// together with the note and made again, gives the same curve.
+TEST_F(CommandUndoTest, ATieBroughtBackFollowsTheLayout) {
+  Score.HorzAlign = 1;  // systems justified, as in a new score
+  AddPiece({1}, 12);
+  for (int m = 0; m < 12; ++m) Rest(Measure(m), 0, 512);
+  Score.Recalculate(0);
+  Score.SetMaxUndo(100);
+  Score.ClearUndo();
+  Cursor(1, 384);
+  InsertNote(Score, 5, 0, 256);
+  Cursor(2, 0);
+  InsertMark(Score, kind::Clef, 3, 0, 0, 0, 2);
+  const std::vector<uint8_t> after = Saved();
+  Score.Undo(2);
+  Score.Redo(2);
+  EXPECT_EQ(Saved(), after);
 }
 
 TEST_F(CommandUndoTest, ASecondPieceComesAndGoes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <random>
 #include <tuple>
@@ -425,6 +426,79 @@ TEST(MusicXmlExport, MutatedFixturesNeverCrash) {
   // as a whole document.
   EXPECT_GT(imported, 0);
   EXPECT_EQ(exported, imported);
+}
+
+
+// Tablature notes come back from an export on their strings and frets,
+// sounding as they did: single notes, a chord and a grace note.
+TEST(MusicXmlExport, TablatureNotesKeepTheirStringsAndFrets) {
+  // step, alter, octave, string (from the highest), fret, what goes first
+  auto note = [](const char* step, int alter, int octave, int string, int fret, const std::string& first = "") {
+    const bool grace = first == "<grace/>";
+    return "<note>" + first + "<pitch><step>" + step + "</step>" +
+           (alter ? "<alter>" + std::to_string(alter) + "</alter>" : std::string()) + "<octave>" +
+           std::to_string(octave) + "</octave></pitch>" + (grace ? "" : "<duration>1</duration>") +
+           "<voice>1</voice><type>" + (grace ? "eighth" : "quarter") + "</type><notations><technical><string>" +
+           std::to_string(string) + "</string><fret>" + std::to_string(fret) + "</fret></technical></notations></note>";
+  };
+  const std::string body = note("G", 0, 2, 6, 3) + note("B", 0, 2, 5, 2) + note("E", 0, 3, 4, 2) +
+                           note("G", 1, 3, 3, 1, "<chord/>") + note("C", 0, 4, 2, 1, "<grace/>") + note("E", 0, 4, 1, 0);
+  // Per note: pitch, string, fret and the key it sounds.
+  auto notes = [](TQSScore& score) {
+    LayoutScore(score, 0);
+    std::vector<std::array<int, 4>> out;
+    auto add = [&](const TQSNote& n) {
+      out.push_back({n.Fields.Pitch, n.Fields.TabString, n.Fields.TabFret, n.SoundingKey});
+    };
+    for (TQSItem* item : LastPiece(score)->GetPart(0)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Note) add(static_cast<const TQSNote&>(*item));
+      else if (item->ItemType == kind::Vorschlag)
+        for (TQSItem* grace : static_cast<TQSVorschlag*>(item)->Items)
+          if (grace->ItemType == kind::Note) add(static_cast<const TQSNote&>(*grace));
+    return out;
+  };
+  auto first = ImportText(OnePart(Measure1(body, TablatureInEMajor())));
+  const auto entered = notes(*first);
+  ASSERT_EQ(entered.size(), 6u);
+  EXPECT_EQ(entered.back()[3], 60);  // the grace note (listed last): C on the B string
+  auto second = ImportText(ExportText(*first, *LastPiece(*first)));
+  EXPECT_EQ(notes(*second), entered);
+}
+
+// A part with a staff of pitched notes and a drum staff keeps its own
+// channel, read and written back: its notes play there, its drums on the
+// percussion channel with their instruments' keys.
+TEST(MusicXmlExport, APartWithADrumStaffKeepsItsChannel) {
+  const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="3.1">
+  <part-list><score-part id="P1"><part-name>Percussion</part-name>
+    <score-instrument id="P1-I1"><instrument-name>Vibraphone</instrument-name></score-instrument>
+    <score-instrument id="P1-I2"><instrument-name>Cowbell</instrument-name></score-instrument>
+    <midi-instrument id="P1-I1"><midi-channel>3</midi-channel><midi-program>12</midi-program></midi-instrument>
+    <midi-instrument id="P1-I2"><midi-channel>10</midi-channel><midi-program>1</midi-program><midi-unpitched>57</midi-unpitched></midi-instrument>
+  </score-part></part-list>
+  <part id="P1"><measure number="1">
+    <attributes><divisions>1</divisions><time><beats>1</beats><beat-type>4</beat-type></time><staves>2</staves>
+      <clef number="1"><sign>G</sign><line>2</line></clef><clef number="2"><sign>percussion</sign></clef></attributes>
+    <note><pitch><step>C</step><octave>5</octave></pitch><duration>1</duration><voice>1</voice><type>quarter</type><staff>1</staff></note>
+    <backup><duration>1</duration></backup>
+    <note><unpitched><display-step>F</display-step><display-octave>5</display-octave></unpitched><duration>1</duration>
+      <instrument id="P1-I2"/><voice>2</voice><type>quarter</type><notehead filled="yes">diamond</notehead><staff>2</staff></note>
+  </measure></part>
+</score-partwise>)";
+  // The part's channel, then each note's channel and key.
+  auto sounds = [](TQSScore& score) {
+    LayoutScore(score, 0);
+    TQSPart& part = *LastPiece(score)->GetPart(0);
+    std::vector<int> out{part.Channel()};
+    for (TQSNote* n : NotesOf(*part.GetMeasure(0))) out.insert(out.end(), {n->MidiChannel, n->SoundingKey});
+    return out;
+  };
+  auto first = ImportText(xml);
+  const std::vector<int> wanted{2, 2, 72, 9, 56};
+  EXPECT_EQ(sounds(*first), wanted);
+  auto second = ImportText(ExportText(*first, *LastPiece(*first)));
+  EXPECT_EQ(sounds(*second), wanted);
 }
 
 }  // namespace

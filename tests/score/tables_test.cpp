@@ -53,10 +53,12 @@ TEST_F(TablesTest, DrumNotesSoundTheirMappedKey) {
     std::vector<int> Sounded;
   } cases[] = {
       {0, 60, {9, 36}},  // middle C with head 0
-      {1, 60, {9, 60}},  // head 1's entry is not in use
+      // Head 1's entry is not in use and a head beyond the table has none:
+      // they sound the standard head's drum there.
+      {1, 60, {9, 44}},
       {255, 60, {9, 44}},
-      {7, 60, {9, 60}},  // a head beyond the table has no entry
-      {0, 62, {9, 62}},
+      {7, 60, {9, 44}},
+      {0, 62, {9, 62}},  // nothing mapped at D: its own key
   };
   for (const auto& c : cases) EXPECT_EQ(Sound(c.Head, c.Pitch), c.Sounded) << c.Head << " " << c.Pitch;
   EXPECT_EQ(Score.DrumEntryByKey(36)->Name, "Bass Drum");
