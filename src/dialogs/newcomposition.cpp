@@ -1049,12 +1049,18 @@ void TFNewComposition::ChangeAccoladeSpan(int part, int step) {
 
 void TFNewComposition::FillTemplateList(const std::string& select) {
   building_ = true;
+  std::vector<std::pair<std::string, std::string>> entries;  // shown, name
+  for (const std::string& name : TemplateNames()) entries.emplace_back(ShownTemplateName(name), name);
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return CompareText(a.first, b.first) < 0; });
   TStringList items;
   items.Add(language_->GetMessage(0));
+  templateNames_.clear();
   int index = 0;
-  for (const std::string& name : TemplateNames()) {
+  for (const auto& [shown, name] : entries) {
     if (name == select) index = items.Count();
-    items.Add(name);
+    items.Add(shown);
+    templateNames_.push_back(name);
   }
   CBTemplates->SetItems(items);
   CBTemplates->SetItemIndex(index);
@@ -1062,12 +1068,14 @@ void TFNewComposition::FillTemplateList(const std::string& select) {
 }
 
 bool TFNewComposition::ApplyTemplate(int index) {
-  if (index <= 0) return true;
-  const std::string file = FindTemplateFile(CBTemplates->Items()[index]);
+  if (index <= 0 || index > int(templateNames_.size())) return true;
+  const std::string& name = templateNames_[size_t(index - 1)];
+  const std::string file = FindTemplateFile(name);
   if (file.empty()) return false;
   TScoreSetup setup = Setup;
   try {
     LoadScoreTemplate(file, setup);
+    ShowShippedTemplate(name, setup);
   } catch (const Exception&) {
     // A template that cannot be read gives the saved defaults.
     ShowSetup(ReadSetupSettings(settings_));

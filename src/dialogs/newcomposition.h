@@ -187,6 +187,8 @@ class TFNewComposition : public TForm {
   const TQSTransports* transports_;
   const TGuitarList* guitars_;
   bool building_ = false;
+  // The template names of CBTemplates' entries after the first.
+  std::vector<std::string> templateNames_;
   TECFormLanguage* language_ = nullptr;
   std::map<TTreeView::TNode, TNodePath> nodes_;
   // The constructor's pieces: the controls of each page, then their

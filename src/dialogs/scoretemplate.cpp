@@ -10,9 +10,12 @@
 #include "base/safefile.h"
 #include "base/stream.h"
 #include "base/strings.h"
+#include "dialogs/libraries.h"
+#include "palettes/libraryfile.h"
 #include "platform/paths.h"
 #include "score/metrix.h"
 #include "uikit/catalogue.h"
+#include "uikit/language.h"
 
 namespace qs {
 
@@ -234,6 +237,67 @@ std::vector<std::string> TemplateNames() {
   std::vector<std::string> out;
   for (auto& [key, name] : names) out.push_back(name);
   return out;
+}
+
+namespace {
+// The shipped templates as their files give them, in the order of their
+// translations among the wizard's messages: the file names (from 9 on),
+// the titles (from 16 on), and the part names that are no instrument's of
+// the library, each followed by its short name (from 21 on).
+constexpr const char* kWizardRecord = "FNewComposition";
+constexpr const char* kShippedTemplateNames[] = {"Solo piano", "Voice and piano", "SATB choir", "String quartet",
+                                                 "Lead sheet", "Guitar with tablature", "Rock band"};
+constexpr int kShippedTemplateFirst = 9;
+constexpr const char* kShippedTitles[] = {"Piano piece", "Song", "Chorale", "String quartet", "Guitar piece"};
+constexpr int kShippedTitleFirst = 16;
+constexpr const char* kShippedPartNames[] = {"Violin I", "Vln. I",   "Violin II", "Vln. II", "Melody",
+                                             "Mel.",     "Electric bass", "E. Bass", "Keyboard", "Kbd."};
+constexpr int kShippedPartNameFirst = 21;
+
+bool IsShippedTemplate(const std::string& name) {
+  const std::string user = UserTemplateFile(name);
+  return !user.empty() && !FileExists(user) &&
+         std::find(std::begin(kShippedTemplateNames), std::end(kShippedTemplateNames), name) !=
+             std::end(kShippedTemplateNames);
+}
+
+// The instruments of a library file the program ships; none when it
+// cannot be read.
+std::vector<std::unique_ptr<TQSInstrumentDescription>> ShippedInstruments(const std::string& file) {
+  TQSInstruments library;
+  try {
+    LoadLibraryFile(ShippedTemplatesDir() + file, [&](TStream& s) { library.LoadFromStream(s); });
+  } catch (const Exception&) {
+    return {};
+  }
+  return std::move(library.Items);
+}
+}  // namespace
+
+std::string ShownTemplateName(const std::string& name) {
+  if (!IsShippedTemplate(name)) return name;
+  return ShownShippedName(name, kShippedTemplateNames, kWizardRecord, kShippedTemplateFirst);
+}
+
+void ShowShippedTemplate(const std::string& name, TScoreSetup& setup) {
+  if (!IsShippedTemplate(name)) return;
+  for (std::string& line : setup.Title) line = ShownShippedName(line, kShippedTitles, kWizardRecord, kShippedTitleFirst);
+  // The libraries of all languages are made from one list, instrument for
+  // instrument in the same order.
+  const std::string language = InterfaceLanguage();
+  const auto english = ShippedInstruments("Default.int");
+  const auto shown = SameText(language, "ENU") ? decltype(english){} : ShippedInstruments("Default." + language + ".int");
+  for (TSetupPart& part : setup.Parts) {
+    const auto instrument = std::find_if(english.begin(), english.end(), [&](const auto& d) { return d->Name == part.Name; });
+    const auto at = static_cast<size_t>(instrument - english.begin());
+    if (instrument != english.end() && shown.size() == english.size()) {
+      part.Name = shown[at]->Name;
+      part.ShortName = shown[at]->ShortName;
+      continue;
+    }
+    part.Name = ShownShippedName(part.Name, kShippedPartNames, kWizardRecord, kShippedPartNameFirst);
+    part.ShortName = ShownShippedName(part.ShortName, kShippedPartNames, kWizardRecord, kShippedPartNameFirst);
+  }
 }
 
 std::string FindTemplateFile(const std::string& name) {

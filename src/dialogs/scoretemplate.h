@@ -110,6 +110,16 @@ bool IsValidTemplateName(const std::string& name);
 // The names of the templates: the user's Templates folder and the shipped
 // one (the user's copy of a name wins), sorted ignoring case.
 std::vector<std::string> TemplateNames();
+// The name a template is shown by: the templates the program ships keep
+// English file names and are shown by their names in the interface
+// language; a template of the user's (also one that replaces a shipped
+// one) is shown as it is saved.
+std::string ShownTemplateName(const std::string& name);
+// What a shipped template puts into a new score in the interface language:
+// its title, and its part names (an instrument's names as the instrument
+// library of the language gives them). A user's template, also one that
+// replaces a shipped one, is left as it is saved.
+void ShowShippedTemplate(const std::string& name, TScoreSetup& setup);
 // The file of a template name: the user's copy, else the shipped one; ""
 // for an invalid or unknown name.
 std::string FindTemplateFile(const std::string& name);

@@ -33,7 +33,7 @@ SAME_IN = {
             "Display", "Skin", "Editor", "Offset", "Bank", "Symbol", "Effekte", "Gitarre", "Mixer", "Metronom",
             "Chord", "Tab", "Tabulatur", "Control", "Controller", "Clip", "Fade", "Layout", "Transpose", "Preset",
             "Presets", "Skins", "Note", "Details", "Normal", "Navigator", "Ellipse", "Transparent", "Version %s",
-            "Bass", "Bass 8vb", "Tenor", "Ukulele (G C E A)", "Computer", "Standard"},
+            "Bass", "Bass 8vb", "Tenor", "Ukulele (G C E A)", "Computer", "Standard", "Mel.", "Keyboard", "Kbd."},
     "FRA": {"Position", "Format", "Note", "Notes", "Instrument", "Instruments", "Texte", "Transposition",
             "Page", "Pages", "Tablature", "Mode", "Test", "Options", "Information", "Accord", "Accords", "Image",
             "Arrangement", "Applications", "Tab", "Clip", "Fade", "Skin", "Skins", "Pause", "Variation",
@@ -45,7 +45,7 @@ SAME_IN = {
     "ITA": {"Tab", "Clip", "Fade", "Skin", "Skins", "Editor", "Controller", "Pitch bend", "Mixer", "Font", "Layout",
             "Standard", "Menu", "Test", "Status", "Display", "File", "Bank", "Preset", "Presets", "Swing", "Jazz",
             "Rock", "Pop", "Beat", "Feedback", "Hardware", "Software", "Offset", "Pad", "Tremolo", "Vibrato",
-            "Record", "&File", "Soprano", "Computer", "No", "in"},
+            "Record", "&File", "Soprano", "Computer", "No", "in", "Mel."},
     "RUS": set(),
 }
 # Instruments the language calls by the same name as English: loan names

@@ -177,6 +177,59 @@ TEST(NewCompositionWizard, ADamagedTemplateGivesTheDefaultsAndAnotherUnitKeepsTh
 }
 
 
+// The shipped templates are listed by their names in the interface
+// language, each entry opens its own file, and the score it sets up is
+// titled and its parts named in that language; a user's template keeps
+// what it was saved with, even under the name of a shipped one.
+TEST(NewCompositionWizard, ShippedTemplatesAreListedInTheInterfaceLanguage) {
+  struct TCase {
+    const char* language;
+    const char *choir, *band;
+    const char *title, *alto, *bass;  // of the choir, and the band's bass
+  };
+  const TCase cases[] = {{"ENU", "SATB choir", "Rock band", "Chorale", "Alto / A.", "Electric bass / E. Bass"},
+                         {"DEU", "Chor SATB", "Rockband", "Choral", "Alt / A.", "E-Bass / E-B."},
+                         {"FRA", "Chœur SATB", "Groupe de rock", "Choral", "Alto / A.", "Basse électrique / B. él."},
+                         {"ITA", "Coro SATB", "Gruppo rock", "Corale", "Contralto / C.", "Basso elettrico / B. el."},
+                         {"RUS", "Хор SATB", "Рок-группа", "Хорал", "Альт / А.", "Бас-гитара / Бас-гит."}};
+  const auto names = [](const TSetupPart& p) { return p.Name + " / " + p.ShortName; };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.language);
+    TComponent owner(nullptr);
+    auto* engine = new TECLanguage(&owner);
+    engine->SetLanguage(c.language);  // from the language files beside the program
+    test::TProgramFolder folder(true);
+    TFNewComposition wizard(nullptr, nullptr, nullptr);
+    const std::vector<std::string> items = wizard.CBTemplates->Items().Items();
+    ASSERT_EQ(items.size(), 8u);
+    for (const auto& [shown, parts] : {std::pair{c.choir, 4}, std::pair{c.band, 5}}) {
+      const auto at = std::find(items.begin(), items.end(), shown);
+      ASSERT_NE(at, items.end()) << shown;
+      ASSERT_TRUE(wizard.ApplyTemplate(int(at - items.begin())));
+      ASSERT_EQ(wizard.Setup.Parts.size(), size_t(parts)) << shown;
+      if (parts == 4) {
+        EXPECT_EQ(wizard.Setup.Title, std::vector<std::string>{c.title});
+        EXPECT_EQ(names(wizard.Setup.Parts[1]), c.alto);
+      } else {
+        EXPECT_EQ(names(wizard.Setup.Parts[2]), c.bass);
+      }
+    }
+    if (std::string(c.language) != "RUS") continue;
+    for (const char* english : {"Solo piano", "Voice and piano", "SATB choir", "String quartet", "Lead sheet",
+                                "Guitar with tablature", "Rock band"})
+      EXPECT_EQ(std::count(items.begin(), items.end(), english), 0) << english;
+    TScoreSetup own;
+    own.Parts.resize(2);
+    own.Parts[0].Name = "Voice";
+    SaveScoreTemplate(UserTemplateFile("Rock band"), own);
+    wizard.FillTemplateList("Rock band");
+    ASSERT_EQ(wizard.CBTemplates->Text(), "Rock band");
+    ASSERT_TRUE(wizard.ApplyTemplate(wizard.CBTemplates->ItemIndex()));
+    ASSERT_EQ(wizard.Setup.Parts.size(), 2u);
+    EXPECT_EQ(wizard.Setup.Parts[0].Name, "Voice");
+  }
+}
+
 // A length typed in one unit keeps its size through any switching of the
 // unit; the boxes show it with the unit's decimals and the preview page
 // gets it unrounded.
