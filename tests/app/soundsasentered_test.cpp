@@ -18,6 +18,7 @@
 
 #include "../common/layout_boxes.h"
 #include "../common/library_support.h"
+#include "../common/silent_port.h"
 #include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "chords/guitarpalette.h"
@@ -184,9 +185,12 @@ class SoundsAsEntered : public test::TMainWindowTest {
 
 // On the drum staff of a rock band in E major, notes entered with the drum
 // note and a style sound the keys the score's drum map gives that style at
-// their places, and the composition properties' drum map, shown and taken
-// back, keeps them so.
+// their places, as they are entered and in the export, and the composition
+// properties' drum map, shown and taken back, keeps them so.
 TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
+  auto port = std::make_unique<test::TNoteOnPort>();
+  test::TNoteOnPort& heard = *port;
+  main_->Ports().Output = std::move(port);
   NewFromTemplate("Rock band", 4, 9);
   const TDrumCase cases[] = {
       {"Cross", 0, 59},   // top line: ride cymbal 2
@@ -203,8 +207,10 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
   };
   EnterDrums(cases);
   std::vector<int> wanted;
-  for (const TDrumCase& c : cases) wanted.push_back(c.Key);
+  std::vector<std::pair<int, int>> auditioned;  // channel, key
+  for (const TDrumCase& c : cases) wanted.push_back(c.Key), auditioned.emplace_back(kDrumChannel, c.Key);
   EXPECT_EQ(Keys(), wanted);
+  EXPECT_EQ(heard.Taken(), auditioned) << "as entered";
   TFCompositionProperties properties(nullptr, nullptr);
   properties.SetScore(&doc_->Score());
   properties.Apply();
