@@ -281,16 +281,17 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
 
 // Frets held on the Guitar page's fretboard go into a staff of notes as
 // they sound there: the keyboard, which sounds as written, is given what
-// the strings sound; the guitar, written an octave above its sound, is
-// given that an octave up, from its own strings (its tablature, tuned down
-// to D) where it has them. Each note sounds so as it is entered and in the
-// MIDI export.
+// the strings sound; the bass, written an octave above its sound, is given
+// that an octave up; the guitar, written so too, takes the note from its
+// own strings (its tablature, tuned down to D). Each note sounds so as it
+// is entered and in the MIDI export.
 TEST_F(SoundsAsEntered, FretsHeldOnTheFretboardSoundInAStaffOfNotesAsThePartPlaysThem) {
   auto port = std::make_unique<test::TNoteOnPort>();
   test::TNoteOnPort& heard = *port;
   main_->Ports().Output = std::move(port);
-  const int guitar = 1, keyboard = 3;
-  NewFromTemplate("Rock band", 4, 4, [&](TScoreSetup& setup) {
+  const int guitar = 1, bass = 2, keyboard = 3;
+  NewFromTemplate("Rock band", 4, 5, [&](TScoreSetup& setup) {
+    setup.Parts.at(bass).Transports = {MakeTransportRecord(-12)};
     TSetupPart& part = setup.Parts.at(guitar);
     part.Transports = {MakeTransportRecord(-12)};
     TSetupStaff strings = part.Staves.at(0);
@@ -310,6 +311,7 @@ TEST_F(SoundsAsEntered, FretsHeldOnTheFretboardSoundInAStaffOfNotesAsThePartPlay
   } cases[] = {
       {keyboard, 4, 2, 47, 47},  // B2 on the A string
       {keyboard, 5, 0, 40, 40},  // the low E
+      {bass, 5, 0, 52, 40},
       {guitar, 4, 2, 59, 47},
       {guitar, 5, 0, 50, 38},  // the guitar's own low string is a D
   };
