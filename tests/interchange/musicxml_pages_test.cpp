@@ -1764,6 +1764,14 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
                                           << m->Box.Left << "," << m->Box.Top;
     }
     for (const TQSCalcItem* f : fingerings) EXPECT_FALSE(ArcCrosses(e, f->Box)) << "through a fingering";
+    // A normal arch: no higher (or lower) than what it clears between its
+    // ends, or its outer end, and some air.
+    int outer = w.Below ? std::max(p0.Y, p1.Y) : std::min(p0.Y, p1.Y);
+    for (const auto* list : {&music, &fingerings})
+      for (const TQSCalcItem* m : *list)
+        if (m->Box.Right > p0.X && m->Box.Left < p1.X && m->Item != from && m->Item != to)
+          outer = w.Below ? std::max(outer, m->Box.Bottom) : std::min(outer, m->Box.Top);
+    EXPECT_LE(w.Below ? e.Box.Bottom - outer : outer - e.Box.Top, 2 * S) << "arches too far";
   }
 }
 
