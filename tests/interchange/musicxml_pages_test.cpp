@@ -1863,6 +1863,47 @@ TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
   }
 }
 
+// A piano measure with a sixteenth group from the left hand's staff to the
+// right hand's and a group of the right hand alone, then a measure with the
+// same right-hand group beside one of the left hand alone: the group of one
+// staff keeps the stems the file gives it and lies as in the measure
+// without a beam across the staves; only the one across lies between them.
+TEST(MusicXmlPages, AGroupOfOneStaffBesideABeamAcrossTheStavesKeepsItsStems) {
+  auto score = LaidOut("piano_cross_and_plain_beams.xml");
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSCalcStaff& upper = *page.StaffRows.At(0);
+  struct TBeam {
+    std::set<int> Staves;
+    std::vector<bool> Down;
+    std::vector<int> Ends;  // of the stems at the beam, from the upper staff's top line
+    TRect Box;
+  };
+  std::map<std::pair<int, int>, TBeam> beams;  // by measure and first tick
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Beam || e.Links.empty()) return;
+    const auto* first = dynamic_cast<const TQSNote*>(e.Links.front()->Item);
+    ASSERT_TRUE(first);
+    TBeam& beam = beams[{first->GetMeasure()->Index, first->Fields.Time}];
+    for (const TQSCalcItem* stem : e.Links)
+      if (const auto* n = dynamic_cast<const TQSNote*>(stem->Item)) {
+        beam.Staves.insert(StaffOf(n->Fields.StaffVoice));
+        beam.Down.push_back(n->IsStemDown());
+        beam.Ends.push_back((n->IsStemDown() ? stem->Box.Bottom : stem->Box.Top) - upper.TopLine);
+      }
+    beam.Box = e.Box;
+  });
+  const int beat = kTicksQuarter;
+  ASSERT_EQ(beams.size(), 4u);
+  const TBeam &across = beams[{0, 0}], &beside = beams[{0, beat}], &alone = beams[{1, beat}];
+  EXPECT_EQ(across.Staves, (std::set<int>{0, 1}));
+  EXPECT_GT(across.Box.Top, upper.BottomLine) << "between the staves";
+  EXPECT_EQ(beside.Staves, std::set<int>{0});
+  EXPECT_EQ(beside.Down, std::vector<bool>(4, false)) << "stems up, as the file gives them";
+  EXPECT_EQ(beside.Down, alone.Down);
+  EXPECT_EQ(beside.Ends, alone.Ends) << "lies as alone";
+  EXPECT_LT(beside.Ends.back(), beside.Ends.front()) << "rising with its notes";
+}
+
 // A piano bar in two voices with a slur in each, the file giving no side:
 // the upper voice's (stems up) arcs above, the lower voice's (stems down)
 // below, each clear of the other voice's heads; on the staff below, in one
