@@ -909,20 +909,27 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
 }
 
+// The madrigal on an A4-wide page of the given height (in tenths of a
+// millimetre), laid out.
+std::unique_ptr<TQSScore> MadrigalOnPage(int height) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  auto score = std::make_unique<TQSScore>();
+  score->Page.Fields.Width = 2100.0L;
+  score->Page.Fields.Height = static_cast<long double>(height);
+  TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+  ImportMusicXml(*score, s);
+  LayoutScore(*score, 0);
+  return score;
+}
+
 // The same madrigal on pages a little shorter each time: what a page closes
 // up to keep the file's systems may hang the last staff's words into the
 // bottom margin, never further than its middle.
 TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
-  LoadMusicFont();
-  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
   for (int height = 2800; height >= 2620; height -= 6) {
     SCOPED_TRACE(height);
-    auto score = std::make_unique<TQSScore>();
-    score->Page.Fields.Width = 2100.0L;
-    score->Page.Fields.Height = static_cast<long double>(height);
-    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
-    ImportMusicXml(*score, s);
-    LayoutScore(*score, 0);
+    auto score = MadrigalOnPage(height);
     const long double margin = score->Page.Tenths(TQSPage::dBottomMargin).Value();
     for (int p = 0; p < score->LaidOutPages; ++p) {
       const TQSCalcPage& page = *score->LayoutPages.At(p);
@@ -939,16 +946,9 @@ TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
 // every page closes up to keep its two systems, the last one (whose
 // system the file's last break keeps at its width) as the others.
 TEST(MusicXmlPages, TheLastPageClosesUpAsTheOthers) {
-  LoadMusicFont();
-  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
   for (int height : {2900, 2800, 2700}) {
     SCOPED_TRACE(height);
-    auto score = std::make_unique<TQSScore>();
-    score->Page.Fields.Width = 2100.0L;
-    score->Page.Fields.Height = static_cast<long double>(height);
-    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
-    ImportMusicXml(*score, s);
-    LayoutScore(*score, 0);
+    auto score = MadrigalOnPage(height);
     EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
   }
 }
