@@ -257,6 +257,21 @@ struct TLayoutContext {
   // Events a step put into another slot than the current one, taken out
   // again when the measure moves on to the next system.
   std::vector<std::pair<TQSCalcMeasure*, TQSCalcEvent*>> ForeignEvents;
+  // What the page carries on to the next page as it stood before the
+  // measure: the clefs, keys and accolades in force, the meter, the
+  // measure numbering, the rehearsal mark and the volta running. A measure
+  // that moves on to the next system puts it back, so that a page never
+  // carries on what a measure of a later page set (a pass starting at the
+  // later page would read it from there after an edit freed it).
+  struct TCarriedState {
+    std::vector<TQSCalcPagePart> Parts;
+    uint16_t Meter = 0;
+    uint8_t MeterStyle = 0;
+    TQSItem* MeasureNumbering = nullptr;
+    TQSItem* Rehearsal = nullptr;
+    int16_t VoltaLeft = -1;
+    uint8_t VoltaNumber = 0;
+  } CarriedBefore;
 
   // ------------------------------------------------------------ helpers
   // The next element of the current slot, reset to its initial state: the

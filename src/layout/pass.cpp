@@ -510,6 +510,31 @@ void DiscardSlot(TLayoutContext& c, TQSCalcMeasure* slot) {
   slot->ItemCount = 0;
 }
 
+void TakeCarriedState(TLayoutContext& c) {
+  const TQSCalcPage& page = *c.Page;
+  TLayoutContext::TCarriedState& s = c.CarriedBefore;
+  // Assigned, not made anew: the buffers of the measure before are reused.
+  s.Parts = page.Parts;
+  s.Meter = page.Meter;
+  s.MeterStyle = page.MeterStyle;
+  s.MeasureNumbering = page.MeasureNumbering;
+  s.Rehearsal = page.Rehearsal;
+  s.VoltaLeft = page.VoltaLeft;
+  s.VoltaNumber = page.VoltaNumber;
+}
+
+void RestoreCarriedState(TLayoutContext& c) {
+  TQSCalcPage& page = *c.Page;
+  const TLayoutContext::TCarriedState& s = c.CarriedBefore;
+  page.Parts = s.Parts;
+  page.Meter = s.Meter;
+  page.MeterStyle = s.MeterStyle;
+  page.MeasureNumbering = s.MeasureNumbering;
+  page.Rehearsal = s.Rehearsal;
+  page.VoltaLeft = s.VoltaLeft;
+  page.VoltaNumber = s.VoltaNumber;
+}
+
 int ColumnExtraWidth(const TLayoutContext& c, const TQSColumn* column) {
   if (!column) return 0;
   std::array<uint8_t, 10> bytes{};
@@ -590,6 +615,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
   c.Slot = slot;
   PrepareSlot(c, slot);
   const TPlayOrderState playOrderBefore = TakePlayOrderState(c);
+  TakeCarriedState(c);
 
   c.Row = c.PageRow(c.System->FirstRow);
   c.MeterInForce = slot->Meter;
@@ -676,6 +702,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
     DiscardSlot(c, slot);
     page.PieceEnded = endedBefore;
     RestorePlayOrderState(c, playOrderBefore);
+    RestoreCarriedState(c);
     if (c.Score.AutoPages && !endedBefore) c.NextPiece = false;
     return TMeasureEnd::Moved;
   }
@@ -939,6 +966,7 @@ bool LayoutSystem(TLayoutContext& c) {
     // The piece ended at the start of this system: the next piece begins
     // a new system at the same place.
     DiscardSlot(c, c.Slot);
+    RestoreCarriedState(c);
     c.Y = y0;
     c.PageRows = f0;
     c.BoundaryY = boundary0;

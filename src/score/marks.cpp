@@ -342,7 +342,31 @@ void TQSLiga::TFields::Visit(TBlockIO& b) {
 
 TQSLiga::TQSLiga(TQSItemOwner* owner) : TQSItem(owner) { ItemType = kind::Liga; }
 
-void TQSLiga::Assign(const TQSItem& source) { AssignBlock(*this, source); }
+void TQSLiga::Assign(const TQSItem& source) {
+  // The mark goes with the curve it tells of.
+  const TQSLiga& src = AssignBlock(*this, source);
+  std::copy(std::begin(src.LayoutCurve), std::end(src.LayoutCurve), LayoutCurve);
+}
+
+bool TQSLiga::LeaveCurveToLayout() {
+  TFields& f = Fields;
+  if ((f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) == 0 || !LayoutChoosesCurve()) return false;
+  f.CurveStartDX = f.CurveStartDY = f.CurveEndDX = f.CurveEndDY = 0;
+  RememberLayoutCurve();
+  return true;
+}
+
+void ForEachLiga(const TQSItemList& items, const std::function<void(TQSLiga&)>& f) {
+  for (TQSItem* item : items) ForEachLiga(*item, f);
+}
+
+void ForEachLiga(TQSItem& item, const std::function<void(TQSLiga&)>& f) {
+  if (item.ItemType == kind::Liga) {
+    if (auto* liga = dynamic_cast<TQSLiga*>(&item)) f(*liga);
+  } else if (auto* holder = dynamic_cast<TQSItemHolder*>(&item)) {
+    ForEachLiga(holder->Items, f);
+  }
+}
 
 void TQSLiga::RememberLayoutCurve() {
   LayoutCurve[0] = Fields.CurveStartDX;

@@ -4,6 +4,7 @@
 // chord symbols, guitar chord frames, ties and slurs, staff texts and raw
 // MIDI events.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -327,6 +328,10 @@ class TQSLiga : public TQSItem {
   // pass chose before (which every pass chooses anew, so that a pass does
   // not build on the one before it).
   bool LayoutChoosesCurve() const;
+  // For a copy whose bytes go where the mark cannot follow (the clipboard):
+  // a curve the layout chose becomes no curve, which every reader takes as
+  // the layout's to choose. True when the curve changed.
+  bool LeaveCurveToLayout();
 
   bool IsBelow() const { return Fields.Flags & kBelow; }
   bool IsSlur() const { return Fields.Flags & kSlur; }
@@ -339,6 +344,12 @@ class TQSLiga : public TQSItem {
   void SaveToStream(TStream& s) const override;
   const char* ClassName() const override { return "TQSLiga"; }
 };
+
+// Calls f with every tie and slur among the items, or of the item, with
+// those they hold (a note's, the notes' of a grace group), in order: the
+// walk every copy of the layout's marks on the curves takes.
+void ForEachLiga(const TQSItemList& items, const std::function<void(TQSLiga&)>& f);
+void ForEachLiga(TQSItem& item, const std::function<void(TQSLiga&)>& f);
 
 // ---------------------------------------------------------------- staff text
 

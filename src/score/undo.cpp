@@ -139,16 +139,6 @@ void WriteMeasures(TStream& s, TQSPart& part) {
   for (TQSMeasure* m : part.MeasureList()) m->SaveToStream(s);
 }
 
-// Every tie and slur of the items, those the items hold included, in order.
-template <class F>
-void EachLiga(const TQSItemList& items, F& f) {
-  for (int i = 0; i < items.Count(); ++i) {
-    TQSItem* item = items.Get(i);
-    if (item->ItemType == kind::Liga) f(static_cast<TQSLiga&>(*item));
-    else if (auto* holder = dynamic_cast<TQSItemHolder*>(item)) EachLiga(holder->Items, f);
-  }
-}
-
 std::vector<TQSMeasure*> MeasuresOf(TQSMeasure& measure) { return {&measure}; }
 std::vector<TQSMeasure*> MeasuresOf(TQSPart& part) { return part.MeasureList(); }
 std::vector<TQSMeasure*> MeasuresOf(TQSStaff& staff) { return MeasuresOf(*staff.Part()); }
@@ -171,7 +161,7 @@ void WriteLayoutCurves(TStream& s, Object& object) {
     if (liga.LayoutChoosesCurve()) chosen.push_back(at);
     ++at;
   };
-  for (TQSMeasure* m : MeasuresOf(object)) EachLiga(m->Items, note);
+  for (TQSMeasure* m : MeasuresOf(object)) ForEachLiga(m->Items, note);
   s.WriteI32(static_cast<int32_t>(chosen.size()));
   for (int32_t place : chosen) s.WriteI32(place);
 }
@@ -346,7 +336,7 @@ void ReadLayoutCurves(TStream& s, Object& object) {
     }
     ++at;
   };
-  for (TQSMeasure* m : MeasuresOf(object)) EachLiga(m->Items, mark);
+  for (TQSMeasure* m : MeasuresOf(object)) ForEachLiga(m->Items, mark);
 }
 template void ReadLayoutCurves(TStream&, TQSPiece&);
 template void ReadLayoutCurves(TStream&, TQSPart&);

@@ -831,18 +831,21 @@ class TClipStaves {
 // measured from its part's top goes into the clip measured from its own
 // staff's top, so that it comes out by the staff it lands on, wherever
 // that stands. False when a staff would lie past the last a clip can
-// number: the item is not written.
+// number: the item is not written. A tie or slur whose curve the layout
+// chose goes without it, so that the layout chooses it where it lands.
 bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   const TQSMeasure* m = item.GetMeasure();
   const TQSPart* part = m ? m->Part() : nullptr;
   const int drop = part && part->Piece() ? StaffDropOf(item, *part->Piece(), *part, m->Index) : 0;
   if (item.StaffVoice() >= 0 && StaffOf(static_cast<uint8_t>(item.StaffVoice())) + shift > 0xF) return false;
-  if (drop == 0 && shift == 0) {
+  std::unique_ptr<TQSItem> copy(CreateItemByKind(item.ItemType, nullptr));
+  copy->Assign(item);
+  bool curves = false;
+  ForEachLiga(*copy, [&curves](TQSLiga& liga) { curves |= liga.LeaveCurveToLayout(); });
+  if (drop == 0 && shift == 0 && !curves) {
     WriteItem(s, item);
     return true;
   }
-  std::unique_ptr<TQSItem> copy(CreateItemByKind(item.ItemType, nullptr));
-  copy->Assign(item);
   AddToVerticalOffset(*copy, -drop);
   if (shift != 0)
     RetargetStaffVoices(*copy, [shift](int sv) {

@@ -499,7 +499,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 // Seeds whose walks over every command pass today. Other seeds still find
 // undo steps that do not give the score back and MusicXML round trips that
 // lose notes; a long run with QS_WALK_SEED shows them.
-const int kSeeds[] = {2, 8, 9, 12, 14};
+// 12006 undoes an edit of the first measure of a page that brought a clef,
+// and lays out again from that page.
+const int kSeeds[] = {2, 8, 9, 12, 14, 12006};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);

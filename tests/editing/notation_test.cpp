@@ -250,6 +250,31 @@ TEST_F(NotationTest, SplittingAQuarterGivesTwoEighthsAndUnitingThemTheQuarter) {
   EXPECT_EQ(quarter->Fields.Length, 128);
 }
 
+// The second half of a tied note takes the tie on with the curve the
+// layout chose for it, which the layout goes on choosing.
+TEST_F(NotationTest, TheTieOfASplitNoteFollowsTheLayout) {
+  TQSMeasure* m = OneMeasure();
+  TQSNote* quarter = Note(m, 0, 128);
+  Note(m, 128, 128);
+  Rest(m, 256, 256);
+  auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, quarter));
+  tie->Fields.Span = 128;
+  tie->Fields.Flags = TQSLiga::kFromStart;
+  Score.Recalculate(0);
+  ASSERT_NE(tie->Fields.CurveStartDY, 0);
+  Select({quarter});
+  UnionNotePair(Score, 1);
+  int ties = 0;
+  for (TQSItem* item : m->Items)
+    if (auto* note = dynamic_cast<TQSNote*>(item))
+      for (TQSItem* a : note->Items)
+        if (auto* liga = dynamic_cast<TQSLiga*>(a)) {
+          ++ties;
+          EXPECT_TRUE(liga->LayoutChoosesCurve()) << "the tie of the note at " << note->Fields.Time;
+        }
+  EXPECT_EQ(ties, 2);
+}
+
 TEST_F(NotationTest, ASixtyFourthIsNotSplitAndANoteWithoutAPartnerNotUnited) {
   TQSMeasure* m = OneMeasure();
   TQSNote* short64 = Note(m, 0, 8);

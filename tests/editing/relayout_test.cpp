@@ -275,6 +275,16 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        false, kTakenBack},
       {"a clef in the middle", kMeasures / 2, 1, [](RelayoutTest& t) { InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2); },
        false, kDone | kTakenBack},
+      // The first measure of a page was tried at the end of the page before
+      // and moved on: the clef it brings is not in force at that page's end,
+      // and taking it back lays out again from its own page.
+      {"a clef opening a page, laid out as a whole", 0, 1,
+       [](RelayoutTest& t) {
+         t.CursorAt(t.Score.LayoutPages.At(3)->FirstMeasure, 0, 1);
+         InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2);
+         t.Score.Recalculate(0);
+       },
+       false, kTakenBack | kDoneAgain},
       {"a meter in the middle", kMeasures / 2, 0,
        [](RelayoutTest& t) { InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0); }, false,
        kDone | kTakenBack},

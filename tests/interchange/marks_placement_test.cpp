@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 118u);
-  EXPECT_EQ(all.Value, 1684424648981337001u);
+  EXPECT_EQ(all.Value, 5229209178143710558u);
 }
 
 }  // namespace

@@ -152,6 +152,38 @@ TEST_F(NotesClipboard, NotesRunningOverABarlineAreSplitIntoTiedPieces) {
   }
 }
 
+// A tie keeps through copy and paste what shapes its curve: one whose
+// curve the layout chose follows the layout where it lands, one the user
+// shaped keeps its shape.
+TEST_F(NotesClipboard, APastedTieIsShapedAsTheOneCopied) {
+  for (bool shaped : {false, true}) {
+    SCOPED_TRACE(shaped ? "shaped" : "chosen by the layout");
+    Measure(1)->Items.Clear();
+    Measure(5)->Items.Clear();
+    TQSNote* first = Note(Measure(1), 0, 128);
+    Note(Measure(1), 128, 128);
+    auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, first));
+    tie->Fields.Span = 128;
+    tie->Fields.Flags = TQSLiga::kFromStart;
+    if (shaped) tie->Fields.CurveStartDY = tie->Fields.CurveEndDY = -150;
+    Show();
+    const TQSLiga::TFields copied = tie->Fields;
+    ASSERT_NE(copied.CurveStartDY, 0);
+    View.ClearSelection();
+    View.AddElement(first->HeadElement);
+    const std::vector<uint8_t> block = View.WriteNotesBlock();
+    Put(5, 256);
+    View.ReadNotesBlock(block);
+    TQSLiga* pasted = nullptr;
+    for (TQSItem* item : Measure(5)->Items)
+      if (auto* note = dynamic_cast<TQSNote*>(item))
+        for (TQSItem* a : note->Items) pasted = a->ItemType == kind::Liga ? static_cast<TQSLiga*>(a) : pasted;
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->LayoutChoosesCurve(), !shaped);
+    if (shaped) EXPECT_EQ(pasted->Fields.CurveStartDY, copied.CurveStartDY);
+  }
+}
+
 // Mode 0 (Ctrl+V) moves the clip's first staff and voice to the cursor's
 // and keeps the others' distance from them; a clip staff that finds no
 // staff below is left out. Modes 1 and 2 put every note on the cursor's
