@@ -13,7 +13,6 @@ TQSPart* TQSScore::AddPart() {
   TQSPart* part = nullptr;
   Locked([&] {
     part = AddStarterPart(*piece);
-    if (part->Channel() != 0) FireItemChangedQuietly(part);
     view->ValidateCursor(false);
     view->DoActiveChanged(part);
   });

@@ -661,7 +661,11 @@ TQSPart* AddStarterPart(TQSPiece& piece) {
   }
   TRegistrationOpen open(part->RegistrationSuspended);
   const int channel = piece.FreeChannel();
-  if (part->Channel() == 0 && channel > 0) part->Fields.Channel = static_cast<uint8_t>(channel);
+  if (part->Channel() == 0 && channel > 0) {
+    part->Fields.Channel = static_cast<uint8_t>(channel);
+    // What shows the part (the project tree's row) was filled when it came.
+    if (TQSScore* score = piece.Score()) score->FireItemChangedQuietly(part);
+  }
   (new TQSStaff(part))->NewVoice();
   TQSMeasure* measure = new TQSMeasure(part);
   static_cast<TQSMark*>(CreateItemByKind(kind::Key, measure))->Fields.Kind = 0;

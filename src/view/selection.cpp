@@ -169,6 +169,7 @@ void TQSWindow::ObjectGoing(TObject* object) {
   // The listeners would read the score while it is half freed.
   if (hasSelection_) selectionDropped_ = true;
   hasSelection_ = false;
+  containerGone_ = true;
 }
 
 void TQSWindow::EndSelectionBatch(bool fire) {

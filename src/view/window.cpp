@@ -395,6 +395,12 @@ void TQSWindow::LayoutChanged() {
     selectionDropped_ = false;
     if (!SuppressEvents) Fire(OnSelectedChanged, this);
   }
+  // What follows the cursor (the project tree's row, the side editors, the
+  // palettes) learns where it stands now that its container went.
+  if (containerGone_) {
+    containerGone_ = false;
+    if (!SuppressEvents) DoActiveChanged(ActiveVoice());
+  }
 }
 
 void TQSWindow::LayoutPages() {

@@ -567,6 +567,9 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool hasSelection_ = false;
   // The selection went with a score object: OnSelectedChanged is due.
   bool selectionDropped_ = false;
+  // A piece, part, staff or voice went: the cursor, put back on what is
+  // left, is announced (OnActiveChanged) once the layout has followed.
+  bool containerGone_ = false;
   THost* host_ = nullptr;
   // The off-screen bitmap of the page area, kept from paint to paint.
   std::unique_ptr<TBitmap> buffer_;

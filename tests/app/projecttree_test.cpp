@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -142,6 +143,12 @@ TEST_F(ProjectTreeTest, TheTreeShowsTheScoreAndFollowsItsChanges) {
   EXPECT_EQ(Rows()[7], "  Staff 2|o");
   Score().Undo(1);
   EXPECT_EQ(Rows().size(), 7u);
+  // A piece added: its part's row shows the channel the part plays on.
+  for (TQSPart* added : {Score().AddPart(), AddPiece(Score())->GetPart(0)}) {
+    ASSERT_NE(Tree().NodeOf(added), nullptr);
+    EXPECT_EQ(PropValueToText(Tree().NodeOf(added)->GetValue(TProjectTree::kChannel - 1)),
+              std::to_string(added->Channel()));
+  }
 }
 
 TEST_F(ProjectTreeTest, CellsChangeTheScoreAsOneUndoStepEach) {
@@ -310,6 +317,36 @@ TEST_F(ProjectTreeTest, ARowChosenMovesTheCursorAndTheCursorChoosesItsVoiceRow) 
   view.SetCursor(0, 0, 0, 0, 0, 0, 0, view.CursorLine());
   view.DoActiveChanged(Part(0)->GetStaff(0)->GetVoice(0));
   EXPECT_EQ(Tree().ObjectOf(Grid().GetSelectedNode()), Part(0)->GetStaff(0)->GetVoice(0));
+}
+
+// A piece or part that goes with the cursor in it takes its rows along; the
+// row chosen then is the voice the cursor was put back on, so that the
+// tree's menu acts where the tree shows.
+TEST_F(ProjectTreeTest, WhenTheCursorsContainerGoesTheTreeChoosesWhereTheCursorLands) {
+  const struct {
+    const char* what;
+    std::function<void()> setUp, remove;
+  } cases[] = {
+      {"Delete piece", [&] { AddPiece(Score()); }, [&] { main_->RunCommand("ADeletePiece"); }},
+      {"undo of Add piece", [&] { AddPiece(Score()); }, [&] { main_->RunCommand("AUndo"); }},
+      {"Delete part", [] {}, [&] { main_->RunCommand("ADeletePart"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc_ = main_->NewDocument();
+    // Two parts: the row before the going one is not where the cursor lands.
+    ASSERT_NE(Score().AddPart(), nullptr);
+    c.setUp();
+    // The cursor in the last piece's first part, and the tree on its row.
+    doc_->QSWindow->SetCursor(0, Score().PieceCount() - 1, 0, 0, 0, 0, 0, 60);
+    doc_->QSWindow->DoActiveChanged(Score().CurrentVoice());
+    td::ProcessMessages();
+    ASSERT_EQ(Tree().ObjectOf(Grid().GetSelectedNode()), Score().CurrentVoice());
+    c.remove();
+    td::ProcessMessages();
+    ASSERT_NE(Score().CurrentVoice(), nullptr);
+    EXPECT_EQ(Tree().ObjectOf(Grid().GetSelectedNode()), Score().CurrentVoice());
+  }
 }
 
 // The instrument cell's picker: Test sends the chosen program and its
