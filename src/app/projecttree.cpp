@@ -223,6 +223,9 @@ void TProjectTree::ConnectGrid() {
 
 TProjectTree::~TProjectTree() {
   destroying_ = true;
+  // The grid outlives the tree while the window goes, and is laid out
+  // again as its neighbours go.
+  PVTracks->OnResize = nullptr;
   Unhook();
   for (TQSPiece* piece : score_.PieceList()) ForgetNodes(piece);
 }
