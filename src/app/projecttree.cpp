@@ -40,6 +40,8 @@ enum TTreeMessage {
 };
 
 constexpr int kColumnWidths[] = {114, 30, 26, 20, 30, 28};
+// The name column is never narrower than this, however narrow the tree.
+constexpr int kLeastNameWidth = 40;
 
 // The setting a value cell shows.
 TContainerSetting SettingOfColumn(int column) {
@@ -190,6 +192,7 @@ void TProjectTree::RestoreWidth(int height) {
 }
 
 void TProjectTree::ConnectGrid() {
+  PVTracks->OnResize = [this](TObject*) { FitColumns(); };
   PVTracks->OnSelectCell = [this](TObject*, int, int row, bool& can) {
     can = true;
     if (syncing_ || row < PVTracks->FixedRows()) return;
@@ -220,6 +223,9 @@ void TProjectTree::ConnectGrid() {
 
 TProjectTree::~TProjectTree() {
   destroying_ = true;
+  // The grid outlives the tree while the window goes, and is laid out
+  // again as its neighbours go.
+  PVTracks->OnResize = nullptr;
   Unhook();
   for (TQSPiece* piece : score_.PieceList()) ForgetNodes(piece);
 }
@@ -250,6 +256,23 @@ void TProjectTree::ShowColumnTexts() {
   }
 }
 
+void TProjectTree::FitColumns() {
+  if (!PVTracks || PVTracks->ColCount() <= kPan) return;
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  int taken = PVTracks->ColCount() * PVTracks->GridLineWidth(), widening = 0;
+  for (int c = kInstrument; c <= kPan; ++c) {
+    const TECPropertyColumn& column = PVTracks->Columns(c);
+    taken += column.SavedWidth != 0 ? column.SavedWidth : column.Width();
+    if (column.EditStyle != pv::esEdit && column.EditStyle != pv::esReadOnly)
+      widening = std::max(widening, column.ButtonWidth < 0 ? bar : column.ButtonWidth);
+  }
+  // The rows need the bar at the grid's present height (it may not be
+  // shown yet while the grid is being resized).
+  if (PVTracks->VertScrollBar() && PVTracks->RowCount() - PVTracks->FixedRows() > PVTracks->VisibleRowCount())
+    taken += bar;
+  PVTracks->SetColWidths(kName, std::max(kLeastNameWidth, PVTracks->ClientWidth() - taken - widening));
+}
+
 void TProjectTree::LanguageChanged() {
   ShowColumnTexts();
   // The rows keep their place, selection and folding; only the names the
@@ -277,6 +300,7 @@ void TProjectTree::Rebuild() {
   PVTracks->ClearNodes();
   for (TQSPiece* piece : score_.PieceList()) AddNode(piece);
   syncing_ = saved;
+  FitColumns();
   ActiveChanged(score_.CurrentVoice());
 }
 
@@ -356,6 +380,7 @@ void TProjectTree::AddItem(TObject* sender) {
     return;
   }
   AddNode(sender);
+  FitColumns();
 }
 
 void TProjectTree::ObjectGoing(TObject* sender) {
@@ -367,6 +392,7 @@ void TProjectTree::ObjectGoing(TObject* sender) {
   syncing_ = true;
   PVTracks->DeleteNode(node);
   syncing_ = saved;
+  FitColumns();
 }
 
 void TProjectTree::ItemChanged(TObject* sender) {

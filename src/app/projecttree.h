@@ -101,6 +101,10 @@ class TProjectTree {
   void DoubleClick();
   std::string Message(int index) const;
   void ShowColumnTexts();
+  // The name column takes the room the value columns leave, so that the
+  // last of them (pan) ends inside the tree, also while the current cell
+  // widens its column for its button and while the rows need a scroll bar.
+  void FitColumns();
 
   TQSScore& score_;
   TQSWindow& view_;

@@ -4,10 +4,8 @@
 
 #include "score/marks.h"
 #include "score/measure.h"
-#include "base/mathutil.h"
 #include "base/strings.h"
 #include "layout/sounding.h"
-#include "platform/gui.h"
 #include "score/piece.h"
 #include "score/score.h"
 
@@ -27,11 +25,6 @@ TQSMark* PlaceTempoMark(TQSColumn& column, int tick, uint8_t beat, int bpm) {
   mark->Fields.Value = value;
   mark->Fields.OffsetY = -128;
   return mark;
-}
-
-int VerseOffsetY(const TQSScore& score, int verse) {
-  const double lineSpace = static_cast<double>(score.Page.Tenths(TQSPage::dLineSpace).Value());
-  return Round((verse + 2) * lineSpace * 2 * ScreenPixelsPerInch() / 254.0) * 8;
 }
 
 bool LearnDrumKey(TQSScore& score, int key, uint8_t pitch, uint8_t head) {

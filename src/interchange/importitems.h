@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/lyriclines.h"
+
 namespace qs {
 
 class TQSScore;
@@ -17,11 +19,6 @@ class TQSLyric;
 // ticks (2 a quarter), bpm beats a minute. A tempo mark already at that
 // tick takes the new tempo instead.
 TQSMark* PlaceTempoMark(TQSColumn& column, int tick, uint8_t beat, int bpm);
-
-// How far below the staff's top line the lyrics of a verse (from 1)
-// stand, in layout units: two staff spaces more for each verse, the first
-// clear of notes a few ledger lines below the staff.
-int VerseOffsetY(const TQSScore& score, int verse);
 
 // Teaches the score's drum map a percussion key written at a pitch (on the
 // percussion clef) with a head (an entry of the drum instrument table, 255

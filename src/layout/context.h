@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/lyriclines.h"
 #include "platform/canvas.h"
 #include "score/calcrecords.h"
 
@@ -234,6 +235,8 @@ struct TLayoutContext {
   // The last measure in which a part of the piece holds a note or rest,
   // per piece (-1: none; filled on first need).
   std::map<int, int> LastMusicMeasure;
+  // The lines of each part's lyrics (filled on first need).
+  std::map<const TQSPart*, TLyricLines> LyricLines;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

@@ -507,7 +507,16 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
       text.Centre = 0;
     }
   }
-  const int ys = c.ScoreScaled(text.Fields.OffsetY);
+  int offsetY = text.Fields.OffsetY;
+  if (type == kind::Lyric) {
+    // Where another voice's words stand on the same line, the syllable
+    // takes its voice's line below them.
+    const int spacing = VerseSpacing(c.Score);
+    auto lines = c.LyricLines.find(c.Part);
+    if (lines == c.LyricLines.end()) lines = c.LyricLines.try_emplace(c.Part, *c.Part, spacing).first;
+    offsetY += lines->second.LinesDown(text.Fields.StaffVoice, text.Fields.Verse) * spacing;
+  }
+  const int ys = c.ScoreScaled(offsetY);
   const int left = type == kind::InstrumentName ? 0
                    : type == kind::Lyric       ? xs - width / 2
                    : stored                    ? xs

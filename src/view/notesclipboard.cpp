@@ -7,6 +7,7 @@
 #include "view/notesclipboard.h"
 
 #include <algorithm>
+#include <vector>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -302,6 +303,20 @@ TQSItem* FirstEventFrom(const TQSMeasure& m, int tick, int sv) {
     if (t > tick || m.AllVoices() || item->StaffVoice() >= sv) return item;
   }
   return nullptr;
+}
+
+// Whether two notes are written alike: the same step and octave with the
+// same accidentals.
+bool WrittenAlike(const TQSNote& a, const TQSNote& b) {
+  if (a.Fields.Pitch != b.Fields.Pitch) return false;
+  auto accidentals = [](const TQSNote& n) {
+    std::vector<int> kinds;
+    for (const TQSItem* attached : n.Items)
+      if (attached->ItemType == kind::Accidental) kinds.push_back(static_cast<const TQSMark*>(attached)->Fields.Kind);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+  };
+  return accidentals(a) == accidentals(b);
 }
 
 void FreeAttached(TQSItemHolder& holder, TQSItemType from, TQSItemType to) {
@@ -690,6 +705,18 @@ class TNotesPaste {
     auto* note = dynamic_cast<TQSNote*>(item.get());
     const int sv = item->StaffVoice();
     TQSItem* at = FirstEventFrom(*m, T, sv);
+    if (note && at && at->ItemType == kind::Note && at->TimePosition() == T && EventLength(at) == L &&
+        at->StaffVoice() == sv) {
+      // A note written alike in the chord there is replaced, not doubled
+      // (a bar pasted over itself stays as it was).
+      for (TQSItem* other : m->Items)
+        if (auto* n = dynamic_cast<TQSNote*>(other); n && n->Fields.Time == T && n->Fields.StaffVoice == sv &&
+                                                     n->Fields.RealLength == L && WrittenAlike(*n, *note)) {
+          delete n;
+          break;
+        }
+      at = FirstEventFrom(*m, T, sv);
+    }
     bool chord = false;
     bool stemDown = note && note->IsStemDown();
     if (at && at->TimePosition() == T && EventLength(at) == L && at->StaffVoice() == sv) {

@@ -376,4 +376,37 @@ TEST_F(ProjectTreeTest, TheInstrumentPickersTestSoundsOnTheMidiOutput) {
   EXPECT_EQ(Part(0)->Fields.Instrument, 0);
 }
 
+// The tree at its first width shows every column whole, its pan column
+// last, in every language: with one part and with ten (whose rows need the
+// scroll bar), while the current cell is in a column with a button (which
+// widens the column for it), and after the tree is made wider.
+TEST_F(ProjectTreeTest, ThePanColumnEndsInsideTheTree) {
+  const TECPropertyView& grid = Grid();
+  auto panEnd = [&](const char* when) {
+    const int bar = grid.VertScrollBarControl() && grid.VertScrollBarControl()->Visible()
+                        ? grid.VertScrollBarControl()->Width()
+                        : 0;
+    const TRect pan = grid.CellRect(TProjectTree::kPan, 0);
+    EXPECT_GT(pan.Width(), 20) << when;
+    EXPECT_LE(pan.Right, grid.ClientWidth() - bar) << when;
+  };
+  for (int parts : {1, 10}) {
+    while (Score().GetPiece(0)->PartCount() < parts) ASSERT_NE(Score().AddPart(), nullptr);
+    for (const char* language : {"ENU", "DEU", "FRA", "ITA", "RUS"}) {
+      SCOPED_TRACE(std::string(language) + ", parts: " + std::to_string(parts));
+      GlobalLanguage()->SetLanguage(language);
+      panEnd("at first");
+      for (int column : {TProjectTree::kInstrument, TProjectTree::kChannel, TProjectTree::kPan}) {
+        const TPoint cell = CellCentre(Part(0), column);
+        td::Click(Grid(), cell.X, cell.Y);
+        panEnd("with the current cell in a column with a button");
+      }
+    }
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  Grid().SetWidth(Grid().Width() + 60);
+  panEnd("wider");
+  EXPECT_GE(grid.ColWidths(TProjectTree::kName), 114);
+}
+
 }  // namespace

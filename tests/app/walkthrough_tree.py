@@ -50,11 +50,11 @@ from window_smoke import fresh_folder, screenshot, window_rect  # noqa: E402
 TREE = (35, 112)
 QUARTER = (147, 473)
 ROW_PITCH = 19          # 18 pixels a row and the grid line
-INSTRUMENT_COLUMN = 129  # the middle of the instrument cells; once the
-INSTRUMENT_BUTTON = 150  # cell is edited, its button widens it to the right
-MUTE_COLUMN = 181       # the middle of the mute cells, from the tree's left edge
+INSTRUMENT_COLUMN = 111  # the middle of the instrument cells; once the
+INSTRUMENT_BUTTON = 132  # cell is edited, its button widens it to the right
+MUTE_COLUMN = 163       # the middle of the mute cells, from the tree's left edge
 NAME_COLUMN = 40
-VOLUME_COLUMN = 210     # the middle of the volume cells
+VOLUME_COLUMN = 192     # the middle of the volume cells
 SHADE_COLUMN = 20       # left in the name cells: the current row's shade
 # The buttons over the view: the tree's at its top left, the others in a
 # row at its bottom left, this far above the tool notebook (TOOLS pixels

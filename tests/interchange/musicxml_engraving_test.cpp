@@ -409,6 +409,72 @@ TEST(MusicXmlEngraving, MeasureNumbersStandClearOfWhatOpensASystem) {
   }
 }
 
+// Soprano and alto on one staff, each with words of its own, as notation
+// programs write them: every syllable is on a line of its own voice and
+// verse, none over another, the alto's below the soprano's of its verse.
+TEST(MusicXmlEngraving, TwoVoicesOfOneStaffSingOnLinesOfTheirOwn) {
+  // A note of a voice with its syllables, one per verse.
+  auto note = [](const char* step, int octave, int voice, std::vector<std::string> words) {
+    std::string lyrics;
+    for (size_t v = 0; v < words.size(); ++v)
+      lyrics += "<lyric number=\"" + std::to_string(v + 1) + "\" default-x=\"6.5\" default-y=\"" +
+                std::to_string(-80 - 20 * static_cast<int>(v)) + "\"><syllabic>single</syllabic><text>" + words[v] +
+                "</text></lyric>";
+    return std::string("<note default-x=\"80\"><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+           "</octave></pitch><duration>1</duration><voice>" + std::to_string(voice) + "</voice><type>quarter</type>" +
+           "<stem>" + (voice == 1 ? "up" : "down") + "</stem>" + lyrics + "</note>";
+  };
+  const struct {
+    const char* Name;
+    int Verses;
+  } cases[] = {{"one verse", 1}, {"two verses", 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    std::string soprano, alto;
+    const char* const steps[] = {"E", "F", "G", "A"};
+    for (int i = 0; i < 4; ++i) {
+      std::vector<std::string> high, low;
+      for (int v = 0; v < k.Verses; ++v) {
+        high.push_back("Sop" + std::to_string(v + 1) + "n" + std::to_string(i));
+        low.push_back("Alt" + std::to_string(v + 1) + "n" + std::to_string(i));
+      }
+      soprano += note(steps[i], 5, 1, high);
+      alto += note(steps[i], 4, 2, low);
+    }
+    const std::string piano = "<direction placement=\"below\"><direction-type><dynamics><p/></dynamics>"
+                              "</direction-type><staff>1</staff></direction>";
+    auto score = ImportText(OnePart(Measure1(piano + soprano + "<backup><duration>4</duration></backup>" + alto,
+                                             "<clef><sign>G</sign><line>2</line></clef>")));
+    // The ink of every syllable painted, by its line ("Sop1n0" is the
+    // soprano's verse 1 under the first note), and of everything else
+    // written (notes, clef, the "p" under the staff), which none touches.
+    std::vector<std::pair<std::string, TRect>> syllables;
+    std::vector<TRect> signs;
+    for (const TCanvasOp& o : PaintPages(*score, 0, 0)) {
+      if (o.Kind != TCanvasOpKind::Text) continue;
+      if (o.Text.size() == 6 && (o.Text[0] == u'S' || o.Text[0] == u'A'))
+        syllables.push_back({std::string(o.Text.begin(), o.Text.end()), InkOfText(o)});
+      else
+        signs.push_back(InkOfText(o));
+    }
+    ASSERT_EQ(syllables.size(), static_cast<size_t>(8 * k.Verses));
+    std::map<std::string, int> lineTop;  // "1S", "1A", "2S" ...
+    for (const auto& [text, ink] : syllables) {
+      for (const auto& [other, otherInk] : syllables) {
+        if (other != text) EXPECT_FALSE(Overlap(ink, otherInk)) << text << " and " << other;
+      }
+      for (const TRect& sign : signs) EXPECT_FALSE(Overlap(ink, sign)) << text;
+      lineTop[std::string{text[3], text[0]}] = ink.Top;
+    }
+    int above = INT_MIN;
+    for (const char* line : {"1S", "1A", "2S", "2A"}) {
+      if (!lineTop.count(line)) continue;
+      EXPECT_GT(lineTop[line], above) << line;
+      above = lineTop[line];
+    }
+  }
+}
+
 // The strokes of a tremolo between two notes stand between the two stems,
 // stems down and stems up, crossing neither stems nor heads.
 TEST(MusicXmlEngraving, TremolosBetweenNotesStandBetweenTheStems) {

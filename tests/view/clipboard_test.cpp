@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "score/accidentals.h"
 #include "score/record.h"
 #include "uikit/language.h"
 #include "editing/viewcommands.h"
@@ -250,6 +251,40 @@ TEST_F(NotesClipboard, ANoteOnAnEqualNoteMakesAChordAndOnAnEqualRestReplacesIt) 
     if (item->ItemType == kind::Pause && item->StaffVoice() == 0) {
       EXPECT_NE(item->TimePosition(), 0);
     }
+}
+
+// A pasted note where a note written alike (the same step, octave and
+// accidentals) stands in the chord of its length replaces that note
+// instead of doubling it: a bar pasted over itself stays as it was.
+TEST_F(NotesClipboard, ANoteOnANoteWrittenAlikeReplacesIt) {
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> There;  // the chord at tick 0; 0x80 marks a sharp
+    std::vector<uint8_t> After;
+  } cases[] = {{"the same note", {0x50}, {0x50}},
+               {"a chord holding it", {0x40, 0x50}, {0x40, 0x50}},
+               {"another note", {0x40}, {0x40, 0x50}},
+               {"the same step with a sharp", {0xD0}, {0x50, 0xD0}}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    for (uint8_t pitch : cases[i].There) {
+      TQSNote* n = Note(Measure(static_cast<int>(i)), 0, 128, pitch & 0x7F);
+      n->SetChordMember(cases[i].There.size() > 1);
+      if (pitch & 0x80) static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, n))->Fields.Kind = accidental::Sharp;
+    }
+  }
+  Show();
+  auto note = FreeNote(0, 128);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    Put(static_cast<int>(i), 0);
+    View.ReadNotesBlock(Block({note.get()}));
+    std::vector<uint8_t> after;
+    for (const TQSItem* item : Measure(static_cast<int>(i))->Items)
+      if (auto* n = dynamic_cast<const TQSNote*>(item); n && n->Fields.Time == 0 && n->Fields.StaffVoice == 0)
+        after.push_back(static_cast<uint8_t>(n->Fields.Pitch | (n->ItemCount() > 0 ? 0x80 : 0)));
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, cases[i].After);
+  }
 }
 
 // Marks land at their tick in the measure, column marks in the column;
