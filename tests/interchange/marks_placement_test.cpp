@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 117u);
-  EXPECT_EQ(all.Value, 15421417213338919339u);
+  EXPECT_EQ(files.size(), 118u);
+  EXPECT_EQ(all.Value, 3727146603833447926u);
 }
 
 }  // namespace
