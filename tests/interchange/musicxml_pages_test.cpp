@@ -911,6 +911,8 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   TQSScore again;
   again.LoadFromStream(read);
   EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
+  // And that the layout keeps to them.
+  EXPECT_TRUE(again.MarksClearOfTheMusic);
 }
 
 // The same madrigal on pages a little shorter each time: what a page closes
