@@ -295,9 +295,10 @@ class TWriter {
            std::clamp(score_.Scale, kMinScale, kMaxScale) / 100;
   }
   // A length of the page in the file's tenths.
-  int PageTenths(int dimension) const {
-    return std::max(1, Round(static_cast<double>(score_.Page.Tenths(dimension).Value()) / 10 * 40 / StaffMillimetres()));
+  double FileTenths(int dimension) const {
+    return static_cast<double>(score_.Page.Tenths(dimension).Value()) / 10 * 40 / StaffMillimetres();
   }
+  int PageTenths(int dimension) const { return std::max(1, Round(FileTenths(dimension))); }
 
   // The page's size, the distance between its staves and between its
   // systems.
@@ -312,6 +313,12 @@ class TWriter {
     Open(2, "page-layout");
     Element(3, "page-height", PageTenths(TQSPage::dHeight));
     Element(3, "page-width", PageTenths(TQSPage::dWidth));
+    Open(3, "page-margins", Attr("type", "both"));
+    Element(4, "left-margin", TenthsText(FileTenths(TQSPage::dLeftMargin)));
+    Element(4, "right-margin", TenthsText(FileTenths(TQSPage::dRightMargin)));
+    Element(4, "top-margin", TenthsText(FileTenths(TQSPage::dTopMargin)));
+    Element(4, "bottom-margin", TenthsText(FileTenths(TQSPage::dBottomMargin)));
+    Close(3, "page-margins");
     Close(2, "page-layout");
     Open(2, "system-layout");
     Element(3, "system-distance", TenthsText(mxml::SystemDistance(score_, systemOffset_, false)));
@@ -355,6 +362,17 @@ class TWriter {
     Open(3, "print", attrs);
     Open(4, "system-layout");
     Element(5, page ? "top-system-distance" : "system-distance", TenthsText(mxml::SystemDistance(score_, own->second, page)));
+    Close(4, "system-layout");
+    Close(3, "print");
+  }
+
+  // The first page's first system, as far below the top margin as the
+  // piece's first row stands.
+  void FirstPrint() {
+    const TQSSpacingTable& table = piece_.Spacing.RowOffsets;
+    Open(3, "print");
+    Open(4, "system-layout");
+    Element(5, "top-system-distance", TenthsText(mxml::SystemDistance(score_, table.empty() ? 0 : table[0], true)));
     Close(4, "system-layout");
     Close(3, "print");
   }
@@ -610,6 +628,7 @@ class TWriter {
     // A break after the measure before opens this one's page or system.
     const TQSColumn* before = column && j > 0 ? piece_.GetColumn(j - 1) : nullptr;
     if (before && (before->Fields.PageBreak || before->Fields.SystemBreak)) Print(j, before->Fields.PageBreak);
+    else if (j == 0 && part_->Index == 0) FirstPrint();
     Barlines(column, true);
     Attributes(j, column);
     if (part_->Index == 0 && j == 0) PieceTempo(column);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "score/page.h"
 #include "score/pageobjects.h"
 #include "score/score.h"
 
@@ -36,6 +37,12 @@ struct TPendingCredit {
   TCreditWords Words;
 };
 
+// A page's margins in the file's tenths; -1 where the file gives none.
+struct TFileMargins {
+  double Left = -1, Right = -1, Top = -1, Bottom = -1;
+  bool Any() const { return Left >= 0 || Right >= 0 || Top >= 0 || Bottom >= 0; }
+};
+
 struct THeaderState {
   std::vector<THeaderText> Texts;
   bool TitleLine = false, MovementLine = false;
@@ -52,9 +59,40 @@ struct THeaderState {
   // where it gives none.
   double FilePageWidth = 0, FilePageHeight = 0;
   double FileMillimeters = 0, FileTenths = 0;
+  // The page margins of the defaults and of the first measure's print (the
+  // first page's own), those for odd pages or both first, for even pages
+  // second; the ones being read, where they count.
+  TFileMargins DefaultMargins[2], FirstPageMargins[2];
+  TFileMargins* OpenMargins = nullptr;
 
   double FileMillimetersPerTenth() const {
     return FileMillimeters > 0 && FileTenths > 0 ? FileMillimeters / FileTenths : 7.0 / 40;
+  }
+
+  // The margins the file gives its first page (an odd one) become the
+  // page's, in millimetres as the file measures them; margins that would
+  // leave less than half the page's width or height to print on are no
+  // page's, and the page keeps its own.
+  void MarginsToPage(TQSPage& page) const {
+    const TFileMargins* given = nullptr;
+    for (const TFileMargins* m : {&FirstPageMargins[0], &FirstPageMargins[1], &DefaultMargins[0], &DefaultMargins[1]})
+      if (!given && m->Any()) given = m;
+    if (!given) return;
+    auto tenthsOfMm = [&](double fileTenths, int dimension) -> long double {
+      if (fileTenths < 0) return page.Tenths(dimension).Value();
+      return std::round(fileTenths * FileMillimetersPerTenth() * 100) / 10;
+    };
+    const long double left = tenthsOfMm(given->Left, TQSPage::dLeftMargin);
+    const long double right = tenthsOfMm(given->Right, TQSPage::dRightMargin);
+    const long double top = tenthsOfMm(given->Top, TQSPage::dTopMargin);
+    const long double bottom = tenthsOfMm(given->Bottom, TQSPage::dBottomMargin);
+    if (!(left + right <= page.Tenths(TQSPage::dWidth).Value() / 2) ||
+        !(top + bottom <= page.Tenths(TQSPage::dHeight).Value() / 2))
+      return;
+    page.Fields.LeftMargin = left;
+    page.Fields.RightMargin = right;
+    page.Fields.TopMargin = top;
+    page.Fields.BottomMargin = bottom;
   }
 
   // The staff height the file's scaling gives (millimetres for so many

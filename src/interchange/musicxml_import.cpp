@@ -73,6 +73,10 @@ constexpr void TReader::PartListHandlers(THandlerTable& table) {
   table[mx::Tenths] = &TReader::OnScalingValue;
   table[mx::PageWidth] = &TReader::OnPageSize;
   table[mx::PageHeight] = &TReader::OnPageSize;
+  table[mx::PageLayout] = &TReader::OnPageLayout;
+  table[mx::PageMargins] = &TReader::OnPageMargins;
+  for (int code : {mx::LeftMargin, mx::RightMargin, mx::TopMargin, mx::BottomMargin})
+    table[static_cast<size_t>(code)] = &TReader::OnPageMargin;
   table[mx::EncodingDate] = &TReader::OnEncodingDetail;
   table[mx::MidiUnpitched] = &TReader::OnMidiUnpitched;
 }

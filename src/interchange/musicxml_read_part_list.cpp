@@ -129,6 +129,35 @@ bool TReader::OnPageSize(const TQSTag& tag, int) {
   return false;
 }
 
+// The page layout of the defaults (a child of the root's child), or of the
+// first measure's print, which sets the first page's.
+bool TReader::OnPageLayout(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute) return false;
+  if (parent == 0) return tag.Depth == rootDepth_ + 2;
+  return parent == Print && at_.Part && at_.Part->Index == 0 && at_.Measure && at_.Measure->Index == 0;
+}
+
+// The margins of odd pages (or of both) and of even pages: the first each
+// place gives counts.
+bool TReader::OnPageMargins(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != PageLayout) return false;
+  const std::optional<std::string_view> type = AttributeOf(index_, mx::Type);
+  const bool even = type && SameText(Trim(*type), "even");
+  const bool inPrint = tag.Depth >= 2 && ctx_[static_cast<size_t>(tag.Depth - 2)] == Print;
+  TFileMargins& margins = (inPrint ? header_.FirstPageMargins : header_.DefaultMargins)[even ? 1 : 0];
+  header_.OpenMargins = margins.Any() ? nullptr : &margins;
+  return true;
+}
+
+bool TReader::OnPageMargin(const TQSTag& tag, int parent) {
+  if (tag.IsAttribute || parent != PageMargins || !header_.OpenMargins) return false;
+  const double v = TenthsOf(Text(tag));
+  if (v < 0) return false;
+  TFileMargins& m = *header_.OpenMargins;
+  (tag.Code == LeftMargin ? m.Left : tag.Code == RightMargin ? m.Right : tag.Code == TopMargin ? m.Top : m.Bottom) = v;
+  return false;
+}
+
 // The words as the file breaks them into lines. The tag list drops line
 // ends from texts, where they are the file's own layout; a credit's line
 // ends are its lines. Words holding more than text keep the list's text.

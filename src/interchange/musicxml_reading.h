@@ -177,9 +177,10 @@ class TReader {
     PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
     partList_.GiveOwnChannels(piece_);
+    PageMarginsFromFile();
     PlaceCredits();
-    RoomForTitles();
     header_.ScaleFromFile(score_);
+    RoomForTitles();
   }
 
  private:
@@ -363,11 +364,29 @@ class TReader {
   // The height of a line of text of a point size, in layout units.
   int LineHeight(int points) const { return Round(points * ppi_ / 72.0 * 8 * 1.15); }
 
-  // The first system stands below the texts at the top of the first page
-  // (titles, composer, credits), with room above its staff for high notes.
+  // The page takes the file's margins; the creators and rights read before
+  // them keep to the margins they were set at.
+  void PageMarginsFromFile() {
+    const TQSPage& page = score_.Page;
+    auto at = [&](int dimension) { return Px(page.Tenths(dimension).Value()) * 8; };
+    const int left = at(TQSPage::dLeftMargin), right = at(TQSPage::dRightMargin), bottom = at(TQSPage::dBottomMargin);
+    header_.MarginsToPage(score_.Page);
+    for (const THeaderText& h : header_.Texts) {
+      TQSText::TFields& f = h.Text->Fields;
+      if (h.Role == "composer") f.X = static_cast<int16_t>(ClampInt16(f.X + right - at(TQSPage::dRightMargin)));
+      if (h.Role == "lyricist") f.X = static_cast<int16_t>(ClampInt16(f.X + at(TQSPage::dLeftMargin) - left));
+      if (h.Role == "rights") f.Y = static_cast<int16_t>(ClampInt16(f.Y + bottom - at(TQSPage::dBottomMargin)));
+    }
+  }
+
+  // The first system stands where the file sets it below the top margin:
+  // the file leaves the room the texts it places need, which only never
+  // reach into the staff. Below titles the file does not place (made from
+  // its work and identification), and in a file that does not say, it
+  // stands with room above its staff for high notes.
   void RoomForTitles() {
     const int pageHeight = Px(score_.Page.Tenths(TQSPage::dHeight).Value()) * 8;
-    int lowest = 0;
+    int lowest = 0, lowestOwn = 0;
     for (TQSItem* item : score_.Items) {
       if (item->ItemType != kind::Text) continue;
       const auto* text = static_cast<const TQSText*>(item);
@@ -375,14 +394,33 @@ class TReader {
       if (std::all_of(text->Lines.begin(), text->Lines.end(), [](const std::string& l) { return Trim(l).empty(); }))
         continue;
       const int points = text->Fields.FontSize ? text->Fields.FontSize : 8;
-      lowest = std::max(lowest, text->Fields.Y + LineHeight(points) * static_cast<int>(text->Lines.size()));
+      const int bottom = text->Fields.Y + LineHeight(points) * static_cast<int>(text->Lines.size());
+      lowest = std::max(lowest, bottom);
+      if (std::any_of(header_.Texts.begin(), header_.Texts.end(), [&](const THeaderText& h) { return h.Text == text; }))
+        lowestOwn = std::max(lowestOwn, bottom);
     }
-    if (lowest == 0) return;
     const int staffTop = Px(score_.Page.Tenths(TQSPage::dTopMargin).Value() + interval_) * 8;
-    const int needed = lowest + 4 * Px(lineSpace_) * 8 - staffTop;
+    const int space = Px(lineSpace_) * 8;
     TQSSpacingTable& rows = piece_.Spacing.RowOffsets;
     if (rows.empty()) rows.push_back(0);
+    if (const double distance = FirstSystemDistance(); distance >= 0) {
+      int offset = SystemRowOffset(score_, distance, true);
+      if (lowest > 0) offset = std::max(offset, lowest + space - staffTop);
+      if (lowestOwn > 0) offset = std::max(offset, lowestOwn + 4 * space - staffTop);
+      rows[0] = static_cast<int16_t>(std::clamp(offset, -INT16_MAX, int(INT16_MAX)));
+      return;
+    }
+    if (lowest == 0) return;
+    const int needed = lowest + 4 * space - staffTop;
     if (needed > rows[0]) rows[0] = static_cast<int16_t>(std::min<int>(needed, INT16_MAX));
+  }
+
+  // The distance the file sets the first page's first system below the top
+  // margin, in its tenths (-1 where it gives none).
+  double FirstSystemDistance() const {
+    const auto print = data_.PrintSystemDistances.find(0);
+    if (print != data_.PrintSystemDistances.end() && print->second.Top >= 0) return print->second.Top;
+    return data_.DefaultSystemDistances.Top;
   }
 
   void FinishCredit();
@@ -1218,6 +1256,9 @@ class TReader {
   bool OnScaling(const TQSTag& tag, int parent);
   bool OnScalingValue(const TQSTag& tag, int parent);
   bool OnPageSize(const TQSTag& tag, int parent);
+  bool OnPageLayout(const TQSTag& tag, int parent);
+  bool OnPageMargins(const TQSTag& tag, int parent);
+  bool OnPageMargin(const TQSTag& tag, int parent);
   bool OnMidiUnpitched(const TQSTag& tag, int parent);
 
   // Measures and their attributes (musicxml_read_attributes.cpp).

@@ -25,8 +25,6 @@ double FileTenth(const TQSScore& score) {
   return static_cast<double>(score.Page.Tenths(TQSPage::dLineSpace).Value()) * score.Scale / 100 / 10;
 }
 
-int Units(double tenthsOfMm) { return Round(tenthsOfMm * ScreenPixelsPerInch() / 254.0) * 8; }
-
 }  // namespace
 
 std::vector<TBrokenSystem> SystemsByBreaks(const TQSPiece& piece, int measures) {
@@ -39,8 +37,10 @@ std::vector<TBrokenSystem> SystemsByBreaks(const TQSPiece& piece, int measures) 
   return out;
 }
 
+// To the layout unit, the difference and not its ends: a distance written
+// from an offset reads back as that offset.
 int SystemRowOffset(const TQSScore& score, double tenths, bool top) {
-  return Units(tenths * FileTenth(score)) - Units(BaseDistance(score, top));
+  return Round((tenths * FileTenth(score) - BaseDistance(score, top)) * ScreenPixelsPerInch() / 254.0 * 8);
 }
 
 double SystemDistance(const TQSScore& score, int offset, bool top) {

@@ -128,7 +128,8 @@ enum : int {
   Bracket, LineEnd, Offset, MeasureStyle, MultipleRest, GroupBarline, Parentheses, UseSymbols,
   PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText, Frame, FrameStrings, FrameFrets,
   FirstFret, FrameNote, Barre, ShowNumber, TupletActual, TupletNormal, TupletNumber, TupletType, Width,
-  InvertedTurn, AccidentalMark, Long, SystemLayout, SystemDistance, TopSystemDistance, Filled,
+  InvertedTurn, AccidentalMark, Long, SystemLayout, SystemDistance, TopSystemDistance, Filled, PageLayout,
+  PageMargins, LeftMargin, RightMargin, TopMargin, BottomMargin,
   Count
 };
 }  // namespace mx

@@ -1,7 +1,8 @@
-// The native score file: format byte, signature, version and up to 14
+// The native score file: format byte, signature, version and up to 15
 // sections (settings block, page format, pieces, score items, texts,
 // description, tables, the active view's zoom and tempo scale, the count of
-// empty pages). Other file types go to their importers.
+// empty pages, what the music was read from). Other file types go to their
+// importers.
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -27,7 +28,13 @@ constexpr uint8_t kFormatOld1 = 245;
 constexpr uint8_t kFormatOld2 = 250;
 constexpr const char* kSignature = "Quavero data file";
 constexpr uint16_t kVersion = 1025;
-constexpr uint16_t kSectionCount = 14;
+// Readers read the sections up to the count they know and pass over the
+// rest, so that a section added last leaves older readers able to read
+// the file.
+constexpr uint16_t kSectionCount = 15;
+// The bits of the last section's word: the music was read from another
+// program's file, and the layout keeps to what that file sets.
+constexpr uint16_t kFromOtherProgram = 1;
 // A view keeps its zoom within these; the file may hold anything.
 constexpr int kZoomIgnoredFrom = 1000;
 
@@ -105,6 +112,8 @@ void TQSScore::LoadOldVersion(TStream& s, uint8_t formatByte) { ReadLegacyScore(
 void TQSScore::EmptyForReading() {
   ClearPieces();
   ClearItems();
+  // What the music was read from comes with the music.
+  MarksClearOfTheMusic = false;
   // Every laid-out page showed what is gone: the deferred layout must start
   // at the first page, whatever the pieces read later request.
   Recalculate(0, -1);
@@ -232,6 +241,7 @@ void TQSScore::ReadNative(TStream& s) {
     if (view) view->TempoScale = tempoScale;
   }
   if (sections >= 14) EmptyPages = s.ReadI16();
+  if (sections >= 15) MarksClearOfTheMusic = (s.ReadU16() & kFromOtherProgram) != 0;
 }
 
 void TQSScore::SaveToStream(TStream& s) {
@@ -262,6 +272,7 @@ void TQSScore::SaveToStream(TStream& s) {
   s.WriteI32(view ? view->Zoom : 100);
   s.WriteI32(view ? view->TempoScale : 100);
   s.WriteI16(EmptyPages);
+  s.WriteU16(MarksClearOfTheMusic ? kFromOtherProgram : 0);
 }
 
 void TQSScore::SaveToFile(const std::string& fileName) {

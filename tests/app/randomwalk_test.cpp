@@ -131,9 +131,9 @@ std::vector<uint8_t> MusicBytes(TQSScore& score) {
   return s.TakeBytes();
 }
 
-// A native file ends with the active view's zoom and tempo scale and the
-// count of empty pages.
-constexpr size_t kViewBytes = 10;
+// A native file ends with the active view's zoom and tempo scale, the
+// count of empty pages and the word of where the music was read from.
+constexpr size_t kViewBytes = 12;
 
 // The notes of a piece as they sound: channel, key, onset and length.
 using TNoteKey = std::tuple<int, int, int64_t, int64_t>;
@@ -386,7 +386,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       again.LoadFromStream(file);
       std::vector<uint8_t> resaved = NativeBytes(again);
       ASSERT_EQ(resaved.size(), saved.size()) << "save and reopen change the score\n" << Trail();
-      std::copy(saved.end() - kViewBytes, saved.end() - 2, resaved.end() - kViewBytes);
+      std::copy(saved.end() - kViewBytes, saved.end() - 4, resaved.end() - kViewBytes);
       ASSERT_TRUE(resaved == saved) << "save and reopen change the score\n" << Trail();
     }
     const std::vector<uint8_t> last = MusicBytes(score);

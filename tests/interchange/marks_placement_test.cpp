@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 118u);
-  EXPECT_EQ(all.Value, 5229209178143710558u);
+  EXPECT_EQ(files.size(), 119u);
+  EXPECT_EQ(all.Value, 3703029680941144060u);
 }
 
 }  // namespace

@@ -353,8 +353,9 @@ TEST(MusicXmlExport, LongScoreRoundTrips) {
 }
 
 // The distances between staves and systems a file sets go out in the
-// defaults, and a system set apart by hand in the print that opens it;
-// read back, every system stands where it stood.
+// defaults, the first page's first system (below the titles) and a system
+// set apart by hand in the print that opens it; read back, every system
+// stands where it stood.
 TEST(MusicXmlExport, DistancesBetweenStavesAndSystemsRoundTrip) {
   auto first = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml"));
   TQSPiece& piece = *LastPiece(*first);
@@ -370,7 +371,8 @@ TEST(MusicXmlExport, DistancesBetweenStavesAndSystemsRoundTrip) {
         !t.IsAttribute && (name == "staff-distance" || name == "system-distance" || name == "top-system-distance"))
       distances.emplace_back(name, std::stod(std::string(tags.Text(t))));
   const std::vector<std::pair<std::string, double>> expected = {
-      {"system-distance", 110}, {"top-system-distance", 70}, {"staff-distance", 80}, {"system-distance", 120}};
+      {"system-distance", 110}, {"top-system-distance", 70}, {"staff-distance", 80},
+      {"top-system-distance", 140}, {"system-distance", 120}};
   ASSERT_EQ(distances.size(), expected.size()) << xml;
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(distances[i].first, expected[i].first);

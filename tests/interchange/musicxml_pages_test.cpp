@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../common/layout_boxes.h"
+#include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
 #include "layout/layout.h"
@@ -864,7 +865,9 @@ TEST(MusicXmlPages, ALastSystemDoesNotStandAloneOnItsPage) {
 // the staves for the words closes up, to the file's distance before any
 // closer, before a system leaves its page: three pages, each with the
 // file's two systems, none past the bottom margin, and the staves of every
-// system as far apart as the file sets them (within 15 in 100). The pages
+// system as far apart as the file sets them (within 15 in 100; on the
+// first page, whose titles take room the file leaves none for, no closer
+// than three quarters of it). The pages
 // that need no closing up set their systems as far apart as the file does
 // too: the first 70 tenths below the top margin, the second 110 below the
 // first (within a little more than half a staff space).
@@ -885,8 +888,9 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
       const TQSCalcStaff& lower = *page.StaffRows.At(r);
       if (upper.System != lower.System) continue;
       const double tenth = (lower.BottomLine - lower.TopLine) / 40.0;
-      EXPECT_NEAR((lower.TopLine - upper.BottomLine) / tenth, kFileDistance, kFileDistance * 0.15)
-          << "page " << p + 1 << " staff row " << r + 1;
+      const double distance = (lower.TopLine - upper.BottomLine) / tenth;
+      EXPECT_LE(distance, kFileDistance * 1.15) << "page " << p + 1 << " staff row " << r + 1;
+      EXPECT_GE(distance, kFileDistance * (p == 0 ? 0.75 : 0.85)) << "page " << p + 1 << " staff row " << r + 1;
     }
   }
   const double topMargin = score->Page.Tenths(TQSPage::dTopMargin).Value() * ScreenPixelsPerInch() / 254.0 * 8;
@@ -907,6 +911,8 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   TQSScore again;
   again.LoadFromStream(read);
   EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
+  // And that the layout keeps to them.
+  EXPECT_TRUE(again.MarksClearOfTheMusic);
 }
 
 // The madrigal on an A4-wide page of the given height (in tenths of a
@@ -942,14 +948,130 @@ TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
   }
 }
 
-// The same madrigal on pages a few centimetres shorter than the file's:
-// every page closes up to keep its two systems, the last one (whose
-// system the file's last break keeps at its width) as the others.
+// The same madrigal on pages a few centimetres shorter than the file's
+// (with the file's margins, 15 mm each, printable areas of 26 to 25 cm
+// where the file's is 26.6): every page closes up to keep its two
+// systems, the last one (whose system the file's last break keeps at its
+// width) as the others.
 TEST(MusicXmlPages, TheLastPageClosesUpAsTheOthers) {
-  for (int height : {2900, 2800, 2700}) {
+  for (int height : {2900, 2850, 2800}) {
     SCOPED_TRACE(height);
     auto score = MadrigalOnPage(height);
     EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
+  }
+}
+
+// A song whose file has margins of its own (25 mm left and 15 right on odd
+// pages, mirrored on even ones, 20 mm top, 30 bottom) and sets its first
+// system 230 tenths below the top margin, under its title, and the first
+// system of its second page 70. The page takes the margins of the first
+// page (the score has one set): its staves run from the left margin to the
+// right one and its systems end above the bottom margin; each page's first
+// system stands where the file sets it. Written back to MusicXML and read
+// again, and saved in the score's own file and read again, the page and its
+// systems stay where they were.
+TEST(MusicXmlPages, TheFilesMarginsBoundThePage) {
+  auto score = LaidOut("song_wide_margins.xml");
+  const TQSPage& page = score->Page;
+  const struct {
+    int Dimension;
+    double Tenths;
+  } margins[] = {{TQSPage::dLeftMargin, 250}, {TQSPage::dRightMargin, 150}, {TQSPage::dTopMargin, 200}, {TQSPage::dBottomMargin, 300}};
+  for (const auto& m : margins) EXPECT_NEAR(page.Tenths(m.Dimension).Value(), m.Tenths, 0.5) << m.Dimension;
+  auto units = [](long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0) * 8; };
+  // Where each page's first system stands below the top margin, in the
+  // file's tenths.
+  auto firstSystems = [&](const TQSScore& s) {
+    std::vector<double> out;
+    const int top = units(s.Page.Tenths(TQSPage::dTopMargin).Value());
+    for (int p = 0; p < s.LaidOutPages; ++p) {
+      const TQSCalcStaff& first = *s.LayoutPages.At(p)->StaffRows.At(0);
+      out.push_back((first.TopLine - top) / ((first.BottomLine - first.TopLine) / 40.0));
+    }
+    return out;
+  };
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}}));
+  const std::vector<double> tops = firstSystems(*score);
+  ASSERT_EQ(tops.size(), 2u);
+  EXPECT_NEAR(tops[0], 230, 6);
+  EXPECT_NEAR(tops[1], 70, 6);
+  const int left = units(page.Tenths(TQSPage::dLeftMargin).Value());
+  const int right = units(page.Tenths(TQSPage::dWidth).Value() - page.Tenths(TQSPage::dRightMargin).Value());
+  const int bottom = units(page.Tenths(TQSPage::dHeight).Value() - page.Tenths(TQSPage::dBottomMargin).Value());
+  for (int p = 0; p < score->LaidOutPages; ++p) {
+    const TQSCalcPage& laid = *score->LayoutPages.At(p);
+    for (int s = 0; s < laid.SystemCount; ++s) {
+      const TQSCalcSystem& system = *laid.Systems.At(s);
+      EXPECT_EQ(system.Right, right) << "page " << p + 1 << " system " << s + 1;
+      EXPECT_LE(system.Bottom, bottom) << "page " << p + 1 << " system " << s + 1;
+    }
+    // The part's name begins at the left margin (within 3 mm), the staves
+    // after it.
+    int leftmost = INT_MAX;
+    ForEachPageElement(*score, p, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+      EXPECT_GE(system.Left, left);
+      if (e.Box.Right > e.Box.Left) leftmost = std::min(leftmost, e.Box.Left);
+    });
+    EXPECT_NEAR(leftmost, left, units(30)) << "page " << p + 1;
+  }
+
+  auto again = std::make_unique<TQSScore>();
+  again->Page.Fields.Width = page.Fields.Width;
+  again->Page.Fields.Height = page.Fields.Height;
+  const std::string written = ExportText(*score, *LastPiece(*score));
+  TMemoryStream text(std::vector<uint8_t>(written.begin(), written.end()));
+  ImportMusicXml(*again, text);
+  LayoutScore(*again, 0);
+  TMemoryStream saved;
+  score->SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  TQSScore reopened;
+  reopened.LoadFromStream(read);
+  LayoutScore(reopened, 0);
+  for (const TQSScore* back : {again.get(), &reopened}) {
+    for (const auto& m : margins) EXPECT_NEAR(back->Page.Tenths(m.Dimension).Value(), m.Tenths, 0.5) << m.Dimension;
+    EXPECT_EQ(SystemsOf(*back).BarsPerPage, SystemsOf(*score).BarsPerPage);
+    const std::vector<double> backTops = firstSystems(*back);
+    ASSERT_EQ(backTops.size(), tops.size());
+    for (size_t p = 0; p < tops.size(); ++p) EXPECT_NEAR(backTops[p], tops[p], 1) << "page " << p + 1;
+  }
+}
+
+// Which margins the page takes: those of the first measure's print (the
+// first page's own) before those of the defaults, those of odd pages or of
+// both before those of even ones; margins that would leave less than half
+// the page to print on are not taken. The file's tenths here are 0.175 mm;
+// the score's page is 100 x 80 mm with margins of 10 mm.
+TEST(MusicXmlPages, ThePageTakesTheMarginsOfTheFilesFirstPage) {
+  auto margins = [](const char* type, int left, int right, int top, int bottom) {
+    return std::string("<page-margins") + (*type ? std::string(" type=\"") + type + "\"" : "") + "><left-margin>" +
+           std::to_string(left) + "</left-margin><right-margin>" + std::to_string(right) + "</right-margin><top-margin>" +
+           std::to_string(top) + "</top-margin><bottom-margin>" + std::to_string(bottom) + "</bottom-margin></page-margins>";
+  };
+  auto defaults = [](const std::string& pageMargins) {
+    return "<defaults><scaling><millimeters>7</millimeters><tenths>40</tenths></scaling><page-layout>"
+           "<page-height>1600</page-height><page-width>1200</page-width>" + pageMargins + "</page-layout></defaults>";
+  };
+  const std::string note = "<note><rest/><duration>4</duration><voice>1</voice><type>whole</type></note>";
+  const struct {
+    const char* Name;
+    std::string Head, Print;
+    double Left, Right, Top, Bottom;  // tenths of a millimetre
+  } cases[] = {
+      {"both", defaults(margins("both", 40, 60, 80, 100)), "", 70, 105, 140, 175},
+      {"odd after even", defaults(margins("even", 60, 40, 80, 100) + margins("odd", 40, 60, 80, 100)), "", 70, 105, 140, 175},
+      {"even alone", defaults(margins("even", 60, 40, 80, 100)), "", 105, 70, 140, 175},
+      {"the first print's", defaults(margins("", 40, 60, 80, 100)),
+       "<print><page-layout>" + margins("both", 20, 20, 20, 20) + "</page-layout></print>", 35, 35, 35, 35},
+      {"more than half the page", defaults(margins("both", 200, 200, 20, 20)), "", 100, 100, 100, 100},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.Name);
+    auto score = ImportText(OnePart(Measure1(t.Print + note), t.Head));
+    EXPECT_NEAR(score->Page.Tenths(TQSPage::dLeftMargin).Value(), t.Left, 0.05);
+    EXPECT_NEAR(score->Page.Tenths(TQSPage::dRightMargin).Value(), t.Right, 0.05);
+    EXPECT_NEAR(score->Page.Tenths(TQSPage::dTopMargin).Value(), t.Top, 0.05);
+    EXPECT_NEAR(score->Page.Tenths(TQSPage::dBottomMargin).Value(), t.Bottom, 0.05);
   }
 }
 

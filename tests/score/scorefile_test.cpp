@@ -143,10 +143,11 @@ TEST_F(ScoreFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(read.DrumEntryByPitch(60, 0)->Key, 36);
   EXPECT_FALSE(read.Updating());
 
-  // Without a view 100 and 100 are filed.
+  // Without a view 100 and 100 are filed (before the count of empty pages
+  // and the word of where the music was read from).
   Score.DetachWindow(&view);
   const std::vector<uint8_t> noView = SavedScore();
-  TMemoryStream tail(std::vector<uint8_t>(noView.end() - 10, noView.end()));
+  TMemoryStream tail(std::vector<uint8_t>(noView.end() - 12, noView.end()));
   EXPECT_EQ(tail.ReadI32(), 100);
   EXPECT_EQ(tail.ReadI32(), 100);
 }
@@ -169,6 +170,38 @@ TEST_F(ScoreFileTest, FilesSavedAndLoadedKeepTheirBytes) {
   EXPECT_EQ(read.PieceCount(), 2);
   read.SaveToFile(folder.Path + "again.sfd");
   EXPECT_EQ(ReadFileText(folder.Path + "again.sfd"), expected);
+}
+
+// Whether the music was read from another program's file (the layout then
+// keeps to what that file set) comes back with the score's own file, in a
+// last section an older reader passes over: the file holds every section
+// it held before, whole, in front of it. A file without it (as older
+// versions wrote) is music of the score's own, whatever the score held
+// before.
+TEST_F(ScoreFileTest, WhereTheMusicWasReadFromIsKept) {
+  for (const bool imported : {false, true}) {
+    SCOPED_TRACE(imported);
+    Score.MarksClearOfTheMusic = imported;
+    const std::vector<uint8_t> bytes = SavedScore();
+    TQSScore read;
+    read.MarksClearOfTheMusic = !imported;
+    TMemoryStream s(bytes);
+    read.LoadFromStream(s);
+    EXPECT_EQ(read.MarksClearOfTheMusic, imported);
+
+    // Read as a file of the sections before it.
+    std::vector<uint8_t> older(bytes.begin(), bytes.end() - 2);
+    const size_t count = 1 + 2 + 17 + 2;  // format byte, signature, version
+    ASSERT_EQ(older[count] | older[count + 1] << 8, 15);
+    older[count] = 14;
+    TQSScore old;
+    old.MarksClearOfTheMusic = true;
+    TMemoryStream o(older);
+    old.LoadFromStream(o);
+    EXPECT_FALSE(old.MarksClearOfTheMusic);
+    EXPECT_EQ(old.PieceCount(), Score.PieceCount());
+    EXPECT_EQ(old.EmptyPages, Score.EmptyPages);
+  }
 }
 
 TEST_F(ScoreFileTest, ShortAndLongSettingsBlocks) {
