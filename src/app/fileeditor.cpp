@@ -17,6 +17,7 @@
 #include "editing/viewcommands.h"
 #include "interchange/midi_export.h"
 #include "interchange/musicxml.h"
+#include "layout/sounding.h"
 #include "palettes/terms.h"
 #include "playback/noteports.h"
 #include "playback/eventeditor.h"
@@ -25,6 +26,8 @@
 #include "playback/playwalker.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
+#include "score/headstyles.h"
+#include "score/notes.h"
 #include "score/score.h"
 #include "uikit/catalogue.h"
 #include "uikit/formparts.h"
@@ -194,11 +197,12 @@ void TFFileEditor::SetFileName(const std::string& fileName) {
   StateChanged();
 }
 
-void TFFileEditor::SoundPitch(TMidiPorts& ports, int pitch, int countdown, int mode) {
+void TFFileEditor::SoundPitch(TMidiPorts& ports, int pitch, int countdown, int mode, const TQSNote* entered) {
   if (!QSWindow) return;
   int channel = 0, key = pitch + QSWindow->ActivePartTransposition();
   // A percussion staff plays on the drum channel with the drum map's key.
-  score_->MapDrumNote(0, channel, key);
+  MapDrumNote(*score_, entered ? NaturalKey(entered->Fields.Pitch) : pitch,
+              entered ? entered->Fields.HeadStyle : headstyle::Normal, channel, key);
   ports.SoundNote(static_cast<uint8_t>(channel & 0x0F), midi::DataByte(key),
                   static_cast<uint16_t>(std::clamp(countdown, 1, 0xFFFF)), mode == 2 || mode == 3, 64);
 }

@@ -22,6 +22,7 @@ class TECTabSheet;
 class TECMenuItem;
 class TPanel;
 class TProjectTree;
+class TQSNote;
 class TQSScore;
 class TQSWindow;
 class TECFormLanguage;
@@ -175,10 +176,11 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   std::function<void(const std::string& text)> OnError;
 
   // Sounds a pitch through ports as the active part plays it (its
-  // transposition, a drum staff's channel and key) for countdown 1/128
-  // seconds. Mode 0 and 3 begin a group of notes, 2 and 3 end it: the
-  // output closes a while after a group's end.
-  void SoundPitch(TMidiPorts& ports, int pitch, int countdown, int mode);
+  // transposition; on a drum staff the drum channel and the key of the
+  // entered note's place and head, or of the pitch's place without one)
+  // for countdown 1/128 seconds. Mode 0 and 3 begin a group of notes, 2
+  // and 3 end it: the output closes a while after a group's end.
+  void SoundPitch(TMidiPorts& ports, int pitch, int countdown, int mode, const TQSNote* entered = nullptr);
 
   // ------------------------------------------------ playback and recording
   // The main window's side of playing; set before the first Play.

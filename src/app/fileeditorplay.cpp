@@ -116,7 +116,6 @@ void TFFileEditor::PlayNote(int channel, int instrument, int key, int length, in
   if (!PlayHost.Effects || !PlayHost.Effects->PlayDrag || !PlayHost.Ports) return;
   TMidiPorts* ports = PlayHost.Ports();
   if (!ports || !ports->OpenMidiOutput()) return;
-  score_->MapDrumNote(0, channel, key);
   const midi::TShort program = midi::Clamped(midi::ProgramChange | (channel & 0x0F), instrument, 0);
   if (program.Send) ports->ForwardShort(program.Status, program.Data1, program.Data2);
   ports->SoundNote(static_cast<uint8_t>(channel & 0x0F), midi::DataByte(key),

@@ -688,7 +688,8 @@ TQSScore* TFProgramModule::ActiveScore() {
   return editor ? &editor->Score() : nullptr;
 }
 
-void TFProgramModule::SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from) {
+void TFProgramModule::SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from,
+                                 const TQSNote* entered) {
   (void)velocityStep;  // entered notes sound at the middle velocity
   // Each way of entering has its own switch in the settings.
   const bool sounds = from == TSoundFrom::Piano    ? effects_.PlayPiano
@@ -699,7 +700,7 @@ void TFProgramModule::SoundPitch(int pitch, int ticks, int velocityStep, int mod
   if (!editor || !Commands().Play.OpenEntrySound()) return;
   // The note-off queue counts 1/128 seconds: a quarter note (256 ticks)
   // sounds a quarter of a second.
-  editor->SoundPitch(Ports(), pitch, std::max(1, ticks / 8), std::clamp(mode, 0, 3));
+  editor->SoundPitch(Ports(), pitch, std::max(1, ticks / 8), std::clamp(mode, 0, 3), entered);
 }
 
 bool TPlayCommands::OpenEntrySound() {

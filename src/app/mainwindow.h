@@ -152,7 +152,8 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
 
   // ------------------------------------------------------------ palettes
   TQSScore* ActiveScore() override;
-  void SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from) override;
+  void SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from,
+                  const TQSNote* entered = nullptr) override;
   void PlayNotes(int program, const std::vector<int>& pitches, int ticks) override;
   // How long the instrument picker's test note sounds.
   static constexpr int kTestNoteCountdown = 255;

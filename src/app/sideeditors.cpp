@@ -524,9 +524,9 @@ void TFFileEditor::PlaybackInsertNote(int measure, int tick, int pitch) {
   if (kBlackKey[semitone]) modifiers.push_back(52);
   const int duration = EntryDuration ? EntryDuration() : 0;
   if (duration <= 0) return;
-  InsertNote(*score_, octave, step, duration, modifiers);
-  if (PlayHost.Effects && PlayHost.Effects->PlayMouse && PlayHost.Ports)
-    if (TMidiPorts* ports = PlayHost.Ports()) SoundPitch(*ports, pitch, 16, 0);
+  const TQSNote* entered = InsertNote(*score_, octave, step, duration, modifiers);
+  if (entered && PlayHost.Effects && PlayHost.Effects->PlayMouse && PlayHost.Ports)
+    if (TMidiPorts* ports = PlayHost.Ports()) SoundPitch(*ports, pitch, 16, 0, entered);
 }
 
 // ------------------------------------------------------------------ events

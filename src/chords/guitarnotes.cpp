@@ -27,17 +27,16 @@ int FretboardOpenPitch(const TQSGuitarDescription* guitar, int guitarIndex, int 
 }
 
 std::vector<TQSChordTone> FretboardChord(const TQSGuitarDescription* guitar, int guitarIndex,
-                                         const std::vector<int>& frets, bool forPlaying) {
+                                         const std::vector<int>& frets, bool forPlaying, int partShift) {
   const int n = static_cast<int>(frets.size());
   const bool paired = guitar && guitar->Paired;
   // The list grows with the strings: a paired guitar of many strings gives
   // two entries a string, however many there are.
   std::vector<TQSChordTone> tones;
   tones.reserve(static_cast<size_t>(paired ? 2 * n : n));
-  // A library guitar is tuned as it sounds, and its music is written its
-  // transposition above that: entered notes are written so, the played
-  // ones sound the tuning.
-  const int shift = guitar && !forPlaying ? -guitar->TransposeSum() : 0;
+  // The strings sound their tuning; an entered note is written where the
+  // part it goes to sounds it so.
+  const int shift = forPlaying ? 0 : -partShift;
   auto block = [&](bool second) {
     for (int i = 0; i < n; ++i) {
       TQSChordTone t;

@@ -34,13 +34,16 @@ int FretboardOpenPitch(const TQSGuitarDescription* guitar, int guitarIndex, int 
 
 // The chord of the held frets (one value a fretboard string), as chord
 // tones in the chromatic form: one entry a string, and with a paired
-// guitar a second block for the second strings. Entering (forPlaying
-// false) gives the written pitches (the guitar's transposition taken off
-// its tuning) and drops the later of two entries of the same pitch;
-// playing gives the pitches the strings sound. Every pitch stays a MIDI key
+// guitar a second block for the second strings. The fretboard sounds as
+// it is tuned (the library guitar's tuning, or the default row). Playing
+// (forPlaying true) gives those pitches; entering gives the pitches written
+// for a part that sounds partShift semitones from its writing (what the
+// strings sound, less partShift: a note entered sounds in the part as the
+// fretboard does, whatever the guitar's own transposition) and drops the
+// later of two entries of the same pitch. Every pitch stays a MIDI key
 // (0..127); a string not held gives an entry of pitch 0.
 std::vector<TQSChordTone> FretboardChord(const TQSGuitarDescription* guitar, int guitarIndex,
-                                         const std::vector<int>& frets, bool forPlaying);
+                                         const std::vector<int>& frets, bool forPlaying, int partShift = 0);
 
 // Places pitches on a guitar's n strings (fretCount frets each): each
 // pitch in turn takes the highest-tuned free string s whose range

@@ -292,12 +292,16 @@ void TFGuitar::ShowFrets(const std::vector<int>& frets) {
 void TFGuitar::EnterHeldChord() {
   TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
   if (!score) return;
-  const std::vector<TQSChordTone> tones = FretboardChord(CurrentGuitar(), values_.GuitarKind, HeldFrets(), false);
-  InsertChordNotes(*score, static_cast<int>(tones.size()), tones, values_.GuitarDuration, true);
-  std::vector<int> sounding;
-  for (const TQSChordTone& t : tones)
-    if (t.Pitch != 0) sounding.push_back(t.Pitch);
-  // The chord sounds as one group: the output closes after its last note.
+  // Written for the cursor's part so that it sounds as the fretboard does;
+  // a part with strings of its own writes them as its strings play.
+  const TQSWindow* view = ActiveView(host_);
+  const int partShift = view ? view->ActivePartTransposition() : 0;
+  const std::vector<TQSChordTone> tones =
+      FretboardChord(CurrentGuitar(), values_.GuitarKind, HeldFrets(), false, partShift);
+  const std::vector<int> sounding =
+      InsertChordNotes(*score, static_cast<int>(tones.size()), tones, values_.GuitarDuration, true);
+  // The notes entered sound, as one group: the output closes after the
+  // last.
   for (size_t i = 0; i < sounding.size(); ++i)
     host_->SoundPitch(sounding[i], values_.GuitarDuration, kGuitarEntryVelocity,
                       SoundModeOf(static_cast<int>(i), static_cast<int>(sounding.size())), TSoundFrom::Guitar);
@@ -334,8 +338,10 @@ void TFGuitar::ShowCursorNotes(TQSWindow* view) {
   std::vector<TQSCursorNote> notes(11);
   notes.resize(static_cast<size_t>(std::max(0, view->NotesAtCursor(notes))));
   std::vector<int> pitches;
-  // The notes are written; the strings are tuned as they sound.
-  for (const TQSCursorNote& n : notes) pitches.push_back(n.Pitch == 0 ? 0 : n.Pitch + g->TransposeSum());
+  // The notes are written; the strings are tuned as they sound: a note is
+  // shown where it sounds in its part.
+  const int partShift = view->ActivePartTransposition();
+  for (const TQSCursorNote& n : notes) pitches.push_back(n.Pitch == 0 ? 0 : n.Pitch + partShift);
   ShowFrets(PlaceOnStrings(*g, GGuitar->StringCount(), GGuitar->FretCount(), pitches));
 }
 

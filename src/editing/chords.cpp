@@ -25,14 +25,32 @@ bool IsBlackKey(int semitone) {
   return s == 1 || s == 3 || s == 6 || s == 8 || s == 10;
 }
 
-void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone>& tones, int duration,
-                      bool spellBlackKeys) {
+namespace {
+
+constexpr int kSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
+
+// The strings a tone's string and fret are played on at a staff of the
+// measure's part: the staff itself when it is tablature, else the part's
+// first tablature staff; nullptr when the part has none.
+const TQSStaff* StringsOf(const TQSMeasure& m, int staff) {
+  const TQSPart* part = m.Part();
+  if (!part) return nullptr;
+  if (const TQSStaff* own = part->GetStaff(staff); own && own->Fields.Tablature) return own;
+  for (int i = 0; i < part->StaffCount(); ++i)
+    if (const TQSStaff* s = part->GetStaff(i); s && s->Fields.Tablature) return s;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<int> InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone>& tones, int duration,
+                                  bool spellBlackKeys) {
   score.ClearSelections();
   TQSEditCommand cmd(score, undoaction::ChordEntered);
-  if (!cmd.HasView() || !score.CurrentVoice()) return;
+  if (!cmd.HasView() || !score.CurrentVoice()) return {};
   count = std::min(count, static_cast<int>(tones.size()));
   TQSMeasure* m = cmd.EnsureMeasure(-1);
-  if (!m) return;
+  if (!m) return {};
   const TQSCursorPosition c = cmd.Cursor();
   cmd.SaveMeasure(m);
   m->ClearVoiceRange(MakeStaffVoice(c.Staff, c.Voice), c.Tick, duration);
@@ -56,9 +74,9 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
   // key or an earlier accidental alters, and the tone does not, gets a
   // natural (the open D string is D in E major, not D sharp).
   const bool tablature = IsTablature(*m, c.Staff);
-  // On a tablature staff a tone's string and fret are the staff's: the
-  // note is written as that string plays it, whatever instrument gave it.
-  const TQSStaff* tabStaff = tablature && m->Part() ? m->Part()->GetStaff(c.Staff) : nullptr;
+  // A tone's string and fret are the part's own strings: the note is
+  // written as that string plays it, whatever instrument gave it.
+  const TQSStaff* tabStaff = StringsOf(*m, c.Staff);
   auto pitchOf = [&](const TQSChordTone& t) -> int {
     if (!tabStaff || t.Fret < 1 || t.String >= tabStaff->Fields.LineCount) return t.Pitch;
     return FretWrittenKey(*tabStaff, t.String, t.Fret);
@@ -67,6 +85,7 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
     if (list.empty() && !tablature && AlterationInForce(*m, step, c.Staff, c.Tick) != 0)
       list.push_back(modifier::Natural);
   };
+  std::vector<int> entered;
   try {
     int prevSemitone = 0, prevOctave = 0;
     for (int i = 0; i < count; ++i) {
@@ -75,7 +94,8 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
       if (t.Step != 0) {
         if (t.Accidental != 0) list.push_back(t.Accidental);
         naturalWhereAltered(t.Step - 1, list);
-        InsertNote(score, t.Octave, t.Step - 1, duration, list, 0, 0, false);
+        if (InsertNote(score, t.Octave, t.Step - 1, duration, list, 0, 0, false))
+          entered.push_back(12 * t.Octave + kSemitones[std::clamp(t.Step - 1, 0, 6)] + AccidentalAmount(t.Accidental));
       } else if (t.Pitch != 0) {
         const int pitch = pitchOf(t);
         int semitone = pitch % 12, octave = pitch / 12;
@@ -95,7 +115,7 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
         view.CursorString = t.String;
         view.CursorFret = t.Fret - 1;
         if (!IsBlackKey(semitone)) naturalWhereAltered(StepOfSemitone(semitone), list);
-        InsertNote(score, octave, StepOfSemitone(semitone), duration, list, 0, 0, true);
+        if (InsertNote(score, octave, StepOfSemitone(semitone), duration, list, 0, 0, true)) entered.push_back(pitch);
       }
     }
   } catch (...) {
@@ -103,6 +123,7 @@ void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone
     throw;
   }
   finish();
+  return entered;
 }
 
 namespace {

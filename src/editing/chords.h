@@ -30,8 +30,11 @@ bool IsBlackKey(int semitone);
 
 // The first count tones (at most those given) as notes of the given value
 // at the cursor, one undo step; black keys are spelled from the tone before
-// when spellBlackKeys.
-void InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone>& tones, int duration,
+// when spellBlackKeys. A tone with a string and fret is written as that
+// string of the part's strings plays it (the cursor's tablature staff, or
+// on a staff of notes the part's first tablature staff) where the part has
+// that string. Returns the written keys of the notes entered, in order.
+std::vector<int> InsertChordNotes(TQSScore& score, int count, const std::vector<TQSChordTone>& tones, int duration,
                       bool spellBlackKeys);
 // A chord symbol at the cursor, or the one there updated; without names the
 // score's GetChordText names it from the pattern.

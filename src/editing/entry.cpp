@@ -516,13 +516,13 @@ TQSPause* InsertRest(TQSScore& score, int duration, const TQSModifiers& modifier
   return last;
 }
 
-void InsertGraceNote(TQSScore& score, int octave, int step, int duration, uint8_t flags, int /*reserved*/,
+TQSNote* InsertGraceNote(TQSScore& score, int octave, int step, int duration, uint8_t flags, int /*reserved*/,
                      uint16_t value, bool slur, const TQSModifiers& modifiers, int /*bracket*/, int head) {
   score.ClearSelections();
   TQSEditCommand cmd(score, undoaction::NoteEntered);
-  if (!cmd.HasView() || !score.CurrentVoice()) return;
+  if (!cmd.HasView() || !score.CurrentVoice()) return nullptr;
   TQSMeasure* m = cmd.EnsureMeasure(-1);
-  if (!m) return;
+  if (!m) return nullptr;
   const TQSCursorPosition c = cmd.Cursor();
   const uint8_t sv = MakeStaffVoice(c.Staff, c.Voice);
   TQSStaff* staff = score.CurrentStaff();
@@ -603,6 +603,7 @@ void InsertGraceNote(TQSScore& score, int octave, int step, int duration, uint8_
   m->UpdateBeams(0, true);
   cmd.Finish();
   cmd.View->SoundNote(octave, step, duration);
+  return grace;
 }
 
 }  // namespace qs

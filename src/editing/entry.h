@@ -53,8 +53,8 @@ TQSPause* InsertRest(TQSScore& score, int duration, const TQSModifiers& modifier
 // One grace note at the cursor, into the grace group there that follows
 // (flags bit 0) or precedes its note the same way, or a new group with
 // flags and value (and a slur when slur is set). reserved and bracket are
-// not used.
-void InsertGraceNote(TQSScore& score, int octave, int step, int duration, uint8_t flags, int reserved,
+// not used. Returns the grace note; nullptr when nothing could be entered.
+TQSNote* InsertGraceNote(TQSScore& score, int octave, int step, int duration, uint8_t flags, int reserved,
                      uint16_t value, bool slur, const TQSModifiers& modifiers, int bracket, int head);
 
 // A tuplet mark of the type over unit-length notes at position of the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "score/accidentals.h"
+#include "score/headstyles.h"
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/score.h"
@@ -85,11 +86,24 @@ TSound VoiceSound(const TQSVoice* voice, const TQSPart* part) {
   return s;
 }
 
+const TQSDrumMapEntry* DrumEntryAt(const TQSScore& score, int place, int headStyle) {
+  const int drum = headStyle - headstyle::FirstDrum;
+  const int head = headstyle::IsDrum(headStyle) && drum < score.DrumInstrumentCount() ? drum : 255;
+  return score.SoundingDrumEntry(place, head);
+}
+
 const TQSDrumMapEntry* DrumEntryOf(const TQSScore& score, const TQSNote& note) {
-  const int count = score.DrumInstrumentCount();
-  const int drum = note.Fields.HeadStyle - headstyle::FirstDrum;
-  const int head = drum >= 0 && drum < count ? drum : 255;
-  return score.SoundingDrumEntry(NaturalKey(note.Fields.Pitch), head);
+  return DrumEntryAt(score, NaturalKey(note.Fields.Pitch), note.Fields.HeadStyle);
+}
+
+void MapDrumNote(TQSScore& score, int place, int headStyle, int& channel, int& key) {
+  // The score says whether the cursor stands on a percussion staff: it
+  // gives the drum channel there and leaves other staves alone.
+  int drumChannel = -1, unused = place;
+  score.MapDrumNote(255, drumChannel, unused);
+  if (drumChannel < 0) return;
+  channel = drumChannel;
+  if (const TQSDrumMapEntry* entry = DrumEntryAt(score, place, headStyle)) key = entry->Key;
 }
 
 int DrumKey(const TQSScore& score, const TQSNote& note) {

@@ -45,13 +45,21 @@ struct TSound {
 TSound VoiceSound(const TQSVoice* voice, const TQSPart* part);
 // The percussion channel.
 constexpr uint8_t kDrumChannel = 9;
-// The drum map entry a note on a percussion staff sounds: the one for the
-// written key of its staff position (its step and octave, whatever the
-// key signature or a transposition make of it) and its head style's drum
-// head (styles below 5 or beyond the table take the entry without a head;
-// a head without an entry of its own there takes the standard head's);
-// nullptr when the map has none there.
+// The drum map entry a drum note sounds, the one place that decides it for
+// playback, the exports and the sound of a note being entered or dragged:
+// `place` is the written key of its staff position (its step and octave,
+// whatever the key signature, accidentals or a transposition make of it),
+// `headStyle` its head style byte, whose drum head it takes (styles below 5
+// or beyond the table take the entry without a head; a head without an
+// entry of its own there takes the standard head's); nullptr when the map
+// has none there.
+const TQSDrumMapEntry* DrumEntryAt(const TQSScore& score, int place, int headStyle);
+// That entry for a note on a percussion staff.
 const TQSDrumMapEntry* DrumEntryOf(const TQSScore& score, const TQSNote& note);
+// A note at a place with a head style about to be sounded at the active
+// view's cursor: on a percussion staff the drum channel and the key of its
+// DrumEntryAt (key unchanged where there is none); elsewhere nothing.
+void MapDrumNote(TQSScore& score, int place, int headStyle, int& channel, int& key);
 // The key of that entry; the note's sounding key when there is none.
 int DrumKey(const TQSScore& score, const TQSNote& note);
 

@@ -206,10 +206,11 @@ bool TFIntervals::IntervalClick(int number) {
     entry = SpellPitch(pitch, [view](int step) { return view->AccidentalAtCursor(step); });
   }
   marks.insert(marks.begin(), entry.Accidentals.begin(), entry.Accidentals.end());
-  if (!InsertNote(*score, entry.Octave, entry.Step, values_.IntervalDuration, marks)) return false;
+  const TQSNote* entered = InsertNote(*score, entry.Octave, entry.Step, values_.IntervalDuration, marks);
+  if (!entered) return false;
   const int length = score->LastEntryLength ? score->LastEntryLength : values_.IntervalDuration;
   if (!chord) view->AdvanceCursor(length, -1, -1, true);
-  if (host_) host_->SoundPitch(pitch, length, kEntryVelocity, smAlone, TSoundFrom::Entry);
+  if (host_) host_->SoundPitch(pitch, length, kEntryVelocity, smAlone, TSoundFrom::Entry, entered);
   return true;
 }
 

@@ -139,21 +139,24 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
           // A grace note of the value into the group at the cursor.
           const uint8_t flags = static_cast<uint8_t>((v.VorschlagBefore ? 0 : TQSVorschlag::kAfter) |
                                                      (v.VorschlagShort ? TQSVorschlag::kShortStyle : 0));
-          InsertGraceNote(*score, octave, step, ticks, flags, v.VorschlagInterval,
-                          static_cast<uint16_t>(v.VorschlagDuration), v.VorschlagLiga, marks, bracket,
-                          DrumStyleForEntry(*score));
-          if (host_) host_->SoundPitch(std::clamp(pitch, 0, 127), ticks, kEntryVelocity, smAlone, TSoundFrom::Entry);
+          const TQSNote* grace =
+              InsertGraceNote(*score, octave, step, ticks, flags, v.VorschlagInterval,
+                              static_cast<uint16_t>(v.VorschlagDuration), v.VorschlagLiga, marks, bracket,
+                              DrumStyleForEntry(*score));
+          if (host_ && grace)
+            host_->SoundPitch(std::clamp(pitch, 0, 127), ticks, kEntryVelocity, smAlone, TSoundFrom::Entry, grace);
           break;
         }
         const int head = tablature                    ? 0
                          : IsDown(B::bBlankNote)      ? headstyle::Slash
                          : IsDown(B::bFlazholetNote)  ? headstyle::Harmonic
                                                       : DrumStyleForEntry(*score);
-        if (!InsertNote(*score, octave, step, ticks, marks, bracket, head, tablature)) {
+        const TQSNote* note = InsertNote(*score, octave, step, ticks, marks, bracket, head, tablature);
+        if (!note) {
           entered = false;
           break;
         }
-        if (host_) host_->SoundPitch(std::clamp(pitch, 0, 127), ticks, kEntryVelocity, smAlone, TSoundFrom::Entry);
+        if (host_) host_->SoundPitch(std::clamp(pitch, 0, 127), ticks, kEntryVelocity, smAlone, TSoundFrom::Entry, note);
         if (advance) view.AdvanceCursor(score->LastEntryLength ? score->LastEntryLength : ticks);
       } else {
         entered = false;

@@ -41,6 +41,7 @@ class TUpDown;
 class TWinControl;
 class TSettings;
 class TQSScore;
+class TQSNote;
 class TQSWindow;
 class TQSToolPage;
 struct TQSCalcItem;
@@ -126,8 +127,11 @@ class TPaletteHost {
   // velocity step 0-7 of the entry sound, and where it stands among the
   // notes entered together: TSoundMode, and where it was entered from); the
   // main window plays it through its MIDI output when its settings say that
-  // notes entered from there sound, and does nothing otherwise.
-  virtual void SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from) = 0;
+  // notes entered from there sound, and does nothing otherwise. `entered`,
+  // the note the entry placed, sounds on a percussion staff the drum its
+  // place and head give, as it plays back.
+  virtual void SoundPitch(int pitch, int ticks, int velocityStep, int mode, TSoundFrom from,
+                          const TQSNote* entered = nullptr) = 0;
   // The note value a click would enter (ticks 1024 .. 8, 0 for none),
   // shown by the active document's playback editors.
   virtual void SetEntryDuration(int ticks) = 0;

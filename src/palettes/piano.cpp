@@ -332,10 +332,12 @@ bool TFPiano::KeyClick(int octave, int note, int tone) {
     marks.insert(marks.begin(), entry.Accidentals.begin(), entry.Accidentals.end());
     if (CBTremolo->Down()) marks.push_back(modifier::Tremolo + values_.Tremolo);
     const int head = CBBlankNote->Down() ? headstyle::Slash : RegisterDrumStyles(*score);
-    if (!InsertNote(*score, entry.Octave, entry.Step, ticks, marks, 0, head)) return false;
+    const TQSNote* entered = InsertNote(*score, entry.Octave, entry.Step, ticks, marks, 0, head);
+    if (!entered) return false;
     if (host_)
       host_->SoundPitch(std::clamp(PianoKeyPitch(octave, note, tone), 0, 127),
-                        score->LastEntryLength ? score->LastEntryLength : ticks, kEntryVelocity, smAlone, TSoundFrom::Piano);
+                        score->LastEntryLength ? score->LastEntryLength : ticks, kEntryVelocity, smAlone, TSoundFrom::Piano,
+                        entered);
   }
   if (!CBChord->Down()) view->AdvanceCursor(score->LastEntryLength ? score->LastEntryLength : ticks, -1, -1, true);
   return true;

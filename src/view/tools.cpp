@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "base/mathutil.h"
+#include "layout/sounding.h"
 #include "platform/canvas.h"
 #include "platform/drawdevice.h"
 #include "platform/forms.h"
@@ -419,9 +420,11 @@ void TQSWindow::DrawGhost(TCanvas& screen, int part) {
     if (const auto* note = dynamic_cast<const TQSNote*>(LastAddedElement->Item)) {
       const TQSPart* owner = row.Staff->Part();
       const int index = line + 35;
-      const int key = (index / 7) * 12 + kSemitones[((index % 7) + 7) % 7] + (owner ? owner->TransportShift() : 0);
-      OnPlayNote(*this, owner ? owner->Channel() : 0, owner ? owner->Fields.Instrument : 0, key, 16,
-                 note->Fields.Velocity);
+      const int place = (index / 7) * 12 + kSemitones[((index % 7) + 7) % 7];
+      int channel = owner ? owner->Channel() : 0, key = place + (owner ? owner->TransportShift() : 0);
+      // On a drum staff the drum the dragged note's head has at its new place.
+      MapDrumNote(*Score, place, note->Fields.HeadStyle, channel, key);
+      OnPlayNote(*this, channel, owner ? owner->Fields.Instrument : 0, key, 16, note->Fields.Velocity);
     }
 }
 

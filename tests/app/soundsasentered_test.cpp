@@ -18,6 +18,7 @@
 
 #include "../common/layout_boxes.h"
 #include "../common/library_support.h"
+#include "../common/silent_port.h"
 #include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "chords/guitarpalette.h"
@@ -184,9 +185,12 @@ class SoundsAsEntered : public test::TMainWindowTest {
 
 // On the drum staff of a rock band in E major, notes entered with the drum
 // note and a style sound the keys the score's drum map gives that style at
-// their places, and the composition properties' drum map, shown and taken
-// back, keeps them so.
+// their places, as they are entered and in the export, and the composition
+// properties' drum map, shown and taken back, keeps them so.
 TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
+  auto port = std::make_unique<test::TNoteOnPort>();
+  test::TNoteOnPort& heard = *port;
+  main_->Ports().Output = std::move(port);
   NewFromTemplate("Rock band", 4, 9);
   const TDrumCase cases[] = {
       {"Cross", 0, 59},   // top line: ride cymbal 2
@@ -203,8 +207,10 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
   };
   EnterDrums(cases);
   std::vector<int> wanted;
-  for (const TDrumCase& c : cases) wanted.push_back(c.Key);
+  std::vector<std::pair<int, int>> auditioned;  // channel, key
+  for (const TDrumCase& c : cases) wanted.push_back(c.Key), auditioned.emplace_back(kDrumChannel, c.Key);
   EXPECT_EQ(Keys(), wanted);
+  EXPECT_EQ(heard.Taken(), auditioned) << "as entered";
   TFCompositionProperties properties(nullptr, nullptr);
   properties.SetScore(&doc_->Score());
   properties.Apply();
@@ -271,6 +277,63 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
   std::smatch low;
   ASSERT_TRUE(std::regex_search(part, low, lowString));
   EXPECT_EQ(low[1].str() + low[2].str(), "E2");
+}
+
+// Frets held on the Guitar page's fretboard go into a staff of notes as
+// they sound there: the keyboard, which sounds as written, is given what
+// the strings sound; the bass, written an octave above its sound, is given
+// that an octave up; the guitar, written so too, takes the note from its
+// own strings (its tablature, tuned down to D). Each note sounds so as it
+// is entered and in the MIDI export.
+TEST_F(SoundsAsEntered, FretsHeldOnTheFretboardSoundInAStaffOfNotesAsThePartPlaysThem) {
+  auto port = std::make_unique<test::TNoteOnPort>();
+  test::TNoteOnPort& heard = *port;
+  main_->Ports().Output = std::move(port);
+  const int guitar = 1, bass = 2, keyboard = 3;
+  NewFromTemplate("Rock band", 4, 5, [&](TScoreSetup& setup) {
+    setup.Parts.at(bass).Transports = {MakeTransportRecord(-12)};
+    TSetupPart& part = setup.Parts.at(guitar);
+    part.Transports = {MakeTransportRecord(-12)};
+    TSetupStaff strings = part.Staves.at(0);
+    strings.Tablature = true;
+    strings.Lines = 6;
+    strings.Tuning = {50, 57, 62, 67, 71, 76};  // written, as the strings sound an octave up
+    part.Staves.push_back(strings);
+  });
+  constexpr int kGuitarPage = 8;
+  main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
+  auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
+  ASSERT_NE(palette, nullptr);
+  ASSERT_NE(palette->CurrentGuitar(), nullptr) << "the shipped guitar";
+  const struct {
+    int Part, String, Fret;  // fretboard strings from the top E; fret 0 open
+    int Written, Sounds;
+  } cases[] = {
+      {keyboard, 4, 2, 47, 47},  // B2 on the A string
+      {keyboard, 5, 0, 40, 40},  // the low E
+      {bass, 5, 0, 52, 40},
+      {guitar, 4, 2, 59, 47},
+      {guitar, 5, 0, 50, 38},  // the guitar's own low string is a D
+  };
+  std::vector<int> written, sounds;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    view_->SetCursorPart(c.Part);
+    view_->SetCursorMeasure(static_cast<int>(i));
+    palette->ShowCursorNotes();  // an empty measure: nothing held
+    const TPoint p = palette->GGuitar->GetFretPoint(c.String, c.Fret);
+    td::Click(*palette->GGuitar, p.X, p.Y);
+    for (TQSItem* item : Piece().GetPart(c.Part)->GetMeasure(static_cast<int>(i))->Items)
+      if (item->ItemType == kind::Note && StaffOf(static_cast<TQSNote*>(item)->Fields.StaffVoice) == 0)
+        written.push_back(static_cast<const TQSNote*>(item)->SoundingKey - Piece().GetPart(c.Part)->TransportShift());
+    sounds.push_back(c.Sounds);
+  }
+  std::vector<int> wanted, auditioned;
+  for (const auto& c : cases) wanted.push_back(c.Written);
+  for (const auto& [channel, key] : heard.Taken()) auditioned.push_back(key);
+  EXPECT_EQ(written, wanted);
+  EXPECT_EQ(Keys(), sounds);
+  EXPECT_EQ(auditioned, sounds) << "as entered";
 }
 
 // Drums entered through each style go to MusicXML as percussion: at their

@@ -6,8 +6,9 @@ keys sent through the X server:
      clicks on its fretboard hold a G major chord (the top and bottom E
      strings at the third fret, the A string at the second, the others
      open), and each click enters the held notes at the cursor as one
-     chord: saved as MusicXML the chord is written as guitar music is, an
-     octave above its sound: G3 B3 D4 G4 B4 G5;
+     chord: saved as MusicXML the chord stands in the score's part (a
+     flute, which sounds as written) as the strings sound: G2 B2 D3 G3 B3
+     G4;
   2. File > Save As writes a native file; closed and opened again it holds
      the same (--print-contents) and exports the same chord.
 
@@ -149,7 +150,7 @@ def run(program, source, outdir):
         exported = os.path.join(outdir, "guitar.xml")
         save_as(exported, "the MusicXML file")
         held, chorded = chord_of(exported)
-        check(held == ["G3", "B3", "D4", "G4", "B4", "G5"] and chorded == 5,
+        check(held == ["G2", "B2", "D3", "G3", "B3", "G4"] and chorded == 5,
               "the held G major chord is entered as one chord: %s (%d notes joined)" % (held, chorded))
         # 2. The Chords page in frame mode, on G.
         for _ in range(2):

@@ -37,12 +37,16 @@ TEST(FretboardChord, GMajorOnTheDefaultRowAndOnALibraryGuitar) {
   EXPECT_EQ(tones[5].String, 0);
   // A string not held gives no note.
   EXPECT_EQ(Pitches(FretboardChord(&standard, 0, {0, 0, 1, 0, 0, 0}, false)), (std::vector<int>{0, 0, 55, 0, 0, 0}));
-  // A guitar written an octave above its sound enters the written notes
-  // and plays what the strings sound.
+  // Entered into a part written an octave above its sound (a guitar's),
+  // the notes are written so; into a part that sounds as written, as the
+  // strings sound, whatever the library guitar's own transposition. Played,
+  // they sound the strings.
   const TQSTransportRecord down = MakeTransportRecord(-12);
   standard.SetTransport(1, &down);
-  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, false)), (std::vector<int>{79, 71, 67, 62, 59, 55}));
-  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, true)), (std::vector<int>{67, 59, 55, 50, 47, 43}));
+  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, false, -12)), (std::vector<int>{79, 71, 67, 62, 59, 55}));
+  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, false, 0)), (std::vector<int>{67, 59, 55, 50, 47, 43}));
+  EXPECT_EQ(Pitches(FretboardChord(nullptr, 0, g, false, -12)), (std::vector<int>{91, 83, 79, 74, 71, 67}));
+  EXPECT_EQ(Pitches(FretboardChord(&standard, 0, g, true, -12)), (std::vector<int>{67, 59, 55, 50, 47, 43}));
 }
 
 TEST(FretboardChord, DefaultRowsForEveryIndex) {
@@ -77,23 +81,24 @@ TEST(FretboardChord, PairedGuitarsOfManyStringsAndTranspositionInMidiRange) {
   EXPECT_EQ(tones[14].Pitch, g.GetTuning(13) + 13);
   EXPECT_EQ(tones[27].Pitch, 52);
   EXPECT_EQ(tones[13].Pitch, 40);
-  // +2 and -5 sound three semitones lower: written three above the
-  // tuning, played as tuned; a sum past the keys stays a key.
+  // A part of +2 and -5 sounds three semitones lower: written three above
+  // the tuning, played as tuned; a sum past the keys stays a key.
   const TQSTransportRecord shifts[] = {MakeTransportRecord(2), MakeTransportRecord(-5)};
   TQSGuitarDescription t;
   Tune(t);
   t.SetTransport(2, shifts);
   EXPECT_EQ(t.TransposeSum(), -3);
-  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, false))[5], 43);
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, false, t.TransposeSum()))[5], 43);
   EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, true))[5], 40);
   t.SetTuning(5, 126);
   const TQSTransportRecord far[] = {MakeTransportRecord(-30)};
   t.SetTransport(1, far);
-  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {4, 0, 0, 0, 0, 1}, false)), (std::vector<int>{127, 0, 0, 0, 0, 70}));
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {4, 0, 0, 0, 0, 1}, false, t.TransposeSum())),
+            (std::vector<int>{127, 0, 0, 0, 0, 70}));
   t.SetTuning(0, 2);
   const TQSTransportRecord up[] = {MakeTransportRecord(30)};
   t.SetTransport(1, up);
-  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, false))[5], 0);
+  EXPECT_EQ(Pitches(FretboardChord(&t, 0, {0, 0, 0, 0, 0, 1}, false, t.TransposeSum()))[5], 0);
 }
 
 TEST(GuitarPlaces, NotesAtTheCursorAndPlayedNotes) {

@@ -34,7 +34,7 @@ struct TFakeHost : TQuietPaletteHost {
   std::vector<int> Played;
   int Program = -1;
   std::set<TSoundFrom> SoundedFrom;
-  void SoundPitch(int pitch, int, int, int mode, TSoundFrom from) override {
+  void SoundPitch(int pitch, int, int, int mode, TSoundFrom from, const TQSNote*) override {
     Sounds.push_back(pitch);
     Modes.push_back(mode);
     SoundedFrom.insert(from);

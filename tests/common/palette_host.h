@@ -12,7 +12,7 @@ namespace qs::test {
 struct TQuietPaletteHost : TPaletteHost {
   TQSScore* Score = nullptr;
   TQSScore* ActiveScore() override { return Score; }
-  void SoundPitch(int, int, int, int, TSoundFrom) override {}
+  void SoundPitch(int, int, int, int, TSoundFrom, const TQSNote*) override {}
   void SetEntryDuration(int) override {}
   void PaletteActivated(const std::string&) override {}
   void SetPaletteAttached(const std::string&, bool) override {}

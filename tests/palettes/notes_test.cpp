@@ -40,7 +40,7 @@ struct TFakeHost : TQuietPaletteHost {
   std::vector<std::array<int, 3>> Sounds;
   int EntryDuration = -1;
   int Count = 0;
-  void SoundPitch(int pitch, int ticks, int velocity, int, TSoundFrom) override {
+  void SoundPitch(int pitch, int ticks, int velocity, int, TSoundFrom, const TQSNote*) override {
     Sounds.push_back({pitch, ticks, velocity});
   }
   void SetEntryDuration(int ticks) override { EntryDuration = ticks; }

@@ -32,7 +32,7 @@ namespace td = qs::testdriver;
 
 struct TFakeHost : TQuietPaletteHost {
   std::vector<std::array<int, 3>> Sounds;  // pitch, ticks, where from
-  void SoundPitch(int pitch, int ticks, int, int, TSoundFrom from) override {
+  void SoundPitch(int pitch, int ticks, int, int, TSoundFrom from, const TQSNote*) override {
     Sounds.push_back({pitch, ticks, static_cast<int>(from)});
   }
 };
