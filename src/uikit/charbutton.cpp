@@ -59,8 +59,12 @@ char16_t AcceleratorOf(const std::string& caption) {
     }
     std::u16string rest = Utf8ToUtf16(caption.substr(i + 1));
     if (rest.empty()) return 0;
-    char16_t c = rest[0];
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
+    // Letters compare without case, Cyrillic ones as well as Latin.
+    const char16_t c = rest[0];
+    if (c >= u'A' && c <= u'Z') return char16_t(c - u'A' + u'a');
+    if (c >= u'\u0410' && c <= u'\u042F') return char16_t(c + 0x20);
+    if (c >= u'\u0400' && c <= u'\u040F') return char16_t(c + 0x50);
+    return c;
   }
   return 0;
 }

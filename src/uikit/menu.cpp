@@ -106,26 +106,51 @@ void HoverStep(TECMenuHost* menu) {
 
 bool IsLetterOrDigit(uint16_t key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
 
-// The selectable child of p underlined with the key's letter.
-TECMenuItem* ByAccelerator(TECMenuItem& p, uint16_t key) {
+// Where a key's letter leads in a list: the next selectable entry after the
+// hot one underlined with it, and whether no other entry shares the letter.
+// Entries may share a letter (a template or a file named by the user), so
+// the letter steps through them and acts only where it names one entry.
+struct TAcceleratorMatch {
+  TECMenuItem* Next = nullptr;
+  bool Only = false;
+};
+
+TAcceleratorMatch ByAccelerator(TECMenuItem& p, uint16_t key) {
   const char16_t wanted = key >= 'A' && key <= 'Z' ? static_cast<char16_t>(key - 'A' + 'a') : key;
+  int hot = -1;
+  for (int i = 0; i < p.Count(); ++i)
+    if (p.Items(i) == p.HotChild()) hot = i;
+  TAcceleratorMatch match;
+  TECMenuItem* first = nullptr;
+  int count = 0;
   for (int i = 0; i < p.Count(); ++i) {
     TECMenuItem* c = p.Items(i);
-    if (c->Selectable() && AcceleratorOf(c->Caption()) == wanted) return c;
+    if (!c->Selectable() || AcceleratorOf(c->Caption()) != wanted) continue;
+    ++count;
+    if (!first) first = c;
+    if (!match.Next && i > hot) match.Next = c;
   }
-  return nullptr;
+  if (!match.Next) match.Next = first;
+  match.Only = count == 1;
+  return match;
+}
+
+// An entry whose letter is its own opens its list or, without one, is
+// clicked.
+void ActOnPicked(TECMenuItem& list, TECMenuItem& entry) {
+  if (entry.HasVisibleChildren())
+    menus::OpenSubmenu(list);
+  else
+    menus::ItemClick(entry);
 }
 
 // The entry of an open list whose accelerator is key becomes its hot entry
-// and opens its own list or, without one, is clicked.
+// and acts when no other entry shares the letter.
 void PickByAccelerator(TECMenuItem& list, uint16_t key) {
-  TECMenuItem* entry = ByAccelerator(list, key);
-  if (!entry) return;
-  menus::SetHotItem(list, entry);
-  if (entry->HasVisibleChildren())
-    menus::OpenSubmenu(list);
-  else
-    menus::ItemClick(*entry);
+  const TAcceleratorMatch match = ByAccelerator(list, key);
+  if (!match.Next) return;
+  menus::SetHotItem(list, match.Next);
+  if (match.Only) ActOnPicked(list, *match.Next);
 }
 
 TECMenu* BarOf(const TECMenuItem& item) { return item.Menu() ? dynamic_cast<TECMenu*>(item.Menu()) : nullptr; }
@@ -581,14 +606,11 @@ bool TECMenu::MenuKeyDown(uint16_t key, TShiftState shift) {
   altAlone_ = false;
   if (!IsLetterOrDigit(key) || (shift & ssCtrl)) return false;
   if (shift & ssAlt) {
-    TECMenuItem* entry = ByAccelerator(*root_, key);
-    if (!entry) return false;
-    if (root_->OpenChild() && root_->OpenChild() != entry) menus::CloseSubmenu(*root_->OpenChild());
-    SelectBar(entry);
-    if (entry->HasVisibleChildren())
-      menus::OpenSubmenu(*root_);
-    else
-      menus::ItemClick(*entry);
+    const TAcceleratorMatch match = ByAccelerator(*root_, key);
+    if (!match.Next) return false;
+    if (root_->OpenChild() && root_->OpenChild() != match.Next) menus::CloseSubmenu(*root_->OpenChild());
+    SelectBar(match.Next);
+    if (match.Only) ActOnPicked(*root_, *match.Next);
     return true;
   }
   if (!Focused() || !root_->HotChild()) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "base/inifile.h"
 #include "base/safefile.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "palettes/barunion.h"
 #include "palettes/countdialog.h"
 #include "palettes/notes.h"
@@ -844,3 +846,60 @@ TEST_F(MainWindowTest, TheSymbolsPageTakesItsLettersFromTheScoreAndThePalette) {
 }
 }  // namespace
 }  // namespace qs::test
+
+namespace {
+
+// Where, in one list of the menus and in every list below it, two entries
+// share an underlined letter, or an entry has none among entries that do.
+void AcceleratorClashes(const TECMenuItem& list, const std::string& path, std::vector<std::string>& clashes) {
+  std::map<char16_t, std::string> taken;
+  std::vector<std::string> without;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TECMenuItem& entry = *list.Items(i);
+    if (!entry.Shown()) continue;
+    if (entry.Count() > 0) AcceleratorClashes(entry, path + StripAccelerator(entry.Caption()) + " > ", clashes);
+    if (entry.Kind() == ikSeparator || entry.Kind() == ikSpace) continue;
+    const char16_t letter = AcceleratorOf(entry.Caption());
+    if (!letter) {
+      without.push_back(entry.Caption());
+    } else if (auto [at, fresh] = taken.emplace(letter, entry.Caption()); !fresh) {
+      clashes.push_back(path + "\"" + at->second + "\" and \"" + entry.Caption() + "\"");
+    }
+  }
+  // A long list may run out of letters: an entry may go without one only
+  // where every letter of its caption is another entry's.
+  if (taken.empty()) return;
+  for (const std::string& caption : without)
+    for (char16_t c : Utf8ToUtf16(caption))
+      if (const char16_t letter = AcceleratorOf(std::string("&") + Utf16ToUtf8(std::u16string(1, c)));
+          std::iswalnum(static_cast<wint_t>(c)) && !taken.count(letter)) {
+        clashes.push_back(path + "\"" + caption + "\" has no letter, though its \"" +
+                          Utf16ToUtf8(std::u16string(1, c)) + "\" is free");
+        break;
+      }
+}
+
+}  // namespace
+
+// Alt and a letter reach one entry of each list of the menus, in every
+// language: no two entries of a list share their underlined letter.
+TEST_F(MainWindowTest, EveryListOfTheMenusUnderlinesADifferentLetterForEachEntryInEveryLanguage) {
+  for (const char* language : kLanguageCodes) {
+    SCOPED_TRACE(language);
+    GlobalLanguage()->SetLanguage(language);
+    std::vector<std::string> clashes;
+    const TECMenuItem& bar = *main_->MMProgramModule->Item();
+    // The bar leaves its letters to the tool pages' Alt keys, so an entry
+    // there may go without one.
+    for (int i = 0; i < bar.Count(); ++i) {
+      if (bar.Items(i)->Count() > 0)
+        AcceleratorClashes(*bar.Items(i), StripAccelerator(bar.Items(i)->Caption()) + " > ", clashes);
+    }
+    std::map<char16_t, std::string> barLetters;
+    for (int i = 0; i < bar.Count(); ++i)
+      if (const char16_t letter = AcceleratorOf(bar.Items(i)->Caption()))
+        EXPECT_TRUE(barLetters.emplace(letter, bar.Items(i)->Caption()).second) << bar.Items(i)->Caption();
+    for (const std::string& clash : clashes) ADD_FAILURE() << clash;
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+}

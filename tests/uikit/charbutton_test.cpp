@@ -152,6 +152,8 @@ TEST_F(CharButtonTest, TheCaptionsAcceleratorClicks) {
   b->SetEnabled(false);
   EXPECT_FALSE(b->DialogChar(u'o'));
   EXPECT_EQ(AcceleratorOf("Save && &Quit"), u'q');
+  EXPECT_EQ(AcceleratorOf("&\u0424\u0430\u0439\u043B"), u'\u0444') << "a Cyrillic capital";
+  EXPECT_EQ(AcceleratorOf("&\u0401\u0449\u0451"), u'\u0451');
   EXPECT_EQ(StripAccelerator("Save && &Quit"), "Save & Quit");
 }
 

@@ -358,6 +358,44 @@ TEST_F(MenuTest, UnderlinedLettersOpenAndExecute) {
   EXPECT_EQ(edit->Text(), "o");
 }
 
+// Entries may share a letter (templates or files the user named): the
+// letter then steps the highlight through them and acts on none; Enter acts
+// on the one highlighted, a letter of one entry alone acts at once.
+TEST_F(MenuTest, ALetterSharedByEntriesStepsThroughThemAndActsOnNone) {
+  form->Menu = bar;
+  int rocks = 0, raps = 0;
+  TECMenuItem* rock = file->AddItem("&Rock");
+  rock->OnClick = [&](TObject*) { ++rocks; };
+  TECMenuItem* rap = file->AddItem("&Rap");
+  rap->OnClick = [&](TObject*) { ++raps; };
+  TECMenuItem* extras = bar->Item()->AddItem("&Extras");
+  extras->AddItem("Options");
+  td::PressKey(*edit, 'E', ssAlt);
+  EXPECT_EQ(bar->Item()->HotChild(), editMenu);
+  EXPECT_EQ(ListOf(editMenu), nullptr);
+  td::PressKey(*bar, 'E', ssAlt);
+  EXPECT_EQ(bar->Item()->HotChild(), extras);
+  td::PressKey(*bar, 'F', ssAlt);
+  ASSERT_NE(ListOf(file), nullptr);
+  for (TECMenuItem* next : {rock, rap, rock}) {
+    td::PressKey(*bar, 'R');
+    td::ProcessMessages();
+    EXPECT_EQ(file->HotChild(), next);
+  }
+  EXPECT_EQ(rocks + raps, 0);
+  ASSERT_NE(ListOf(file), nullptr);
+  td::PressKey(*bar, VK_RETURN);
+  td::ProcessMessages();
+  EXPECT_EQ(rocks, 1);
+  EXPECT_EQ(raps, 0);
+  rap->SetCaption("R&ap");  // now R is Rock's alone
+  td::PressKey(*edit, 'F', ssAlt);
+  ASSERT_NE(ListOf(file), nullptr);
+  td::PressKey(*bar, 'R');
+  td::ProcessMessages();
+  EXPECT_EQ(rocks, 2);
+}
+
 TEST_F(MenuTest, CheckedActionShowsInItsEntry) {
   auto* action = new TAction(form);
   action->SetCaption("Grid");
