@@ -222,17 +222,29 @@ TSegments SegmentsAcross(const std::array<TPoint, kSamples + 1>& samples, bool l
   return {first, last};
 }
 
-// Raises the arc pts (of the given height, reshaped by shape) until
-// everything near it stands clear: a point at t moves by 3t(1-t) of the
-// control points' move; what stands near an end moves that end instead.
+// Raises the arc pts (its control points at the given heights, reshaped
+// by shape) until everything near it stands clear; what stands near an end
+// moves that end instead. A point at t moves by 3t(1-t)^2 of the first
+// control point's move and 3t^2(1-t) of the second's: the two rise in the
+// proportion of the squares of these shares at the point that must rise
+// most, so that the arc rises where that obstacle stands and not over its
+// far end (a slur from a high note down to a low one, past a fingering near
+// the low one, arches over the fingering, not high over its first note).
 template <class Mine, class Shape>
-void RaiseArcClear(std::array<TPoint, 4>& pts, int& height, const std::vector<const TQSCalcItem*>& near, bool below,
-                   int space, Mine&& mine, Shape&& shape) {
+void RaiseArcClear(std::array<TPoint, 4>& pts, std::array<int, 2>& height, const std::vector<const TQSCalcItem*>& near,
+                   bool below, int space, Mine&& mine, Shape&& shape) {
   const int dir = below ? 1 : -1;
   const int gap = space / 3;
   std::array<TPoint, kSamples + 1> samples;
-  for (int round = 0; round < 4; ++round) {
-    int raise = 0, lift0 = 0, lift3 = 0;
+  struct TNeed {
+    int Need;
+    double W1, W2;  // the control points' shares of the move at its point
+  };
+  std::vector<TNeed> needs;
+  // A few rounds of lifting the ends, a few of raising the arc.
+  for (int round = 0, lifts = 0; round < 4;) {
+    needs.clear();
+    int lift0 = 0, lift3 = 0;
     // The curve's points, once for all that stands near it.
     bool leftToRight = true;
     for (int i = 0; i <= kSamples; ++i) {
@@ -260,13 +272,31 @@ void RaiseArcClear(std::array<TPoint, 4>& pts, int& height, const std::vector<co
         else if (t > 0.8)
           lift3 = std::max(lift3, need);
         else
-          raise = std::max(raise, static_cast<int>(need / (3 * t * (1 - t))) + 1);
+          needs.push_back({need, 3 * t * (1 - t) * (1 - t), 3 * t * t * (1 - t)});
       }
     }
-    if (raise == 0 && lift0 == 0 && lift3 == 0) break;
-    pts[0].Y += dir * std::min(lift0, 4 * space);
-    pts[3].Y += dir * std::min(lift3, 4 * space);
-    height += std::min(raise, 4 * space);
+    if (needs.empty() && lift0 == 0 && lift3 == 0) break;
+    // The ends first: an end lifted lifts the arc beside it too.
+    if ((lift0 > 0 || lift3 > 0) && lifts < 4) {
+      ++lifts;
+      pts[0].Y += dir * std::min(lift0, 4 * space);
+      pts[3].Y += dir * std::min(lift3, 4 * space);
+      shape(height);
+      continue;
+    }
+    ++round;
+    if (needs.empty()) break;
+    const TNeed& most = *std::max_element(needs.begin(), needs.end(), [](const TNeed& a, const TNeed& b) {
+      return a.Need / (a.W1 + a.W2) < b.Need / (b.W1 + b.W2);
+    });
+    const double top = std::max(most.W1 * most.W1, most.W2 * most.W2);
+    const double d1 = most.W1 * most.W1 / top, d2 = most.W2 * most.W2 / top;
+    double k = 0;
+    for (const TNeed& n : needs) k = std::max(k, n.Need / (d1 * n.W1 + d2 * n.W2));
+    // At most four spaces a round.
+    k = std::min(k + 1, 4.0 * space);
+    height[0] += static_cast<int>(std::ceil(k * d1));
+    height[1] += static_cast<int>(std::ceil(k * d2));
     shape(height);
   }
 }
@@ -391,12 +421,13 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
   // One from a staff to the other arches over the direct path between its
   // notes (not over the height of each, which would climb past the higher
   // note and fall back to it).
-  int height = grace ? space / 2 : std::clamp(length / 8, space / 2, 2 * space);
+  const int arch = grace ? space / 2 : std::clamp(length / 8, space / 2, 2 * space);
+  std::array<int, 2> height{arch, arch};
   const bool direct = JoinsStaves(*e);
-  auto shape = [&](int h) {
+  auto shape = [&](const std::array<int, 2>& h) {
     const int rise = direct ? (pts[3].Y - pts[0].Y) / 4 : 0;
-    pts[1] = {pts[0].X + length / 4, pts[0].Y + rise + dir * h};
-    pts[2] = {pts[3].X - length / 4, pts[3].Y - rise + dir * h};
+    pts[1] = {pts[0].X + length / 4, pts[0].Y + rise + dir * h[0]};
+    pts[2] = {pts[3].X - length / 4, pts[3].Y - rise + dir * h[1]};
   };
   shape(height);
   RaiseArcClear(pts, height, near, below, space, mine, shape);

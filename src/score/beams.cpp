@@ -282,7 +282,13 @@ void TQSMeasure::CalcStems(int group) {
       --last;
   };
 
-  if (AllVoices()) {
+  // A group of one staff keeps the stems of its notes and its slope, also
+  // in a measure whose voices are one.
+  bool acrossStaves = false;
+  if (AllVoices())
+    for (int k = first + 1; k <= last && !acrossStaves; ++k)
+      acrossStaves = StaffOf(BeamNotes[k]->Fields.StaffVoice) != StaffOf(BeamNotes[first]->Fields.StaffVoice);
+  if (acrossStaves) {
     // Beams across staves: stems of the upper staff point down, of the
     // others up, and the beam runs between the staves.
     int c = INT_MAX, d = INT_MIN;

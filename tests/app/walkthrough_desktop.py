@@ -136,14 +136,15 @@ class Desktop:
         self.idle()
         return [w for w in windows(self.d, "") if w.id not in known][0]
 
-    def save_as(self, path):
-        """File > Save As by keys, the name typed into its file dialog;
-        waits for the file and until the program is done with it."""
+    def save_as(self, path, menu="f", key="a"):
+        """File > Save As by keys (menu and key their letters in the
+        interface language), the name typed into its file dialog; waits for
+        the file and until the program is done with it."""
         self.hover(400, 300)
         known = {w.id for w in windows(self.d, "")}
-        self.keys.press("f", "Alt_L")
+        self.keys.press(menu, "Alt_L")
         self.popup(known)
-        self.keys.press("a")
+        self.keys.press(key)
         dialogs = lambda: [w for w in windows(self.d, "") if w.id != self.main.id and managed(w)]
         wait("the save dialog", dialogs)
         self.idle()

@@ -15,6 +15,10 @@ virtual X server, driven by mouse and keys sent through the X server.
      of the quartet's four parts in 5/4.
   4. File > New with the guitar template: the guitar chooser opened for
      the tablature staff stands above the wizard and a click chooses.
+  5. In German: Datei > Neu lists the shipped templates by their German
+     names (the quartet is "Streichquartett" at its place in their order,
+     and the name the prompt to save it as a template starts with); the
+     score it sets up has the German title and part names.
 
 usage: walkthrough_wizard.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
 """
@@ -44,19 +48,25 @@ SAVE = (516, 518)
 # The templates in their order in the box, after "(none)".
 SHIPPED = ["Guitar with tablature", "Lead sheet", "Rock band", "SATB choir", "Solo piano", "String quartet",
            "Voice and piano"]
+# The same in German, and the wizard's caption.
+SHIPPED_DEU = ["Chor SATB", "Gesang und Klavier", "Gitarre mit Tabulatur", "Klavier solo", "Leadsheet", "Rockband",
+               "Streichquartett"]
+WIZARD_DEU = "Neue Partitur"
 
 
 class Wizard:
-    def __init__(self, app):
-        self.app, self.d = app, app.d
+    def __init__(self, app, title=WIZARD, menu="f"):
+        """File > New; title the wizard's caption, menu the File menu's
+        letter in the interface language."""
+        self.app, self.d, self.title = app, app.d, title
         app.hover(400, 300)
         known = {w.id for w in windows(self.d, "")}
-        app.keys.press("f", "Alt_L")
+        app.keys.press(menu, "Alt_L")
         app.popup(known)
         app.keys.press("n")
-        wait("the wizard", lambda: windows(self.d, WIZARD), 20)
+        wait("the wizard", lambda: windows(self.d, title), 20)
         app.idle()
-        self.window = windows(self.d, WIZARD)[0]
+        self.window = windows(self.d, title)[0]
         x, y, w, h = window_rect(self.d, self.window)
         # The frame is as wide on the left as on the right and the bottom.
         side = (w - CLIENT[0]) // 2
@@ -94,8 +104,27 @@ class Wizard:
 
     def ok(self):
         self.click(OK)
-        wait("the wizard to close", lambda: not windows(self.d, WIZARD), 20)
+        wait("the wizard to close", lambda: not windows(self.d, self.title), 20)
         self.app.idle()
+
+    def save_template(self):
+        """Save as template, the name the prompt starts with taken with
+        Enter; the name of the file saved."""
+        folder = os.path.join(os.path.dirname(self.app.program), "Templates")
+        before = set(os.listdir(folder)) if os.path.isdir(folder) else set()
+        known = {w.id for w in windows(self.d, "")}
+        self.click(SAVE)
+        wait("the name prompt", lambda: any(w.id not in known for w in windows(self.d, "")), 20)
+        self.app.idle()
+        self.app.keys.press("Return")
+        added = lambda: os.path.isdir(folder) and set(os.listdir(folder)) - before
+        wait("the template file", added, 20)
+        self.app.idle()
+        return sorted(added())[0]
+
+
+def title(path):
+    return ET.parse(path).getroot().findtext("work/work-title")
 
 
 def parts(path):
@@ -200,6 +229,30 @@ def run(program, source, outdir):
         check(True, "the click chose a guitar")
         app.keys.press("Escape")
         wait("the wizard to close", lambda: not windows(app.d, WIZARD), 20)
+
+        # 5. The shipped templates in German.
+        app.kill()
+        with open(os.path.join(os.path.dirname(app.program), "ProgramSetting.ini"), "r+", encoding="utf-8") as f:
+            text = f.read().replace("Language=ENU", "Language=DEU")
+            f.seek(0)
+            f.write(text)
+            f.truncate()
+        app.start()
+        listed = SHIPPED_DEU + ["My quartet"]
+        wizard = Wizard(app, WIZARD_DEU, menu="d")  # Datei
+        wizard.template(listed, "Streichquartett")
+        wizard.ok()
+        quartett = os.path.join(outdir, "quartett.xml")
+        app.save_as(quartett, menu="d", key="u")  # Datei > Speichern unter
+        got = [p["name"] for p in parts(quartett)]
+        check(got == ["Violine I", "Violine II", "Bratsche", "Violoncello"], "the parts named in German: %s" % got)
+        check(title(quartett) == "Streichquartett", "the title in German: %s" % title(quartett))
+        wizard = Wizard(app, WIZARD_DEU, menu="d")
+        wizard.template(listed, "Streichquartett")
+        saved = wizard.save_template()
+        check(saved == "Streichquartett.ctf", "the list shows the template's German name: %s" % saved)
+        app.keys.press("Escape")
+        wait("the wizard to close", lambda: not windows(app.d, WIZARD_DEU), 20)
     finally:
         app.kill()
 

@@ -194,19 +194,23 @@ TEST_F(RelayoutTest, AWholePassRepeatsTheOneBefore) {
 }
 
 TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
+  // What follows the edit: nothing, its undo, or its undo and redo (each
+  // a case of its own).
+  enum TThen { kDone = 1, kTakenBack = 2, kDoneAgain = 4 };
   struct TCase {
     const char* Name;
     int Measure;
     int Part;
     std::function<void(RelayoutTest&)> Edit;
     bool Kept;  // the edit's pass keeps pages
+    int Then = kDone;
   } cases[] = {
-      {"a quarter for a quarter at the start", 0, 0, [](RelayoutTest& t) { InsertNote(t.Score, 5, 2, 128); },
-       true},
+      {"a quarter for a quarter at the start", 0, 0, [](RelayoutTest& t) { InsertNote(t.Score, 5, 2, 128); }, true,
+       kDone | kTakenBack},
       {"a quarter for a quarter in the middle", kMeasures / 2, 0,
-       [](RelayoutTest& t) { InsertNote(t.Score, 4, 3, 128); }, true},
+       [](RelayoutTest& t) { InsertNote(t.Score, 4, 3, 128); }, true, kDone | kDoneAgain},
       {"a quarter for eighths, pulling the systems back", 1, 1,
-       [](RelayoutTest& t) { InsertNote(t.Score, 5, 2, 128); }, false},
+       [](RelayoutTest& t) { InsertNote(t.Score, 5, 2, 128); }, false, kDone | kTakenBack},
       {"a note in the last measure", kMeasures - 1, 1, [](RelayoutTest& t) { InsertNote(t.Score, 5, 0, 128); },
        false},
       {"a measure added at the start", 2, 0, [](RelayoutTest& t) { InsertMeasures(t.Score, 1, false); }, false},
@@ -233,7 +237,7 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
          t.SelectNotes(117, 0);
          DeleteSelection(t.Score);
        },
-       false},
+       false, kDone | kTakenBack},
       {"a quarter for a quarter in the last system of page 7", 116, 0,
        [](RelayoutTest& t) { InsertNote(t.Score, 6, 4, 128); }, true},
       {"eighths deleted in the last measure of page 7", 120, 1,
@@ -251,45 +255,12 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
          DeleteSelection(t.Score);
        },
        false},
-      {"a quarter for a quarter at the start, taken back", 0, 0,
-       [](RelayoutTest& t) {
-         InsertNote(t.Score, 5, 2, 128);
-         t.Score.Undo(1);
-       },
-       true},
-      {"a quarter for a quarter in the middle, taken back and done again", kMeasures / 2, 0,
-       [](RelayoutTest& t) {
-         InsertNote(t.Score, 4, 3, 128);
-         t.Score.Undo(1);
-         t.Score.Redo(1);
-       },
-       true},
-      {"a quarter for eighths, taken back", 1, 1,
-       [](RelayoutTest& t) {
-         InsertNote(t.Score, 5, 2, 128);
-         t.Score.Undo(1);
-       },
-       false},
-      {"eighths deleted in the middle, taken back", 117, 0,
-       [](RelayoutTest& t) {
-         t.SelectNotes(117, 0);
-         DeleteSelection(t.Score);
-         t.Score.Undo(1);
-       },
-       false},
       {"a note tied over the end of a system", 0, 1,
        [](RelayoutTest& t) {
          t.CursorAt(t.SystemEnd(3), 384, 1);
          InsertNote(t.Score, 5, 2, 128, {modifier::TieDown});
        },
-       true},
-      {"a note tied over the end of a system, taken back", 0, 1,
-       [](RelayoutTest& t) {
-         t.CursorAt(t.SystemEnd(3), 384, 1);
-         InsertNote(t.Score, 5, 2, 128, {modifier::TieDown});
-         t.Score.Undo(1);
-       },
-       true},
+       true, kDone | kTakenBack},
       {"a key at the start", 0, 0, [](RelayoutTest& t) { InsertMark(t.Score, kind::Key, 3, 0, 0, 0, 2); }, false},
       // Imported, the page of measures 144-155 is then set closer for the
       // one system before the next page break, and still cannot take it.
@@ -300,62 +271,38 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
          InsertNote(t.Score, 5, 2, 128);
        },
        false},
-      {"a key in the middle, taken back", kMeasures / 2, 1,
-       [](RelayoutTest& t) {
-         InsertMark(t.Score, kind::Key, 252, 0, 0, 0, 2);
-         t.Score.Undo(1);
-       },
-       false},
+      {"a key in the middle", kMeasures / 2, 1, [](RelayoutTest& t) { InsertMark(t.Score, kind::Key, 252, 0, 0, 0, 2); },
+       false, kTakenBack},
       {"a clef in the middle", kMeasures / 2, 1, [](RelayoutTest& t) { InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2); },
-       false},
-      {"a clef in the middle, taken back", kMeasures / 2, 1,
-       [](RelayoutTest& t) {
-         InsertMark(t.Score, kind::Clef, 3, 0, 0, 0, 2);
-         t.Score.Undo(1);
-       },
-       false},
+       false, kDone | kTakenBack},
       {"a meter in the middle", kMeasures / 2, 0,
-       [](RelayoutTest& t) { InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0); }, false},
-      {"a meter in the middle, taken back", kMeasures / 2, 0,
-       [](RelayoutTest& t) {
-         InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0);
-         t.Score.Undo(1);
-       },
-       false},
-      {"a tempo in the middle, taken back", kMeasures / 2, 0,
-       [](RelayoutTest& t) {
-         InsertColumnMark(t.Score, kind::Tempo, 1, 96, 0, -200);
-         t.Score.Undo(1);
-       },
-       false},
-      {"a page break in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { SetPageBreak(t.Score, 1); }, false},
-      {"a page break in the middle, taken back", kMeasures / 2, 0,
-       [](RelayoutTest& t) {
-         SetPageBreak(t.Score, 1);
-         t.Score.Undo(1);
-       },
-       false},
-      {"a measure deleted in the middle, taken back and done again", kMeasures / 2, 0,
-       [](RelayoutTest& t) {
-         DeleteMeasures(t.Score, 1, false);
-         t.Score.Undo(1);
-         t.Score.Redo(1);
-       },
-       false},
+       [](RelayoutTest& t) { InsertColumnMark(t.Score, kind::Meter, 0, MakeMeter(3, 4), 0, 0); }, false,
+       kDone | kTakenBack},
+      {"a tempo in the middle", kMeasures / 2, 0,
+       [](RelayoutTest& t) { InsertColumnMark(t.Score, kind::Tempo, 1, 96, 0, -200); }, false, kTakenBack},
+      {"a page break in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { SetPageBreak(t.Score, 1); }, false,
+       kDone | kTakenBack},
+      {"a measure deleted in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { DeleteMeasures(t.Score, 1, false); },
+       false, kDoneAgain},
   };
   for (bool imported : {false, true})
-    for (const TCase& c : cases) {
-      SCOPED_TRACE(std::string(c.Name) + (imported ? ", imported" : ""));
-      Build(imported);
-      View.Selected.clear();
-      ASSERT_GT(Score.LaidOutPages, 8);
-      CursorAt(c.Measure, 0, c.Part);
-      c.Edit(*this);
-      if (c.Kept) {
-        EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+    for (const TCase& c : cases)
+      for (const TThen then : {kDone, kTakenBack, kDoneAgain}) {
+        if (!(c.Then & then)) continue;
+        SCOPED_TRACE(std::string(c.Name) + (then == kTakenBack ? ", taken back" : "") +
+                     (then == kDoneAgain ? ", taken back and done again" : "") + (imported ? ", imported" : ""));
+        Build(imported);
+        View.Selected.clear();
+        ASSERT_GT(Score.LaidOutPages, 8);
+        CursorAt(c.Measure, 0, c.Part);
+        c.Edit(*this);
+        if (then != kDone) Score.Undo(1);
+        if (then == kDoneAgain) Score.Redo(1);
+        if (c.Kept) {
+          EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+        }
+        ExpectAsFromTheStart();
       }
-      ExpectAsFromTheStart();
-    }
 }
 
 // A piece after the edited one stands on the pages the edit's pass keeps:

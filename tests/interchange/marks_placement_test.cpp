@@ -168,7 +168,7 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 8248818653662282642u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 16250444529614826591u},
       {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
       {"markers", ImportMidiBytes(Markers(3000)), 15833754615569282558u},
   };
@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 117u);
-  EXPECT_EQ(all.Value, 15421417213338919339u);
+  EXPECT_EQ(files.size(), 118u);
+  EXPECT_EQ(all.Value, 1684424648981337001u);
 }
 
 }  // namespace

@@ -909,20 +909,27 @@ TEST(MusicXmlPages, APageOfTheFileHoldsItsSystems) {
   EXPECT_EQ(LastPiece(again)->Spacing.RowOffsets, LastPiece(*score)->Spacing.RowOffsets);
 }
 
+// The madrigal on an A4-wide page of the given height (in tenths of a
+// millimetre), laid out.
+std::unique_ptr<TQSScore> MadrigalOnPage(int height) {
+  LoadMusicFont();
+  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
+  auto score = std::make_unique<TQSScore>();
+  score->Page.Fields.Width = 2100.0L;
+  score->Page.Fields.Height = static_cast<long double>(height);
+  TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
+  ImportMusicXml(*score, s);
+  LayoutScore(*score, 0);
+  return score;
+}
+
 // The same madrigal on pages a little shorter each time: what a page closes
 // up to keep the file's systems may hang the last staff's words into the
 // bottom margin, never further than its middle.
 TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
-  LoadMusicFont();
-  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
   for (int height = 2800; height >= 2620; height -= 6) {
     SCOPED_TRACE(height);
-    auto score = std::make_unique<TQSScore>();
-    score->Page.Fields.Width = 2100.0L;
-    score->Page.Fields.Height = static_cast<long double>(height);
-    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
-    ImportMusicXml(*score, s);
-    LayoutScore(*score, 0);
+    auto score = MadrigalOnPage(height);
     const long double margin = score->Page.Tenths(TQSPage::dBottomMargin).Value();
     for (int p = 0; p < score->LaidOutPages; ++p) {
       const TQSCalcPage& page = *score->LayoutPages.At(p);
@@ -939,16 +946,9 @@ TEST(MusicXmlPages, WordsBelowAClosedUpPageStayInItsMargin) {
 // every page closes up to keep its two systems, the last one (whose
 // system the file's last break keeps at its width) as the others.
 TEST(MusicXmlPages, TheLastPageClosesUpAsTheOthers) {
-  LoadMusicFont();
-  const std::string xml = ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/madrigal_two_systems_a_page.xml");
   for (int height : {2900, 2800, 2700}) {
     SCOPED_TRACE(height);
-    auto score = std::make_unique<TQSScore>();
-    score->Page.Fields.Width = 2100.0L;
-    score->Page.Fields.Height = static_cast<long double>(height);
-    TMemoryStream s(std::vector<uint8_t>(xml.begin(), xml.end()));
-    ImportMusicXml(*score, s);
-    LayoutScore(*score, 0);
+    auto score = MadrigalOnPage(height);
     EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{3, 3}, {3, 3}, {3, 3}}));
   }
 }
@@ -1764,6 +1764,14 @@ TEST(MusicXmlPages, SlursBetweenStavesAndVoicesCurveFromNoteToNote) {
                                           << m->Box.Left << "," << m->Box.Top;
     }
     for (const TQSCalcItem* f : fingerings) EXPECT_FALSE(ArcCrosses(e, f->Box)) << "through a fingering";
+    // A normal arch: no higher (or lower) than what it clears between its
+    // ends, or its outer end, and some air.
+    int outer = w.Below ? std::max(p0.Y, p1.Y) : std::min(p0.Y, p1.Y);
+    for (const auto* list : {&music, &fingerings})
+      for (const TQSCalcItem* m : *list)
+        if (m->Box.Right > p0.X && m->Box.Left < p1.X && m->Item != from && m->Item != to)
+          outer = w.Below ? std::max(outer, m->Box.Bottom) : std::min(outer, m->Box.Top);
+    EXPECT_LE(w.Below ? e.Box.Bottom - outer : outer - e.Box.Top, 2 * S) << "arches too far";
   }
 }
 
@@ -1853,6 +1861,47 @@ TEST(MusicXmlPages, BeamsAcrossTheStavesStayWithinTheirGroups) {
     for (int k = 0; k <= 64; ++k) top = std::min(top, ArcPoint(*arcs[i], k / 64.0).Y);
     EXPECT_GT(top, ArcPoint(*arcs[i], 1).Y - 48);
   }
+}
+
+// A piano measure with a sixteenth group from the left hand's staff to the
+// right hand's and a group of the right hand alone, then a measure with the
+// same right-hand group beside one of the left hand alone: the group of one
+// staff keeps the stems the file gives it and lies as in the measure
+// without a beam across the staves; only the one across lies between them.
+TEST(MusicXmlPages, AGroupOfOneStaffBesideABeamAcrossTheStavesKeepsItsStems) {
+  auto score = LaidOut("piano_cross_and_plain_beams.xml");
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSCalcStaff& upper = *page.StaffRows.At(0);
+  struct TBeam {
+    std::set<int> Staves;
+    std::vector<bool> Down;
+    std::vector<int> Ends;  // of the stems at the beam, from the upper staff's top line
+    TRect Box;
+  };
+  std::map<std::pair<int, int>, TBeam> beams;  // by measure and first tick
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Beam || e.Links.empty()) return;
+    const auto* first = dynamic_cast<const TQSNote*>(e.Links.front()->Item);
+    ASSERT_TRUE(first);
+    TBeam& beam = beams[{first->GetMeasure()->Index, first->Fields.Time}];
+    for (const TQSCalcItem* stem : e.Links)
+      if (const auto* n = dynamic_cast<const TQSNote*>(stem->Item)) {
+        beam.Staves.insert(StaffOf(n->Fields.StaffVoice));
+        beam.Down.push_back(n->IsStemDown());
+        beam.Ends.push_back((n->IsStemDown() ? stem->Box.Bottom : stem->Box.Top) - upper.TopLine);
+      }
+    beam.Box = e.Box;
+  });
+  const int beat = kTicksQuarter;
+  ASSERT_EQ(beams.size(), 4u);
+  const TBeam &across = beams[{0, 0}], &beside = beams[{0, beat}], &alone = beams[{1, beat}];
+  EXPECT_EQ(across.Staves, (std::set<int>{0, 1}));
+  EXPECT_GT(across.Box.Top, upper.BottomLine) << "between the staves";
+  EXPECT_EQ(beside.Staves, std::set<int>{0});
+  EXPECT_EQ(beside.Down, std::vector<bool>(4, false)) << "stems up, as the file gives them";
+  EXPECT_EQ(beside.Down, alone.Down);
+  EXPECT_EQ(beside.Ends, alone.Ends) << "lies as alone";
+  EXPECT_LT(beside.Ends.back(), beside.Ends.front()) << "rising with its notes";
 }
 
 // A piano bar in two voices with a slur in each, the file giving no side:
