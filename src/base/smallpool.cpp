@@ -12,20 +12,15 @@
 
 #include "base/hugepages.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QS_SMALLPOOL_PASSTHROUGH 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QS_SMALLPOOL_PASSTHROUGH 1
-#endif
-#endif
-
 namespace qs {
 
 #ifdef QS_SMALLPOOL_PASSTHROUGH
 
 void* SmallPoolAllocate(std::size_t size) { return ::operator new(size); }
 void SmallPoolFree(void* block, std::size_t) noexcept { ::operator delete(block); }
+void* SmallPoolTakeBlock(std::size_t bytes) { return ::operator new(bytes); }
+void SmallPoolGiveBlock(void* block, std::size_t) noexcept { ::operator delete(block); }
+void SmallPoolReleaseSpareChunks() noexcept {}
 
 #else
 
@@ -63,6 +58,9 @@ struct Pool {
   // The unused end of the newest chunk, shared by all classes.
   char* bump = nullptr;
   char* bumpEnd = nullptr;
+  // Chunks of blocks given back, taken before new ones. A list of its own,
+  // not links in the chunks: a chunk never touched stays so until used.
+  std::vector<char*> spare;
 };
 
 Pool& ThePool() {
@@ -73,9 +71,10 @@ Pool& ThePool() {
 
 std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
 
-// A new chunk of kChunkSize bytes aligned to kChunkSize.
-char* NewChunk() {
-  const std::size_t span = 2 * kChunkSize;
+// count chunks in a row, aligned to kChunkSize.
+char* MapChunks(std::size_t count) {
+  const std::size_t bytes = count * kChunkSize;
+  const std::size_t span = bytes + kChunkSize;
   void* got = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (got == MAP_FAILED) throw std::bad_alloc();
   char* base = static_cast<char*>(got);
@@ -83,11 +82,26 @@ char* NewChunk() {
   char* chunk = base + ((kChunkSize - address % kChunkSize) % kChunkSize);
   // The unaligned head and tail go back at once.
   if (chunk > base) ::munmap(base, static_cast<std::size_t>(chunk - base));
-  if (chunk + kChunkSize < base + span)
-    ::munmap(chunk + kChunkSize, static_cast<std::size_t>(base + span - chunk - kChunkSize));
-  AdviseHugePages(chunk, kChunkSize);
+  if (chunk + bytes < base + span) ::munmap(chunk + bytes, static_cast<std::size_t>(base + span - chunk - bytes));
+  AdviseHugePages(chunk, bytes);
   return chunk;
 }
+
+// A chunk for the pool's objects: a spare one first.
+char* NewChunk() {
+  Pool& pool = ThePool();
+  {
+    std::lock_guard<SpinLock> hold(pool.lock);
+    if (!pool.spare.empty()) {
+      char* chunk = pool.spare.back();
+      pool.spare.pop_back();
+      return chunk;
+    }
+  }
+  return MapChunks(1);
+}
+
+std::size_t ChunksOf(std::size_t bytes) { return bytes / kChunkSize + (bytes % kChunkSize != 0); }
 
 }  // namespace
 
@@ -139,6 +153,41 @@ void SmallPoolFree(void* block, std::size_t size) noexcept {
   auto* free = static_cast<FreeBlock*>(block);
   free->next = pool.free[c];
   pool.free[c] = free;
+}
+
+void* SmallPoolTakeBlock(std::size_t bytes) {
+  if (bytes < kChunkSize) return ::operator new(bytes);
+  if (bytes > static_cast<std::size_t>(-1) - 2 * kChunkSize) throw std::bad_alloc();
+  return MapChunks(ChunksOf(bytes));
+}
+
+void SmallPoolGiveBlock(void* block, std::size_t bytes) noexcept {
+  if (!block) return;
+  if (bytes < kChunkSize) {
+    ::operator delete(block);
+    return;
+  }
+  char* chunk = static_cast<char*>(block);
+  const std::size_t count = ChunksOf(bytes);
+  Pool& pool = ThePool();
+  std::lock_guard<SpinLock> hold(pool.lock);
+  for (std::size_t i = 0; i < count; ++i, chunk += kChunkSize) {
+    try {
+      pool.spare.push_back(chunk);
+    } catch (const std::bad_alloc&) {
+      ::munmap(chunk, kChunkSize);
+    }
+  }
+}
+
+void SmallPoolReleaseSpareChunks() noexcept {
+  Pool& pool = ThePool();
+  std::vector<char*> spare;
+  {
+    std::lock_guard<SpinLock> hold(pool.lock);
+    spare.swap(pool.spare);
+  }
+  for (char* chunk : spare) ::munmap(chunk, kChunkSize);
 }
 
 #endif

@@ -7,10 +7,24 @@
 // costs a few instructions, and freeing a whole score grows only with the
 // number of its objects. Chunks are kept for later objects, never returned.
 //
+// Large blocks that a job holds only until it makes its many small objects
+// (a document read before its score is built) can be whole chunks of the
+// pool: given back, their pages, touched once already, serve the objects
+// that follow, where fresh pages would each cost a fault and a clearing.
+//
 // Safe to call from any thread. Under AddressSanitizer the general heap is
 // used instead, so that use after free stays detectable.
 #include <cstddef>
 #include <new>
+
+// Under AddressSanitizer every block comes from the general heap.
+#if defined(__SANITIZE_ADDRESS__)
+#define QS_SMALLPOOL_PASSTHROUGH 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QS_SMALLPOOL_PASSTHROUGH 1
+#endif
+#endif
 
 namespace qs {
 
@@ -22,6 +36,22 @@ constexpr std::size_t kSmallPoolMaxSize = 512;
 void* SmallPoolAllocate(std::size_t size);
 // Gives back a block that SmallPoolAllocate handed out for the same size.
 void SmallPoolFree(void* block, std::size_t size) noexcept;
+
+// A block of at least bytes bytes, aligned for any fundamental type: whole
+// chunks of the pool when it is a chunk or larger, else from the heap.
+void* SmallPoolTakeBlock(std::size_t bytes);
+// Gives back a block SmallPoolTakeBlock handed out for the same size: its
+// chunks are kept for the pool's next objects.
+void SmallPoolGiveBlock(void* block, std::size_t bytes) noexcept;
+// Returns to the system the chunks given back that no object has taken
+// since, when the job that held the blocks is done.
+void SmallPoolReleaseSpareChunks() noexcept;
+
+// Owner of a block SmallPoolTakeBlock handed out.
+struct TSmallPoolBlockDeleter {
+  std::size_t Bytes = 0;
+  void operator()(char* block) const noexcept { SmallPoolGiveBlock(block, Bytes); }
+};
 
 // Mix-in for classes whose objects should live in the pool. The size that
 // reaches operator delete is the most derived class's when the destructor
@@ -49,6 +79,25 @@ struct TSmallPoolAllocator {
   void deallocate(T* block, std::size_t n) noexcept { SmallPoolFree(block, n * sizeof(T)); }
   template <class U>
   bool operator==(const TSmallPoolAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// An allocator for a large array the same job frees before it makes its
+// small objects (a document's list of tags).
+template <class T>
+struct TSmallPoolBlockAllocator {
+  using value_type = T;
+  TSmallPoolBlockAllocator() = default;
+  template <class U>
+  TSmallPoolBlockAllocator(const TSmallPoolBlockAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(SmallPoolTakeBlock(n * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t n) noexcept { SmallPoolGiveBlock(block, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const TSmallPoolBlockAllocator<U>&) const noexcept {
     return true;
   }
 };

@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "base/hugepages.h"
 #include "base/stream.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -741,7 +740,7 @@ class TScanner {
 
   size_t AddTag(std::string_view name, int depth, bool isAttribute, size_t tagStart) {
     if (name.size() > kMaxTagNameLength) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
-    std::vector<TQSTag>& tags = list_.Tags;
+    auto& tags = list_.Tags;
     // Geometric growth: a large document is read in linear time.
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
     TQSTag& t = tags.emplace_back();
@@ -874,7 +873,6 @@ __attribute__((aligned(64))) TQSTagList TokenizeDocument(TMusicXmlBytes bytes) {
   const size_t size = list.Document().size();
   if (size > kMaxMusicXmlDocument) Fail("The MusicXML file is too large to be read.");
   list.Tags.reserve(std::max<size_t>(100, size / 24));
-  AdviseHugePages(list.Tags.data(), list.Tags.capacity() * sizeof(TQSTag));
   TScanner(list).Run();
   return list;
 }
@@ -885,7 +883,6 @@ TQSTagList TokenizeMusicXml(std::string_view bytes) { return TokenizeDocument(By
 
 TQSTagList TokenizeMusicXml(TStream& stream) {
   TMusicXmlBytes bytes(static_cast<size_t>(stream.Remaining()));
-  AdviseHugePages(bytes.Data.get(), bytes.Size);
   stream.ReadBuffer(bytes.Data.get(), bytes.Size);
   return TokenizeDocument(std::move(bytes));
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/smallpool.h"
+
 namespace qs {
 
 class TStream;
@@ -162,12 +164,15 @@ constexpr int kMaxTagDepth = 0x7FFF;
 constexpr size_t kMaxMusicXmlDocument = 0x7FFFFFFF;
 
 // A document's bytes, read without being cleared first: a large score's
-// document is tens of megabytes.
+// document is tens of megabytes, whose pages, with those of its tags, serve
+// the score's objects once the document is read.
+using TMusicXmlStorage = std::unique_ptr<char[], TSmallPoolBlockDeleter>;
 struct TMusicXmlBytes {
-  std::unique_ptr<char[]> Data;
+  TMusicXmlStorage Data;
   size_t Size = 0;
 
-  explicit TMusicXmlBytes(size_t size) : Data(std::make_unique_for_overwrite<char[]>(size)), Size(size) {}
+  explicit TMusicXmlBytes(size_t size)
+      : Data(static_cast<char*>(SmallPoolTakeBlock(size)), TSmallPoolBlockDeleter{size}), Size(size) {}
   std::string_view View() const { return {Data.get(), Size}; }
 };
 
@@ -177,7 +182,7 @@ class TQSTagList {
   TQSTagList(TQSTagList&& other) noexcept { *this = std::move(other); }
   TQSTagList& operator=(TQSTagList&& other) noexcept;
 
-  std::vector<TQSTag> Tags;
+  std::vector<TQSTag, TSmallPoolBlockAllocator<TQSTag>> Tags;
   int MaxDepth = 0;
   // The texts that differ from what the document holds at their place
   // (references decoded, line ends inside them left out), one after the
@@ -199,7 +204,7 @@ class TQSTagList {
   int LineOf(const TQSTag& tag) const;
 
  private:
-  std::unique_ptr<char[]> storage_;
+  TMusicXmlStorage storage_;
   std::string_view document_;  // in storage_
 };
 

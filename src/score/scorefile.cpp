@@ -11,6 +11,7 @@
 #include "base/exceptions.h"
 #include "base/filemessages.h"
 #include "base/safefile.h"
+#include "base/smallpool.h"
 #include "base/strings.h"
 #include "score/item.h"
 #include "score/legacy.h"
@@ -160,12 +161,17 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
     }
   } catch (const std::bad_alloc&) {
     EndUpdateAfterFailedRead();
+    SmallPoolReleaseSpareChunks();
     throw tooLarge();
   } catch (...) {
     EndUpdateAfterFailedRead();
+    SmallPoolReleaseSpareChunks();
     throw;
   }
   EndUpdate();
+  // A reader's large blocks served the objects of the score and its layout
+  // as far as they went; what is left goes back.
+  SmallPoolReleaseSpareChunks();
 }
 
 void TQSScore::LoadFromStream(TStream& s) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -121,3 +124,36 @@ TEST(SmallPool, AllocatorServesHashMaps) {
     SmallPoolFree(b.p, b.size);
   }
 }
+
+#ifndef QS_SMALLPOOL_PASSTHROUGH
+// A large block given back serves the pool's next objects with the pages it
+// touched (they still hold what the block held there); the chunks no object
+// took go back to the system when asked.
+TEST(SmallPool, LargeBlockGivenBackServesLaterObjects) {
+  constexpr std::size_t kBytes = 6u << 20, kObject = kSmallPoolMaxSize;
+  auto* block = static_cast<std::uint64_t*>(SmallPoolTakeBlock(kBytes));
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  for (std::size_t i = 0; i < kBytes / 8; ++i) block[i] = begin + i * 8 + 1;
+  SmallPoolGiveBlock(block, kBytes);
+  std::vector<void*> objects;
+  bool served = false;
+  for (std::size_t i = 0; i < 2 * kBytes / kObject && !served; ++i) {
+    auto* p = static_cast<std::uint64_t*>(SmallPoolAllocate(kObject));
+    objects.push_back(p);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    served = at >= begin && at < begin + kBytes && p[kObject / 8 - 1] == at + kObject - 8 + 1;
+  }
+  EXPECT_TRUE(served);
+  for (void* p : objects) SmallPoolFree(p, kObject);
+
+  // A second block, given back and released: its pages are mapped no more.
+  void* spare = SmallPoolTakeBlock(kBytes);
+  std::memset(spare, 1, kBytes);
+  SmallPoolGiveBlock(spare, kBytes);
+  SmallPoolReleaseSpareChunks();
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident(kBytes / page);
+  EXPECT_EQ(::mincore(spare, kBytes, resident.data()), -1);
+  EXPECT_EQ(errno, ENOMEM);
+}
+#endif
