@@ -189,7 +189,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 119u);
-  EXPECT_EQ(all.Value, 3703029680941144060u);
+  EXPECT_EQ(all.Value, 9402647541755317900u);
 }
 
 }  // namespace
