@@ -14,7 +14,12 @@ namespace qs {
 
 TQSEditCommand::TQSEditCommand(TQSScore& score, uint8_t action)
     : Score(score), View(score.ActiveWindow()), Action(action) {
-  if (View) FromPage = View->CursorPosition.Page;
+  if (!View) return;
+  // The view's page may be one the musician turned to since placing the
+  // cursor; the layout must start no later than the cursor's measure, or
+  // a page before it would hand on state from measures the command frees.
+  FromPage = View->CursorPosition.Page;
+  if (const TQSPiece* piece = Score.CurrentPiece()) LowerPageToMeasure(*piece, View->CursorPosition.Measure);
 }
 
 TQSEditCommand::~TQSEditCommand() {
@@ -47,6 +52,7 @@ void TQSEditCommand::SaveMeasure(TQSMeasure* measure) {
   const int index = piece ? piece->Index : -2;
   savedPiece_ = savedPiece_ == -1 || savedPiece_ == index ? index : -2;
   lastSaved_ = std::max(lastSaved_, measure->Index);
+  if (piece) LowerPageToMeasure(*piece, measure->Index);
   Score.SaveUndoMeasure(Record, measure, -1);
 }
 
@@ -54,6 +60,7 @@ void TQSEditCommand::SaveColumn(TQSColumn* column) {
   Open();
   columnSaved_ = true;
   if (!column || made_.count(column) || !saved_.insert(column).second) return;
+  if (const TQSPiece* piece = column->Piece()) LowerPageToMeasure(*piece, column->Index);
   Score.SaveUndoColumn(Record, column, -1);
 }
 

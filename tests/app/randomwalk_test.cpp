@@ -500,8 +500,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 // undo steps that do not give the score back and MusicXML round trips that
 // lose notes; a long run with QS_WALK_SEED shows them.
 // 12006 undoes an edit of the first measure of a page that brought a clef,
-// and lays out again from that page.
-const int kSeeds[] = {2, 8, 9, 12, 14, 12006};
+// and lays out again from that page. 18013 turns to the next page and
+// deletes the measure the cursor stayed on, on the page before.
+const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);

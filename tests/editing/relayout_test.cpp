@@ -294,6 +294,14 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
        kDone | kTakenBack},
       {"a measure deleted in the middle", kMeasures / 2, 0, [](RelayoutTest& t) { DeleteMeasures(t.Score, 1, false); },
        false, kDoneAgain},
+      // The musician turned the view to a later page after placing the
+      // cursor: the pages before the cursor's measure are laid out again.
+      {"the first measure deleted with a later page turned to", 0, 0,
+       [](RelayoutTest& t) {
+         t.View.CursorPosition.Page = 3;
+         DeleteMeasures(t.Score, 1, false);
+       },
+       false, kDone | kTakenBack},
   };
   for (bool imported : {false, true})
     for (const TCase& c : cases)
