@@ -36,6 +36,7 @@
 #include "generated_musicxml.h"
 
 #if QS_BENCH_X11
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -284,10 +285,25 @@ unsigned long FirstCardinal(Display* d, Window w, const char* property) {
 // what does not change while it starts (its process and its kind), not by
 // its title, which the program sets again once its document is open, so
 // that a reader who comes late still knows it.
+// The toolkit may list a desktop's own kind before the normal one (a
+// frameless window is also "override" to one desktop), so every kind the
+// window gives is looked at.
 bool IsMainWindow(Display* d, Window w, pid_t child) {
   if (FirstCardinal(d, w, "_NET_WM_PID") != static_cast<unsigned long>(child)) return false;
-  const unsigned long kind = FirstCardinal(d, w, "_NET_WM_WINDOW_TYPE");
-  return kind == 0 || kind == XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  Atom type;
+  int format;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), 0, 16, False, XA_ATOM, &type, &format,
+                         &count, &after, &data) != Success || !data || format != 32 || count == 0) {
+    if (data) XFree(data);
+    return true;
+  }
+  const Atom normal = XInternAtom(d, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  const auto* kinds = reinterpret_cast<const unsigned long*>(data);
+  const bool found = std::find(kinds, kinds + count, normal) != kinds + count;
+  XFree(data);
+  return found;
 }
 
 // Waits for the first frame of the main window: drawing that covers the
