@@ -68,7 +68,9 @@ void PaintSlotLines(TQSPaintContext& c, int ppi, long double lineSpace) {
 void TQSPageView::PaintPage(int pageIndex, TCanvas& canvas, TGraphics* graphics, int zoomX, int zoomY, int offsetX,
                           int offsetY) {
   TQSScore* score = Score;
-  if (!score || pageIndex < 0 || pageIndex >= score->LaidOutPages) return;
+  // Between a removal and its layout pass the records may name what went:
+  // the page is bare paper until the pass (whatever repaints meanwhile).
+  if (!score || score->LayoutOutdated() || pageIndex < 0 || pageIndex >= score->LaidOutPages) return;
   TQSCalcPage* page = score->LayoutPages.At(static_cast<size_t>(pageIndex));
   if (!page) return;
 

@@ -206,7 +206,10 @@ const TBitmap& TQSWindow::PageImage(int index) {
     paint(&page.Bitmap->Canvas().Device(), page.Bitmap->Canvas().Device());
   }
   page.Drawing = std::move(drawing);
-  page.Current = true;
+  // Painted while the records may name what a command freed, the page is
+  // bare paper (see PaintPage): the pass's LayoutChanged paints it anew.
+  page.Current = !Score->LayoutOutdated();
+  if (!page.Current) pagesPaintedBare_ = true;
   ++pageImagesPainted_;
   pageRowsPainted_ += band.Height();
   return *page.Bitmap;

@@ -368,7 +368,8 @@ void TQSWindow::ScrollBoth(int h, int v) {
 // ------------------------------------------------------------ page grid
 
 const TQSCalcPage* TQSWindow::LayoutPage(int index) const {
-  if (!Score || index < 0 || index >= Score->LaidOutPages) return nullptr;
+  // None while the records may name what a removal freed (until its pass).
+  if (!Score || Score->LayoutOutdated() || index < 0 || index >= Score->LaidOutPages) return nullptr;
   return Score->LayoutPages.At(index);
 }
 
@@ -378,8 +379,13 @@ void TQSWindow::LayoutChanged() {
     return;
   }
   geometry_.PageCount = Score->LaidOutPages;
-  // Pages before the pass's first page kept their records and look the same.
+  // Pages before the pass's first page kept their records and look the
+  // same, unless a repaint since the removal showed them bare.
   DropPageImagesFrom(Score->RelaidFromPage);
+  if (pagesPaintedBare_) {
+    pagesPaintedBare_ = false;
+    InvalidatePages();
+  }
   textEditor_->RefindEditedElement();
   if (static_cast<int>(geometry_.PageGrid.size()) < geometry_.PageCount)
     geometry_.PageGrid.resize(static_cast<size_t>(geometry_.PageCount));

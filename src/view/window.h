@@ -583,6 +583,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
     bool Current = false;
   };
   std::map<int, TPageImage> pageImages_;
+  bool pagesPaintedBare_ = false;  // a page painted between a removal and its layout pass
   int pageImagesPainted_ = 0;
   long long pageRowsPainted_ = 0;
   const TBitmap& PageImage(int index);

@@ -312,6 +312,10 @@ class TRenderFixture : public ::testing::Test {
   std::vector<TCanvasOp> Paint(int zoom = 100, TGraphics* graphics = nullptr) {
     Rec.Recorder->Clear();
     Window.Zoom = zoom;
+    // The records made here by hand stand for a layout pass's: what the
+    // case freed before is no longer on them.
+    Score.LayoutBegins();
+    Score.LayoutEnds(true);
     Window.PaintPage(0, Rec.Canvas, graphics, zoom, zoom, 0, 0);
     std::vector<TCanvasOp> ops = Rec.Recorder->CanvasOps();
     const size_t furniture = Staff->Fields.LineCount + 1u;
