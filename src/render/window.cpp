@@ -34,11 +34,29 @@ void TQSPageView::UnselectElement(TQSCalcItem* element) {
       for (TQSSelList& list : sel->Measures) std::erase(list, element);
 }
 
+bool TQSPageView::HoldsElements() const {
+  if (!SelectedPageObjects.empty()) return true;
+  for (const auto& sel : SelPieces)
+    if (sel)
+      for (const TQSSelList& list : sel->Measures)
+        if (!list.empty()) return true;
+  return false;
+}
+
 void TQSPageView::ObjectGoing(TObject* object) {
   TQSWindowLink::ObjectGoing(object);
-  // An item's layout elements stay until the next layout pass, which
-  // selects again what asks for it.
-  if (dynamic_cast<TQSItem*>(object)) return;
+  if (auto* item = dynamic_cast<TQSItem*>(object)) {
+    // An item's layout elements stay until the next layout pass, which
+    // selects again what asks for it; until then nothing selected or
+    // edited may lead to the item through them.
+    auto names = [item](const TQSCalcItem* e) { return e->Item == item; };
+    for (const auto& sel : SelPieces)
+      if (sel)
+        for (TQSSelList& list : sel->Measures) std::erase_if(list, names);
+    std::erase_if(SelectedPageObjects, names);
+    if (EditedElement && names(EditedElement)) EditedElement = nullptr;
+    return;
+  }
   SelPieces.clear();
   SelectedPageObjects.clear();
   EditedElement = nullptr;

@@ -62,6 +62,9 @@ class TQSPageView : public TQSWindowLink {
   std::vector<TQSCalcItem*> SelectedMeasureElements() const override;
   std::vector<TQSCalcItem*> SelectedPageElements() const override { return SelectedPageObjects; }
   void UnselectElement(TQSCalcItem* element) override;
+  // Whether any element is selected, in a measure list or among the page
+  // objects.
+  bool HoldsElements() const;
   // The selection goes with what goes: its elements may name it.
   void ObjectGoing(TObject* object) override;
 

@@ -155,9 +155,20 @@ void TQSWindow::ClearSelection() {
 
 void TQSWindow::ObjectGoing(TObject* object) {
   if (auto* item = dynamic_cast<TQSItem*>(object)) {
-    // Only the text being edited names the item itself.
     if (textEditor_->EditedItem() == item) textEditor_->Forget();
     TQSPageView::ObjectGoing(object);
+    if (LastAddedElement && LastAddedElement->Item == item) LastAddedElement = nullptr;
+    if (GrabbedElement && GrabbedElement->Item == item) {
+      GrabbedElement = nullptr;
+      HandleCode = 0;
+      MoveDragging = HandleDragging = FirstMove = false;
+    }
+    // The listeners hear of a selection that went with it after the next
+    // layout pass.
+    if (hasSelection_ && !HoldsElements()) {
+      hasSelection_ = false;
+      selectionDropped_ = true;
+    }
     return;
   }
   textEditor_->Forget();

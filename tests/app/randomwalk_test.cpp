@@ -502,7 +502,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 // 12006 undoes an edit of the first measure of a page that brought a clef,
 // and lays out again from that page. 18013 turns to the next page and
 // deletes the measure the cursor stayed on, on the page before.
-const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013};
+const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18099};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);

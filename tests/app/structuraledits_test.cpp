@@ -156,3 +156,42 @@ TEST_F(StructuralEdits, DeletingWhatHoldsTheSelectedNoteLeavesNothingPointingInt
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
 }
+
+// The erase tool's click on the selected clef, then the second press of
+// that double click: the selection held the clef that went, and the double
+// click asks the selection which edit to open.
+TEST_F(StructuralEdits, ErasingASelectedClefTakesItOutOfTheSelection) {
+  OpenNew("erase", Parts(1, 1), {});
+  const TQSItemList& items = doc_->Score().GetPiece(0)->GetPart(0)->GetMeasure(0)->Items;
+  auto clef = [&]() -> const TQSItem* {
+    for (const TQSItem* item : items)
+      if (item->ItemType == kind::Clef) return item;
+    return nullptr;
+  };
+  const TQSItem* item = clef();
+  ASSERT_NE(item, nullptr);
+  // The element made first, in the first system.
+  const TQSCalcItem* shown = item->LayoutLink;
+  while (shown && shown->Next) shown = shown->Next;
+  ASSERT_NE(shown, nullptr);
+  const TRect box = view_->Geometry().ElementClientBox(*shown);
+  const int x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
+  td::Click(*view_, x, y);
+  ASSERT_TRUE(view_->SelectionHasKind(kind::Clef));
+  for (int page = 0; page < kToolPageCount; ++page)
+    if (std::string(kToolPageNames[page]) == "Symbols") main_->SetActiveTool(main_->ToolSheets[page]);
+  td::ProcessMessages();
+  td::PressKey(*view_, 'E');
+  td::DoubleClick(*view_, x, y);
+  td::ProcessMessages();
+  EXPECT_EQ(clef(), nullptr) << "the erase tool took it";
+  // Compared as addresses only: what they named is gone.
+  std::vector<TQSCalcItem*> held = view_->SelectedMeasureElements();
+  for (TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement, view_->EditedElement})
+    if (e) held.push_back(e);
+  for (const TQSCalcItem* e : held) EXPECT_NE(e->Item, item);
+  EXPECT_FALSE(HoldsSelection());
+  EXPECT_FALSE(Enabled("ACopy"));
+  doc_->SetModified(false);
+  ASSERT_TRUE(main_->CloseEditor(doc_));
+}
