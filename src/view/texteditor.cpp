@@ -97,6 +97,9 @@ std::vector<std::u16string> TQSTextEditor::EditedLines() const {
 void TQSTextEditor::SetEditedLines(const std::vector<std::u16string>& lines) {
   std::vector<std::string>* target = LinesOf(editedItem_);
   if (!target) return;
+  // Every change of the edited lines is an undo step: a writer that did
+  // not open one yet gets one here, before anything changes.
+  if (!typingUndo_) OpenTextUndo(undoaction::TextEditOther, "");
   target->clear();
   for (const std::u16string& line : lines) target->push_back(Utf16ToUtf8(line));
 }
@@ -773,11 +776,10 @@ bool TQSTextEditor::PlaceTextCaret(TPoint point, bool extend) {
   TRect box;
   int alignment = 0;
   if (!TextLayout(canvas, box, alignment)) return false;
+  // A text without lines takes the caret on an empty first line that is
+  // not written into it: placing the caret changes nothing of the score.
   std::vector<std::u16string> lines = EditedLines();
-  if (lines.empty()) {
-    lines.emplace_back();
-    SetEditedLines(lines);
-  }
+  if (lines.empty()) lines.emplace_back();
   THiddenCaret hidden(site_);
   const int height = std::max(1, canvas.TextHeight(std::u16string_view(u"A")));
   const int line = std::clamp((point.Y - box.Top) / height, 0, static_cast<int>(lines.size()) - 1);

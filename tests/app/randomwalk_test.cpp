@@ -501,8 +501,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 // lose notes; a long run with QS_WALK_SEED shows them.
 // 12006 undoes an edit of the first measure of a page that brought a clef,
 // and lays out again from that page. 18013 turns to the next page and
-// deletes the measure the cursor stayed on, on the page before.
-const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18099};
+// deletes the measure the cursor stayed on, on the page before. 18068
+// double-clicks a new score's empty title, whose caret must not write a
+// line into it. 18099 erases a selected clef and double-clicks where it was.
+const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18068, 18099};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);

@@ -357,6 +357,31 @@ TEST_F(TextEditing, ADoubleClickEditsATextAndADragSelectsInIt) {
   EXPECT_EQ(View->EditedElement ? View->EditedElement->Item : nullptr, term);
 }
 
+// A text without lines (as a new score's title stands before anything is
+// typed) is edited by a double click that leaves it as it was: only what
+// is typed then is a change, and its undo gives the text without lines.
+TEST_F(TextEditing, ADoubleClickOnATextWithoutLinesChangesNothingBeforeTyping) {
+  TQSText* text = InsertText(Score, 400, 300, {}, "", 12, 0, 0);
+  ASSERT_NE(text, nullptr);
+  View->EditItemText(nullptr);
+  Score.Recalculate(0);
+  td::ProcessMessages();
+  TQSCalcItem* element = FindLayoutElement(Score, text, -1);
+  ASSERT_NE(element, nullptr);
+  const TRect box = View->Geometry().ElementClientBox(*element);
+  const int undo = Score.UndoCount();
+  td::DoubleClick(*View, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+  ASSERT_NE(View->EditedElement, nullptr);
+  EXPECT_EQ(View->EditedElement->Item, text);
+  EXPECT_TRUE(text->Lines.empty());
+  EXPECT_EQ(Score.UndoCount(), undo);
+  td::TypeText(*View, "Fine");
+  EXPECT_EQ(Joined(text->Lines), "Fine");
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Score.ItemCount(), 1);
+  EXPECT_TRUE(static_cast<TQSText*>(Score.GetItem(0))->Lines.empty());
+}
+
 TEST_F(TextEditing, ANewFreeTextTakesTypingAtOnce) {
   TQSText* text = InsertText(Score, 400, 300, {"Coda"}, "", 12, 0, 0);
   ASSERT_NE(text, nullptr);
