@@ -1129,6 +1129,22 @@ TEST(MusicXmlPages, ThePageTakesTheFilesPaper) {
     EXPECT_NEAR(back->Page.Tenths(TQSPage::dWidth).Value(), t.Width, 0.05);
     EXPECT_NEAR(back->Page.Tenths(TQSPage::dHeight).Value(), t.Height, 0.05);
   }
+  // The title and the composer the file's work and identification give,
+  // set before the page took the file's size, keep to the page's middle
+  // and its right margin.
+  const std::string named = "<work><work-title>Suite</work-title></work>"
+                            "<identification><creator type=\"composer\">Ann Lee</creator></identification>";
+  auto wide = ImportText(OnePart(Measure1(note), named + defaults("7.05556", "1190.55", "1683.78")));
+  auto kept = ImportText(OnePart(Measure1(note), named + defaults("7.05556", "0", "1683.78")));
+  auto textX = [](const TQSScore& score, const std::string& line) {
+    for (TQSItem* item : score.Items)
+      if (item->ItemType == kind::Text && static_cast<TQSText*>(item)->Lines.at(0) == line)
+        return static_cast<int>(static_cast<TQSText*>(item)->Fields.X);
+    return INT_MIN;
+  };
+  auto units = [](long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0) * 8; };
+  EXPECT_NEAR(textX(*wide, "Suite") - textX(*kept, "Suite"), (units(2970) - units(1000)) / 2, 8);
+  EXPECT_NEAR(textX(*wide, "Ann Lee") - textX(*kept, "Ann Lee"), units(2970 - 100) - units(1000 - 100), 8);
 }
 
 // A piano piece its file sets on A4 turned on its side, three systems a
