@@ -298,7 +298,9 @@ class TWriter {
   double FileTenths(int dimension) const {
     return static_cast<double>(score_.Page.Tenths(dimension).Value()) / 10 * 40 / StaffMillimetres();
   }
-  int PageTenths(int dimension) const { return std::max(1, Round(FileTenths(dimension))); }
+  // The page's width or height as written, to a hundredth of a tenth: the
+  // page reads back as the size it is.
+  double PageTenths(int dimension) const { return std::max(1.0, std::round(FileTenths(dimension) * 100) / 100); }
 
   // The page's size, the distance between its staves and between its
   // systems.
@@ -311,8 +313,8 @@ class TWriter {
     Element(3, "tenths", 40);
     Close(2, "scaling");
     Open(2, "page-layout");
-    Element(3, "page-height", PageTenths(TQSPage::dHeight));
-    Element(3, "page-width", PageTenths(TQSPage::dWidth));
+    Element(3, "page-height", TenthsText(PageTenths(TQSPage::dHeight)));
+    Element(3, "page-width", TenthsText(PageTenths(TQSPage::dWidth)));
     Open(3, "page-margins", Attr("type", "both"));
     Element(4, "left-margin", TenthsText(FileTenths(TQSPage::dLeftMargin)));
     Element(4, "right-margin", TenthsText(FileTenths(TQSPage::dRightMargin)));
@@ -385,8 +387,8 @@ class TWriter {
     const int pageWidth = units(score_.Page.Tenths(TQSPage::dWidth).Value());
     const int pageHeight = units(score_.Page.Tenths(TQSPage::dHeight).Value());
     if (!(StaffMillimetres() > 0) || pageWidth <= 0 || pageHeight <= 0) return;
-    const int fileWidth = PageTenths(TQSPage::dWidth);
-    const int fileHeight = PageTenths(TQSPage::dHeight);
+    const double fileWidth = PageTenths(TQSPage::dWidth);
+    const double fileHeight = PageTenths(TQSPage::dHeight);
     const TQSText* title = ScoreTitleText(score_);
     for (const TQSText* text : texts) {
       const std::string joined = JoinedLines(*text);

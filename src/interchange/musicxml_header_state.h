@@ -69,6 +69,19 @@ struct THeaderState {
     return FileMillimeters > 0 && FileTenths > 0 ? FileMillimeters / FileTenths : 7.0 / 40;
   }
 
+  // A length in the file's tenths in tenths of a millimetre, to a
+  // hundredth of a millimetre.
+  long double TenthsOfMm(double fileTenths) const {
+    return std::round(fileTenths * FileMillimetersPerTenth() * 100) / 10;
+  }
+
+  // The page size the file gives becomes the page's: the named paper it
+  // is, in its orientation, or a custom size. A size that is no sheet of
+  // paper leaves the page as it is.
+  void SizeToPage(TQSPage& page) const {
+    if (FilePageWidth > 0 && FilePageHeight > 0) page.SetSheet(TenthsOfMm(FilePageWidth), TenthsOfMm(FilePageHeight));
+  }
+
   // The margins the file gives its first page (an odd one) become the
   // page's, in millimetres as the file measures them; margins that would
   // leave less than half the page's width or height to print on are no
@@ -79,8 +92,7 @@ struct THeaderState {
       if (!given && m->Any()) given = m;
     if (!given) return;
     auto tenthsOfMm = [&](double fileTenths, int dimension) -> long double {
-      if (fileTenths < 0) return page.Tenths(dimension).Value();
-      return std::round(fileTenths * FileMillimetersPerTenth() * 100) / 10;
+      return fileTenths < 0 ? page.Tenths(dimension).Value() : TenthsOfMm(fileTenths);
     };
     const long double left = tenthsOfMm(given->Left, TQSPage::dLeftMargin);
     const long double right = tenthsOfMm(given->Right, TQSPage::dRightMargin);

@@ -123,9 +123,9 @@ bool TReader::OnScalingValue(const TQSTag& tag, int parent) {
 }
 
 // The page size of the defaults (the first one the file gives).
-bool TReader::OnPageSize(const TQSTag& tag, int) {
+bool TReader::OnPageSize(const TQSTag& tag, int parent) {
   double& size = tag.Code == PageWidth ? header_.FilePageWidth : header_.FilePageHeight;
-  if (!tag.IsAttribute && size == 0) size = std::clamp(TenthsOf(Text(tag)), 0.0, 1e6);
+  if (!tag.IsAttribute && parent == PageLayout && size == 0) size = std::clamp(TenthsOf(Text(tag)), 0.0, 1e6);
   return false;
 }
 

@@ -364,18 +364,24 @@ class TReader {
   // The height of a line of text of a point size, in layout units.
   int LineHeight(int points) const { return Round(points * ppi_ / 72.0 * 8 * 1.15); }
 
-  // The page takes the file's margins; the creators and rights read before
-  // them keep to the margins they were set at.
+  // The page takes the file's size and margins; the titles, creators and
+  // rights read before them keep to the middle and the margins they were
+  // set at.
   void PageMarginsFromFile() {
     const TQSPage& page = score_.Page;
     auto at = [&](int dimension) { return Px(page.Tenths(dimension).Value()) * 8; };
-    const int left = at(TQSPage::dLeftMargin), right = at(TQSPage::dRightMargin), bottom = at(TQSPage::dBottomMargin);
+    auto rightEdge = [&] { return Px(page.Tenths(TQSPage::dWidth).Value() - page.Tenths(TQSPage::dRightMargin).Value()) * 8; };
+    auto bottomEdge = [&] { return Px(page.Tenths(TQSPage::dHeight).Value() - page.Tenths(TQSPage::dBottomMargin).Value()) * 8; };
+    const int left = at(TQSPage::dLeftMargin), right = rightEdge(), bottom = bottomEdge(), middle = PageWidthUnits() / 2;
+    header_.SizeToPage(score_.Page);
     header_.MarginsToPage(score_.Page);
+    auto move = [](int16_t& v, int by) { v = static_cast<int16_t>(ClampInt16(v + by)); };
     for (const THeaderText& h : header_.Texts) {
       TQSText::TFields& f = h.Text->Fields;
-      if (h.Role == "composer") f.X = static_cast<int16_t>(ClampInt16(f.X + right - at(TQSPage::dRightMargin)));
-      if (h.Role == "lyricist") f.X = static_cast<int16_t>(ClampInt16(f.X + at(TQSPage::dLeftMargin) - left));
-      if (h.Role == "rights") f.Y = static_cast<int16_t>(ClampInt16(f.Y + bottom - at(TQSPage::dBottomMargin)));
+      if (h.Role == "composer") move(f.X, rightEdge() - right);
+      if (h.Role == "lyricist") move(f.X, at(TQSPage::dLeftMargin) - left);
+      if (h.Role == "title" || h.Role == "rights") move(f.X, PageWidthUnits() / 2 - middle);
+      if (h.Role == "rights") move(f.Y, bottomEdge() - bottom);
     }
   }
 

@@ -59,6 +59,22 @@ bool PaperSizeMM(TQSPaperSize size, long double& width, long double& height) {
   return true;
 }
 
+bool NamedPaperOf(long double width, long double height, TQSPaperSize& size, TQSOrientation& orientation) {
+  constexpr long double kWithin = 10.0L;  // tenths of a millimetre
+  for (const TQSOrientation o : {TQSOrientation::poPortrait, TQSOrientation::poLandscape})
+    for (int i = 0; i < kPaperSizeCount; ++i) {
+      long double w, h;
+      if (!PaperSizeMM(static_cast<TQSPaperSize>(i), w, h)) continue;
+      if (o == TQSOrientation::poLandscape) std::swap(w, h);
+      if (std::fabs(w * 10 - width) <= kWithin && std::fabs(h * 10 - height) <= kWithin) {
+        size = static_cast<TQSPaperSize>(i);
+        orientation = o;
+        return true;
+      }
+    }
+  return false;
+}
+
 // ---------------------------------------------------------------- brush
 
 void TQSBrush::SetColor(uint32_t color) {
@@ -203,6 +219,25 @@ void TQSPage::SetPaperSize(TQSPaperSize size) {
     Fields.Height = h * 10;
   }
   Relayout();
+}
+
+bool TQSPage::SetSheet(long double width, long double height) {
+  auto isSheet = [](long double v) { return v >= kMinSheetTenths && v <= kMaxSheetTenths; };
+  if (!isSheet(width) || !isSheet(height)) return false;
+  TQSPaperSize size = TQSPaperSize::Custom;
+  TQSOrientation orientation = width > height ? TQSOrientation::poLandscape : TQSOrientation::poPortrait;
+  long double w = width, h = height;
+  if (NamedPaperOf(width, height, size, orientation) && PaperSizeMM(size, w, h)) {
+    w *= 10;
+    h *= 10;
+    if (orientation == TQSOrientation::poLandscape) std::swap(w, h);
+  }
+  Fields.PaperSize = static_cast<uint8_t>(size);
+  Fields.Orientation = static_cast<uint8_t>(orientation);
+  Fields.Width = w;
+  Fields.Height = h;
+  Relayout();
+  return true;
 }
 
 TQSMetrix TQSPage::Metrix() const {

@@ -28,6 +28,16 @@ bool PaperSizeMM(TQSPaperSize size, long double& width, long double& height);
 
 enum class TQSOrientation : uint8_t { poPortrait, poLandscape };
 
+// The named paper size a sheet of width x height (tenths of a millimetre)
+// is, within a millimetre, in either orientation: the first in the list's
+// order that is the sheet as it stands, else the first that is the sheet
+// turned. False when it is none.
+bool NamedPaperOf(long double width, long double height, TQSPaperSize& size, TQSOrientation& orientation);
+
+// A sheet of paper is at least 5 cm and at most 2 m a side; a size outside
+// that, given by another program's file, is no page to print on.
+constexpr long double kMinSheetTenths = 500.0L, kMaxSheetTenths = 20000.0L;
+
 // The brush styles in the platform's order.
 enum class TQSBrushStyle : uint8_t {
   bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross,
@@ -145,6 +155,10 @@ class TQSPage : public TObject {
   void SetPaperSize(TQSPaperSize size);
   TQSMetrix Metrix() const;
   void SetMetrix(TQSMetrix metrix);
+  // Makes the page a sheet of width x height (tenths of a millimetre): the
+  // named paper size it is, in its orientation, or a Custom one. A size
+  // that is no sheet (see kMinSheetTenths) changes nothing: false.
+  bool SetSheet(long double width, long double height);
 
   // Width and height in screen pixels, rounded.
   int PixelWidth() const;

@@ -1040,8 +1040,8 @@ TEST(MusicXmlPages, TheFilesMarginsBoundThePage) {
 // Which margins the page takes: those of the first measure's print (the
 // first page's own) before those of the defaults, those of odd pages or of
 // both before those of even ones; margins that would leave less than half
-// the page to print on are not taken. The file's tenths here are 0.175 mm;
-// the score's page is 100 x 80 mm with margins of 10 mm.
+// the page to print on are not taken. The file's tenths here are 0.175 mm,
+// its page 210 x 280 mm; the score's margins are 10 mm.
 TEST(MusicXmlPages, ThePageTakesTheMarginsOfTheFilesFirstPage) {
   auto margins = [](const char* type, int left, int right, int top, int bottom) {
     return std::string("<page-margins") + (*type ? std::string(" type=\"") + type + "\"" : "") + "><left-margin>" +
@@ -1063,7 +1063,7 @@ TEST(MusicXmlPages, ThePageTakesTheMarginsOfTheFilesFirstPage) {
       {"even alone", defaults(margins("even", 60, 40, 80, 100)), "", 105, 70, 140, 175},
       {"the first print's", defaults(margins("", 40, 60, 80, 100)),
        "<print><page-layout>" + margins("both", 20, 20, 20, 20) + "</page-layout></print>", 35, 35, 35, 35},
-      {"more than half the page", defaults(margins("both", 200, 200, 20, 20)), "", 100, 100, 100, 100},
+      {"more than half the page", defaults(margins("both", 320, 320, 20, 20)), "", 100, 100, 100, 100},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.Name);
@@ -1072,6 +1072,114 @@ TEST(MusicXmlPages, ThePageTakesTheMarginsOfTheFilesFirstPage) {
     EXPECT_NEAR(score->Page.Tenths(TQSPage::dRightMargin).Value(), t.Right, 0.05);
     EXPECT_NEAR(score->Page.Tenths(TQSPage::dTopMargin).Value(), t.Top, 0.05);
     EXPECT_NEAR(score->Page.Tenths(TQSPage::dBottomMargin).Value(), t.Bottom, 0.05);
+  }
+}
+
+// The page takes the paper the file gives, in millimetres as its scaling
+// measures them: the named size it is (within a millimetre), in either
+// orientation, or a size of its own. A size no sheet of paper has, or one
+// only a later page gives, leaves the score's page as it was (100 x 80 mm),
+// and the rest of the file is read. Written back and read again, the page
+// is the paper it was.
+TEST(MusicXmlPages, ThePageTakesTheFilesPaper) {
+  auto defaults = [](const char* millimeters, const char* height, const char* width) {
+    return std::string("<defaults><scaling><millimeters>") + millimeters + "</millimeters><tenths>40</tenths></scaling>" +
+           "<page-layout><page-height>" + height + "</page-height><page-width>" + width +
+           "</page-width></page-layout></defaults>";
+  };
+  const std::string note = "<note><rest/><duration>4</duration><voice>1</voice><type>whole</type></note>";
+  const std::string laterPage = "<measure number=\"2\"><print new-page=\"yes\"><page-layout>"
+                                "<page-height>1697</page-height><page-width>1200</page-width></page-layout></print>" +
+                                note + "</measure>";
+  using P = TQSPaperSize;
+  constexpr TQSOrientation kUp = TQSOrientation::poPortrait, kSide = TQSOrientation::poLandscape;
+  const struct {
+    const char* Name;
+    std::string Head, More;
+    TQSPaperSize Paper;
+    TQSOrientation Orientation;
+    double Width, Height;  // tenths of a millimetre
+  } cases[] = {
+      {"Letter", defaults("7.2319", "1545", "1194"), "", P::Letter, kUp, 2159, 2794},
+      {"A4", defaults("7.05556", "1683.78", "1190.55"), "", P::A4, kUp, 2100, 2970},
+      {"A4 on its side", defaults("7.05556", "1190.55", "1683.78"), "", P::A4, kSide, 2970, 2100},
+      {"Tabloid on its side", defaults("7.2319", "1545", "2388"), "", P::Ledger, kUp, 4318, 2794},
+      {"a size of its own", defaults("7", "1828.57", "1371.43"), "", P::Custom, kUp, 2400, 3200},
+      {"a wide size of its own", defaults("7", "1000", "1600"), "", P::Custom, kSide, 2800, 1750},
+      {"none", defaults("7", "0", "1200"), "", P::Custom, kUp, 1000, 800},
+      {"negative", defaults("7", "-1697", "-1200"), "", P::Custom, kUp, 1000, 800},
+      {"no number", defaults("7", "NaN", "1200"), "", P::Custom, kUp, 1000, 800},
+      {"a stamp", defaults("7", "160", "120"), "", P::Custom, kUp, 1000, 800},
+      {"a wall", defaults("7", "160000", "120000"), "", P::Custom, kUp, 1000, 800},
+      {"a later page's", "", laterPage, P::Custom, kUp, 1000, 800},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.Name);
+    auto score = ImportText(OnePart(Measure1(note) + t.More, t.Head));
+    EXPECT_EQ(score->Page.PaperSize(), t.Paper);
+    EXPECT_EQ(score->Page.Orientation(), t.Orientation);
+    EXPECT_NEAR(score->Page.Tenths(TQSPage::dWidth).Value(), t.Width, 0.05);
+    EXPECT_NEAR(score->Page.Tenths(TQSPage::dHeight).Value(), t.Height, 0.05);
+    EXPECT_EQ(RestsOf(*LastPiece(*score)->GetPart(0)->GetMeasure(0)).size(), 1u);
+    if (t.Head.empty() || t.Width == 1000) continue;
+    const std::string written = ExportText(*score, *LastPiece(*score));
+    auto back = ImportText(written);
+    EXPECT_EQ(back->Page.PaperSize(), t.Paper);
+    EXPECT_EQ(back->Page.Orientation(), t.Orientation);
+    EXPECT_NEAR(back->Page.Tenths(TQSPage::dWidth).Value(), t.Width, 0.05);
+    EXPECT_NEAR(back->Page.Tenths(TQSPage::dHeight).Value(), t.Height, 0.05);
+  }
+  // The title and the composer the file's work and identification give,
+  // set before the page took the file's size, keep to the page's middle
+  // and its right margin.
+  const std::string named = "<work><work-title>Suite</work-title></work>"
+                            "<identification><creator type=\"composer\">Ann Lee</creator></identification>";
+  auto wide = ImportText(OnePart(Measure1(note), named + defaults("7.05556", "1190.55", "1683.78")));
+  auto kept = ImportText(OnePart(Measure1(note), named + defaults("7.05556", "0", "1683.78")));
+  auto textX = [](const TQSScore& score, const std::string& line) {
+    for (TQSItem* item : score.Items)
+      if (item->ItemType == kind::Text && static_cast<TQSText*>(item)->Lines.at(0) == line)
+        return static_cast<int>(static_cast<TQSText*>(item)->Fields.X);
+    return INT_MIN;
+  };
+  auto units = [](long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0) * 8; };
+  EXPECT_NEAR(textX(*wide, "Suite") - textX(*kept, "Suite"), (units(2970) - units(1000)) / 2, 8);
+  EXPECT_NEAR(textX(*wide, "Ann Lee") - textX(*kept, "Ann Lee"), units(2970 - 100) - units(1000 - 100), 8);
+}
+
+// A piano piece its file sets on A4 turned on its side, three systems a
+// page, and a song on Letter are laid out on that paper: the file's
+// systems and pages, each system from the left margin to the right one of
+// the file's page (within a pixel) and above its bottom margin.
+TEST(MusicXmlPages, APieceStandsOnTheFilesPaper) {
+  const struct {
+    const char* File;
+    double Width, Height;  // tenths of a millimetre
+    std::vector<std::vector<int>> Bars;
+  } cases[] = {
+      {"landscape_piano.xml", 2970, 2100, {{4, 4, 4}, {4, 4, 4}}},
+      {"voice_and_piano.xml", 2159, 2794, {}},
+  };
+  auto units = [](long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0) * 8; };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.File);
+    auto score = LaidOut(t.File);
+    const TQSPage& page = score->Page;
+    EXPECT_NEAR(page.Tenths(TQSPage::dWidth).Value(), t.Width, 0.05);
+    EXPECT_NEAR(page.Tenths(TQSPage::dHeight).Value(), t.Height, 0.05);
+    if (!t.Bars.empty()) EXPECT_EQ(SystemsOf(*score).BarsPerPage, t.Bars);
+    const int left = units(page.Tenths(TQSPage::dLeftMargin).Value());
+    const int right = units(t.Width - page.Tenths(TQSPage::dRightMargin).Value());
+    const int bottom = units(t.Height - page.Tenths(TQSPage::dBottomMargin).Value());
+    for (int p = 0; p < score->LaidOutPages; ++p) {
+      const TQSCalcPage& laid = *score->LayoutPages.At(p);
+      for (int s = 0; s < laid.SystemCount; ++s) {
+        const TQSCalcSystem& system = *laid.Systems.At(s);
+        EXPECT_GE(system.Left, left) << "page " << p + 1 << " system " << s + 1;
+        EXPECT_NEAR(system.Right, right, 8) << "page " << p + 1 << " system " << s + 1;
+        EXPECT_LE(system.Bottom, bottom) << "page " << p + 1 << " system " << s + 1;
+      }
+    }
   }
 }
 
