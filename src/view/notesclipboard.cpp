@@ -329,6 +329,23 @@ bool WrittenAlike(const TQSNote& a, const TQSNote& b) {
   return accidentals(a) == accidentals(b);
 }
 
+// Frees an item of the measure that is the same as item to the byte (kind,
+// place, staff/voice and every field), if there is one.
+void FreeAlike(TQSMeasure& m, const TQSItem& item) {
+  auto bytes = [](const TQSItem& i) {
+    TMemoryStream out;
+    i.SaveToStream(out);
+    return out.Bytes();
+  };
+  const std::vector<uint8_t> wanted = bytes(item);
+  for (TQSItem* other : m.Items)
+    if (other->ItemType == item.ItemType && other->TimePosition() == item.TimePosition() &&
+        other->StaffVoice() == item.StaffVoice() && bytes(*other) == wanted) {
+      delete other;
+      return;
+    }
+}
+
 void FreeAttached(TQSItemHolder& holder, TQSItemType from, TQSItemType to) {
   for (int i = holder.ItemCount() - 1; i >= 0; --i) {
     TQSItem* item = holder.GetItem(i);
@@ -558,6 +575,9 @@ class TNotesPaste {
       changes_.StaffWritten(m, StaffOf(static_cast<uint8_t>(sv)));
       return;
     }
+    // A mark the measure holds alike already is replaced, not doubled: a
+    // bar pasted over itself keeps one trill, one dynamic, one fingering.
+    FreeAlike(*m, *item);
     // Kept in time order: at the tick, after equal ones.
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, tick, 0));
   }

@@ -368,6 +368,22 @@ TEST_F(NotesPaste, APasteAddsNoRestsToAStaffItDoesNotWrite) {
   EXPECT_EQ(Music(1), pasted);
 }
 
+// The same bar pasted twice on one place holds its marks once: the trill
+// and the dynamic are not doubled (a doubled trill sounds twice).
+TEST_F(NotesPaste, PastedTwiceOnOnePlaceTheMarksStandOnce) {
+  ASSERT_TRUE(OpenNew(Piano(), 3, 0, {{0, 0, 0x00, kC5, 512}},
+                      {{0, 0, 0x00, kind::Trill, 0, 0}, {0, 0, 0x00, kind::Dynamics, 3, 0}}));
+  Band(0, 0, 0, 0, 0, 60, 60);
+  Key('C');
+  for (int i = 0; i < 2; ++i) {
+    ClickStart(1, 0, 0);
+    Key('V');
+  }
+  EXPECT_EQ(Music(1), Music(0));
+  EXPECT_EQ(Count(1, kind::Trill), 1);
+  EXPECT_EQ(Count(1, kind::Dynamics), 1);
+}
+
 // A clip of two voices pasted on a staff of one voice keeps its second
 // voice: the staff gets the voice it lacks, and no note of the clip is
 // merged into another's chord. The voice belongs to the paste: one undo
