@@ -31,7 +31,6 @@ struct TCompositionPropertiesSettings {
   int PageIndex;
   void Visit(TSettingsIO& io) { io.Key("PageIndex", PageIndex, 0, -(1 << 20), 1 << 20); }
 };
-constexpr int kCustomPaper = static_cast<int>(TQSPaperSize::Custom);
 
 // The sheets' columns: left edge, column width, offset of the fields.
 constexpr int kL = 8, kW = 352, kF = 176;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/safefile.h"
 #include "base/strings.h"
@@ -55,11 +56,15 @@ void FillUnits(TComboBox& box, const int (&units)[N]) {
 // The wizard's columns: left edge, column width, offset of the fields.
 constexpr int kL = 8, kW = 328, kF = 120;
 
-const char* const kPaperNames[] = {"Default", "Letter", "LetterSmall", "Tabloid", "Ledger", "Ligal", "Statement",
-                                   "Executive", "A3", "A4", "A4Small", "A5", "B4", "B5", "Folio", "Quarto",
-                                   "qr10X14", "qr11X17", "Note", "Env9", "Env10", "Env11", "Env12", "Env14",
-                                   "CSheet", "DSheet", "ESheet", "Custom"};
-constexpr int kCustomPaper = 27;
+// The sizes between the default and the custom one, by their usual names.
+const char* const kNamedPapers[] = {"Letter", "LetterSmall", "Tabloid", "Ledger", "Ligal", "Statement", "Executive",
+                                    "A3", "A4", "A4Small", "A5", "B4", "B5", "Folio", "Quarto", "qr10X14",
+                                    "qr11X17", "Note", "Env9", "Env10", "Env11", "Env12", "Env14", "CSheet",
+                                    "DSheet", "ESheet"};
+static_assert(std::size(kNamedPapers) + 2 == kPaperSizeCount && kCustomPaper == kPaperSizeCount - 1);
+// The wizard's messages that name the default and the custom size (the
+// properties dialog shows the same list).
+constexpr int kPaperDefaultMessage = 31, kPaperCustomMessage = 32;
 
 // The whole units an up-down shows of a length: its arrows add to them
 // and keep the fraction.
@@ -78,7 +83,9 @@ double* LengthOf(TScoreSetup& s, int i) {
 
 TStringList PaperSizeNames() {
   TStringList names;
-  for (const char* name : kPaperNames) names.Add(name);
+  names.Add(LanguageMessage("FNewComposition", kPaperDefaultMessage));
+  for (const char* name : kNamedPapers) names.Add(name);
+  names.Add(LanguageMessage("FNewComposition", kPaperCustomMessage));
   return names;
 }
 

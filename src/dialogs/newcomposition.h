@@ -12,6 +12,7 @@
 #include "dialogs/scoretemplate.h"
 #include "platform/forms.h"
 #include "platform/comctrls.h"
+#include "score/page.h"
 
 namespace qs {
 
@@ -210,8 +211,11 @@ class TFNewComposition : public TForm {
 bool RunNewCompositionWizard(TSettings* settings, const TQSInstruments* library, const TQSTransports* transports,
                              const TFNewComposition::TGuitarList* guitars, TQSScore& score);
 
-// The names of the paper sizes in the order of the page's paper size.
+// The names of the paper sizes in the order of the page's paper size, in
+// the interface language.
 TStringList PaperSizeNames();
+// The paper size whose width and height are the user's own.
+inline constexpr int kCustomPaper = static_cast<int>(TQSPaperSize::Custom);
 // The page sheet's length rows (label, edit box, up-down): width, height,
 // then the left, top, right and bottom margin.
 inline constexpr const char* kPaperLengthNames[6][3] = {{"LWidthPaper", "EWidthPaper", "UDWidthPaper"},

@@ -182,8 +182,7 @@ class TMidiWriter : public TQSPlaySink {
     const TQSCalcMeasure* first = piece.LastLaidOutMeasure >= 1 ? MeasureRecord(piece, 0) : nullptr;
     meter_ = first ? first->MeterFor(0) : MakeMeter(4, 4);
     // The conductor's name is what other programs show as the file's title.
-    if (index == 0)
-      if (const std::string title = ScoreTitle(score_); !title.empty()) Text(midi::MetaTrackName, title);
+    if (index == 0) Text(midi::MetaTrackName, ScoreTitle(score_));
     Meta(Conductor(), midi::MetaTimeSignature, TimeSignatureData(meter_));
     tempo_ = kMicrosecondsPerMinute / uint32_t(SafeTempo(piece.Tempo()));
     Meta(Conductor(), midi::MetaTempo, TempoData(tempo_));
@@ -331,7 +330,10 @@ class TMidiWriter : public TQSPlaySink {
   }
 
   // A text of the score in the conductor track, also when it is empty.
+  // A text the score does not have is not written: an event of no
+  // characters would read back as an empty title, word or description.
   void Text(uint8_t type, const std::string& text) {
+    if (text.empty()) return;
     Meta(Conductor(), type, std::vector<uint8_t>(text.begin(), text.end()));
   }
 

@@ -895,9 +895,9 @@ namespace {
 // The places marks keep clear of, by the cells of a grid they cover: a
 // mark is checked against what stands near it only, so that settling the
 // marks of a system costs about as much as there are marks, not its square.
-// The grid is made at the first question, so that a system without marks
-// costs no more than the list of its places; each cell is a chain through
-// one list, not a list of its own.
+// The grid is made once a few questions have gone through the list, so
+// that a system with no marks or few costs no more than the list of its
+// places; each cell is a chain through one list, not a list of its own.
 class TTakenPlaces {
  public:
   explicit TTakenPlaces(int cell) : cell_(std::max(1, cell)) {}
@@ -908,16 +908,20 @@ class TTakenPlaces {
   }
 
   bool Touches(const TRect& r) {
+    auto touches = [&](uint32_t i) { return Touch(places_[i], r); };
+    auto touchesAny = [&] { return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); }); };
+    // The first questions go through the list: a system's few marks ask
+    // fewer of them than a grid of all its places would cost to make.
+    if (!indexed_ && ++asked_ <= kAskedBeforeGrid) return touchesAny();
     if (!indexed_) {
       indexed_ = true;
       cells_.assign(CapacityFor(places_.size()), TCell{0, kEnd});
       links_.reserve(places_.size() * 2);
       for (uint32_t i = 0; i < places_.size(); ++i) Index(i);
     }
-    auto touches = [&](uint32_t i) { return Touch(places_[i], r); };
     if (std::any_of(wide_.begin(), wide_.end(), touches)) return true;
     const TCells cells = CellsOf(r);
-    if (!cells.Few()) return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); });
+    if (!cells.Few()) return touchesAny();
     for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
       for (int64_t x = cells.Left; x <= cells.Right; ++x) {
         for (uint32_t link = Find(Key(x, y)).Head; link != kEnd; link = links_[link].Next)
@@ -941,6 +945,9 @@ class TTakenPlaces {
     uint32_t Place, Next;
   };
   static constexpr uint32_t kEnd = UINT32_MAX;
+  // Making the grid costs about as much as this many questions through
+  // the list.
+  static constexpr int kAskedBeforeGrid = 24;
 
   void Index(uint32_t place) {
     const TCells cells = CellsOf(places_[place]);
@@ -999,6 +1006,7 @@ class TTakenPlaces {
   }
   int64_t cell_;
   bool indexed_ = false;
+  int asked_ = 0;  // questions answered through the list
   std::vector<TRect> places_;
   std::vector<uint32_t> wide_;
   std::vector<TCell> cells_;

@@ -252,8 +252,7 @@ void RaiseArcClear(std::array<TPoint, 4>& pts, std::array<int, 2>& height, const
       if (i > 0 && samples[static_cast<size_t>(i)].X < samples[static_cast<size_t>(i) - 1].X) leftToRight = false;
     }
     for (const TQSCalcItem* o : near) {
-      if (mine(o)) continue;
-      if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
+      if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X || mine(o)) continue;
       // The curve between two samples is taken as straight: a thin stem
       // standing between them is met where that line crosses it.
       const TSegments segments = SegmentsAcross(samples, leftToRight, o->Box.Left, o->Box.Right);
@@ -397,7 +396,7 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
       p.Y = below ? chord.Heads.Bottom + gap : chord.Heads.Top - gap;
     }
     for (const TQSCalcItem* o : near) {
-      if (mine(o) || o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2) continue;
+      if (o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2 || mine(o)) continue;
       const int before = p.Y;
       if (below && o->Box.Bottom + gap > p.Y && o->Box.Top < p.Y + 4 * space) p.Y = o->Box.Bottom + gap;
       if (!below && o->Box.Top - gap < p.Y && o->Box.Bottom > p.Y - 4 * space) p.Y = o->Box.Top - gap;

@@ -25,6 +25,7 @@
 #include "platform/gui.h"
 #include "platform/qtcontrols.h"
 #include "platform/qtsurface.h"
+#include "platform/typedletter.h"
 
 namespace qs {
 
@@ -62,6 +63,18 @@ class TShownDevice : public TDrawDevice {
   QPointer<QWidget> widget_;
 };
 
+// The letter of the key press being handled. A press handled inside
+// another's handling (in a modal window the first one opened) gives the
+// outer one back when it is done.
+char16_t gTypedLetter = 0;
+struct TTypedLetterScope {
+  explicit TTypedLetterScope(char16_t letter) : Saved(gTypedLetter) { gTypedLetter = letter; }
+  ~TTypedLetterScope() { gTypedLetter = Saved; }
+  TTypedLetterScope(const TTypedLetterScope&) = delete;
+  TTypedLetterScope& operator=(const TTypedLetterScope&) = delete;
+  char16_t Saved;
+};
+
 // The property by which a widget names its control.
 constexpr const char* kControlProperty = "qsControl";
 
@@ -80,6 +93,8 @@ QFont ToQFont(const TFont& font) {
 }
 
 }  // namespace
+
+char16_t TypedLetter() { return gTypedLetter; }
 
 TColor ColorToRGB(TColor color) {
   if ((color & 0xFF000000) != clSystemColor) return color & 0xFFFFFF;
@@ -396,13 +411,12 @@ struct TControlBridge : QObject {
       return true;
     }
     TCustomForm* form = Control->ParentForm();
+    const TTypedLetterScope typed(down ? LetterOf(*e) : 0);
     if (TPopupKeyTarget* popup = ActivePopup()) {
       if (down ? popup->MenuKeyDown(vk, shift) : popup->MenuKeyUp(vk, shift)) return true;
     }
-    if (form) {
-      if (auto* menu = dynamic_cast<TMenuKeyTarget*>(form->Menu)) {
-        if (down ? menu->MenuKeyDown(vk, shift) : menu->MenuKeyUp(vk, shift)) return true;
-      }
+    if (TMenuKeyTarget* menu = MenuOf(form)) {
+      if (down ? menu->MenuKeyDown(vk, shift) : menu->MenuKeyUp(vk, shift)) return true;
     }
     if (form == Control) form = nullptr;
     // A key may close and free the window it came to (Esc, Return): nothing
@@ -441,6 +455,21 @@ struct TControlBridge : QObject {
       if (vk == 0 || !alive) return true;
     }
     return Control->Impl().OwnDrawn;
+  }
+
+  // The letter or digit a key types in the keyboard's layout, which the
+  // toolkit gives also with Alt held; 0 for any other key.
+  static char16_t LetterOf(const QKeyEvent& e) {
+    const QString text = e.text();
+    return text.size() == 1 && text[0].isLetterOrNumber() ? text[0].unicode() : 0;
+  }
+
+  // The menu bar that takes a form's keys: its own, or that of the window
+  // it is docked in (a tool page, a document).
+  static TMenuKeyTarget* MenuOf(TCustomForm* form) {
+    for (TCustomForm* f = form; f; f = f->Parent() ? f->Parent()->ParentForm() : nullptr)
+      if (auto* menu = dynamic_cast<TMenuKeyTarget*>(f->Menu)) return menu;
+    return nullptr;
   }
 
   static bool BroadcastDialogKey(TWinControl* parent, uint16_t vk) {

@@ -222,8 +222,9 @@ void PressKey(TControl& control, uint16_t vk, TShiftState shift) {
   KeyUp(control, vk, shift);
 }
 
-void TypeText(TControl& control, const std::string& utf8) {
+void TypeText(TControl& control, const std::string& utf8, TShiftState shift) {
   QWindow* window = KeyWindow(control);
+  const Qt::KeyboardModifiers mods = Mods(shift);
   for (QChar ch : QString::fromStdString(utf8)) {
     // A keyboard sends the key with the character: printable ASCII keys
     // have their (upper-case) character code, Backspace, Tab and Enter
@@ -233,8 +234,8 @@ void TypeText(TControl& control, const std::string& utf8) {
     if (ch == QChar('\b')) key = Qt::Key_Backspace;
     else if (ch == QChar('\t')) key = Qt::Key_Tab;
     else if (ch == QChar('\r') || ch == QChar('\n')) key = Qt::Key_Return;
-    QTest::sendKeyEvent(QTest::Press, window, key, QString(ch), Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, window, key, QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, window, key, QString(ch), mods);
+    QTest::sendKeyEvent(QTest::Release, window, key, QString(ch), mods);
   }
   ProcessMessages();
 }

@@ -39,8 +39,10 @@ void Wheel(TControl& control, int x, int y, int delta, TShiftState shift = 0);
 void KeyDown(TControl& control, uint16_t vk, TShiftState shift = 0);
 void KeyUp(TControl& control, uint16_t vk, TShiftState shift = 0);
 void PressKey(TControl& control, uint16_t vk, TShiftState shift = 0);
-// Types UTF-8 text character by character.
-void TypeText(TControl& control, const std::string& utf8);
+// Types UTF-8 text character by character, with the modifier keys of
+// shift held: each key brings its character as the keyboard's layout types
+// it, also with Alt (Alt and a Cyrillic letter on a Russian layout).
+void TypeText(TControl& control, const std::string& utf8, TShiftState shift = 0);
 // Text composed by an input method and committed to the focused control.
 void ComposeText(TControl& control, const std::string& utf8);
 

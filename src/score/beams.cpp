@@ -19,7 +19,8 @@ constexpr uint8_t kJoinBits = TQSNote::kBeamedToNext | TQSNote::kBeamJoin2;
 // Group numbers are kept in a byte.
 constexpr int kMaxBeamGroups = 255;
 
-TQSNote* AsNote(TQSItem* item) { return item->ItemType == kind::Note ? dynamic_cast<TQSNote*>(item) : nullptr; }
+// Only a note has the note's kind: the kind alone tells the class.
+TQSNote* AsNote(TQSItem* item) { return item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr; }
 
 void SetJoin(TQSNote* n, bool on) {
   n->Fields.FlagsB = static_cast<uint8_t>(on ? n->Fields.FlagsB | TQSNote::kBeamedToNext : n->Fields.FlagsB & ~kJoinBits);
@@ -38,7 +39,7 @@ bool ContinuesChord(const TQSNote* n) {
   const TQSItemList* list = ListOf(n);
   if (!list) return false;
   for (int i = list->IndexOf(n) + 1; i < list->Count(); ++i) {
-    auto* o = dynamic_cast<const TQSNote*>(list->Get(i));
+    const TQSNote* o = AsNote(list->Get(i));
     if (o && o->ItemType == n->ItemType && o->Fields.StaffVoice == n->Fields.StaffVoice &&
         o->Fields.Time == n->Fields.Time && o->Fields.RealLength == n->Fields.RealLength)
       return true;

@@ -70,20 +70,23 @@ struct TQSCalcItem : TSmallPooled {
   TQSStaff* Staff = nullptr;         // type 7: the staff that opens the group's barline
   TQSCalcItem* Next = nullptr;       // the element made earlier for the same item
   TQSCalcStaff* Row = nullptr;       // the staff row it belongs to
-  uint8_t ElementType = 0;
   std::vector<TQSCalcItem*> Links;   // type 26: the stems of the beamed notes, in order
   std::string Text;
+  // The small fields together, without padding between them: the pool
+  // serves the element in 144 bytes instead of 160.
+  uint8_t ElementType = 0;
   uint8_t State = 0;
   uint8_t SizePercent = 100;
+  uint8_t Flags = 0;                 // bit 0: another voice's note draws this head
   uint16_t Param = 0;
   int16_t Param2 = 0;
-  uint8_t Flags = 0;                 // bit 0: another voice's note draws this head
   TRect Box;
   TRect Box2;
 
   // The page the element lies on; nullptr for a detached element.
   TQSCalcPage* PageOf() const;
 };
+static_assert(sizeof(TQSCalcItem) <= 144, "a layout element fits the pool's 144-byte class");
 
 // Readers walk at most this many Next links of an item's elements.
 constexpr int kMaxElementChain = 10000;

@@ -15,8 +15,11 @@ namespace qs {
 
 namespace {
 
-TQSNote* AsNote(TQSItem* item) { return item->ItemType == kind::Note ? dynamic_cast<TQSNote*>(item) : nullptr; }
-TQSPause* AsRest(TQSItem* item) { return item->ItemType == kind::Pause ? dynamic_cast<TQSPause*>(item) : nullptr; }
+// A note's and a rest's kind is only ever given by its own class, so the
+// kind alone tells the class: no run-time type look-up for the many
+// notes of a measure.
+TQSNote* AsNote(TQSItem* item) { return item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr; }
+TQSPause* AsRest(TQSItem* item) { return item->ItemType == kind::Pause ? static_cast<TQSPause*>(item) : nullptr; }
 TQSMark* AsMark(TQSItem* item, TQSItemType k) { return item->ItemType == k ? dynamic_cast<TQSMark*>(item) : nullptr; }
 
 int TupletEnd(const TQSMark& t) { return t.Fields.Time + t.TupletSpan(); }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "platform/bitmap.h"
 #include "platform/keys.h"
+#include "platform/typedletter.h"
 #include "uikit/charbutton.h"
 
 namespace qs {
@@ -115,8 +117,9 @@ struct TAcceleratorMatch {
   bool Only = false;
 };
 
-TAcceleratorMatch ByAccelerator(TECMenuItem& p, uint16_t key) {
-  const char16_t wanted = key >= 'A' && key <= 'Z' ? static_cast<char16_t>(key - 'A' + 'a') : key;
+TAcceleratorMatch ByLetter(TECMenuItem& p, char16_t letter) {
+  // Folded as a caption's underlined letter is.
+  const char16_t wanted = AcceleratorOf("&" + Utf16ToUtf8(std::u16string(1, letter)));
   int hot = -1;
   for (int i = 0; i < p.Count(); ++i)
     if (p.Items(i) == p.HotChild()) hot = i;
@@ -135,6 +138,19 @@ TAcceleratorMatch ByAccelerator(TECMenuItem& p, uint16_t key) {
   return match;
 }
 
+// A key names the letter it types in the keyboard's layout (a Cyrillic
+// one on a Russian layout, whatever Latin key it sits on); where no entry
+// is underlined with that, the letter of its key code.
+TAcceleratorMatch ByAccelerator(TECMenuItem& p, uint16_t key, char16_t typed) {
+  if (typed) {
+    const TAcceleratorMatch match = ByLetter(p, typed);
+    if (match.Next) return match;
+  }
+  return IsLetterOrDigit(key) ? ByLetter(p, static_cast<char16_t>(key)) : TAcceleratorMatch{};
+}
+
+bool NamesALetter(uint16_t key, char16_t typed) { return typed || IsLetterOrDigit(key); }
+
 // An entry whose letter is its own opens its list or, without one, is
 // clicked.
 void ActOnPicked(TECMenuItem& list, TECMenuItem& entry) {
@@ -146,8 +162,8 @@ void ActOnPicked(TECMenuItem& list, TECMenuItem& entry) {
 
 // The entry of an open list whose accelerator is key becomes its hot entry
 // and acts when no other entry shares the letter.
-void PickByAccelerator(TECMenuItem& list, uint16_t key) {
-  const TAcceleratorMatch match = ByAccelerator(list, key);
+void PickByAccelerator(TECMenuItem& list, uint16_t key, char16_t typed) {
+  const TAcceleratorMatch match = ByAccelerator(list, key, typed);
   if (!match.Next) return;
   menus::SetHotItem(list, match.Next);
   if (match.Only) ActOnPicked(list, *match.Next);
@@ -599,14 +615,15 @@ void TECMenu::SelectBar(TECMenuItem* entry) {
 
 bool TECMenu::MenuKeyDown(uint16_t key, TShiftState shift) {
   if (!Showing() || !Enabled()) return false;
+  const char16_t typed = TypedLetter();
   if (key == VK_MENU) {
     altAlone_ = true;
     return false;
   }
   altAlone_ = false;
-  if (!IsLetterOrDigit(key) || (shift & ssCtrl)) return false;
+  if (!NamesALetter(key, typed) || (shift & ssCtrl)) return false;
   if (shift & ssAlt) {
-    const TAcceleratorMatch match = ByAccelerator(*root_, key);
+    const TAcceleratorMatch match = ByAccelerator(*root_, key, typed);
     if (!match.Next) return false;
     if (root_->OpenChild() && root_->OpenChild() != match.Next) menus::CloseSubmenu(*root_->OpenChild());
     SelectBar(match.Next);
@@ -615,7 +632,7 @@ bool TECMenu::MenuKeyDown(uint16_t key, TShiftState shift) {
   }
   if (!Focused() || !root_->HotChild()) return false;
   // The bar is selected: a letter picks an entry of the deepest open list.
-  PickByAccelerator(menus::DeepestOpen(*root_), key);
+  PickByAccelerator(menus::DeepestOpen(*root_), key, typed);
   return true;
 }
 
@@ -729,9 +746,10 @@ bool TECContextMenu::Popup(int x, int y, TWinControl* control, bool atTopLeft) {
 
 bool TECContextMenu::MenuKeyDown(uint16_t key, TShiftState shift) {
   if (!popup_) return false;
+  const char16_t typed = TypedLetter();
   TECMenuItem& p = menus::DeepestOpen(*root_);
-  if (IsLetterOrDigit(key) && !(shift & (ssCtrl | ssAlt))) {
-    PickByAccelerator(p, key);
+  if (NamesALetter(key, typed) && !(shift & (ssCtrl | ssAlt))) {
+    PickByAccelerator(p, key, typed);
     return true;
   }
   if (key == VK_MENU || key == VK_SHIFT || key == VK_CONTROL) return true;

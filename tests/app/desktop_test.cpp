@@ -616,7 +616,7 @@ TEST_F(DesktopTest, TheLanguageChangesAtOnceInMenusPalettesAndTheStatusLine) {
   ASSERT_EQ(keys("MIRedo"), "Ctrl+Shift+Z");
   ASSERT_TRUE(main_->RunCommand("ADeutsch"));
   EXPECT_EQ(doc->Score().NoteNames, letters) << "the note letters are the settings'";
-  EXPECT_EQ(caption("MIFile"), "&Datei");
+  EXPECT_EQ(caption("MIFile"), "D&atei");
   // The keys the entries show, with the names on German keyboards.
   EXPECT_EQ(keys("MISave"), "Strg+S");
   EXPECT_EQ(keys("MIRedo"), "Strg+Umschalt+Z");

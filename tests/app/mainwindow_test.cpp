@@ -106,6 +106,27 @@ TEST(CommandTable, EveryCommandHasAHandlerACaptionInEveryLanguageAndAShortcutOfI
     if (!c.Hidden) EXPECT_TRUE(inMenus.count(c.Name)) << c.Name << " is in no menu";
 }
 
+// The palette pages' keys (Alt+N, Alt+D ...) are the same in every
+// language: no menu title is underlined with one of their letters, which
+// would take the key from its page. (A Cyrillic letter is typed by a key
+// that has no Latin code on a Russian layout, so it takes none.)
+TEST(CommandTable, NoMenuTitleIsUnderlinedWithTheLetterOfAKey) {
+  for (const char* language : kLanguageCodes) {
+    SCOPED_TRACE(language);
+    const auto texts = FormTexts(language, "FProgramModule");
+    ASSERT_FALSE(texts.empty());
+    for (const char* item : MenuBarItems()) {
+      const auto caption = texts.find(std::string(item) + ".Caption");
+      if (caption == texts.end()) continue;
+      const char16_t letter = AcceleratorOf(caption->second);
+      if (letter < u'a' || letter > u'z') continue;
+      const uint16_t altLetter = ShortCut(static_cast<uint16_t>(letter - u'a' + 'A'), ssAlt);
+      for (const TCommand& c : CommandTable())
+        EXPECT_NE(c.ShortCut, altLetter) << caption->second << " takes the key of " << c.Name;
+    }
+  }
+}
+
 class MainWindowTest : public test::TMainWindowTest {
  protected:
   void SetUp() override { StartMainWindow("qs_main"); }

@@ -15,7 +15,7 @@ server, driven only through X events.
      Space 3 a quarter rest at the cursor, as the saved MusicXML shows.
   4. Insert switches between overwrite and insert: the status line shows
      it, the settings keep it.
-  5. Service > German: without a restart the menus (Alt+D opens "Datei"),
+  5. Service > German: without a restart the menus (Alt+A opens "Datei"),
      the floating palette's title ("Noten") and the status line (the longer
      "Überschreiben") speak German;
   6. (before 5) the Service menu marks English, the language chosen, and
@@ -357,9 +357,9 @@ def run(program, first, second, outdir):
         wait("the German status line", lambda: status_ink_right(app.shot("german")) > english_status + 10, 20)
         check(True, "the status line speaks German (Überschreiben is longer than Overwrite)")
         known = {w.id for w in windows(d, "")}
-        app.keys.press("d", "Alt_L")
+        app.keys.press("a", "Alt_L")
         app.popup(known)
-        check(True, "Alt+D opens the German menu Datei")
+        check(True, "Alt+A opens the German menu Datei (Alt+D stays the Design page's)")
         app.keys.press("Escape")
         check(app.settings().get("Tools", "Language", fallback="") == "DEU", "the settings keep German")
         check(app.proc.poll() is None and app.proc.pid == pid, "all without a restart")

@@ -239,15 +239,15 @@ def run(program, source, outdir):
             f.truncate()
         app.start()
         listed = SHIPPED_DEU + ["My quartet"]
-        wizard = Wizard(app, WIZARD_DEU, menu="d")  # Datei
+        wizard = Wizard(app, WIZARD_DEU, menu="a")  # Datei
         wizard.template(listed, "Streichquartett")
         wizard.ok()
         quartett = os.path.join(outdir, "quartett.xml")
-        app.save_as(quartett, menu="d", key="u")  # Datei > Speichern unter
+        app.save_as(quartett, menu="a", key="u")  # Datei > Speichern unter
         got = [p["name"] for p in parts(quartett)]
         check(got == ["Violine I", "Violine II", "Bratsche", "Violoncello"], "the parts named in German: %s" % got)
         check(title(quartett) == "Streichquartett", "the title in German: %s" % title(quartett))
-        wizard = Wizard(app, WIZARD_DEU, menu="d")
+        wizard = Wizard(app, WIZARD_DEU, menu="a")
         wizard.template(listed, "Streichquartett")
         saved = wizard.save_template()
         check(saved == "Streichquartett.ctf", "the list shows the template's German name: %s" % saved)

@@ -177,6 +177,25 @@ TEST(NewCompositionWizard, ADamagedTemplateGivesTheDefaultsAndAnotherUnitKeepsTh
 }
 
 
+// The paper list of the page sheets (the wizard's and the properties
+// dialog's) names the default and the custom size in the interface
+// language; the named sizes keep their usual names.
+TEST(NewCompositionWizard, PaperSizesWithoutANameOfTheirOwnSpeakTheInterfaceLanguage) {
+  for (const char* language : kLanguageCodes) {
+    SCOPED_TRACE(language);
+    TComponent owner(nullptr);
+    auto* engine = new TECLanguage(&owner);
+    engine->SetLanguage(language);
+    const TStringList names = PaperSizeNames();
+    ASSERT_EQ(names.Count(), kPaperSizeCount);
+    const bool english = std::string(language) == "ENU";
+    EXPECT_FALSE(names[0].empty());
+    EXPECT_EQ(names[0] == "Default", english) << names[0];
+    EXPECT_EQ(names[kCustomPaper] == "Custom", english) << names[kCustomPaper];
+    EXPECT_EQ(names[static_cast<int>(TQSPaperSize::A4)], "A4");
+  }
+}
+
 // The shipped templates are listed by their names in the interface
 // language, each entry opens its own file, and the score it sets up is
 // titled and its parts named in that language; a user's template keeps

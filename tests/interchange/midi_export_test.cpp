@@ -163,7 +163,7 @@ TEST(MidiExport, EmptyPieceAndPiecesInTurn) {
   const std::string file = dir.File("pieces.mid");
   ExportMidiFile(s.Score, file);
   const std::string meter = "time_signature clocks_per_click=96 denominator=4 notated_32nd_notes_per_beat=8 numerator=4";
-  const Lines opening = {"0 set_tempo tempo=1000000", "0 text text=", "0 copyright text="};
+  const Lines opening = {"0 set_tempo tempo=1000000"};
   Lines expected = {"type=1 ticks=384 tracks=2", "track 0", "0 " + meter};
   expected.insert(expected.end(), opening.begin(), opening.end());
   // The second piece has no time: the third starts where the first ended,
@@ -175,6 +175,23 @@ TEST(MidiExport, EmptyPieceAndPiecesInTurn) {
   expected.insert(expected.end(), {"0 end_of_track ", "track 1", "0 C0 00", "0 90 3C 40", "1536 80 3C 00", "0 C0 00",
                                    "0 90 3E 40", "384 80 3E 00", "0 end_of_track "});
   EXPECT_EQ(MidoDump(file, dir), expected);
+}
+
+// A score without a title, composer or copyright, and a blank line in its
+// description: the file holds no text event without characters.
+TEST(MidiExport, TextsTheScoreLacksAreNotWritten) {
+  TContentScore s(1);
+  s.Score.Description.Add("");
+  s.Note(s.Measure(0), 0, 512, C5)->Fields.Velocity = 64;
+  s.Layout();
+  TMemoryStream midi(Export(s.Score));
+  const TMidiFile file = ReadMidiFile(midi);
+  std::vector<int> emptyTexts;
+  for (const auto& track : file.Tracks)
+    for (const TMidiEvent& e : track)
+      if (e.IsMeta() && e.Data1 >= midi::MetaText && e.Data1 <= midi::MetaCuePoint && e.Data.empty())
+        emptyTexts.push_back(e.Data1);
+  EXPECT_EQ(emptyTexts, std::vector<int>{});
 }
 
 // In part view the layout holds the shown piece only: the file plays it

@@ -358,6 +358,31 @@ TEST_F(MenuTest, UnderlinedLettersOpenAndExecute) {
   EXPECT_EQ(edit->Text(), "o");
 }
 
+// On a Russian layout Alt and a key type a Cyrillic letter, which has no
+// key code of its own: the bar takes the letter typed, also from a form
+// docked in the window.
+TEST_F(MenuTest, UnderlinedCyrillicLettersOpenByTheLetterTyped) {
+  form->Menu = bar;
+  file->SetCaption("&Файл");
+  open->SetCaption("&Открыть");
+  auto* docked = new TForm(form);
+  docked->SetBorderStyle(bsNone);
+  docked->SetParent(form);
+  docked->SetBounds(200, 100, 150, 60);
+  auto* dockedEdit = new TEdit(docked);
+  dockedEdit->SetParent(docked);
+  dockedEdit->SetBounds(4, 4, 100, 24);
+  docked->Show();
+  dockedEdit->SetFocus();
+  td::ProcessMessages();
+  td::TypeText(*dockedEdit, "Ф", ssAlt | ssShift);
+  ASSERT_NE(ListOf(file), nullptr);
+  td::TypeText(*bar, "о");  // the letter alone in the open list
+  td::ProcessMessages();
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(dockedEdit->Text(), "");
+}
+
 // Entries may share a letter (templates or files the user named): the
 // letter then steps the highlight through them and acts on none; Enter acts
 // on the one highlighted, a letter of one entry alone acts at once.
