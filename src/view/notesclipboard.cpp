@@ -233,10 +233,19 @@ class TPasteChanges {
   TQSColumn* EnsureColumn(TQSPiece& piece, int index) {
     return EnsureMade(piece, piece.ColumnList(), index, madeColumns_);
   }
-  // Rests fill the gaps of every touched measure, and beams are rebuilt.
+  // The paste wrote music into a staff of the measure (every staff:
+  // staff < 0); the voices of those staves get rests in their gaps.
+  void StaffWritten(TQSMeasure* m, int staff) { written_.insert({m, staff}); }
+  // Rests fill the gaps of the staves the paste wrote into, and beams are
+  // rebuilt in every touched measure. A staff the clip had nothing for
+  // stays as it was: an empty one gains no rests.
   void CompleteMeasures() {
     for (TQSMeasure* m : touched_) {
-      m->FillRests(false, 0, false, -1);
+      if (written_.count({m, -1}))
+        m->FillRests(false, 0, false, -1);
+      else
+        for (auto it = written_.lower_bound({m, 0}); it != written_.end() && it->first == m; ++it)
+          m->FillRests(false, 0, false, it->second);
       m->UpdateBeams(0, true);
     }
   }
@@ -269,6 +278,7 @@ class TPasteChanges {
   bool opened_ = false;
   std::set<const void*> saved_, made_;
   std::vector<TQSMeasure*> touched_, madeMeasures_;
+  std::set<std::pair<TQSMeasure*, int>> written_;
   std::vector<TQSColumn*> madeColumns_;
 };
 
@@ -317,6 +327,23 @@ bool WrittenAlike(const TQSNote& a, const TQSNote& b) {
     return kinds;
   };
   return accidentals(a) == accidentals(b);
+}
+
+// Frees an item of the measure that is the same as item to the byte (kind,
+// place, staff/voice and every field), if there is one.
+void FreeAlike(TQSMeasure& m, const TQSItem& item) {
+  auto bytes = [](const TQSItem& i) {
+    TMemoryStream out;
+    i.SaveToStream(out);
+    return out.Bytes();
+  };
+  const std::vector<uint8_t> wanted = bytes(item);
+  for (TQSItem* other : m.Items)
+    if (other->ItemType == item.ItemType && other->TimePosition() == item.TimePosition() &&
+        other->StaffVoice() == item.StaffVoice() && bytes(*other) == wanted) {
+      delete other;
+      return;
+    }
 }
 
 void FreeAttached(TQSItemHolder& holder, TQSItemType from, TQSItemType to) {
@@ -492,6 +519,7 @@ class TNotesPaste {
           TQSMeasure* m = piece_.GetPart(i)->GetMeasure(number);
           if (!m) continue;
           changes_.SaveMeasure(m);
+          changes_.StaffWritten(m, -1);
           for (int j = m->ItemCount() - 1; j >= 0; --j) {
             const TQSItemType t = m->GetItem(j)->ItemType;
             if (t == kind::Note || t == kind::Pause || t == kind::NoteRepeat || t == kind::Tuplet) delete m->GetItem(j);
@@ -529,6 +557,7 @@ class TNotesPaste {
       if (!ChangesStaffSign(*m, static_cast<const TQSMark&>(*item))) return;
     } else if (k == kind::BarRepeat) {
       m->ClearVoiceRange(sv, 0, 10000);
+      changes_.StaffWritten(m, StaffOf(static_cast<uint8_t>(sv)));
     } else if (k == kind::NoteRepeat) {
       const int span = EventLength(item.get());
       if (tick + span > length) return;
@@ -543,8 +572,12 @@ class TNotesPaste {
         index = at ? m->IndexOfItem(at) : -1;
       }
       Adopt(*m, m->Items, item.release(), index);
+      changes_.StaffWritten(m, StaffOf(static_cast<uint8_t>(sv)));
       return;
     }
+    // A mark the measure holds alike already is replaced, not doubled: a
+    // bar pasted over itself keeps one trill, one dynamic, one fingering.
+    FreeAlike(*m, *item);
     // Kept in time order: at the tick, after equal ones.
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, tick, 0));
   }
@@ -764,6 +797,7 @@ class TNotesPaste {
     }
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, T, 0));
     if (chord) m->ArrangeChordNotes(sv, T, true);
+    changes_.StaffWritten(m, StaffOf(static_cast<uint8_t>(sv)));
   }
 
   void PlacePageObject(std::unique_ptr<TQSItem> object) {

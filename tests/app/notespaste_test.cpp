@@ -353,6 +353,37 @@ TEST_F(NotesPaste, AClipGoesToTheCursorsStaffAndVoice) {
   EXPECT_EQ(second["G4"].first, "1");
 }
 
+// A clip of the upper staff pasted on the lower staff of an empty measure
+// fills its own voice's gap with a rest, and adds nothing to the upper
+// staff it was not pasted on.
+TEST_F(NotesPaste, APasteAddsNoRestsToAStaffItDoesNotWrite) {
+  ASSERT_TRUE(OpenNew(Piano(), 3, 0, {{0, 0, 0x00, kC5, 256}}));
+  Band(0, 0, 0, 0, 0, 60, 60);
+  Key('C');
+  ClickStart(1, 0, 1);
+  ASSERT_EQ(view_->CursorPosition.Staff, 1);
+  Key('V');
+  const std::vector<std::vector<int>> pasted{{kind::Note, 0, 0x10, kC5, 256, 256, 0},
+                                             {kind::Pause, 256, 0x10, 256, 256}};
+  EXPECT_EQ(Music(1), pasted);
+}
+
+// The same bar pasted twice on one place holds its marks once: the trill
+// and the dynamic are not doubled (a doubled trill sounds twice).
+TEST_F(NotesPaste, PastedTwiceOnOnePlaceTheMarksStandOnce) {
+  ASSERT_TRUE(OpenNew(Piano(), 3, 0, {{0, 0, 0x00, kC5, 512}},
+                      {{0, 0, 0x00, kind::Trill, 0, 0}, {0, 0, 0x00, kind::Dynamics, 3, 0}}));
+  Band(0, 0, 0, 0, 0, 60, 60);
+  Key('C');
+  for (int i = 0; i < 2; ++i) {
+    ClickStart(1, 0, 0);
+    Key('V');
+  }
+  EXPECT_EQ(Music(1), Music(0));
+  EXPECT_EQ(Count(1, kind::Trill), 1);
+  EXPECT_EQ(Count(1, kind::Dynamics), 1);
+}
+
 // A clip of two voices pasted on a staff of one voice keeps its second
 // voice: the staff gets the voice it lacks, and no note of the clip is
 // merged into another's chord. The voice belongs to the paste: one undo
