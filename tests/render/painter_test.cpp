@@ -116,6 +116,18 @@ TEST_F(PainterTest, StaffLinesAndTheStartLine) {
   EXPECT_EQ(PaintAll()[0].Pen.Color, clBlack);
 }
 
+// A repaint that comes between a removal and its layout pass (a palette
+// redrawn inside the command) must not read the records, which may still
+// name what went: the page is bare paper until the pass.
+TEST_F(PainterTest, APageIsBarePaperBetweenARemovalAndItsLayoutPass) {
+  ASSERT_FALSE(PaintAll().empty());
+  delete new TQSPause(Measure);
+  EXPECT_TRUE(PaintAll().empty());
+  Score.LayoutBegins();
+  Score.LayoutEnds(true);
+  EXPECT_FALSE(PaintAll().empty());
+}
+
 TEST_F(PainterTest, LineCountsTablatureAndSize) {
   struct Case {
     int lines;
