@@ -89,7 +89,8 @@ struct TEntry {
     const int staff = StaffOf(StaffVoice);
     if (StaffEvents(m, staff) > 0) return false;
     return std::none_of(m.Items.begin(), m.Items.end(), [staff](const TQSItem* item) {
-      return IsTimedItem(*item) && item->StaffVoice() >= 0 && StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff;
+      const int sv = item->StaffVoice();
+      return IsTimedItem(*item) && sv >= 0 && StaffOf(static_cast<uint8_t>(sv)) == staff;
     });
   }
   // Moves on to the next measure of the part (made when missing).
