@@ -59,7 +59,7 @@ void TMidiPorts::SoundNote(uint8_t channel, uint8_t key, uint16_t countdown, boo
   channel &= 0x0F;
   key &= 0x7F;
   Output->PutShort(static_cast<uint8_t>(midi::NoteOff | channel), key, velocity);
-  Output->PutShort(static_cast<uint8_t>(midi::NoteOn | channel), key, velocity);
+  Output->PutShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(velocity));
   const uint32_t entry = (uint32_t{channel} << 24) | (uint32_t{key} << 16) | countdown;
   {
     // The thread decides to end under this lock and says so here, so the

@@ -175,6 +175,19 @@ TEST(MidiPorts, NoteOffQueue) {
   EXPECT_TRUE(ports.OutputOpen());
 }
 
+// A note kept at velocity 0 sounds when clicked or dragged: its note-on
+// carries the softest velocity, not the 0 that would end the key.
+TEST(MidiPorts, ANoteOfVelocityZeroSounds) {
+  TQSVirtualClock clock(false);
+  auto* port = new TRecordingPort(&clock);
+  TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
+  ports.SoundNote(0, 60, 0, false, 0);
+  StepNoteOffs(clock, ports, 100);
+  const Lines taken = port->Taken();
+  ASSERT_GE(taken.size(), 3u);
+  EXPECT_EQ(taken[2], "0 90 3C 01");
+}
+
 // The close timer closes the output a while after the last note sounded
 // with it, unless a note-off is still pending then; a note sounded without
 // it disarms it.
