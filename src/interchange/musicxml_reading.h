@@ -1009,7 +1009,7 @@ class TReader {
   // An octave shift begins or ends on the direction's staff. Notes under a
   // shift are written where they are shown, the ottava mark sounds them.
   void ShiftOctaves() {
-    auto it = spanners_.Ottavas.find(directions_.Staff);
+    auto it = spanners_.Ottavas.find({directions_.Staff, directions_.ShiftNumber});
     if (SameText(directions_.ShiftType, "stop")) {
       if (it != spanners_.Ottavas.end()) EndOttava(it->second, directions_.Position);
       if (it != spanners_.Ottavas.end()) spanners_.Ottavas.erase(it);
@@ -1027,7 +1027,7 @@ class TReader {
     o.Mark = MeasureMark(kind::Ottava, directions_.Position);
     o.Mark->Fields.Kind = below ? 1 : 0;
     o.Mark->Fields.StaffVoice = MakeStaffVoice(directions_.Staff, 0);
-    spanners_.Ottavas[directions_.Staff] = o;
+    spanners_.Ottavas[{directions_.Staff, directions_.ShiftNumber}] = o;
   }
 
   void EndOttava(TOttava& o, int position) {
@@ -1038,7 +1038,7 @@ class TReader {
   // Shifts still open when a part ends run to its end.
   void EndOttavas() {
     if (at_.Measure)
-      for (auto& [staff, o] : spanners_.Ottavas) EndOttava(o, at_.MeasureLength);
+      for (auto& [key, o] : spanners_.Ottavas) EndOttava(o, at_.MeasureLength);
     spanners_.Ottavas.clear();
     if (at_.Measure)
       for (auto& [number, b] : spanners_.Brackets) EndBracket(b, at_.MeasureLength);

@@ -71,8 +71,9 @@ struct TSpannerState {
   int TrillMeasure = 0;
   TQSMark* Glissando = nullptr;  // a glissando waiting for the note it leads to
   int GlissandoLine = 0;         // the pitch line of its first note
-  // Octave shifts in force by staff; line brackets by their number.
-  std::map<int, TOttava> Ottavas;
+  // Octave shifts in force by staff and number (lines stacked on a staff
+  // sound together); line brackets by their number.
+  std::map<std::pair<int, int>, TOttava> Ottavas;
   std::map<int, TOpenBracket> Brackets;
   // The ending (volta) begun and not yet ended.
   TQSMark* Volta = nullptr;
@@ -91,9 +92,11 @@ struct TSpannerState {
 
   // The octave a note is written in under the shift of its staff.
   void ShiftNote(TQSNote& n) const {
-    auto it = Ottavas.find(StaffOf(n.Fields.StaffVoice));
-    if (it == Ottavas.end()) return;
-    const int o = std::clamp(PitchOctave(n.Fields.Pitch) - it->second.Octaves, 0, 15);
+    int octaves = 0;
+    for (const auto& [key, o] : Ottavas)
+      if (key.first == StaffOf(n.Fields.StaffVoice)) octaves += o.Octaves;
+    if (octaves == 0) return;
+    const int o = std::clamp(PitchOctave(n.Fields.Pitch) - octaves, 0, 15);
     n.Fields.Pitch = MakePitch(o, PitchStep(n.Fields.Pitch));
   }
 };
