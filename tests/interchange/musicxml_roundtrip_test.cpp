@@ -24,9 +24,10 @@ TKeys Sounding(TQSScore& score) {
   return keys;
 }
 
-std::string Note(const std::string& step, int octave, int duration, const std::string& type) {
+std::string Note(const std::string& step, int octave, int duration, const std::string& type, int voice = 1) {
   return "<note><pitch><step>" + step + "</step><octave>" + std::to_string(octave) + "</octave></pitch><duration>" +
-         std::to_string(duration) + "</duration><voice>1</voice><type>" + type + "</type></note>";
+         std::to_string(duration) + "</duration><voice>" + std::to_string(voice) + "</voice><type>" + type +
+         "</type></note>";
 }
 
 std::string Shift(const std::string& type, int number) {
@@ -56,6 +57,13 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
            Shift("down", 1) + Shift("down", 2) + Note("C", 6, 4, "whole") + Shift("stop", 2) + Shift("stop", 1) +
            "</measure>",
        {{0, 84, 512}}},
+      // A second voice given after the line's stop runs under it all the
+      // same; the file gives both voices as they sound.
+      {"second voice under an octave line",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("down", 1) + Note("C", 6, 4, "whole") + Shift("stop", 1) + "<backup><duration>4</duration></backup>" +
+           Note("E", 5, 4, "whole", 2) + "</measure>",
+       {{0, 76, 512}, {0, 84, 512}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
