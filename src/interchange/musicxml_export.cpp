@@ -1929,14 +1929,16 @@ class TWriter {
       d = Div(length);
     }
     d = std::max(d, 1);
-    if (r.IsHidden()) {
+    // A hidden rest is a step forward; one inside a tuplet is a rest not
+    // printed, so that a reader counts it among the tuplet's members.
+    if (r.IsHidden() && !tuplet) {
       Open(3, "forward");
       Element(4, "duration", d);
       Element(4, "voice", voiceNumber);
       if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
       Close(3, "forward");
     } else {
-      Open(3, "note");
+      Open(3, "note", r.IsHidden() ? Attr("print-object", "no") : std::string());
       // A rest of the measure's whole length is the measure's rest, whatever
       // note value that length is.
       const bool measureRest = !tuplet && r.Fields.Time == 0 && r.Fields.Length == measureLength_;

@@ -24,10 +24,13 @@ TKeys Sounding(TQSScore& score) {
   return keys;
 }
 
-std::string Note(const std::string& step, int octave, int duration, const std::string& type, int voice = 1) {
+const std::string kTriplet = "<time-modification><actual-notes>3</actual-notes><normal-notes>2</normal-notes></time-modification>";
+
+std::string Note(const std::string& step, int octave, int duration, const std::string& type, int voice = 1,
+                 const std::string& more = "") {
   return "<note><pitch><step>" + step + "</step><octave>" + std::to_string(octave) + "</octave></pitch><duration>" +
-         std::to_string(duration) + "</duration><voice>" + std::to_string(voice) + "</voice><type>" + type +
-         "</type></note>";
+         std::to_string(duration) + "</duration><voice>" + std::to_string(voice) + "</voice><type>" + type + "</type>" +
+         more + "</note>";
 }
 
 std::string Shift(const std::string& type, int number) {
@@ -64,6 +67,13 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
            Shift("down", 1) + Note("C", 6, 4, "whole") + Shift("stop", 1) + "<backup><duration>4</duration></backup>" +
            Note("E", 5, 4, "whole", 2) + "</measure>",
        {{0, 76, 512}, {0, 84, 512}}},
+      // A triplet begun by a rest that is not shown: the notes after it
+      // stay on the triplet's places.
+      {"triplet after a hidden rest",
+       R"(<measure number="1"><attributes><divisions>3</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)"
+       R"(<note print-object="no"><rest/><duration>1</duration><voice>1</voice><type>eighth</type>)" + kTriplet + "</note>" +
+           Note("D", 4, 1, "eighth", 1, kTriplet) + Note("E", 4, 1, "eighth", 1, kTriplet) + "</measure>",
+       {{42, 62, 43}, {85, 64, 43}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
