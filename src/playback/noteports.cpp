@@ -132,7 +132,7 @@ void TMidiPorts::NoteOffThread() {
         std::lock_guard lock(noteOffLock_);
         if (quitting_) break;
       }
-      clock_.SleepUntil(due);
+      clock_.SleepUntil(due, [this] { return quitting_.load(); });
     }
   }
 }
@@ -146,7 +146,7 @@ void TMidiPorts::CloseTimerThread() {
     const double deadline = clock_.NowMs() + CloseDelayMs;
     while (!quitting_ && keyboard_.Armed && generation == keyboard_.Generation && clock_.NowMs() < deadline) {
       lock.unlock();
-      clock_.SleepUntil(deadline);
+      clock_.SleepUntil(deadline, [this] { return quitting_.load(); });
       lock.lock();
     }
     if (quitting_) return;
