@@ -532,7 +532,7 @@ std::optional<std::string> DecodedDocument(std::string_view view) {
 
 class TScanner {
  public:
-  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()), names_(NameIndex()) {}
+  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()), names_(NameIndex()) { open_.reserve(64); }
 
   void Run() {
     const size_t n = doc_.size();
