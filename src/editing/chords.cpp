@@ -56,15 +56,16 @@ std::vector<int> InsertChordNotes(TQSScore& score, int count, const std::vector<
   m->ClearVoiceRange(MakeStaffVoice(c.Staff, c.Voice), c.Tick, duration);
   m->FillRests(true, 0, false, -1);
 
-  // The tones are entered as notes that neither record undo nor lay out.
+  // The tones are entered as notes that lay out only at the end and write
+  // into this command's record whatever they change (the whole rests of
+  // earlier empty measures, the measures a long value is tied into).
   TQSWindowLink& view = *cmd.View;
   const int string = view.CursorString, fret = view.CursorFret;
   score.BeginUpdate();
-  score.SuspendUndo(true);
+  const TQSEditCommand::TJoined joined(cmd);
   auto finish = [&] {
     view.CursorString = string;
     view.CursorFret = fret;
-    score.SuspendUndo(false);
     score.Recalculate(cmd.FromPage);
     score.EndUpdate();
     score.RefreshWindows();

@@ -12,8 +12,17 @@
 
 namespace qs {
 
+namespace {
+// The command that commands opened inside it join (see TJoined).
+TQSEditCommand* joining = nullptr;
+}  // namespace
+
+TQSEditCommand::TJoined::TJoined(TQSEditCommand& outer) : was_(joining) { joining = &outer; }
+TQSEditCommand::TJoined::~TJoined() { joining = was_; }
+
 TQSEditCommand::TQSEditCommand(TQSScore& score, uint8_t action)
     : Score(score), View(score.ActiveWindow()), Action(action) {
+  if (joining && &joining->Score == &score) outer_ = joining;
   if (!View) return;
   // The view's page may be one the musician turned to since placing the
   // cursor; the layout must start no later than the cursor's measure, or
@@ -29,6 +38,11 @@ TQSEditCommand::~TQSEditCommand() {
 void TQSEditCommand::Open() {
   if (opened_) return;
   opened_ = true;
+  if (outer_) {
+    outer_->Open();
+    Record = outer_->Record;
+    return;
+  }
   try {
     Record = Score.BeginUndo(Action, "");
   } catch (...) {
@@ -53,7 +67,8 @@ void TQSEditCommand::SaveMeasure(TQSMeasure* measure) {
   savedPiece_ = savedPiece_ == -1 || savedPiece_ == index ? index : -2;
   lastSaved_ = std::max(lastSaved_, measure->Index);
   if (piece) LowerPageToMeasure(*piece, measure->Index);
-  Score.SaveUndoMeasure(Record, measure, -1);
+  if (outer_) outer_->SaveMeasure(measure);
+  else Score.SaveUndoMeasure(Record, measure, -1);
 }
 
 void TQSEditCommand::SaveColumn(TQSColumn* column) {
@@ -61,11 +76,15 @@ void TQSEditCommand::SaveColumn(TQSColumn* column) {
   columnSaved_ = true;
   if (!column || made_.count(column) || !saved_.insert(column).second) return;
   if (const TQSPiece* piece = column->Piece()) LowerPageToMeasure(*piece, column->Index);
-  Score.SaveUndoColumn(Record, column, -1);
+  if (outer_) outer_->SaveColumn(column);
+  else Score.SaveUndoColumn(Record, column, -1);
 }
 
 TQSMeasure* TQSEditCommand::EnsureMeasureIn(TQSPart& part, int index) {
   if (index < 0) return nullptr;
+  // The outer command records what is made, and leaves it out of its
+  // snapshots.
+  if (outer_) return outer_->EnsureMeasureIn(part, index);
   const int before = part.MeasureCount();
   TQSMeasure* measure = EnsureChild(part, part.MeasureList(), index);
   for (int i = before; i < part.MeasureCount(); ++i) {
@@ -79,6 +98,7 @@ TQSMeasure* TQSEditCommand::EnsureMeasureIn(TQSPart& part, int index) {
 
 TQSColumn* TQSEditCommand::EnsureColumnIn(TQSPiece& piece, int index) {
   if (index < 0) return nullptr;
+  if (outer_) return outer_->EnsureColumnIn(piece, index);
   const int before = piece.ColumnCount();
   TQSColumn* column = EnsureChild(piece, piece.ColumnList(), index);
   for (int i = before; i < piece.ColumnCount(); ++i) {

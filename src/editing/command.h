@@ -129,8 +129,25 @@ class TQSEditCommand {
   // Relayout, then OnChanged with the score as sender.
   void Finish();
 
+  // While it lives, the edit commands run on the same score inside the
+  // outer one (the tones of a chord, each entered as a note) write what
+  // they change into the outer command's record: one undo step that keeps
+  // every measure any of them changed or made.
+  class TJoined {
+   public:
+    explicit TJoined(TQSEditCommand& outer);
+    ~TJoined();
+    TJoined(const TJoined&) = delete;
+    TJoined& operator=(const TJoined&) = delete;
+
+   private:
+    TQSEditCommand* was_;
+  };
+
  private:
   void RecordMade();
+  // The command whose record this one writes into (see TJoined).
+  TQSEditCommand* outer_ = nullptr;
   std::set<const void*> saved_;
   std::set<const void*> made_;
   std::vector<TQSMeasure*> madeMeasures_;

@@ -83,7 +83,16 @@ struct TEntry {
   static int StaffEvents(const TQSMeasure& m, int staff) {
     return staff < static_cast<int>(m.StaffNoteCounts.size()) ? m.StaffNoteCounts[static_cast<size_t>(staff)] : -1;
   }
-  bool StaffEmpty(const TQSMeasure& m) const { return StaffEvents(m, StaffOf(StaffVoice)) <= 0; }
+  // Also what an entry since the last layout wrote there (the earlier
+  // tones of a chord) counts.
+  bool StaffEmpty(const TQSMeasure& m) const {
+    const int staff = StaffOf(StaffVoice);
+    if (StaffEvents(m, staff) > 0) return false;
+    return std::none_of(m.Items.begin(), m.Items.end(), [staff](const TQSItem* item) {
+      const int sv = item->StaffVoice();
+      return IsTimedItem(*item) && sv >= 0 && StaffOf(static_cast<uint8_t>(sv)) == staff;
+    });
+  }
   // Moves on to the next measure of the part (made when missing).
   bool NextMeasure(bool save) {
     Measure->UpdateBeams(0, true);

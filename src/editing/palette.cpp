@@ -170,18 +170,30 @@ void EraseItem(TQSScore& score, TQSItem* item) {
   // The layout starts again no later than the item's measure, wherever the
   // cursor stands.
   cmd.LowerPageToItem(*item);
-  if (k == kind::Key && m) {
+  // What holds the item goes into the undo record before anything changes,
+  // whatever the erasing does to it: a column's mark its column, a page
+  // object itself, anything else of a measure (a rest that is only hidden
+  // too) its measure.
+  auto* column = dynamic_cast<TQSColumn*>(item->Owner());
+  const bool ofMeasure = m && (k == kind::Key || k == kind::Note || k == kind::Pause || k == kind::Dot);
+  const bool ofColumn = !ofMeasure && column && IsColumnMarkKind(k);
+  if (ofColumn) {
+    cmd.SaveColumn(column);
+  } else if (ofMeasure || (m && !IsPageObjectKind(k))) {
     cmd.SaveMeasure(m);
+  } else if (IsPageObjectKind(k)) {
+    cmd.Open();
+    score.SaveUndoItem(cmd.Record, item);
+  }
+  if (k == kind::Key && m) {
     // The notes of its part after it keep sounding as they did under it.
     TNotesBeforeKeyChange keyChange;
     if (TQSPart* part = m->Part()) keyChange.Read(*part, m->Index);
     delete item;
     ModifyNotesForKeyChange(cmd, keyChange);
-  } else if (auto* column = dynamic_cast<TQSColumn*>(item->Owner()); column && IsColumnMarkKind(k)) {
-    cmd.SaveColumn(column);
+  } else if (ofColumn) {
     delete item;
   } else if (k == kind::Note && m) {
-    cmd.SaveMeasure(m);
     auto* grace = dynamic_cast<TQSVorschlag*>(item->Owner());
     TQSItemList& list = grace ? grace->Items : m->Items;
     if (!list.Remove(item)) {
@@ -197,17 +209,11 @@ void EraseItem(TQSScore& score, TQSItem* item) {
     auto* rest = static_cast<TQSPause*>(item);
     rest->Fields.Flags ^= TQSPause::kHidden;
   } else if (k == kind::Dot && m) {
-    cmd.SaveMeasure(m);
     if (auto* note = dynamic_cast<TQSNote*>(item->Owner())) note->Fields.RealLength = note->Fields.Length;
     else if (auto* rest = dynamic_cast<TQSPause*>(item->Owner())) rest->Fields.RealLength = rest->Fields.Length;
     delete item;
     m->FillRests(true, 0, false, -1);
-  } else if (IsPageObjectKind(k)) {
-    cmd.Open();
-    score.SaveUndoItem(cmd.Record, item);
-    delete item;
-  } else if (m) {
-    cmd.SaveMeasure(m);
+  } else if (IsPageObjectKind(k) || m) {
     delete item;
   }
   cmd.Finish();

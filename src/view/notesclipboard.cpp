@@ -541,7 +541,19 @@ class TNotesPaste {
     if (!m) return;
     changes_.SaveMeasure(m);
     if (k != kind::BarRepeat) SetItemTime(*item, tick);
-    if (sv >= 0) SetItemStaffVoice(*item, static_cast<uint8_t>(sv));
+    if (sv >= 0) {
+      SetItemStaffVoice(*item, static_cast<uint8_t>(sv));
+      // What the item holds lands with it (a grace group's notes, the ends
+      // of ties and slurs): moved with the clip in mode 0 (a slur from one
+      // staff of a grand staff to the other stays one), on the item's own
+      // staff and voice otherwise, and where it would leave the item's part.
+      if (auto* holder = dynamic_cast<TQSItemHolder*>(item.get()))
+        for (TQSItem* held : holder->Items)
+          RetargetStaffVoices(*held, [&](int from) {
+            const auto [heldPart, to] = Target(from);
+            return PasteMode() == 0 && heldPart == part ? to : sv;
+          });
+    }
     // The clip measures a mark from its staff's top; the part from its own.
     AddToVerticalOffset(*item, StaffDropOf(*item, piece_, *part, number));
     if (note || rest) {
@@ -775,15 +787,6 @@ class TNotesPaste {
       if (W == 8) note->Fields.FlagsB |= 3 << 4;
       if (W == 16) note->Fields.FlagsB |= 2 << 4;
       if (W == 32) note->Fields.FlagsB |= 1 << 4;
-      // A tie or slur ends where it did relative to its note: moved with
-      // the clip in mode 0 (a slur from one staff of a grand staff to the
-      // other stays one), on the note's own staff and voice otherwise, and
-      // where its end would leave the note's part.
-      for (TQSItem* attached : note->Items)
-        if (auto* tie = dynamic_cast<TQSLiga*>(attached)) {
-          const auto [endPart, end] = Target(tie->Fields.EndStaffVoice);
-          tie->Fields.EndStaffVoice = static_cast<uint8_t>(PasteMode() == 0 && endPart == m->Part() ? end : sv);
-        }
       if (tied) {
         auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, note));
         tie->Fields.Flags = stemDown ? 16 : 17;

@@ -43,6 +43,18 @@ TEST_F(ChordsTest, ATriadBecomesOneChordInOneUndoStep) {
   ExpectUndoRedo(before);
 }
 
+// A chord entered after empty measures gives each of them one whole rest,
+// and undo takes those back with the chord.
+TEST_F(ChordsTest, EarlierEmptyMeasuresGetOneRestUndoneWithTheChord) {
+  AddPiece({1}, 3);
+  Cursor(2, 0);
+  const std::vector<uint8_t> before = Saved();
+  InsertChordNotes(Score, 2, {Tone(60), Tone(64)}, 128, false);
+  EXPECT_EQ(Timeline(Measure(0)), "R0+512");
+  EXPECT_EQ(Timeline(Measure(1)), "R0+512");
+  ExpectUndoRedo(before);
+}
+
 // A count beyond the tones given enters the tones there are.
 TEST_F(ChordsTest, TheCountStopsAtTheTonesGiven) {
   AddPiece({1}, 1);

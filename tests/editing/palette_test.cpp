@@ -133,15 +133,22 @@ TEST_F(PaletteTest, AUserSymbolIsStoredOnceUnderItsName) {
   EXPECT_EQ(a->Fields.OffsetY, -16);
 }
 
+// Each erasing of a rest hides or shows it as an undo step of its own.
 TEST_F(PaletteTest, ErasingARestTwiceShowsItAgain) {
   TQSMeasure* m = OneMeasure();
   TQSPause* rest = Rest(m, 0, 512);
   Score.Recalculate(0);
+  const std::vector<uint8_t> shown = Saved();
   EraseItem(Score, rest);
   EXPECT_TRUE(rest->IsHidden());
+  const std::vector<uint8_t> hidden = Saved();
   EraseItem(Score, rest);
   EXPECT_FALSE(rest->IsHidden());
-  EXPECT_EQ(Score.UndoCount(), 0);
+  ASSERT_EQ(Score.UndoCount(), 2);
+  Score.Undo(1);
+  EXPECT_EQ(Saved(), hidden);
+  Score.Undo(1);
+  EXPECT_EQ(Saved(), shown);
 }
 
 TEST_F(PaletteTest, ErasingADotGivesBackTheWrittenLength) {

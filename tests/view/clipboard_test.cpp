@@ -232,6 +232,32 @@ TEST_F(NotesClipboard, PasteModesMoveNotesToTheCursorsStaffAndVoice) {
   }
 }
 
+// A grace group copied from the lower staff and pasted on the upper one
+// brings its notes along: none keeps the staff of the clip.
+TEST_F(NotesClipboard, AGraceGroupsNotesLandWithIt) {
+  Show();
+  for (const uint8_t mode : {0, 1, 2}) {
+    std::unique_ptr<TQSItem> group(CreateItemByKind(kind::Vorschlag, nullptr));
+    static_cast<TQSVorschlag&>(*group).Fields.StaffVoice = 0x10;
+    auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, static_cast<TQSVorschlag*>(group.get())));
+    grace->Fields.Length = grace->Fields.RealLength = 64;
+    grace->Fields.StaffVoice = 0x10;
+    Put(0, 0, 0, 0);
+    const int undo = Score.UndoCount();
+    View.PasteMode = mode;
+    View.ReadNotesBlock(Block({group.get()}));
+    View.PasteMode = 0;
+    std::vector<int> landed;
+    for (const TQSItem* item : Measure(0)->Items)
+      if (auto* g = dynamic_cast<const TQSVorschlag*>(item)) {
+        landed.push_back(g->StaffVoice());
+        for (const TQSItem* note : g->Items) landed.push_back(note->StaffVoice());
+      }
+    EXPECT_EQ(landed, (std::vector<int>{0x00, 0x00})) << "mode " << int(mode);
+    Score.Undo(Score.UndoCount() - undo);
+  }
+}
+
 TEST_F(NotesClipboard, ANoteOnAnEqualNoteMakesAChordAndOnAnEqualRestReplacesIt) {
   Note(Measure(0), 0, 128, 0x40);
   Rest(Measure(1), 0, 128);
