@@ -206,6 +206,8 @@ TEST_F(StructuralEdits, ErasingASelectedMarkTakesItOutOfTheSelection) {
     EXPECT_FALSE(HoldsSelection());
     EXPECT_FALSE(Enabled("ACopy"));
     CopyAndCut();
+    // The pointer again for the next case's click.
+    td::PressKey(*view_, 'Q');
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
