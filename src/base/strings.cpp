@@ -18,19 +18,25 @@ char Up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 char Low(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
-std::string Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
-
-std::string TrimLeft(std::string_view s) {
+namespace {
+std::string_view WithoutLeadingBlanks(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && IsBlank(s[i])) ++i;
-  return std::string(s.substr(i));
+  return s.substr(i);
 }
-
-std::string TrimRight(std::string_view s) {
+std::string_view WithoutTrailingBlanks(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && IsBlank(s[n - 1])) --n;
-  return std::string(s.substr(0, n));
+  return s.substr(0, n);
 }
+}  // namespace
+
+// One string made: a file reader trims every number it reads.
+std::string Trim(std::string_view s) { return std::string(WithoutTrailingBlanks(WithoutLeadingBlanks(s))); }
+
+std::string TrimLeft(std::string_view s) { return std::string(WithoutLeadingBlanks(s)); }
+
+std::string TrimRight(std::string_view s) { return std::string(WithoutTrailingBlanks(s)); }
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);

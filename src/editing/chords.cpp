@@ -202,32 +202,31 @@ void SetGuitarFrame(TQSScore& score, const std::vector<uint8_t>& pattern, const 
 
 void RemoveChord(TQSScore& score, int duration) {
   score.ClearSelections();
-  TQSEditCommand cmd(score, 0);
+  TQSEditCommand cmd(score, undoaction::ItemErased);
   TQSMeasure* m = cmd.HasView() ? score.CurrentMeasure() : nullptr;
   if (!m) return;
   const TQSCursorPosition c = cmd.Cursor();
   const int sv = MakeStaffVoice(c.Staff, c.Voice);
-  bool freed = false;
-  if (duration != 0) {
-    for (int i = m->ItemCount() - 1; i >= 0; --i) {
-      auto* note = dynamic_cast<TQSNote*>(m->GetItem(i));
+  // What goes is found first: the measure is recorded for undo before any
+  // of it is freed, and nothing found opens no step.
+  std::vector<TQSItem*> going;
+  for (int i = m->ItemCount() - 1; i >= 0; --i) {
+    TQSItem* item = m->GetItem(i);
+    if (duration != 0) {
+      auto* note = dynamic_cast<TQSNote*>(item);
       if (note && note->ItemType == kind::Note && note->IsChordMember() && note->Fields.StaffVoice == sv &&
-          note->Fields.Time >= c.Tick && note->Fields.Time < c.Tick + duration) {
-        delete note;
-        freed = true;
-      }
-    }
-    if (freed) m->FillRests(true, 0, false, -1);
-  } else {
-    for (int i = m->ItemCount() - 1; i >= 0 && !freed; --i) {
-      TQSItem* item = m->GetItem(i);
-      if ((item->ItemType == kind::Chord || item->ItemType == kind::Frame) && item->TimePosition() == c.Tick) {
-        delete item;
-        freed = true;
-      }
+          note->Fields.Time >= c.Tick && note->Fields.Time < c.Tick + duration)
+        going.push_back(item);
+    } else if ((item->ItemType == kind::Chord || item->ItemType == kind::Frame) && item->TimePosition() == c.Tick) {
+      going.push_back(item);
+      break;
     }
   }
-  if (freed) cmd.Relayout();
+  if (going.empty()) return;
+  cmd.SaveMeasure(m);
+  for (TQSItem* item : going) delete item;
+  if (duration != 0) m->FillRests(true, 0, false, -1);
+  cmd.Finish();
 }
 
 namespace {

@@ -47,7 +47,7 @@ void SetGuitarFrame(TQSScore& score, const std::vector<uint8_t>& pattern, const 
                     int usedFretCount, int startFret, int yOffset);
 // Duration not 0: frees the chord notes of the cursor's voice starting in
 // [cursor, cursor + duration); 0: the last chord symbol or frame at the
-// cursor tick. No undo record.
+// cursor tick. One undo step, none when nothing was there.
 void RemoveChord(TQSScore& score, int duration);
 // 0 none; n a page break with n - 1 empty pages after it.
 void SetPageBreak(TQSScore& score, int value);

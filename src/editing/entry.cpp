@@ -121,9 +121,14 @@ bool Prepare(TEntry& e, int duration, const TQSModifiers& modifiers, int lastTup
     if (DotValue(code) >= 0) {
       e.Length = DottedLength(duration, {code});
     } else if (code >= modifier::Tuplet && code <= lastTupletCode && !e.Tuplet) {
-      // Types 0 and 1 hold no slots to enter into.
+      // Types 0 and 1 hold no slots to enter into. A tuplet stays within
+      // its measure, as a pasted one does: its later notes would lie
+      // beyond the bar line, where nothing shows, plays or exports them.
+      // The note of one that does not fit is entered plain.
       const int type = code - modifier::Tuplet;
-      if (type >= 2) e.Tuplet = CreateTupletMark(*e.Measure, e.StaffVoice, e.Tick, type, duration);
+      const int span = TupletLength(static_cast<uint8_t>(type), static_cast<uint16_t>(duration));
+      if (type >= 2 && e.Tick + span <= e.Measure->MeasureLength())
+        e.Tuplet = CreateTupletMark(*e.Measure, e.StaffVoice, e.Tick, type, duration);
     }
   }
 

@@ -69,6 +69,9 @@ enum class TMoveNotice { ItemMoved, ActiveChanged };
 template <class Change>
 void Reordered(TQSScore& score, TQSWindowLink& view, Change change, TMoveNotice notice = TMoveNotice::ItemMoved) {
   TObject* moved = nullptr;
+  // The moved rows take other places among the layout's elements, which
+  // the selection names: it would name other items afterwards.
+  score.ClearSelections();
   {
     TCursorHidden hidden(view);
     moved = change();

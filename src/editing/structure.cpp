@@ -50,6 +50,10 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
 template <class T, class Add>
 T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add) {
   T* added = nullptr;
+  // The layout reuses its elements in the order it makes them: with more
+  // rows or measures each selected element would name another item (or
+  // one freed since), and Cut would take and delete that one.
+  score.ClearSelections();
   score.BeginUpdate();
   try {
     added = add();
@@ -91,6 +95,8 @@ TQSMark* NewMark(TQSItemOwner* owner, TQSItemType k, int variant, int value, int
 void InsertMeasures(TQSScore& score, int count, bool partOnly) {
   TQSEditCommand cmd(score, undoaction::MeasuresInserted);
   if (!cmd.HasView() || count <= 0) return;
+  // The later measures move to other slots (see AddUnderLock).
+  score.ClearSelections();
   const int M = cmd.Cursor().Measure;
   bool inserted = false;
   for (TQSPart* part : TargetParts(score, partOnly)) {

@@ -44,6 +44,7 @@ struct TDirectionState {
   TJump Jump = jNone;
   std::string ShiftType;
   int ShiftSize = 8;
+  int ShiftNumber = 1;  // tells stacked shifts of a staff apart
   bool ShiftRead = false;
   std::vector<TBracketRead> BracketsRead;
   // The dynamics element being read: the letters of its parts, and how

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -38,8 +39,22 @@
 namespace qs {
 namespace {
 
-// Ticks (128 to the quarter) to divisions (192 to the quarter).
-constexpr int Div(int ticks) { return ticks * 3 / 2; }
+// Divisions to the quarter where every duration of a piece comes out whole
+// at it; ticks are 128 to the quarter. Plain music written in even ticks
+// and triplets keep 192; an odd tick, a quintuplet or the like raises it
+// to the least count at which nothing is rounded, so a reader finds every
+// note where it stands. Past a bound the count stays where it is and the
+// rarest tuplets round as before.
+constexpr int64_t kBaseDivisions = 192;
+constexpr int64_t kMaxDivisions = kBaseDivisions * 2520 * 2;
+
+int64_t DivisionsFor(int64_t divisions, int64_t ticksNumerator, int64_t ticksDenominator) {
+  // divisions * ticks / 128 must be whole: ticks = numerator / denominator.
+  const int64_t den = 128 * ticksDenominator;
+  const int64_t need = den / std::gcd(std::abs(ticksNumerator), den);
+  const int64_t next = std::lcm(divisions, need);
+  return next <= kMaxDivisions ? next : divisions;
+}
 
 const char* TypeName(int length) {
   switch (length) {
@@ -150,6 +165,7 @@ class TWriter {
     FindEndings();
     FindJumps();
     wordsWithMark_.clear();
+    divisions_ = ChooseDivisions();
     for (TQSPart* part : piece_.PartList()) WritePart(*part);
     Line(0, "</score-partwise>");
     Flush();
@@ -185,12 +201,76 @@ class TWriter {
   std::vector<TOctaveLine> octaveLines_;
   std::vector<int> measureStarts_;
   std::unordered_set<const TQSMark*> octaveLinesWritten_;
+  std::unordered_map<const TQSItem*, int> octaveNumbers_;  // of the lines begun
+  std::string OctaveNumberAttr(const TQSItem* line) {
+    const int number = octaveNumbers_[line];
+    return number > 1 ? Attr("number", number) : std::string();
+  }
   std::vector<std::pair<TQSLiga*, bool>> notations_;  // the ligas and whether they start here
   std::array<bool, 5> beamOpen_{};
   TQSNote* previousChordNote_ = nullptr;
   int key_[7] = {};
   std::vector<std::array<int, 7>> inForce_;  // per staff
   int tick_ = 0;  // where the voice being written stands
+  int64_t divisions_ = kBaseDivisions;  // to the quarter, for the whole piece
+
+  // Ticks to divisions.
+  int Div(int ticks) const { return static_cast<int>(ticks * divisions_ / 128); }
+
+  // The divisions at which every place and length the piece writes is a
+  // whole number: the measures' lengths, the items' places, the notes' and
+  // rests' lengths (a tuplet member's as its written value makes it), and
+  // where octave lines and hairpins end.
+  int64_t ChooseDivisions() const {
+    int64_t d = kBaseDivisions;
+    for (TQSPart* part : piece_.PartList())
+      for (int j = 0; j < measureCount_; ++j) {
+        const TQSMeasureSlot* slot = part->GetMeasureRecord(j);
+        d = DivisionsFor(d, slot ? slot->LengthFor(j) : kTicksWhole, 1);
+        const TQSMeasure* m = part->GetMeasure(j);
+        if (!m) continue;
+        for (TQSItem* item : m->Items) {
+          const int time = item->TimePosition();
+          const bool timed = item->ItemType == kind::Note || item->ItemType == kind::Pause;
+          if (item->ItemType == kind::Ottava || item->ItemType == kind::Dynamics)
+            d = DivisionsFor(d, time + static_cast<const TQSMark*>(item)->Fields.Value, 1);
+          // Inside a tuplet the ticks are its slots, rounded shares of its
+          // length: the members are written by their value.
+          if (const TQSMark* t = item->ItemType != kind::Tuplet ? m->FindTuplet(item->StaffVoice(), time) : nullptr) {
+            if (!timed) continue;
+            const auto [num, den] = TupletTicks(*m, *t, item->StaffVoice(), time, *item);
+            d = DivisionsFor(d, num, den);
+            continue;
+          }
+          d = DivisionsFor(d, time, 1);
+          if (timed)
+            d = DivisionsFor(d, item->ItemType == kind::Note ? static_cast<const TQSNote*>(item)->Fields.RealLength
+                                                             : static_cast<const TQSPause*>(item)->Fields.RealLength, 1);
+        }
+      }
+    return d;
+  }
+
+  // A tuplet member's length in ticks, as numerator and denominator: its
+  // written value with its dots, scaled by its tuplet's ratio and by the
+  // outer tuplet's too where two are nested.
+  static std::pair<int64_t, int64_t> TupletTicks(const TQSMeasure& m, const TQSMark& t, int sv, int position,
+                                                 const TQSItem& member) {
+    const int written = member.ItemType == kind::Note ? static_cast<const TQSNote&>(member).Fields.Length
+                                                      : static_cast<const TQSPause&>(member).Fields.Length;
+    const int dots = std::min(DotCount(static_cast<const TQSItemHolder&>(member)), 4);
+    int64_t num = static_cast<int64_t>(written) * ((2 << dots) - 1), den = int64_t{1} << dots;
+    const auto scale = [&](const TQSMark& level) {
+      if (level.Fields.Kind < 2 || level.Fields.Kind > 10) return;
+      num *= TupletNormalCount(level.Fields.Kind);
+      den *= level.Fields.Kind;
+    };
+    scale(t);
+    if (t.IsInnerTuplet())
+      if (const TQSMark* outer = m.FindOuterTuplet(sv, position)) scale(*outer);
+    const int64_t g = std::gcd(num, den);
+    return {num / std::max<int64_t>(g, 1), den / std::max<int64_t>(g, 1)};
+  }
   // The quarter-note tempo each tempo term leaves in force; a term is
   // missing where no tempo is known.
   std::unordered_map<const TQSItem*, double> termTempo_;
@@ -691,7 +771,7 @@ class TWriter {
   void Attributes(int j, TQSColumn* column) {
     std::vector<std::string> lines;
     auto add = [&](int indent, const std::string& text) { lines.push_back(std::string(size_t(indent), '\t') + text); };
-    if (j == 0) add(4, "<divisions>192</divisions>");
+    if (j == 0) add(4, "<divisions>" + std::to_string(divisions_) + "</divisions>");
     if (measure_)
       for (TQSItem* item : measure_->Items)
         if (item->ItemType == kind::Key) {
@@ -1193,6 +1273,7 @@ class TWriter {
   void FindOctaveLines() {
     octaveLines_.clear();
     octaveLinesWritten_.clear();
+    octaveNumbers_.clear();
     measureStarts_.assign(static_cast<size_t>(measureCount_) + 1, 0);
     for (int j = 0; j < measureCount_; ++j) {
       const TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
@@ -1224,9 +1305,18 @@ class TWriter {
       if (l.Staff != staff || l.From < start || l.From > start + position || octaveLinesWritten_.count(l.Mark)) continue;
       octaveLinesWritten_.insert(l.Mark);
       MoveTo(std::min(l.From - start, measureLength_));
+      // Lines that overlap on a staff sound together: each open one has a
+      // number of its own, the first none.
+      int number = 1;
+      const auto taken = [&](const TOpenSpan& o) {
+        return o.Item->ItemType == kind::Ottava && StaffOf(uint8_t(o.StaffVoice)) == staff && octaveNumbers_[o.Item] == number;
+      };
+      while (std::any_of(open_.begin(), open_.end(), taken)) ++number;
+      octaveNumbers_[l.Mark] = number;
       Open(3, "direction", Attr("placement", l.Octaves > 0 ? "above" : "below"));
       Open(4, "direction-type");
-      Empty(5, "octave-shift", Attr("type", l.Octaves > 0 ? "down" : "up") + Attr("size", 8));
+      Empty(5, "octave-shift",
+            Attr("type", l.Octaves > 0 ? "down" : "up") + Attr("size", 8) + OctaveNumberAttr(l.Mark));
       Close(4, "direction-type");
       if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
       Close(3, "direction");
@@ -1425,7 +1515,7 @@ class TWriter {
     if (!grace) {
       int d;
       if (tuplet) {
-        d = TupletDuration(*tuplet, sv, position, n.Fields.Length);
+        d = TupletDuration(*tuplet, sv, position, n);
       } else if (position + length > measureLength_) {
         length = measureLength_ - position;
         d = Div(length);
@@ -1504,13 +1594,9 @@ class TWriter {
 
   // A tuplet member's duration: its written value scaled by its tuplet's
   // ratio, and by the outer tuplet's too where two are nested.
-  int TupletDuration(const TQSMark& t, int sv, int position, int written) const {
-    if (const TQSMark* outer = OuterOf(t, sv, position)) {
-      const long long actual = static_cast<long long>(t.Fields.Kind) * outer->Fields.Kind;
-      const long long normal = static_cast<long long>(TupletNormalCount(t.Fields.Kind)) * TupletNormalCount(outer->Fields.Kind);
-      return actual > 0 ? static_cast<int>(Div(written) * normal / actual) : Div(written);
-    }
-    return TupletNoteLength(t.Fields.Kind, static_cast<uint16_t>(Div(written)));
+  int TupletDuration(const TQSMark& t, int sv, int position, const TQSItem& member) const {
+    const auto [num, den] = TupletTicks(*measure_, t, sv, position, member);
+    return static_cast<int>(num * divisions_ / (den * 128));
   }
 
   // Whether a tuplet has another nested inside it.
@@ -1837,20 +1923,22 @@ class TWriter {
     int length = r.Fields.RealLength;
     int d;
     if (tuplet) {
-      d = TupletDuration(*tuplet, r.Fields.StaffVoice, r.Fields.Time, r.Fields.Length);
+      d = TupletDuration(*tuplet, r.Fields.StaffVoice, r.Fields.Time, r);
     } else {
       if (r.Fields.Time + length > measureLength_) length = measureLength_ - r.Fields.Time;
       d = Div(length);
     }
     d = std::max(d, 1);
-    if (r.IsHidden()) {
+    // A hidden rest is a step forward; one inside a tuplet is a rest not
+    // printed, so that a reader counts it among the tuplet's members.
+    if (r.IsHidden() && !tuplet) {
       Open(3, "forward");
       Element(4, "duration", d);
       Element(4, "voice", voiceNumber);
       if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
       Close(3, "forward");
     } else {
-      Open(3, "note");
+      Open(3, "note", r.IsHidden() ? Attr("print-object", "no") : std::string());
       // A rest of the measure's whole length is the measure's rest, whatever
       // note value that length is.
       const bool measureRest = !tuplet && r.Fields.Time == 0 && r.Fields.Length == measureLength_;
@@ -1940,7 +2028,7 @@ class TWriter {
       if (end > tick_ || (octaves && s.EndMeasure == measureIndex_)) MoveTo(end);
       Open(3, "direction");
       Open(4, "direction-type");
-      if (octaves) Empty(5, "octave-shift", Attr("type", "stop") + Attr("size", 8));
+      if (octaves) Empty(5, "octave-shift", Attr("type", "stop") + Attr("size", 8) + OctaveNumberAttr(s.Item));
       else Empty(5, "wedge", Attr("type", "stop") + Attr("spread", 15));
       Close(4, "direction-type");
       if (part_->StaffCount() > 1) Element(4, "staff", StaffOf(uint8_t(s.StaffVoice)) + 1);

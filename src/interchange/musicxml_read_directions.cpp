@@ -86,6 +86,8 @@ bool TReader::OnOctaveShift(const TQSTag&, int parent) {
   directions_.ShiftRead = true;
   directions_.ShiftType.clear();
   directions_.ShiftSize = 8;
+  const std::optional<std::string_view> number = AttributeOf(index_, mx::Number);
+  directions_.ShiftNumber = number ? NumberOf(*number, 1) : 1;
   return true;
 }
 

@@ -444,7 +444,9 @@ class TReader {
     notes_.TupletActual = notes_.TupletNormal = notes_.TupletNormalType = 0;
     if (notes_.Note) StartRestSlurs();
     if (notes_.Note) {
-      spanners_.ShiftNote(*notes_.Note);
+      if (at_.Measure)
+        spanners_.ShiftNote(*notes_.Note, at_.Measure->Index,
+                            notes_.Info->Grace ? at_.Position : notes_.Note->Fields.Time);
       // The drum head is drawn only where the drum map lets the note keep
       // its key with it.
       if (notes_.Unpitched && !partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note) &&
@@ -1009,7 +1011,7 @@ class TReader {
   // An octave shift begins or ends on the direction's staff. Notes under a
   // shift are written where they are shown, the ottava mark sounds them.
   void ShiftOctaves() {
-    auto it = spanners_.Ottavas.find(directions_.Staff);
+    auto it = spanners_.Ottavas.find({directions_.Staff, directions_.ShiftNumber});
     if (SameText(directions_.ShiftType, "stop")) {
       if (it != spanners_.Ottavas.end()) EndOttava(it->second, directions_.Position);
       if (it != spanners_.Ottavas.end()) spanners_.Ottavas.erase(it);
@@ -1025,21 +1027,26 @@ class TReader {
     o.Octaves = (directions_.ShiftSize >= 15 ? 2 : 1) * (below ? -1 : 1);
     o.Measure = at_.Measure->Index;
     o.Mark = MeasureMark(kind::Ottava, directions_.Position);
+    o.Time = o.Mark->Fields.Time;
     o.Mark->Fields.Kind = below ? 1 : 0;
     o.Mark->Fields.StaffVoice = MakeStaffVoice(directions_.Staff, 0);
-    spanners_.Ottavas[directions_.Staff] = o;
+    spanners_.Ottavas[{directions_.Staff, directions_.ShiftNumber}] = o;
   }
 
   void EndOttava(TOttava& o, int position) {
     const int len = LengthFrom(o.Measure, o.Mark->Fields.Time, position);
     o.Mark->Fields.Value = static_cast<uint16_t>(std::clamp(len, 1, kMaxTicks));
+    o.EndMeasure = at_.Measure ? at_.Measure->Index : o.Measure;
+    o.EndTime = position;
+    spanners_.EndedOttavas.emplace_back(StaffOf(o.Mark->Fields.StaffVoice), o);
   }
 
   // Shifts still open when a part ends run to its end.
   void EndOttavas() {
     if (at_.Measure)
-      for (auto& [staff, o] : spanners_.Ottavas) EndOttava(o, at_.MeasureLength);
+      for (auto& [key, o] : spanners_.Ottavas) EndOttava(o, at_.MeasureLength);
     spanners_.Ottavas.clear();
+    spanners_.EndedOttavas.clear();
     if (at_.Measure)
       for (auto& [number, b] : spanners_.Brackets) EndBracket(b, at_.MeasureLength);
     spanners_.Brackets.clear();

@@ -42,8 +42,17 @@ struct TRestSlur {
 // under it are written lower (negative: higher) than they sound.
 struct TOttava {
   TQSMark* Mark = nullptr;
-  int Measure = 0;
+  int Measure = 0, Time = 0;  // where it starts
   int Octaves = 0;
+  int EndMeasure = -1, EndTime = 0;  // where it stopped; none while in force
+
+  // Whether a note of the measure at the tick stands under it: from its
+  // start to its stop by place, whichever voice the file gives first.
+  bool Covers(int measure, int tick) const {
+    const auto at = std::make_pair(measure, tick);
+    return at >= std::make_pair(Measure, Time) &&
+           (EndMeasure < 0 || at < std::make_pair(EndMeasure, EndTime));
+  }
 };
 
 // A line bracket begun and not yet ended.
@@ -71,8 +80,10 @@ struct TSpannerState {
   int TrillMeasure = 0;
   TQSMark* Glissando = nullptr;  // a glissando waiting for the note it leads to
   int GlissandoLine = 0;         // the pitch line of its first note
-  // Octave shifts in force by staff; line brackets by their number.
-  std::map<int, TOttava> Ottavas;
+  // Octave shifts in force by staff and number (lines stacked on a staff
+  // sound together); line brackets by their number.
+  std::map<std::pair<int, int>, TOttava> Ottavas;
+  std::vector<std::pair<int, TOttava>> EndedOttavas;  // the part's, by staff
   std::map<int, TOpenBracket> Brackets;
   // The ending (volta) begun and not yet ended.
   TQSMark* Volta = nullptr;
@@ -89,11 +100,18 @@ struct TSpannerState {
   bool SlurTypeRead = false, SlurNumberRead = false, SlurStarts = true;
   int SlurNumber = 1;
 
-  // The octave a note is written in under the shift of its staff.
-  void ShiftNote(TQSNote& n) const {
-    auto it = Ottavas.find(StaffOf(n.Fields.StaffVoice));
-    if (it == Ottavas.end()) return;
-    const int o = std::clamp(PitchOctave(n.Fields.Pitch) - it->second.Octaves, 0, 15);
+  // The octave a note of the measure at the tick is written in under the
+  // shifts of its staff. The file may give a voice after a shift's stop
+  // that runs under it, or before its start one that does not.
+  void ShiftNote(TQSNote& n, int measure, int tick) const {
+    const int staff = StaffOf(n.Fields.StaffVoice);
+    int octaves = 0;
+    for (const auto& [key, o] : Ottavas)
+      if (key.first == staff && o.Covers(measure, tick)) octaves += o.Octaves;
+    for (const auto& [onStaff, o] : EndedOttavas)
+      if (onStaff == staff && o.Covers(measure, tick)) octaves += o.Octaves;
+    if (octaves == 0) return;
+    const int o = std::clamp(PitchOctave(n.Fields.Pitch) - octaves, 0, 15);
     n.Fields.Pitch = MakePitch(o, PitchStep(n.Fields.Pitch));
   }
 };

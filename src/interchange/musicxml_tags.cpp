@@ -7,6 +7,10 @@
 #include <optional>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/stream.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -307,6 +311,33 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+uint64_t Load8(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+uint32_t Load4(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Whether n bytes at a and at b are the same: tag names are a few letters
+// long, which words compare sooner than a call would (the last word of a
+// name may overlap the one before it, and nothing past the n bytes is
+// read).
+bool SameBytes(const char* a, const char* b, size_t n) {
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (Load8(a + i) != Load8(b + i)) return false;
+    return Load8(a + n - 8) == Load8(b + n - 8);
+  }
+  if (n >= 4) return Load4(a) == Load4(b) && Load4(a + n - 4) == Load4(b + n - 4);
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Lower-case name -> code in an open-addressed hash table: every tag of a
 // document is looked up, and a large score has a million of them, so a
 // hash of a few letters and one or two comparisons beat a binary search's
@@ -328,7 +359,7 @@ class TNameIndex {
       if (slot.Code == 0) return 0;
       // Files write the names in lower case: the exact comparison decides
       // nearly always.
-      if (slot.Name.size() == name.size() && (slot.Name == name || CompareNoCase(name, slot.Name) == 0))
+      if (slot.Name.size() == name.size() && (SameBytes(slot.Name.data(), name.data(), name.size()) || CompareNoCase(name, slot.Name) == 0))
         return slot.Code;
     }
   }
@@ -360,6 +391,11 @@ class TNameIndex {
   std::array<TSlot, kSlots> slots_;
 };
 
+const TNameIndex& NameIndex() {
+  static const TNameIndex index;
+  return index;
+}
+
 [[noreturn]] void Fail(const std::string& message) { throw EMusicXmlError(message); }
 
 int LineAt(std::string_view doc, size_t offset) {
@@ -370,15 +406,26 @@ int LineAt(std::string_view doc, size_t offset) {
 // The classes of the characters the scanner stops at, one look-up each:
 // a document's every character passes through one of its loops.
 enum : uint8_t { cBlank = 1, cNameEnd = 2, cLineEnd = 4, cCleaning = 8 };
+// The blanks, then the other characters that end a name.
+constexpr std::array<char, 7> kNameEnds = {' ', '\t', '\r', '\n', '>', '/', '='};
+constexpr size_t kBlankCount = 4;
 
 constexpr std::array<uint8_t, 256> kCharClasses = [] {
   std::array<uint8_t, 256> classes{};
-  for (const unsigned char c : {' ', '\t', '\r', '\n'}) classes[c] |= cBlank | cNameEnd;
-  for (const unsigned char c : {'>', '/', '='}) classes[c] |= cNameEnd;
+  for (size_t i = 0; i < kNameEnds.size(); ++i)
+    classes[static_cast<unsigned char>(kNameEnds[i])] |= i < kBlankCount ? cBlank | cNameEnd : cNameEnd;
   for (const unsigned char c : {'\t', '\r', '\n'}) classes[c] |= cLineEnd | cCleaning;
   classes['&'] |= cCleaning;
   return classes;
 }();
+
+#if defined(__SSE2__)
+// The bytes of v that end a name.
+template <size_t... I>
+__m128i NameEnds(__m128i v, std::index_sequence<I...>) {
+  return (_mm_setzero_si128() | ... | _mm_cmpeq_epi8(v, _mm_set1_epi8(kNameEnds[I])));
+}
+#endif
 
 bool HasClass(char c, uint8_t cls) { return (kCharClasses[static_cast<unsigned char>(c)] & cls) != 0; }
 
@@ -485,15 +532,14 @@ std::optional<std::string> DecodedDocument(std::string_view view) {
 
 class TScanner {
  public:
-  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()) {}
+  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()), names_(NameIndex()) { open_.reserve(64); }
 
   void Run() {
     const size_t n = doc_.size();
     size_t pos = 0;
     while (pos < n) {
-      const char* lt = static_cast<const char*>(std::memchr(doc_.data() + pos, '<', n - pos));
-      size_t next = lt ? static_cast<size_t>(lt - doc_.data()) : n;
-      AppendRun(std::string_view(doc_).substr(pos, next - pos));
+      const size_t next = FindMarkup(pos);
+      if (next > pos) AppendRun(std::string_view(doc_.data() + pos, next - pos));
       if (next >= n) break;
       pos = Markup(next);
     }
@@ -505,6 +551,7 @@ class TScanner {
  private:
   TQSTagList& list_;
   const std::string_view doc_;
+  const TNameIndex& names_;
   struct TOpen {
     size_t Tag;
     size_t NameLength;
@@ -515,11 +562,52 @@ class TScanner {
   std::string_view view_;
   bool built_ = false;
   std::string run_;
+  // The last piece of text met, not yet looked at: most texts are a
+  // document's indentation before an opening tag, which drops them, so a
+  // text is only trimmed and cleaned once it is kept or followed by more.
+  std::string_view pending_;
+
+  // The place of the next "<" at or after pos; the document's end when
+  // there is none. Texts are short: sixteen bytes are looked at at once
+  // without a call.
+  size_t FindMarkup(size_t pos) const {
+    const char* p = doc_.data() + pos;
+    const char* const end = doc_.data() + doc_.size();
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi8('<');
+    for (; end - p >= 16; p += 16) {
+      const auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lt)));
+      if (mask) return static_cast<size_t>(p - doc_.data()) + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
+    const void* found = p < end ? std::memchr(p, '<', static_cast<size_t>(end - p)) : nullptr;
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - doc_.data()) : doc_.size();
+  }
 
   void ClearRun() {
-    view_ = {};
-    built_ = false;
-    run_.clear();
+    pending_ = {};
+    if (built_ || !view_.empty()) {
+      view_ = {};
+      built_ = false;
+      run_.clear();
+    }
+  }
+
+  // Takes the piece of text met last into the run.
+  void Settle() {
+    if (pending_.empty()) return;
+    const std::string_view raw = pending_;
+    pending_ = {};
+    // Line ends and tabulators never reach a text; those that only
+    // surround it (a document's indentation) leave a piece of it.
+    const std::string_view core = TrimLineEnds(raw);
+    if (!NeedsCleaning(core)) {
+      AppendPiece(core);
+      return;
+    }
+    Build();
+    AppendXmlText(run_, WithoutLineEnds(core));
   }
 
   void Build() {
@@ -563,6 +651,7 @@ class TScanner {
   }
 
   void TakeRun(TQSTag& tag) {
+    Settle();
     if (built_)
       SetCleanedText(tag, run_);
     else
@@ -571,16 +660,8 @@ class TScanner {
   }
 
   void AppendRun(std::string_view raw) {
-    if (raw.empty()) return;
-    // Line ends and tabulators never reach a text; those that only
-    // surround it (a document's indentation) leave a piece of it.
-    const std::string_view core = TrimLineEnds(raw);
-    if (!NeedsCleaning(core)) {
-      AppendPiece(core);
-      return;
-    }
-    Build();
-    AppendXmlText(run_, WithoutLineEnds(core));
+    Settle();
+    pending_ = raw;
   }
 
   size_t Find(std::string_view what, size_t from, size_t start) const {
@@ -593,10 +674,15 @@ class TScanner {
 
   // Handles the markup at pos ("<"); returns the position after it.
   size_t Markup(size_t pos) {
+    // Tags first: they are nearly all the markup a document holds.
+    const char second = pos + 1 < doc_.size() ? doc_[pos + 1] : '\0';
+    if (second == '/') return ClosingTag(pos);
+    if (second != '!' && second != '?') return OpeningTag(pos);
     std::string_view rest = std::string_view(doc_).substr(pos);
     if (rest.starts_with("<!--")) return Find("-->", pos + 4, pos) + 3;
     if (rest.starts_with("<![CDATA[")) {
       size_t end = Find("]]>", pos + 9, pos);
+      Settle();
       AppendPiece(std::string_view(doc_).substr(pos + 9, end - pos - 9));
       return end + 3;
     }
@@ -625,14 +711,23 @@ class TScanner {
                 LineAt(doc_, pos)));
   }
 
+  // Where the name at p ends: a blank, ">", "/", "=" or the document's end.
   size_t NameEnd(size_t p) const {
+#if defined(__SSE2__)
+    // Every tag's name passes here: sixteen bytes at once.
+    for (; doc_.size() - p >= 16; p += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(doc_.data() + p));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(NameEnds(v, std::make_index_sequence<kNameEnds.size()>())));
+      if (mask) return p + static_cast<size_t>(__builtin_ctz(mask));
+    }
+#endif
     while (p < doc_.size() && !HasClass(doc_[p], cNameEnd)) ++p;
     return p;
   }
   // The end of the name at p when it is the given name; npos otherwise.
   size_t SameNameEnd(size_t p, std::string_view name) const {
     const size_t end = p + name.size();
-    if (end >= doc_.size() || !HasClass(doc_[end], cNameEnd) || std::memcmp(doc_.data() + p, name.data(), name.size()) != 0)
+    if (end >= doc_.size() || !HasClass(doc_[end], cNameEnd) || !SameBytes(doc_.data() + p, name.data(), name.size()))
       return std::string::npos;
     return end;
   }
@@ -645,6 +740,19 @@ class TScanner {
   }
 
   size_t ClosingTag(size_t pos) {
+    if (!open_.empty()) {
+      // Nearly every closing tag repeats its element's name as it stands
+      // and ends right after it.
+      const TOpen& open = open_.back();
+      TQSTag& top = list_.Tags[open.Tag];
+      const size_t end = pos + 2 + open.NameLength;
+      if (end < doc_.size() && doc_[end] == '>' &&
+          SameBytes(doc_.data() + pos + 2, doc_.data() + top.NameOffset, open.NameLength)) {
+        TakeRun(top);
+        open_.pop_back();
+        return end + 1;
+      }
+    }
     // Nearly every closing tag repeats its element's name as it stands:
     // that is compared at once, without scanning the name first.
     size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, OpenName());
@@ -680,6 +788,12 @@ class TScanner {
       Fail(Format("The MusicXML file nests its elements more than %d levels deep (line %d).", kMaxTagDepth,
                   LineAt(doc_, pos)));
     const size_t element = AddTag(std::string_view(doc_).substr(pos + 1, end - pos - 1), depth, false, pos);
+    if (end < doc_.size() && doc_[end] == '>') {  // no attributes, as most tags
+      open_.push_back({element, end - pos - 1});
+      list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
+      ClearRun();
+      return end + 1;
+    }
     size_t p = end;
     for (;;) {
       p = SkipBlanks(p);
@@ -744,7 +858,7 @@ class TScanner {
     // Geometric growth: a large document is read in linear time.
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
     TQSTag& t = tags.emplace_back();
-    t.Code = static_cast<int16_t>(ElementCode(name));
+    t.Code = static_cast<int16_t>(names_.Find(name));
     t.NameOffset = static_cast<uint32_t>(name.data() - doc_.data());
     t.Depth = static_cast<uint16_t>(depth) & kMaxTagDepth;
     t.IsAttribute = isAttribute;
@@ -761,10 +875,7 @@ const char* ElementName(int code) {
   return "";
 }
 
-int ElementCode(std::string_view name) {
-  static const TNameIndex index;
-  return index.Find(name);
-}
+int ElementCode(std::string_view name) { return NameIndex().Find(name); }
 
 std::string_view TQSTagList::Name(const TQSTag& tag) const {
   const std::string_view rest = document_.substr(tag.NameOffset);

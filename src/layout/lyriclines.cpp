@@ -44,19 +44,14 @@ TLyricLines::TLyricLines(const TQSPart& part, int spacing) {
   std::sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) {
     return std::tie(a.Staff, a.Y, a.Verse, a.Voice) < std::tie(b.Staff, b.Y, b.Verse, b.Voice);
   });
-  // Top to bottom: a line where a line of another voice already stands
-  // takes a line of its own below, and the lines after it follow.
+  // Top to bottom: a line where another line (another voice's, or another
+  // verse typed at the same height) already stands takes a line of its own
+  // below, and the lines after it follow.
   int inserted = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const TLine& l = lines[i];
     if (i > 0 && lines[i - 1].Staff != l.Staff) inserted = 0;
-    for (size_t j = i; j-- > 0 && lines[j].Staff == l.Staff;) {
-      if (std::abs(lines[j].Y - l.Y) * 2 >= spacing) break;
-      if (lines[j].Voice != l.Voice) {
-        ++inserted;
-        break;
-      }
-    }
+    if (i > 0 && lines[i - 1].Staff == l.Staff && std::abs(lines[i - 1].Y - l.Y) < spacing) ++inserted;
     if (inserted > 0) down_[{l.Staff, l.Verse, l.Voice}] = inserted;
   }
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The lines lyrics stand on under a staff. A syllable stands where its
-// vertical offset puts it; where the syllables of two voices of one staff
-// would share a line (a soprano and an alto on one staff, each with its
-// words), the later voice's line goes one verse line lower, and every
-// line below moves down with it, so that no two lines are written over
-// each other.
+// vertical offset puts it; where two lines of one staff would share a
+// height (a soprano and an alto on one staff, each with its words, or a
+// second verse typed on the first one's line), the later line (by verse,
+// then voice) goes one verse line lower, and every line below moves down
+// with it, so that no two lines are written over each other.
 #include <cstdint>
 #include <map>
 #include <tuple>

@@ -318,6 +318,19 @@ void RaiseChordSymbols(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem
   }
 }
 
+// Where the clicks of one system end and the next one's begin (the first
+// system's top edge when prev is null). A click finds its system by the
+// systems' bounds and then its staff by the rows' bounds: the edge rows
+// end where their systems do, or a click between them would find a system
+// and no staff of it.
+void SetBandEdge(TQSCalcPage& page, TQSCalcSystem* prev, TQSCalcSystem& system, int y) {
+  system.UpperBound = y;
+  if (TQSCalcStaff* first = page.StaffRows.At(system.FirstRow)) first->UpperBound = y;
+  if (!prev) return;
+  prev->LowerBound = y;
+  if (TQSCalcStaff* last = page.StaffRows.At(prev->LastRow)) last->LowerBound = y;
+}
+
 // Moves the system's rows and all on them down by dy (as far as the page
 // allows) and keeps the bounds with the system before it and the running
 // height of the page in step; false when the system does not fit.
@@ -330,10 +343,8 @@ bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
   const int need = std::min(wanted, room);
   if (need > 0) {
     MoveRowsDown(*page, *system, Collect(*page, *system), std::vector<int>(rows, need));
-    if (TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr)
-      prev->LowerBound = system->UpperBound = (prev->Bottom + system->Top) / 2;
-    else
-      system->UpperBound = std::min(system->UpperBound, system->Top);
+    TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr;
+    SetBandEdge(*page, prev, *system, prev ? (prev->Bottom + system->Top) / 2 : std::min(system->UpperBound, system->Top));
     grown += need;
   }
   return fits;
@@ -456,6 +467,10 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
   }
   const int grownBefore = grown;
   bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
+  // The band between two systems is parted midway between their ink, so
+  // that a click on a system's lyrics or low marks is that system's.
+  if (c.SystemIndex > 0 && above != INT_MIN && above < top + grown - grownBefore)
+    SetBandEdge(*page, page->Systems.At(c.SystemIndex - 1), *system, (above + top + grown - grownBefore) / 2);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   // A page closing up lets what hangs below the last staff reach into the
   // bottom margin, as far as its middle.

@@ -59,7 +59,7 @@ void TMidiPorts::SoundNote(uint8_t channel, uint8_t key, uint16_t countdown, boo
   channel &= 0x0F;
   key &= 0x7F;
   Output->PutShort(static_cast<uint8_t>(midi::NoteOff | channel), key, velocity);
-  Output->PutShort(static_cast<uint8_t>(midi::NoteOn | channel), key, velocity);
+  Output->PutShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(velocity));
   const uint32_t entry = (uint32_t{channel} << 24) | (uint32_t{key} << 16) | countdown;
   {
     // The thread decides to end under this lock and says so here, so the
@@ -132,7 +132,7 @@ void TMidiPorts::NoteOffThread() {
         std::lock_guard lock(noteOffLock_);
         if (quitting_) break;
       }
-      clock_.SleepUntil(due);
+      clock_.SleepUntil(due, [this] { return quitting_.load(); });
     }
   }
 }
@@ -146,7 +146,7 @@ void TMidiPorts::CloseTimerThread() {
     const double deadline = clock_.NowMs() + CloseDelayMs;
     while (!quitting_ && keyboard_.Armed && generation == keyboard_.Generation && clock_.NowMs() < deadline) {
       lock.unlock();
-      clock_.SleepUntil(deadline);
+      clock_.SleepUntil(deadline, [this] { return quitting_.load(); });
       lock.lock();
     }
     if (quitting_) return;

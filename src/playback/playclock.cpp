@@ -16,11 +16,11 @@ double TQSSystemClock::NowMs() {
   return std::chrono::duration<double, std::milli>(Clock::now() - kOrigin).count();
 }
 
-void TQSSystemClock::SleepUntil(double ms) {
+void TQSSystemClock::SleepUntil(double ms, const std::function<bool()>& stop) {
   const auto due = kOrigin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms));
   std::unique_lock lock(mutex_);
   const uint64_t wakes = wakes_;
-  woken_.wait_until(lock, due, [&] { return wakes_ != wakes; });
+  woken_.wait_until(lock, due, [&] { return wakes_ != wakes || (stop && stop()); });
 }
 
 void TQSSystemClock::Wake() {
@@ -41,16 +41,19 @@ double TQSVirtualClock::NowMs() {
   return now_;
 }
 
-void TQSVirtualClock::SleepUntil(double ms) {
+void TQSVirtualClock::SleepUntil(double ms, const std::function<bool()>& stop) {
   std::unique_lock lock(mutex_);
   if (freeRunning_) {
     if (ms > now_) now_ = ms;
     return;
   }
   const uint64_t wakes = wakes_;
+  const auto stopped = [&] { return wakes_ != wakes || (stop && stop()); };
+  // A thread told to stop before it came here is no sleeper.
+  if (stopped()) return;
   const auto target = targets_.insert(ms);
   changed_.notify_all();
-  changed_.wait(lock, [&] { return now_ >= ms || wakes_ != wakes; });
+  changed_.wait(lock, [&] { return now_ >= ms || stopped(); });
   targets_.erase(target);
 }
 

@@ -22,8 +22,12 @@ class TQSPlayClock {
   virtual ~TQSPlayClock() = default;
   // Milliseconds since some fixed point.
   virtual double NowMs() = 0;
-  // Returns at the time ms, or earlier when woken.
-  virtual void SleepUntil(double ms) = 0;
+  // Returns at the time ms, or earlier when woken or once stop says so.
+  // A thread ends its loop by a flag its owner sets before calling Wake:
+  // stop reads that flag under the lock Wake takes, so a flag set between
+  // the thread's own look at it and its going to sleep still ends the
+  // sleep (a Wake alone ends only the sleeps already in progress).
+  virtual void SleepUntil(double ms, const std::function<bool()>& stop = {}) = 0;
   // Ends every SleepUntil now in progress.
   virtual void Wake() = 0;
 };
@@ -32,7 +36,7 @@ class TQSPlayClock {
 class TQSSystemClock : public TQSPlayClock {
  public:
   double NowMs() override;
-  void SleepUntil(double ms) override;
+  void SleepUntil(double ms, const std::function<bool()>& stop = {}) override;
   void Wake() override;
 
  private:
@@ -50,7 +54,7 @@ class TQSVirtualClock : public TQSPlayClock {
   explicit TQSVirtualClock(bool freeRunning = true) : freeRunning_(freeRunning) {}
 
   double NowMs() override;
-  void SleepUntil(double ms) override;
+  void SleepUntil(double ms, const std::function<bool()>& stop = {}) override;
   void Wake() override;
   // Stepped: moves the time on; the sleepers that are due run.
   void Advance(double ms);

@@ -170,7 +170,7 @@ void TQSPlayer::PlayThread() {
       // hurrying after the time the change took.
       if (!read) due = std::max(due, clock_.NowMs());
       due += tickLength;
-      while (playing_ && due > clock_.NowMs()) clock_.SleepUntil(due);
+      while (playing_ && due > clock_.NowMs()) clock_.SleepUntil(due, [this] { return !playing_; });
     }
   } catch (...) {
     // A receiver that fails ends playback; what sounds is still ended.
@@ -458,7 +458,7 @@ void TQSPlayer::RecordThread() {
       // waited for are counted when the change has ended.
       if (read) due += tickLength;
       const double until = read ? due : clock_.NowMs() + tickLength;
-      while (recording_ && until > clock_.NowMs()) clock_.SleepUntil(until);
+      while (recording_ && until > clock_.NowMs()) clock_.SleepUntil(until, [this] { return !recording_; });
     }
     if (ended) {
       std::lock_guard lock(recordLock_);

@@ -318,7 +318,7 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
     if (programSent_[channel] != note->MidiProgram && eventProgram_[channel] == kNoProgram)
       SendProgram(channel, note->MidiProgram);
     sink_.NoteStarts(*note);
-    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, note->Fields.Velocity & 0x7F);
+    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(note->Fields.Velocity));
   }
   sounding_.push_back({note, kind::Note, channel, key, note->Voice, static_cast<uint16_t>(ev.Duration),
                        static_cast<uint16_t>(ev.Duration)});
@@ -335,7 +335,7 @@ void TQSPlayWalker::PlayEffect(const TQSCalcEvent& ev) {
       break;
     }
   if (programSent_[channel] != effect->MidiProgram) SendProgram(channel, effect->MidiProgram);
-  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, effect->Fields.Velocity & 0x7F);
+  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(effect->Fields.Velocity));
   sounding_.push_back({effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length});
 }
 

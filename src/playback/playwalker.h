@@ -62,6 +62,12 @@ constexpr int NoInstrument = 255;
 // a velocity change) is kept within 0..127 instead of wrapping into a
 // status byte.
 constexpr uint8_t DataByte(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 127 ? 127 : value); }
+// The velocity a note-on carries for a note's stored velocity. A note-on
+// of velocity 0 ends its key instead of starting it, so a note kept at 0
+// (the velocity editor goes down to it, a fading hairpin reaches it) would
+// neither sound nor be in an exported file: it sounds at the softest
+// velocity there is.
+constexpr uint8_t NoteOnVelocity(int velocity) { return velocity < 1 ? 1 : DataByte(velocity); }
 // A channel message ready to send: data bytes clamped; a program change
 // to a value above 127 ("no instrument") is not sent at all.
 struct TShort {

@@ -10,6 +10,9 @@ TQSPart* TQSScore::AddPart() {
   TQSWindowLink* view = ActiveWindow();
   TQSPiece* piece = view ? CurrentPiece() : nullptr;
   if (!piece) return nullptr;
+  // The new part's rows come between the layout's elements, which the
+  // selection names: it would name other items afterwards.
+  ClearSelections();
   TQSPart* part = nullptr;
   Locked([&] {
     part = AddStarterPart(*piece);

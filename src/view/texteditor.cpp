@@ -142,7 +142,6 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
       delete old;
       relaid = true;
     } else if (modified_) {
-      if (old->ItemType == kind::InstrumentName) static_cast<TQSLyric*>(old)->Fields.OffsetX = 0;
       relaid = true;
     }
   }
@@ -178,8 +177,15 @@ void TQSTextEditor::UpdateEditBox(bool withAngle, bool measure) {
   site_.RepaintElement(*view_.EditedElement);
   if (!measure) return;
   // The layout measures the text again (the stored size is its cache) and
-  // places the box; its records are new afterwards.
-  if (auto* lyric = dynamic_cast<TQSLyric*>(editedItem_)) lyric->Fields.Width = lyric->Fields.Height = 0;
+  // places the box; its records are new afterwards. An instrument name is
+  // placed anew, clear of the staves at its new width, with every change:
+  // it stands as it will stay, and ending the typing moves it no more (a
+  // move there would belong to no undo step, and redo would not give back
+  // the name as typed).
+  if (auto* lyric = dynamic_cast<TQSLyric*>(editedItem_)) {
+    lyric->Fields.Width = lyric->Fields.Height = 0;
+    if (lyric->ItemType == kind::InstrumentName) lyric->Fields.OffsetX = 0;
+  }
   if (auto* text = dynamic_cast<TQSText*>(editedItem_)) text->Fields.Width = text->Fields.Height = 0;
   const int page = geometry_.PageOfElement(*view_.EditedElement);
   view_.Score->Recalculate(std::max(0, page), -1);

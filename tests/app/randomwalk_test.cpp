@@ -253,6 +253,25 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   void RunOne(const std::string& name) {
     Log("command " + name);
     main_->RunCommand(name);
+    SettlePlayback();
+  }
+  // Playback or recording that a step started makes its first pass and
+  // then sleeps on the walk's clock, or ends (its end queued for the window
+  // thread), before the walk goes on: whether the next step finds it still
+  // playing, and the score read or not, does not depend on how soon that
+  // thread ran. A walk is the same walk in every run of its seed.
+  int BusyDocuments() {
+    int busy = 0;
+    for (int i = 0; i < main_->DocumentCount(); ++i) busy += main_->Document(i)->Busy() ? 1 : 0;
+    return busy;
+  }
+  void SettlePlayback() {
+    for (;;) {
+      const int busy = BusyDocuments();
+      if (busy == 0) return;
+      clock_.WaitForSleepers(busy, [&] { return BusyDocuments() == busy; });
+      if (BusyDocuments() == busy) return;
+    }
   }
   void RunCommandOf(const std::vector<std::string>& among) {
     const std::vector<std::string> names = EnabledCommands(among);
@@ -472,6 +491,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     for (step_ = 1; step_ <= steps; ++step_) {
       for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
       Step();
+      SettlePlayback();
       td::ProcessMessages();
       for (const std::string& a : answers_) Log("  answered " + a);
       answers_.clear();

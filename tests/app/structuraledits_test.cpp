@@ -5,6 +5,7 @@
 // redo of the deletion leave nothing behind either.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -208,6 +209,37 @@ TEST_F(StructuralEdits, ErasingASelectedMarkTakesItOutOfTheSelection) {
     CopyAndCut();
     // The pointer again for the next case's click.
     td::PressKey(*view_, 'Q');
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+}
+
+// Adding a staff, a part or measures, or moving a part, lays the measures
+// out again in another order: the selection names no item it did not name
+// before (Cut would take and delete that one, or read one freed since).
+TEST_F(StructuralEdits, AddingOrMovingRowsKeepsTheSelectionToWhatWasSelected) {
+  struct TCase {
+    const char* Command;
+    int Part;        // the part whose note is clicked, where the cursor goes
+    bool SelectAll;  // then everything selected, else that note alone
+  };
+  const TCase cases[] = {
+      {"AAddStaff", 0, true}, {"AAddPart", 0, true}, {"AAddMeasure", 0, true}, {"AMoveUp", 1, false}};
+  for (const auto& [command, part, all] : cases) {
+    SCOPED_TRACE(command);
+    OpenNew(command, Parts(2, 1), {{0, 0, 0x00, kC5}, {1, 0, 0x00, kE5}, {1, 1, 0x00, kC5}});
+    ClickNote(part, 0, 0x00);
+    if (all) Run("ASelectSymbolsAll");
+    const auto named = [&] {
+      std::set<const TQSItem*> items;
+      for (const TQSCalcItem* e : view_->SelectedMeasureElements()) items.insert(e->Item);
+      return items;
+    };
+    const std::set<const TQSItem*> before = named();
+    ASSERT_FALSE(before.empty());
+    // Adding measures asks how many: one.
+    Run(command, std::string(command) == "AAddMeasure");
+    for (const TQSItem* item : named()) EXPECT_TRUE(before.count(item)) << "a selected element names another item";
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }

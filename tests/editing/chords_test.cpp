@@ -119,8 +119,27 @@ TEST_F(ChordsTest, RemovingAChordLeavesTheNextOne) {
   Rest(Measure(0), 256, 256);
   Score.Recalculate(0);
   Cursor(0, 0);
+  const std::vector<uint8_t> before = Saved();
   RemoveChord(Score, 128);
   EXPECT_EQ(Timeline(Measure(0)), "R0+128 N128+128c N128+128c R256+256");
+  ASSERT_EQ(Score.UndoCount(), 1);
+  EXPECT_EQ(Score.GetUndoRecord(0)->Action, undoaction::ItemErased);
+  ExpectUndoRedo(before);
+}
+
+// A removed chord symbol comes back with undo; where there is none to
+// remove, no step is made.
+TEST_F(ChordsTest, RemovingAChordSymbolIsOneUndoStep) {
+  AddPiece({1}, 1);
+  Cursor(0, 0);
+  SetChordSymbol(Score, {1, 0, 7}, nullptr, -128);
+  Score.ClearUndo();
+  const std::vector<uint8_t> before = Saved();
+  RemoveChord(Score, 0);
+  EXPECT_EQ(Measure(0)->ItemCount(), 0);
+  ExpectUndoRedo(before);
+  Score.ClearUndo();
+  RemoveChord(Score, 0);
   EXPECT_EQ(Score.UndoCount(), 0);
 }
 

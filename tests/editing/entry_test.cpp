@@ -62,6 +62,12 @@ TEST_F(EntryTest, NotePlacementTable) {
        1, 128, 128, {}, "N0+128 N128+128 N256+128 N384+128", ""},
       {"tuplet code with a quarter makes triplet eighths", k44, TQSAddState::asOverwrite,
        [](TQSMeasure* m) { Rest(m, 0, 512); }, 1, 0, 128, {modifier::Tuplet + 3}, "N0+85 R85+85 R170+86 R256+256", ""},
+      // Notes of a tuplet run past the bar line would lie beyond the
+      // measure's end, where nothing shows or plays them.
+      {"a triplet that would cross the bar line is entered plain", k44, TQSAddState::asOverwrite,
+       [](TQSMeasure* m) { Rest(m, 0, 512); }, 1, 384, 128, {modifier::Tuplet + 3}, "R0+256 R256+128 N384+128", ""},
+      {"a triplet longer than the measure is entered plain", k44, TQSAddState::asInsert,
+       [](TQSMeasure* m) { Rest(m, 0, 512); }, 1, 0, 1024, {modifier::Tuplet + 3}, "N0+512~", "N0+512"},
   };
   for (const TPlacement& c : cases) {
     SCOPED_TRACE(c.Name);

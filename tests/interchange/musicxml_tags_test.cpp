@@ -109,6 +109,26 @@ TEST(MusicXmlTags, RecordsAndDepths) {
   }
 }
 
+// Names and texts of every length up to a few words: each is read whole
+// wherever it ends, and a closing tag that differs from its element's
+// name in any one letter is refused.
+TEST(MusicXmlTags, NamesAndTextsOfEveryLength) {
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string name, text;
+    for (size_t i = 0; i < n; ++i) name += static_cast<char>('a' + i % 26), text += static_cast<char>('A' + i % 26);
+    const std::string element = "<" + name + ">" + text + "</" + name + ">";
+    EXPECT_EQ(Dump(TokenizeMusicXml("<r>\n  " + element + "\n  <" + name + " " + name + "='" + text + "'/>\n</r>\n")),
+              "0 r=;1 " + name + "=" + text + ";1 " + name + "=;2@" + name + "=" + text + ";")
+        << n;
+    for (size_t i = 0; i < n; ++i) {
+      std::string other = name;
+      other[i] = '0';
+      EXPECT_THROW(TokenizeMusicXml("<" + name + ">" + text + "</" + other + ">                "), EMusicXmlError)
+          << n << " " << i;
+    }
+  }
+}
+
 TEST(MusicXmlTags, Encodings) {
   // Latin-1 by declaration, UTF-16 by byte order mark, UTF-8 by default.
   EXPECT_EQ(Dump(TokenizeMusicXml("<?xml version='1.0' encoding='ISO-8859-1'?><t>caf\xE9</t>")), "0 t=caf\xC3\xA9;");

@@ -59,9 +59,10 @@ class DesignPalette : public TShownScoreTest {
 
   // The parts of the score, by their staves.
   virtual std::vector<int> Parts() const { return {1}; }
+  virtual int Measures() const { return 4; }
   void SetUp() override {
     std::filesystem::remove(File);
-    Piece = AddPiece(Parts(), 4);
+    Piece = AddPiece(Parts(), Measures());
     ShowScore(false);
     Host.Score = &Score;
     Settings = std::make_unique<TSettings>(File);
@@ -227,6 +228,72 @@ TEST_F(DesignPaletteTwoParts, ASyllableClickedBetweenTwoStavesBelongsToTheUpperO
   ASSERT_EQ(above.size(), 1u);
   EXPECT_EQ(above[0]->Lines, std::vector<std::string>{"la"});
   EXPECT_NEAR(above[0]->Fields.OffsetY, y - upper.Top, 8);
+}
+
+// A syllable clicked in the system's band below its last staff (where the
+// lower verses of a song stand) belongs to that staff and stands as far
+// below its top as clicked, whatever an earlier click measured.
+// Systems parted to keep a low first verse clear of the next system: a
+// syllable clicked below the first system's staff, down to where the next
+// system's band begins, is that staff's and stands as far below its top as
+// clicked (it stood at the height of an earlier click: the click found the
+// system but no staff of it).
+class DesignPaletteVerses : public DesignPalette {
+ protected:
+  int Measures() const override { return 40; }
+};
+
+TEST_F(DesignPaletteVerses, ASyllableClickedBelowTheLastStaffStandsWhereClicked) {
+  Score.MarksClearOfTheMusic = true;
+  for (int m = 0; m < Measures(); ++m) Quarters(Measure(m));
+  auto* first = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, Measure(0)));
+  first->Lines = {"Glo"};
+  first->Fields.OffsetY = 700;
+  Score.Recalculate(0, -1);
+  const TQSCalcStaff& row = Row(0, 0);
+  const TQSCalcSystem& system = *Page(0).Systems.At(0);
+  ASSERT_GT(Page(0).SystemCount, 1);
+  const int rowTop = row.Top, x = row.Left + 400;
+  // An earlier click on the staff's top line.
+  const TPoint top = View->Geometry().PageToScreen({x, row.TopLine}, 0);
+  td::Click(*View, top.X, top.Y);
+  Press(Palette->Tool(T::tLyric));
+  const int y = system.LowerBound - 24;
+  ASSERT_LT(row.Bottom + 160, y);
+  const TPoint at = View->Geometry().PageToScreen({x, y}, 0);
+  td::Click(*View, at.X, at.Y);
+  td::TypeText(*View, "la");
+  const std::vector<TQSLyric*> texts = StaffTexts(Measure(0));
+  ASSERT_EQ(texts.size(), 2u);
+  const TQSLyric* typed = texts[0] == first ? texts[1] : texts[0];
+  EXPECT_EQ(typed->Lines, std::vector<std::string>{"la"});
+  EXPECT_NEAR(typed->Fields.OffsetY, y - rowTop, 8);
+}
+
+// A second verse typed on the first verse's line (the click on its
+// syllable) is the next verse and stands on a line of its own below it.
+TEST_F(DesignPaletteVerses, ASecondVerseClickedOnTheFirstStandsBelowIt) {
+  Score.MarksClearOfTheMusic = true;
+  for (int m = 0; m < Measures(); ++m) Quarters(Measure(m));
+  auto* first = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, Measure(0)));
+  first->Lines = {"Glo"};
+  first->Fields.OffsetY = 320;
+  first->Fields.Verse = 0;
+  Score.Recalculate(0, -1);
+  const TRect glo = FindLayoutElement(Score, first, -1)->Box;
+  Press(Palette->Tool(T::tLyric));
+  const TPoint at = View->Geometry().PageToScreen({glo.Left - 16, (glo.Top + glo.Bottom) / 2}, 0);
+  td::Click(*View, at.X, at.Y);
+  td::TypeText(*View, "Lau");
+  td::KeyDown(*View, VK_ESCAPE);
+  Score.Recalculate(0, -1);
+  const std::vector<TQSLyric*> texts = StaffTexts(Measure(0));
+  ASSERT_EQ(texts.size(), 2u);
+  const TQSLyric* typed = texts[0] == first ? texts[1] : texts[0];
+  EXPECT_EQ(typed->Lines, std::vector<std::string>{"Lau"});
+  EXPECT_EQ(typed->Fields.Verse, first->Fields.Verse + 1);
+  const TRect lau = FindLayoutElement(Score, typed, -1)->Box, under = FindLayoutElement(Score, first, -1)->Box;
+  EXPECT_GE(lau.Top, under.Bottom - 16) << "the second verse is written over the first";
 }
 
 // A press and release with the lyric or inscription tool puts the staff

@@ -4,9 +4,12 @@
 // the recording clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "playback/playclock.h"
 #include "playback/player.h"
@@ -299,6 +302,47 @@ TEST(Player, RepeatOfNothingWaits) {
   clock.WaitForSleepers(1);
   EXPECT_TRUE(player.IsPlaying());
   s.View->StopPlay();
+}
+
+// A clock that, the first time a thread goes to sleep on it, has that
+// thread stopped just before: the stop lands between the thread's look at
+// its flag and its sleep. It says when that sleep has returned.
+class TStopOnFirstSleep : public TQSVirtualClock {
+ public:
+  TStopOnFirstSleep() : TQSVirtualClock(false) {}
+  TQSPlayer* Player = nullptr;
+  std::atomic<bool> Returned = false;
+  void SleepUntil(double ms, const std::function<bool()>& stop) override {
+    if (TQSPlayer* player = std::exchange(Player, nullptr)) player->StopPlay();
+    TQSVirtualClock::SleepUntil(ms, stop);
+    if (!Returned.exchange(true)) Wake();
+  }
+};
+
+// A Stop that comes just before the play or record thread sleeps ends that
+// sleep: the thread ends instead of sleeping until its time comes (on a
+// stepped clock: for good, and Stop waited for it for good).
+TEST(Player, AStopJustBeforeTheSleepEndsIt) {
+  const std::pair<const char*, void (TQSWindowLink::*)()> starts[] = {{"play", &TQSWindowLink::Play},
+                                                                      {"record", &TQSWindowLink::Record}};
+  for (const auto& [name, start] : starts) {
+    TPlayScore s(1);
+    s.Note(s.Measure(0), 0, 512, C5);
+    s.Layout();
+    TStopOnFirstSleep clock;
+    s.Attach(clock);
+    TQSPlayer player(*s.View, &clock);
+    clock.Player = &player;
+    (s.View.get()->*start)();
+    // Either the thread sleeps on (a sleeper towards a time to come) or its
+    // sleep returned.
+    clock.WaitForSleepers(1, [&] { return !clock.Returned; });
+    EXPECT_TRUE(clock.Returned) << name << ": the thread sleeps on after Stop";
+    // A thread that sleeps on is let go, so that the test ends either way.
+    clock.Advance(1e9);
+    s.View->StopPlay();
+    EXPECT_FALSE(player.IsPlaying() || player.IsRecording()) << name;
+  }
 }
 
 // The tempo at the cursor comes from the visit playback starts at: with a

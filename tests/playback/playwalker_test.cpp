@@ -217,6 +217,24 @@ TEST(PlayWalker, MidiEventsPedalAndPortamento) {
                    "256 80 3C 00", "384 B0 41 00", "384 80 40 00"}));
 }
 
+// Each note starts its key: a note kept at velocity 0 sounds at the
+// softest velocity, as a note-on of 0 would end the key instead; one above
+// the MIDI range at the loudest rather than wrapped.
+TEST(PlayWalker, EveryStoredVelocityStartsItsKey) {
+  const struct {
+    int Stored;
+    const char* Sent;
+  } cases[] = {{0, "01"}, {1, "01"}, {64, "40"}, {127, "7F"}, {200, "7F"}};
+  for (const auto& c : cases) {
+    TContentScore s(1);
+    s.Note(s.Measure(0), 0, 128, C5)->Fields.Velocity = static_cast<uint8_t>(c.Stored);
+    s.Layout();
+    TWalkLog log;
+    const Lines lines = Walk(s.Score, log);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string("0 90 3C ") + c.Sent), lines.end()) << c.Stored;
+  }
+}
+
 // Over a dense score of four parts (chords, ties, grace notes,
 // ornaments), stopped anywhere: every note-off ends a sounding note and
 // every note-on is ended once the walker ends what sounds.

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -173,6 +177,78 @@ TEST(MidiPorts, NoteOffQueue) {
                                   "50 80 3C 40", "50 90 3C 40", "50 82 3E 64", "50 92 3E 64",  //
                                   "55 82 3E 40", "118 80 3C 40", "172 80 3C 40"}));
   EXPECT_TRUE(ports.OutputOpen());
+}
+
+// A note kept at velocity 0 sounds when clicked or dragged: its note-on
+// carries the softest velocity, not the 0 that would end the key.
+TEST(MidiPorts, ANoteOfVelocityZeroSounds) {
+  TQSVirtualClock clock(false);
+  auto* port = new TRecordingPort(&clock);
+  TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
+  ports.SoundNote(0, 60, 0, false, 0);
+  StepNoteOffs(clock, ports, 100);
+  const Lines taken = port->Taken();
+  ASSERT_GE(taken.size(), 3u);
+  EXPECT_EQ(taken[2], "0 90 3C 01");
+}
+
+// A clock whose first sleeper, before it sleeps, waits until the clock is
+// woken: the wake lands between the thread's look at its flag and its
+// sleep. It says when the thread came and when that sleep returned.
+class TWokenBeforeFirstSleep : public TQSVirtualClock {
+ public:
+  TWokenBeforeFirstSleep() : TQSVirtualClock(false) {}
+  void SleepUntil(double ms, const std::function<bool()>& stop) override {
+    bool first;
+    {
+      std::unique_lock lock(mutex_);
+      first = !entered_;
+      entered_ = true;
+      changed_.notify_all();
+      if (first) changed_.wait(lock, [&] { return woken_; });
+    }
+    TQSVirtualClock::SleepUntil(ms, stop);
+    if (first) {
+      Returned = true;
+      TQSVirtualClock::Wake();
+    }
+  }
+  void Wake() override {
+    {
+      std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    changed_.notify_all();
+    TQSVirtualClock::Wake();
+  }
+  void WaitForFirstSleeper() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return entered_; });
+  }
+  std::atomic<bool> Returned = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false, woken_ = false;
+};
+
+// The ports go while the close timer is about to sleep: the timer's thread
+// ends instead of sleeping its delay out (on a stepped clock: for good,
+// and the ports' end waited for it for good).
+TEST(MidiPorts, GoingJustBeforeTheCloseTimerSleepsEndsIt) {
+  TWokenBeforeFirstSleep clock;
+  auto ports = std::make_unique<TMidiPorts>(std::make_unique<TRecordingPort>(&clock), &clock);
+  // A countdown of 1 ends at the note-off queue's first pass, which never
+  // sleeps: the close timer is the one sleeper.
+  ports->SoundNote(0, 60, 1, true, 64);
+  clock.WaitForFirstSleeper();
+  std::thread going([&] { ports.reset(); });
+  clock.WaitForSleepers(1, [&] { return !clock.Returned; });
+  EXPECT_TRUE(clock.Returned) << "the close timer sleeps on after the ports went";
+  // A timer that sleeps on is let go, so that the test ends either way.
+  clock.Advance(1e9);
+  going.join();
 }
 
 // The close timer closes the output a while after the last note sounded

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/stream.h"
 #include "base/text.h"
 #include "editing/pageobjects.h"
 #include "layout/layout.h"
@@ -437,6 +438,33 @@ TEST_F(TextEditing, EditingKeysFromACaretAndASelection) {
     EXPECT_EQ(View->TextEditor().TextCaretColumn(), c.Column);
     EXPECT_EQ(View->TextEditor().GetSelectedText(), c.Selected);
   }
+}
+
+// An instrument name typed into stands clear of the staves with every key,
+// as it stays: ending the typing moves it no more, and undo and redo of the
+// typing give back the name as it was typed.
+TEST_F(TextEditing, ATypedInstrumentNameStaysWhereTypingLeftIt) {
+  Edit(kind::InstrumentName, {"Flute"});
+  const auto name = [this] {
+    for (TQSItem* item : Measure(0)->Items)
+      if (item->ItemType == kind::InstrumentName) return static_cast<TQSLyric*>(item);
+    return static_cast<TQSLyric*>(nullptr);
+  };
+  const auto bytes = [&] {
+    TMemoryStream s;
+    name()->SaveToStream(s);
+    return s.TakeBytes();
+  };
+  td::TypeText(*View, "s and oboe");
+  const std::vector<uint8_t> typed = bytes();
+  Press(VK_ESCAPE);
+  ASSERT_EQ(View->EditedElement, nullptr);
+  EXPECT_TRUE(bytes() == typed) << "the name stands at " << name()->Fields.OffsetX;
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Joined(name()->Lines), "Flute");
+  Press('Z', ssCtrl | ssShift);
+  ASSERT_EQ(Joined(name()->Lines), "Flutes and oboe");
+  EXPECT_TRUE(bytes() == typed) << "the name stands at " << name()->Fields.OffsetX;
 }
 
 // Esc ends editing; a syllable or an instrument name left empty goes as
