@@ -74,8 +74,10 @@ class TQSItemOwner {
   // GetMeasure answers).
   virtual TQSMeasure* OwnerMeasure() const { return nullptr; }
   // The score to tell when an item owned here goes (TQSScore::ObjectGoing):
-  // a measure's, unless the measure goes itself and its word covers its
-  // items; nullptr for the other owners, whose items no one holds.
+  // every owner inside a score answers its score (a measure, a column, a
+  // part, the score itself; a note or grace group asks its own owner),
+  // unless the owner goes itself and its own word covers its items. Owners
+  // outside any score (a user symbol, a chord file) answer nullptr.
   virtual TQSScore* ItemsGoingTo() const { return nullptr; }
   // A note owned here (directly or through a grace group) is being
   // destroyed: drop it from working lists such as a measure's beam groups.

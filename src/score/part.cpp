@@ -321,6 +321,8 @@ void TQSPart::AddItem(TQSItem* item) {
 
 void TQSPart::RemoveItem(TQSItem* item) { Items.Remove(item); }
 
+TQSScore* TQSPart::ItemsGoingTo() const { return Score(); }
+
 // ---------------------------------------------------------------- setters
 
 void TQSPart::SetName(const std::string& value) {

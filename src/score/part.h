@@ -213,6 +213,7 @@ class TQSPart : public TObject, public TQSItemOwner {
   void AddItem(TQSItem* item) override;
   void RemoveItem(TQSItem* item) override;
   int IndexOfItem(const TQSItem* item) const override { return Items.IndexOf(item); }
+  TQSScore* ItemsGoingTo() const override;
   int ItemCount() const { return Items.Count(); }
   TQSItem* GetItem(int index) const { return Items.Get(index); }
   void ClearItems() { Items.Clear(); }

@@ -30,6 +30,7 @@ TQSColumn::TQSColumn(TQSPiece* piece) : piece_(piece) {
 }
 
 TQSColumn::~TQSColumn() {
+  going_ = true;
   if (TQSScore* score = piece_->Score()) score->ObjectGoing(this);
   Clear();
   piece_->RemoveColumn(this);
@@ -40,6 +41,8 @@ void TQSColumn::AddItem(TQSItem* item) {
 }
 
 void TQSColumn::RemoveItem(TQSItem* item) { Items.Remove(item); }
+
+TQSScore* TQSColumn::ItemsGoingTo() const { return going_ ? nullptr : piece_->Score(); }
 
 void TQSColumn::Assign(const TObject& source) {
   auto* src = dynamic_cast<const TQSColumn*>(&source);

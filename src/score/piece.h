@@ -56,6 +56,7 @@ class TQSColumn : public TObject, public TQSItemOwner, public TSmallPooled {
   void AddItem(TQSItem* item) override;
   void RemoveItem(TQSItem* item) override;
   int IndexOfItem(const TQSItem* item) const override { return Items.IndexOf(item); }
+  TQSScore* ItemsGoingTo() const override;
   int ItemCount() const { return Items.Count(); }
   TQSItem* GetItem(int index) const { return Items.Get(index); }
   void Clear() { Items.Clear(); }
@@ -68,6 +69,8 @@ class TQSColumn : public TObject, public TQSItemOwner, public TSmallPooled {
 
  private:
   TQSPiece* piece_;
+  // Set while the column is freed: its own word covers its items.
+  bool going_ = false;
 };
 
 // ---------------------------------------------------------------- piece

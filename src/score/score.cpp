@@ -293,6 +293,8 @@ void TQSScore::AddItem(TQSItem* item) {
 
 void TQSScore::RemoveItem(TQSItem* item) { Items.Remove(item); }
 
+TQSScore* TQSScore::ItemsGoingTo() const { return const_cast<TQSScore*>(this); }
+
 // ---------------------------------------------------------------- views
 
 TQSWindowLink::~TQSWindowLink() {

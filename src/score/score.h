@@ -171,7 +171,7 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // Each is called only when assigned; the sender comes first.
   TNotifyEvent OnChanged;              // the score, a setting or a piece changed
   TNotifyEvent OnAddItem;              // a piece, part, staff or voice was added
-  // A piece, part, staff, voice, measure, column or an item of a measure
+  // A piece, part, staff, voice, measure, column or an item of the score
   // is about to go (see ObjectGoing).
   TNotifyEvent OnDeleteItem;
   TNotifyEvent OnItemChanged;          // a piece, part, staff or voice changed or was read
@@ -197,15 +197,16 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   void FireAddItemQuietly(TObject* sender) noexcept { FireQuietly(OnAddItem, sender); }
   void FireItemChangedQuietly(TObject* sender) noexcept { FireQuietly(OnItemChanged, sender); }
   // The one way whoever holds a pointer into the score hears that a piece,
-  // part, staff, voice, measure, column or an item of a measure (a note, a
-  // rest, what is attached to them) goes, called before its memory does:
+  // part, staff, voice, measure, column or an item (a note, a rest, what is
+  // attached to them, a column's mark, a page object of the score or of a
+  // part) goes, called before its memory does:
   // a change begins (see ReadSettled), the laid-out pages are out of date
   // from then on, every attached view lets go of what it holds (its
   // selection, grabbed elements and edited text; of an item, what names
   // it) and moves its cursor past what goes, its playback ends what sounds
   // of it, and then the host hears it through OnDeleteItem (ignoring an
-  // error its handler raises). The items of a measure that goes are not
-  // told one by one: the measure's own word covers them.
+  // error its handler raises). The items of a measure or column that goes
+  // are not told one by one: the container's own word covers them.
   void ObjectGoing(TObject* object) noexcept;
   // The laid-out pages may name objects freed since the last layout pass:
   // nothing reads them until the next pass has run.
@@ -366,6 +367,7 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   void AddItem(TQSItem* item) override;
   void RemoveItem(TQSItem* item) override;
   int IndexOfItem(const TQSItem* item) const override { return Items.IndexOf(item); }
+  TQSScore* ItemsGoingTo() const override;
   void ClearItems() { Items.Clear(); }
 
   // ------------------------------------------------------------- views

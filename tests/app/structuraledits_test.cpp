@@ -158,43 +158,60 @@ TEST_F(StructuralEdits, DeletingWhatHoldsTheSelectedNoteLeavesNothingPointingInt
   }
 }
 
-// The erase tool's click on the selected clef, then the second press of
-// that double click: the selection held the clef that went, and the double
-// click asks the selection which edit to open.
-TEST_F(StructuralEdits, ErasingASelectedClefTakesItOutOfTheSelection) {
-  OpenNew("erase", Parts(1, 1), {});
-  const TQSItemList& items = doc_->Score().GetPiece(0)->GetPart(0)->GetMeasure(0)->Items;
-  auto clef = [&]() -> const TQSItem* {
-    for (const TQSItem* item : items)
-      if (item->ItemType == kind::Clef) return item;
-    return nullptr;
+// The erase tool's click on a selected mark, then the second press of that
+// double click: the selection held the mark that went, and the double click
+// asks the selection which edit to open. A clef is a measure's, a meter
+// its column's: each owner tells the score what goes.
+TEST_F(StructuralEdits, ErasingASelectedMarkTakesItOutOfTheSelection) {
+  struct TCase {
+    const char* Name;
+    TQSItemType Kind;
+    const TQSItemList& (*Owner)(const TQSScore&);
   };
-  const TQSItem* item = clef();
-  ASSERT_NE(item, nullptr);
-  // The element made first, in the first system.
-  const TQSCalcItem* shown = item->LayoutLink;
-  while (shown && shown->Next) shown = shown->Next;
-  ASSERT_NE(shown, nullptr);
-  const TRect box = view_->Geometry().ElementClientBox(*shown);
-  const int x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
-  td::Click(*view_, x, y);
-  ASSERT_TRUE(view_->SelectionHasKind(kind::Clef));
-  for (int page = 0; page < kToolPageCount; ++page)
-    if (std::string(kToolPageNames[page]) == "Symbols") main_->SetActiveTool(main_->ToolSheets[page]);
-  td::ProcessMessages();
-  td::PressKey(*view_, 'E');
-  td::DoubleClick(*view_, x, y);
-  td::ProcessMessages();
-  EXPECT_EQ(clef(), nullptr) << "the erase tool took it";
-  // Compared as addresses only: what they named is gone.
-  std::vector<TQSCalcItem*> held = view_->SelectedMeasureElements();
-  for (TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement, view_->EditedElement})
-    if (e) held.push_back(e);
-  for (const TQSCalcItem* e : held) EXPECT_NE(e->Item, item);
-  EXPECT_FALSE(HoldsSelection());
-  EXPECT_FALSE(Enabled("ACopy"));
-  doc_->SetModified(false);
-  ASSERT_TRUE(main_->CloseEditor(doc_));
+  const TCase cases[] = {
+      {"a measure's clef", kind::Clef,
+       [](const TQSScore& s) -> const TQSItemList& { return s.GetPiece(0)->GetPart(0)->GetMeasure(0)->Items; }},
+      {"a column's meter", kind::Meter,
+       [](const TQSScore& s) -> const TQSItemList& { return s.GetPiece(0)->GetColumn(0)->Items; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenNew("erase", Parts(1, 1), {});
+    auto mark = [&]() -> const TQSItem* {
+      for (const TQSItem* item : c.Owner(doc_->Score()))
+        if (item->ItemType == c.Kind) return item;
+      return nullptr;
+    };
+    const TQSItem* item = mark();
+    ASSERT_NE(item, nullptr);
+    // The element made first, in the first system.
+    const TQSCalcItem* shown = item->LayoutLink;
+    while (shown && shown->Next) shown = shown->Next;
+    ASSERT_NE(shown, nullptr);
+    const TRect box = view_->Geometry().ElementClientBox(*shown);
+    const int x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
+    td::Click(*view_, x, y);
+    ASSERT_TRUE(view_->SelectionHasKind(c.Kind));
+    for (int page = 0; page < kToolPageCount; ++page)
+      if (std::string(kToolPageNames[page]) == "Symbols") main_->SetActiveTool(main_->ToolSheets[page]);
+    td::ProcessMessages();
+    td::PressKey(*view_, 'E');
+    td::DoubleClick(*view_, x, y);
+    td::ProcessMessages();
+    EXPECT_EQ(mark(), nullptr) << "the erase tool took it";
+    // Compared as addresses only: what they named is gone.
+    std::vector<TQSCalcItem*> held = view_->SelectedMeasureElements();
+    for (TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement, view_->EditedElement})
+      if (e) held.push_back(e);
+    for (const TQSCalcItem* e : held) EXPECT_NE(e->Item, item);
+    EXPECT_FALSE(HoldsSelection());
+    EXPECT_FALSE(Enabled("ACopy"));
+    CopyAndCut();
+    // The pointer again for the next case's click.
+    td::PressKey(*view_, 'Q');
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
 }
 
 // Adding a staff, a part or measures, or moving a part, lays the measures

@@ -363,8 +363,9 @@ TEST(ScoreDocument, ACursorStaysOnWhatItStoodOnWhenAnEarlierSiblingGoes) {
 }
 
 // What goes is told through the score (its playback, then the host) while
-// its memory is still there: a note, a rest and what hangs on them one by
-// one; the items of a measure that goes only by the measure's own word.
+// its memory is still there: a note, a rest and what hangs on them, a
+// column's mark and a page object of the score or of a part one by one;
+// the items of a measure or column that goes only by its own word.
 TEST_F(ScoreTest, ItemsThatGoAreToldWhileTheyAreStillThere) {
   // An item is told from its last destructor: its kind, not its class.
   const auto what = [](TObject* object) {
@@ -399,6 +400,17 @@ TEST_F(ScoreTest, ItemsThatGoAreToldWhileTheyAreStillThere) {
          delete f.Measure;
        },
        {"TQSMeasure"}},
+      {"a column's segno", [](TTreeFixture& f) { delete CreateItemByKind(kind::Segno, new TQSColumn(f.Piece)); },
+       {"item 150"}},
+      {"a column with its meter",
+       [](TTreeFixture& f) {
+         auto* column = new TQSColumn(f.Piece);
+         CreateItemByKind(kind::Meter, column);
+         delete column;
+       },
+       {"TQSColumn"}},
+      {"a text of the score", [](TTreeFixture& f) { delete CreateItemByKind(kind::Text, &f.Score); }, {"item 200"}},
+      {"a line of a part", [](TTreeFixture& f) { delete CreateItemByKind(kind::Line, f.Part); }, {"item 202"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
