@@ -67,6 +67,9 @@ struct TCommand {
   TCommandHandler Execute;             // null: not built yet (always disabled)
   bool Hidden = false;                 // in no menu (keys only)
   bool Check = false;                  // its menu entry shows whether it is on
+  // A second key that runs it as well, shown in no menu (Ctrl+Y beside
+  // Ctrl+Shift+Z for Redo, as desktop editors on Linux take both); 0 for none.
+  uint16_t OtherShortCut = 0;
 };
 
 // Built once from the areas' rows in the order of the menus.

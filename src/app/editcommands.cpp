@@ -233,7 +233,8 @@ using S = TCommandState;
 void TEditCommands::AddRows(std::vector<TCommand>& table) {
   using M = TEditCommands;
   table.push_back({"AUndo", Ctrl('Z'), -1, S::CanUndo, Handler(&TCommandAreas::Edit, &M::AUndoExecute)});
-  table.push_back({"ARedo", ShiftCtrl('Z'), -1, S::CanRedo, Handler(&TCommandAreas::Edit, &M::ARedoExecute)});
+  table.push_back({"ARedo", ShiftCtrl('Z'), -1, S::CanRedo, Handler(&TCommandAreas::Edit, &M::ARedoExecute), false,
+                   false, Ctrl('Y')});
   table.push_back({"ACut", Ctrl('X'), -1, S::CanCopy, Handler(&TCommandAreas::Edit, &M::ACutExecute)});
   table.push_back({"ACopy", Ctrl('C'), -1, S::CanCopy, Handler(&TCommandAreas::Edit, &M::ACopyExecute)});
   table.push_back({"APaste", Ctrl('V'), -1, S::CanPaste, Handler(&TCommandAreas::Edit, &M::APasteExecute)});

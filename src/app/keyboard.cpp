@@ -30,7 +30,7 @@ void TWindowCommands::FormKeyDown(uint16_t& key, TShiftState shift) {
   auto runShortcut = [this](uint16_t& k, TShiftState s) {
     const uint16_t shortCut = ShortCut(k, s);
     for (const auto& [command, action] : main_.actions_) {
-      if (action->ShortCut != shortCut) continue;
+      if (action->ShortCut != shortCut && command->OtherShortCut != shortCut) continue;
       main_.RunCommand(command->Name);
       main_.keyPrefix_ = 0;
       k = 0;

@@ -627,6 +627,7 @@ void TFProgramModule::MakePalette(int page) {
   const TPaletteContext context{this, settings_};
   TPalette* palette = entry.Create(this, context);
   palettes_[page] = palette;
+  ShareMenuKeys(palette->Form());
   if (auto* chords = dynamic_cast<TFChords*>(palette)) {
     if (auto* guitar = dynamic_cast<TFGuitar*>(palettes_[guitarPage])) chords->UseGuitars(guitar->Guitars());
     chords->OnSaveChord = [this] { Commands().File.SaveChord(false); };
@@ -640,6 +641,12 @@ void TFProgramModule::MakePalette(int page) {
   TCustomForm& form = palette->Form();
   form.ManualDock(ToolSheets[page]);
   form.Show();
+}
+
+void TFProgramModule::ShareMenuKeys(TCustomForm& page) {
+  if (!MMProgramModule || page.Menu == MMProgramModule) return;
+  page.Menu = MMProgramModule;
+  MMProgramModule->FreeNotification(&page);
 }
 
 int TFProgramModule::PaletteIndex(const std::string& name) const {

@@ -225,6 +225,10 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   // Makes the palettes not made yet (a lesson may address any of them).
   void MakeAllPalettes();
   void MakePalette(int page);
+  // A tool page floating in a window of its own gives Alt and a letter to
+  // the main menu as the main window does, also a letter without a key code
+  // of its own (a Cyrillic one), which its key handler never sees.
+  void ShareMenuKeys(TCustomForm& page);
   // The tool page of a palette by its name, or -1.
   int PaletteIndex(const std::string& name) const;
   // A click into the active document's score, or on one of its items,

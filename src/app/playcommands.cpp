@@ -177,6 +177,7 @@ void TPlayCommands::ShowToolPage(int page, TQSToolPage* form) {
   // Its keys come here first; its dock button docks it, and a drag away
   // floats it, which is kept for the next time.
   form->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState shift) { main_.Commands().Window.FormKeyDown(key, shift); };
+  main_.ShareMenuKeys(*form);
   form->OnSetAttached = [this, page, form](bool attached) {
     if (main_.settings_ && main_.mainSettings_.Attached[page] != attached) {
       main_.mainSettings_.Attached[page] = attached;

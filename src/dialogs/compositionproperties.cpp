@@ -42,6 +42,16 @@ int SpinPosition(long double value) {
 
 }  // namespace
 
+TPoint PaperSampleSize(long double width, long double height) {
+  const auto size = [](long double v) { return std::isfinite(static_cast<double>(v)) && v > 0; };
+  if (!size(width) || !size(height)) return TPoint{70, kPaperSampleLong};
+  const bool wide = width > height;
+  const long double ratio = wide ? height / width : width / height;
+  // A strip of paper still shows as one.
+  const int shortSide = std::max(4, static_cast<int>(std::lround(static_cast<double>(kPaperSampleLong * ratio))));
+  return wide ? TPoint{kPaperSampleLong, shortSide} : TPoint{shortSide, kPaperSampleLong};
+}
+
 TRect MarginSampleRect(const TRect& paper, long double width, long double height, long double left, long double top,
                        long double right, long double bottom) {
   const int paperWidth = paper.Right - paper.Left, paperHeight = paper.Bottom - paper.Top;
@@ -381,8 +391,8 @@ void TFCompositionProperties::ShowPage() {
 }
 
 void TFCompositionProperties::DrawSample() {
-  const bool portrait = Page.Orientation() == TQSOrientation::poPortrait;
-  const int w = portrait ? 70 : 100, h = portrait ? 100 : 70;
+  const TPoint sample = PaperSampleSize(Page.Width(), Page.Height());
+  const int w = sample.X, h = sample.Y;
   const TRect paper{(GBSample->Width() - w) / 2, (GBSample->Height() - h) / 2, 0, 0};
   SPaper->SetBounds(paper.Left, paper.Top, w, h);
   const TRect margin = MarginSampleRect(TRect{0, 0, w, h}, Page.Width(), Page.Height(), Page.LeftMargin(),

@@ -31,6 +31,13 @@ class TECPageControl;
 class TECStringGrid;
 class TECTabSheet;
 
+// The size of the page sample: the sheet's longer side kPaperSampleLong
+// pixels and the other in the sheet's proportion, so that a wide sheet is
+// drawn wide whatever its orientation says; a sheet of no size is drawn as
+// an upright A4.
+constexpr int kPaperSampleLong = 100;
+TPoint PaperSampleSize(long double width, long double height);
+
 // The printable area of the page sample: the sheet drawn as paper, the
 // margins scaled by the page's width to it. The whole sheet when the
 // margins leave no room or a margin is not smaller than its page length.

@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -17,6 +21,8 @@
 #include <dirent.h>
 
 #include <array>
+#include <memory>
+#include <mutex>
 
 #include "base/safefile.h"
 #include "base/strings.h"
@@ -41,17 +47,51 @@ std::string Text(TPlatformText t, const std::string& language, const std::string
 
 TToolkitTextSource toolkitSource = nullptr;
 
-// Puts the toolkit's English through the program's language files.
+// The toolkit's own translations into the interface language, for the words
+// the program's texts do not hold. Asked also from the toolkit's threads (the
+// file list's), so it is taken under the lock and kept while asked.
+std::mutex toolkitLock;
+std::shared_ptr<QTranslator> toolkitTranslations;
+
+std::shared_ptr<QTranslator> ToolkitTranslations() {
+  std::lock_guard guard(toolkitLock);
+  return toolkitTranslations;
+}
+
+// Puts the toolkit's English through the program's language files, then
+// through the toolkit's own translations.
 class TToolkitTranslator : public QTranslator {
  public:
   using QTranslator::QTranslator;
-  QString translate(const char* context, const char* sourceText, const char*, int) const override {
-    if (!toolkitSource || !context || !sourceText) return {};
-    const std::string text = toolkitSource(context, sourceText);
+  QString translate(const char* context, const char* sourceText, const char* disambiguation, int n) const override {
+    if (!context || !sourceText) return {};
+    if (toolkitSource) {
+      const std::string text = toolkitSource(context, sourceText);
+      if (!text.empty()) return ToQString(text);
+    }
     // A null answer lets the toolkit keep its English.
-    return text.empty() ? QString() : ToQString(text);
+    const std::shared_ptr<QTranslator> own = ToolkitTranslations();
+    return own ? own->translate(context, sourceText, disambiguation, n) : QString();
   }
   bool isEmpty() const override { return false; }
+};
+
+// The file list's dates with the month names of the interface language in
+// the system locale's format (the toolkit writes them wholly in the system
+// locale).
+class TLanguageDates : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  static constexpr int kDateColumn = 3;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == kDateColumn)
+      if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
+        const QDateTime when = files->lastModified(mapToSource(index));
+        return when.isValid() ? QLocale().toString(when, QLocale::system().dateTimeFormat(QLocale::ShortFormat))
+                              : QString();
+      }
+    return QIdentityProxyModel::data(index, role);
+  }
 };
 
 // Before the first system dialog: the translator stays with the
@@ -75,6 +115,22 @@ void SetPlatformTextSource(TPlatformTextSource source) { textSource = source; }
 
 void SetToolkitTextSource(TToolkitTextSource source) {
   toolkitSource = source;
+  TranslateToolkit();
+}
+
+void SetToolkitLanguage(const std::string& localeName) {
+  const QLocale locale = localeName.empty() ? QLocale::system() : QLocale(ToQString(localeName));
+  QLocale::setDefault(locale);
+  std::shared_ptr<QTranslator> translations;
+  if (!localeName.empty()) {
+    auto loaded = std::make_shared<QTranslator>();
+    if (loaded->load(locale, "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      translations = std::move(loaded);
+  }
+  {
+    std::lock_guard guard(toolkitLock);
+    toolkitTranslations = std::move(translations);
+  }
   TranslateToolkit();
 }
 
@@ -176,6 +232,7 @@ bool TOpenDialog::Run(bool save) {
   // The toolkit's own dialog behaves the same on every desktop and asks
   // before replacing only after the extension has been added (below).
   dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+  dialog->setProxyModel(new TLanguageDates(dialog.operator->()));
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -267,6 +324,7 @@ bool SelectDirectory(const std::string& caption, std::string& dir) {
   TDialogRun<QFileDialog> dialog(DialogOwner(), ToQString(caption), ToQString(dir));
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+  dialog->setProxyModel(new TLanguageDates(dialog.operator->()));
   if (!dialog.Accepted()) return false;
   const QString chosen = dialog->selectedFiles().value(0);
   if (chosen.isEmpty()) return false;

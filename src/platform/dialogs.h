@@ -25,6 +25,11 @@ void SetPlatformTextSource(TPlatformTextSource source);
 // moment.
 using TToolkitTextSource = std::string (*)(const std::string& context, const std::string& english);
 void SetToolkitTextSource(TToolkitTextSource source);
+// The interface language's locale ("ru_RU"; empty: the system's): the
+// toolkit's dialogs name months and file types in it (the date formats stay
+// the system locale's), and the words the program's texts do not hold come
+// from the toolkit's own translations into it where they are installed.
+void SetToolkitLanguage(const std::string& localeName);
 
 enum TOpenOption : uint32_t {
   ofOverwritePrompt = 1, ofAllowMultiSelect = 2, ofFileMustExist = 4, ofPathMustExist = 8, ofNoChangeDir = 16

@@ -301,6 +301,29 @@ std::vector<std::string> ModalTexts() {
   return texts;
 }
 
+std::vector<std::string> ModalListRow(const std::string& name, int timeoutMs) {
+  if (!WaitForModal()) throw EInvalidOperation("No modal window is shown");
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    if (QWidget* dialog = QApplication::activeModalWidget())
+      for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>()) {
+        const QAbstractItemModel* model = view->model();
+        if (!model) continue;
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+          if (model->index(row, 0, root).data().toString().toStdString() != name) continue;
+          std::vector<std::string> cells;
+          for (int column = 0; column < model->columnCount(root); ++column)
+            cells.push_back(model->index(row, column, root).data().toString().toStdString());
+          if (std::none_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); })) return cells;
+        }
+      }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return {};
+}
+
 void TypeToModal(const std::string& utf8) {
   if (!WaitForModal()) throw EInvalidOperation("No modal window is shown");
   QWindow* window = ModalWindow();

@@ -58,6 +58,11 @@ void TypeToModal(const std::string& utf8);
 // What the active modal window says: its title, then the texts of its
 // labels, buttons and boxes and the headers of its lists, as shown.
 std::vector<std::string> ModalTexts();
+// The line of the active modal window's list whose first cell is name,
+// every column as its detail view shows them, once all of them are filled
+// (a file list fills its columns after its names); empty when that does not
+// come within the time.
+std::vector<std::string> ModalListRow(const std::string& name, int timeoutMs = 5000);
 
 }  // namespace testdriver
 }  // namespace qs

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "platform/dialogs.h"
 
 namespace qs {
 
@@ -27,6 +28,7 @@ void UseLanguageDateNames(const std::string& languageCode) {
     const TFormatSettings names = ReadLocale(locale);
     FormatSettings().ShortDayNames = names.ShortDayNames;
     FormatSettings().LongMonthNames = names.LongMonthNames;
+    SetToolkitLanguage(locale);
     return;
   }
 }

@@ -16,7 +16,8 @@ TFormatSettings& FormatSettings();
 void LoadSystemFormatSettings();
 // Takes the names of months and days from the interface language ("ENU",
 // "DEU", "FRA", "ITA", "RUS"), so that a calendar speaks the language of
-// the window around it; the formats stay the locale's.
+// the window around it; the formats stay the locale's. The toolkit's own
+// dialogs follow (SetToolkitLanguage).
 void UseLanguageDateNames(const std::string& languageCode);
 
 // Dates and times as days since 30 December 1899, the fraction the time.

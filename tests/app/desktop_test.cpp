@@ -20,6 +20,7 @@
 #include "app/mainwindow.h"
 #include "common/temp_folder.h"
 #include "base/inifile.h"
+#include "base/text.h"
 #include "app/projecttree.h"
 #include "dialogs/libraries.h"
 #include "chords/chordspalette.h"
@@ -539,6 +540,28 @@ TEST_F(DesktopTest, TheWindowsMenuShowsAndHidesPalettesWhereTheyLiveAndAltNHides
   main_->Commands().Window.ShowPalette(0, true);
   EXPECT_TRUE(Notes()->Visible());
   EXPECT_FALSE(main_->ToolSheets[0]->TabVisible()) << "a floating palette has no tab";
+}
+
+// A palette floating in a window of its own hands Alt and an underlined
+// letter to the main window's menu, also a Cyrillic letter, which has no
+// key code of its own.
+TEST_F(DesktopTest, AltAndAMenusLetterOnAFloatingPaletteOpenTheMainMenu) {
+  main_->NewDocument();
+  td::ShowAndWait(*main_);
+  main_->SetPaletteAttached(0, false);
+  td::ShowAndWait(*Notes());
+  auto* file = dynamic_cast<TECMenuItem*>(main_->FindComponent("MIFile"));
+  ASSERT_NE(file, nullptr);
+  for (const auto& [language, cyrillic] : {std::pair{"AEnglish", false}, std::pair{"ARussian", true}}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(main_->RunCommand(language));
+    const char16_t letter = AcceleratorOf(file->Caption());
+    ASSERT_EQ(letter >= u'\u0400', cyrillic) << file->Caption();
+    Notes()->SetFocus();  // the palette's window has the keys
+    td::TypeText(*Notes(), Utf16ToUtf8(std::u16string(1, letter)), ssAlt);
+    EXPECT_EQ(main_->MMProgramModule->Item()->OpenChild(), file);
+    main_->MMProgramModule->CancelMode();
+  }
 }
 
 // ------------------------------------------------------------ lists, bars, language

@@ -82,7 +82,8 @@ TEST(CommandTable, EveryCommandHasAHandlerACaptionInEveryLanguageAndAShortcutOfI
     SCOPED_TRACE(c.Name);
     EXPECT_TRUE(names.insert(c.Name).second) << "a second command of this name";
     EXPECT_NE(c.Execute, nullptr) << "a command without a handler";
-    if (c.ShortCut) EXPECT_TRUE(shortCuts.insert(c.ShortCut).second) << "a shortcut used twice";
+    for (const uint16_t key : {c.ShortCut, c.OtherShortCut})
+      if (key) EXPECT_TRUE(shortCuts.insert(key).second) << "a shortcut used twice";
   }
   for (const char* language : kLanguageCodes) {
     SCOPED_TRACE(language);
@@ -167,6 +168,11 @@ TEST_F(MainWindowTest, AKeyOfTheTableActsOnceAlsoWhereTheViewHasItsOwn) {
   EXPECT_EQ(score.UndoCount(), 1);
   EXPECT_EQ(score.RedoCount(), 1);
   td::PressKey(*doc->QSWindow, 'Z', ssCtrl | ssShift);
+  EXPECT_EQ(score.UndoCount(), 2);
+  EXPECT_EQ(score.RedoCount(), 0);
+  // Ctrl+Y redoes as well.
+  td::PressKey(*doc->QSWindow, 'Z', ssCtrl);
+  td::PressKey(*doc->QSWindow, 'Y', ssCtrl);
   EXPECT_EQ(score.UndoCount(), 2);
   EXPECT_EQ(score.RedoCount(), 0);
   // Ctrl+I zooms in once by its step.

@@ -161,6 +161,41 @@ TEST(CompositionPropertiesDialog, TheUnitAndTheSample) {
   EXPECT_EQ(whole.Right, paper.Right);
 }
 
+// The sample is drawn in the sheet's own proportion: a custom sheet wider
+// than long shows wide although its orientation still says upright.
+TEST(CompositionPropertiesDialog, TheSampleHasTheSheetsShape) {
+  struct TCase {
+    TQSPaperSize Paper;
+    TQSOrientation Orientation;
+    long double Width, Height;  // millimetres, for the custom sheets
+    int SampleWidth, SampleHeight;
+  } const cases[] = {
+      {TQSPaperSize::A4, TQSOrientation::poPortrait, 0, 0, 71, 100},
+      {TQSPaperSize::A4, TQSOrientation::poLandscape, 0, 0, 100, 71},
+      {TQSPaperSize::Custom, TQSOrientation::poPortrait, 400, 100, 100, 25},
+      {TQSPaperSize::Custom, TQSOrientation::poLandscape, 150, 300, 50, 100},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Paper) * 10 + static_cast<int>(c.Orientation));
+    TSmallScore s;
+    TQSPage& page = s.Score.Page;
+    page.SetMetrix(TQSMetrix::rmMM);
+    page.SetPaperSize(c.Paper);
+    page.SetOrientation(c.Orientation);
+    if (c.Paper == TQSPaperSize::Custom) {
+      page.SetWidth(c.Width);
+      page.SetHeight(c.Height);
+    }
+    TFCompositionProperties d(nullptr, nullptr);
+    d.SetScore(&s.Score);
+    EXPECT_EQ(d.SPaper->Width(), c.SampleWidth);
+    EXPECT_EQ(d.SPaper->Height(), c.SampleHeight);
+    // The printable area lies on the sheet.
+    EXPECT_LE(d.SMargin->Left() + d.SMargin->Width(), c.SampleWidth);
+    EXPECT_LE(d.SMargin->Top() + d.SMargin->Height(), c.SampleHeight);
+  }
+}
+
 TEST(PiecePropertiesDialog, TheUpbeatComesBackAsItWas) {
   struct TCase {
     uint16_t Auftakt;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -315,6 +316,36 @@ TEST(Dialogs, TheFileDialogSpeaksTheProgramsLanguage) {
     EXPECT_TRUE(std::find(texts.begin(), texts.end(), german) != texts.end()) << german;
   // What the program does not say stays the toolkit's.
   EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Files of type:") != texts.end());
+}
+
+// In a language the program sets, the file list names the months and the
+// file types in it, and the dialog's words the program does not hold come
+// from the toolkit's own translations.
+TEST(Dialogs, TheFileListNamesMonthsAndTypesInTheProgramsLanguage) {
+  qs::test::TTempFolder folder("qs_dialog_dates_");
+  const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
+  const std::filesystem::path take = dir / "take";  // no name or bytes of a known type
+  std::ofstream(take, std::ios::binary) << std::string("\x01\x02\x03\x04", 4);
+  // Changed in another month than this one, which the system's English
+  // would shorten as well.
+  std::filesystem::last_write_time(take, std::filesystem::last_write_time(take) - std::chrono::hours(24 * 300));
+  SetToolkitLanguage("ru_RU");
+  TOpenDialog open(nullptr);
+  open.Filter = "All files|*";
+  open.InitialDir = dir.string();
+  std::vector<std::string> row, texts;
+  td::Later([&] {
+    row = td::ModalListRow("take");
+    texts = td::ModalTexts();
+    td::KeyToModal(VK_ESCAPE);
+  });
+  EXPECT_FALSE(open.Execute());
+  SetToolkitLanguage("");
+  ASSERT_EQ(row.size(), 4u) << "the file is listed";
+  EXPECT_EQ(row[2], "\u041D\u0435\u0438\u0437\u0432\u0435\u0441\u0442\u043D\u043E") << "Unknown";
+  for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
+    EXPECT_EQ(row[3].find(month), std::string::npos) << row[3];
+  EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Files of type:") == texts.end()) << ::testing::PrintToString(texts);
 }
 
 // A name typed into the open dialog that names no file is answered in the
