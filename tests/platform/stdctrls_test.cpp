@@ -322,6 +322,9 @@ TEST(Dialogs, TheFileDialogSpeaksTheProgramsLanguage) {
 // file types in it, and the dialog's words the program does not hold come
 // from the toolkit's own translations.
 TEST(Dialogs, TheFileListNamesMonthsAndTypesInTheProgramsLanguage) {
+  // The toolkit's words come from its translations package (make deps).
+  if (!std::filesystem::exists("/usr/share/qt6/translations/qtbase_ru.qm"))
+    GTEST_SKIP() << "the toolkit's Russian translations are not installed";
   qs::test::TTempFolder folder("qs_dialog_dates_");
   const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
   const std::filesystem::path take = dir / "take";  // no name or bytes of a known type
