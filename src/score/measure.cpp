@@ -1,6 +1,8 @@
 #include "score/measure.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "score/marks.h"
@@ -30,6 +32,50 @@ void MoveItem(TQSItem* item, int delta) {
   if (auto* n = AsNote(item)) n->Fields.Time = moved(n->Fields.Time);
   else if (auto* r = AsRest(item)) r->Fields.Time = moved(r->Fields.Time);
   else if (auto* m = dynamic_cast<TQSMark*>(item)) m->Fields.Time = moved(m->Fields.Time);
+}
+
+// A tuplet's time measured in its slots: slot k runs from k to k + 1
+// whatever its length in ticks, so a place keeps its share of a slot when
+// it moves into a slot of another length. Empty without usable slots.
+class TSlotScale {
+ public:
+  explicit TSlotScale(const TQSMark& tuplet) : Start(tuplet.Fields.Time), Lengths(tuplet.TupletLengths) {
+    if (std::any_of(Lengths.begin(), Lengths.end(), [](int16_t l) { return l <= 0; })) Lengths.clear();
+  }
+  bool Empty() const { return Lengths.empty(); }
+  double SlotsAt(int tick) const {
+    int k = 0, slotStart = Start;
+    while (k + 1 < int(Lengths.size()) && tick >= slotStart + Lengths[k]) slotStart += Lengths[k++];
+    return k + double(tick - slotStart) / Lengths[k];
+  }
+  int TickAt(double slots) const {
+    const int k = std::clamp(int(std::floor(slots)), 0, int(Lengths.size()) - 1);
+    int slotStart = Start;
+    for (int i = 0; i < k; ++i) slotStart += Lengths[i];
+    return slotStart + int(std::lround((slots - k) * Lengths[k]));
+  }
+
+ private:
+  int Start;
+  std::vector<int16_t> Lengths;
+};
+
+// Gives a note or rest a new place and real length; a tie that reached
+// just to the next note still does.
+void PlaceTimedItem(TQSItem* item, int start, int end) {
+  uint16_t* time = nullptr;
+  uint16_t* real = nullptr;
+  if (auto* n = AsNote(item)) {
+    time = &n->Fields.Time, real = &n->Fields.RealLength;
+    for (TQSItem* a : n->Items)
+      if (auto* tie = a->ItemType == kind::Liga ? dynamic_cast<TQSLiga*>(a) : nullptr)
+        if (tie->Fields.Span == *real) tie->Fields.Span = static_cast<uint16_t>(end - start);
+  } else if (auto* r = AsRest(item)) {
+    time = &r->Fields.Time, real = &r->Fields.RealLength;
+  }
+  if (!time) return;
+  *time = static_cast<uint16_t>(std::clamp(start, 0, 0xFFFF));
+  *real = static_cast<uint16_t>(std::clamp(end - start, 0, 0xFFFF));
 }
 
 int LargestPowerOfTwoAtMost(int n) {
@@ -166,19 +212,28 @@ int TQSMeasure::ClearVoiceRange(int staffVoice, int position, int length) {
 
 void TQSMeasure::ShiftVoiceItems(int staffVoice, int position, int delta) {
   // Inside a tuplet only the tuplet's own notes and rests move; those
-  // pushed out of it are dropped.
+  // pushed out of it are dropped. They move by slots, not ticks: the slots
+  // of a tuplet may differ by a tick, and a moved note takes the place and
+  // length of the slot it moves into, so the notes still fill the tuplet.
   if (TQSMark* tuplet = FindTuplet(staffVoice, position)) {
     const int tupletEnd = TupletEnd(*tuplet);
+    const TSlotScale slots(*tuplet);
+    const double step = slots.Empty() ? 0 : slots.SlotsAt(position + delta) - slots.SlotsAt(position);
     for (int i = 0; i < ItemCount();) {
       TQSItem* item = GetItem(i);
       if ((AsNote(item) || AsRest(item)) && InVoice(*item, staffVoice)) {
         int start = item->TimePosition(), end = TimedItemEnd(*item);
         if (end > position && start < tupletEnd) {
-          if (end + delta > tupletEnd) {
+          int newStart = start + delta, newEnd = end + delta;
+          if (!slots.Empty()) {
+            newStart = slots.TickAt(slots.SlotsAt(start) + step);
+            newEnd = slots.TickAt(slots.SlotsAt(end) + step);
+          }
+          if (newEnd > tupletEnd) {
             delete item;
             continue;
           }
-          MoveItem(item, delta);
+          PlaceTimedItem(item, newStart, newEnd);
         }
       }
       ++i;

@@ -195,6 +195,22 @@ TEST_F(MeasureTest, ShiftVoiceItemsAndTuplets) {
   EXPECT_EQ(Measure->FindTuplet(0, 448), nullptr);
 }
 
+TEST_F(MeasureTest, ShiftVoiceItemsInATupletMovesBySlots) {
+  // Half-note triplet slots are 170, 171 and 171 ticks long: a note moved
+  // on by one slot takes the place and length of the slot it lands in.
+  Tuplet(0, 3, 256);
+  TQSNote* first = Note(0, 256, 0x50, 0, 170);
+  Note(170, 256, 0x52, 0, 171);
+  Rest(341, 256, 0, 171);
+  auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, first));
+  tie->Fields.Span = 170;
+  Measure->ShiftVoiceItems(0, 0, 170);
+  EXPECT_EQ(Notes(), (std::vector<TSpan>{{170, 256, 171}, {341, 256, 171}}));
+  EXPECT_TRUE(Rests().empty());
+  // A tie to the next note still reaches it.
+  EXPECT_EQ(tie->Fields.Span, 171);
+}
+
 TEST_F(MeasureTest, ClearVoiceRange) {
   Note(0, 128);
   Note(128, 128);
