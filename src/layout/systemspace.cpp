@@ -443,8 +443,8 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     if (round == 0) SettleMarks(c);
   }
   // A slur from one staff to another runs from note to note again once
-  // the staves have parted.
-  if (grown > 0) FitSlurs(c);
+  // the staves have parted; the others moved with their staff.
+  if (grown > 0) FitSlurs(c, TSlurFit::JoiningStaves);
   // Clear of what stands above on the page: the page's texts (titles and
   // credits) above the first system, the system before, as far as the page
   // allows.
