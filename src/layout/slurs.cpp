@@ -443,12 +443,13 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
 
 }  // namespace
 
-void FitSlurs(TLayoutContext& c, TSlurFit which) {
+bool FitSlurs(TLayoutContext& c, TSlurFit which) {
   TQSCalcSystem* system = c.System;
-  if (!system || !c.Score.MarksClearOfTheMusic) return;
+  if (!system || !c.Score.MarksClearOfTheMusic) return false;
   const TSlurWork work = CollectSlurWork(*system, which);
   std::vector<const TQSCalcItem*> near;
   for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work, near);
+  return !work.Slurs.empty();
 }
 
 }  // namespace qs

@@ -176,9 +176,10 @@ void FitTremolosBetweenNotes(TLayoutContext& c);
 // stems, beams and signs between, in a score that asks for it; a slur
 // from a grace note to its main note is a short arc under or over the two
 // heads. JoiningStaves fits only the slurs from one staff to another: the
-// others stand as they did when their staves move apart.
+// others stand as they did when their staves move apart. False when the
+// system has no slur to fit.
 enum class TSlurFit { All, JoiningStaves };
-void FitSlurs(TLayoutContext& c, TSlurFit which = TSlurFit::All);
+bool FitSlurs(TLayoutContext& c, TSlurFit which = TSlurFit::All);
 // In a score that asks for it, the staves of the placed system move apart
 // until nothing of one touches anything of the next, and the system moves
 // down clear of the system before it (as far as the page allows). In any
