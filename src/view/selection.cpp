@@ -99,6 +99,9 @@ bool TQSWindow::AddOne(TQSSelList& list, TQSCalcItem* e) {
 bool TQSWindow::AddElement(TQSCalcItem* e) {
   if (!Score || !e) return false;
   if (e->ElementType != element::PartBarline && !e->Item) return false;
+  // The element a click takes, whether of the music or of the page; a
+  // part's barline is no item the palettes could act on.
+  if (e->ElementType != element::PartBarline) LastAddedElement = e;
   TQSPiece* piece = ElementPiece(*e);
   if (piece) {
     TQSSelPiece* sel = FindSelPiece(piece);
@@ -107,7 +110,6 @@ bool TQSWindow::AddElement(TQSCalcItem* e) {
       sel = SelPieces.back().get();
       sel->Piece = piece;
     }
-    if (e->ElementType != element::PartBarline) LastAddedElement = e;
     auto add = [&](TQSCalcItem* one) {
       return AddOne(MeasureList(*sel, one->Owner ? one->Owner->MeasureIndex : 0), one);
     };
