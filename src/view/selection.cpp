@@ -152,6 +152,9 @@ void TQSWindow::ClearSelection() {
   SelPieces.clear();
   for (TQSCalcItem* e : SelectedPageObjects) InvalidateElement(*e);
   SelectedPageObjects.clear();
+  // Both were taken with the selection; the next layout pass may give
+  // their records to other items.
+  LastAddedElement = GrabbedElement = nullptr;
   SetHasSelection(false);
 }
 

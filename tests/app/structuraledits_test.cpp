@@ -309,6 +309,9 @@ TEST_F(StructuralEdits, AddingOrMovingRowsKeepsTheSelectionToWhatWasSelected) {
     // Adding measures asks how many: one.
     Run(command, std::string(command) == "AAddMeasure");
     for (const TQSItem* item : named()) EXPECT_TRUE(before.count(item)) << "a selected element names another item";
+    // Nor do the elements the click took or grabbed.
+    for (const TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement})
+      if (e) EXPECT_TRUE(before.count(e->Item)) << "a held element names another item";
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
