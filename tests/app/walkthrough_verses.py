@@ -10,8 +10,7 @@ systems):
      systems;
   2. a click on the lower part of that syllable with the lyric tool and
      "Lau" typed: the second verse stands on a line of its own under the
-     first (the click went to the next system, and the syllable was
-     written over the first);
+     first, in its measure (the click went to the next system's staff);
   3. saved as MusicXML, both verses are sung in the first measure.
 
 usage: walkthrough_verses.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run; the score
@@ -57,7 +56,7 @@ def next_staff_top(shot, staff):
 def run(program, source, outdir):
     from Xlib import display
     app = Desktop(display.Display(), program, outdir)
-    # New scores with 24 mm between the systems.
+    # New scores with 30 mm between the systems.
     with open(os.path.join(os.path.dirname(app.program), "ProgramSetting.ini"), "a", encoding="utf-8") as f:
         f.write("[FNewComposition]\nInterval=30\n")
     app.start()
@@ -104,6 +103,8 @@ def run(program, source, outdir):
         s0 = shot("start")
         staff = Staff(s0)
         below = next_staff_top(s0, staff)
+        # Where the click bands of the two systems met, whatever stood
+        # between them.
         middle = (staff.bottom + below) // 2
         # Clicked at the note head's left edge, the syllables are the note's.
         x = staff.blobs(s0, 0)[-1][0] - 1
