@@ -200,6 +200,13 @@ bool TQSWindow::SelectAtPoint(TPoint point, bool select, bool clearFirst) {
   const TPoint p = geometry_.ClientToCanvas(point);
   SuppressEvents = true;
   bool result = false, ended = false;
+  // Clearing for the new selection keeps what the click took so far: a
+  // note of another voice than the cursor's is taken, not selected.
+  auto clear = [this] {
+    TQSCalcItem* taken = LastAddedElement;
+    ClearSelection();
+    LastAddedElement = taken;
+  };
   try {
     for (int j = 0; j < geometry_.PageCount && j < static_cast<int>(geometry_.PageGrid.size()) && !ended; ++j) {
       const TRect& pr = geometry_.PageGrid[static_cast<size_t>(j)].Rect;
@@ -215,7 +222,7 @@ bool TQSWindow::SelectAtPoint(TPoint point, bool select, bool clearFirst) {
           ended = true;
           return false;
         }
-        if (clearFirst) ClearSelection();
+        if (clearFirst) clear();
         result = select ? AddElement(&e) : true;
         const auto* note = dynamic_cast<const TQSNote*>(LastAddedElement ? LastAddedElement->Item : nullptr);
         if (note && note->Fields.StaffVoice != MakeStaffVoice(CursorPosition.Staff, CursorPosition.Voice))
@@ -233,13 +240,13 @@ bool TQSWindow::SelectAtPoint(TPoint point, bool select, bool clearFirst) {
           break;
         }
         if (KindOf(*e) == kind::Line && !PointNearLine(*e, point)) continue;
-        if (clearFirst) ClearSelection();
+        if (clearFirst) clear();
         result = select ? AddElement(e) : true;
         ended = true;
         break;
       }
     }
-    if (!ended && clearFirst) ClearSelection();
+    if (!ended && clearFirst) clear();
   } catch (...) {
     SuppressEvents = false;
     throw;
