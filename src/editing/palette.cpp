@@ -39,8 +39,6 @@ bool IsColumnMarkKind(int k) {
          k == 150 || k == 151 || (k >= 153 && k <= 159) || k == kind::Volta;
 }
 
-bool IsPageObjectKind(int k) { return (k >= kind::Text && k <= kind::ChordSegment) || k == kind::PageMark; }
-
 // Dots on a note or rest: the written (shown) length and a half, or three
 // quarters with the double dot.
 TQSMark* ApplyDots(TQSEditCommand& cmd, TQSItemHolder& item, TQSMeasure& m, int doubleDot) {
@@ -64,6 +62,8 @@ TQSMark* ApplyDots(TQSEditCommand& cmd, TQSItemHolder& item, TQSMeasure& m, int 
 }
 
 }  // namespace
+
+bool IsPageObjectKind(int k) { return (k >= kind::Text && k <= kind::ChordSegment) || k == kind::PageMark; }
 
 TQSMark* ApplySymbolToItem(TQSScore& score, TQSItem* item, int symbol, int subKind, int doubleDot, int bracket) {
   score.ClearSelections();

@@ -34,6 +34,9 @@ TQSLiga* InsertLiga(TQSScore& score, TQSItem* item, uint8_t flags, int length, u
 // under name the first time the name is used. Returns the mark.
 TQSMark* InsertUserSymbol(TQSScore& score, const std::string& name, const std::vector<TQSItem*>& items, int first,
                           int second, int yOffset);
+// Texts, pictures, lines and shapes, and page numbers and dates: the
+// objects that stand on the page rather than in the music.
+bool IsPageObjectKind(int k);
 // The eraser: frees the item (a rest is hidden or shown again; a dot gives
 // its owner back its written length; a key signature respells the notes
 // after it).

@@ -331,6 +331,27 @@ void SetBandEdge(TQSCalcPage& page, TQSCalcSystem* prev, TQSCalcSystem& system, 
   if (TQSCalcStaff* last = page.StaffRows.At(prev->LastRow)) last->LowerBound = y;
 }
 
+// The band between the system at index and the one before it parted
+// midway between their ink (above: the lowest ink of the system before,
+// top: the highest of this one), so that a click on a system's lyrics or
+// low marks is that system's; where their ink meets, the band stays
+// parted midway between the systems.
+void PartBandByInk(TQSCalcPage& page, int index, int above, int top) {
+  TQSCalcSystem* system = index > 0 ? page.Systems.At(index) : nullptr;
+  if (!system || above == INT_MIN || above >= top) return;
+  SetBandEdge(page, page.Systems.At(index - 1), *system, (above + top) / 2);
+}
+
+// How far the ink of a system and all on it reaches up and down.
+TInk SystemInk(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& system) {
+  TInk all;
+  for (const TInk& k : InkOf(c, page, system, Collect(page, system))) {
+    all.Top = std::min(all.Top, k.Top);
+    all.Bottom = std::max(all.Bottom, k.Bottom);
+  }
+  return all;
+}
+
 // Moves the system's rows and all on them down by dy (as far as the page
 // allows) and keeps the bounds with the system before it and the running
 // height of the page in step; false when the system does not fit.
@@ -383,7 +404,14 @@ bool KeepLabelsApart(TLayoutContext& c) {
   TQSCalcPage* page = c.Page;
   RaiseVoltas(c, *page, *system);
   RaiseChordSymbols(c, *page, *system);
-  if (c.SystemIndex != 0) return true;
+  if (c.SystemIndex != 0) {
+    // Low lyrics of the system before may reach past the middle between
+    // the systems: the band follows the ink, nothing moves.
+    TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
+    if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev))
+      PartBandByInk(*page, c.SystemIndex, SystemInk(c, *page, *prev).Bottom, SystemInk(c, *page, *system).Top);
+    return true;
+  }
   int grown = 0;
   const bool fits = MoveSystemDown(c, ClearOfPageTexts(*page, *system, c.StaffSpace / 2), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
@@ -473,10 +501,7 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
   }
   const int grownBefore = grown;
   bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
-  // The band between two systems is parted midway between their ink, so
-  // that a click on a system's lyrics or low marks is that system's.
-  if (c.SystemIndex > 0 && above != INT_MIN && above < top + grown - grownBefore)
-    SetBandEdge(*page, page->Systems.At(c.SystemIndex - 1), *system, (above + top + grown - grownBefore) / 2);
+  PartBandByInk(*page, c.SystemIndex, above, top + grown - grownBefore);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   // A page closing up lets what hangs below the last staff reach into the
   // bottom margin, as far as its middle.

@@ -176,7 +176,10 @@ bool TFNotes::ItemClick(TQSWindow& view, TQSCalcItem& element) {
     EraseItem(*score, item);
     return true;
   }
-  if (AnyDown(B::bWholeNote, B::bNote64) || AnyDown(B::bPause, B::bPause64) || !item)
+  // The modifiers change the music: a click on an object of the page
+  // enters as a click on the paper does.
+  if (AnyDown(B::bWholeNote, B::bNote64) || AnyDown(B::bPause, B::bPause64) || !item ||
+      IsPageObjectKind(item->ItemType))
     return InsertToolItem(view, TInsertFrom::Click);
   const int bracket = IsDown(B::bBracketStyle) ? values_.BracketStyle + 1 : 0;
   // A modifier applied to the item: symbol, variant, double dot, value.

@@ -85,10 +85,12 @@ void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   PointToCursor(p);
   LastAddedElement = nullptr;
   HitTestHandles(p);
-  bool addedScoreElement = false;
+  // The element the press took, of the music or of the page: the palette's
+  // tool acts on it (the eraser erases it).
+  bool clickedElement = false;
   if ((shift & ssDouble) || HandleCode == 0) {
     const bool hit = SelectAtPoint(p, true, clearFirst);
-    addedScoreElement = hit && LastAddedElement;
+    clickedElement = hit && LastAddedElement;
     if (hit) DragMouseDown(p, true, shift & ssDouble);
     if (!hit && !EditedElement && !(shift & ssDouble) && ToolCode == 0 && ArmedItem == 0) {
       RubberBand = true;
@@ -100,7 +102,7 @@ void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   }
   Pressing = true;
   try {
-    if (addedScoreElement && OnItemClick)
+    if (clickedElement && OnItemClick)
       OnItemClick(this, LastAddedElement);
     else if (PointOnPage(geometry_, p))
       Fire(OnScoreClick, this);

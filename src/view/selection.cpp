@@ -99,6 +99,9 @@ bool TQSWindow::AddOne(TQSSelList& list, TQSCalcItem* e) {
 bool TQSWindow::AddElement(TQSCalcItem* e) {
   if (!Score || !e) return false;
   if (e->ElementType != element::PartBarline && !e->Item) return false;
+  // The element a click takes, whether of the music or of the page; a
+  // part's barline is no item the palettes could act on.
+  if (e->ElementType != element::PartBarline) LastAddedElement = e;
   TQSPiece* piece = ElementPiece(*e);
   if (piece) {
     TQSSelPiece* sel = FindSelPiece(piece);
@@ -107,7 +110,6 @@ bool TQSWindow::AddElement(TQSCalcItem* e) {
       sel = SelPieces.back().get();
       sel->Piece = piece;
     }
-    if (e->ElementType != element::PartBarline) LastAddedElement = e;
     auto add = [&](TQSCalcItem* one) {
       return AddOne(MeasureList(*sel, one->Owner ? one->Owner->MeasureIndex : 0), one);
     };
@@ -150,6 +152,9 @@ void TQSWindow::ClearSelection() {
   SelPieces.clear();
   for (TQSCalcItem* e : SelectedPageObjects) InvalidateElement(*e);
   SelectedPageObjects.clear();
+  // Both were taken with the selection; the next layout pass may give
+  // their records to other items.
+  LastAddedElement = GrabbedElement = nullptr;
   SetHasSelection(false);
 }
 
@@ -195,6 +200,13 @@ bool TQSWindow::SelectAtPoint(TPoint point, bool select, bool clearFirst) {
   const TPoint p = geometry_.ClientToCanvas(point);
   SuppressEvents = true;
   bool result = false, ended = false;
+  // Clearing for the new selection keeps what the click took so far: a
+  // note of another voice than the cursor's is taken, not selected.
+  auto clear = [this] {
+    TQSCalcItem* taken = LastAddedElement;
+    ClearSelection();
+    LastAddedElement = taken;
+  };
   try {
     for (int j = 0; j < geometry_.PageCount && j < static_cast<int>(geometry_.PageGrid.size()) && !ended; ++j) {
       const TRect& pr = geometry_.PageGrid[static_cast<size_t>(j)].Rect;
@@ -210,7 +222,7 @@ bool TQSWindow::SelectAtPoint(TPoint point, bool select, bool clearFirst) {
           ended = true;
           return false;
         }
-        if (clearFirst) ClearSelection();
+        if (clearFirst) clear();
         result = select ? AddElement(&e) : true;
         const auto* note = dynamic_cast<const TQSNote*>(LastAddedElement ? LastAddedElement->Item : nullptr);
         if (note && note->Fields.StaffVoice != MakeStaffVoice(CursorPosition.Staff, CursorPosition.Voice))
@@ -228,13 +240,13 @@ bool TQSWindow::SelectAtPoint(TPoint point, bool select, bool clearFirst) {
           break;
         }
         if (KindOf(*e) == kind::Line && !PointNearLine(*e, point)) continue;
-        if (clearFirst) ClearSelection();
+        if (clearFirst) clear();
         result = select ? AddElement(e) : true;
         ended = true;
         break;
       }
     }
-    if (!ended && clearFirst) ClearSelection();
+    if (!ended && clearFirst) clear();
   } catch (...) {
     SuppressEvents = false;
     throw;

@@ -5,6 +5,7 @@
 // redo of the deletion leave nothing behind either.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -19,6 +20,7 @@
 #include "score/calcrecords.h"
 #include "score/measure.h"
 #include "score/notes.h"
+#include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -38,10 +40,12 @@ class StructuralEdits : public test::TMainWindowTest {
 
   // A score as the wizard makes it, of two measures, with quarter notes at
   // the start of their measures, saved and opened; the view takes the keys.
-  void OpenNew(const std::string& name, const TScoreSetup& setup, const std::vector<TNoteAt>& notes) {
+  void OpenNew(const std::string& name, const TScoreSetup& setup, const std::vector<TNoteAt>& notes,
+               const std::function<void(TQSScore&)>& more = {}) {
     TQSScore score;
     BuildSetupScore(score, setup, 2);
     FinishScore(score);
+    if (more) more(score);
     for (const auto& [part, m, sv, pitch] : notes) {
       TQSMeasure* measure = score.GetPiece(0)->GetPart(part)->GetMeasure(m);
       auto* note = static_cast<TQSNote*>(CreateItemByKind(kind::Note, measure));
@@ -83,6 +87,11 @@ class StructuralEdits : public test::TMainWindowTest {
     td::ProcessMessages();
   }
   bool Enabled(const char* action) const { return main_->FindAction(action)->Enabled(); }
+  void ShowToolPage(const std::string& name) {
+    for (int page = 0; page < kToolPageCount; ++page)
+      if (kToolPageNames[page] == name) main_->SetActiveTool(main_->ToolSheets[page]);
+    td::ProcessMessages();
+  }
   // What the view holds of the score's objects through its selection.
   bool HoldsSelection() const {
     return view_->HasSelection() || !view_->SelPieces.empty() || !view_->SelectedMeasureElements().empty();
@@ -192,9 +201,7 @@ TEST_F(StructuralEdits, ErasingASelectedMarkTakesItOutOfTheSelection) {
     const int x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
     td::Click(*view_, x, y);
     ASSERT_TRUE(view_->SelectionHasKind(c.Kind));
-    for (int page = 0; page < kToolPageCount; ++page)
-      if (std::string(kToolPageNames[page]) == "Symbols") main_->SetActiveTool(main_->ToolSheets[page]);
-    td::ProcessMessages();
+    ShowToolPage("Symbols");
     td::PressKey(*view_, 'E');
     td::DoubleClick(*view_, x, y);
     td::ProcessMessages();
@@ -208,6 +215,68 @@ TEST_F(StructuralEdits, ErasingASelectedMarkTakesItOutOfTheSelection) {
     EXPECT_FALSE(Enabled("ACopy"));
     CopyAndCut();
     // The pointer again for the next case's click.
+    td::PressKey(*view_, 'Q');
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+}
+
+// The Design page's eraser on what stands on the page: the click erases
+// the object, selected before or not, in one undo step, and the view
+// holds nothing of it.
+TEST_F(StructuralEdits, TheDesignEraserErasesPageObjects) {
+  struct TCase {
+    const char* Name;
+    TQSItemType Kind;
+    bool Selected;  // by a click with the pointer first
+  };
+  const TCase cases[] = {
+      {"a text", kind::Text, false}, {"a selected text", kind::Text, true}, {"a line", kind::Line, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenNew("eraser", Parts(1, 1), {}, [](TQSScore& score) {
+      auto* text = static_cast<TQSText*>(CreateItemByKind(kind::Text, &score));
+      text->Lines = {"Andante con moto"};
+      text->Fields.Page = 1;
+      text->Fields.X = 800;
+      text->Fields.Y = 2400;
+      auto* line = static_cast<TQSLine*>(CreateItemByKind(kind::Line, &score));
+      line->Fields = {.X1 = 800, .Y1 = 3200, .X2 = 2400, .Y2 = 3200, .Page = 1, .LineWidth = 2};
+    });
+    TQSScore& score = doc_->Score();
+    // The texts include the title and author lines of the new score.
+    auto objects = [&] {
+      std::vector<const TQSItem*> out;
+      for (const TQSItem* item : score.Items)
+        if (item->ItemType == c.Kind) out.push_back(item);
+      return out;
+    };
+    const size_t count = objects().size();
+    const TQSItem* item = objects().back();
+    const TQSCalcPage& page = *score.LayoutPages.At(0);
+    const TQSCalcItem* shown = nullptr;
+    for (int i = 0; i < page.PageItemCount && !shown; ++i)
+      if (page.PageItems.At(i)->Item == item) shown = page.PageItems.At(i);
+    ASSERT_NE(shown, nullptr);
+    const TRect box = view_->Geometry().ElementClientBox(*shown);
+    const int x = (box.Left + box.Right) / 2, y = (box.Top + box.Bottom) / 2;
+    ShowToolPage("Design");
+    if (c.Selected) {
+      td::Click(*view_, x, y);
+      ASSERT_TRUE(view_->SelectionHasKind(c.Kind));
+    }
+    td::PressKey(*view_, 'E');
+    td::Click(*view_, x, y);
+    td::ProcessMessages();
+    EXPECT_EQ(objects().size(), count - 1) << "the eraser took it";
+    // Compared as addresses only: what they named is gone.
+    std::vector<TQSCalcItem*> held = view_->SelectedPageObjects;
+    for (TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement, view_->EditedElement})
+      if (e) held.push_back(e);
+    for (const TQSCalcItem* e : held) EXPECT_NE(e->Item, item);
+    EXPECT_FALSE(HoldsSelection());
+    Run("AUndo");
+    EXPECT_EQ(objects().size(), count) << "one undo step brings it back";
     td::PressKey(*view_, 'Q');
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
@@ -240,6 +309,9 @@ TEST_F(StructuralEdits, AddingOrMovingRowsKeepsTheSelectionToWhatWasSelected) {
     // Adding measures asks how many: one.
     Run(command, std::string(command) == "AAddMeasure");
     for (const TQSItem* item : named()) EXPECT_TRUE(before.count(item)) << "a selected element names another item";
+    // Nor do the elements the click took or grabbed.
+    for (const TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement})
+      if (e) EXPECT_TRUE(before.count(e->Item)) << "a held element names another item";
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }

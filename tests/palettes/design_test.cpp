@@ -296,6 +296,39 @@ TEST_F(DesignPaletteVerses, ASecondVerseClickedOnTheFirstStandsBelowIt) {
   EXPECT_GE(lau.Top, under.Bottom - 16) << "the second verse is written over the first";
 }
 
+// In a score of this program nothing parts the systems for a low first
+// verse: a click on its syllable with the lyric tool still reaches its own
+// system, and the second verse typed there stands below the first in the
+// same measure (it went to the next system's staff).
+TEST_F(DesignPaletteVerses, AClickOnALowVerseReachesItsOwnSystem) {
+  Score.Page.Fields.Interval = 190.5L;  // three staff heights between the systems
+  for (int m = 0; m < Measures(); ++m) Quarters(Measure(m));
+  Score.Recalculate(0, -1);
+  ASSERT_GT(Page(0).SystemCount, 1);
+  const TQSCalcSystem &upper = *Page(0).Systems.At(0), &lower = *Page(0).Systems.At(1);
+  const int middle = (upper.Bottom + lower.Top) / 2;
+  auto* first = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, Measure(0)));
+  first->Lines = {"Glo"};
+  first->Fields.OffsetY = static_cast<int16_t>((middle - 8 - Row(0, 0).Top) * 100 / Score.Scale);
+  Score.Recalculate(0, -1);
+  const TRect glo = FindLayoutElement(Score, first, -1)->Box;
+  const int y = (glo.Top + glo.Bottom) / 2;
+  ASSERT_GT(y, (upper.Bottom + lower.Top) / 2) << "the syllable reaches past the middle between the systems";
+  ASSERT_LT(glo.Bottom, lower.Top);
+  Press(Palette->Tool(T::tLyric));
+  const TPoint at = View->Geometry().PageToScreen({glo.Left - 16, y}, 0);
+  td::Click(*View, at.X, at.Y);
+  td::TypeText(*View, "Lau");
+  td::KeyDown(*View, VK_ESCAPE);
+  Score.Recalculate(0, -1);
+  const std::vector<TQSLyric*> texts = StaffTexts(Measure(0));
+  ASSERT_EQ(texts.size(), 2u);
+  const TQSLyric* typed = texts[0] == first ? texts[1] : texts[0];
+  EXPECT_EQ(typed->Fields.Verse, first->Fields.Verse + 1);
+  const TRect lau = FindLayoutElement(Score, typed, -1)->Box, under = FindLayoutElement(Score, first, -1)->Box;
+  EXPECT_GE(lau.Top, under.Bottom - 16) << "the second verse is written over the first";
+}
+
 // A press and release with the lyric or inscription tool puts the staff
 // text at the cursor, the lyric as far below the staff's top as clicked, the
 // inscription at the part's offset less 128; the instrument name asks its
