@@ -986,6 +986,9 @@ class TReader {
 
   // An octave shift begins or ends on the direction's staff. Notes under a
   // shift are written where they are shown, the ottava mark sounds them.
+  // The score's line moves by one octave: a shift of two or three octaves
+  // (size 15 or 22) becomes a line of one, its notes written an octave
+  // from where they sound, so that every note sounds as the file gives it.
   void ShiftOctaves() {
     auto it = spanners_.Ottavas.find({directions_.Staff, directions_.ShiftNumber});
     if (SameText(directions_.ShiftType, "stop")) {
@@ -1000,11 +1003,11 @@ class TReader {
       spanners_.Ottavas.erase(it);
     }
     TOttava o;
-    o.Octaves = (directions_.ShiftSize >= 15 ? 2 : 1) * (below ? -1 : 1);
     o.Measure = at_.Measure->Index;
     o.Mark = MeasureMark(kind::Ottava, directions_.Position);
     o.Time = o.Mark->Fields.Time;
     o.Mark->Fields.Kind = below ? 1 : 0;
+    o.Octaves = OttavaOctaves(*o.Mark);
     o.Mark->Fields.StaffVoice = MakeStaffVoice(directions_.Staff, 0);
     spanners_.Ottavas[{directions_.Staff, directions_.ShiftNumber}] = o;
   }
@@ -1353,7 +1356,6 @@ class TReader {
   bool OnShowNumber(const TQSTag& tag, int parent);
   void TupletBracket(const TQSTag& tag);
   bool OnOffset(const TQSTag& tag, int parent);
-  bool OnSize(const TQSTag& tag, int parent);
   bool OnRehearsal(const TQSTag& tag, int parent);
   bool OnJumpSign(const TQSTag& tag, int parent);
   bool OnDynamics(const TQSTag& tag, int parent);
