@@ -12,6 +12,7 @@
 #include "layout/dynamics.h"
 #include "layout/effects.h"
 #include "score/calcrecords.h"
+#include "score/durations.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -145,8 +146,7 @@ bool DeleteSelection(TQSScore& score) {
     }
     if (score.AutoEffect && measure && IsPlayingMarkKind(k)) effects.emplace_back(*measure, item->TimePosition());
     if (k == kind::Dot) {
-      if (auto* note = dynamic_cast<TQSNote*>(item->Owner())) note->Fields.RealLength = note->Fields.Length;
-      if (auto* rest = dynamic_cast<TQSPause*>(item->Owner())) rest->Fields.RealLength = rest->Fields.Length;
+      if (auto* holder = dynamic_cast<TQSItemHolder*>(item->Owner())) TakeUndottedLength(measure, *holder);
       NoteForTidying(tidy, measure);
     }
     cmd.Drop(item);

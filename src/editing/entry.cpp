@@ -8,6 +8,7 @@
 #include "layout/dynamics.h"
 #include "score/accidentals.h"
 #include "score/calcrecords.h"
+#include "score/durations.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -34,6 +35,14 @@ void Remove(TQSModifiers& list, std::initializer_list<int> codes) {
 
 // The dot mark value of a dot code, -1 for other codes.
 int DotValue(int code) { return code >= modifier::Dot && code <= modifier::TripleDot ? code - modifier::Dot : -1; }
+
+// The number of dots the modifier codes ask for: the last dot code wins.
+int DotsAskedFor(const TQSModifiers& modifiers) {
+  int dots = 0;
+  for (int code : modifiers)
+    if (DotValue(code) >= 0) dots = DotValue(code) + 1;
+  return dots;
+}
 
 // Accidentals, microtones, glissando, fall and lift marks of a note or grace
 // note; false for other codes.
@@ -73,6 +82,9 @@ struct TEntry {
   int Tick = 0;
   int Length = 0;   // real length
   int Written = 0;  // written length
+  // The modifier codes entered with: without the dots where they do not
+  // fit in the tuplet the entry goes into.
+  TQSModifiers Modifiers;
   TQSMark* Tuplet = nullptr;
   TQSMeasureSlot* Slot = nullptr;
 
@@ -125,11 +137,12 @@ bool Prepare(TEntry& e, int duration, const TQSModifiers& modifiers, int lastTup
   e.Written = duration;
   e.Cmd.SaveMeasure(e.Measure);
 
+  e.Modifiers = modifiers;
   e.Tuplet = e.Measure->FindTuplet(e.StaffVoice, e.Tick);
+  const int dots = DotsAskedFor(modifiers);
+  e.Length = DottedTicks(duration, dots);
   for (int code : modifiers) {
-    if (DotValue(code) >= 0) {
-      e.Length = DottedLength(duration, {code});
-    } else if (code >= modifier::Tuplet && code <= lastTupletCode && !e.Tuplet) {
+    if (code >= modifier::Tuplet && code <= lastTupletCode && !e.Tuplet) {
       // Types 0 and 1 hold no slots to enter into. A tuplet stays within
       // its measure, as a pasted one does: its later notes would lie
       // beyond the bar line, where nothing shows, plays or exports them.
@@ -147,21 +160,24 @@ bool Prepare(TEntry& e, int duration, const TQSModifiers& modifiers, int lastTup
     for (int16_t slot : e.Tuplet->TupletLengths) {
       if (start + slot > offset) {
         const int unit = e.Tuplet->Fields.Value;
+        int shift = 0;
         if (rest) {
-          e.Length = slot;
-          e.Written = unit;
           e.Tick = e.Tuplet->Fields.Time + start;
-        } else {
-          int shift = 0;
-          if (unit > duration) {
-            int largest = 0;
-            for (int s = 0; s <= 8; ++s)
-              if ((unit >> s) > duration) largest = s;
-            shift = 1 + largest;
-          }
-          e.Length = slot >> shift;
-          e.Written = unit >> shift;
+        } else if (unit > duration) {
+          int largest = 0;
+          for (int s = 0; s <= 8; ++s)
+            if ((unit >> s) > duration) largest = s;
+          shift = 1 + largest;
         }
+        e.Written = unit >> shift;
+        // A dotted member reaches into the next slot; where the tuplet
+        // has no room for its dots it is entered without them.
+        e.Length = RealLengthIn(*e.Measure, e.StaffVoice, e.Tick, e.Written, dots);
+        if (e.Length < 0 && dots > 0) {
+          Remove(e.Modifiers, {modifier::Dot, modifier::DoubleDot, modifier::TripleDot});
+          e.Length = RealLengthIn(*e.Measure, e.StaffVoice, e.Tick, e.Written, 0);
+        }
+        if (e.Length < 0) e.Length = slot >> shift;
         break;
       }
       start += slot;
@@ -401,16 +417,7 @@ TQSPause* PlaceRest(TEntry& e, int written, int length, const TQSModifiers& modi
 
 }  // namespace
 
-int DottedLength(int duration, const TQSModifiers& modifiers) {
-  int length = duration;
-  for (int code : modifiers) {
-    const int dots = DotValue(code) + 1;
-    if (dots <= 0) continue;
-    length = duration;
-    for (int k = 1; k <= dots; ++k) length += duration >> k;
-  }
-  return length;
-}
+int DottedLength(int duration, const TQSModifiers& modifiers) { return DottedTicks(duration, DotsAskedFor(modifiers)); }
 
 int ClefShiftAtCursor(TQSScore& score) {
   TQSWindowLink* view = score.ActiveWindow();
@@ -442,7 +449,7 @@ TQSNote* InsertNote(TQSScore& score, int octave, int step, int duration, const T
   try {
     prepared = Prepare(e, duration, modifiers, modifier::LastNoteTuplet, false);
     if (prepared && e.Slot) {
-      TNoteRequest r{octave, step, &modifiers, bracket, head, tablature};
+      TNoteRequest r{octave, step, &e.Modifiers, bracket, head, tablature};
       const int mlen = e.MeasureLength();
       if (e.Tuplet || e.Tick + e.Length <= mlen) {
         last = PlaceNote(e, e.Written, e.Length, r);
@@ -499,9 +506,9 @@ TQSPause* InsertRest(TQSScore& score, int duration, const TQSModifiers& modifier
     if (prepared && e.Slot) {
       const int mlen = e.MeasureLength();
       if (e.Tuplet || e.Tick + e.Length < mlen) {
-        last = PlaceRest(e, e.Written, e.Length, modifiers, bracket);
+        last = PlaceRest(e, e.Written, e.Length, e.Modifiers, bracket);
       } else if (duration == kTicksWhole && e.StaffEmpty(*e.Measure)) {
-        last = PlaceRest(e, kTicksWhole, kTicksWhole, modifiers, bracket);
+        last = PlaceRest(e, kTicksWhole, kTicksWhole, e.Modifiers, bracket);
       } else {
         TQSModifiers list = modifiers;
         Remove(list, {modifier::Dot, modifier::DoubleDot, modifier::TripleDot});

@@ -4,6 +4,7 @@
 #include "editing/entry.h"
 #include "editing/marks.h"
 #include "layout/dynamics.h"
+#include "score/durations.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -40,17 +41,17 @@ bool IsColumnMarkKind(int k) {
 }
 
 // Dots on a note or rest: the written (shown) length and a half, or three
-// quarters with the double dot.
+// quarters with the double dot; inside a tuplet that much of its slots.
 TQSMark* ApplyDots(TQSEditCommand& cmd, TQSItemHolder& item, TQSMeasure& m, int doubleDot) {
   auto* note = dynamic_cast<TQSNote*>(&item);
   auto* rest = dynamic_cast<TQSPause*>(&item);
-  const int written = note ? note->Fields.Length : rest->Fields.Length;
   uint16_t& real = note ? note->Fields.RealLength : rest->Fields.RealLength;
   const int time = item.TimePosition();
-  const int length = written + written / 2 + (doubleDot ? written / 4 : 0);
-  // The item's own position decides whether the dots still fit.
+  const int length = RealLengthWithDots(m, item, doubleDot ? 2 : 1);
+  // The item's own position decides whether the dots still fit, in the
+  // measure and in the tuplet.
   const int measureLength = LaidOutLength(m);
-  if (measureLength > 0 && time + length > measureLength) return nullptr;
+  if (length < 0 || (measureLength > 0 && time + length > measureLength)) return nullptr;
   if (length > real) m.ClearVoiceRange(item.StaffVoice(), time + real, length - real);
   real = static_cast<uint16_t>(length);
   for (int i = item.ItemCount() - 1; i >= 0; --i)
@@ -209,8 +210,7 @@ void EraseItem(TQSScore& score, TQSItem* item) {
     auto* rest = static_cast<TQSPause*>(item);
     rest->Fields.Flags ^= TQSPause::kHidden;
   } else if (k == kind::Dot && m) {
-    if (auto* note = dynamic_cast<TQSNote*>(item->Owner())) note->Fields.RealLength = note->Fields.Length;
-    else if (auto* rest = dynamic_cast<TQSPause*>(item->Owner())) rest->Fields.RealLength = rest->Fields.Length;
+    if (auto* holder = dynamic_cast<TQSItemHolder*>(item->Owner())) TakeUndottedLength(m, *holder);
     delete item;
     m->FillRests(true, 0, false, -1);
   } else if (IsPageObjectKind(k) || m) {

@@ -43,7 +43,6 @@ struct TDirectionState {
   enum TJump : uint8_t { jNone, jDalSegno, jDaCapo, jToCoda, jFine };
   TJump Jump = jNone;
   std::string ShiftType;
-  int ShiftSize = 8;
   int ShiftNumber = 1;  // tells stacked shifts of a staff apart
   bool ShiftRead = false;
   std::vector<TBracketRead> BracketsRead;

@@ -1286,7 +1286,7 @@ class TWriter {
           if (item->ItemType == kind::Ottava) {
             auto* o = static_cast<TQSMark*>(item);
             const int from = measureStarts_[at] + o->Fields.Time;
-            octaveLines_.push_back({o, StaffOf(o->Fields.StaffVoice), from, from + o->Fields.Value, o->Fields.Kind == 0 ? 1 : -1});
+            octaveLines_.push_back({o, StaffOf(o->Fields.StaffVoice), from, from + o->Fields.Value, OttavaOctaves(*o)});
           }
     }
   }
@@ -1318,7 +1318,8 @@ class TWriter {
       Open(3, "direction", Attr("placement", l.Octaves > 0 ? "above" : "below"));
       Open(4, "direction-type");
       Empty(5, "octave-shift",
-            Attr("type", l.Octaves > 0 ? "down" : "up") + Attr("size", 8) + OctaveNumberAttr(l.Mark));
+            Attr("type", l.Octaves > 0 ? "down" : "up") + Attr("size", mxml::OctaveShiftSize(l.Octaves)) +
+                OctaveNumberAttr(l.Mark));
       Close(4, "direction-type");
       if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
       Close(3, "direction");
@@ -2030,7 +2031,11 @@ class TWriter {
       if (end > tick_ || (octaves && s.EndMeasure == measureIndex_)) MoveTo(end);
       Open(3, "direction");
       Open(4, "direction-type");
-      if (octaves) Empty(5, "octave-shift", Attr("type", "stop") + Attr("size", 8) + OctaveNumberAttr(s.Item));
+      if (octaves)
+        Empty(5, "octave-shift",
+              Attr("type", "stop") +
+                  Attr("size", mxml::OctaveShiftSize(OttavaOctaves(*static_cast<const TQSMark*>(s.Item)))) +
+                  OctaveNumberAttr(s.Item));
       else Empty(5, "wedge", Attr("type", "stop") + Attr("spread", 15));
       Close(4, "direction-type");
       if (part_->StaffCount() > 1) Element(4, "staff", StaffOf(uint8_t(s.StaffVoice)) + 1);

@@ -222,7 +222,6 @@ constexpr void TReader::DirectionHandlers(THandlerTable& table) {
   table[mx::OctaveShift] = &TReader::OnOctaveShift;
   table[mx::Bracket] = &TReader::OnBracket;
   table[mx::Offset] = &TReader::OnOffset;
-  table[mx::Size] = &TReader::OnSize;
   table[mx::Rehearsal] = &TReader::OnRehearsal;
   table[mx::Segno] = &TReader::OnJumpSign;
   table[mx::Coda] = &TReader::OnJumpSign;

@@ -85,7 +85,6 @@ bool TReader::OnOctaveShift(const TQSTag&, int parent) {
   if (parent != DirectionType || !at_.Measure) return false;
   directions_.ShiftRead = true;
   directions_.ShiftType.clear();
-  directions_.ShiftSize = 8;
   const std::optional<std::string_view> number = AttributeOf(index_, mx::Number);
   directions_.ShiftNumber = number ? NumberOf(*number, 1) : 1;
   return true;
@@ -128,12 +127,6 @@ bool TReader::OnOffset(const TQSTag& tag, int parent) {
   }
   if (spanners_.Wedge && spanners_.WedgeInDirection) spanners_.Wedge->Fields.Time = static_cast<uint16_t>(at);
   else if (spanners_.Wedge && spanners_.WedgeStopInDirection) EndWedge(at);
-  return false;
-}
-
-bool TReader::OnSize(const TQSTag& tag, int parent) {
-  const std::string_view text = Text(tag);
-  if (parent == OctaveShift) directions_.ShiftSize = NumberOf(text, 8);
   return false;
 }
 

@@ -283,10 +283,10 @@ bool TReader::NestedTupletMember() {
       return false;
     }
   }
-  int slotStart = 0;
-  const int real = ShareOfSlots(inner.Slots, inner.Start, inner.Unit, start, written, &slotStart);
-  if (real <= 0) return false;
-  if (notes_.DurationRead && std::abs(slotStart + real - (start + fileLength)) > std::max(2, fileLength / 8)) return false;
+  const int end = TupletMemberEnd(inner.Slots, inner.Start, inner.Unit, start, written, notes_.Dots);
+  if (end <= start) return false;
+  const int real = end - start;
+  if (notes_.DurationRead && std::abs(real - fileLength) > std::max(2, fileLength / 8)) return false;
   notes_.Info->Tuplet = static_cast<uint8_t>(outer.Actual);
   notes_.Info->TupletUnit = static_cast<uint16_t>(st.Unit);
   notes_.Info->InnerTuplet = static_cast<uint8_t>(inner.Actual);
@@ -296,7 +296,7 @@ bool TReader::NestedTupletMember() {
   const bool chordNote = notes_.Note && notes_.Note->IsChordMember();
   if (notes_.Note) notes_.Note->Fields.RealLength = static_cast<uint16_t>(real);
   else notes_.Rest->Fields.RealLength = static_cast<uint16_t>(real);
-  if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, slotStart + real);
+  if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, end);
   return true;
 }
 

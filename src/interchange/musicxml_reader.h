@@ -127,6 +127,9 @@ constexpr int kSignAboveOffset = 0, kWordsAboveOffset = -160;
 // A hairpin ends this many ticks before the place its stop stands in a
 // file: short of the note the stop is written at.
 constexpr int kWedgeStopGap = 2;
+// The size an octave-shift element gives a line of that many octaves
+// either way: 8 for one, 15 for two, 22 for three.
+constexpr int OctaveShiftSize(int octaves) { return 7 * (octaves < 0 ? -octaves : octaves) + 1; }
 // Segno and coda signs are centred on their offset, a space tall either
 // side: this one stands them clear above the staff.
 constexpr int kJumpSignAboveOffset = -120;

@@ -35,6 +35,7 @@
 #include "interchange/musicxml_spanners_state.h"
 #include "layout/effects.h"
 #include "layout/sounding.h"
+#include "score/durations.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "score/chordcode.h"
@@ -459,12 +460,8 @@ class TReader {
       // A grace note without a type (some programs leave it out) is an
       // eighth, as a grace note is most often written.
       if (f.Length == 0 && notes_.Info->Grace) f.Length = kTicksEighth;
-      if (!notes_.DurationRead) {
-        // A grace note has no duration: it lasts its written value.
-        int real = f.Length;
-        for (int d = 1; d <= notes_.Dots; ++d) real += f.Length >> d;
-        f.RealLength = static_cast<uint16_t>(real);
-      }
+      // A grace note has no duration: it lasts its written value.
+      if (!notes_.DurationRead) f.RealLength = static_cast<uint16_t>(DottedTicks(f.Length, notes_.Dots));
     } else if (notes_.Rest) {
       TQSPause::TFields& f = notes_.Rest->Fields;
       if (notes_.ForwardRest && !notes_.VoiceRead) {
@@ -589,27 +586,6 @@ class TReader {
     beam = 0;
   }
 
-  // The real length of a tuplet member of the written value (and the
-  // note's dots) starting at start: the slots of unit it covers, or its
-  // part of one. slotStart receives the start of its first slot; 0 when
-  // start lies past the slots.
-  int ShareOfSlots(const std::vector<int16_t>& slots, int tupletStart, int unit, int start, int written,
-                   int* slotStart) const {
-    *slotStart = tupletStart;
-    size_t k = 0;
-    while (k < slots.size() && *slotStart + slots[k] <= start) *slotStart += slots[k++];
-    if (k >= slots.size() || unit <= 0) return 0;
-    int real = 0;
-    if (written >= unit) {
-      int count = std::max(1, written / unit);
-      for (int n = 0; n < count && k < slots.size(); ++n) real += slots[k++];
-    } else {
-      real = slots[k] * written / unit;
-    }
-    if (notes_.Dots > 0) real = real * ((2 << notes_.Dots) - 1) / (1 << notes_.Dots);
-    return real;
-  }
-
   // The normal notes of the note's time modification counted in the
   // note's own value: "5 in the time of 2 eighths" on a sixteenth gives 4.
   // None when the file's ratio is beyond any tuplet's (a million normal
@@ -646,17 +622,17 @@ class TReader {
       st.Start = start;
       st.Shares = TupletSlotLengths(static_cast<uint8_t>(actual), static_cast<uint16_t>(written));
     }
-    int slotStart = 0;
-    const int real = ShareOfSlots(st.Shares, st.Start, st.Unit, start, written, &slotStart);
-    if (real <= 0) return;
+    const int end = TupletMemberEnd(st.Shares, st.Start, st.Unit, start, written, notes_.Dots);
+    if (end <= start) return;
+    const int real = end - start;
     // A share far from the file's own duration is not this tuplet: the
     // file's duration stands, so that no note is pushed out of its measure.
-    if (notes_.DurationRead && std::abs(slotStart + real - (start + fileLength)) > std::max(2, fileLength / 8)) return;
+    if (notes_.DurationRead && std::abs(real - fileLength) > std::max(2, fileLength / 8)) return;
     notes_.Info->Tuplet = static_cast<uint8_t>(actual);
     const bool chordNote = notes_.Note && notes_.Note->IsChordMember();
     if (notes_.Note) notes_.Note->Fields.RealLength = static_cast<uint16_t>(real);
     else notes_.Rest->Fields.RealLength = static_cast<uint16_t>(real);
-    if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, slotStart + real);
+    if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, end);
   }
 
   // A tie written as <tie>, as <tied> or as both is one tie.
@@ -1010,6 +986,9 @@ class TReader {
 
   // An octave shift begins or ends on the direction's staff. Notes under a
   // shift are written where they are shown, the ottava mark sounds them.
+  // The score's line moves by one octave: a shift of two or three octaves
+  // (size 15 or 22) becomes a line of one, its notes written an octave
+  // from where they sound, so that every note sounds as the file gives it.
   void ShiftOctaves() {
     auto it = spanners_.Ottavas.find({directions_.Staff, directions_.ShiftNumber});
     if (SameText(directions_.ShiftType, "stop")) {
@@ -1024,11 +1003,11 @@ class TReader {
       spanners_.Ottavas.erase(it);
     }
     TOttava o;
-    o.Octaves = (directions_.ShiftSize >= 15 ? 2 : 1) * (below ? -1 : 1);
     o.Measure = at_.Measure->Index;
     o.Mark = MeasureMark(kind::Ottava, directions_.Position);
     o.Time = o.Mark->Fields.Time;
     o.Mark->Fields.Kind = below ? 1 : 0;
+    o.Octaves = OttavaOctaves(*o.Mark);
     o.Mark->Fields.StaffVoice = MakeStaffVoice(directions_.Staff, 0);
     spanners_.Ottavas[{directions_.Staff, directions_.ShiftNumber}] = o;
   }
@@ -1377,7 +1356,6 @@ class TReader {
   bool OnShowNumber(const TQSTag& tag, int parent);
   void TupletBracket(const TQSTag& tag);
   bool OnOffset(const TQSTag& tag, int parent);
-  bool OnSize(const TQSTag& tag, int parent);
   bool OnRehearsal(const TQSTag& tag, int parent);
   bool OnJumpSign(const TQSTag& tag, int parent);
   bool OnDynamics(const TQSTag& tag, int parent);

@@ -814,7 +814,7 @@ int OttavaShift(TPlacement& p, const TQSNote& note) {
       from = mark->Fields.Time;
       to = std::min<int>(mark->Fields.Time + mark->Fields.Value, p.Slot->Length);
     }
-    if (tick < to && tick + length > from) shift += mark->Fields.Kind == 0 ? 12 : -12;
+    if (tick < to && tick + length > from) shift += 12 * OttavaOctaves(*mark);
   }
   return shift;
 }

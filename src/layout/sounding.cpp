@@ -5,6 +5,7 @@
 
 #include "score/accidentals.h"
 #include "score/headstyles.h"
+#include "score/marks.h"
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/score.h"
@@ -139,5 +140,7 @@ void ChooseString(const TQSStaff& staff, TQSNote& note) {
     }
   }
 }
+
+int OttavaOctaves(const TQSMark& line) { return line.Fields.Kind == 0 ? 1 : -1; }
 
 }  // namespace qs

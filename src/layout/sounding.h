@@ -10,6 +10,7 @@ class TQSScore;
 class TQSPart;
 class TQSStaff;
 class TQSNote;
+class TQSMark;
 class TQSVoice;
 struct TQSDrumMapEntry;
 
@@ -62,6 +63,12 @@ const TQSDrumMapEntry* DrumEntryOf(const TQSScore& score, const TQSNote& note);
 void MapDrumNote(TQSScore& score, int place, int headStyle, int& channel, int& key);
 // The key of that entry; the note's sounding key when there is none.
 int DrumKey(const TQSScore& score, const TQSNote& note);
+
+// The octaves an octave line sounds the notes under it above where they
+// are written: 1 for one above them (8va), -1 for one below them (8vb).
+// A line moves by one octave; the layout, the sound and the exports ask
+// here.
+int OttavaOctaves(const TQSMark& line);
 
 // A staff's tuning gives the written pitch of each open string: a
 // transposing part sounds its strings as far off as its notes. The key a

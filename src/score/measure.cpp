@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "score/durations.h"
 #include "score/marks.h"
 #include "score/notes.h"
 #include "score/part.h"
@@ -496,22 +497,22 @@ void TQSMeasure::InsertRests(int staffVoice, int from, int to, int startIndex, i
     int written = 0, real = 0;
     TQSMark* tuplet = FindTuplet(staffVoice, from);
     if (tuplet && !tuplet->TupletLengths.empty()) {
-      // A rest inside a tuplet fills (part of) the slot that holds from.
+      // A rest inside a tuplet fills the slot that holds from, or the
+      // largest half, quarter ... of its unit that fits in what is left of
+      // the slot before to, as long as a member of that value.
       int slotStart = tuplet->Fields.Time;
       for (int16_t slotLength : tuplet->TupletLengths) {
         const int l = std::max<int>(slotLength, 0);
         if (from < slotStart + l) {
-          if (from == slotStart) {
-            real = l;
-            written = tuplet->Fields.Value;
-          } else {
-            // The largest half, quarter ... of the slot that fits in what
-            // is left of it.
-            const int left = slotStart + l - from;
-            int k = 1;
-            while (k < 9 && (l >> k) > left) ++k;
-            real = l >> k;
-            written = tuplet->Fields.Value >> k;
+          const int limit = std::min(slotStart + l, to);
+          for (int k = 0; k < 9 && real == 0; ++k) {
+            const int value = tuplet->Fields.Value >> k;
+            const int end = TupletMemberEnd(tuplet->TupletLengths, tuplet->Fields.Time, tuplet->Fields.Value, from,
+                                            value, 0);
+            if (end > from && end <= limit) {
+              real = end - from;
+              written = value;
+            }
           }
           break;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -33,9 +34,9 @@ std::string Note(const std::string& step, int octave, int duration, const std::s
          more + "</note>";
 }
 
-std::string Shift(const std::string& type, int number) {
-  return R"(<direction><direction-type><octave-shift type=")" + type + R"(" size="8" number=")" +
-         std::to_string(number) + R"("/></direction-type></direction>)";
+std::string Shift(const std::string& type, int number, int size = 8) {
+  return R"(<direction><direction-type><octave-shift type=")" + type + R"(" size=")" + std::to_string(size) +
+         R"(" number=")" + std::to_string(number) + R"("/></direction-type></direction>)";
 }
 
 struct TCase {
@@ -60,6 +61,21 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
            Shift("down", 1) + Shift("down", 2) + Note("C", 6, 4, "whole") + Shift("stop", 2) + Shift("stop", 1) +
            "</measure>",
        {{0, 84, 512}}},
+      // Lines of two and three octaves (15ma, 15mb, 22ma): the file gives
+      // the pitches they sound.
+      {"15ma line",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("down", 1, 15) + Note("C", 6, 2, "half") + Shift("stop", 1, 15) + Note("C", 6, 2, "half") +
+           "</measure>",
+       {{0, 84, 256}, {256, 84, 256}}},
+      {"15mb line",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("up", 1, 15) + Note("C", 2, 4, "whole") + Shift("stop", 1, 15) + "</measure>",
+       {{0, 36, 512}}},
+      {"22ma line",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("down", 1, 22) + Note("C", 7, 4, "whole") + Shift("stop", 1, 22) + "</measure>",
+       {{0, 96, 512}}},
       // A second voice given after the line's stop runs under it all the
       // same; the file gives both voices as they sound.
       {"second voice under an octave line",
@@ -79,8 +95,12 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
     SCOPED_TRACE(c.Name);
     auto score = ImportText(OnePart(c.Measure));
     EXPECT_EQ(Sounding(*score), c.Expected);
-    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    const std::string written = ExportText(*score, *LastPiece(*score));
+    auto again = ImportText(written);
     EXPECT_EQ(Sounding(*again), c.Expected);
+    // The score's octave lines move by one octave, and say so.
+    for (size_t at = written.find("<octave-shift"); at != std::string::npos; at = written.find("<octave-shift", at + 1))
+      EXPECT_NE(written.substr(at, written.find('>', at) - at).find(R"(size="8")"), std::string::npos);
   }
 }
 

@@ -62,11 +62,12 @@ TEST_F(MeasureTest, FillRestsInATupletTakesTheSlots) {
   Measure->FillRests(false, 0, false, -1);
   EXPECT_EQ(Rests(), (std::vector<TSpan>{{42, 64, 43}, {85, 64, 43}, {128, 128, 128}, {256, 256, 256}}));
 
-  // A quarter triplet filled from inside its first slot takes halves of it.
+  // A quarter triplet filled from inside its first slot takes halves of
+  // it: the second half (of 85 ticks) ends on the slot's end.
   Measure->Clear();
   Tuplet(0, 3, 128);
   Measure->InsertRests(0, 42, 128, -1, 128);
-  EXPECT_EQ(Rests().front(), TSpan(42, 64, 42));
+  EXPECT_EQ(Rests().front(), TSpan(42, 64, 43));
 }
 
 TEST_F(MeasureTest, TwoVoicesOfAStaffKeepApart) {
