@@ -125,7 +125,17 @@ void LayoutPageObject(TLayoutContext& c, TQSCalcItem& e) {
       const int w = c.Fonts.TextWidth(e.Text);
       int h = c.Fonts.TextHeight();
       if (h == 0) h = 128;
-      PlaceMeasured(e, f.X, f.Y, w, h, f.Angle, f.Width, f.Height);
+      // The box fits this page's text, but the score keeps the size of the
+      // first measuring only: the text differs from page to page and with
+      // the clock, and a size taken from whichever page a pass laid out
+      // last would change the score with no edit (adding a page would
+      // widen "-9-" to "-10-"), which no undo gives back.
+      int16_t width = f.Width, height = f.Height;
+      PlaceMeasured(e, f.X, f.Y, w, h, f.Angle, width, height);
+      if (true) {
+        f.Width = width;
+        f.Height = height;
+      }
       break;
     }
     default: break;
