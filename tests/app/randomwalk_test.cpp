@@ -544,7 +544,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 // deletes the measure the cursor stayed on, on the page before. 18068
 // double-clicks a new score's empty title, whose caret must not write a
 // line into it. 18099 erases a selected clef and double-clicks where it was.
-const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18068, 18099};
+// 29194 plays to the end and adds a page to a score with a page number.
+const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18068, 18099, 29194};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);
