@@ -132,7 +132,7 @@ void LayoutPageObject(TLayoutContext& c, TQSCalcItem& e) {
       // widen "-9-" to "-10-"), which no undo gives back.
       int16_t width = f.Width, height = f.Height;
       PlaceMeasured(e, f.X, f.Y, w, h, f.Angle, width, height);
-      if (true) {
+      if (f.Width == 0 || f.Height == 0) {
         f.Width = width;
         f.Height = height;
       }
