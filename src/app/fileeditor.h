@@ -210,7 +210,6 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   void PlayNote(int channel, int instrument, int key, int length, int velocity);
   // The view plays or records.
   bool Busy() const;
-  bool StopRequested = false;
   std::vector<TRecordedNote> RecordedNotes;
   // Every 10 ms while playing or recording.
   TTimer* TFileEditor = nullptr;
@@ -308,6 +307,8 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   bool repeatArmed_ = false;
   void DocumentTimer();
   void FinishPlay();
+  // The player's word, on the window thread, that playback ended by itself.
+  void PlaybackEnded();
   std::unique_ptr<TQSScore> score_;
   std::unique_ptr<TProjectTree> tree_;
   std::unique_ptr<TQSPlayer> player_;

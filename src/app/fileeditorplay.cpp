@@ -75,7 +75,7 @@ void TFFileEditor::ConnectPlayback() {
   TFileEditor->OnTimer = [this](TObject*) { DocumentTimer(); };
   QSWindow->OnPlayShort = [this](TObject*, int status, int data1, int data2) { PlayShort(status, data1, data2); };
   QSWindow->OnPlayLong = [this](TObject*, const uint8_t* data, uint16_t size) { PlayLong(data, size); };
-  QSWindow->OnStopPlay = [this](TObject*) { StopRequested = true; };
+  QSWindow->OnStopPlay = [this](TObject*) { PlaybackEnded(); };
   QSWindow->OnPlayNote = [this](TQSWindow&, int channel, int instrument, int key, int length, int velocity) {
     PlayNote(channel, instrument, key, length, velocity);
   };
@@ -139,7 +139,6 @@ void TFFileEditor::StartPlayback() {
     player.FirstBeatVelocity = midi::DataByte(PlayHost.Record->MetrFirstVelocity);
     player.OtherBeatVelocity = midi::DataByte(PlayHost.Record->MetrOtherVelocity);
   }
-  StopRequested = false;
   TFileEditor->SetEnabled(true);
   QSWindow->Play();
   QSWindow->SetCursorType(TQSCursorType::ctPiece);
@@ -160,7 +159,6 @@ void TFFileEditor::StartRecording() {
   }
   RecordedNotes.clear();
   QSWindow->Record();
-  StopRequested = false;
   TFileEditor->SetEnabled(true);
   QSWindow->SetCursorType(TQSCursorType::ctPiece);
   QSWindow->SetCursorColor(kRecordCursor);
@@ -174,15 +172,18 @@ void TFFileEditor::StopPlayback() {
     if (player_) player_->StopPlay();
   }
   RecordedNotes.clear();
-  StopRequested = false;
+}
+
+// The end stops playback at once: left to the next tick of the timer, the
+// window would show playback for a while longer on a busy machine, and a
+// command given in between would find it still playing. An end that comes
+// after Stop (the follow timer is off), or after a new playback began, is
+// that of the one before, and stops nothing.
+void TFFileEditor::PlaybackEnded() {
+  if (TFileEditor && TFileEditor->Enabled() && !Busy()) FinishPlay();
 }
 
 void TFFileEditor::DocumentTimer() {
-  if (StopRequested) {
-    StopRequested = false;
-    if (PlayHost.Stop) PlayHost.Stop();
-    return;
-  }
   if (!player_) return;
   if (player_->IsRealTimeRecording() || player_->IsPlaying()) {
     try {

@@ -344,7 +344,7 @@ void TFFileEditor::ToggleSideEditor(TSideEditorKind kind) {
         if (visible && OnCursorMoved) OnCursorMoved(*view);
       };
       view->OnPlayShort = [this](TObject*, int status, int data1, int data2) { PlayShort(status, data1, data2); };
-      view->OnStopPlay = [this](TObject*) { StopRequested = true; };
+      view->OnStopPlay = [this](TObject*) { PlaybackEnded(); };
       // The main view stays where clicks and commands go until the second
       // is used.
       score_->SetActiveWindow(QSWindow);

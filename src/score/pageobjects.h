@@ -66,7 +66,7 @@ class TQSPageMark : public TQSItem {
   struct TFields {
     int16_t X = 0;
     int16_t Y = 0;
-    int16_t Width = 0;   // as last measured; 0 = not measured
+    int16_t Width = 0;   // as first measured by the layout; 0 = not measured
     int16_t Height = 0;  // likewise
     uint8_t IsDate = 0;  // 0 the page number, otherwise the date and time
     uint8_t Further9 = 0;

@@ -229,6 +229,47 @@ TEST_F(PlayRecordTest, PlayingSendsTheScoreInOrderAtItsTimesAndStopsAtTheEnd) {
   EXPECT_EQ(OpenNotes(all), 0) << "every note ended";
 }
 
+// The end of the score stops the program as the player hands it over,
+// with no tick of a timer after it: the Playing page goes at once.
+TEST_F(PlayRecordTest, TheEndStopsAsItIsHandedOver) {
+  UseClock(stepped_);
+  doc_->QSWindow->GotoScoreStart();
+  ASSERT_TRUE(main_->RunCommand("APlay"));
+  TQSPlayer& player = doc_->Player();
+  player.Post = nullptr;  // the end waits for WaitUntilPlayed, no message runs
+  stepped_.WaitForSleepers(1);
+  Step(stepped_, player, 5000);
+  player.WaitUntilPlayed();
+  EXPECT_FALSE(main_->IsPlaying());
+  EXPECT_EQ(TFPlaying::Instance(), nullptr);
+}
+
+// The end a stopped playback hands over comes after Stop: Play given at
+// once, in the same document or another, plays on.
+TEST_F(PlayRecordTest, PlayRightAfterStopPlaysOn) {
+  for (const bool other : {false, true}) {
+    SCOPED_TRACE(other ? "another document" : "the same document");
+    UseClock(stepped_);
+    doc_->QSWindow->GotoScoreStart();
+    ASSERT_TRUE(main_->RunCommand("APlay"));
+    stepped_.WaitForSleepers(1);
+    ASSERT_TRUE(main_->RunCommand("AStop"));
+    TFFileEditor* next = doc_;
+    if (other) {
+      next = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/app/duet.xml", false);
+      ASSERT_NE(next, nullptr);
+      next->SetPlayClock(&stepped_);
+      next->QSWindow->GotoScoreStart();
+    }
+    ASSERT_TRUE(main_->RunCommand("APlay"));
+    stepped_.WaitForSleepers(1);
+    td::ProcessMessages();
+    EXPECT_TRUE(main_->IsPlaying());
+    EXPECT_TRUE(next->Busy());
+    ASSERT_TRUE(main_->RunCommand("AStop"));
+  }
+}
+
 // The tempo bar scales the playing score's tempo: the Playing page shows
 // the new total time; another document shows its own scale on the bar.
 TEST_F(PlayRecordTest, TheTempoBarScalesThePlayAndItsTotalTime) {

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,7 @@
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "playback/playclock.h"
+#include "playback/player.h"
 #include "score/item.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -265,13 +267,30 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     for (int i = 0; i < main_->DocumentCount(); ++i) busy += main_->Document(i)->Busy() ? 1 : 0;
     return busy;
   }
+  // A playback that ended by itself hands its end to the window thread:
+  // the walk goes on once the window has stopped, however soon that thread
+  // ran. The view follows a running playback or real-time recording on a
+  // timer: followed here, the cursor stands where the thread's first pass
+  // put it in every run (the clock stands still, so the timer's later ticks
+  // find nothing more to follow).
   void SettlePlayback() {
     for (;;) {
       const int busy = BusyDocuments();
-      if (busy == 0) return;
+      if (busy == 0) break;
       clock_.WaitForSleepers(busy, [&] { return BusyDocuments() == busy; });
-      if (BusyDocuments() == busy) return;
+      if (BusyDocuments() == busy) break;
     }
+    if (BusyDocuments() == 0 && main_->IsPlaying()) {
+      // The time limit only ends a walk that would otherwise hang.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (main_->IsPlaying() && BusyDocuments() == 0 && std::chrono::steady_clock::now() < giveUp)
+        td::ProcessMessages();
+      ASSERT_FALSE(main_->IsPlaying() && BusyDocuments() == 0) << "playback ended, the window still plays\n" << Trail();
+    }
+    for (int i = 0; i < main_->DocumentCount(); ++i)
+      if (TFFileEditor* doc = main_->Document(i);
+          doc->Busy() && (doc->Player().IsPlaying() || doc->Player().IsRealTimeRecording()))
+        doc->Player().FollowPlayPosition();
   }
   void RunCommandOf(const std::vector<std::string>& among) {
     const std::vector<std::string> names = EnabledCommands(among);
@@ -492,6 +511,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
       Step();
       SettlePlayback();
+      if (HasFatalFailure()) return;
       td::ProcessMessages();
       for (const std::string& a : answers_) Log("  answered " + a);
       answers_.clear();
@@ -524,7 +544,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 // deletes the measure the cursor stayed on, on the page before. 18068
 // double-clicks a new score's empty title, whose caret must not write a
 // line into it. 18099 erases a selected clef and double-clicks where it was.
-const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18068, 18099};
+// 29194 plays to the end and adds a page to a score with a page number.
+const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18068, 18099, 29194};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);

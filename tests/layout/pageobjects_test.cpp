@@ -97,6 +97,26 @@ TEST(LayoutPageObjects, PagesAndPageMarks) {
   EXPECT_EQ(mark->LayoutLink->Next, nullptr);
 }
 
+// A page number's box fits the text of its own page, but the score keeps
+// the size of the first measuring: a pass over later pages, one more page
+// among them, changes nothing in the score.
+TEST(LayoutPageObjects, PageMarkKeepsItsFirstSize) {
+  TLayoutScore s;
+  s.Score.PageCount = 3;
+  s.AddPiece({1}, 1);
+  auto* number = PageObject<TQSPageMark>(&s.Score, kind::PageMark, 0);
+  number->Fields.Format = 4;  // I, II, III, IV
+  s.Layout();
+  const int first = Width("Arial", 64, u"I");
+  EXPECT_EQ(number->Fields.Width, first);
+  s.Score.PageCount = 4;
+  s.Layout(2);
+  ASSERT_EQ(s.Score.LaidOutPages, 4);
+  EXPECT_EQ(number->Fields.Width, first);
+  const TRect box = s.Page(3).PageItems.At(0)->Box;
+  EXPECT_EQ(box.Right - box.Left, Width("Arial", 64, u"IV") + 48);
+}
+
 TEST(LayoutPageObjects, PageMarkTexts) {
   struct TNumber {
     int Format, Page;
