@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/startup.h"
 #include "base/filemessages.h"
 #include "base/safefile.h"
+#include "base/smallpool.h"
 #include "base/text.h"
 #include "chords/chordname.h"
 #include "platform/fonts.h"
@@ -150,7 +152,8 @@ std::string Millimetres(int tenths) {
 }
 
 // Reads one file and prints its report; false when it could not be read.
-bool ShowFile(const std::string& fileName) {
+// last: no file follows, and the process ends once it is told.
+bool ShowFile(const std::string& fileName, bool last) {
   std::printf("%s\n", PrintableLine(fileName).c_str());
   try {
     // A folder, a pipe or a device is refused as what it is.
@@ -163,16 +166,26 @@ bool ShowFile(const std::string& fileName) {
     std::printf("  error: there is no such file\n");
     return false;
   }
-  TQSScore score;
-  SetUpDocumentScore(score);
-  AnswerChordText(score);
+  auto score = std::make_unique<TQSScore>();
+  SetUpDocumentScore(*score);
+  AnswerChordText(*score);
   try {
-    score.LoadFromFile(fileName);
+    score->LoadFromFile(fileName);
   } catch (const std::exception& e) {
     std::printf("  error: %s\n", PrintableLine(UserErrorText(e)).c_str());
     return false;
   }
-  std::fputs(ContentsReport(score, IsNativeScoreName(fileName)).c_str(), stdout);
+  std::fputs(ContentsReport(*score, IsNativeScoreName(fileName)).c_str(), stdout);
+#if !defined(QS_SMALLPOOL_PASSTHROUGH)
+  // Freeing a large score object by object takes a twentieth of its
+  // reading, for memory the system takes back at once when the process
+  // ends: the last one is kept. The AddressSanitizer build frees it, so
+  // that its leak check still sees everything a score owns.
+  if (last) {
+    static const TQSScore* const kept = score.release();
+    (void)kept;
+  }
+#endif
   return true;
 }
 
@@ -240,7 +253,7 @@ int PrintContents(const std::vector<std::string>& files) {
     std::fprintf(stderr, "quillstave4: the music font could not be loaded: %s\n", e.what());
   }
   bool allRead = true;
-  for (const std::string& file : files) allRead = ShowFile(file) && allRead;
+  for (size_t i = 0; i < files.size(); ++i) allRead = ShowFile(files[i], i + 1 == files.size()) && allRead;
   return allRead ? 0 : 1;
 }
 

@@ -502,6 +502,7 @@ class TWriter {
       if (role) Element(2, "credit-type", role);
       BeginLine(2);
       out_ += "<credit-words" + Attr("default-x", x) + Attr("default-y", y) + Attr("font-size", points) +
+              FontAttrs(text->Fields.FontStyle) +
               Attr("justify", align == TQSText::TAlignment::Center  ? "center"
                               : align == TQSText::TAlignment::Right ? "right"
                                                                     : "left") +
@@ -893,7 +894,7 @@ class TWriter {
         wordsWithMark_.insert(words);
         bool above = true;
         const std::string attrs =
-            PlacedAt(words->Fields.OffsetX, words->Fields.OffsetY, mxml::kWordsAboveOffset, above) + FontAttrs(*words);
+            PlacedAt(words->Fields.OffsetX, words->Fields.OffsetY, mxml::kWordsAboveOffset, above) + FontAttrs(words->Fields.FontStyle);
         Open(4, "direction-type");
         WordsElement(*words, attrs);
         Close(4, "direction-type");
@@ -1180,10 +1181,11 @@ class TWriter {
     return a;
   }
 
-  static std::string FontAttrs(const TQSLyric& l) {
+  // The italic and bold of a text's font style bits.
+  static std::string FontAttrs(uint8_t style) {
     std::string a;
-    if (l.Fields.FontStyle & 2) a += Attr("font-style", "italic");
-    if (l.Fields.FontStyle & 1) a += Attr("font-weight", "bold");
+    if (style & fontstyle::Italic) a += Attr("font-style", "italic");
+    if (style & fontstyle::Bold) a += Attr("font-weight", "bold");
     return a;
   }
 
@@ -1207,7 +1209,7 @@ class TWriter {
   void Words(TQSLyric& l) {
     if (l.Lines.empty() || wordsWithMark_.count(&l)) return;
     const std::string attrs =
-        DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset) + FontAttrs(l);
+        DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset) + FontAttrs(l.Fields.FontStyle);
     WordsElement(l, attrs);
     Close(4, "direction-type");
     // A dynamics term that sets a level plays it (a sound's dynamics are

@@ -28,6 +28,7 @@ struct TCreditWords {
   double X = -1, Y = -1;  // tenths, with their fractions
   std::string Justify, Valign;
   int Points = 0;
+  uint8_t Style = 0;  // font style bits: bold, italic
 };
 
 // A credit of the first page, placed when all are read.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <climits>
 #include <cstdlib>
@@ -393,8 +396,15 @@ class TPostPass {
     }
   }
 
+  // The clef a staff begins the measure with.
+  static int StartClef(const TPartState& state, int staff) {
+    return static_cast<size_t>(staff) < state.Clefs.size() ? state.Clefs[static_cast<size_t>(staff)] : kTrebleClef;
+  }
+  static bool HasClefs(const TQSMeasure& m) {
+    return std::any_of(m.Items.begin(), m.Items.end(), [](const TQSItem* item) { return item->ItemType == kind::Clef; });
+  }
   static int ClefAt(const TQSMeasure& m, const TPartState& state, int staff, int tick) {
-    int clef = static_cast<size_t>(staff) < state.Clefs.size() ? state.Clefs[static_cast<size_t>(staff)] : kTrebleClef;
+    int clef = StartClef(state, staff);
     for (TQSItem* item : m.Items)
       if (item->ItemType == kind::Clef && StaffOf(static_cast<TQSMark*>(item)->Fields.StaffVoice) == staff &&
           item->TimePosition() <= tick)
@@ -403,9 +413,9 @@ class TPostPass {
   }
 
   // A note's place on its staff: 0 the top line, 8 the bottom line.
+  static int StaffPosition(int clef, const TQSNote& n) { return ClefKindOffset(clef) - PitchLine(n.Fields.Pitch) + 45; }
   static int StaffPosition(const TQSMeasure& m, const TPartState& state, const TQSNote& n) {
-    const int clef = ClefAt(m, state, StaffOf(n.Fields.StaffVoice), n.Fields.Time);
-    return ClefKindOffset(clef) - PitchLine(n.Fields.Pitch) + 45;
+    return StaffPosition(ClefAt(m, state, StaffOf(n.Fields.StaffVoice), n.Fields.Time), n);
   }
   static constexpr int kMiddleLine = 4, kBottomLine = 8;
   // How far a bracket's box reaches below and above its vertical offset
@@ -429,17 +439,27 @@ class TPostPass {
   // from the middle line, or by a stem the file gave one of its notes.
   void Stems(TQSMeasure& m, const TPartState& state) {
     const auto voices = VoicesInUse(m);
-    std::map<std::pair<int, int>, std::vector<TQSNote*>> chords;
+    // The chords: the notes of a staff and voice at a tick, in the
+    // measure's order, by staff and voice and then by tick.
+    std::vector<TQSNote*> all;
     for (TQSItem* item : m.Items)
-      if (TQSNote* n = AsNote(item)) chords[{n->Fields.StaffVoice, n->Fields.Time}].push_back(n);
-    for (auto& [key, notes] : chords) {
-      const int staff = StaffOf(static_cast<uint8_t>(key.first));
+      if (TQSNote* n = AsNote(item)) all.push_back(n);
+    const auto key = [](const TQSNote* n) { return std::pair<int, int>(n->Fields.StaffVoice, n->Fields.Time); };
+    std::stable_sort(all.begin(), all.end(), [&](const TQSNote* a, const TQSNote* b) { return key(a) < key(b); });
+    // Most measures change no clef: every note reads the clef its staff
+    // begins with.
+    const bool clefs = HasClefs(m);
+    for (auto begin = all.begin(); begin != all.end();) {
+      const auto end = std::find_if(begin, all.end(), [&](const TQSNote* n) { return key(n) != key(*begin); });
+      const std::span<TQSNote*> notes(begin, end);
+      begin = end;
+      const int staff = StaffOf(notes[0]->Fields.StaffVoice);
       int given = -1, distance = -1;
       const TQSNote* furthest = notes[0];
       for (TQSNote* n : notes) {
         const TItemInfo* info = InfoOf(n);
         if (info && info->StemRead) given = n->IsStemDown() ? 1 : 0;
-        const int p = StaffPosition(m, state, *n);
+        const int p = clefs ? StaffPosition(m, state, *n) : StaffPosition(StartClef(state, staff), *n);
         if (std::abs(p - kMiddleLine) > distance) {
           distance = std::abs(p - kMiddleLine);
           furthest = n;
@@ -452,7 +472,8 @@ class TPostPass {
                      : NoteEntryStemDown(s && s->Fields.Tablature, m.AllVoices(),
                                          inUse != voices.end() && inUse->second.size() > 1, furthest->Fields.StaffVoice,
                                          furthest->Fields.Pitch,
-                                         ClefKindOffset(ClefAt(m, state, staff, furthest->Fields.Time)));
+                                         ClefKindOffset(clefs ? ClefAt(m, state, staff, furthest->Fields.Time)
+                                                              : StartClef(state, staff)));
       for (TQSNote* n : notes) {
         const TItemInfo* info = InfoOf(n);
         if (!info || !info->StemRead) n->SetStemDown(down);

@@ -239,12 +239,16 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
 bool TReader::OnFontStyle(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent == Words && lyrics_.Lyric && SameText(text, "italic")) lyrics_.Lyric->Fields.FontStyle |= fsItalic;
+  if (parent == CreditWords && !header_.CreditWords.empty() && SameText(text, "italic"))
+    header_.CreditWords.back().Style |= fsItalic;
   return false;
 }
 
 bool TReader::OnFontWeight(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent == Words && lyrics_.Lyric && SameText(text, "bold")) lyrics_.Lyric->Fields.FontStyle |= fsBold;
+  if (parent == CreditWords && !header_.CreditWords.empty() && SameText(text, "bold"))
+    header_.CreditWords.back().Style |= fsBold;
   return false;
 }
 

@@ -329,6 +329,7 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   left = std::clamp(left, 0, std::max(0, pageWidth - width));
   top = std::clamp(top, 0, std::max(0, pageHeight - height));
   TQSText* text = NewText(lines[0], points, left, top);
+  text->Fields.FontStyle = words.Style;
   for (size_t i = 1; i < lines.size(); ++i) text->Lines.push_back(lines[i]);
   if (SameText(justify, "center")) text->Fields.Align = 1 << 4;
   else if (SameText(justify, "right")) text->Fields.Align = 2 << 4;

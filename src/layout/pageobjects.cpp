@@ -65,6 +65,26 @@ void PlaceMeasured(TQSCalcItem& e, int x, int y, int w, int h, int angle, int16_
   }
 }
 
+// A size the layout measures and keeps in the object (a text or page mark
+// not yet measured, a picture without a size).
+bool SizeToMeasure(const TQSItem& object) {
+  switch (object.ItemType) {
+    case kind::Text: {
+      const auto& f = static_cast<const TQSText&>(object).Fields;
+      return (f.Width == 0 || f.Height == 0) && f.Angle == 0;
+    }
+    case kind::PageMark: {
+      const auto& f = static_cast<const TQSPageMark&>(object).Fields;
+      return (f.Width == 0 || f.Height == 0) && f.Angle == 0;
+    }
+    case kind::Image: {
+      const auto& image = static_cast<const TQSImage&>(object);
+      return (image.Fields.Width == 0 || image.Fields.Height == 0) && !image.Picture.Empty();
+    }
+    default: return false;
+  }
+}
+
 std::tm LocalNow() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm tm{};
@@ -125,7 +145,17 @@ void LayoutPageObject(TLayoutContext& c, TQSCalcItem& e) {
       const int w = c.Fonts.TextWidth(e.Text);
       int h = c.Fonts.TextHeight();
       if (h == 0) h = 128;
-      PlaceMeasured(e, f.X, f.Y, w, h, f.Angle, f.Width, f.Height);
+      // Each page's element has the size of its own text (a page number
+      // widens from page to page, a date from minute to minute). The mark
+      // keeps the first size measured: were it to keep the last page's, a
+      // pass that stops early (after an edit, or its undo) would change the
+      // score with no edit, and undo would not give it back.
+      int16_t width = f.Width, height = f.Height;
+      PlaceMeasured(e, f.X, f.Y, w, h, f.Angle, width, height);
+      if (SizeToMeasure(*object)) {
+        f.Width = width;
+        f.Height = height;
+      }
       break;
     }
     default: break;
@@ -142,26 +172,6 @@ const TQSCalcItem* PreviousEveryPage(const TLayoutContext& c, const TQSItem* obj
 }
 
 std::string TwoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-// A size the layout measures and keeps in the object (a text or page mark
-// not yet measured, a picture without a size).
-bool SizeToMeasure(const TQSItem& object) {
-  switch (object.ItemType) {
-    case kind::Text: {
-      const auto& f = static_cast<const TQSText&>(object).Fields;
-      return (f.Width == 0 || f.Height == 0) && f.Angle == 0;
-    }
-    case kind::PageMark: {
-      const auto& f = static_cast<const TQSPageMark&>(object).Fields;
-      return (f.Width == 0 || f.Height == 0) && f.Angle == 0;
-    }
-    case kind::Image: {
-      const auto& image = static_cast<const TQSImage&>(object);
-      return (image.Fields.Width == 0 || image.Fields.Height == 0) && !image.Picture.Empty();
-    }
-    default: return false;
-  }
-}
 
 // The page objects the other view shows (the score's in part view, the
 // parts' in score view) are measured by the same pass: measured only when

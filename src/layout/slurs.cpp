@@ -173,23 +173,32 @@ struct TSlurWork {
   std::vector<TQSCalcItem*> Slurs;
 };
 
-TSlurWork CollectSlurWork(TQSCalcSystem& system) {
+TSlurWork CollectSlurWork(TQSCalcSystem& system, TSlurFit which) {
   TSlurWork work;
   std::vector<TQSCalcMeasure*>& slots = work.Slots;
   std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
   std::vector<TQSCalcItem*>& slurs = work.Slurs;
   for (int k = 0; k < system.MeasureCount; ++k) slots.push_back(system.Measures.At(k));
+  // The slurs first: a system without one to fit needs nothing more.
+  for (TQSCalcMeasure* slot : slots)
+    for (int i = 0; i < slot->ItemCount; ++i) {
+      TQSCalcItem* e = slot->Items.At(i);
+      if (!e->Item || e->Item->ItemType != kind::Liga || e->ElementType != element::Item) continue;
+      auto* tie = static_cast<TQSLiga*>(e->Item);
+      if (!tie->EndFromStart() && !tie->IsSlur() && !tie->IsSlide() && tie->LayoutChoosesCurve() &&
+          (which == TSlurFit::All || JoinsStaves(*e)))
+        slurs.push_back(e);
+    }
+  if (slurs.empty()) return work;
   for (TQSCalcMeasure* slot : slots) {
     TObstacleRun run;
     run.Begin = obstacles.size();
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
       const int type = e->Item ? e->Item->ItemType : -1;
-      if (type == kind::Liga && e->ElementType == element::Item) {
-        auto* tie = static_cast<TQSLiga*>(e->Item);
-        if (!tie->EndFromStart() && !tie->IsSlur() && !tie->IsSlide() && tie->LayoutChoosesCurve()) slurs.push_back(e);
-      } else if (HasBox(e->Box) && IsObstacle(*e) && type != kind::Lyric && type != kind::Chord && type != kind::Clef &&
-                 type != kind::Key && type != kind::Meter) {
+      if (type == kind::Liga && e->ElementType == element::Item) continue;  // a slur or tie itself
+      if (HasBox(e->Box) && IsObstacle(*e) && type != kind::Lyric && type != kind::Chord && type != kind::Clef &&
+          type != kind::Key && type != kind::Meter) {
         obstacles.push_back(e);
         run.Left = std::min(run.Left, e->Box.Left);
         run.Right = std::max(run.Right, e->Box.Right);
@@ -198,8 +207,7 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system) {
     run.End = obstacles.size();
     work.Runs.push_back(run);
   }
-  if (!slurs.empty())
-    for (const TQSCalcMeasure* slot : slots) work.SlotNotes.push_back(NoteElementsOf(*slot));
+  for (const TQSCalcMeasure* slot : slots) work.SlotNotes.push_back(NoteElementsOf(*slot));
   return work;
 }
 
@@ -435,12 +443,13 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
 
 }  // namespace
 
-void FitSlurs(TLayoutContext& c) {
+bool FitSlurs(TLayoutContext& c, TSlurFit which) {
   TQSCalcSystem* system = c.System;
-  if (!system || !c.Score.MarksClearOfTheMusic) return;
-  const TSlurWork work = CollectSlurWork(*system);
+  if (!system || !c.Score.MarksClearOfTheMusic) return false;
+  const TSlurWork work = CollectSlurWork(*system, which);
   std::vector<const TQSCalcItem*> near;
   for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work, near);
+  return !work.Slurs.empty();
 }
 
 }  // namespace qs

@@ -175,8 +175,11 @@ void FitTremolosBetweenNotes(TLayoutContext& c);
 // run from their first note to their last, over or under the notes,
 // stems, beams and signs between, in a score that asks for it; a slur
 // from a grace note to its main note is a short arc under or over the two
-// heads.
-void FitSlurs(TLayoutContext& c);
+// heads. JoiningStaves fits only the slurs from one staff to another: the
+// others stand as they did when their staves move apart. False when the
+// system has no slur to fit.
+enum class TSlurFit { All, JoiningStaves };
+bool FitSlurs(TLayoutContext& c, TSlurFit which = TSlurFit::All);
 // In a score that asks for it, the staves of the placed system move apart
 // until nothing of one touches anything of the next, and the system moves
 // down clear of the system before it (as far as the page allows). In any

@@ -423,11 +423,17 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
   const int gap = c.CloseUp >= kMostCloseUp ? c.StaffSpace / 2 : c.StaffSpace;
   const size_t rows = static_cast<size_t>(system->LastRow - system->FirstRow + 1);
   int grown = 0;
+  // What the system holds and where its ink reaches, as the last look at
+  // it left them (kept while nothing moves).
+  std::vector<TPlaced> placed;
+  std::vector<TInk> ink;
+  bool moved = true;
   // Between the staves of the system; the marks that stopped short of a
   // staff get a second chance once the staves part.
   for (int round = 0; round < 2; ++round) {
-    const std::vector<TPlaced> placed = Collect(*page, *system);
-    const std::vector<TInk> ink = InkOf(c, *page, *system, placed);
+    placed = Collect(*page, *system);
+    ink = InkOf(c, *page, *system, placed);
+    moved = false;
     std::vector<int> shift(rows, 0);
     for (size_t i = 1; i < rows; ++i) {
       const TQSCalcStaff& upper = *page->StaffRows.At(system->FirstRow + static_cast<int>(i) - 1);
@@ -439,17 +445,17 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
       MoveRowsDown(*page, *system, placed, shift);
       PlaceBeamsAcrossStaves(c);
       grown += shift.back();
+      moved = true;
     }
     if (round == 0) SettleMarks(c);
   }
   // A slur from one staff to another runs from note to note again once
-  // the staves have parted.
-  if (grown > 0) FitSlurs(c);
+  // the staves have parted; the others moved with their staff.
+  if (grown > 0 && FitSlurs(c, TSlurFit::JoiningStaves)) moved = true;
   // Clear of what stands above on the page: the page's texts (titles and
   // credits) above the first system, the system before, as far as the page
   // allows.
-  const std::vector<TPlaced> placed = Collect(*page, *system);
-  const std::vector<TInk> ink = InkOf(c, *page, *system, placed);
+  if (moved) ink = InkOf(c, *page, *system, Collect(*page, *system));
   int top = INT_MAX, above = INT_MIN, reach = 0;
   for (const TInk& k : ink) top = std::min(top, k.Top);
   if (c.SystemIndex == 0) {

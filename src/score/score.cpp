@@ -539,9 +539,19 @@ void TQSScore::RecalculateEdited(int fromPage, int piece, int lastMeasure) {
 }
 
 void TQSScore::RecalculatePiece(int pieceIndex) {
+  // A piece may begin below the end of the one before, on that piece's
+  // page: a pass from the first page that begins with it would leave the
+  // piece's first systems as they were. A page that ended a piece and
+  // turned to the next without a measure of it (NextMeasure 0) does not
+  // hold that next one.
+  const auto holds = [pieceIndex](const TQSCalcPage& page) {
+    const int first = page.FirstPiece, last = first + page.PieceChanges;
+    if (pieceIndex < first || pieceIndex > last) return false;
+    return pieceIndex == first || pieceIndex < last || page.NextMeasure > 0;
+  };
   for (int i = 0; i < LaidOutPages; ++i) {
     const TQSCalcPage* page = LayoutPages.At(static_cast<size_t>(i));
-    if (page && page->FirstPiece == pieceIndex) {
+    if (page && holds(*page)) {
       Recalculate(i, -1);
       return;
     }

@@ -447,8 +447,8 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // Lays out from layout page fromPage (negative: 0); the second argument
   // has no effect. Under the update lock only records the start page.
   void Recalculate(int fromPage, int unused = -1) override;
-  // Lays out from the first laid-out page that begins with the piece;
-  // nothing when no page does.
+  // Lays out from the first laid-out page that holds measures of the
+  // piece; nothing when no page does.
   void RecalculatePiece(int pieceIndex);
   // Recalculate after an edit that changed only the items of measures of
   // one piece, up to measure lastMeasure (no measure made or removed, no

@@ -176,7 +176,7 @@ bool TQSWindow::DoMouseWheel(TShiftState shift, int wheelDelta, TPoint mousePos)
   } else if (shift & ssAlt) {
     SetFret(CursorFret + s);
   } else if (shift & ssShift) {
-    SetCursorLine(cursorLine_ + s);
+    StepCursorLine(s);
   } else if (!(shift & (ssLeft | ssRight | ssMiddle))) {
     int v = geometry_.VertBar.Position - wheelDelta * Zoom / 200;
     ScrollTo(true, scPosition, v);
@@ -277,7 +277,7 @@ void TQSWindow::KeyDown(uint16_t& key, TShiftState shift) {
       if (preview)
         ScrollBoth(geometry_.HorzBar.Position, geometry_.VertBar.Position + 10 * s);
       else if (ctrl && alt)
-        SetCursorLine(cursorLine_ - s);
+        StepCursorLine(-s);
       else if (ctrl && shifted)
         command(TKeyCommand::MoveStaff, s);
       else if (ctrl)

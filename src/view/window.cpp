@@ -583,6 +583,22 @@ void TQSWindow::SetCursorLine(int line) {
   ShowCursor(true);
 }
 
+void TQSWindow::StepCursorLine(int steps) {
+  // On a tablature staff a note goes onto the cursor's string, so the step
+  // is a string's; elsewhere it is a pitch line's.
+  const TQSStaff* staff = ActiveStaff();
+  if (!staff || !staff->Fields.Tablature) {
+    SetCursorLine(cursorLine_ + steps);
+    return;
+  }
+  const int lines = std::max<int>(1, staff->Fields.LineCount);
+  const int string = std::clamp(CursorString + steps, 0, lines - 1);
+  if (string == CursorString) return;
+  ShowCursor(false);
+  CursorString = string;
+  ShowCursor(true);
+}
+
 void TQSWindow::SetCursor(int page, int piece, int part, int measure, int staff, int voice, int tick, int line) {
   TQSCursorPosition& c = CursorPosition;
   if (page == c.Page && piece == c.Piece && part == c.Part && measure == c.Measure && staff == c.Staff &&

@@ -157,6 +157,9 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void SetCursorMeasure(int index) override;
   void SetCursorTick(int tick) override;
   void SetCursorLine(int line);
+  // The cursor steps up (steps > 0) or down on its staff: by pitch lines,
+  // or by strings on a tablature staff.
+  void StepCursorLine(int steps);
   // The mouse cursor's shape stays the control's; this one places the
   // input cursor.
   using TCustomControl::SetCursor;

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/chords.h"
@@ -17,6 +18,7 @@
 #include "editing_fixture.h"
 #include "score/marks.h"
 #include "score/notes.h"
+#include "score/pageobjects.h"
 
 namespace qs::test {
 namespace {
@@ -321,6 +323,25 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
         }
         ExpectAsFromTheStart();
       }
+}
+
+// A page number on every page, as a new score has, is measured by the pass
+// that lays it out. An edit whose pass keeps the later pages, and its undo,
+// leave it as it was: the score changes only where it was edited.
+TEST_F(RelayoutTest, APageNumberOnEveryPageStaysAsItWasThroughAnEditAndItsUndo) {
+  auto* number = static_cast<TQSPageMark*>(CreateItemByKind(kind::PageMark, &Score));
+  number->Fields.Format = 4;  // roman numerals: their widths differ from page to page
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "taken back" : "done");
+    Build();
+    const auto size = std::make_pair(number->Fields.Width, number->Fields.Height);
+    ASSERT_GT(size.first, 0);
+    CursorAt(0, 0, 0);
+    InsertNote(Score, 5, 2, 128);
+    if (undo) Score.Undo(1);
+    EXPECT_LT(Score.RelaidToPage, Score.LaidOutPages - 1);
+    EXPECT_EQ(std::make_pair(number->Fields.Width, number->Fields.Height), size);
+  }
 }
 
 // A piece after the edited one stands on the pages the edit's pass keeps:

@@ -25,17 +25,18 @@ std::string NoteMeasure(int number, const std::string& before = "", const std::s
 // Four measures: a C chord with its open frame, a G chord with a barre at
 // the third fret, the first ending over measure 2 (repeated), the second,
 // left open, over measures 3 and 4; titles, composer, lyricist, arranger
-// and rights as credits only, the arranger's in two lines.
+// and rights as credits only, the arranger's in two lines, the title bold
+// and the lyricist's italic.
 std::string LeadSheet() {
   const std::string head = R"(
   <defaults><scaling><millimeters>7.0556</millimeters><tenths>40</tenths></scaling>
     <page-layout><page-height>1683.36</page-height><page-width>1190.88</page-width></page-layout></defaults>
   <credit page="1"><credit-type>title</credit-type><credit-words default-x="595.44" default-y="1626.67"
-    justify="center" valign="top" font-size="22">Autumn Road</credit-words></credit>
+    justify="center" valign="top" font-size="22" font-weight="bold">Autumn Road</credit-words></credit>
   <credit page="1"><credit-type>composer</credit-type><credit-words default-x="1134.19" default-y="1550"
     justify="right" valign="top">Music: Ann Lee</credit-words></credit>
   <credit page="1"><credit-type>lyricist</credit-type><credit-words default-x="56.69" default-y="1550"
-    justify="left" valign="top">Words: Tom Ray</credit-words></credit>
+    justify="left" valign="top" font-style="italic">Words: Tom Ray</credit-words></credit>
   <credit page="1"><credit-type>arranger</credit-type><credit-words default-x="1134.19" default-y="1500"
     justify="right" valign="top">Arranged by
       Kim Park</credit-words></credit>
@@ -89,6 +90,17 @@ std::string PageTexts(const TQSScore& score) {
     const auto a = t->Alignment();
     out += std::string(out.empty() ? "" : "; ") + t->Lines[0] + " " +
            (a == TQSText::TAlignment::Center ? "C" : a == TQSText::TAlignment::Right ? "R" : "L");
+  }
+  return out;
+}
+
+// The bold (B) and italic (I) of each of them.
+std::string PageTextStyles(const TQSScore& score) {
+  std::string out;
+  for (const char* first : {"Autumn Road", "Music: Ann Lee", "Words: Tom Ray", "Arranged by", "(c) 2026 Ann Lee"}) {
+    const TQSText* t = FirstPageText(score, first);
+    const uint8_t style = t ? t->Fields.FontStyle : 0;
+    out += std::string(style & fontstyle::Bold ? "B" : "") + (style & fontstyle::Italic ? "I" : "") + "|";
   }
   return out;
 }
@@ -154,6 +166,7 @@ TEST(MusicXmlKeep, LeadSheetKeepsPageTextsEndingsAndFrames) {
       {"page texts", PageTexts,
        "Autumn Road C; Music: Ann Lee R; Words: Tom Ray L; Arranged by R; (c) 2026 Ann Lee C"},
       {"page text places", PageTextPlaces, nullptr},
+      {"page text styles", PageTextStyles, "B||I|||"},
       {"lines of a text", [](TQSScore& s) {
          const TQSText* t = FirstPageText(s, "Arranged by");
          return t && t->Lines.size() == 2 ? t->Lines[0] + "|" + t->Lines[1] : std::string();

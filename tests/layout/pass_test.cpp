@@ -474,6 +474,29 @@ TEST(LayoutPass, NextPieceOnANewSystem) {
   EXPECT_EQ(second->Slots[0], &s.Slot(0, 2, 0));
 }
 
+// A piece that begins on the page of the piece before and goes on over
+// further pages: a staff added to it shows in each of its systems, the
+// first page's too.
+TEST(LayoutPass, AStaffAddedToAPieceShowsInAllItsSystems) {
+  TLayoutScore s;
+  s.AddPiece({1}, 4);
+  TQSPiece* second = s.AddPiece({1}, 120);
+  s.Layout();
+  ASSERT_GE(s.Score.LaidOutPages, 2);
+  ASSERT_EQ(s.Page(0).PieceChanges, 1);
+  s.Score.BeginUpdate();
+  second->GetPart(0)->NewStaff()->NewVoice();
+  s.Score.EndUpdate();
+  int systems = 0;
+  for (int p = 0; p < s.Score.LaidOutPages; ++p)
+    for (int sy = 0; sy < s.Page(p).SystemCount; ++sy) {
+      if (s.System(p, sy).Piece != second) continue;
+      ++systems;
+      EXPECT_EQ(s.System(p, sy).LastRow - s.System(p, sy).FirstRow, 1) << "page " << p << " system " << sy;
+    }
+  EXPECT_GT(systems, s.Page(0).SystemCount);
+}
+
 // In part view only the part under the active view's cursor is laid out,
 // with the part's own page objects.
 TEST(LayoutPass, PartView) {

@@ -188,6 +188,38 @@ TEST_F(ScoreTest, APieceIsLaidOutFromItsFirstPage) {
   EXPECT_EQ(log.Passes, (std::vector<int>{0, 2, 2}));
 }
 
+// Pages as the layout leaves them: the first piece, how many times the
+// piece changed on the page, the measure the next page starts at.
+TEST_F(ScoreTest, APieceIsLaidOutFromThePageItBeginsOn) {
+  struct TPage {
+    uint16_t First, Changes, Next;
+  };
+  const struct {
+    const char* Name;
+    std::vector<TPage> Pages;
+    int Piece;
+    std::vector<int> Passes;
+  } cases[] = {
+      {"below the end of the piece before", {{0, 0, 30}, {0, 1, 12}, {1, 0, 40}}, 1, {1}},
+      {"two pieces before it end on its page", {{0, 2, 4}, {2, 0, 20}}, 2, {0}},
+      {"the page before only turned to it", {{0, 1, 0}, {1, 0, 20}}, 1, {1}},
+      {"a piece on no page", {{0, 1, 8}}, 3, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScoreLog log(Score);
+    for (size_t i = 0; i < c.Pages.size(); ++i) {
+      TQSCalcPage* page = Score.LayoutPages.Need(i);
+      page->FirstPiece = c.Pages[i].First;
+      page->PieceChanges = c.Pages[i].Changes;
+      page->NextMeasure = c.Pages[i].Next;
+    }
+    Score.LaidOutPages = static_cast<int>(c.Pages.size());
+    Score.RecalculatePiece(c.Piece);
+    EXPECT_EQ(log.Passes, c.Passes);
+  }
+}
+
 TEST_F(ScoreTest, ViewsAndTheActiveView) {
   TScoreLog log(Score);
   TLockedView a, b, c;

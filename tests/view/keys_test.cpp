@@ -248,5 +248,29 @@ TEST_F(ViewKeys, TheWheelWithShiftStepsThePitchLineAndWithAButtonHeldDoesNothing
   EXPECT_GT(View->Geometry().VertBar.Position, 0);
 }
 
+// On a tablature staff the keys and the wheel that step the pitch line step
+// the string a note goes onto instead, from the lowest string to the highest.
+TEST_F(ViewKeys, OnATablatureStaffTheLineKeysStepTheString) {
+  TQSStaff* staff = Piece->GetPart(0)->GetStaff(0);
+  staff->SetLineCount(6);
+  staff->SetTablature(true);
+  View->CursorString = 0;
+  const int line = View->CursorLine();
+  struct TRow {
+    uint16_t Key;  // 0: the wheel, up with Shift
+    TShiftState Shift;
+    int String;
+  } rows[] = {
+      {VK_UP, ssCtrl | ssAlt, 1}, {0, ssShift, 2},  {VK_UP, ssCtrl | ssAlt, 3},   {VK_UP, ssCtrl | ssAlt, 4},
+      {VK_UP, ssCtrl | ssAlt, 5}, {0, ssShift, 5},  {VK_DOWN, ssCtrl | ssAlt, 4},
+  };
+  for (const TRow& row : rows) {
+    if (row.Key) td::PressKey(*View, row.Key, row.Shift);
+    else td::Wheel(*View, 300, 300, WHEEL_DELTA, row.Shift);
+    EXPECT_EQ(View->CursorString, row.String) << row.Key << " " << row.Shift;
+  }
+  EXPECT_EQ(View->CursorLine(), line);
+}
+
 }  // namespace
 }  // namespace qs::test
