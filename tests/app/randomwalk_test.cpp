@@ -137,12 +137,14 @@ std::vector<uint8_t> MusicBytes(TQSScore& score) {
 // count of empty pages and the word of where the music was read from.
 constexpr size_t kViewBytes = 12;
 
-// The notes of a piece as they sound: channel, key, onset and length.
+// The notes of a piece as they sound: channel, key, onset and length; of
+// one part only when `part` is not negative.
 using TNoteKey = std::tuple<int, int, int64_t, int64_t>;
-std::vector<TNoteKey> PieceNotes(const TQSPiece& piece) {
+std::vector<TNoteKey> PieceNotes(const TQSPiece& piece, int part = -1) {
   std::vector<TNoteKey> notes;
   const std::vector<int64_t> starts = test::LayoutStarts(piece);
-  for (const test::TSoundingNote& n : test::ScoreNotes(piece, starts)) notes.emplace_back(n.Channel, n.Key, n.Start, n.Length);
+  for (const test::TSoundingNote& n : test::ScoreNotes(piece, starts))
+    if (part < 0 || n.Part == part) notes.emplace_back(n.Channel, n.Key, n.Start, n.Length);
   std::sort(notes.begin(), notes.end());
   return notes;
 }
@@ -441,8 +443,15 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     stretch_ = {};
     Follow();
   }
+  // In part view the layout sounds only the shown part: the other parts'
+  // keys are those of whenever they were last laid out, or none.
+  int ShownPart(TQSScore& score) {
+    const TQSWindowLink* view = score.ActiveWindow();
+    return score.ViewStyle == TQSViewStyle::vsPart && view ? view->CursorPosition.Part : -1;
+  }
   void CheckMusicXml(TQSScore& score) {
     if (score.LaidOutPages == 0) return;
+    const int shown = ShownPart(score);
     for (int i = 0; i < score.PieceCount(); ++i) {
       TQSPiece* piece = score.GetPiece(i);
       // The notes' onsets and keys come from the layout: a piece a part
@@ -460,21 +469,20 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         std::sort(notes.begin(), notes.end());
         return notes;
       };
-      EXPECT_EQ(strip(PieceNotes(*again.GetPiece(0))), strip(PieceNotes(*piece)))
+      EXPECT_EQ(strip(PieceNotes(*again.GetPiece(0), shown)), strip(PieceNotes(*piece, shown)))
           << "MusicXML of piece " << i << " keeps its notes\n" << Trail();
     }
   }
   void CheckMidi(TQSScore& score) {
     if (score.LaidOutPages == 0 || score.PieceCount() == 0) return;
     // What the layout holds: in part view the shown part of one piece.
-    const TQSWindowLink* view = score.ActiveWindow();
-    const bool partView = score.ViewStyle == TQSViewStyle::vsPart && view;
+    const int shown = ShownPart(score);
     std::set<std::pair<int, int>> expected, played;
     for (int i = 0; i < score.PieceCount(); ++i) {
       const TQSPiece& piece = *score.GetPiece(i);
       if (piece.VisitCount == 0) continue;
       for (const test::TSoundingNote& n : test::ScoreNotes(piece, test::LayoutStarts(piece)))
-        if (!partView || n.Part == view->CursorPosition.Part) expected.insert({n.Channel, n.Key});
+        if (shown < 0 || n.Part == shown) expected.insert({n.Channel, n.Key});
     }
     TMemoryStream midi;
     ExportMidiFile(score, midi);
