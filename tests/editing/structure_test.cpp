@@ -156,6 +156,39 @@ TEST_F(StructureTest, AnAddedPartReadsInThePiecesKey) {
   }
 }
 
+// In part view the layout measures the names, syllables and terms of the
+// parts it does not show too: an edit, the score view laid out, and the
+// edit's undo give the score back byte for byte.
+TEST_F(StructureTest, TheScoreViewBetweenAnEditAndItsUndoChangesNoText) {
+  AddPiece({1, 1}, 2);
+  struct {
+    int Part;
+    TQSItemType Kind;
+    const char* Text;
+    uint8_t Flags;
+  } texts[] = {{0, kind::InstrumentName, "Flute", 0},
+               {1, kind::InstrumentName, "Contrabassoon", 0},
+               {1, kind::InstrumentName, "Cbsn.", TQSLyric::kShortName},
+               {1, kind::Lyric, "la", 0},
+               {1, kind::Term, "dolce", 0}};
+  for (const auto& t : texts) {
+    auto* text = static_cast<TQSLyric*>(CreateItemByKind(t.Kind, Measure(t.Kind == kind::InstrumentName ? 0 : 1, t.Part)));
+    text->Lines = {t.Text};
+    text->Fields.Flags = t.Flags;
+  }
+  Note(Measure(1, 1), 0, 256);
+  Score.ViewStyle = TQSViewStyle::vsPart;
+  Cursor(0, 0);
+  Score.Recalculate(0);
+  const std::vector<uint8_t> before = Saved();
+  InsertMeasures(Score, 1, false);
+  Score.ViewStyle = TQSViewStyle::vsComposition;
+  Score.Recalculate(0);
+  Score.ViewStyle = TQSViewStyle::vsPart;
+  Score.Undo(1);
+  EXPECT_TRUE(Saved() == before);
+}
+
 TEST_F(StructureTest, AddedPartsStavesAndVoicesGoWithUndo) {
   struct {
     const char* Name;
