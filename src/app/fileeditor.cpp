@@ -199,7 +199,11 @@ void TFFileEditor::SetFileName(const std::string& fileName) {
 
 void TFFileEditor::SoundPitch(TMidiPorts& ports, int pitch, int countdown, int mode, const TQSNote* entered) {
   if (!QSWindow) return;
-  int channel = 0, key = pitch + QSWindow->ActivePartTransposition();
+  // An entered note the layout has read sounds as playback and the exports
+  // play it: through the key signature, the accidentals in force and the
+  // part's transposition.
+  int channel = 0,
+      key = entered && entered->HeadElement ? entered->SoundingKey : pitch + QSWindow->ActivePartTransposition();
   // A percussion staff plays on the drum channel with the drum map's key.
   MapDrumNote(*score_, entered ? NaturalKey(entered->Fields.Pitch) : pitch,
               entered ? entered->Fields.HeadStyle : headstyle::Normal, channel, key);

@@ -13,6 +13,7 @@
 #include "palettes/glyphpainters.h"
 #include "palettes/symbolpickers.h"
 #include "platform/stdctrls.h"
+#include "score/keysignature.h"
 #include "score/score.h"
 #include "score/page.h"
 #include "uikit/formparts.h"
@@ -491,11 +492,12 @@ void TFNewComposition::BindScorePage() {
   MAuthor->OnChange = changed;
   for (TComboBox* c : {CBSize, CBAuftaktSize}) c->OnChange = changed;
   CBKey->OnChange = [this](TObject*) {
-    // The box is a shortcut: every part takes the key, in major.
+    // The box is a shortcut: every part takes the key, in major, written
+    // for its own transposition.
     if (building_ || CBKey->ItemIndex() < 0) return;
     const int k = CBKey->ItemIndex();
     for (TSetupPart& p : Setup.Parts) {
-      p.Key = static_cast<uint8_t>(k <= 7 ? k : k + 3);
+      p.Key = KeyWrittenFor(k <= 7 ? k : k + 3, 0, TransportShift(p.Transports));
       p.Minor = false;
     }
     ApplyControls();
@@ -601,10 +603,13 @@ void TFNewComposition::BindPartPanel() {
   CBTransport->OnChange = [this](TObject*) {
     const TNodePath path = SelectedNode();
     if (building_ || path.Part < 0 || path.Staff >= 0) return;
-    std::vector<TQSTransportRecord>& values = Setup.Parts[size_t(path.Part)].Transports;
+    TSetupPart& part = Setup.Parts[size_t(path.Part)];
+    const int before = TransportShift(part.Transports);
     const int index = CBTransport->ItemIndex();
-    if (index <= 0 || !transports_ || index > int(transports_->Items.size())) values.clear();
-    else values = transports_->Items[size_t(index - 1)]->Values;
+    if (index <= 0 || !transports_ || index > int(transports_->Items.size())) part.Transports.clear();
+    else part.Transports = transports_->Items[size_t(index - 1)]->Values;
+    // The part goes on sounding in its key, written for the new transposition.
+    part.Key = KeyWrittenFor(part.Key, before, TransportShift(part.Transports));
     ApplyControls();
   };
 }
@@ -911,10 +916,11 @@ void TFNewComposition::UpdateNodeControls() {
     const int preset = transports_ && !values.empty() ? transports_->IndexOfValues(int(values.size()), values.data()) : -1;
     CBTransport->SetItemIndex(preset + 1);
   }
-  // The score's key box shows the key all parts share in major, else none.
-  int shared = Setup.Parts.empty() ? -1 : Setup.Parts[0].Key;
+  // The score's key box shows the key all parts sound in major, else none.
+  auto sounding = [](const TSetupPart& p) { return int(KeyWrittenFor(p.Key, TransportShift(p.Transports), 0)); };
+  int shared = Setup.Parts.empty() ? -1 : sounding(Setup.Parts[0]);
   for (const TSetupPart& p : Setup.Parts)
-    if (p.Key != shared || p.Minor) shared = -1;
+    if (sounding(p) != shared || p.Minor) shared = -1;
   CBKey->SetItemIndex(shared < 0 ? -1 : shared <= 7 ? shared : shared >= 11 && shared <= 17 ? shared - 3 : -1);
   if (staff) {
     const TSetupStaff& s = Setup.Parts[size_t(path.Part)].Staves[size_t(path.Staff)];
@@ -933,7 +939,7 @@ void TFNewComposition::AddNode() {
   if (path.Staff < 0) {
     if (Setup.Parts.size() >= size_t(kMaxTemplateParts)) return;
     TSetupPart added;
-    added.Key = part.Key;
+    added.Key = KeyWrittenFor(part.Key, TransportShift(part.Transports), TransportShift(added.Transports));
     Setup.Parts.insert(Setup.Parts.begin() + path.Part + 1, added);
     ++path.Part;
   } else if (path.Voice < 0) {
@@ -1117,12 +1123,14 @@ void TFNewComposition::ChooseInstruments() {
   TFChooseInstruments chooser(this, settings_, library_);
   chooser.SetParts(Setup.Parts);
   if (chooser.ShowModal() != mrOk) return;
-  // The new parts take the key of the first one.
+  // The new parts take the key of the first one, written for their own
+  // transposition.
   const uint8_t key = Setup.Parts.empty() ? 0 : Setup.Parts[0].Key;
+  const int shift = Setup.Parts.empty() ? 0 : TransportShift(Setup.Parts[0].Transports);
   const bool minor = !Setup.Parts.empty() && Setup.Parts[0].Minor;
   SetInstrumentParts(Setup, chooser.Chosen(), chooser.Grouped());
   for (TSetupPart& p : Setup.Parts) {
-    p.Key = key;
+    p.Key = KeyWrittenFor(key, shift, TransportShift(p.Transports));
     p.Minor = minor;
     // Tablature is tuned like the library's first guitar.
     if (guitars_ && !guitars_->empty())

@@ -26,6 +26,7 @@
 #include "score/accidentals.h"
 #include "score/calcrecords.h"
 #include "score/chordcode.h"
+#include "score/keysignature.h"
 #include "score/dynamics.h"
 #include "score/headstyles.h"
 #include "score/marks.h"
@@ -777,8 +778,7 @@ class TWriter {
       for (TQSItem* item : measure_->Items)
         if (item->ItemType == kind::Key) {
           auto* k = static_cast<TQSMark*>(item);
-          int kindValue = k->Fields.Kind;
-          int fifths = kindValue >= 1 && kindValue <= 7 ? kindValue : kindValue >= 11 && kindValue <= 17 ? 10 - kindValue : 0;
+          const int fifths = KeyFifths(k->Fields.Kind);
           add(4, "<key>");
           add(5, "<fifths>" + std::to_string(fifths) + "</fifths>");
           // The mode is known only when the file it came from told it.

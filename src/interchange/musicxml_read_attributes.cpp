@@ -1,6 +1,7 @@
 // The MusicXML reader's handlers of measures and their attributes: divisions, keys,
 // times, staves, clefs, staff details, transposition.
 #include "interchange/musicxml_reading.h"
+#include "score/keysignature.h"
 
 namespace qs {
 namespace mxml {
@@ -83,7 +84,7 @@ bool TReader::OnFifths(const TQSTag& tag, int parent) {
   }
   attributes_.KeyInForce[at_.Part] = fifths;
   attributes_.Key = MeasureMark(kind::Key, at_.Position);
-  attributes_.Key->Fields.Kind = static_cast<uint8_t>(fifths >= 0 ? fifths : 10 - fifths);
+  attributes_.Key->Fields.Kind = KeyKindOfFifths(fifths);
   return false;
 }
 

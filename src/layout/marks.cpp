@@ -442,6 +442,23 @@ void RoomBeforeFirstSyllable(TLayoutContext& c, int reach, const TQSCalcStaff* r
   c.RaiseLeftRoom(0, static_cast<int>(std::min<int64_t>((needed * 10000 + perRoom - 1) / perRoom, 255)));
 }
 
+// The size a syllable, term or name is stored with once measured.
+void MeasureText(TLayoutContext& c, const TQSLyric& text, int& width, int& height) {
+  c.Fonts.SetFont(text.FontName.empty() ? std::string("Arial") : text.FontName,
+                  text.Fields.FontSize ? 8 * text.Fields.FontSize : 64);
+  c.Fonts.SetStyle(text.Fields.FontStyle);
+  const std::vector<std::string> shown = ShownTextLines(text.Lines);
+  width = TextBlockWidth(c, shown);
+  const int letter = c.Fonts.TextHeight();
+  height = letter == 0 ? 128 : letter * std::max<int>(1, static_cast<int>(shown.size())) + 24;
+}
+
+// The offset that puts a name whose box reaches `right` (at the staff size
+// `size`) clear of the staves.
+int16_t NameOffsetClearOfStaves(int right, int scale, int size) {
+  return static_cast<int16_t>(std::clamp<int64_t>(-(int64_t{right} * 10000 / scale / size) - 64, INT16_MIN, INT16_MAX));
+}
+
 void LayoutText(TLayoutContext& c, TQSLyric& text) {
   const int type = text.ItemType;
   TQSCalcMeasure* slot = c.Slot;
@@ -494,13 +511,7 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
   int width = text.Fields.Width, height = text.Fields.Height;
   const bool stored = width != 0 && height != 0;
   if (!stored) {
-    c.Fonts.SetFont(text.FontName.empty() ? std::string("Arial") : text.FontName,
-                    text.Fields.FontSize ? 8 * text.Fields.FontSize : 64);
-    c.Fonts.SetStyle(text.Fields.FontStyle);
-    const std::vector<std::string> shown = ShownTextLines(text.Lines);
-    width = TextBlockWidth(c, shown);
-    const int letter = c.Fonts.TextHeight();
-    height = letter == 0 ? 128 : letter * std::max<int>(1, static_cast<int>(shown.size())) + 24;
+    MeasureText(c, text, width, height);
     if (text.Centre == 1 && c.SystemPart && c.Scale != 0) {
       text.Fields.OffsetY =
           static_cast<int16_t>((c.SystemPart->Bottom - c.SystemPart->Top - height) * 100 / 2 / c.Scale);
@@ -645,9 +656,7 @@ void PlaceInstrumentName(TPlacement& p, TQSCalcItem& e) {
   TRect& box = e.Box;
   auto* name = static_cast<TQSLyric*>(e.Item);
   const int size = e.SizePercent ? e.SizePercent : 100;
-  if (name->Fields.OffsetX >= 0 && c.Scale > 0)
-    name->Fields.OffsetX = static_cast<int16_t>(
-        std::clamp<int64_t>(-(int64_t{box.Right} * 10000 / c.Scale / size) - 64, INT16_MIN, INT16_MAX));
+  if (name->Fields.OffsetX >= 0 && c.Scale > 0) name->Fields.OffsetX = NameOffsetClearOfStaves(box.Right, c.Scale, size);
   TPlacement::MoveByWithWidth(box, c.ScaledBy(name->Fields.OffsetX, size) + c.System->Left);
   e.Box2 = box;
 }
@@ -1358,4 +1367,47 @@ void SettleMarks(TLayoutContext& c) {
   SettleChordSymbols(clearance, sides);
   SettleInTurn(clearance, sides, pairs);
 }
+}  // namespace qs
+
+namespace qs {
+
+// The syllables, terms and names of the parts a part view does not show
+// are measured, and the names placed, by the same pass: measured only when
+// the score view first shows them, they would change the score with no
+// edit, and undo would not give the score back. A name to be centred on
+// its part waits for the part's system.
+void MeasureTextsOfUnshownParts(TLayoutContext& c) {
+  const TQSWindowLink* view = c.Score.ActiveWindow();
+  if (!c.PartView || !view || c.Scale <= 0) return;
+  const int shownPiece = std::max(0, view->CursorPosition.Piece);
+  for (int i = 0; i < c.Score.PieceCount(); ++i)
+    for (TQSPart* part : c.Score.GetPiece(i)->PartList()) {
+      if (i == shownPiece && part->Index == c.ViewPart) continue;
+      for (TQSMeasure* m : part->MeasureList())
+        for (TQSItem* item : m->Items) {
+          const TQSItemType k = item->ItemType;
+          if (k != kind::Lyric && k != kind::Term && k != kind::InstrumentName) continue;
+          auto& text = static_cast<TQSLyric&>(*item);
+          if (text.Centre == 1) continue;
+          int width = text.Fields.Width, height = text.Fields.Height;
+          if (width == 0 || height == 0) {
+            MeasureText(c, text, width, height);
+            if (text.Fields.Angle == 0) {
+              text.Fields.Width = static_cast<int16_t>(std::min(width, 0x7FFF));
+              text.Fields.Height = static_cast<int16_t>(std::min(height, 0x7FFF));
+            }
+          }
+          if (k == kind::InstrumentName && text.Fields.OffsetX >= 0) {
+            // Where LayoutText puts the box: from 0, turned with the text.
+            int right = width;
+            if (text.Fields.Angle != 0) {
+              const TRect r = RotatedBox(0, 0, width, height, text.Fields.Angle);
+              right = r.Right - r.Left;
+            }
+            text.Fields.OffsetX = NameOffsetClearOfStaves(right, c.Scale, 100);
+          }
+        }
+    }
+}
+
 }  // namespace qs

@@ -1266,7 +1266,10 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
         failure = std::current_exception();
       }
     }
-    if (failure || c.RestartPage < 0) break;
+    if (failure || c.RestartPage < 0) {
+      if (!failure) MeasureTextsOfUnshownParts(c);
+      break;
+    }
     fromPage = c.RestartPage;
   }
 

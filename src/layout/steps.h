@@ -159,6 +159,9 @@ void PlaceMultiRest(TPlacement& p, TQSCalcItem& e);
 // marks.cpp
 void PlaceText(TPlacement& p, TQSCalcItem& e);
 void PlaceInstrumentName(TPlacement& p, TQSCalcItem& e);
+// After a part view's pass: the texts of the parts it did not lay out
+// measured, their names placed, as a pass that shows them does.
+void MeasureTextsOfUnshownParts(TLayoutContext& c);
 void PlaceDynamics(TPlacement& p, TQSCalcItem& e);
 void PlaceLineMark(TPlacement& p, TQSCalcItem& e, int index);
 void PlaceBend(TPlacement& p, TQSCalcItem& e);

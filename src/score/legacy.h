@@ -21,9 +21,11 @@ class TQSPart;
 // an error and leaves what was read.
 void ReadLegacyScore(TQSScore& score, TStream& stream, uint8_t formatByte);
 
-// The part a piece gets when an old file gave it none: one staff with one
-// voice, a free MIDI channel, and a key signature and a treble clef in its
-// first measure.
+// The part a piece gets when an old file gave it none, and a part added to
+// a piece: one staff with one voice, a free MIDI channel, a treble clef in
+// its first measure, and the key signatures of the piece's first part at
+// their measures, written for its own transposition (without another part,
+// a key of no sharps or flats).
 TQSPart* AddStarterPart(TQSPiece& piece);
 
 }  // namespace qs

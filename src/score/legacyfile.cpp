@@ -4,9 +4,12 @@
 // The measure records inside the staff records are in legacymeasure.cpp.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "base/mathutil.h"
 #include "platform/gui.h"
+#include "score/keysignature.h"
 #include "score/legacy.h"
 #include "score/legacyreader.h"
 #include "score/marks.h"
@@ -668,8 +671,31 @@ TQSPart* AddStarterPart(TQSPiece& piece) {
   }
   (new TQSStaff(part))->NewVoice();
   TQSMeasure* measure = new TQSMeasure(part);
-  static_cast<TQSMark*>(CreateItemByKind(kind::Key, measure))->Fields.Kind = 0;
+  // The part reads in the key of the piece's first part at every measure,
+  // written for its own transposition.
+  const TQSPart* other = piece.GetPart(0) != part ? piece.GetPart(0) : nullptr;
+  auto copyKey = [&](TQSMeasure* to, const TQSMark& key) {
+    auto* copy = static_cast<TQSMark*>(CreateItemByKind(kind::Key, to));
+    copy->Fields = key.Fields;
+    copy->Fields.Kind = KeyWrittenFor(key.Fields.Kind, other->TransportShift(), part->TransportShift());
+    copy->Fields.StaffVoice = 0;
+  };
+  std::vector<std::pair<int, const TQSMark*>> laterKeys;  // measure index, key
+  const TQSMark* startKey = nullptr;
+  for (int m = 0; other && m < other->MeasureCount(); ++m)
+    for (const TQSItem* item : other->GetMeasure(m)->Items)
+      if (item->ItemType == kind::Key) {
+        const auto* key = static_cast<const TQSMark*>(item);
+        if (m == 0 && key->Fields.Time == 0 && !startKey) startKey = key;
+        else laterKeys.emplace_back(m, key);
+      }
+  if (startKey) copyKey(measure, *startKey);
+  else static_cast<TQSMark*>(CreateItemByKind(kind::Key, measure))->Fields.Kind = 0;
   static_cast<TQSMark*>(CreateItemByKind(kind::Clef, measure))->Fields.Kind = clef::Treble;
+  for (const auto& [at, key] : laterKeys) {
+    while (part->MeasureCount() <= at) part->NewMeasure();
+    copyKey(part->GetMeasure(at), *key);
+  }
   if (TQSScore* score = piece.Score())
     if (TQSWindowLink* view = score->ActiveWindow()) view->CursorPosition.Part = part->Index;
   return part;

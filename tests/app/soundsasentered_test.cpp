@@ -415,6 +415,24 @@ TEST_F(SoundsAsEntered, DrumStylesGoToMusicXmlAsPercussion) {
   }
 }
 
+// A part added to a piano piece in D major (Composition > Add part) reads
+// in D major: a whole note clicked on its top line is an F sharp, as it
+// sounds when entered and in the MIDI export.
+TEST_F(SoundsAsEntered, AnAddedPartReadsInTheScoresKey) {
+  auto port = std::make_unique<test::TNoteOnPort>();
+  test::TNoteOnPort& heard = *port;
+  main_->Ports().Output = std::move(port);
+  NewFromTemplate("Solo piano", 2, 4);
+  ASSERT_TRUE(main_->RunCommand("AAddPart"));
+  ASSERT_EQ(Piece().PartCount(), 2);
+  if (!Notes().IsDown(TFNotes::bNote)) td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  ClickStaff(0, 1, 0, 0);
+  EXPECT_EQ(Keys(), std::vector<int>{78});
+  std::vector<int> auditioned;
+  for (const auto& [channel, key] : heard.Taken()) auditioned.push_back(key);
+  EXPECT_EQ(auditioned, std::vector<int>{78});
+}
+
 // In a piano piece the pedal goes down under bar 1 and changes under bar
 // 2, a release and a press clicked under the same note: the export lets go
 // and presses again there, and the press is drawn after the release.

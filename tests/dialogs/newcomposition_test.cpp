@@ -525,6 +525,41 @@ TEST(NewCompositionWizard, APartTakesATranspositionPreset) {
   EXPECT_TRUE(wizard.Setup.Parts[0].Transports.empty());
 }
 
+// The score's key box gives the key the parts sound: a part in B flat
+// reads it a tone higher, goes on sounding it when its transposition
+// changes, and a part added after it sounds with it; the box shows the
+// key they all sound.
+TEST(NewCompositionWizard, TransposingPartsReadTheKeyTheScoreSounds) {
+  TQSTransports presets;
+  TQSTransportDescription* bflat = presets.Add();
+  bflat->Name = "B flat";
+  bflat->Values = {MakeTransportRecord(-2)};
+  TFNewComposition wizard(nullptr, nullptr, nullptr, &presets);
+  wizard.SelectNode({0, -1, -1});
+  wizard.AddNode();
+  wizard.UpdateNodeControls();
+  wizard.CBTransport->SetItemIndex(1);  // the second part in B flat
+  wizard.CBTransport->OnChange(wizard.CBTransport);
+  wizard.CBKey->SetItemIndex(2);  // D major
+  wizard.CBKey->OnChange(wizard.CBKey);
+  auto keys = [&wizard] {
+    std::vector<int> kinds;
+    for (int p = 0; p < int(wizard.Setup.Parts.size()); ++p)
+      for (const auto& [kind, mode] : Marks(wizard, p, kind::Key)) kinds.push_back(kind);
+    return kinds;
+  };
+  EXPECT_EQ(keys(), (std::vector<int>{2, 4}));
+  wizard.AddNode();
+  wizard.UpdateNodeControls();
+  EXPECT_EQ(keys(), (std::vector<int>{2, 4, 2}));
+  EXPECT_EQ(wizard.CBKey->ItemIndex(), 2);
+  wizard.SelectNode({1, -1, -1});
+  wizard.UpdateNodeControls();
+  wizard.CBTransport->SetItemIndex(0);
+  wizard.CBTransport->OnChange(wizard.CBTransport);
+  EXPECT_EQ(keys(), (std::vector<int>{2, 2, 2}));
+}
+
 // A tablature staff takes the strings of a library guitar: a line and a
 // tuning a string; a string count the line box lacks gives five lines.
 TEST(NewCompositionWizard, ATablatureStaffTakesTheStringsOfALibraryGuitar) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "editing/structure.h"
 #include "editing_fixture.h"
+#include "score/transport.h"
 #include "score/undo.h"
 
 using namespace qs;
@@ -115,6 +118,75 @@ TEST_F(StructureTest, MeasuresAddedAfterDeletingAnEarlierPieceGoWithUndo) {
   EXPECT_TRUE(Saved() == before) << "undo of the added measure";
   Score.Undo(1);
   EXPECT_TRUE(Saved() == first) << "undo of the deletion";
+}
+
+// A part added to a piece reads in the key of the first part at every
+// measure, key changes too, written for its own transposition (none); its
+// undo gives the score back.
+TEST_F(StructureTest, AnAddedPartReadsInThePiecesKey) {
+  struct {
+    int Shift;            // the first part's transposition
+    int Start, Change;    // its keys at measures 0 and 2 (tick 256)
+    int Added0, Added2;   // the added part's
+  } cases[] = {
+      {0, 2, 12, 2, 12},   // D major, then B-flat major
+      {-2, 4, 0, 2, 12},   // a B-flat clarinet reading E, then C
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shift);
+    Score.ClearPieces();
+    Score.ClearUndo();
+    AddPiece({1}, 4);
+    const TQSTransportRecord shift = MakeTransportRecord(c.Shift);
+    Part()->SetTransport(1, &shift);
+    TLayoutScore::Mark(Measure(0), kind::Key, 0, 0, c.Start);
+    TLayoutScore::Mark(Measure(2), kind::Key, 256, 0, c.Change);
+    Score.Recalculate(0);
+    Cursor(0, 0);
+    const std::vector<uint8_t> before = Saved();
+    TQSPart* added = Score.AddPart();
+    ASSERT_NE(added, nullptr);
+    std::vector<std::tuple<int, int, int>> keys;  // measure, tick, kind
+    for (TQSMeasure* m : added->MeasureList())
+      for (TQSItem* item : m->Items)
+        if (item->ItemType == kind::Key)
+          keys.emplace_back(m->Index, item->TimePosition(), static_cast<TQSMark*>(item)->Fields.Kind);
+    EXPECT_EQ(keys, (std::vector<std::tuple<int, int, int>>{{0, 0, c.Added0}, {2, 256, c.Added2}}));
+    ExpectUndoRedo(before);
+  }
+}
+
+// In part view the layout measures the names, syllables and terms of the
+// parts it does not show too: an edit, the score view laid out, and the
+// edit's undo give the score back byte for byte.
+TEST_F(StructureTest, TheScoreViewBetweenAnEditAndItsUndoChangesNoText) {
+  AddPiece({1, 1}, 2);
+  struct {
+    int Part;
+    TQSItemType Kind;
+    const char* Text;
+    uint8_t Flags;
+  } texts[] = {{0, kind::InstrumentName, "Flute", 0},
+               {1, kind::InstrumentName, "Contrabassoon", 0},
+               {1, kind::InstrumentName, "Cbsn.", TQSLyric::kShortName},
+               {1, kind::Lyric, "la", 0},
+               {1, kind::Term, "dolce", 0}};
+  for (const auto& t : texts) {
+    auto* text = static_cast<TQSLyric*>(CreateItemByKind(t.Kind, Measure(t.Kind == kind::InstrumentName ? 0 : 1, t.Part)));
+    text->Lines = {t.Text};
+    text->Fields.Flags = t.Flags;
+  }
+  Note(Measure(1, 1), 0, 256);
+  Score.ViewStyle = TQSViewStyle::vsPart;
+  Cursor(0, 0);
+  Score.Recalculate(0);
+  const std::vector<uint8_t> before = Saved();
+  InsertMeasures(Score, 1, false);
+  Score.ViewStyle = TQSViewStyle::vsComposition;
+  Score.Recalculate(0);
+  Score.ViewStyle = TQSViewStyle::vsPart;
+  Score.Undo(1);
+  EXPECT_TRUE(Saved() == before);
 }
 
 TEST_F(StructureTest, AddedPartsStavesAndVoicesGoWithUndo) {

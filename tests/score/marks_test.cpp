@@ -7,6 +7,7 @@
 
 #include "base/exceptions.h"
 #include "notes_fixture.h"
+#include "score/keysignature.h"
 #include "score/marks.h"
 #include "score/notes.h"
 
@@ -378,5 +379,29 @@ TEST(Factory, KindsMakeTheirClasses) {
   for (TQSItemType k : {0, 5, 23, 152, 174, 255}) {
     EXPECT_EQ(CreateSoundingItem(k, nullptr), nullptr);
     EXPECT_EQ(CreateMarkItem(k, nullptr), nullptr);
+  }
+}
+
+// A part reads the key another part writes in the key that sounds the
+// same for its own transposition.
+TEST(Mark, KeyWrittenForAnotherTransposition) {
+  struct {
+    int Kind, From, To, Written;
+  } cases[] = {
+      {2, 0, -2, 4},     // concert D major: a B-flat clarinet reads E major
+      {2, 0, 0, 2},      // a part of no transposition reads D major
+      {4, -2, 0, 2},     // the clarinet's E major sounds D major
+      {2, 0, -9, 5},     // an E-flat alto saxophone reads B major
+      {2, 0, -7, 3},     // a horn in F reads A major
+      {12, 0, -2, 0},    // concert B-flat major: the clarinet reads C major
+      {14, 0, -2, 12},   // concert A-flat major: the clarinet reads B-flat major
+      {7, -2, -2, 7},    // alike transposed: C-sharp major stays so
+      {17, 0, -12, 17},  // an octave apart: C-flat major stays so
+      {0, 0, 6, 6},      // a tritone off: six sharps, not six flats
+      {10, 0, 0, 0},     // ten stands for no key
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Kind << " from " << c.From << " to " << c.To);
+    EXPECT_EQ(KeyWrittenFor(c.Kind, c.From, c.To), c.Written);
   }
 }
