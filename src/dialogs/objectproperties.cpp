@@ -375,7 +375,12 @@ int TFStaffProperties::StringPitch(int string) const {
 
 void TFStaffProperties::SetStringPitch(int string, int pitch) {
   if (string < 0 || string >= rows_) return;
-  SGTuning->SetCells(1, rows_ - string - 1, PitchText(std::clamp(pitch, 0, 127)));
+  pitch = std::clamp(pitch, 0, 127);
+  SGTuning->SetCells(1, rows_ - string - 1, PitchText(pitch));
+  // A text typed over it that names no pitch gives this one back, not the
+  // staff's tuning from before (none at all on a staff just made a
+  // tablature).
+  tuning_[size_t(string)] = static_cast<uint8_t>(pitch);
 }
 
 void TFStaffProperties::TablatureClicked() {
@@ -405,7 +410,7 @@ void TFStaffProperties::ChoosePitch() {
   const int now = PitchOfText(SGTuning->Cells(1, row));
   picker->SetPitch(static_cast<uint8_t>(now >= 0 ? now : 60));
   picker->OnChoose = [this, row](TFChoosePitch*, uint8_t pitch) {
-    if (row < rows_) SGTuning->SetCells(1, row, PitchText(pitch));
+    if (row < rows_) SetStringPitch(rows_ - row - 1, pitch);
     SGTuning->Invalidate();
   };
   // Right edge at the cell's, top at its bottom.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "editing/selection.h"
+#include "layout/effects.h"
 #include "layout/spelling.h"
 #include "layout/sounding.h"
 #include "score/marks.h"
@@ -29,6 +30,48 @@ void FollowOnFingerboard(TQSNote& note, int semitones) {
   const TQSStaff* staff = m->Part()->GetStaff(StaffOf(note.Fields.StaffVoice));
   const int fret = note.Fields.TabFret + semitones;
   note.Fields.TabFret = static_cast<uint8_t>(fret >= 1 && fret <= staff->Fields.FretCount ? fret : 0);
+}
+
+// The trill with a sign on its upper note standing over the note: a trill
+// of the note's staff at its position, when the note is the highest of
+// that staff there (the sign is written for the top note's upper note).
+TQSMark* SignedTrillOver(TQSMeasure& m, const TQSNote& note) {
+  const int staff = StaffOf(note.Fields.StaffVoice);
+  TQSMark* trill = nullptr;
+  for (TQSItem* item : m.Items) {
+    if (item->ItemType == kind::Note) {
+      const auto* other = static_cast<const TQSNote*>(item);
+      if (other->Fields.Time == note.Fields.Time && StaffOf(other->Fields.StaffVoice) == staff &&
+          PitchLine(other->Fields.Pitch) > PitchLine(note.Fields.Pitch))
+        return nullptr;
+    } else if (item->ItemType == kind::Trill) {
+      auto* mark = static_cast<TQSMark*>(item);
+      if (mark->Fields.Time == note.Fields.Time && StaffOf(mark->Fields.StaffVoice) == staff &&
+          mark->Fields.Kind >= kTrillFlat && mark->Fields.Kind <= kTrillNatural)
+        trill = mark;
+    }
+  }
+  return trill;
+}
+
+// The pitch byte of the diatonic step above.
+uint8_t StepAbove(uint8_t pitch) {
+  const int line = PitchLine(pitch) + 1;
+  return MakePitch(line / 7, line % 7);
+}
+
+// What the upper note of a trill with a sign sounds over a note of that
+// pitch: its step, altered by the sign alone.
+int SignedUpperKey(const TQSMark& trill, uint8_t pitch) {
+  const int sign = trill.Fields.Kind == kTrillFlat ? -1 : trill.Fields.Kind == kTrillSharp ? 1 : 0;
+  return NaturalKey(StepAbove(pitch)) + sign;
+}
+
+// The sign that makes the trill's upper note over the new pitch sound key
+// (a flat or sharp at most, as the sign can show no more).
+void RespellTrill(TQSMark& trill, uint8_t pitch, int key) {
+  const int alteration = std::clamp(key - NaturalKey(StepAbove(pitch)), -1, 1);
+  trill.Fields.Kind = static_cast<uint8_t>(alteration < 0 ? kTrillFlat : alteration > 0 ? kTrillSharp : kTrillNatural);
 }
 
 }  // namespace
@@ -84,7 +127,12 @@ void Transpose(TQSScore& score, int interval) {
     const int key = std::clamp(before + interval, 0, 127);
     const TSpelledKey spelled =
         SpellMidiKeyInKey(key, KeySignatureAt(*m, StaffOf(note->Fields.StaffVoice), note->Fields.Time));
+    // A trill whose sign says what its upper note is keeps its interval:
+    // the sign is written again for the upper note of the new pitch.
+    TQSMark* trill = SignedTrillOver(*m, *note);
+    const int upper = trill ? SignedUpperKey(*trill, note->Fields.Pitch) + key - before : 0;
     note->Fields.Pitch = MakePitch(spelled.Octave, spelled.Step);
+    if (trill) RespellTrill(*trill, note->Fields.Pitch, upper);
     wanted[note] = spelled.Alteration;
     FollowOnFingerboard(*note, key - before);
     c.AfterPitchChange(*note);

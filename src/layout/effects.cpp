@@ -17,7 +17,8 @@ namespace {
 // The host's values when it does not answer.
 constexpr int kDefaultArpeggioSpeed = 2;
 constexpr int kDefaultFermataHold = 1;
-// The accidental byte of a trill's first effect note for trill kinds 2-4.
+// The accidental byte of a trill's first effect note for the trill kinds
+// with a flat, a sharp and a natural.
 constexpr uint8_t kTrillAccidentals[] = {50, 52, 54};
 
 // The note fields are 16 bits wide; computed values are kept within them.
@@ -123,7 +124,8 @@ bool Arpeggio(TQSScore& score, const TQSMeasure& m, const TQSMark& mark, TQSNote
 void Trill(const TQSMark& mark, TQSNote& n, TEffectNotes& effects) {
   const int h = n.Fields.RealLength / 8;
   const int k = mark.Fields.Kind;
-  const uint8_t first = k >= 2 && k <= 4 ? kTrillAccidentals[k - 2] : 0;
+  const uint8_t first =
+      k >= kTrillFlat && k <= kTrillNatural ? kTrillAccidentals[k - kTrillFlat] : 0;
   for (int i = 0; i < 7; ++i)
     effects.Add(kind::Trill, i % 2 == 0 ? 1 : 0, n.Fields.Time + int64_t{h} * (i + 1), h, i == 0 ? first : 0);
   n.Fields.PlayLength = ToTicks(h);

@@ -14,6 +14,10 @@ namespace qs {
 // would leave parts shorter than a tick even of a breve.
 constexpr int kMaxTremoloStrokes = 9;
 
+// Kinds of a trill (kind 113) whose upper note is written with a flat, a
+// sharp or a natural; the kinds before them have no sign.
+constexpr int kTrillFlat = 2, kTrillSharp = 3, kTrillNatural = 4;
+
 class TQSScore;
 class TQSItem;
 class TQSMeasure;

@@ -426,7 +426,7 @@ std::string TFDesign::GetTextName() const { return ETextName->Text(); }
 int TFDesign::GetTextSize() const { return UDTextSize->Position(); }
 
 std::string TFDesign::ToolCursorName() const {
-  if (CBEraseDesign->Down()) return "ERASE";
+  if (CBEraseDesign->Down()) return kEraseCursor;
   for (const TToolRow& row : kTools)
     if (IsDown(row.Id)) return row.Cursor;
   return "";
@@ -482,7 +482,7 @@ void TFDesign::ToolClick(TTool t) {
 void TFDesign::ApplyTool() {
   if (loading_) return;
   const std::string cursor = ToolCursorName();
-  if (cursor == "ERASE" || cursor.empty()) SetActiveViewCursor(host_, cursor);
+  if (cursor == kEraseCursor || cursor.empty()) SetActiveViewCursor(host_, cursor);
   else SetToolCursor(host_, cursor);
   if (!host_ || !host_->ActiveScore()) return;
   ArmViews(host_, ItemCode());

@@ -109,7 +109,7 @@ class TFDesign : public TQSToolPage, public TPalette {
   const TDesignSettings& Values() const { return values_; }
   std::string GetTextName() const;
   int GetTextSize() const;
-  // The cursor name of the first pressed tool ("" none, "ERASE").
+  // The cursor name of the first pressed tool ("" none, kEraseCursor).
   std::string ToolCursorName() const;
   // The insertion feedback code of the pressed tool.
   int ItemCode() const;

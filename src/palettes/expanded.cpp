@@ -563,7 +563,7 @@ bool TFExpanded::PageKey(uint16_t key, uint16_t shift, uint16_t prefix) {
 
 void TFExpanded::ApplyTool() {
   if (loading_) return;
-  if (CBEraseExpanded->Down()) SetActiveViewCursor(host_, "ERASE");
+  if (CBEraseExpanded->Down()) SetActiveViewCursor(host_, kEraseCursor);
   else if (Chosen() && Regime() != TInputRegime::Quick) SetToolCursor(host_, "USERSYMBOL");
   else SetActiveViewCursor(host_, "");
   if (!host_ || !host_->ActiveScore()) return;

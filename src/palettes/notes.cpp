@@ -599,7 +599,7 @@ int TFNotes::ItemCode() const {
 }
 
 std::string TFNotes::ToolCursorName() const {
-  if (CBEraseNotes->Down()) return "ERASE";
+  if (CBEraseNotes->Down()) return kEraseCursor;
   for (int i = 0; i < kButtonCount; ++i) {
     const auto b = static_cast<TButton>(i);
     if (!IsDown(b)) continue;
@@ -688,7 +688,7 @@ void TFNotes::CollectMarks(std::vector<int>& list, int& shift, int& bracket) con
 void TFNotes::ApplyTool() {
   if (loading_) return;
   const std::string cursor = ToolCursorName();
-  if (cursor == "ERASE" || cursor.empty()) SetActiveViewCursor(host_, cursor);
+  if (cursor == kEraseCursor || cursor.empty()) SetActiveViewCursor(host_, cursor);
   else SetToolCursor(host_, cursor);
   if (!host_ || !host_->ActiveScore()) return;
   ArmViews(host_, ItemCode());

@@ -139,13 +139,17 @@ void SetToolCursor(TPaletteHost* host, const std::string& name) {
   if (views.empty()) return;
   // An unknown name leaves the views on the arrow.
   const TCursor shape = LoadToolCursor(name) ? kToolCursorSlot : crDefault;
-  for (TQSWindow* view : views) view->SetToolCursor(shape);
+  for (TQSWindow* view : views) {
+    view->SetToolCursor(shape);
+    view->ToolErases = false;
+  }
 }
 
 void SetActiveViewCursor(TPaletteHost* host, const std::string& name) {
   TQSWindow* view = ActiveView(host);
   if (!view) return;
   view->SetToolCursor(!name.empty() && LoadToolCursor(name) ? kToolCursorSlot : crDefault);
+  view->ToolErases = name == kEraseCursor;
 }
 
 void ArmViews(TPaletteHost* host, int code) {

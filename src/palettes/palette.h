@@ -268,11 +268,14 @@ bool LoadToolCursor(const std::string& name);
 // the active document. Without a document nothing happens; an unknown
 // name leaves the slot empty (the views show the arrow).
 void SetToolCursor(TPaletteHost* host, const std::string& name);
-// The Erase cursor ("ERASE") or no tool cursor (empty name) reaches the
-// active view of the active document only; the default cursor with an
-// empty name.
 // The active score's active view, nullptr without one.
 TQSWindow* ActiveView(TPaletteHost* host);
+// The name of the Erase tool's cursor.
+inline constexpr const char* kEraseCursor = "ERASE";
+// The Erase cursor (kEraseCursor) or no tool cursor (empty name) reaches
+// the active view of the active document only; the default cursor with an
+// empty name. With the Erase cursor a click in the view erases what it
+// hits, a grab handle's item too.
 void SetActiveViewCursor(TPaletteHost* host, const std::string& name);
 // Every view of the active document draws the insertion feedback code.
 void ArmViews(TPaletteHost* host, int code);

@@ -666,7 +666,7 @@ int TFSymbols::ItemCode() const {
 }
 
 std::string TFSymbols::ToolCursorName() const {
-  if (CBEraseSymbols->Down()) return "ERASE";
+  if (CBEraseSymbols->Down()) return kEraseCursor;
   const TButton b = DownTool();
   return b == kButtonCount ? std::string() : kRows[b].Cursor;
 }
@@ -676,7 +676,7 @@ std::string TFSymbols::ToolCursorName() const {
 void TFSymbols::ApplyTool() {
   if (loading_) return;
   const std::string cursor = ToolCursorName();
-  if (cursor == "ERASE" || cursor.empty()) SetActiveViewCursor(host_, cursor);
+  if (cursor == kEraseCursor || cursor.empty()) SetActiveViewCursor(host_, cursor);
   else SetToolCursor(host_, cursor);
   if (!host_ || !host_->ActiveScore()) return;
   ArmViews(host_, ItemCode());

@@ -340,7 +340,7 @@ void TFTerms::FontClick() {
 
 void TFTerms::ApplyTool() {
   if (loading_) return;
-  if (CBEraseTerms->Down()) SetActiveViewCursor(host_, "ERASE");
+  if (CBEraseTerms->Down()) SetActiveViewCursor(host_, kEraseCursor);
   else if (CBPointTerms->Down() || !chosen_) SetActiveViewCursor(host_, "");
   else SetToolCursor(host_, "EXPRESSION");
   if (!host_ || !host_->ActiveScore()) return;

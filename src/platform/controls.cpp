@@ -1196,7 +1196,12 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward) co
 }
 
 void TWinControl::SelectNext(TWinControl* current, bool forward) {
-  if (TWinControl* next = FindNextControl(current, forward)) next->SetFocus();
+  TWinControl* next = FindNextControl(current, forward);
+  if (!next) return;
+  // Moved by the keyboard: the control shows that it has the focus (a
+  // button its focus frame), as after Tab in any window.
+  if (QWidget* w = next->Impl().Widget.data()) w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+  next->SetFocus();
 }
 
 void TWinControl::SetTabOrder(int v) {

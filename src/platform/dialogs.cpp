@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -15,8 +16,10 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QTranslator>
+#include <QTreeView>
 
 #include <dirent.h>
 
@@ -101,6 +104,37 @@ void TranslateToolkit() {
   if (installed || !QCoreApplication::instance()) return;
   installed = true;
   QCoreApplication::installTranslator(new TToolkitTranslator(QCoreApplication::instance()));
+}
+
+// The toolkit gives the file list's size, type and date columns the room
+// of English samples, so that in another language, or for a long type name,
+// their captions and entries are drawn cut. Each of them takes what its
+// caption and its entries need and the name column the rest; where that
+// leaves the name column less than it had, the dialog grows, within the
+// screen.
+void FitFileColumns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>("treeView");
+  if (!list) return;
+  QHeaderView* header = list->header();
+  const int nameWidth = header->sectionSize(0);
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(0, QHeaderView::Stretch);
+  for (int i = 1; i < header->count(); ++i) header->setSectionResizeMode(i, QHeaderView::ResizeToContents);
+  QObject::connect(header, &QHeaderView::sectionResized, &dialog, [&dialog, list, header, nameWidth] {
+    int needed = nameWidth;
+    for (int i = 1; i < header->count(); ++i)
+      if (!header->isSectionHidden(i)) needed += header->sectionSize(i);
+    const int missing = needed - list->viewport()->width();
+    const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    if (missing <= 0 || !screen) return;
+    const QRect room = screen->availableGeometry();
+    const QRect frame = dialog.frameGeometry();
+    const int width = std::min(dialog.width() + missing, room.width() - (frame.width() - dialog.width()));
+    if (width <= dialog.width()) return;
+    dialog.resize(width, dialog.height());
+    if (dialog.frameGeometry().right() > room.right())
+      dialog.move(std::max(room.left(), dialog.x() - (dialog.frameGeometry().right() - room.right())), dialog.y());
+  });
 }
 
 QStringList NameFilters(const std::string& filter) {
@@ -233,6 +267,7 @@ bool TOpenDialog::Run(bool save) {
   // before replacing only after the extension has been added (below).
   dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
   dialog->setProxyModel(new TLanguageDates(dialog.operator->()));
+  FitFileColumns(*dialog.operator->());
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -325,6 +360,7 @@ bool SelectDirectory(const std::string& caption, std::string& dir) {
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
   dialog->setProxyModel(new TLanguageDates(dialog.operator->()));
+  FitFileColumns(*dialog.operator->());
   if (!dialog.Accepted()) return false;
   const QString chosen = dialog->selectedFiles().value(0);
   if (chosen.isEmpty()) return false;

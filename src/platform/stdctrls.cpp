@@ -1,5 +1,6 @@
 #include "platform/stdctrls.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +96,14 @@ void TButton::Click() {
 }
 
 bool TButton::DialogKey(uint16_t key) {
-  if (!((key == VK_RETURN && default_) || (key == VK_ESCAPE && Cancel))) return false;
+  if (key == VK_RETURN) {
+    // Enter presses the button that has the focus; the default button
+    // only while no other button has it.
+    const auto* focused = dynamic_cast<const TButton*>(FindControl(QApplication::focusWidget()));
+    if (focused ? focused != this : !default_) return false;
+  } else if (key != VK_ESCAPE || !Cancel) {
+    return false;
+  }
   Click();
   return true;
 }

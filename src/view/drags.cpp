@@ -516,7 +516,7 @@ void TQSWindow::HoverCursor(TPoint p) {
   // The hit test names the handle under the mouse; the grabbed one stays.
   const int code = HandleCode;
   TQSCalcItem* grabbed = GrabbedElement;
-  const int under = HitTestHandles(p);
+  const int under = ToolErases ? grab::None : HitTestHandles(p);
   HandleCode = code;
   GrabbedElement = grabbed;
   // Over the pages the palette's tool cursor, elsewhere the arrow; a grab

@@ -84,7 +84,10 @@ void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
   PressPoint = LastPoint = p;
   PointToCursor(p);
   LastAddedElement = nullptr;
-  HitTestHandles(p);
+  if (ToolErases)
+    HandleCode = 0;
+  else
+    HitTestHandles(p);
   // The element the press took, of the music or of the page: the palette's
   // tool acts on it (the eraser erases it).
   bool clickedElement = false;

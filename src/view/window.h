@@ -450,6 +450,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // again after the picture behind its number changed shows the new one.
   TCursor ToolCursor() const { return toolCursor_; }
   void SetToolCursor(TCursor shape);
+  // The palette's tool erases what a click hits (set with the Erase
+  // cursor): a press on a grab handle erases the handle's item rather than
+  // sizing it, and the handles keep the tool's cursor.
+  bool ToolErases = false;
   // A note dragged to a new pitch: channel, instrument, key, length, velocity.
   std::function<void(TQSWindow& view, int channel, int instrument, int key, int length, int velocity)> OnPlayNote;
 

@@ -229,9 +229,12 @@ TEST_F(StructuralEdits, TheDesignEraserErasesPageObjects) {
     const char* Name;
     TQSItemType Kind;
     bool Selected;  // by a click with the pointer first
+    bool OnHandle;  // the eraser's click on its top-left grab handle, else on its middle
   };
-  const TCase cases[] = {
-      {"a text", kind::Text, false}, {"a selected text", kind::Text, true}, {"a line", kind::Line, false}};
+  const TCase cases[] = {{"a text", kind::Text, false, false},
+                         {"a selected text", kind::Text, true, false},
+                         {"a selected text's grab handle", kind::Text, true, true},
+                         {"a line", kind::Line, false, false}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     OpenNew("eraser", Parts(1, 1), {}, [](TQSScore& score) {
@@ -266,7 +269,12 @@ TEST_F(StructuralEdits, TheDesignEraserErasesPageObjects) {
       ASSERT_TRUE(view_->SelectionHasKind(c.Kind));
     }
     td::PressKey(*view_, 'E');
-    td::Click(*view_, x, y);
+    if (c.OnHandle) {
+      ASSERT_NE(view_->HitTestHandles({box.Left + 1, box.Top + 1}), 0);
+      td::Click(*view_, box.Left + 1, box.Top + 1);
+    } else {
+      td::Click(*view_, x, y);
+    }
     td::ProcessMessages();
     EXPECT_EQ(objects().size(), count - 1) << "the eraser took it";
     // Compared as addresses only: what they named is gone.

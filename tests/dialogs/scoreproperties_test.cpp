@@ -4,6 +4,7 @@
 // transpositions and tunings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "chords/guitar.h"
@@ -300,6 +301,47 @@ TEST(StaffPropertiesDialog, TheTuningGrid) {
   EXPECT_EQ(v.FretCount, 20);
   EXPECT_EQ(v.Tuning[0], 28);
   EXPECT_EQ(v.Tuning[3], 43);
+}
+
+// A string's text typed over with what names no pitch gives back the pitch
+// the grid showed, after tablature was switched on, a guitar taken or a
+// pitch chosen: never a string tuned to the lowest key.
+TEST(StaffPropertiesDialog, ATuningTypedWrongKeepsWhatTheGridShowed) {
+  TFStaffProperties::TGuitarList guitars;
+  auto bass = std::make_unique<TQSGuitarDescription>();
+  bass->StringCount = 4;
+  bass->FretCount = 20;
+  for (int i = 0; i < 4; ++i) bass->SetTuning(i, static_cast<uint8_t>(28 + 5 * i));
+  guitars.push_back(std::move(bass));
+  struct TCase {
+    const char* Name;
+    std::function<void(TFStaffProperties&)> Shown;
+    int Pitch;  // of the top string
+  } const cases[] = {
+      {"tablature switched on",
+       [](TFStaffProperties& d) {
+         d.CBTab->SetChecked(true);
+         d.TablatureClicked();
+       },
+       76},
+      {"a guitar taken", [](TFStaffProperties& d) { d.TakeGuitar(0); }, 43},
+      {"a pitch set",
+       [](TFStaffProperties& d) {
+         d.CBTab->SetChecked(true);
+         d.TablatureClicked();
+         d.SetStringPitch(5, 74);
+       },
+       74},
+  };
+  for (const TCase& c : cases) {
+    TSmallScore s;
+    TFStaffProperties d(nullptr, nullptr, &guitars);
+    d.SetStaff(s.Staff);
+    c.Shown(d);
+    d.SGTuning->SetCells(1, 0, "zz");
+    const TStaffProperties v = d.Values();
+    EXPECT_EQ(v.Tuning[size_t(v.LineCount - 1)], c.Pitch) << c.Name;
+  }
 }
 
 TEST(VoicePropertiesDialog, NoInstrumentOfItsOwn) {

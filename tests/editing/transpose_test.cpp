@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editing/selection.h"
+#include "layout/effects.h"
 #include "layout/spelling.h"
 #include "editing/transpose.h"
 #include "editing_fixture.h"
@@ -209,6 +210,54 @@ TEST_F(TransposeTest, ATrilledNoteKeepsItsTrillInTheKey) {
   for (TQSItem* item : note->Items)
     if (item->ItemType == kind::Effect) trilled.push_back(static_cast<TQSEffect*>(item)->SoundingKey);
   EXPECT_EQ(trilled, (std::vector<int>{74, 73, 74, 73, 74, 73, 74}));
+}
+
+// A trill whose sign says what its upper note is keeps that interval: the
+// sign is written again for the new pitch, and the trill sounds it.
+TEST_F(TransposeTest, ATrillsSignFollowsTheTransposition) {
+  struct Case {
+    const char* name;
+    int key;
+    uint8_t pitch;
+    uint8_t sign;
+    int interval;
+    const char* written;
+    uint8_t expectedSign;
+    int upperKey;
+  } cases[] = {
+      {"D trilled with E flat in G major up a tone: E with F natural", 1, 0x51, kTrillFlat, 2, "E5",
+       kTrillNatural, 65},
+      {"E trilled with F natural up a semitone: F with G flat", 0, 0x52, kTrillNatural, 1, "F5",
+       kTrillFlat, 66},
+      {"C trilled with D sharp up a semitone: D flat with E natural", 0, 0x50, kTrillSharp, 1, "D5b",
+       kTrillNatural, 64},
+      {"A trilled with B flat in F major down a tone: G with A flat", 11, 0x55, kTrillFlat, -2, "G5",
+       kTrillFlat, 68},
+      {"F trilled with G sharp up a tone: G with A sharp", 0, 0x53, kTrillSharp, 2, "G5",
+       kTrillSharp, 70},
+  };
+  for (const Case& c : cases) {
+    Score.ClearPieces();
+    Score.ClearUndo();
+    TQSMeasure* m = KeyMeasure(c.key);
+    TQSNote* note = Note(m, 0, 128, c.pitch);
+    auto* trill = static_cast<TQSMark*>(CreateItemByKind(kind::Trill, m));
+    trill->Fields.StaffVoice = note->Fields.StaffVoice;
+    trill->Fields.Kind = c.sign;
+    Score.AutoEffect = true;
+    m->CalcEffectsAt(0);
+    SelectOnly(note);
+    const std::vector<uint8_t> before = Saved();
+    Transpose(Score, c.interval);
+    EXPECT_EQ(Written(note), c.written) << c.name;
+    EXPECT_EQ(trill->Fields.Kind, c.expectedSign) << c.name;
+    const TQSEffect* first = nullptr;
+    for (TQSItem* item : note->Items)
+      if (item->ItemType == kind::Effect && !first) first = static_cast<TQSEffect*>(item);
+    ASSERT_NE(first, nullptr) << c.name;
+    EXPECT_EQ(first->SoundingKey, c.upperKey) << c.name;
+    ExpectUndoRedo(before);
+  }
 }
 
 // A tablature note keeps its string while its fret stays on the

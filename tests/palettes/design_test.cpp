@@ -241,6 +241,26 @@ TEST_F(DesignPaletteTwoParts, ASyllableClickedBetweenTwoStavesBelongsToTheUpperO
 class DesignPaletteVerses : public DesignPalette {
  protected:
   int Measures() const override { return 40; }
+
+  // With the lyric tool, a click at the page height y just left of the
+  // syllable first and "Lau" typed there: it is the next verse, on a line of
+  // its own below the first.
+  void TypeSecondVerseOn(const TQSLyric& first, int y) {
+    const TRect glo = FindLayoutElement(Score, &first, -1)->Box;
+    Press(Palette->Tool(T::tLyric));
+    const TPoint at = View->Geometry().PageToScreen({glo.Left - 16, y}, 0);
+    td::Click(*View, at.X, at.Y);
+    td::TypeText(*View, "Lau");
+    td::KeyDown(*View, VK_ESCAPE);
+    Score.Recalculate(0, -1);
+    const std::vector<TQSLyric*> texts = StaffTexts(Measure(0));
+    ASSERT_EQ(texts.size(), 2u);
+    const TQSLyric* typed = texts[0] == &first ? texts[1] : texts[0];
+    EXPECT_EQ(typed->Lines, std::vector<std::string>{"Lau"});
+    EXPECT_EQ(typed->Fields.Verse, first.Fields.Verse + 1);
+    const TRect lau = FindLayoutElement(Score, typed, -1)->Box, under = FindLayoutElement(Score, &first, -1)->Box;
+    EXPECT_GE(lau.Top, under.Bottom - 16) << "the second verse is written over the first";
+  }
 };
 
 TEST_F(DesignPaletteVerses, ASyllableClickedBelowTheLastStaffStandsWhereClicked) {
@@ -281,19 +301,7 @@ TEST_F(DesignPaletteVerses, ASecondVerseClickedOnTheFirstStandsBelowIt) {
   first->Fields.Verse = 0;
   Score.Recalculate(0, -1);
   const TRect glo = FindLayoutElement(Score, first, -1)->Box;
-  Press(Palette->Tool(T::tLyric));
-  const TPoint at = View->Geometry().PageToScreen({glo.Left - 16, (glo.Top + glo.Bottom) / 2}, 0);
-  td::Click(*View, at.X, at.Y);
-  td::TypeText(*View, "Lau");
-  td::KeyDown(*View, VK_ESCAPE);
-  Score.Recalculate(0, -1);
-  const std::vector<TQSLyric*> texts = StaffTexts(Measure(0));
-  ASSERT_EQ(texts.size(), 2u);
-  const TQSLyric* typed = texts[0] == first ? texts[1] : texts[0];
-  EXPECT_EQ(typed->Lines, std::vector<std::string>{"Lau"});
-  EXPECT_EQ(typed->Fields.Verse, first->Fields.Verse + 1);
-  const TRect lau = FindLayoutElement(Score, typed, -1)->Box, under = FindLayoutElement(Score, first, -1)->Box;
-  EXPECT_GE(lau.Top, under.Bottom - 16) << "the second verse is written over the first";
+  TypeSecondVerseOn(*first, (glo.Top + glo.Bottom) / 2);
 }
 
 // In a score of this program nothing parts the systems for a low first
@@ -315,18 +323,7 @@ TEST_F(DesignPaletteVerses, AClickOnALowVerseReachesItsOwnSystem) {
   const int y = (glo.Top + glo.Bottom) / 2;
   ASSERT_GT(y, (upper.Bottom + lower.Top) / 2) << "the syllable reaches past the middle between the systems";
   ASSERT_LT(glo.Bottom, lower.Top);
-  Press(Palette->Tool(T::tLyric));
-  const TPoint at = View->Geometry().PageToScreen({glo.Left - 16, y}, 0);
-  td::Click(*View, at.X, at.Y);
-  td::TypeText(*View, "Lau");
-  td::KeyDown(*View, VK_ESCAPE);
-  Score.Recalculate(0, -1);
-  const std::vector<TQSLyric*> texts = StaffTexts(Measure(0));
-  ASSERT_EQ(texts.size(), 2u);
-  const TQSLyric* typed = texts[0] == first ? texts[1] : texts[0];
-  EXPECT_EQ(typed->Fields.Verse, first->Fields.Verse + 1);
-  const TRect lau = FindLayoutElement(Score, typed, -1)->Box, under = FindLayoutElement(Score, first, -1)->Box;
-  EXPECT_GE(lau.Top, under.Bottom - 16) << "the second verse is written over the first";
+  TypeSecondVerseOn(*first, y);
 }
 
 // A press and release with the lyric or inscription tool puts the staff

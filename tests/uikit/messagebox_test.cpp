@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/extctrls.h"
@@ -62,6 +64,45 @@ TEST(MessageBlock, YesNoCancelFromTheRightWithYesFocusedAndEscCancels) {
   EXPECT_EQ(ShowAndAnswer(kMessageOk, "Done.", [](TFMessageBlock& box) { td::PressKey(box, VK_RETURN); }), mrOk);
   // No buttons: only Esc ends it.
   EXPECT_EQ(ShowAndAnswer(0, "Wait.", [](TFMessageBlock& box) { td::PressKey(box, VK_ESCAPE); }), mrCancel);
+}
+
+// Answered by keys: Tab and Shift+Tab move the focus over the buttons from
+// Yes, the button that has it shows it, and Enter presses that one.
+TEST(MessageBlock, EnterPressesTheButtonTheKeysFocused) {
+  struct TKey {
+    uint16_t Vk;
+    TShiftState Shift;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TKey> Keys;
+    int Result;
+  } const cases[] = {
+      {"Enter", {}, mrYes},
+      {"Tab, Enter", {{VK_TAB, 0}}, mrNo},
+      {"Tab, Tab, Enter", {{VK_TAB, 0}, {VK_TAB, 0}}, mrCancel},
+      {"Shift+Tab, Enter", {{VK_TAB, ssShift}}, mrCancel},
+      {"Tab, Shift+Tab, Enter", {{VK_TAB, 0}, {VK_TAB, ssShift}}, mrYes},
+  };
+  auto pixels = [](TControl& control) {
+    const std::unique_ptr<TBitmap> shot = GrabControl(control);
+    std::vector<TColor> out;
+    for (int y = 0; y < shot->Height(); ++y)
+      for (int x = 0; x < shot->Width(); ++x) out.push_back(shot->Pixel(x, y));
+    return out;
+  };
+  for (const TCase& c : cases) {
+    bool focusShown = true;
+    const int result = ShowAndAnswer(kMessageYes | kMessageNo | kMessageCancel, "Save?", [&](TFMessageBlock& box) {
+      TButton* no = ButtonsRightToLeft(box)[1];
+      const std::vector<TColor> unfocused = pixels(*no);
+      for (const TKey& k : c.Keys) td::PressKey(box, k.Vk, k.Shift);
+      if (no->Focused()) focusShown = pixels(*no) != unfocused;
+      td::PressKey(box, VK_RETURN);
+    });
+    EXPECT_EQ(result, c.Result) << c.Name;
+    EXPECT_TRUE(focusShown) << c.Name;
+  }
 }
 
 TEST(MessageBlock, TheExtraButtonLeavesTheBoxOpen) {
