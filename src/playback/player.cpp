@@ -424,7 +424,6 @@ void TQSPlayer::RecordThread() {
     if (realTime_ && !countIn_) recordTick_ = i;
     if (!countIn_) ++recordTicks_;
   };
-  bool ended = true;
   try {
     while (recording_) {
       bool read;
@@ -443,8 +442,11 @@ void TQSPlayer::RecordThread() {
           beat = MeterUnit(inside ? slot->MeterFor(recordMeasure_) : slot->EndMeter);
           length = slot->LengthFor(inside ? recordMeasure_ : last);
         });
+        // No measure to count in (the piece is gone, or nothing of it is
+        // laid out): the recording ends as if stopped, and the window,
+        // told by the end of the track, leaves its recording state.
         if (read && !slot) {
-          ended = false;
+          recording_ = false;
           break;
         }
         if (read) countTick(beat, length);
@@ -460,14 +462,16 @@ void TQSPlayer::RecordThread() {
       const double until = read ? due : clock_.NowMs() + tickLength;
       while (recording_ && until > clock_.NowMs()) clock_.SleepUntil(until, [this] { return !recording_; });
     }
-    if (ended) {
+    {
       std::lock_guard lock(recordLock_);
       if (clickLeft > 0) endClick();
       Fire(view_.OnPlayShort, &recordSender_, midi::Meta, midi::MetaEndOfTrack, 0);
     }
   } catch (...) {
   }
-  if (ended) HandOver([this] { PlaceCursorAtEnd(); });
+  // One waiting on a stepped clock for this thread to sleep learns it ended.
+  clock_.Wake();
+  HandOver([this] { PlaceCursorAtEnd(); });
 }
 
 int TQSPlayer::GetRecordTicks() {

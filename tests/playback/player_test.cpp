@@ -266,6 +266,25 @@ TEST(Player, StepRecordingAndBeyondTheScore) {
                                     "2000 89 21 00", "2000 FF 2F 00", "cursor 100"}));
 }
 
+// Recording where there is no measure to count in (the cursor's piece is
+// gone) ends by itself: the thread wakes one waiting on the clock, and the
+// window hears the end of the track, as after Stop.
+TEST(Player, RecordingWithoutMeasuresEnds) {
+  TPlayScore s(1);
+  s.Layout();
+  TQSVirtualClock clock(false);
+  s.Attach(clock);
+  s.View->CursorPosition.Piece = 1;
+  TQSPlayer player(*s.View, &clock);
+  s.View->Record();
+  clock.WaitForSleepers(1, [&] { return player.IsRecording(); });
+  EXPECT_FALSE(player.IsRecording());
+  s.View->StopPlay();
+  const Lines lines = s.View->Taken();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "0 FF 2F 00");
+}
+
 // A receiver that stops playback on the play thread itself (as the
 // document window does at the end message) does not wait for itself; the
 // next operation on the window thread joins the thread.
