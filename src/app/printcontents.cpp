@@ -107,10 +107,23 @@ int TallyOf(TQSItemType k, bool inGraceGroup) {
 
 using TTallies = std::vector<int>;
 
+// The items an item holds, none for most: only notes, rests and grace
+// groups hold items, and each is made with its kind. A large score has
+// hundreds of thousands of items, whose kinds decide at once where a type
+// test per item would walk the class tree.
+const TQSItemHolder* HolderOf(const TQSItem& item) {
+  switch (item.ItemType) {
+    case kind::Note:
+    case kind::Pause:
+    case kind::Vorschlag: return static_cast<const TQSItemHolder*>(&item);
+    default: return nullptr;
+  }
+}
+
 void Count(const TQSItemList& items, TTallies& tallies, bool inGraceGroup = false) {
   for (const TQSItem* item : items) {
     if (const int t = TallyOf(item->ItemType, inGraceGroup); t >= 0) ++tallies[static_cast<size_t>(t)];
-    if (const auto* holder = dynamic_cast<const TQSItemHolder*>(item))
+    if (const TQSItemHolder* holder = HolderOf(*item))
       Count(holder->Items, tallies, inGraceGroup || item->ItemType == kind::Vorschlag);
   }
 }

@@ -60,8 +60,13 @@ int CompareText(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// Readers ask this of most names and values they meet: equal bytes decide
+// without folding, and no order is worked out.
 bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CompareText(a, b) == 0;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i] && Up(a[i]) != Up(b[i])) return false;
+  return true;
 }
 
 bool StartsText(std::string_view prefix, std::string_view s) {

@@ -249,7 +249,7 @@ bool TReader::OnStaff(const TQSTag& tag, int parent) {
 bool TReader::OnStem(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   // A stem the file leaves out ("none") is drawn as the score draws it.
-  if (parent == Note && notes_.Note && !SameText(Trim(text), "none")) {
+  if (parent == Note && notes_.Note && !SameText(Trimmed(text), "none")) {
     notes_.Note->SetStemDown(!SameText(text, "up"));
     notes_.Info->StemRead = true;
   }

@@ -63,9 +63,18 @@ constexpr uint8_t kMiddleLinePitch = MakePitch(5, 6);
 // C D E F G A B
 constexpr int kStepSemitones[7] = {0, 2, 4, 5, 7, 9, 11};
 
+// A text without the blanks and control characters around it, as Trim
+// takes them off, in the text's own bytes: the reader asks this of nearly
+// every element.
+inline std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return s;
+}
+
 inline int StepIndex(std::string_view s) {
   static const char kLetters[] = "CDEFGAB";
-  std::string t = Trim(s);
+  const std::string_view t = Trimmed(s);
   if (t.size() == 1)
     for (int i = 0; i < 7; ++i)
       if (t[0] == kLetters[i] || t[0] == kLetters[i] + 32) return i;
@@ -78,7 +87,14 @@ inline int StepIndex(std::string_view s) {
 // from 0 or 1 and adding a few never leaves the int range.
 constexpr int kMaxFileNumber = 999999999;
 inline int NumberOf(std::string_view text, int defaultValue) {
-  std::string t = Trim(text);
+  const std::string_view t = Trimmed(text);
+  // Nearly every number a file holds is a few digits, read here at once.
+  if (!t.empty() && t.size() <= 9) {
+    int digits = 0;
+    size_t i = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) digits = digits * 10 + (t[i] - '0');
+    if (i == t.size()) return digits;
+  }
   int v;
   if (TryStrToInt(t, v)) return std::clamp(v, -kMaxFileNumber, kMaxFileNumber);
   double d;
@@ -118,14 +134,14 @@ inline double LeadingDecimal(std::string_view text) {
 
 // The note value of a type name; 0 for a name that is not one.
 inline int TypeToTicks(std::string_view name) {
-  static const struct {
-    const char* Name;
+  static constexpr struct {
+    std::string_view Name;
     int Ticks;
   } kTypes[] = {{"long", 2048}, {"breve", 1024}, {"whole", 512}, {"half", 256}, {"quarter", 128},
                 {"eighth", 64}, {"16th", 32},    {"32nd", 16},   {"32th", 16},  {"64th", 8},
                 {"128th", 4},   {"256th", 2}};
   for (const auto& t : kTypes)
-    if (SameText(name, t.Name)) return t.Ticks;
+    if (name.size() == t.Name.size() && SameText(name, t.Name)) return t.Ticks;
   return 0;
 }
 

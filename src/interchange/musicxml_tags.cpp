@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -326,7 +327,7 @@ uint32_t Load4(const char* p) {
 // long, which words compare sooner than a call would (the last word of a
 // name may overlap the one before it, and nothing past the n bytes is
 // read).
-bool SameBytes(const char* a, const char* b, size_t n) {
+[[gnu::always_inline]] inline bool SameBytes(const char* a, const char* b, size_t n) {
   if (n >= 8) {
     for (size_t i = 0; i + 8 < n; i += 8)
       if (Load8(a + i) != Load8(b + i)) return false;
@@ -431,24 +432,34 @@ bool HasClass(char c, uint8_t cls) { return (kCharClasses[static_cast<unsigned c
 
 bool IsBlank(char c) { return HasClass(c, cBlank); }
 
-// Whether a text holds a line end, a tabulator or a reference. A document's
-// indentation makes most texts runs of spaces: those go eight at a time.
-bool NeedsCleaning(std::string_view raw) {
-  constexpr uint64_t kSpaces = 0x2020202020202020ull;
-  size_t i = 0;
-  for (uint64_t word; i + 8 <= raw.size(); i += 8) {
-    std::memcpy(&word, raw.data() + i, 8);
-    if (word != kSpaces) break;
+// Whether a text of the document doc holds a line end, a tabulator or a
+// reference. Every element's text is asked: sixteen bytes at once while
+// the document goes on that far.
+inline bool NeedsCleaning(std::string_view raw, std::string_view doc) {
+  const char* p = raw.data();
+  const char* const end = p + raw.size();
+#if defined(__SSE2__)
+  const char* const docEnd = doc.data() + doc.size();
+  for (; p < end && docEnd - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')) |
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
+    if (end - p < 16) mask &= (1u << (end - p)) - 1;
+    if (mask) return true;
   }
-  for (; i < raw.size(); ++i)
-    if (HasClass(raw[i], cCleaning)) return true;
+#else
+  (void)doc;
+#endif
+  for (; p < end; ++p)
+    if (HasClass(*p, cCleaning)) return true;
   return false;
 }
 
 bool IsLineEnd(char c) { return HasClass(c, cLineEnd); }
 
 // The text without the line ends and tabulators at its two ends.
-std::string_view TrimLineEnds(std::string_view raw) {
+inline std::string_view TrimLineEnds(std::string_view raw) {
   while (!raw.empty() && IsLineEnd(raw.front())) raw.remove_prefix(1);
   while (!raw.empty() && IsLineEnd(raw.back())) raw.remove_suffix(1);
   return raw;
@@ -532,18 +543,33 @@ std::optional<std::string> DecodedDocument(std::string_view view) {
 
 class TScanner {
  public:
-  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()), names_(NameIndex()) { open_.reserve(64); }
+  explicit TScanner(TQSTagList& list) : list_(list), doc_(list.Document()), names_(NameIndex()) { open_.resize(64); }
 
   void Run() {
     const size_t n = doc_.size();
     size_t pos = 0;
     while (pos < n) {
       const size_t next = FindMarkup(pos);
+      if (next < n && RunEmpty()) {
+        // Right after a tag, as nearly all markup stands, a tag needs
+        // nothing of the run: an opening tag drops the text before it, the
+        // closing tag of the open element takes it as its own.
+        const char second = next + 1 < n ? doc_[next + 1] : '\0';
+        if (second == '/') {
+          if (const size_t after = CloseTop(pos, next); after != std::string::npos) {
+            pos = after;
+            continue;
+          }
+        } else if (second != '!' && second != '?') {
+          pos = OpeningTag(next);
+          continue;
+        }
+      }
       if (next > pos) AppendRun(std::string_view(doc_.data() + pos, next - pos));
       if (next >= n) break;
       pos = Markup(next);
     }
-    if (!open_.empty())
+    if (openCount_ != 0)
       Fail(Format("The MusicXML file ends inside <%s> (line %d): it is incomplete.",
                   std::string(OpenName()).c_str(), LineAt(doc_, doc_.size())));
   }
@@ -556,7 +582,11 @@ class TScanner {
     size_t Tag;
     size_t NameLength;
   };
-  std::vector<TOpen> open_;  // the open elements' records
+  // The open elements' records, open_[0, openCount_): every tag passes
+  // here, and the stack only grows when a document nests deeper than any
+  // before.
+  std::vector<TOpen> open_;
+  size_t openCount_ = 0;
   // The text since the last tag: a view of the document while it is one
   // piece of it, as nearly every text is; otherwise built in run_.
   std::string_view view_;
@@ -566,6 +596,31 @@ class TScanner {
   // document's indentation before an opening tag, which drops them, so a
   // text is only trimmed and cleaned once it is kept or followed by more.
   std::string_view pending_;
+
+  // The codes of the short names met last, by their bytes: a document
+  // names the same few elements over and over, and one compare of a word
+  // finds most of them.
+  struct TNameSlot {
+    uint64_t Bytes = 0;
+    size_t Length = 0;  // 0: an empty slot
+    int Code = 0;
+  };
+  std::array<TNameSlot, 256> recentNames_{};
+
+  // ElementCode of a name of the document.
+  int CodeOf(std::string_view name) {
+    const size_t n = name.size();
+    if (n == 0 || n > 8 || static_cast<size_t>(doc_.data() + doc_.size() - name.data()) < 8) return names_.Find(name);
+    // The name's own bytes, those after it cleared.
+    uint64_t bytes = Load8(name.data());
+    if (n < 8) {
+      if constexpr (std::endian::native == std::endian::little) bytes &= (uint64_t{1} << (8 * n)) - 1;
+      else bytes &= ~uint64_t{0} << (8 * (8 - n));
+    }
+    TNameSlot& slot = recentNames_[static_cast<size_t>(((bytes + n) * 0x9E3779B97F4A7C15ull) >> 56)];
+    if (slot.Bytes != bytes || slot.Length != n) slot = {bytes, n, names_.Find(name)};
+    return slot.Code;
+  }
 
   // The place of the next "<" at or after pos; the document's end when
   // there is none. Texts are short: sixteen bytes are looked at at once
@@ -602,7 +657,7 @@ class TScanner {
     // Line ends and tabulators never reach a text; those that only
     // surround it (a document's indentation) leave a piece of it.
     const std::string_view core = TrimLineEnds(raw);
-    if (!NeedsCleaning(core)) {
+    if (!NeedsCleaning(core, doc_)) {
       AppendPiece(core);
       return;
     }
@@ -629,8 +684,14 @@ class TScanner {
     }
   }
 
+  const TOpen& Top() const { return open_[openCount_ - 1]; }
+  void Push(size_t tag, size_t nameLength) {
+    if (openCount_ == open_.size()) open_.resize(open_.size() * 2);
+    open_[openCount_++] = {tag, nameLength};
+  }
+
   std::string_view OpenName() const {
-    return std::string_view(doc_).substr(list_.Tags[open_.back().Tag].NameOffset, open_.back().NameLength);
+    return std::string_view(doc_).substr(list_.Tags[Top().Tag].NameOffset, Top().NameLength);
   }
 
   // Points the tag's text at a piece of the document.
@@ -650,7 +711,30 @@ class TScanner {
     list_.Cleaned.append(text);
   }
 
+  // Nothing is kept of the text since the last tag, as after every tag.
+  bool RunEmpty() const { return pending_.empty() && view_.empty() && !built_; }
+
+  // Gives the tag raw, the one piece of text since the last tag, as nearly
+  // every element has: without the run's steps.
+  [[gnu::always_inline]] void TakePiece(TQSTag& tag, std::string_view raw) {
+    const std::string_view core = TrimLineEnds(raw);
+    if (!NeedsCleaning(core, doc_)) {
+      SetText(tag, core);
+      return;
+    }
+    Build();
+    AppendXmlText(run_, WithoutLineEnds(core));
+    SetCleanedText(tag, run_);
+    ClearRun();
+  }
+
   void TakeRun(TQSTag& tag) {
+    if (!built_ && view_.empty()) {
+      const std::string_view raw = pending_;
+      pending_ = {};
+      TakePiece(tag, raw);
+      return;
+    }
     Settle();
     if (built_)
       SetCleanedText(tag, run_);
@@ -739,23 +823,40 @@ class TScanner {
     Fail(Format("The MusicXML file ends inside a tag on line %d: it is incomplete.", LineAt(doc_, pos)));
   }
 
+  // Closes the open element at the closing tag at pos when the tag repeats
+  // its name as it stands and ends right after it, as nearly every closing
+  // tag does; its text is the document's from textStart. The position
+  // after the tag; npos for a tag to be read in full.
+  [[gnu::always_inline]] size_t CloseTop(size_t textStart, size_t pos) {
+    if (openCount_ == 0) return std::string::npos;
+    const TOpen& open = Top();
+    TQSTag& top = list_.Tags[open.Tag];
+    const size_t end = pos + 2 + open.NameLength;
+    if (end >= doc_.size() || doc_[end] != '>' ||
+        !SameBytes(doc_.data() + pos + 2, doc_.data() + top.NameOffset, open.NameLength))
+      return std::string::npos;
+    TakePiece(top, std::string_view(doc_.data() + textStart, pos - textStart));
+    --openCount_;
+    return end + 1;
+  }
+
   size_t ClosingTag(size_t pos) {
-    if (!open_.empty()) {
+    if (openCount_ != 0) {
       // Nearly every closing tag repeats its element's name as it stands
       // and ends right after it.
-      const TOpen& open = open_.back();
+      const TOpen& open = Top();
       TQSTag& top = list_.Tags[open.Tag];
       const size_t end = pos + 2 + open.NameLength;
       if (end < doc_.size() && doc_[end] == '>' &&
           SameBytes(doc_.data() + pos + 2, doc_.data() + top.NameOffset, open.NameLength)) {
         TakeRun(top);
-        open_.pop_back();
+        --openCount_;
         return end + 1;
       }
     }
     // Nearly every closing tag repeats its element's name as it stands:
     // that is compared at once, without scanning the name first.
-    size_t end = open_.empty() ? std::string::npos : SameNameEnd(pos + 2, OpenName());
+    size_t end = openCount_ == 0 ? std::string::npos : SameNameEnd(pos + 2, OpenName());
     const bool same = end != std::string::npos;
     if (!same) end = NameEnd(pos + 2);
     std::string_view name = std::string_view(doc_).substr(pos + 2, end - pos - 2);
@@ -764,16 +865,16 @@ class TScanner {
     if (doc_[gt] != '>')
       Fail(Format("The closing tag </%.*s> on line %d is malformed.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
-    if (open_.empty())
+    if (openCount_ == 0)
       Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
                   name.data(), LineAt(doc_, pos)));
-    TQSTag& top = list_.Tags[open_.back().Tag];
+    TQSTag& top = list_.Tags[Top().Tag];
     if (!same && !EqualNoCase(name, OpenName()))
       Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
                   static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(OpenName()).c_str(),
                   list_.LineOf(top)));
     TakeRun(top);
-    open_.pop_back();
+    --openCount_;
     return gt + 1;
   }
 
@@ -783,13 +884,13 @@ class TScanner {
       if (end >= doc_.size()) Truncated(pos);
       Fail(Format("A tag without a name stands on line %d.", LineAt(doc_, pos)));
     }
-    const int depth = static_cast<int>(open_.size());
+    const int depth = static_cast<int>(openCount_);
     if (depth >= kMaxTagDepth)
       Fail(Format("The MusicXML file nests its elements more than %d levels deep (line %d).", kMaxTagDepth,
                   LineAt(doc_, pos)));
     const size_t element = AddTag(std::string_view(doc_).substr(pos + 1, end - pos - 1), depth, false, pos);
     if (end < doc_.size() && doc_[end] == '>') {  // no attributes, as most tags
-      open_.push_back({element, end - pos - 1});
+      Push(element, end - pos - 1);
       list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
       ClearRun();
       return end + 1;
@@ -800,7 +901,7 @@ class TScanner {
       if (p >= doc_.size()) Truncated(pos);
       char c = doc_[p];
       if (c == '>') {
-        open_.push_back({element, end - pos - 1});
+        Push(element, end - pos - 1);
         list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
         break;
       }
@@ -842,7 +943,7 @@ class TScanner {
       after = vEnd;
     }
     const std::string_view core = TrimLineEnds(std::string_view(doc_).substr(vStart, vEnd - vStart));
-    if (!NeedsCleaning(core)) {
+    if (!NeedsCleaning(core, doc_)) {
       SetText(list_.Tags[tag], core);
     } else {
       std::string value;
@@ -857,11 +958,11 @@ class TScanner {
     auto& tags = list_.Tags;
     // Geometric growth: a large document is read in linear time.
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
-    TQSTag& t = tags.emplace_back();
-    t.Code = static_cast<int16_t>(names_.Find(name));
-    t.NameOffset = static_cast<uint32_t>(name.data() - doc_.data());
-    t.Depth = static_cast<uint16_t>(depth) & kMaxTagDepth;
-    t.IsAttribute = isAttribute;
+    // Made whole and stored at once: a million tags are.
+    tags.push_back(TQSTag{.NameOffset = static_cast<uint32_t>(name.data() - doc_.data()),
+                          .Code = static_cast<int16_t>(CodeOf(name)),
+                          .Depth = static_cast<uint16_t>(static_cast<uint16_t>(depth) & kMaxTagDepth),
+                          .IsAttribute = isAttribute});
     return tags.size() - 1;
   }
 };

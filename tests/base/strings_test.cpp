@@ -30,6 +30,23 @@ TEST(Strings, IntegerConversion) {
   EXPECT_EQ(StrToIntSafe("2147483647", 0), 2147483647);
 }
 
+// ASCII letters match in either case; nothing else is folded.
+TEST(Strings, SameTextFoldsAsciiLettersOnly) {
+  const struct {
+    const char* A;
+    const char* B;
+    bool Same;
+  } kCases[] = {
+      {"", "", true},          {"abc", "ABC", true},  {"a1-Z_", "A1-z_", true}, {"abc", "abd", false},
+      {"ab", "abc", false},    {"[", "{", false},     {"@", "`", false},        {"\xC3\xA9", "\xC3\x89", false},
+      {"Slash", "slash", true}, {"yes", "no", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SameText(c.A, c.B), c.Same) << c.A << " " << c.B;
+    EXPECT_EQ(CompareText(c.A, c.B) == 0, c.Same) << c.A << " " << c.B;
+  }
+}
+
 TEST(Strings, ListTextAndValues) {
   TStringList l;
   l.SetText("a=1\r\nB=2\nc\rd");

@@ -200,6 +200,35 @@ TEST(MusicXmlTags, Escaping) {
   EXPECT_EQ(back, "x & <y>");
 }
 
+// A text with no reference, line end or tabulator is read where it stands
+// in the document, however near such a character follows it; one with
+// them anywhere is cleaned. Names repeated in any case keep their codes.
+TEST(MusicXmlTags, TextsInPlaceUnlessTheyNeedCleaning) {
+  const struct {
+    const char* Xml;
+    const char* Text;  // of the first <t>
+    bool Cleaned;
+  } kCases[] = {
+      {"<r><t>ab</t><u>&amp;\n</u></r>", "ab", false},
+      {"<r><t>0123456789abcdef</t><u>\t</u></r>", "0123456789abcdef", false},
+      {"<r><t>0123456789abcde&amp;</t></r>", "0123456789abcde&", true},
+      {"<r><t>0123456789abcdefg&amp;</t></r>", "0123456789abcdefg&", true},
+      {"<r><t>0123456789abcdefghijklmnopq\nr</t></r>", "0123456789abcdefghijklmnopqr", true},
+      {"<r>\n  <t>\n  x  \n</t>\n</r>", "  x  ", false},
+  };
+  for (const auto& c : kCases) {
+    const TQSTagList list = TokenizeMusicXml(c.Xml);
+    ASSERT_GE(list.Tags.size(), 2u) << c.Xml;
+    EXPECT_EQ(list.Text(list.Tags[1]), c.Text) << c.Xml;
+    EXPECT_EQ(list.Tags[1].TextCleaned != 0, c.Cleaned) << c.Xml;
+  }
+  const TQSTagList list = TokenizeMusicXml("<r><note/><nota/><Note/><notations/><no/><note a='1'/></r>");
+  std::string codes;
+  for (const TQSTag& t : list.Tags) codes += std::to_string(t.Code) + " ";
+  EXPECT_EQ(codes, "0 " + std::to_string(mx::Note) + " 0 " + std::to_string(mx::Note) + " " +
+                       std::to_string(mx::Notations) + " 0 " + std::to_string(mx::Note) + " 0 ");
+}
+
 // The names and texts stay right wherever the list is moved, also for a
 // document or a decoded text short enough to live inside its string object.
 TEST(MusicXmlTags, NamesSurviveMovingTheList) {
