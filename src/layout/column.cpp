@@ -203,6 +203,20 @@ void FirstLoopItem(TLayoutContext& c, TQSItem& item, int k, std::vector<int16_t>
     JoinChord(c, item);
     return;
   }
+  // Only these kinds are laid out here: the others (slurs, texts,
+  // dynamics and the like) are not even cast.
+  switch (type) {
+    case kind::Clef:
+    case kind::NoteRepeat:
+    case kind::BarRepeat:
+    case kind::Tuplet:
+    case kind::Arpeggio:
+    case kind::Hang:
+    case kind::BarreBracket:
+    case kind::Tremolo:
+    case kind::Ottava: break;
+    default: return;
+  }
   auto* mark = ClassCast<TQSMark>(&item);
   if (!mark) return;
   switch (type) {

@@ -237,6 +237,18 @@ struct TLayoutContext {
   std::map<int, int> LastMusicMeasure;
   // The lines of each part's lyrics (filled on first need).
   std::map<const TQSPart*, TLyricLines> LyricLines;
+  // How far the ink of each system of the page reaches up and down, taken
+  // when the system was placed (by system index; an entry whose System is
+  // not the system at that index, or is null, is not known). The next
+  // system keeps clear of it without measuring it again.
+  struct TSystemInk {
+    const TQSCalcSystem* System = nullptr;
+    int Top = 0, Bottom = 0;
+    // The last row's: its ink's bottom and how far its dynamics and words
+    // reach down (INT_MIN: none stand below it).
+    int LastBottom = 0, LastReachDown = 0;
+  };
+  std::vector<TSystemInk> SystemInks;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

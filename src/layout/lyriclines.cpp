@@ -20,7 +20,7 @@ int VerseOffsetY(const TQSScore& score, int verse) {
 
 int VerseSpacing(const TQSScore& score) { return VerseOffsetY(score, 2) - VerseOffsetY(score, 1); }
 
-TLyricLines::TLyricLines(const TQSPart& part, int spacing) {
+TLyricLines::TLyricLines(const TQSPart& part, int spacing) : spacing_(spacing) {
   // One line per staff, verse and voice, at the highest offset of its
   // syllables.
   std::map<std::tuple<int, int, int>, int> top;

@@ -28,8 +28,11 @@ class TLyricLines {
   // How many verse lines a syllable of this staff/voice byte and verse
   // moves down from where its offset puts it.
   int LinesDown(uint8_t staffVoice, int verse) const;
+  // The distance from one verse line to the next they were read with.
+  int Spacing() const { return spacing_; }
 
  private:
+  int spacing_;
   // (staff, verse, voice) -> lines down.
   std::map<std::tuple<int, int, int>, int> down_;
 };

@@ -522,10 +522,10 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
   if (type == kind::Lyric) {
     // Where another voice's words stand on the same line, the syllable
     // takes its voice's line below them.
-    const int spacing = VerseSpacing(c.Score);
+    // The score's verse spacing is read once a pass, with the part's lines.
     auto lines = c.LyricLines.find(c.Part);
-    if (lines == c.LyricLines.end()) lines = c.LyricLines.try_emplace(c.Part, *c.Part, spacing).first;
-    offsetY += lines->second.LinesDown(text.Fields.StaffVoice, text.Fields.Verse) * spacing;
+    if (lines == c.LyricLines.end()) lines = c.LyricLines.try_emplace(c.Part, *c.Part, VerseSpacing(c.Score)).first;
+    offsetY += lines->second.LinesDown(text.Fields.StaffVoice, text.Fields.Verse) * lines->second.Spacing();
   }
   const int ys = c.ScoreScaled(offsetY);
   const int left = type == kind::InstrumentName ? 0

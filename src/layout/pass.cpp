@@ -1060,6 +1060,7 @@ void LayoutPages(TLayoutContext& c) {
     c.Y = PageTopTenths(c);
     c.PageRows = 0;
     c.SystemIndex = 0;
+    c.SystemInks.clear();
     c.Stop = false;
     c.PageBreak = false;
     c.FirstMeasureOfPage = true;

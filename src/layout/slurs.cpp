@@ -49,22 +49,27 @@ struct TChordAt {
 struct TNoteElement {
   const TQSCalcItem* Element;
   const TQSNote* Note;
+  const TQSMeasure* Measure;  // the note's, looked up once for all slurs
 };
 using TNoteElements = std::vector<TNoteElement>;
 
-TNoteElements NoteElementsOf(const TQSCalcMeasure& slot) {
-  TNoteElements notes;
+void NoteElementsOf(const TQSCalcMeasure& slot, TNoteElements& notes) {
+  notes.clear();
   for (int i = 0; i < slot.ItemCount; ++i) {
     const TQSCalcItem* e = slot.Items.At(i);
     if (const TQSNote* note = NoteOfElement(*e);
         note && (e->ElementType == element::Item || e->ElementType == element::Stem))
-      notes.push_back({e, note});
+      notes.push_back({e, note, note->GetMeasure()});
   }
-  return notes;
 }
 
-TChordAt ChordIn(const TNoteElements& elements, const TQSPart* part, int staffVoice, int tick, const TQSNote* grace) {
-  TChordAt chord;
+// The chord at a tick, into chord (whose note list keeps its room from
+// slur to slur).
+void ChordIn(const TNoteElements& elements, const TQSPart* part, int staffVoice, int tick, const TQSNote* grace,
+             TChordAt& chord) {
+  chord.Heads = chord.Stem = TRect{};
+  chord.StemDown = false;
+  chord.Notes.clear();
   for (const TNoteElement& element : elements) {
     const TQSCalcItem& e = *element.Element;
     const TQSNote* note = element.Note;
@@ -74,8 +79,7 @@ TChordAt ChordIn(const TNoteElements& elements, const TQSPart* part, int staffVo
       // The note's own fields first: they rule out nearly every element
       // of the system's measure without a walk up its owners.
       if (note->Fields.Time != tick || note->Fields.StaffVoice != staffVoice || note->GraceGroup()) continue;
-      const TQSMeasure* m = note->GetMeasure();
-      if (!m || m->Part() != part) continue;
+      if (!element.Measure || element.Measure->Part() != part) continue;
     }
     if (e.ElementType == element::Stem) {
       chord.Stem = Union(chord.Stem, e.Box);
@@ -85,7 +89,6 @@ TChordAt ChordIn(const TNoteElements& elements, const TQSPart* part, int staffVo
     }
     if (std::find(chord.Notes.begin(), chord.Notes.end(), note) == chord.Notes.end()) chord.Notes.push_back(note);
   }
-  return chord;
 }
 
 // The weights of a cubic Bezier curve's four points at t.
@@ -165,19 +168,37 @@ struct TObstacleRun {
   int Left = INT_MAX, Right = INT_MIN;
 };
 
+// A point of the arc that must rise: how far, and the control points'
+// shares of a move at that point.
+struct TNeed {
+  int Need;
+  double W1, W2;
+};
+
+// What fitting the slurs of a system works with. Its lists keep their
+// room from system to system, so that fitting a slur allocates nothing
+// and costs the same in every run.
 struct TSlurWork {
   std::vector<TQSCalcMeasure*> Slots;
-  std::vector<TNoteElements> SlotNotes;  // by slot
+  std::vector<TNoteElements> SlotNotes;  // by slot (the first Slots.size())
   std::vector<const TQSCalcItem*> Obstacles;
   std::vector<TObstacleRun> Runs;  // by slot
   std::vector<TQSCalcItem*> Slurs;
+  // Of the slur being fitted: its chords, what stands near it, and where
+  // its arc must rise.
+  TChordAt From, To;
+  std::vector<const TQSCalcItem*> Near;
+  std::vector<TNeed> Needs;
 };
 
-TSlurWork CollectSlurWork(TQSCalcSystem& system, TSlurFit which) {
-  TSlurWork work;
+void CollectSlurWork(TQSCalcSystem& system, TSlurFit which, TSlurWork& work) {
   std::vector<TQSCalcMeasure*>& slots = work.Slots;
   std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
   std::vector<TQSCalcItem*>& slurs = work.Slurs;
+  slots.clear();
+  obstacles.clear();
+  slurs.clear();
+  work.Runs.clear();
   for (int k = 0; k < system.MeasureCount; ++k) slots.push_back(system.Measures.At(k));
   // The slurs first: a system without one to fit needs nothing more.
   for (TQSCalcMeasure* slot : slots)
@@ -189,7 +210,7 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system, TSlurFit which) {
           (which == TSlurFit::All || JoinsStaves(*e)))
         slurs.push_back(e);
     }
-  if (slurs.empty()) return work;
+  if (slurs.empty()) return;
   for (TQSCalcMeasure* slot : slots) {
     TObstacleRun run;
     run.Begin = obstacles.size();
@@ -207,8 +228,8 @@ TSlurWork CollectSlurWork(TQSCalcSystem& system, TSlurFit which) {
     run.End = obstacles.size();
     work.Runs.push_back(run);
   }
-  for (const TQSCalcMeasure* slot : slots) work.SlotNotes.push_back(NoteElementsOf(*slot));
-  return work;
+  if (work.SlotNotes.size() < slots.size()) work.SlotNotes.resize(slots.size());
+  for (size_t k = 0; k < slots.size(); ++k) NoteElementsOf(*slots[k], work.SlotNotes[k]);
 }
 
 // The segments of sampled curve points that a span [left, right] of x
@@ -238,17 +259,13 @@ TSegments SegmentsAcross(const std::array<TPoint, kSamples + 1>& samples, bool l
 // most, so that the arc rises where that obstacle stands and not over its
 // far end (a slur from a high note down to a low one, past a fingering near
 // the low one, arches over the fingering, not high over its first note).
-template <class Mine, class Shape>
+// near holds none of the slur's own notes.
+template <class Shape>
 void RaiseArcClear(std::array<TPoint, 4>& pts, std::array<int, 2>& height, const std::vector<const TQSCalcItem*>& near,
-                   bool below, int space, Mine&& mine, Shape&& shape) {
+                   bool below, int space, std::vector<TNeed>& needs, Shape&& shape) {
   const int dir = below ? 1 : -1;
   const int gap = space / 3;
   std::array<TPoint, kSamples + 1> samples;
-  struct TNeed {
-    int Need;
-    double W1, W2;  // the control points' shares of the move at its point
-  };
-  std::vector<TNeed> needs;
   // A few rounds of lifting the ends, a few of raising the arc.
   for (int round = 0, lifts = 0; round < 4;) {
     needs.clear();
@@ -260,7 +277,7 @@ void RaiseArcClear(std::array<TPoint, 4>& pts, std::array<int, 2>& height, const
       if (i > 0 && samples[static_cast<size_t>(i)].X < samples[static_cast<size_t>(i) - 1].X) leftToRight = false;
     }
     for (const TQSCalcItem* o : near) {
-      if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X || mine(o)) continue;
+      if (o->Box.Right <= pts[0].X || o->Box.Left >= pts[3].X) continue;
       // The curve between two samples is taken as straight: a thin stem
       // standing between them is met where that line crosses it.
       const TSegments segments = SegmentsAcross(samples, leftToRight, o->Box.Left, o->Box.Right);
@@ -333,8 +350,7 @@ void StoreSlurArc(const TLayoutContext& c, TQSCalcItem& e, const std::array<TPoi
 }
 
 // Fits one slur of the system between its two chords.
-// near: a buffer the system's slurs share for what stands near each.
-void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vector<const TQSCalcItem*>& near) {
+void FitSlur(TLayoutContext& c, TQSCalcItem* e, TSlurWork& work) {
   const int space = c.StaffSpace;
   const std::vector<TQSCalcMeasure*>& slots = work.Slots;
   const std::vector<const TQSCalcItem*>& obstacles = work.Obstacles;
@@ -348,14 +364,15 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
     return work.SlotNotes[static_cast<size_t>(k - slots.begin())];
   };
   const bool grace = first->GraceGroup() != nullptr;
-  const TChordAt from = ChordIn(notesOf(own), measure->Part(), first->Fields.StaffVoice, first->Fields.Time,
-                                grace ? first : nullptr);
+  TChordAt& from = work.From;
+  TChordAt& to = work.To;
+  ChordIn(notesOf(own), measure->Part(), first->Fields.StaffVoice, first->Fields.Time, grace ? first : nullptr, from);
   // The last note: Span ticks on from the first, in this system.
   int remaining = TLayoutContext::AnchorTick(first) + tie->Fields.Span;
-  TChordAt to;
+  to.Heads = to.Stem = TRect{};
   for (auto k = own; k != slots.end(); ++k) {
     if (remaining < (*k)->Length || k + 1 == slots.end()) {
-      to = ChordIn(notesOf(k), measure->Part(), tie->Fields.EndStaffVoice, remaining, nullptr);
+      ChordIn(notesOf(k), measure->Part(), tie->Fields.EndStaffVoice, remaining, nullptr, to);
       break;
     }
     remaining -= (*k)->Length;
@@ -374,21 +391,24 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
     return m->Part() == measure->Part() &&
            (staff == StaffOf(first->Fields.StaffVoice) || staff == StaffOf(tie->Fields.EndStaffVoice));
   };
+  // The slur's own notes stand at its ends, not in its way.
+  auto mine = [&](const TQSCalcItem* o) {
+    const TQSNote* n = NoteOfElement(*o);
+    return n && (std::find(from.Notes.begin(), from.Notes.end(), n) != from.Notes.end() ||
+                 std::find(to.Notes.begin(), to.Notes.end(), n) != to.Notes.end());
+  };
+  std::vector<const TQSCalcItem*>& near = work.Near;
   near.clear();
   for (const TObstacleRun& run : work.Runs) {
     if (run.Right <= reachLeft || run.Left >= reachRight) continue;
     for (size_t i = run.Begin; i < run.End; ++i) {
       const TQSCalcItem* o = obstacles[i];
-      if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o)) near.push_back(o);
+      if (o->Box.Right > reachLeft && o->Box.Left < reachRight && onStaff(o) && !mine(o)) near.push_back(o);
     }
   }
   const bool below = tie->IsBelow();
   const int dir = below ? 1 : -1;
   const int gap = space / 3;
-  auto mine = [&](const TQSCalcItem* o) {
-    const TQSNote* n = NoteOfElement(*o);
-    return n && (std::count(from.Notes.begin(), from.Notes.end(), n) || std::count(to.Notes.begin(), to.Notes.end(), n));
-  };
   // The ends: beside the stem's tip on the stem's side, else off the
   // outer head, and beyond any sign standing there (ornamented tells how
   // far an ornament over the note took the end).
@@ -404,7 +424,7 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
       p.Y = below ? chord.Heads.Bottom + gap : chord.Heads.Top - gap;
     }
     for (const TQSCalcItem* o : near) {
-      if (o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2 || mine(o)) continue;
+      if (o->Box.Right <= p.X - space / 2 || o->Box.Left >= p.X + space / 2) continue;
       const int before = p.Y;
       if (below && o->Box.Bottom + gap > p.Y && o->Box.Top < p.Y + 4 * space) p.Y = o->Box.Bottom + gap;
       if (!below && o->Box.Top - gap < p.Y && o->Box.Bottom > p.Y - 4 * space) p.Y = o->Box.Top - gap;
@@ -437,7 +457,7 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
     pts[2] = {pts[3].X - length / 4, pts[3].Y - rise + dir * h[1]};
   };
   shape(height);
-  RaiseArcClear(pts, height, near, below, space, mine, shape);
+  RaiseArcClear(pts, height, near, below, space, work.Needs, shape);
   StoreSlurArc(c, *e, pts, length);
 }
 
@@ -446,9 +466,10 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, const TSlurWork& work, std::vect
 bool FitSlurs(TLayoutContext& c, TSlurFit which) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Score.MarksClearOfTheMusic) return false;
-  const TSlurWork work = CollectSlurWork(*system, which);
-  std::vector<const TQSCalcItem*> near;
-  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work, near);
+  // One per thread: layouts of other scores may run beside this one.
+  thread_local TSlurWork work;
+  CollectSlurWork(*system, which, work);
+  for (TQSCalcItem* e : work.Slurs) FitSlur(c, e, work);
   return !work.Slurs.empty();
 }
 

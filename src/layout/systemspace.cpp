@@ -342,14 +342,41 @@ void PartBandByInk(TQSCalcPage& page, int index, int above, int top) {
   SetBandEdge(page, page.Systems.At(index - 1), *system, (above + top) / 2);
 }
 
-// How far the ink of a system and all on it reaches up and down.
-TInk SystemInk(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& system) {
-  TInk all;
-  for (const TInk& k : InkOf(c, page, system, Collect(page, system))) {
-    all.Top = std::min(all.Top, k.Top);
-    all.Bottom = std::max(all.Bottom, k.Bottom);
+// What the next system needs of a system's ink: the rows' ink, moved
+// down by dy since it was taken.
+TLayoutContext::TSystemInk InkSummary(const TQSCalcSystem& system, const std::vector<TInk>& ink, int dy) {
+  TLayoutContext::TSystemInk summary;
+  summary.System = &system;
+  summary.Top = INT_MAX;
+  summary.Bottom = INT_MIN;
+  for (const TInk& k : ink) {
+    summary.Top = std::min(summary.Top, k.Top + dy);
+    summary.Bottom = std::max(summary.Bottom, k.Bottom + dy);
   }
-  return all;
+  summary.LastReachDown = ink.back().ReachDown == INT_MIN ? INT_MIN : ink.back().ReachDown + dy;
+  return summary;
+}
+
+// Keeps the current system's ink for the system after it.
+const TLayoutContext::TSystemInk& KeepInk(TLayoutContext& c, const TQSCalcSystem& system, const std::vector<TInk>& ink,
+                                          int dy) {
+  const size_t index = static_cast<size_t>(c.SystemIndex);
+  if (c.SystemInks.size() <= index) c.SystemInks.resize(index + 1);
+  return c.SystemInks[index] = InkSummary(system, ink, dy);
+}
+
+// Forgets the ink kept for the system at the current index: it is being
+// laid out again.
+void ForgetInk(TLayoutContext& c) {
+  if (static_cast<size_t>(c.SystemIndex) < c.SystemInks.size()) c.SystemInks[static_cast<size_t>(c.SystemIndex)] = {};
+}
+
+// The ink of the system before the current one, as it was kept when that
+// system was placed; measured now where it was not kept.
+TLayoutContext::TSystemInk InkBefore(TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& prev) {
+  const size_t index = static_cast<size_t>(c.SystemIndex - 1);
+  if (index < c.SystemInks.size() && c.SystemInks[index].System == &prev) return c.SystemInks[index];
+  return InkSummary(prev, InkOf(c, page, prev, Collect(page, prev)), 0);
 }
 
 // Moves the system's rows and all on them down by dy (as far as the page
@@ -408,8 +435,10 @@ bool KeepLabelsApart(TLayoutContext& c) {
     // Low lyrics of the system before may reach past the middle between
     // the systems: the band follows the ink, nothing moves.
     TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
-    if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev))
-      PartBandByInk(*page, c.SystemIndex, SystemInk(c, *page, *prev).Bottom, SystemInk(c, *page, *system).Top);
+    if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
+      const int top = KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0).Top;
+      PartBandByInk(*page, c.SystemIndex, InkBefore(c, *page, *prev).Bottom, top);
+    }
     return true;
   }
   int grown = 0;
@@ -446,6 +475,7 @@ const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& sy
 bool MakeRoomAroundStaves(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
+  ForgetInk(c);
   if (!system || !page || system->MeasureCount == 0 || !HasRows(*page, *system)) return true;
   if (!c.Score.MarksClearOfTheMusic) return KeepLabelsApart(c);
   const int gap = c.CloseUp >= kMostCloseUp ? c.StaffSpace / 2 : c.StaffSpace;
@@ -493,14 +523,16 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     }
   } else if (TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
              prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
-    const std::vector<TInk> before = InkOf(c, *page, *prev, Collect(*page, *prev));
-    for (const TInk& k : before) above = std::max(above, k.Bottom);
+    const TLayoutContext::TSystemInk before = InkBefore(c, *page, *prev);
+    above = before.Bottom;
     // Nor do the marks at the edge of either system read as the other's.
-    reach = ReachBeyond(before.back(), *page->StaffRows.At(prev->LastRow), ink.front(),
-                        *page->StaffRows.At(system->FirstRow));
+    TInk last;
+    last.ReachDown = before.LastReachDown;
+    reach = ReachBeyond(last, *page->StaffRows.At(prev->LastRow), ink.front(), *page->StaffRows.At(system->FirstRow));
   }
   const int grownBefore = grown;
   bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
+  KeepInk(c, *system, ink, grown - grownBefore);
   PartBandByInk(*page, c.SystemIndex, above, top + grown - grownBefore);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   // A page closing up lets what hangs below the last staff reach into the
