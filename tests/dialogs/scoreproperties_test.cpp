@@ -51,6 +51,17 @@ void Click(TRadioButton& button) {
   if (button.OnClick) button.OnClick(&button);
 }
 
+// A library of one guitar: a four-string bass of twenty frets, E A D G.
+TFStaffProperties::TGuitarList BassGuitarList() {
+  TFStaffProperties::TGuitarList guitars;
+  auto bass = std::make_unique<TQSGuitarDescription>();
+  bass->StringCount = 4;
+  bass->FretCount = 20;
+  for (int i = 0; i < 4; ++i) bass->SetTuning(i, static_cast<uint8_t>(28 + 5 * i));
+  guitars.push_back(std::move(bass));
+  return guitars;
+}
+
 }  // namespace
 
 TEST(CompositionPropertiesDialog, ThePageReachesTheScoreOnlyOnApply) {
@@ -287,12 +298,7 @@ TEST(StaffPropertiesDialog, TheTuningGrid) {
   EXPECT_EQ(v.Tuning[11], 88);
   EXPECT_EQ(d.SGTuning->Cells(1, 0), PitchText(88));
   // A guitar of the library takes its strings and frets.
-  TFStaffProperties::TGuitarList guitars;
-  auto bass = std::make_unique<TQSGuitarDescription>();
-  bass->StringCount = 4;
-  bass->FretCount = 20;
-  for (int i = 0; i < 4; ++i) bass->SetTuning(i, static_cast<uint8_t>(28 + 5 * i));
-  guitars.push_back(std::move(bass));
+  TFStaffProperties::TGuitarList guitars = BassGuitarList();
   TFStaffProperties g(nullptr, nullptr, &guitars);
   g.SetStaff(s.Staff);
   g.TakeGuitar(0);
@@ -307,12 +313,7 @@ TEST(StaffPropertiesDialog, TheTuningGrid) {
 // the grid showed, after tablature was switched on, a guitar taken or a
 // pitch chosen: never a string tuned to the lowest key.
 TEST(StaffPropertiesDialog, ATuningTypedWrongKeepsWhatTheGridShowed) {
-  TFStaffProperties::TGuitarList guitars;
-  auto bass = std::make_unique<TQSGuitarDescription>();
-  bass->StringCount = 4;
-  bass->FretCount = 20;
-  for (int i = 0; i < 4; ++i) bass->SetTuning(i, static_cast<uint8_t>(28 + 5 * i));
-  guitars.push_back(std::move(bass));
+  TFStaffProperties::TGuitarList guitars = BassGuitarList();
   struct TCase {
     const char* Name;
     std::function<void(TFStaffProperties&)> Shown;
