@@ -11,12 +11,13 @@ usage: walkthrough_filedialog.py PROGRAM DATADIR OUTDIR   (under xvfb-run)
 import os
 import shutil
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Window, chapter, check, managed, wait  # noqa: E402
 from window_edit import windows  # noqa: E402
 from window_faults import window_manager  # noqa: E402
-from window_smoke import crop, idle, screenshot, window_rect  # noqa: E402
+from window_smoke import crop, idle, screenshot, until, window_rect  # noqa: E402
 
 LANGUAGES = ("ENU", "DEU", "FRA", "ITA", "RUS")
 # The File menu in the menu bar, and its Save As entry, from the main
@@ -86,20 +87,27 @@ def look(app, wm, name, what):
     dialogs = lambda: [w for w in windows(d, "") if w.id != app.main.id and managed(w)]  # noqa: E731
     wait(what, lambda: dialogs(), 30)
     dialog = dialogs()[0]
-    # The list fills from a thread of the toolkit's: the dialog is looked at
-    # once the whole folder is listed and the picture stays the same.
+    # The list fills from a thread of the toolkit's and its columns then take
+    # their room: on a busy machine two equal pictures can come before that.
+    # The dialog is looked at until a settled picture shows nothing cut; the
+    # limit only ends a failing run, with the last picture's cut texts.
     looks = [None]
+    cut = []
 
-    def settled():
+    def settled_whole():
         idle(d, dialog, others=[wm.pid])
         fw, _, full = screenshot(os.path.join(app.outdir, name + ".ppm"))
         looks.append(crop(fw, full, window_rect(d, dialog)))
-        return looks[-1] == looks[-2]
-    wait(what + " drawn", settled, 60)
-    _, _, w, h = window_rect(d, dialog)
+        if looks[-1] != looks[-2]:
+            return False
+        looks[0] = True
+        _, _, w, h = window_rect(d, dialog)
+        cut[:] = cut_texts(w, h, looks[-1][2])
+        return not cut
+    until(settled_whole, 90)
+    check(looks[0], "%s is drawn and stays as drawn" % what)
     inside, rect = frame_inside_screen(d, dialog)
     check(inside, "%s lies inside the screen (%d, %d, %d x %d)" % (what, *rect))
-    cut = cut_texts(w, h, looks[-1][2])
     check(not cut, "%s shows its header's captions and its files' names, sizes, types and dates whole "
           "(cut at %s)" % (what, cut[:6]))
     app.keys.press("Escape")
@@ -108,8 +116,17 @@ def look(app, wm, name, what):
 
 def run(program, data, outdir):
     # A folder of what a musician keeps: scores, MusicXML and MIDI files,
-    # and a folder.
-    folder = os.path.join(outdir, "scores")
+    # and a folder. It has a short path of its own, whatever the checkout's:
+    # the Look in box shortens a long path with three dots, as it should.
+    folder = tempfile.mkdtemp(prefix="qs-scores-")
+    try:
+        files(program, data, outdir, folder)
+    finally:
+        os.chdir(outdir)
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def files(program, data, outdir, folder):
     os.makedirs(os.path.join(folder, "old"))
     for name in ("nocturne.sfd", "entry.xml", "duet.xml"):
         shutil.copyfile(os.path.join(data, name), os.path.join(folder, name))
