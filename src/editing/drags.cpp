@@ -10,6 +10,7 @@
 #include "editing/pageobjects.h"
 #include "editing/palette.h"
 #include "editing/selection.h"
+#include "editing/transpose.h"
 #include "layout/sounding.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -59,7 +60,7 @@ void MoveNote(TQSSelectionCommand& c, TQSWindow& view, TQSNote& note, int dy, bo
     if (string == note.Fields.TabString) return;
     c.SaveItem(&note);
     note.Fields.TabString = static_cast<uint8_t>(string);
-    note.SetMidiKey(static_cast<uint8_t>(FretWrittenKey(*staff, string, note.Fields.TabFret)));
+    WriteFrettedPitch(note, *staff);
   } else {
     const int old = PitchLine(note.Fields.Pitch);
     const int target = std::clamp(dragged ? view.GhostLine + 35 : old - RoundEven(2.0 * dy / sp), kLowestIndex,

@@ -128,7 +128,7 @@ bool MovePitch(TQSSelectionCommand& c, TQSNote& note, int steps) {
     if (string < 0 || string >= staff->Fields.LineCount) return false;
     c.SaveItem(&note);
     note.Fields.TabString = static_cast<uint8_t>(string);
-    SetTablatureKey(note, FretWrittenKey(*staff, string, note.Fields.TabFret));
+    WriteFrettedPitch(note, *staff);
   } else {
     const int line = PitchLine(note.Fields.Pitch) - steps;
     if (line < kLowestLine || line > kHighestLine) return false;

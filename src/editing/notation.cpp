@@ -427,7 +427,7 @@ void ChangeFret(TQSScore& score, uint8_t up) {
       fret = fret < 2 ? frets : fret - 1;
     c.SaveItem(note);
     note->Fields.TabFret = static_cast<uint8_t>(fret);
-    SetTablatureKey(*note, FretWrittenKey(*staff, note->Fields.TabString, fret));
+    WriteFrettedPitch(*note, *staff);
     c.Changed = true;
   }
   Finish(c, true);

@@ -1,8 +1,12 @@
 #include "editing/properties.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "editing/selection.h"
+#include "editing/transpose.h"
+#include "score/units.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -267,10 +271,14 @@ TQSUndoRecord* BeginPropertiesUndo(TQSScore& score) {
 
 // Records the object, then writes under one update lock, so that the
 // setters that lay out leave one layout pass at its end; OnChanged follows.
-template <class T, class Values, class Write>
-void WriteObject(TQSScore& score, T& object, const Values& now, const Values& values, Write write) {
+template <class T, class Values, class Write, class Record = void (*)(TQSUndoRecord*)>
+void WriteObject(TQSScore& score, T& object, const Values& now, const Values& values, Write write,
+                 Record recordMore = [](TQSUndoRecord*) {}) {
   if (now == values) return;
-  score.SaveUndoProperties(BeginPropertiesUndo(score), &object);
+  TQSUndoRecord* record = BeginPropertiesUndo(score);
+  score.SaveUndoProperties(record, &object);
+  // What else the change rewrites goes into the same step.
+  recordMore(record);
   score.BeginUpdate();
   try {
     write();
@@ -282,6 +290,44 @@ void WriteObject(TQSScore& score, T& object, const Values& now, const Values& va
   score.EndUpdate();
   score.RefreshWindows();
   score.FireChanged(&score);
+}
+
+// Calls f for every note of the staff in the measure, grace notes too.
+template <class F>
+void EachNoteOfStaff(TQSMeasure& m, int staff, F f) {
+  for (TQSItem* item : m.Items) {
+    if (item->ItemType == kind::Note) {
+      auto* note = static_cast<TQSNote*>(item);
+      if (StaffOf(note->Fields.StaffVoice) == staff) f(*note);
+    } else if (item->ItemType == kind::Vorschlag) {
+      for (TQSItem* grace : static_cast<TQSVorschlag*>(item)->Items)
+        if (grace->ItemType == kind::Note && StaffOf(static_cast<TQSNote*>(grace)->Fields.StaffVoice) == staff)
+          f(*static_cast<TQSNote*>(grace));
+    }
+  }
+}
+
+// A fretted note whose string has a tuning of its own now.
+bool StringRetuned(const TQSNote& note, const std::array<uint8_t, 24>& before, const std::array<uint8_t, 24>& after) {
+  const size_t string = note.Fields.TabString;
+  return note.Fields.TabFret != 0 && string < before.size() && before[string] != after[string];
+}
+
+// The measures of the staff's part that hold a fretted note of the staff
+// on a string the tuning changes.
+std::vector<TQSMeasure*> MeasuresOfRetunedNotes(const TQSStaff& staff, const std::array<uint8_t, 24>& before,
+                                                const std::array<uint8_t, 24>& after) {
+  std::vector<TQSMeasure*> out;
+  if (before == after || !staff.Part()) return out;
+  const TQSPart& part = *staff.Part();
+  for (int i = 0; i < part.MeasureCount(); ++i) {
+    TQSMeasure* m = part.GetMeasure(i);
+    if (!m) continue;
+    bool any = false;
+    EachNoteOfStaff(*m, staff.Index, [&](TQSNote& note) { any = any || StringRetuned(note, before, after); });
+    if (any) out.push_back(m);
+  }
+  return out;
 }
 
 }  // namespace
@@ -327,15 +373,30 @@ void SetPartProperties(TQSScore& score, TQSPart& part, const TPartProperties& v)
 }
 
 void SetStaffProperties(TQSScore& score, TQSStaff& staff, const TStaffProperties& v) {
-  WriteObject(score, staff, GetStaffProperties(staff), v, [&] {
-    staff.SetLineCount(v.LineCount);
-    staff.SetTablature(v.Tablature);
-    staff.SetFretCount(v.FretCount);
-    staff.SetStems(v.Stems);
-    staff.SetMute(v.Mute);
-    for (int i = 0; i < TQSStaff::kMaxLines; ++i) staff.SetTuning(i, v.Tuning[static_cast<size_t>(i)]);
-    staff.SetScale(v.Scale);
-  });
+  const TStaffProperties now = GetStaffProperties(staff);
+  // A retuned string keeps the frets of its notes: they sound the new
+  // tuning, and are written so.
+  const std::vector<TQSMeasure*> retuned = v.Tablature ? MeasuresOfRetunedNotes(staff, now.Tuning, v.Tuning)
+                                                       : std::vector<TQSMeasure*>{};
+  WriteObject(
+      score, staff, now, v,
+      [&] {
+        staff.SetLineCount(v.LineCount);
+        staff.SetTablature(v.Tablature);
+        staff.SetFretCount(v.FretCount);
+        staff.SetStems(v.Stems);
+        staff.SetMute(v.Mute);
+        for (int i = 0; i < TQSStaff::kMaxLines; ++i) staff.SetTuning(i, v.Tuning[static_cast<size_t>(i)]);
+        staff.SetScale(v.Scale);
+        for (TQSMeasure* m : retuned) {
+          EachNoteOfStaff(*m, staff.Index, [&](TQSNote& note) {
+            if (StringRetuned(note, now.Tuning, v.Tuning)) WriteFrettedPitch(note, staff);
+          });
+        }
+      },
+      [&](TQSUndoRecord* record) {
+        for (TQSMeasure* m : retuned) score.SaveUndoMeasure(record, m, -1);
+      });
 }
 
 void SetVoiceProperties(TQSScore& score, TQSVoice& voice, const TVoiceProperties& v) {

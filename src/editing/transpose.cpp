@@ -88,6 +88,11 @@ void SetTablatureKey(TQSNote& note, int key) {
   reading.Write(note, spelled.Alteration, reading.InForceFor(note));
 }
 
+void WriteFrettedPitch(TQSNote& note, const TQSStaff& staff) {
+  if (note.Fields.TabFret == 0) return;
+  SetTablatureKey(note, FretWrittenKey(staff, note.Fields.TabString, note.Fields.TabFret));
+}
+
 void Transpose(TQSScore& score, int interval) {
   TQSSelectionCommand c(score, kActionTranspose);
   if (!c.HasView()) return;

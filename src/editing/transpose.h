@@ -7,6 +7,7 @@ namespace qs {
 
 class TQSScore;
 class TQSNote;
+class TQSStaff;
 
 // interval: semitones, up positive. Nothing without a selected note. Notes
 // of the same staves and measures that were not selected keep sounding as
@@ -18,5 +19,11 @@ void Transpose(TQSScore& score, int interval);
 // sharp as D flat) with the accidental that makes it sound that key under
 // the key signature, to which a tablature staff adds its accidentals.
 void SetTablatureKey(TQSNote& note, int key);
+
+// A note on a tablature staff is its string and fret: its written pitch is
+// the string's tuning and the fret (FretWrittenKey), given here as
+// SetTablatureKey spells it. A note without a fret keeps its pitch (the
+// layout chooses string and fret for it).
+void WriteFrettedPitch(TQSNote& note, const TQSStaff& staff);
 
 }  // namespace qs

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/bitmap.h"
+#include "platform/canvas.h"
 #include "playback/eventproperties.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
@@ -17,7 +19,7 @@ constexpr int kButton = 24;
 
 std::string PitchText(int pitch) {
   pitch = std::clamp(pitch, 0, 127);
-  return std::to_string(pitch / 12) + " " + PitchName(pitch % 12);
+  return std::to_string(pitch / 12) + " " + NoteName(pitch % 12);
 }
 
 int PitchOfText(const std::string& text) {
@@ -40,13 +42,21 @@ TFChoosePitch::TFChoosePitch(TComponent* owner) : TDropDownPicker(owner, "FChoos
     TECCharButton* b = ValueButton(this, name.c_str(), kButton + 12, 4 + n * kButton, kButton, kButton);
     b->SetGroupIndex(2);
     b->SetAllowAllUp(false);
-    b->SetCaption(PitchName(n));
+    b->SetCaption(NoteName(n));
     ChooseOnClick(b, [this, b] {
       b->SetDown(true);
       if (OnChoose) OnChoose(this, GetPitch());
     });
     Notes[static_cast<size_t>(n)] = b;
   }
+  // The notes' column is as wide as the language's longest name needs
+  // ("Sol#", "Соль#").
+  TBitmap probe(1, 1);
+  probe.Canvas().Font() = Notes[0]->Font();
+  int column = kButton;
+  for (TECCharButton* b : Notes) column = std::max(column, probe.Canvas().TextWidth(b->Caption()) + 8);
+  for (TECCharButton* b : Notes) b->SetWidth(column);
+  SetClientWidth(kButton + 12 + column + 4);
   Octaves[0]->SetDown(true);
   Notes[0]->SetDown(true);
   Finish();

@@ -1,7 +1,8 @@
 #pragma once
 // TFChoosePitch: a drop-down of a MIDI pitch, by octave (0..10) and note
-// (C..B), as the staff's tuning grid uses it. Only pitches up to 127 can be
-// chosen: in octave 10 the four highest notes are hidden.
+// (C..B, named as the language names notes), as the staff's tuning grid
+// uses it. Only pitches up to 127 can be chosen: in octave 10 the four
+// highest notes are hidden.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,9 @@ class TFChoosePitch : public TDropDownPicker {
 };
 
 // The text of a pitch in the tuning grid: its octave, a space and the
-// pitch class's name ("4 E" for 64); -1 from PitchOfText for another text.
+// pitch class's name as the language names notes (NoteName: "5 E" for 64,
+// in German "4 H" for 59, in Italian "4 Si"); -1 from PitchOfText for
+// another text.
 std::string PitchText(int pitch);
 int PitchOfText(const std::string& text);
 

@@ -24,6 +24,7 @@
 #include "chords/guitarpalette.h"
 #include "dialogs/compositionproperties.h"
 #include "dialogs/newscore.h"
+#include "dialogs/objectproperties.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "palettes/drums.h"
@@ -34,6 +35,7 @@
 #include "layout/layout.h"
 #include "layout/sounding.h"
 #include "palettes/notes.h"
+#include "palettes/pitchpicker.h"
 #include "palettes/symbols.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
@@ -51,6 +53,7 @@
 #include "uikit/fretboard.h"
 #include "uikit/pagecontrol.h"
 #include "uikit/charbutton.h"
+#include "uikit/gridstring.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -277,6 +280,110 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
   std::smatch low;
   ASSERT_TRUE(std::regex_search(part, low, lowString));
   EXPECT_EQ(low[1].str() + low[2].str(), "E2");
+}
+
+// A guitar's top string retuned from E to D in the staff dialog's tuning
+// grid (the pitch chooser of the cell's editor) keeps the frets of its
+// notes: the open string is written D and sounds D, in the score, the MIDI
+// export and the MusicXML, while the note on the B string stays as it was. The dialog's OK is one
+// undo step that gives back tuning and notes, and redo makes them again.
+TEST_F(SoundsAsEntered, ARetunedStringKeepsItsFretsAndIsWrittenAsItSounds) {
+  const int guitarPart = 1;
+  NewFromTemplate("Rock band", 0, 2, [&](TScoreSetup& setup) {
+    TSetupPart& guitar = setup.Parts.at(guitarPart);
+    guitar.Staves.at(0).Tablature = true;
+    guitar.Staves.at(0).Lines = 6;
+    guitar.Transports = {MakeTransportRecord(-12)};
+  });
+  view_->SetCursorPart(guitarPart);
+  constexpr int kGuitarPage = 8;
+  main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
+  auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
+  ASSERT_NE(palette, nullptr);
+  for (auto [string, fret] : {std::pair{0, 0}, {1, 1}}) {  // the open top E, C on the B string
+    const TPoint p = palette->GGuitar->GetFretPoint(string, fret);
+    td::Click(*palette->GGuitar, p.X, p.Y);
+  }
+  TQSScore& score = doc_->Score();
+  // Written pitch (unaltered key), string and fret of each note; the
+  // MusicXML's pitch, string and fret of each.
+  auto written = [&] {
+    std::vector<std::array<int, 3>> notes;
+    for (TQSItem* item : Piece().GetPart(guitarPart)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Note) {
+        const auto* n = static_cast<const TQSNote*>(item);
+        notes.push_back({NaturalKey(n->Fields.Pitch), n->Fields.TabString, n->Fields.TabFret - 1});
+      }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  };
+  auto exported = [&] {
+    TMemoryStream out;
+    ExportMusicXml(score, out);
+    const std::string xml(out.Bytes().begin(), out.Bytes().end());
+    const size_t from = xml.find("<part id=\"P2\">"), to = xml.find("<part id=\"P3\">");
+    const std::string part = from == std::string::npos ? "" : xml.substr(from, to - from);
+    const std::regex note(R"(<step>(\w)</step>\s*(?:<alter>(-?\d)</alter>\s*)?<octave>(\d)</octave>[\s\S]*?)"
+                          R"(<string>(\d)</string>\s*<fret>(\d+)</fret>)");
+    std::vector<std::string> notes;
+    for (std::sregex_iterator i(part.begin(), part.end(), note), end; i != end; ++i)
+      notes.push_back((*i)[1].str() + (*i)[2].str() + (*i)[3].str() + " " + (*i)[4].str() + "/" + (*i)[5].str());
+    std::sort(notes.begin(), notes.end());
+    return notes;
+  };
+  auto native = [&] {
+    TMemoryStream out;
+    score.SaveToStream(out);
+    return out.TakeBytes();
+  };
+  auto sorted = [](std::vector<int> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  ASSERT_EQ(written(), (std::vector<std::array<int, 3>>{{72, 4, 1}, {76, 5, 0}}));
+  ASSERT_EQ(sorted(Keys()), (std::vector<int>{60, 64}));
+  const std::vector<uint8_t> before = native();
+  const int undo = score.UndoCount();
+
+  // The top row of the tuning grid, its editor (F2) and the editor's pitch
+  // chooser (Ctrl+Return), and D chosen in the octave it shows.
+  bool chosen = false;
+  td::Later([&] {
+    if (!td::WaitForModal()) return;
+    auto* d = dynamic_cast<TFStaffProperties*>(Screen().ActiveForm());
+    if (!d) return;
+    const TRect cell = d->SGTuning->CellRect(1, 0);
+    td::Click(*d->SGTuning, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    td::PressKey(*d->SGTuning, VK_F1 + 1);  // F2
+    td::PressKey(*d->SGTuning, VK_RETURN, ssCtrl);
+    TFChoosePitch* picker = nullptr;
+    for (int i = 0; i < d->ComponentCount(); ++i)
+      if (auto* p = dynamic_cast<TFChoosePitch*>(d->Components(i))) picker = p;
+    if (picker) {
+      td::ShowAndWait(*picker);
+      td::Click(*picker->Notes[2], 4, 4);
+      chosen = d->SGTuning->Cells(1, 0) == PitchText(74);
+    }
+    td::Click(*d->BBOk, 8, 8);
+  });
+  ASSERT_TRUE(main_->RunCommand("AStaffProperties"));
+  ASSERT_TRUE(chosen) << "D chosen for the top string";
+  EXPECT_EQ(Piece().GetPart(guitarPart)->GetStaff(0)->Tuning[5], 74);
+  EXPECT_EQ(score.UndoCount(), undo + 1);
+  const std::vector<std::array<int, 3>> retuned{{72, 4, 1}, {74, 5, 0}};
+  const std::vector<std::string> retunedXml{"C5 2/1", "D5 1/0"};
+  EXPECT_EQ(written(), retuned);
+  EXPECT_EQ(sorted(Keys()), (std::vector<int>{60, 62}));
+  EXPECT_EQ(exported(), retunedXml);
+  const std::vector<uint8_t> after = native();
+
+  ASSERT_TRUE(main_->RunCommand("AUndo"));
+  EXPECT_EQ(native(), before) << "tuning and notes back";
+  EXPECT_EQ(sorted(Keys()), (std::vector<int>{60, 64}));
+  ASSERT_TRUE(main_->RunCommand("ARedo"));
+  EXPECT_EQ(native(), after);
+  EXPECT_EQ(written(), retuned);
+  EXPECT_EQ(exported(), retunedXml);
 }
 
 // Frets held on the Guitar page's fretboard go into a staff of notes as

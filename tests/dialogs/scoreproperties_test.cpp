@@ -15,15 +15,19 @@
 #include "palettes/pitchpicker.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
+#include "platform/keys.h"
 #include "platform/stdctrls.h"
+#include "platform/testdriver.h"
 #include "score/page.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
 #include "uikit/gridstring.h"
+#include "uikit/language.h"
 
 using namespace qs;
+namespace td = qs::testdriver;
 
 namespace {
 
@@ -342,6 +346,52 @@ TEST(StaffPropertiesDialog, ATuningTypedWrongKeepsWhatTheGridShowed) {
     d.SGTuning->SetCells(1, 0, "zz");
     const TStaffProperties v = d.Values();
     EXPECT_EQ(v.Tuning[size_t(v.LineCount - 1)], c.Pitch) << c.Name;
+  }
+}
+
+// The tuning grid and its pitch chooser name the notes as the interface
+// language does: B natural is H in German and Si in French, Italian and
+// Russian, B flat is B in German. A note chosen in the chooser shows so in
+// the grid and gives the string its pitch.
+TEST(StaffPropertiesDialog, TheTuningNamesNotesAsTheLanguageDoes) {
+  struct TCase {
+    const char* Language;
+    const char *TopString, *B, *BFlat;  // the guitar's top string; the chooser's B and B flat
+  } const cases[] = {
+      {"ENU", "6 E", "B", "Bb"},    {"DEU", "6 E", "H", "B"},     {"FRA", "6 Mi", "Si", "Sib"},
+      {"ITA", "6 Mi", "Si", "Sib"}, {"RUS", "6 Ми", "Си", "Сиb"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Language);
+    TComponent owner(nullptr);
+    auto* engine = new TECLanguage(&owner);
+    engine->SetLanguage(c.Language);
+    TSmallScore s;
+    s.Staff->Fields.Tablature = 1;
+    s.Staff->Fields.LineCount = 6;
+    const uint8_t guitar[] = {52, 57, 62, 67, 71, 76};
+    std::copy(std::begin(guitar), std::end(guitar), s.Staff->Tuning);
+    TFStaffProperties d(nullptr, nullptr, nullptr);
+    d.SetStaff(s.Staff);
+    td::ShowAndWait(d);
+    EXPECT_EQ(d.SGTuning->Cells(1, 0), c.TopString);
+    EXPECT_EQ(d.SGTuning->Cells(1, 1), std::string("5 ") + c.B);  // 71, the B string
+    // The second row's chooser, opened from the cell's editor.
+    const TRect cell = d.SGTuning->CellRect(1, 1);
+    td::Click(*d.SGTuning, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    td::PressKey(*d.SGTuning, VK_RETURN);
+    td::PressKey(*d.SGTuning, VK_RETURN, ssCtrl);
+    TFChoosePitch* picker = nullptr;
+    for (int i = 0; i < d.ComponentCount(); ++i)
+      if (auto* p = dynamic_cast<TFChoosePitch*>(d.Components(i))) picker = p;
+    ASSERT_NE(picker, nullptr);
+    td::ShowAndWait(*picker);
+    EXPECT_EQ(picker->Notes[11]->Caption(), c.B);
+    EXPECT_EQ(picker->Notes[10]->Caption(), c.BFlat);
+    td::Click(*picker->Notes[10], 4, 4);
+    EXPECT_EQ(d.SGTuning->Cells(1, 1), std::string("5 ") + c.BFlat);
+    EXPECT_EQ(d.Values().Tuning[4], 70);
+    d.Hide();
   }
 }
 
