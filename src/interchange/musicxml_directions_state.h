@@ -42,6 +42,8 @@ struct TDirectionState {
   // music leaves for the coda ("To Coda") or ends ("Fine") the second time.
   enum TJump : uint8_t { jNone, jDalSegno, jDaCapo, jToCoda, jFine };
   TJump Jump = jNone;
+  // Its coda sign: the coda itself, or the sign of its "To Coda" or Fine.
+  bool CodaSign = false;
   std::string ShiftType;
   int ShiftNumber = 1;  // tells stacked shifts of a staff apart
   bool ShiftRead = false;

@@ -213,10 +213,69 @@ class TWriter {
   int key_[7] = {};
   std::vector<std::array<int, 7>> inForce_;  // per staff
   int tick_ = 0;  // where the voice being written stands
+  int sv_ = 0;    // its staff/voice
+  int64_t filePlace_ = 0;  // where the file stands in the measure, in divisions
   int64_t divisions_ = kBaseDivisions;  // to the quarter, for the whole piece
 
   // Ticks to divisions.
   int Div(int ticks) const { return static_cast<int>(ticks * divisions_ / 128); }
+
+  // Where the notes and rests of the measure begin and end in the file, by
+  // staff/voice and tick. A tuplet's members are written by their value,
+  // and its ticks are rounded shares of its length: a member's place is
+  // where the written durations before it put it, not its tick converted
+  // on its own. Every place the measure writes (a note's, a rest's, a
+  // mark's, an offset) is taken from here, so that a mark at a note stands
+  // at that note in the file.
+  std::map<int, std::map<int, int64_t>> places_;
+
+  void FindPlaces() {
+    places_.clear();
+    if (!measure_) return;
+    for (TQSItem* item : measure_->Items) {
+      if (item->ItemType != kind::Note && item->ItemType != kind::Pause) continue;
+      const int time = item->TimePosition();
+      if (time >= measureLength_) continue;
+      std::map<int, int64_t>& voice = places_[item->StaffVoice()];
+      const int64_t at = voice.try_emplace(time, Div(time)).first->second;
+      int ticks = 0;
+      const int d = WrittenDuration(*item, item->StaffVoice(), time, ticks);
+      voice.try_emplace(time + ticks, at + d);
+    }
+  }
+
+  // The place in divisions of a tick of the staff/voice: a note's or
+  // rest's place there, in its own voice or another of its staff; else
+  // as far past the voice's last place before it (its staff's, for a
+  // voice without notes) as the ticks between make, short of the next.
+  int64_t PlaceOf(int sv, int tick) const {
+    const auto own = places_.find(sv);
+    if (own != places_.end())
+      if (auto at = own->second.find(tick); at != own->second.end()) return at->second;
+    const std::map<int, int64_t>* near = own != places_.end() ? &own->second : nullptr;
+    for (const auto& [other, places] : places_) {
+      if (StaffOf(uint8_t(other)) != StaffOf(uint8_t(sv))) continue;
+      if (auto at = places.find(tick); at != places.end()) return at->second;
+      if (!near) near = &places;
+    }
+    if (!near) return Div(tick);
+    auto next = near->upper_bound(tick);
+    if (next == near->begin()) return Div(tick);
+    const auto before = std::prev(next);
+    const int64_t at = before->second + Div(tick - before->first);
+    return next != near->end() ? std::min(at, next->second) : at;
+  }
+
+  // The duration a note or rest at the position is written with, and the
+  // ticks it takes in its voice (up to the measure's end).
+  int WrittenDuration(const TQSItem& item, int sv, int position, int& ticks) const {
+    ticks = item.ItemType == kind::Note ? static_cast<const TQSNote&>(item).Fields.RealLength
+                                        : static_cast<const TQSPause&>(item).Fields.RealLength;
+    if (const TQSMark* tuplet = measure_->FindTuplet(sv, position))
+      return std::max(TupletDuration(*tuplet, sv, position, item), 1);
+    if (position + ticks > measureLength_) ticks = measureLength_ - position;
+    return std::max(Div(ticks), 1);
+  }
 
   // The divisions at which every place and length the piece writes is a
   // whole number: the measures' lengths, the items' places, the notes' and
@@ -706,6 +765,7 @@ class TWriter {
     measure_ = part_->GetMeasure(j);
     TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
     measureLength_ = slot ? slot->LengthFor(j) : kTicksWhole;
+    FindPlaces();
     TQSColumn* column = piece_.GetColumn(j);
     multiRest_ = MultiRestOf(column, &multiRestSymbols_);
     Open(2, "measure", Attr("number", j + 1 + numberShift_));
@@ -768,6 +828,7 @@ class TWriter {
     if (part_->StaffCount() > 1) Element(4, "staff", staff.Index + 1);
     Close(3, "note");
     tick_ = measureLength_;
+    filePlace_ = Div(measureLength_);
   }
 
   void Attributes(int j, TQSColumn* column) {
@@ -905,7 +966,7 @@ class TWriter {
       Element(6, "per-minute", t->Fields.Value);
       Close(5, "metronome");
       Close(4, "direction-type");
-      if (t->Fields.Time > 0) Element(4, "offset", Div(std::min<int>(t->Fields.Time, measureLength_)));
+      if (t->Fields.Time > 0) Element(4, "offset", PlaceOf(0, std::min<int>(t->Fields.Time, measureLength_)));
       const double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
       if (sets) Empty(4, "sound", Attr("tempo", Format("%g", quarters)));
       Close(3, "direction");
@@ -940,7 +1001,7 @@ class TWriter {
       Open(4, "direction-type");
       Empty(5, k == kind::Segno ? "segno" : "coda");
       Close(4, "direction-type");
-      if (time > 0) Element(4, "offset", Div(time));
+      if (time > 0) Element(4, "offset", PlaceOf(0, time));
       Empty(4, "sound", k == kind::Segno ? Attr("segno", "segno") : Attr("coda", "coda"));
       Close(3, "direction");
     }
@@ -951,7 +1012,7 @@ class TWriter {
     Open(4, "direction-type");
     Element(5, "words", words);
     Close(4, "direction-type");
-    if (time > 0) Element(4, "offset", Div(time));
+    if (time > 0) Element(4, "offset", PlaceOf(0, time));
     Empty(4, "sound", sound);
     Close(3, "direction");
   }
@@ -959,7 +1020,7 @@ class TWriter {
   // The coda signs in the piece's order toggle the music left out on the
   // way back: the first of a pair is where a later D.S. or D.C. leaves for
   // the coda (the second); one without a second is a Fine, written as its
-  // word wherever it stands.
+  // word wherever it stands, unless it is a sign a file showed alone.
   void FindJumps() {
     std::vector<std::pair<int, const TQSItem*>> codas;
     int lastJump = -1;
@@ -972,7 +1033,7 @@ class TWriter {
     for (size_t i = 0; i < codas.size(); i += 2) {
       const bool fine = piece_.IsFine(*codas[i].second);
       const bool jumpedTo = codas[i].first <= lastJump;
-      if (!fine && !jumpedTo) continue;
+      if (!fine && (!jumpedTo || i + 1 == codas.size())) continue;
       leaves_[codas[i].second] = fine ? TLeave{kFineWords, "fine", "yes"} : TLeave{"To Coda", "tocoda", "coda"};
       if (jumpedTo) jumpEnd_ = fine ? " al Fine" : " al Coda";
     }
@@ -1035,16 +1096,18 @@ class TWriter {
 
   void Voices() {
     inForce_.clear();
-    int backup = 0;
+    int64_t backup = 0;
     for (TQSStaff* staff : part_->StaffList()) {
       for (TQSVoice* voice : staff->VoiceList()) {
         const int sv = MakeStaffVoice(staff->Index, voice->Index);
         if (backup > 0) {
           Open(3, "backup");
-          Element(4, "duration", Div(backup));
+          Element(4, "duration", backup);
           Close(3, "backup");
         }
         tick_ = 0;
+        sv_ = sv;
+        filePlace_ = 0;
         beamOpen_.fill(false);
         previousChordNote_ = nullptr;
         for (TQSItem* item : measure_->Items) {
@@ -1055,25 +1118,27 @@ class TWriter {
         if (multiRest_ > 1 && voice->Index == 0 && tick_ == 0) {
           MeasureRest(*staff, false);
         }
-        backup = tick_;
+        backup = filePlace_;
       }
       CloseWedges(MakeStaffVoice(staff->Index, 0), measureLength_);
-      backup = tick_;
+      backup = filePlace_;
     }
   }
 
   // Moves the voice to a tick with forward or backup.
   void MoveTo(int tick) {
-    if (tick > tick_) {
+    const int64_t to = PlaceOf(sv_, tick);
+    if (to > filePlace_) {
       Open(3, "forward");
-      Element(4, "duration", Div(tick) - Div(tick_));
+      Element(4, "duration", to - filePlace_);
       Close(3, "forward");
-    } else if (tick < tick_) {
+    } else if (to < filePlace_) {
       Open(3, "backup");
-      Element(4, "duration", Div(tick_) - Div(tick));
+      Element(4, "duration", filePlace_ - to);
       Close(3, "backup");
     }
     tick_ = tick;
+    filePlace_ = to;
   }
 
   void WriteItem(TQSItem& item, int voiceNumber, int staff) {
@@ -1088,9 +1153,13 @@ class TWriter {
           MoveTo(n.Fields.Time);
         }
         Open(3, "note");
-        int length = NoteBody(n, n.Fields.StaffVoice, n.Fields.Time, false, voiceNumber, staff);
+        int duration = 0;
+        const int length = NoteBody(n, n.Fields.StaffVoice, n.Fields.Time, false, voiceNumber, staff, &duration);
         Close(3, "note");
-        if (!chord) tick_ = n.Fields.Time + length;
+        if (!chord) {
+          tick_ = n.Fields.Time + length;
+          filePlace_ += duration;
+        }
         break;
       }
       case kind::Pause: Rest(static_cast<TQSPause&>(item), voiceNumber, staff); break;
@@ -1495,7 +1564,7 @@ class TWriter {
   }
 
   // Writes the note's content; returns the ticks it takes in its voice.
-  int NoteBody(TQSNote& n, int sv, int position, bool grace, int voiceNumber, int staff) {
+  int NoteBody(TQSNote& n, int sv, int position, bool grace, int voiceNumber, int staff, int* duration = nullptr) {
     if (grace) {
       const auto* group = static_cast<const TQSVorschlag*>(n.GraceGroup());
       Empty(4, "grace", group && group->IsShortStyle() ? Attr("slash", "yes") : std::string());
@@ -1516,16 +1585,9 @@ class TWriter {
     TQSMark* tuplet = grace ? nullptr : measure_->FindTuplet(sv, position);
     int length = n.Fields.RealLength;
     if (!grace) {
-      int d;
-      if (tuplet) {
-        d = TupletDuration(*tuplet, sv, position, n);
-      } else if (position + length > measureLength_) {
-        length = measureLength_ - position;
-        d = Div(length);
-      } else {
-        d = Div(length);
-      }
-      Element(4, "duration", std::max(d, 1));
+      const int d = WrittenDuration(n, sv, position, length);
+      if (duration) *duration = d;
+      Element(4, "duration", d);
     }
     notations_.clear();
     for (TQSItem* item : n.Items)
@@ -1923,15 +1985,8 @@ class TWriter {
     MoveTo(r.Fields.Time);
     previousChordNote_ = nullptr;
     TQSMark* tuplet = measure_->FindTuplet(r.Fields.StaffVoice, r.Fields.Time);
-    int length = r.Fields.RealLength;
-    int d;
-    if (tuplet) {
-      d = TupletDuration(*tuplet, r.Fields.StaffVoice, r.Fields.Time, r);
-    } else {
-      if (r.Fields.Time + length > measureLength_) length = measureLength_ - r.Fields.Time;
-      d = Div(length);
-    }
-    d = std::max(d, 1);
+    int length = 0;
+    const int d = WrittenDuration(r, r.Fields.StaffVoice, r.Fields.Time, length);
     // A hidden rest is a step forward; one inside a tuplet is a rest not
     // printed, so that a reader counts it among the tuplet's members.
     if (r.IsHidden() && !tuplet) {
@@ -1961,6 +2016,7 @@ class TWriter {
       Close(3, "note");
     }
     tick_ = r.Fields.Time + length;
+    filePlace_ += d;
   }
 
   // ------------------------------------------------------------ spans

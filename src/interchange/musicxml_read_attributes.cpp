@@ -17,6 +17,8 @@ bool TReader::OnMeasure(const TQSTag& tag, int parent) {
     data_.MeasureWidths.push_back(width ? std::max(TenthsOf(*width), 0.0) : 0.0);
   }
   at_.Position = at_.LastStart = 0;
+  at_.FilePosition = 0;
+  at_.Places.clear();
   SetMeasureLength(at_.MeasureLength);
   spanners_.Tuplets.clear();
   notes_.Mark = nullptr;
@@ -62,8 +64,14 @@ bool TReader::OnAttributes(const TQSTag&, int parent) {
 bool TReader::OnDivisions(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent != Attributes) return false;
+  const int before = at_.Divisions;
   at_.Divisions = NumberOf(text, 1);
   if (at_.Divisions <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
+  // Places in the divisions before are no places in the new ones.
+  if (at_.Divisions != before) {
+    at_.Places.clear();
+    at_.FilePosition = static_cast<int64_t>(at_.Position) * at_.Divisions / 128;
+  }
   return false;
 }
 

@@ -1,6 +1,7 @@
 // The MusicXML reader's handlers of directions: words, dynamics, hairpins, pedal,
 // tempo, octave shifts, rehearsal and jump signs.
 #include "interchange/musicxml_reading.h"
+#include "score/codasign.h"
 
 namespace qs {
 namespace mxml {
@@ -39,6 +40,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directions_.Words = nullptr;
   directions_.Term = nullptr;
   directions_.Jump = TDirectionState::jNone;
+  directions_.CodaSign = false;
   directions_.Items.clear();
   directions_.Index = index_;
   directions_.BracketsRead.clear();
@@ -138,8 +140,11 @@ bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
 
 bool TReader::OnJumpSign(const TQSTag& tag, int parent) {
   // A sign of the score's play order: one per measure serves every part.
-  if (parent == DirectionType && at_.Measure)
-    JumpSignAt(at_.Measure->Index, tag.Code == Segno ? kind::Segno : kind::Coda, at_.Position);
+  // A coda sign waits for the end of its direction, whose words or sound
+  // may make it the place the music leaves from.
+  if (parent != DirectionType || !at_.Measure) return false;
+  if (tag.Code == Segno) JumpSignAt(at_.Measure->Index, kind::Segno, at_.Position);
+  else directions_.CodaSign = true;
   return false;
 }
 
@@ -312,8 +317,16 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
 // measure's start when it stands after the measure's start (once the file
 // is read, and only when that measure is there).
 void TReader::JumpMark() {
-  if (directions_.Jump == TDirectionState::jNone || !at_.Measure) return;
+  if (!at_.Measure) return;
   const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
+  // A coda sign with a "To Coda" or Fine is that mark's sign; one without
+  // is the coda the music goes to, a sign where it stands even where no
+  // "To Coda" pairs with it.
+  if (directions_.CodaSign && !leaves)
+    if (TQSMark* sign = JumpSignAt(at_.Measure->Index, kind::Coda, directions_.Position))
+      sign->Fields.Style |= kCodaShownAsSign;
+  directions_.CodaSign = false;
+  if (directions_.Jump == TDirectionState::jNone) return;
   if (leaves && directions_.Position > 0) {
     leavesAt_.push_back(at_.Measure->Index + 1);
     return;
@@ -332,14 +345,16 @@ void TReader::PlaceLeaves() {
   leavesAt_.clear();
 }
 
-// A jump mark of the kind in the measure's column, unless one is there.
-void TReader::JumpSignAt(int measure, TQSItemType k, int time) {
+// A jump mark of the kind in the measure's column, unless one is there
+// (then null).
+TQSMark* TReader::JumpSignAt(int measure, TQSItemType k, int time) {
   TQSColumn* column = EnsureColumn(measure);
   if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; }))
-    return;
+    return nullptr;
   auto* mark = Make<TQSMark>(k, column);
   mark->Fields.Time = static_cast<uint16_t>(time);
   mark->Fields.OffsetY = kJumpSignAboveOffset;
+  return mark;
 }
 
 }  // namespace mxml

@@ -134,9 +134,12 @@ bool TReader::OnDuration(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent == Note && notes_.Note) NoteDuration(tag);
   else if (parent == Rest && notes_.Rest) RestDuration(tag);
-  else if (parent == Backup) at_.Position = std::max(0, at_.Position - Ticks(text));
+  else if (parent == Backup) MoveInFile(-FileDivisions(text));
   else if (parent == Forward && at_.Measure) {
-    int len = Ticks(text);
+    const int from = at_.Position;
+    MoveInFile(FileDivisions(text));
+    const int len = at_.Position - from;
+    at_.Position = from;
     CheckItemRoom(at_.Measure);
     notes_.Rest = Make<TQSPause>(kind::Pause, at_.Measure);
     notes_.Rest->Fields.Time = static_cast<uint16_t>(at_.Position);

@@ -232,6 +232,21 @@ class TReader {
 
   int Px(double tenths) const { return Round(tenths * ppi_ / 254.0); }
 
+  // A duration as the file gives it, in its divisions.
+  static int64_t FileDivisions(std::string_view text) { return std::max(NumberOf(text, 0), 0); }
+
+  // A backup (negative) or forward by a duration: to the tick of a note's
+  // or rest's place there, else by the duration's ticks.
+  void MoveInFile(int64_t divisions) {
+    at_.FilePosition = std::max<int64_t>(0, at_.FilePosition + divisions);
+    if (const auto place = at_.Places.find(at_.FilePosition); place != at_.Places.end()) {
+      at_.Position = place->second;
+      return;
+    }
+    const int ticks = static_cast<int>(std::clamp<int64_t>(std::abs(divisions) * 128 / at_.Divisions, 0, kMaxTicks));
+    at_.Position = std::clamp(at_.Position + (divisions < 0 ? -ticks : ticks), 0, kMaxTicks);
+  }
+
   // Ticks of a duration in divisions, limited to what an item holds.
   int Ticks(std::string_view text) const {
     long long v = NumberOf(text, 128);
@@ -456,6 +471,8 @@ class TReader {
 
   void FinishItem() {
     if ((notes_.Note || notes_.Rest) && notes_.TupletActual > 0 && !NestedTupletMember()) TupletMember();
+    if (notes_.DurationRead && ((notes_.Note && !notes_.Info->Grace && !notes_.Note->IsChordMember()) || notes_.Rest))
+      at_.Places.emplace(at_.FilePosition, at_.Position);
     if ((notes_.Note || notes_.Rest) && notes_.Info) spanners_.TupletLevels.CloseStopped(TupletVoiceKey());
     spanners_.TupletLevels.BeginNote();
     notes_.TupletActual = notes_.TupletNormal = notes_.TupletNormalType = 0;
@@ -541,6 +558,7 @@ class TReader {
     if (notes_.Note->IsChordMember()) return;
     notes_.Note->Fields.Time = static_cast<uint16_t>(at_.Position);
     at_.LastStart = at_.Position;
+    AdvanceInFile(Text(t));
     Advance(len);
   }
 
@@ -550,7 +568,16 @@ class TReader {
     notes_.Rest->Fields.RealLength = static_cast<uint16_t>(len);
     notes_.Rest->Fields.Time = static_cast<uint16_t>(at_.Position);
     at_.LastStart = at_.Position;
+    AdvanceInFile(Text(t));
     Advance(len);
+  }
+
+  // A note or rest begins where the reader stands and moves it on by its
+  // duration; where it ends is kept once the item is read (a tuplet member
+  // ends on its slot).
+  void AdvanceInFile(std::string_view duration) {
+    at_.Places.emplace(at_.FilePosition, at_.Position);
+    at_.FilePosition += FileDivisions(duration);
   }
 
   void NoteType(const TQSTag& t) {
@@ -1390,7 +1417,7 @@ class TReader {
   bool OnOther(const TQSTag& tag, int parent);
   void JumpMark();
   void PlaceLeaves();
-  void JumpSignAt(int measure, TQSItemType k, int time);
+  TQSMark* JumpSignAt(int measure, TQSItemType k, int time);
   std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
 
   // Chord symbols (musicxml_read_harmony.cpp).

@@ -1,10 +1,12 @@
 #include "score/piece.h"
 
 #include "score/calcrecords.h"
+#include "score/codasign.h"
 
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "score/marks.h"
 #include "score/measure.h"
 #include "score/part.h"
 #include "score/score.h"
@@ -182,7 +184,10 @@ bool TQSPiece::IsFine(const TQSItem& codaSign) const {
         if (item == &codaSign) seen = true;
         else if (seen) return false;  // a later sign: paired or not, this one is not the last
       }
-  return seen && count % 2 == 1;
+  // A sign a file showed alone stays that sign.
+  if (!seen || count % 2 == 0) return false;
+  const auto* mark = dynamic_cast<const TQSMark*>(&codaSign);
+  return !mark || !(mark->Fields.Style & kCodaShownAsSign);
 }
 
 void TQSPiece::AppendColumn(TQSColumn* column) {

@@ -646,6 +646,65 @@ TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
   EXPECT_EQ(GlyphCount(ops, glyphs::Coda), 2);
 }
 
+// Coda signs as other programs write them: a coda sign a file shows is
+// that sign where it stands, with or without a sound and with or without
+// a "To Coda" before it; a "To Coda" written with the sign beside its
+// words is the one place the music leaves from. Drawn so, and the same
+// once written back and read again.
+TEST(MusicXmlEngraving, CodaSignsStandAsTheFileShowsThem) {
+  const std::string note = "<note><pitch><step>G</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>";
+  auto bars = [&](const std::string& third, const std::string& second = "") {
+    return OnePart(Measure1(note, "<clef><sign>G</sign><line>2</line></clef>") + "<measure number=\"2\">" + second +
+                   note + "</measure><measure number=\"3\">" + third + note + "</measure>");
+  };
+  const auto direction = [](const std::string& content) {
+    return R"(<direction placement="above"><direction-type>)" + content + "</direction-type>" + "</direction>";
+  };
+  using TMarks = std::vector<std::tuple<int, int, bool>>;  // column, kind, a Fine
+  const struct {
+    const char* Name;
+    std::string Xml;
+    TMarks Marks;
+    int Signs, Fines;  // coda signs and Fine words drawn
+  } cases[] = {
+      {"a coda sign alone", bars(direction("<coda/>")), {{2, kind::Coda, false}}, 1, 0},
+      {"a coda sign alone with its sound",
+       bars(R"(<direction placement="above"><direction-type><coda/></direction-type><sound coda="coda"/></direction>)"),
+       {{2, kind::Coda, false}}, 1, 0},
+      {"To Coda with its sign, D.S. al Coda, the coda", ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/to_coda_sign.xml"),
+       {{1, kind::Segno, false}, {3, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
+      {"To Coda words, D.S. al Coda, the coda", ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/ds_al_coda.xml"),
+       {{1, kind::Segno, false}, {3, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
+      {"a coda sign alone before a D.C.", bars(direction("<words>D.C.</words>"), direction("<coda/>")),
+       {{1, kind::Coda, false}, {2, kind::DaCapo, false}}, 1, 0},
+      {"Fine words", bars(direction("<words>Fine</words>")), {{2, kind::Coda, true}}, 0, 1},
+  };
+  auto marksOf = [](TQSPiece& piece) {
+    TMarks out;
+    for (int c = 0; c < piece.ColumnCount(); ++c)
+      for (const TQSItem* item : piece.GetColumn(c)->Items)
+        if (item->ItemType == kind::Segno || item->ItemType == kind::Coda || item->ItemType == kind::DalSegno ||
+            item->ItemType == kind::DaCapo)
+          out.emplace_back(c, item->ItemType, piece.IsFine(*item));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(c.Xml);
+    EXPECT_EQ(marksOf(*LastPiece(*score)), c.Marks);
+    const std::vector<TCanvasOp> ops = PaintFirstPage(*score);
+    EXPECT_EQ(GlyphCount(ops, glyphs::Coda), c.Signs);
+    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
+                            [](const TCanvasOp& o) {
+                              return o.Kind == TCanvasOpKind::Text && o.Font.Name != MusicFontName && o.Text == u"Fine";
+                            }),
+              c.Fines);
+    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    EXPECT_EQ(marksOf(*LastPiece(*again)), c.Marks) << "written back";
+  }
+}
+
 // Points along a drawn curve (start, two control points, end).
 std::vector<TPoint> CurvePoints(const TCanvasOp& o) {
   std::vector<TPoint> out;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
 #include "musicxml_support.h"
 #include "score_notes.h"
@@ -101,6 +103,151 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
     // The score's octave lines move by one octave, and say so.
     for (size_t at = written.find("<octave-shift"); at != std::string::npos; at = written.find("<octave-shift", at + 1))
       EXPECT_NE(written.substr(at, written.find('>', at) - at).find(R"(size="8")"), std::string::npos);
+  }
+}
+
+// Where each direction and harmony of a measure stands in a file, in
+// divisions, as a reader counts: notes move on by their duration (chord
+// members stay), backups and forwards by theirs, an offset adds its own.
+// By the name of the direction's first sign (pedal, dynamics, words,
+// wedge) or "harmony", the first of each; and the notes' onsets.
+struct TFilePlaces {
+  std::map<std::string, int64_t> Marks;
+  std::vector<int64_t> Notes;
+};
+
+std::vector<TFilePlaces> FilePlaces(const std::string& xml) {
+  const TQSTagList tags = TokenizeMusicXml(xml);
+  std::vector<TFilePlaces> measures;
+  int64_t at = 0;
+  auto child = [&](size_t i, std::string_view name) -> const TQSTag* {
+    for (size_t k = i + 1; k < tags.Tags.size() && tags.Tags[k].Depth > tags.Tags[i].Depth; ++k)
+      if (!tags.Tags[k].IsAttribute && tags.Name(tags.Tags[k]) == name) return &tags.Tags[k];
+    return nullptr;
+  };
+  auto number = [&](const TQSTag* t) { return t ? std::stoll(std::string(tags.Text(*t))) : 0; };
+  int measureDepth = -1;
+  for (size_t i = 0; i < tags.Tags.size(); ++i) {
+    const TQSTag& t = tags.Tags[i];
+    if (t.IsAttribute) continue;
+    const std::string_view name = tags.Name(t);
+    if (name == "measure") {
+      measures.emplace_back();
+      measureDepth = t.Depth;
+      at = 0;
+      continue;
+    }
+    if (measures.empty() || t.Depth != measureDepth + 1) continue;
+    TFilePlaces& m = measures.back();
+    if (name == "note" && !child(i, "grace")) {
+      if (child(i, "chord")) continue;
+      m.Notes.push_back(at);
+      at += number(child(i, "duration"));
+    } else if (name == "backup") {
+      at -= number(child(i, "duration"));
+    } else if (name == "forward") {
+      at += number(child(i, "duration"));
+    } else if (name == "direction" || name == "harmony") {
+      std::string what(name);
+      if (const TQSTag* type = child(i, "direction-type"))
+        for (size_t k = static_cast<size_t>(type - tags.Tags.data()) + 1; k < tags.Tags.size(); ++k)
+          if (!tags.Tags[k].IsAttribute) {
+            what = tags.Name(tags.Tags[k]);
+            break;
+          }
+      m.Marks.try_emplace(what, at + number(child(i, "offset")));
+    }
+  }
+  return measures;
+}
+
+// A pedal, dynamics, words, a hairpin and a chord symbol at a member of a
+// triplet, quintuplet or sextuplet stand at that member in the file the
+// program writes, as a reader counts the divisions, and are read back at
+// that member.
+TEST(MusicXmlRoundTrip, MarksAtTupletMembersStayAtTheirNotes) {
+  struct TTuplet {
+    const char* Type;
+    int Actual, Normal;
+  };
+  const TTuplet tuplets[] = {{"eighth", 3, 2}, {"16th", 5, 4}, {"16th", 6, 4}};
+  const struct {
+    const char* Name;
+    std::string Xml;
+  } marks[] = {
+      {"pedal", R"(<direction><direction-type><pedal type="start"/></direction-type></direction>)"},
+      {"dynamics", R"(<direction><direction-type><dynamics><p/></dynamics></direction-type></direction>)"},
+      {"words", R"(<direction placement="above"><direction-type><words>dolce</words></direction-type></direction>)"},
+      {"wedge", R"(<direction><direction-type><wedge type="crescendo"/></direction-type></direction>)"},
+      {"harmony", R"(<harmony><root><root-step>C</root-step></root><kind>major</kind></harmony>)"},
+  };
+  // A measure for every mark at every member after the first: the tuplet
+  // fills a quarter (divisions: its count), a dotted half the rest.
+  std::string measures;
+  struct TAt {
+    const char* Mark;
+    int Actual, Member;
+  };
+  std::vector<TAt> cases;
+  for (const TTuplet& t : tuplets)
+    for (const auto& mark : marks)
+      for (int member = 1; member < t.Actual; ++member) {
+        const std::string modification = "<time-modification><actual-notes>" + std::to_string(t.Actual) +
+                                          "</actual-notes><normal-notes>" + std::to_string(t.Normal) +
+                                          "</normal-notes></time-modification>";
+        std::string body = "<attributes><divisions>" + std::to_string(t.Actual) + "</divisions>" +
+                           (cases.empty() ? "<time><beats>4</beats><beat-type>4</beat-type></time>" : "") +
+                           "</attributes>";
+        for (int k = 0; k < t.Actual; ++k) body += (k == member ? mark.Xml : "") + Note("C", 5, 1, t.Type, 1, modification);
+        body += Note("D", 5, 3 * t.Actual, "half", 1, "<dot/>");
+        if (std::string(mark.Name) == "wedge")
+          body += R"(<direction><direction-type><wedge type="stop"/></direction-type></direction>)";
+        measures += "<measure number=\"" + std::to_string(cases.size() + 1) + "\">" + body + "</measure>";
+        cases.push_back({mark.Name, t.Actual, member});
+      }
+  auto isMark = [](const TQSItem& item) {
+    return item.ItemType == kind::Pedal || item.ItemType == kind::Dynamics || item.ItemType == kind::Term ||
+           item.ItemType == kind::Chord;
+  };
+  // As read, each mark comes before its note in the measure; entered at a
+  // note, after it.
+  for (bool entered : {false, true}) {
+    auto score = ImportText(OnePart(measures));
+    for (size_t i = 0; entered && i < cases.size(); ++i) {
+      TQSMeasure& measure = *LastPiece(*score)->GetPart(0)->GetMeasure(static_cast<int>(i));
+      for (int from = 0; from < measure.ItemCount(); ++from)
+        if (isMark(*measure.GetItem(from))) {
+          const TQSNote* note = NotesOf(measure).at(static_cast<size_t>(cases[i].Member));
+          ASSERT_EQ(note->Fields.Time, measure.GetItem(from)->TimePosition());
+          measure.Items.Move(from, measure.Items.IndexOf(note));
+          break;
+        }
+    }
+    const std::string written = ExportText(*score, *LastPiece(*score));
+    const std::vector<TFilePlaces> places = FilePlaces(written);
+    ASSERT_EQ(places.size(), cases.size());
+    auto again = ImportText(written);
+    for (size_t i = 0; i < cases.size(); ++i) {
+      const TAt& c = cases[i];
+      SCOPED_TRACE(std::string(c.Mark) + " at member " + std::to_string(c.Member) + " of " + std::to_string(c.Actual) +
+                   (entered ? ", entered after it" : ""));
+      const TFilePlaces& m = places[i];
+      ASSERT_EQ(m.Notes.size(), static_cast<size_t>(c.Actual) + 1);
+      ASSERT_EQ(m.Marks.count(c.Mark), 1u);
+      EXPECT_EQ(m.Marks.at(c.Mark), m.Notes[static_cast<size_t>(c.Member)]);
+      // Read back, the mark stands at its note's tick, as it did first.
+      for (TQSScore* s : {score.get(), again.get()}) {
+        const TQSMeasure& measure = *LastPiece(*s)->GetPart(0)->GetMeasure(static_cast<int>(i));
+        const std::vector<TQSNote*> notes = NotesOf(measure);
+        ASSERT_GT(notes.size(), static_cast<size_t>(c.Member));
+        const int onset = notes[static_cast<size_t>(c.Member)]->Fields.Time;
+        std::vector<int> at;
+        for (const TQSItem* item : measure.Items)
+          if (isMark(*item)) at.push_back(item->TimePosition());
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(at.front(), onset) << (s == score.get() ? "as read" : "read back");
+      }
+    }
   }
 }
 
