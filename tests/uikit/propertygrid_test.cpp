@@ -416,10 +416,10 @@ TEST_F(PropertyGridTest, HeldUpDownRepeatsAfterTheRepeatDelayThenEvery50Millisec
     return std::chrono::duration_cast<std::chrono::milliseconds>(steps[i] - steps[0]).count();
   };
   // The second step comes the platform's auto-repeat delay after the
-  // press, each later one 50 ms after it (timers may run a little early,
-  // never much).
-  EXPECT_GE(ms(1), AutoRepeatDelay() - 15);
-  EXPECT_GE(ms(3), AutoRepeatDelay() + 80);
+  // press, each later one 50 ms after it (the toolkit's timers may run up
+  // to a twentieth of their interval early, never more).
+  EXPECT_GE(ms(1), AutoRepeatDelay() * 19 / 20 - 2);
+  EXPECT_GE(ms(3), AutoRepeatDelay() * 19 / 20 + 90);
   EXPECT_EQ(Editor().RepeatInterval(), 0);  // released: no more steps
   const size_t held = steps.size();
   EXPECT_EQ(part1_->GetValue(kVolume - 1), TPropValue(100 - static_cast<int>(held)));
