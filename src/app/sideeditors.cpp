@@ -177,7 +177,7 @@ void TFFileEditor::BuildSideEditorPanels() {
   if (auto* del = dynamic_cast<TECCharButton*>(FindComponent("CBDeleteEvent"))) del->SetEnabled(false);
   TClick = new TTimer(this);
   TClick->SetName("TClick");
-  TClick->SetInterval(100);
+  TClick->SetInterval(AutoRepeatDelay());
   TClick->SetEnabled(false);
   TClick->OnTimer = [this](TObject*) { RepeatTick(); };
   attachedEditors_ = LoadSideEditorSettings().AttachedEditors;
@@ -469,6 +469,8 @@ void TFFileEditor::EditorButtonMouse(TObject*, const char* name, bool down, TMou
   if (down) {
     repeatButton_ = name;
     repeatArmed_ = false;
+    TClick->SetEnabled(false);
+    TClick->SetInterval(AutoRepeatDelay());
     TClick->SetEnabled(true);
     return;
   }
@@ -478,10 +480,12 @@ void TFFileEditor::EditorButtonMouse(TObject*, const char* name, bool down, TMou
 }
 
 void TFFileEditor::RepeatTick() {
-  // The first tick only arms: the repeats start after 200 milliseconds.
+  // The click itself acts once; a button still held after the platform's
+  // auto-repeat delay repeats, every 100 milliseconds after that.
   if (repeatButton_.empty()) return;
-  if (repeatArmed_) EditorButtonClick(nullptr, repeatButton_.c_str());
   repeatArmed_ = true;
+  TClick->SetInterval(100);
+  EditorButtonClick(nullptr, repeatButton_.c_str());
 }
 
 // ------------------------------------------------------------------ contents

@@ -194,7 +194,7 @@ TFModify::TFModify(TComponent* owner, const TPaletteContext& context)
   SetClientHeight(kRow2 + kButton + 8);
   TClick = new TTimer(this);
   TClick->SetName("TClick");
-  TClick->SetInterval(100);
+  TClick->SetInterval(AutoRepeatDelay());
   TClick->SetEnabled(false);
   TClick->OnTimer = [this](TObject*) { RepeatTick(); };
   AskEmptyPages = [this] { return AskPageCount(appSettings_); };
@@ -376,6 +376,10 @@ void TFModify::RunCommand(TButton b) {
 void TFModify::HoldDown(TButton b) {
   held_ = b;
   repeated_ = false;
+  // A click acts on release; only a button still held after the
+  // platform's delay starts repeating.
+  TClick->SetEnabled(false);
+  TClick->SetInterval(AutoRepeatDelay());
   TClick->SetEnabled(true);
 }
 
@@ -392,6 +396,7 @@ void TFModify::RepeatTick() {
     return;
   }
   repeated_ = true;
+  TClick->SetInterval(kRepeatEvery);
   RunCommand(static_cast<TButton>(held_));
 }
 

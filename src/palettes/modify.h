@@ -80,8 +80,10 @@ class TFModify : public TQSToolPage, public TPalette {
   // The row-alignment style byte the settings give.
   uint8_t AlignStyle() const;
 
-  // The repeat timer (100 milliseconds) of a held button.
+  // The repeat timer of a held button: its first tick after the
+  // platform's auto-repeat delay, then one every kRepeatEvery milliseconds.
   TTimer* TClick = nullptr;
+  static constexpr int kRepeatEvery = 100;
   // The drop-downs of the effects and velocity buttons show the program's
   // settings of playback effects and of dynamics below the button.
   std::function<void(TECCharButton* below)> OnEffectsDropDown;

@@ -1,10 +1,13 @@
 #include "platform/timers.h"
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -51,6 +54,18 @@ uint64_t GetTickCount() {
     return t;
   }();
   return static_cast<uint64_t>(clock.elapsed());
+}
+
+int AutoRepeatDelay() {
+  static const int delay = [] {
+    EnsureGuiApplication();
+    const QStyle* style = QApplication::style();
+    const int ms = style ? style->styleHint(QStyle::SH_SpinBox_ClickAutoRepeatThreshold) : 0;
+    // A style that gives none (or a delay shorter than a slow click) gets
+    // the toolkit's usual one.
+    return ms >= 250 ? std::min(ms, 1000) : 500;
+  }();
+  return delay;
 }
 
 TThread::~TThread() {

@@ -34,6 +34,12 @@ class TTimer : public TComponent {
 // intervals: never set back and wide enough never to wrap.
 uint64_t GetTickCount();
 
+// Milliseconds a button is held before it starts repeating: the toolkit's
+// delay for held buttons (a few hundred milliseconds), so that a slow
+// click acts once. Every button of the program that repeats while held
+// waits this long before its first repeat.
+int AutoRepeatDelay();
+
 // A worker thread: Execute runs on it after Start.
 class TThread {
  public:

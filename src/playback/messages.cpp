@@ -28,6 +28,7 @@ std::string PlaybackMessageText(TPlaybackMessage message, const std::string& lan
     case TPlaybackMessage::InputPortFailed: return CatalogueText(TMessageId::InputPortFailed, language);
     case TPlaybackMessage::OutputGone: return CatalogueText(TMessageId::MidiOutputGone, language);
     case TPlaybackMessage::InputGone: return CatalogueText(TMessageId::MidiInputGone, language);
+    case TPlaybackMessage::RecordingStopped: return CatalogueText(TMessageId::RecordingStopped, language);
   }
   return {};
 }
@@ -37,7 +38,8 @@ TQuietPlaybackProblems::~TQuietPlaybackProblems() { --quiet; }
 
 void ReportPlaybackProblem(TPlaybackMessage message, const std::string& detail) {
   if (quiet > 0) return;
-  {
+  // A missing device is said once; a recording that stopped, each time.
+  if (message != TPlaybackMessage::RecordingStopped) {
     std::lock_guard lock(reportedLock);
     if (!reported.insert(message).second) return;
   }

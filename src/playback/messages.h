@@ -16,6 +16,7 @@ enum class TPlaybackMessage {
   InputPortFailed,   // a MIDI input port could not be opened
   OutputGone,        // the stored MIDI output device is gone (the built-in synthesizer plays)
   InputGone,         // the stored MIDI input device is gone (the first input records)
+  RecordingStopped,  // recording met a failure and stopped (said at every such stop)
 };
 
 // The text of a message in a language ("ENU", "DEU", "FRA", "ITA", "RUS";

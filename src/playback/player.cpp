@@ -1,3 +1,4 @@
+#include "playback/messages.h"
 #include "playback/player.h"
 
 #include <algorithm>
@@ -424,6 +425,7 @@ void TQSPlayer::RecordThread() {
     if (realTime_ && !countIn_) recordTick_ = i;
     if (!countIn_) ++recordTicks_;
   };
+  bool failed = false;
   try {
     while (recording_) {
       bool read;
@@ -462,16 +464,30 @@ void TQSPlayer::RecordThread() {
       const double until = read ? due : clock_.NowMs() + tickLength;
       while (recording_ && until > clock_.NowMs()) clock_.SleepUntil(until, [this] { return !recording_; });
     }
-    {
-      std::lock_guard lock(recordLock_);
-      if (clickLeft > 0) endClick();
-      Fire(view_.OnPlayShort, &recordSender_, midi::Meta, midi::MetaEndOfTrack, 0);
-    }
   } catch (...) {
+    // A failure (a receiver that throws, the score read amiss) ends the
+    // recording as Stop does; the user is told once why it stopped.
+    failed = true;
+    recording_ = false;
+  }
+  try {
+    std::lock_guard lock(recordLock_);
+    if (clickLeft > 0) endClick();
+    Fire(view_.OnPlayShort, &recordSender_, midi::Meta, midi::MetaEndOfTrack, 0);
+  } catch (...) {
+    failed = true;
   }
   // One waiting on a stepped clock for this thread to sleep learns it ended.
   clock_.Wake();
-  HandOver([this] { PlaceCursorAtEnd(); });
+  HandOver([this, failed] {
+    if (failed) {
+      // The window leaves its recording state even when the end of the
+      // track did not reach it.
+      Fire(view_.OnStopPlay, ViewSender());
+      ReportPlaybackProblem(TPlaybackMessage::RecordingStopped);
+    }
+    PlaceCursorAtEnd();
+  });
 }
 
 int TQSPlayer::GetRecordTicks() {

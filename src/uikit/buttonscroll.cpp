@@ -39,9 +39,12 @@ void TECButtonScroll::MouseDown(TMouseButton button, TShiftState shift, int x, i
   TCustomControl::MouseDown(button, shift, x, y);
   pressed_ = true;
   Invalidate();
+  // Held past the platform's auto-repeat delay, the button repeats every
+  // RepeatInterval; a slower click still acts once.
   timer_ = std::make_unique<TTimer>(nullptr);
-  timer_->SetInterval(RepeatInterval);
+  timer_->SetInterval(AutoRepeatDelay());
   timer_->OnTimer = [this](TObject*) {
+    timer_->SetInterval(RepeatInterval);
     repeated_ = true;
     pressed_ = false;
     Fire(ClickAction, this);

@@ -60,6 +60,8 @@ enum class TMessageId : int {
   // The file dialog's own messages, in the order of the third table of
   // ToolkitCatalogueText.
   ToolkitFileMessageFirst = 403,
+  // Recording met a failure and stopped.
+  RecordingStopped = 409,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

@@ -639,16 +639,12 @@ void TInplaceEdit::DoExit() {
   if (grid_->EditorMode()) grid_->CheckEdit();
 }
 
-void TInplaceEdit::StartRepeat(int firstMs, int nextMs) {
-  repeatArmed_ = false;
+void TInplaceEdit::StartRepeat(int nextMs) {
   repeatTimer_ = std::make_unique<TTimer>(nullptr);
-  repeatTimer_->SetInterval(firstMs);
+  repeatTimer_->SetInterval(AutoRepeatDelay());
   repeatTimer_->OnTimer = [this, nextMs](TObject*) {
-    // The first tick only arms the repeat: a short press steps once, and
-    // holding on steps again one fast interval after the first wait.
-    if (repeatArmed_) RepeatStep();
-    repeatArmed_ = true;
     repeatTimer_->SetInterval(nextMs);
+    RepeatStep();
   };
   repeatTimer_->SetEnabled(true);
 }

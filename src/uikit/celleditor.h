@@ -214,9 +214,9 @@ class TInplaceEdit : public TDropDownEdit {
   int RepeatInterval() const { return repeatTimer_ ? repeatTimer_->Interval() : 0; }
 
  protected:
-  // Up-down buttons: while the button is held, the tick after firstMs arms
-  // the repeat and RepeatStep runs at every tick after it, nextMs apart.
-  void StartRepeat(int firstMs, int nextMs);
+  // Up-down buttons: a button still held after the platform's auto-repeat
+  // delay repeats, RepeatStep running at once and then every nextMs.
+  void StartRepeat(int nextMs);
   void StopRepeat();
   virtual void RepeatStep() {}
   void ButtonUp(TMouseButton button, bool wasPressed) override;
@@ -224,7 +224,6 @@ class TInplaceEdit : public TDropDownEdit {
   bool settingText_ = false;
   TCustomGrid* grid_;
   std::unique_ptr<TTimer> repeatTimer_;
-  bool repeatArmed_ = false;
 };
 
 // The text of a message of the pickers' and edit controls' own record in

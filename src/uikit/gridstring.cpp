@@ -288,7 +288,7 @@ void TStringInplaceEdit::Step() {
 void TStringInplaceEdit::ButtonDown() {
   if (kind_ == bkUpDown) {
     Step();
-    StartRepeat(kStepRepeat, kStepRepeat);
+    StartRepeat(kStepRepeat);
   } else if (popup_) {
     DropDown();
   }

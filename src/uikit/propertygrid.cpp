@@ -19,7 +19,7 @@ namespace pv = ECPropertyView;
 namespace {
 
 constexpr int kIndent = 12;
-constexpr int kStepFirst = 200, kStepNext = 50;
+constexpr int kStepNext = 50;
 const TColor kSelectedFill = RGB(181, 213, 238);
 
 // The value types that have a text form to check.
@@ -748,7 +748,7 @@ void TPropInplaceEditor::Step() {
 void TPropInplaceEditor::ButtonDown() {
   if (kind_ == bkUpDown && !pickerActive_) {
     Step();
-    StartRepeat(kStepFirst, kStepNext);
+    StartRepeat(kStepNext);
   } else if (kind_ != bkTrackBar && popup_) {
     DropDown();
   }

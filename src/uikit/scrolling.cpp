@@ -191,7 +191,8 @@ void TItemScrollBar::ScrollMessage(TScrollCode code, int pos) {
 
 // --------------------------------------------------------- TECFlatScrollBar
 
-TECFlatScrollBar::TECFlatScrollBar(TComponent* owner, TItemScrollBar& item) : TCustomControl(owner), item_(item) {
+TECFlatScrollBar::TECFlatScrollBar(TComponent* owner, TItemScrollBar& item)
+    : TCustomControl(owner), FirstDelay(AutoRepeatDelay()), item_(item) {
   SetVisible(false);
 }
 

@@ -98,9 +98,9 @@ class TECFlatScrollBar : public TCustomControl {
   TECFlatScrollBar(TComponent* owner, TItemScrollBar& item);
   ~TECFlatScrollBar() override;
   const char* ClassName() const override { return "TECFlatScrollBar"; }
-  // A held arrow or track part repeats its step: first after FirstDelay,
-  // then every RepeatDelay milliseconds.
-  int FirstDelay = 300;
+  // A held arrow or track part repeats its step: first after FirstDelay
+  // (the platform's auto-repeat delay), then every RepeatDelay milliseconds.
+  int FirstDelay;
   int RepeatDelay = 50;
   // The platform side: range Min .. Max, a page, the position.
   void SetParams(int max, int page, int position);

@@ -583,8 +583,9 @@ TEST_F(PlayRecordTest, SideEditorsOpenDockedAndFloating) {
   EXPECT_NE(doc_->SideEditorHost(TSideEditorKind::Playback), nullptr);
 }
 
-// Holding a velocity button repeats its click every tick of the repeat
-// timer after the first, and releasing it clicks once more.
+// Holding a velocity button repeats its click at every tick of the repeat
+// timer, the first after the platform's auto-repeat delay, and releasing
+// it clicks once more.
 TEST_F(PlayRecordTest, HeldVelocityButtonRepeatsAfterItsFirstPause) {
   doc_->ToggleVelocityEditor();
   int clicks = 0;
@@ -597,16 +598,17 @@ TEST_F(PlayRecordTest, HeldVelocityButtonRepeatsAfterItsFirstPause) {
     if ((first = dynamic_cast<const TQSNote*>(item))) break;
   ASSERT_NE(first, nullptr);
   doc_->EditorButtonMouse(nullptr, "SBIncVelocity", true, mbLeft, 0);
+  EXPECT_EQ(doc_->TClick->Interval(), AutoRepeatDelay());
   const int before = first->Fields.Velocity;
-  for (int tick = 0; tick < 10; ++tick) doc_->TClick->OnTimer(doc_->TClick);  // one second
+  for (int tick = 0; tick < 10; ++tick) doc_->TClick->OnTimer(doc_->TClick);
   const int held = first->Fields.Velocity;
   doc_->EditorButtonMouse(nullptr, "SBIncVelocity", false, mbLeft, 0);
   doc_->EditorButtonClick(nullptr, "SBIncVelocity");  // the click of the release
   clicks = first->Fields.Velocity - before;
   EXPECT_GT(held, before);
-  const int step = (held - before) / 9;
-  EXPECT_EQ(held - before, 9 * step) << "nine repeats in the second";
-  EXPECT_EQ(clicks, 10 * step);
+  const int step = (held - before) / 10;
+  EXPECT_EQ(held - before, 10 * step) << "a repeat at each tick";
+  EXPECT_EQ(clicks, 11 * step);
   EXPECT_FALSE(doc_->TClick->Enabled());
 }
 

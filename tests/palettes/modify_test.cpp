@@ -291,6 +291,32 @@ TEST_F(ModifyPalette, HeldButtonsRepeatWithTheTimer) {
   Host.Score = nullptr;
 }
 
+// A musician's slow click (150 ms on a busy machine) transposes once: a
+// held transpose button repeats only after the platform's auto-repeat
+// delay, well past such a click, and then every kRepeatEvery.
+TEST_F(ModifyPalette, ASlowClickTransposesOnce) {
+  TScore score;
+  Host.Score = &score.Score;
+  TECCharButton& up = *Palette->Button(B::bPitchUp);
+  const int start = score.Score.UndoCount();
+  ASSERT_GE(AutoRepeatDelay(), 300);
+  td::MouseDown(up, 8, 8);
+  EXPECT_EQ(Palette->TClick->Interval(), AutoRepeatDelay()) << "the first repeat waits for the delay";
+  td::MouseUp(up, 8, 8);
+  EXPECT_EQ(score.Score.UndoCount(), start + 1) << "one transposition";
+  // Held on, it repeats at the faster pace; the next press waits again.
+  td::MouseDown(up, 8, 8);
+  Palette->TClick->OnTimer(Palette->TClick);
+  EXPECT_EQ(Palette->TClick->Interval(), TFModify::kRepeatEvery);
+  td::MouseUp(up, 8, 8);
+  EXPECT_EQ(score.Score.UndoCount(), start + 2);
+  td::MouseDown(up, 8, 8);
+  EXPECT_EQ(Palette->TClick->Interval(), AutoRepeatDelay());
+  td::MouseUp(up, 8, 8);
+  EXPECT_EQ(score.Score.UndoCount(), start + 3);
+  Host.Score = nullptr;
+}
+
 // The arrow of a transpose button only opens its chooser: no transposition,
 // held or not. A value typed there or a preset picked is the new interval
 // (kept positive going down), which the button then transposes by.

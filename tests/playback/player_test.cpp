@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <utility>
 
+#include "playback/messages.h"
 #include "playback/playclock.h"
 #include "playback/player.h"
 #include "playback/recordinput.h"
@@ -283,6 +285,59 @@ TEST(Player, RecordingWithoutMeasuresEnds) {
   const Lines lines = s.View->Taken();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "0 FF 2F 00");
+}
+
+// A failure on the record thread (here the receiver throws at the first
+// click) ends the recording as Stop does: the flag is cleared, the end of
+// the track is sent, one waiting on the clock wakes, the window hears the
+// stop and the cursor goes back; the user is told once, in each language.
+TEST(Player, RecordingEndsCleanlyOnAFailure) {
+  TPlayScore s(1);
+  s.Layout();
+  TQSVirtualClock clock(false);
+  s.Attach(clock);
+  const auto port = s.View->OnPlayShort;
+  const auto failOnce = [&] {
+    s.View->OnPlayShort = [port, thrown = false](TObject* sender, int status, int data1, int data2) mutable {
+      if (!thrown && status == midi::ClickStatus) {
+        thrown = true;
+        throw std::runtime_error("port failed");
+      }
+      port(sender, status, data1, data2);
+    };
+  };
+  std::vector<std::string> shown;
+  PlaybackMessageHandler = [&](const std::string& text) { shown.push_back(text); };
+  for (const char* language : {"ENU", "DEU", "FRA", "ITA", "RUS"}) {
+    PlaybackMessageLanguage = language;
+    shown.clear();
+    failOnce();
+    TQSPlayer player(*s.View, &clock);
+    // What the ended thread leaves for the window thread.
+    std::mutex queueLock;
+    std::vector<std::function<void()>> queue;
+    player.Post = [&](std::function<void()> f) {
+      std::lock_guard lock(queueLock);
+      queue.push_back(std::move(f));
+    };
+    const auto ended = [&] {
+      std::lock_guard lock(queueLock);
+      return !queue.empty();
+    };
+    player.SetRecordMetronome(true);
+    s.View->Record();
+    clock.WaitForSleepers(1, [&] { return !ended(); });
+    EXPECT_FALSE(player.IsRecording()) << language;
+    ASSERT_TRUE(ended());
+    for (auto& f : queue) f();
+    const Lines lines = s.View->Taken();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"0 FF 2F 00", "stop", "cursor 0"})) << language;
+    ASSERT_EQ(shown.size(), 1u) << language;
+    EXPECT_EQ(shown[0], PlaybackMessageText(TPlaybackMessage::RecordingStopped, language));
+  }
+  PlaybackMessageHandler = nullptr;
+  PlaybackMessageLanguage.clear();
 }
 
 // A receiver that stops playback on the play thread itself (as the

@@ -398,7 +398,8 @@ TEST(MidiPorts, DevicesAndMessages) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "The MIDI input \"no such device\" could not be opened. Recording is off; editing goes on.");
   for (auto m : {TPlaybackMessage::NoSoundFont, TPlaybackMessage::NoAudioOutput, TPlaybackMessage::OutputPortFailed,
-                 TPlaybackMessage::NoInputPort, TPlaybackMessage::InputPortFailed}) {
+                 TPlaybackMessage::NoInputPort, TPlaybackMessage::InputPortFailed,
+                 TPlaybackMessage::RecordingStopped}) {
     const std::string english = PlaybackMessageText(m, "ENU");
     for (const char* language : {"DEU", "FRA", "ITA", "RUS"}) {
       const std::string text = PlaybackMessageText(m, language);

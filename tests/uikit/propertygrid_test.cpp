@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/timers.h"
 #include "platform/clipboard.h"
 #include "platform/forms.h"
 #include "platform/testdriver.h"
@@ -398,7 +399,7 @@ TEST_F(PropertyGridTest, UpDownSteps) {
   EXPECT_EQ(Editor().Text(), "102");
 }
 
-TEST_F(PropertyGridTest, HeldUpDownRepeatsAfter200ThenEvery50Milliseconds) {
+TEST_F(PropertyGridTest, HeldUpDownRepeatsAfterTheRepeatDelayThenEvery50Milliseconds) {
   view_->Columns(kVolume).EditStyle = pv::esUpDown;
   Edit(kVolume, part1_);
   ASSERT_EQ(Editor().ButtonKind(), bkUpDown);
@@ -414,22 +415,22 @@ TEST_F(PropertyGridTest, HeldUpDownRepeatsAfter200ThenEvery50Milliseconds) {
   const auto ms = [&](size_t i) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(steps[i] - steps[0]).count();
   };
-  // The first tick, 200 ms on, arms the repeat; each later one, 50 ms
-  // apart, steps: the second step comes 250 ms after the press, the fourth
-  // 350 ms (timers may run a little early, never much).
-  EXPECT_GE(ms(1), 235);
-  EXPECT_GE(ms(3), 330);
+  // The second step comes the platform's auto-repeat delay after the
+  // press, each later one 50 ms after it (the toolkit's timers may run up
+  // to a twentieth of their interval early, never more).
+  EXPECT_GE(ms(1), AutoRepeatDelay() * 19 / 20 - 2);
+  EXPECT_GE(ms(3), AutoRepeatDelay() * 19 / 20 + 90);
   EXPECT_EQ(Editor().RepeatInterval(), 0);  // released: no more steps
   const size_t held = steps.size();
   EXPECT_EQ(part1_->GetValue(kVolume - 1), TPropValue(100 - static_cast<int>(held)));
   EXPECT_TRUE(uikit_test::HoldsFor([&] { return steps.size() == held; }, 120));
   // Held without a second tick, a press steps once. The first wait is
-  // still running only if the press took less than its 200 ms, timed from
+  // still running only if the press took less than the delay, timed from
   // before the press.
   const auto beforePress = std::chrono::steady_clock::now();
   td::MouseDown(b, b.Width() / 2, 2);
-  if (std::chrono::steady_clock::now() - beforePress < std::chrono::milliseconds(200)) {
-    EXPECT_EQ(Editor().RepeatInterval(), 200);
+  if (std::chrono::steady_clock::now() - beforePress < std::chrono::milliseconds(AutoRepeatDelay())) {
+    EXPECT_EQ(Editor().RepeatInterval(), AutoRepeatDelay());
   }
   td::MouseUp(b, b.Width() / 2, 2);
   EXPECT_EQ(part1_->GetValue(kVolume - 1), TPropValue(101 - static_cast<int>(held)));
