@@ -146,6 +146,46 @@ TEST_F(StdCtrlsTest, ClicksCheckBoxesRadiosAndGroupedSpeedButtons) {
   EXPECT_TRUE(b[2]->Down());
 }
 
+// One button at a time is marked as the default, and it is the one Enter
+// presses: the focused button while a button has the focus, the form's own
+// default again once the focus is on a control that is no button.
+TEST_F(StdCtrlsTest, TheButtonEnterPressesIsTheOneMarkedAsTheDefault) {
+  auto* edit = Add<TEdit>("Edit");
+  edit->SetBounds(10, 10, 120, 21);
+  auto* ok = Add<TButton>("Ok");
+  ok->SetBounds(10, 50, 75, 25);
+  ok->SetDefault(true);
+  auto* cancel = Add<TButton>("Cancel");
+  cancel->SetBounds(100, 50, 75, 25);
+  std::vector<TButton*> pressed;
+  for (TButton* b : {ok, cancel}) b->OnClick = [&pressed, b](TObject*) { pressed.push_back(b); };
+  td::ShowAndWait(*form);
+  struct TCase {
+    const char* Name;
+    TShiftState Shift;  // of the Tab that comes first
+    TWinControl* Focused;
+    TButton* Marked;
+  } const steps[] = {
+      {"Tab to OK", 0, ok, ok},
+      {"Tab to Cancel", 0, cancel, cancel},
+      {"Tab back to the edit", 0, edit, ok},
+      {"Shift+Tab to Cancel", ssShift, cancel, cancel},
+  };
+  ASSERT_TRUE(edit->Focused());
+  for (const TCase& c : steps) {
+    td::PressKey(*form, VK_TAB, c.Shift);
+    ASSERT_TRUE(c.Focused->Focused()) << c.Name;
+    std::vector<TButton*> marked;
+    for (TButton* b : {ok, cancel})
+      if (td::ShownAsDefault(*b)) marked.push_back(b);
+    EXPECT_EQ(marked, std::vector<TButton*>{c.Marked}) << c.Name;
+    pressed.clear();
+    td::PressKey(*form, VK_RETURN);
+    EXPECT_EQ(pressed, std::vector<TButton*>{c.Marked}) << c.Name;
+    EXPECT_TRUE(ok->Default()) << c.Name << ": the form's own default stays";
+  }
+}
+
 TEST_F(StdCtrlsTest, UpDownStepsWrapsAndShowsItsPositionInTheEdit) {
   auto* edit = Add<TEdit>("Edit");
   edit->SetBounds(10, 10, 60, 21);
