@@ -60,6 +60,12 @@ enum class TMessageId : int {
   // The file dialog's own messages, in the order of the third table of
   // ToolkitCatalogueText.
   ToolkitFileMessageFirst = 403,
+  // The units of file sizes: one byte, more bytes, then KiB to EiB.
+  SizeUnitFirst = 409,
+  // The names of the program's own file types: a score, a symbol, a chord.
+  FileTypeScore = 417,
+  FileTypeSymbol = 418,
+  FileTypeChord = 419,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

@@ -391,6 +391,62 @@ TEST(Dialogs, TheFileListNamesMonthsAndTypesInTheProgramsLanguage) {
   EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Files of type:") == texts.end()) << ::testing::PrintToString(texts);
 }
 
+// The file list writes sizes with the decimal separator and units of the
+// program's language, and names the program's own files as it does.
+TEST(Dialogs, TheFileListWritesSizesAndOwnTypesInTheProgramsLanguage) {
+  SetPlatformTextSource([](TPlatformText text, const std::string&) -> std::string {
+    switch (text) {
+      case TPlatformText::DecimalSeparator: return ",";
+      case TPlatformText::SizeUnitByte: return "Byte";
+      case TPlatformText::SizeUnitBytes: return "Bytes";
+      case TPlatformText::SizeUnitKiB: return "KiB";
+      case TPlatformText::SizeUnitMiB: return "MiB";
+      case TPlatformText::SizeUnitGiB: return "GiB";
+      default: return {};
+    }
+  });
+  SetFileTypeSource([](const std::string& extension) -> std::string {
+    return extension == ".sfd" || extension == ".SFD" ? "Quillstave-Partitur" : "";
+  });
+  const struct {
+    int64_t Bytes;
+    const char* Shown;
+  } sizes[] = {{0, "0 Bytes"},          {1, "1 Byte"},           {455, "455 Bytes"},
+               {1023, "1023 Bytes"},    {1024, "1,00 KiB"},      {3140, "3,07 KiB"},
+               {1048575, "1,00 MiB"},   {5368709120, "5,00 GiB"}};
+  for (const auto& c : sizes) EXPECT_EQ(FileSizeText(c.Bytes), c.Shown) << c.Bytes;
+
+  qs::test::TTempFolder folder("qs_dialog_sizes_");
+  const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
+  std::ofstream(dir / "nocturne.sfd", std::ios::binary) << std::string(3140, 'x');
+  std::ofstream(dir / "OLD.SFD", std::ios::binary) << "x";
+  std::ofstream(dir / "take.txt", std::ios::binary) << "notes";
+  TOpenDialog open(nullptr);
+  open.Filter = "All files|*";
+  open.InitialDir = dir.string();
+  std::map<std::string, std::vector<std::string>> rows;
+  td::Later([&] {
+    for (const char* name : {"nocturne.sfd", "OLD.SFD", "take.txt"}) rows[name] = td::ModalListRow(name);
+    td::KeyToModal(VK_ESCAPE);
+  });
+  EXPECT_FALSE(open.Execute());
+  SetPlatformTextSource(nullptr);
+  SetFileTypeSource(nullptr);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"nocturne.sfd", {"3,07 KiB", "Quillstave-Partitur"}},
+      {"OLD.SFD", {"1 Byte", "Quillstave-Partitur"}},
+      {"take.txt", {"5 Bytes"}}};
+  for (const auto& [name, shown] : expected) {
+    ASSERT_EQ(rows[name].size(), 4u) << name << " is listed";
+    EXPECT_EQ(rows[name][1], shown[0]) << name;
+    if (shown.size() > 1) {
+      EXPECT_EQ(rows[name][2], shown[1]) << name;
+    } else {
+      EXPECT_NE(rows[name][2], "Quillstave-Partitur") << name << ": the system names it";
+    }
+  }
+}
+
 // A name typed into the open dialog that names no file is answered in the
 // program's language too.
 TEST(Dialogs, TheOpenDialogSaysAFileIsMissingInTheProgramsLanguage) {
