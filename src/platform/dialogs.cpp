@@ -256,10 +256,11 @@ std::string FileSizeText(int64_t bytes) {
     const std::string s = Text(t, "");
     return s.empty() ? std::string(english) : s;
   };
+  static constexpr const char* kEnglishBytes[] = {"byte", "bytes"};
   if (bytes < 1024) {
     const bool one = bytes == 1;
     return std::to_string(bytes) + " " + text(one ? TPlatformText::SizeUnitByte : TPlatformText::SizeUnitBytes,
-                                              one ? "byte" : "bytes");
+                                              kEnglishBytes[one ? 0 : 1]);
   }
   size_t power = 0;
   double amount = static_cast<double>(bytes) / 1024;
