@@ -28,6 +28,7 @@
 #include "score/chordcode.h"
 #include "score/keysignature.h"
 #include "score/dynamics.h"
+#include "score/helpers.h"
 #include "score/headstyles.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -664,14 +665,20 @@ class TWriter {
         Close(2, "part-group");
       }
       Open(2, "score-part", Attr("id", id));
-      std::string name = p->Name;
+      // The names the first system and the others show; a part that
+      // shows no name keeps it, hidden, as other programs do.
+      const TQSLyric* full = nullptr;
+      const TQSLyric* abbreviation = nullptr;
       if (TQSMeasure* first = p->GetMeasure(0))
         for (TQSItem* item : first->Items)
           if (item->ItemType == kind::InstrumentName) {
             auto* l = static_cast<TQSLyric*>(item);
-            if (!l->Lines.empty()) name = l->Lines[0];
+            if (l->Lines.empty()) continue;
+            (l->Fields.Flags & TQSLyric::kShortName ? abbreviation : full) = l;
           }
-      Element(3, "part-name", name);
+      if (full) Element(3, "part-name", full->Lines[0]);
+      else Element(3, "part-name", p->Name, Attr("print-object", "no"));
+      if (abbreviation) Element(3, "part-abbreviation", abbreviation->Lines[0]);
       const TPartSounds& sounds = sounds_[p] = PartSounds(*p);
       if (sounds.Own) {
         Open(3, "score-instrument", Attr("id", id + "-I1"));
@@ -778,6 +785,7 @@ class TWriter {
     if (part_->Index == 0 && j == 0) PieceTempo(column);
     if (part_->Index == 0) Tempos(column);
     if (part_->Index == 0) JumpSigns(j, column);
+    if (part_->Index == 0) Rehearsals(column, dynamic_cast<const TQSCalcMeasure*>(slot));
     if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->PartCount > 0) {
       size_t p = std::min<size_t>(static_cast<size_t>(part_->Index), rec->PartCount - 1);
       if (p < rec->KeyByPart.size() && rec->KeyByPart[p])
@@ -1003,6 +1011,27 @@ class TWriter {
       Close(4, "direction-type");
       if (time > 0) Element(4, "offset", PlaceOf(0, time));
       Empty(4, "sound", k == kind::Segno ? Attr("segno", "segno") : Attr("coda", "coda"));
+      Close(3, "direction");
+    }
+  }
+  // A rehearsal mark stands in the measure's column for every part:
+  // written once, with the first part, as the label the page shows (the
+  // layout counts the marks on), in its frame.
+  void Rehearsals(const TQSColumn* column, const TQSCalcMeasure* slot) {
+    if (!column) return;
+    for (const TQSItem* item : column->Items) {
+      if (item->ItemType != kind::Rehearsal) continue;
+      const auto& mark = static_cast<const TQSMark&>(*item);
+      const int count = slot && slot->RehearsalMark == item && slot->RehearsalNumber > 0 ? slot->RehearsalNumber
+                                                                                        : std::max<int>(1, mark.Fields.Value);
+      const int frame = mark.Frame();
+      const char* enclosure = frame == TQSMark::kFrameNone ? "none" : frame == TQSMark::kFrameEllipse ? "oval" : "square";
+      Open(3, "direction", Attr("placement", "above"));
+      Open(4, "direction-type");
+      Element(5, "rehearsal", RehearsalLabel(mark.Fields.Style, count), Attr("enclosure", enclosure));
+      Close(4, "direction-type");
+      const int time = std::min<int>(mark.Fields.Time, measureLength_);
+      if (time > 0) Element(4, "offset", Div(time));
       Close(3, "direction");
     }
   }

@@ -134,7 +134,15 @@ bool TReader::OnOffset(const TQSTag& tag, int parent) {
 
 bool TReader::OnRehearsal(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
-  if (parent == DirectionType && at_.Measure) RehearsalMark(Trim(text));
+  if (parent != DirectionType || !at_.Measure) return false;
+  // Framed by a box unless the file says otherwise.
+  int frame = TQSMark::kFrameBox;
+  if (const std::optional<std::string_view> enclosure = AttributeOf(index_, mx::Enclosure)) {
+    const std::string e = Trim(*enclosure);
+    if (SameText(e, "none")) frame = TQSMark::kFrameNone;
+    else if (SameText(e, "oval") || SameText(e, "circle") || SameText(e, "ellipse")) frame = TQSMark::kFrameEllipse;
+  }
+  RehearsalMark(Trim(text), frame);
   return false;
 }
 

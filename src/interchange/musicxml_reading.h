@@ -813,9 +813,10 @@ class TReader {
     field = static_cast<int16_t>(ClampInt16(field + (down ? -delta : delta)));
   }
 
-  // A rehearsal mark shows a letter or a number it counts itself; any other
-  // text becomes a boxed-in text above the staff.
-  void RehearsalMark(const std::string& label) {
+  // A rehearsal mark shows a letter or a number it counts itself, in its
+  // frame (TQSMark::kFrameNone, kFrameBox, kFrameEllipse); any other text
+  // becomes a bold text above the staff.
+  void RehearsalMark(const std::string& label, int frame) {
     if (label.empty()) return;
     int value = 0;
     bool letters = true, digits = true;
@@ -844,8 +845,9 @@ class TReader {
     auto* m = Make<TQSMark>(kind::Rehearsal, column);
     m->Fields.Time = static_cast<uint16_t>(at_.Position);
     m->Fields.Value = static_cast<uint16_t>(value);
-    // Letters or numbers, in a box.
-    m->Fields.Style = static_cast<uint8_t>((digits ? TQSMark::kRehearsalNumbers : TQSMark::kRehearsalLetters) | TQSMark::kRehearsalBoxed);
+    // Letters or numbers, in the file's frame.
+    m->Fields.Style = static_cast<uint8_t>((digits ? TQSMark::kRehearsalNumbers : TQSMark::kRehearsalLetters) |
+                                           (frame << TQSMark::kFrameShift & TQSMark::kFrameMask));
     // Clear of the measure number that a system's first measure shows.
     m->Fields.OffsetY = static_cast<int16_t>(-2 * Px(lineSpace_) * 8);
   }

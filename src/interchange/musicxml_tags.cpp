@@ -286,7 +286,7 @@ constexpr const char* kExtraNames[] = {"mp",     "mf",  "sf",   "sfz",  "fz", "s
                                        "tuplet-number", "tuplet-type", "width", "inverted-turn",
                                        "accidental-mark", "long", "system-layout", "system-distance",
                                        "top-system-distance", "filled", "page-layout", "page-margins",
-                                       "left-margin", "right-margin", "top-margin", "bottom-margin"};
+                                       "left-margin", "right-margin", "top-margin", "bottom-margin", "enclosure"};
 static_assert(mx::Count - mx::StealTimeFollowing - 1 == std::size(kExtraNames));
 
 int CompareNoCase(std::string_view a, std::string_view b) {

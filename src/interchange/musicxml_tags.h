@@ -131,7 +131,7 @@ enum : int {
   PartNameDisplay, PartAbbreviationDisplay, DisplayText, AccidentalText, Frame, FrameStrings, FrameFrets,
   FirstFret, FrameNote, Barre, ShowNumber, TupletActual, TupletNormal, TupletNumber, TupletType, Width,
   InvertedTurn, AccidentalMark, Long, SystemLayout, SystemDistance, TopSystemDistance, Filled, PageLayout,
-  PageMargins, LeftMargin, RightMargin, TopMargin, BottomMargin,
+  PageMargins, LeftMargin, RightMargin, TopMargin, BottomMargin, Enclosure,
   Count
 };
 }  // namespace mx

@@ -825,11 +825,17 @@ int SlotCentre(const TPlacement& p) { return p.Left() + (p.Header() + p.Slot->Wi
 
 }  // namespace
 
-// A note stands at its tick and sounds its key moved by the ottavas over it.
+// A note stands at its tick and sounds its key moved by the ottavas over it;
+// the notes its ornament plays (a trill's, a turn's) move with it.
 void PlaceNote(TPlacement& p, TQSCalcItem& e) {
   TPlacement::MoveByWithWidth(e.Box, p.X(TLayoutContext::AnchorTick(e.Item)));
   auto* note = static_cast<TQSNote*>(e.Item);
-  note->SoundingKey = static_cast<uint8_t>(std::clamp(note->SoundingKey + OttavaShift(p, *note), 0, 127));
+  const int shift = OttavaShift(p, *note);
+  if (shift == 0) return;
+  note->SoundingKey = static_cast<uint8_t>(std::clamp(note->SoundingKey + shift, 0, 127));
+  for (TQSItem* item : note->Items)
+    if (auto* effect = item->ItemType == kind::Effect ? ClassCast<TQSEffect>(item) : nullptr)
+      effect->SoundingKey = static_cast<uint8_t>(std::clamp(effect->SoundingKey + shift, 0, 127));
 }
 
 // A rest alone on its staff that fills the measure is centred in it

@@ -222,8 +222,7 @@ void LayoutRehearsal(TLayoutContext& c, TQSMark& mark) {
   c.Page->Rehearsal = &mark;
   c.RehearsalCounter = mark.Fields.Value ? mark.Fields.Value : c.RehearsalCounter + 1;
   TQSCalcItem* e = c.NewChainedElement(&mark, true, true);
-  e->Text = (mark.Fields.Style & TQSMark::kRehearsalCountMask) == TQSMark::kRehearsalNumbers ? std::to_string(c.RehearsalCounter)
-                                              : IntToLetters(c.RehearsalCounter - 1);
+  e->Text = RehearsalLabel(mark.Fields.Style, c.RehearsalCounter);
   c.Fonts.SetTextFont(80);
   int width = c.Fonts.TextWidth(e->Text);
   const int border = mark.Frame();

@@ -178,9 +178,7 @@ bool TQSMeasureRenderer::DrawRehearsal(const TQSCalcItem& e, const TQSMark& mark
   Begin(e, e.Box, mark.Fields.Color, TQSActiveTest::Never, mark);
   cv_.Brush().Style = bsClear;
   UseFont(MarkFont(mark, c_), FontK(10), cv_.Font().Style);
-  const int n = c_.Slot->RehearsalNumber;
-  const bool numbers = (mark.Fields.Style & TQSMark::kRehearsalCountMask) == TQSMark::kRehearsalNumbers;
-  const std::string text = numbers ? std::to_string(n) : IntToLetters(n - 1);
+  const std::string text = RehearsalLabel(mark.Fields.Style, c_.Slot->RehearsalNumber);
   const int frameWidth = c_.Width1;
   const TRect frame{box_.Left + frameWidth, box_.Top + frameWidth, box_.Right - frameWidth, box_.Bottom - frameWidth};
   cv_.Pen().Width = frameWidth;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "score/marks.h"
 
 namespace qs {
 
@@ -30,6 +31,12 @@ std::string IntToLetters(int n) {
   }
   s.insert(s.begin(), static_cast<char>('A' + n));
   return s;
+}
+
+std::string RehearsalLabel(uint8_t style, int number) {
+  if (number < 1) return "";
+  if ((style & TQSMark::kRehearsalCountMask) == TQSMark::kRehearsalNumbers) return std::to_string(number);
+  return IntToLetters(number - 1);
 }
 
 TRect NormalizeRect(const TRect& src) {

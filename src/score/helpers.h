@@ -17,6 +17,11 @@ std::string IntToRoman(int n);
 // Negative numbers give "".
 std::string IntToLetters(int n);
 
+// What a rehearsal mark of the style shows for its count (1 the first):
+// the count itself when the style counts in numbers, else letters (A, B
+// ... Z, AA). A count below 1 shows nothing.
+std::string RehearsalLabel(uint8_t style, int number);
+
 // The same rectangle with left <= right and top <= bottom.
 TRect NormalizeRect(const TRect& src);
 // A two-corner rectangle as origin and size in the same record: Left/Top

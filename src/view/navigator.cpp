@@ -29,13 +29,6 @@ std::string FormatPlayTime(int64_t milliseconds) {
   return two(minutes) + ":" + two(seconds);
 }
 
-std::string RehearsalLabel(uint8_t style, int number) {
-  if ((style & 0xC0) == 0x80) return std::to_string(number);
-  std::string letters;
-  for (int n = number - 1; n >= 0; n = n / 26 - 1) letters.insert(letters.begin(), static_cast<char>('A' + n % 26));
-  return letters;
-}
-
 namespace {
 
 template <class Fn>

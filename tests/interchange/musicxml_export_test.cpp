@@ -505,5 +505,65 @@ TEST(MusicXmlExport, APartWithADrumStaffKeepsItsChannel) {
   EXPECT_EQ(sounds(*second), wanted);
 }
 
+// Rehearsal marks are written once, with the first part, as the page
+// labels them: a mark without a value of its own counts on from the one
+// before, in letters or numbers, in its frame; read back, each stands in
+// its measure again with the same label.
+TEST(MusicXmlExport, RehearsalMarksAreWrittenAsThePageLabelsThem) {
+  constexpr uint8_t kLetters = TQSMark::kRehearsalLetters, kNumbers = TQSMark::kRehearsalNumbers;
+  constexpr uint8_t kBox = TQSMark::kFrameBox << TQSMark::kFrameShift, kOval = TQSMark::kFrameEllipse << TQSMark::kFrameShift;
+  struct TCase {
+    uint8_t Style;
+    std::vector<int> Values;  // per measure; -1 for none
+    std::vector<std::string> Written;
+  } cases[] = {
+      {kLetters | kBox, {1, 0, 0}, {"<rehearsal enclosure=\"square\">A</rehearsal>", "<rehearsal enclosure=\"square\">B</rehearsal>",
+                                    "<rehearsal enclosure=\"square\">C</rehearsal>"}},
+      {kNumbers, {0, -1, 5, 0}, {"<rehearsal enclosure=\"none\">1</rehearsal>", "<rehearsal enclosure=\"none\">5</rehearsal>",
+                                 "<rehearsal enclosure=\"none\">6</rehearsal>"}},
+      {kLetters | kOval, {27}, {"<rehearsal enclosure=\"oval\">AA</rehearsal>"}},
+  };
+  const std::string rest = "<note><rest measure=\"yes\"/><duration>4</duration><voice>1</voice></note>";
+  for (const TCase& c : cases) {
+    std::string measures = Measure1(rest);
+    for (size_t m = 1; m < c.Values.size(); ++m)
+      measures += "<measure number=\"" + std::to_string(m + 1) + "\">" + rest + "</measure>";
+    auto first = ImportText(OnePart(measures));
+    TQSPiece& piece = *LastPiece(*first);
+    for (size_t m = 0; m < c.Values.size(); ++m) {
+      if (c.Values[m] < 0) continue;
+      while (piece.ColumnCount() <= static_cast<int>(m)) piece.AddColumn();
+      auto* mark = static_cast<TQSMark*>(CreateItemByKind(kind::Rehearsal, piece.GetColumn(static_cast<int>(m))));
+      mark->Fields.Style = c.Style;
+      mark->Fields.Value = static_cast<uint16_t>(c.Values[m]);
+    }
+    const std::string xml = ExportText(*first, piece);
+    size_t at = 0;
+    for (const std::string& label : c.Written) {
+      at = xml.find(label, at);
+      ASSERT_NE(at, std::string::npos) << label << "\n" << xml;
+    }
+    EXPECT_EQ(xml.find("<rehearsal", at + 1), std::string::npos) << xml;
+    // Read back: the same labels in the same measures.
+    auto second = ImportText(xml);
+    EXPECT_EQ(ExportText(*second, *LastPiece(*second)), xml);
+  }
+}
+
+// The names a part shows are written back as the part's name and
+// abbreviation; a name the page does not show stays hidden in the file,
+// so that reading it back adds none.
+TEST(MusicXmlExport, PartNamesAreWrittenAsShown) {
+  auto first = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/foreign/ensemble.xml"));
+  const std::string xml = ExportText(*first, *LastPiece(*first));
+  for (const char* written : {"<part-name>Flute</part-name>\r\n\t\t\t<part-abbreviation>Fl.</part-abbreviation>",
+                              "<part-name>Clarinet in B\u266D</part-name>\r\n\t\t\t<part-abbreviation>Cl.</part-abbreviation>",
+                              "<part-name print-object=\"no\">Cello</part-name>\r\n\t\t\t<score-instrument"})
+    EXPECT_TRUE(Has(xml, written)) << written << "\n" << xml;
+  auto second = ImportText(xml);
+  LayoutScore(*second, 0);
+  EXPECT_EQ(PieceBytes(*LastPiece(*second)), PieceBytes(*LastPiece(*first)));
+}
+
 }  // namespace
 }  // namespace qs::test

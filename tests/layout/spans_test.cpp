@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "layout_fixture.h"
+#include "layout/effects.h"
 #include "score/dynamics.h"
 
 namespace qs::test {
@@ -196,6 +198,33 @@ TEST(LayoutSpans, OttavaShiftsSoundingKeys) {
   EXPECT_EQ(key(1, 0), 72);
   EXPECT_EQ(key(1, 128), 60);
   EXPECT_EQ(key(1, 256), 48);
+}
+
+// The notes an ornament plays sound in the octave of the note it stands
+// on: under an ottava they move with it.
+TEST(LayoutSpans, OrnamentsSoundUnderTheOttavaOverTheirNote) {
+  struct TCase {
+    int Ottava;  // -1 none, 0 up, 1 down
+    TQSItemType Ornament;
+    int NoteKey;
+  } cases[] = {{-1, kind::Trill, 60}, {0, kind::Trill, 72}, {1, kind::Trill, 48}, {0, kind::Gruppetto, 72}};
+  for (const TCase& c : cases) {
+    TSpanScore s;
+    if (c.Ottava >= 0) s.Mark(s.Measure(0), kind::Ottava, 0, 256, c.Ottava);
+    s.Mark(s.Measure(0), c.Ornament, 128);
+    s.Measure(0)->SortItems();
+    CalcMeasureEffects(*s.Measure(0));
+    s.Layout();
+    const TQSNote& note = *s.NoteAt(0, 128);
+    EXPECT_EQ(note.SoundingKey, c.NoteKey) << c.Ottava;
+    int effects = 0;
+    for (const TQSItem* item : note.Items)
+      if (item->ItemType == kind::Effect) {
+        ++effects;
+        EXPECT_LE(std::abs(static_cast<const TQSEffect*>(item)->SoundingKey - c.NoteKey), 3) << c.Ottava << " " << c.Ornament;
+      }
+    EXPECT_GT(effects, 0) << c.Ornament;
+  }
 }
 
 // The middle stems of a beam end on the line through the first and the
