@@ -564,25 +564,102 @@ void MapStaffVoices(TQSPart& part, const std::function<int(int)>& map) {
   }
 }
 
+bool IsPartWideItem(const TQSItem& item) {
+  return item.ItemType == kind::Key || item.ItemType == kind::Accolade || item.ItemType == kind::InstrumentName;
+}
+
+namespace {
+
+std::vector<uint8_t> ItemBytes(const TQSItem& item) {
+  TMemoryStream out;
+  item.SaveToStream(out);
+  return out.Bytes();
+}
+
+// An item of the measure on staff the same as item to the byte (its voice
+// aside), other than item and those of skip; null when there is none.
+TQSItem* SameOnStaff(TQSMeasure& measure, TQSItem& item, int staff, const std::vector<TQSItem*>& skip) {
+  const int own = item.StaffVoice();
+  for (TQSItem* other : measure.Items) {
+    const int sv = other->StaffVoice();
+    if (other->ItemType != item.ItemType || sv < 0 || StaffOf(uint8_t(sv)) != staff ||
+        other->TimePosition() != item.TimePosition() || std::find(skip.begin(), skip.end(), other) != skip.end())
+      continue;
+    SetItemStaffVoice(item, uint8_t(sv));
+    const bool same = ItemBytes(*other) == ItemBytes(item);
+    SetItemStaffVoice(item, uint8_t(own));
+    if (same) return other;
+  }
+  return nullptr;
+}
+
+// Frees the items of a staff or voice that goes (map gives them -1) and
+// renumbers the others as map says; what belongs to the whole part passes
+// to heir, the staff/voice byte (after renumbering) of the staff or voice
+// that takes the place, unless that one holds the same already or there
+// is none (heir -1).
+void RemoveItemsOf(TQSPart& part, const std::function<int(int)>& map, int heir) {
+  for (TQSMeasure* measure : part.MeasureList()) {
+    std::vector<TQSItem*> handed;
+    for (int i = measure->ItemCount() - 1; i >= 0; --i) {
+      TQSItem* item = measure->GetItem(i);
+      const int sv = item->StaffVoice();
+      if (sv < 0 || map(sv) >= 0) {
+        RetargetStaffVoices(*item, map);
+      } else if (heir >= 0 && IsPartWideItem(*item)) {
+        handed.push_back(item);
+      } else {
+        delete item;
+      }
+    }
+    // Of two alike the later one stays: a key signature read last is the
+    // one in force, whatever stands between them.
+    for (TQSItem* item : handed) {
+      TQSItem* same = SameOnStaff(*measure, *item, StaffOf(uint8_t(heir)), handed);
+      if (same && measure->IndexOfItem(same) > measure->IndexOfItem(item)) {
+        delete item;
+        continue;
+      }
+      delete same;
+      SetItemStaffVoice(*item, uint8_t(heir));
+    }
+    measure->UpdateBeams(0, false);
+  }
+}
+
+}  // namespace
+
 void TQSScore::RemoveVoiceItems(TQSVoice* voice) {
   if (!voice) return;
   const int staff = voice->Staff()->Index;
   const int index = voice->Index;
-  MapStaffVoices(*voice->Staff()->Part(), [&](int sv) {
-    if (StaffOf(uint8_t(sv)) != staff || VoiceOf(uint8_t(sv)) < index) return sv;
-    if (VoiceOf(uint8_t(sv)) == index) return -1;
-    return int(MakeStaffVoice(staff, VoiceOf(uint8_t(sv)) - 1));
-  });
+  const int voices = voice->Staff()->VoiceCount();
+  // The next voice takes the place; after the last, the one before it.
+  const int heir = voices <= 1 ? -1 : MakeStaffVoice(staff, index + 1 < voices ? index : index - 1);
+  RemoveItemsOf(
+      *voice->Staff()->Part(),
+      [&](int sv) {
+        if (StaffOf(uint8_t(sv)) != staff || VoiceOf(uint8_t(sv)) < index) return sv;
+        if (VoiceOf(uint8_t(sv)) == index) return -1;
+        return int(MakeStaffVoice(staff, VoiceOf(uint8_t(sv)) - 1));
+      },
+      heir);
 }
 
 void TQSScore::RemoveStaffItems(TQSStaff* staff) {
   if (!staff) return;
   const int index = staff->Index;
-  MapStaffVoices(*staff->Part(), [&](int sv) {
-    if (StaffOf(uint8_t(sv)) < index) return sv;
-    if (StaffOf(uint8_t(sv)) == index) return -1;
-    return int(MakeStaffVoice(StaffOf(uint8_t(sv)) - 1, VoiceOf(uint8_t(sv))));
-  });
+  const int staves = staff->Part()->StaffCount();
+  // The next staff takes the place; after the last, the one before it.
+  const int heir = staves <= 1 ? -1 : MakeStaffVoice(index + 1 < staves ? index : index - 1, 0);
+  RemoveItemsOf(
+      *staff->Part(),
+      [&](int sv) {
+        if (StaffOf(uint8_t(sv)) < index) return sv;
+        if (StaffOf(uint8_t(sv)) == index) return -1;
+        return int(MakeStaffVoice(StaffOf(uint8_t(sv)) - 1, VoiceOf(uint8_t(sv))));
+      },
+      heir);
 }
 
 }  // namespace qs

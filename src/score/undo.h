@@ -77,6 +77,13 @@ constexpr uint8_t Order = 243;
 // forward again).
 void SaveUndoOrder(TQSUndoRecord* record, int piece, int part, int from, int to);
 
+// Whether an item of a part's measure belongs to the whole part rather than
+// to the staff its staff/voice byte names: a key signature (every staff
+// reads in it and draws it), an accolade (drawn beside the part, spanning
+// parts) and the part's instrument name. Deleting the staff or voice the
+// byte names hands such an item on instead of freeing it.
+bool IsPartWideItem(const TQSItem& item);
+
 // Gives every item of the part's measures, with the items attached to it,
 // the staff/voice byte map returns for its own; an item of the measure
 // mapped to -1 is freed. Items without a staff/voice byte stay.

@@ -661,7 +661,8 @@ class TNotesPaste {
       if (!earlier) continue;
       const TQSMark* found = nullptr;
       for (const TQSItem* item : earlier->Items)
-        if (item->ItemType == k && (k == kind::Key || StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff) &&
+        if (item->ItemType == k &&
+            (IsPartWideItem(*item) || StaffOf(static_cast<uint8_t>(item->StaffVoice())) == staff) &&
             (i < m.Index || item->TimePosition() <= tick))
           found = static_cast<const TQSMark*>(item);
       if (found) return found->Fields.Kind;

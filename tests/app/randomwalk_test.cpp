@@ -11,6 +11,8 @@
 //  - MusicXML export and import keep every note's pitch, onset and length;
 //  - the MIDI export plays every note's key (its written pitch through the
 //    part's transposition and the drum map) on the part's channel.
+// And after every step that deletes a staff or a voice: each part reads in
+// the keys it read in before.
 // A crash is found by the sanitizer build (or ends the plain one); each
 // step is printed before it is taken, so the output ends with the steps
 // that led to it.
@@ -47,6 +49,7 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/score_notes.h"
+#include "layout/spelling.h"
 #include "common/silent_port.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
@@ -61,6 +64,7 @@
 #include "playback/playclock.h"
 #include "playback/player.h"
 #include "score/item.h"
+#include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
@@ -256,8 +260,33 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
   void RunOne(const std::string& name) {
     Log("command " + name);
+    // Deleting a staff or a voice leaves every staff of the part in the
+    // keys it read in.
+    const bool deletes = name == "ADeleteStaff" || name == "ADeleteVoice";
+    TFFileEditor* doc = main_->ActiveEditor();
+    const std::vector<int> keys = deletes ? KeysInForce(doc) : std::vector<int>{};
     main_->RunCommand(name);
     SettlePlayback();
+    if (deletes && doc == main_->ActiveEditor())
+      EXPECT_EQ(KeysInForce(doc), keys) << name << " changes a part's keys\n" << Trail();
+  }
+  // The key each part of the document reads in at the start of each
+  // measure and after its last, all parts after one another.
+  static std::vector<int> KeysInForce(TFFileEditor* doc) {
+    std::vector<int> keys;
+    if (!doc) return keys;
+    TQSScore& score = doc->Score();
+    for (int i = 0; i < score.PieceCount(); ++i)
+      for (TQSPart* part : score.GetPiece(i)->PartList()) {
+        TKeyAtMeasureStart atStart;
+        for (const TQSMeasure* m : part->MeasureList()) {
+          const TQSMark* key = atStart.For(*m);
+          keys.push_back(key ? key->Fields.Kind : 0);
+        }
+        const TQSMark* last = KeyAtMeasureStart(*part, part->MeasureCount());
+        keys.push_back(last ? last->Fields.Kind : 0);
+      }
+    return keys;
   }
   // Playback or recording that a step started makes its first pass and
   // then sleeps on the walk's clock, or ends (its end queued for the window

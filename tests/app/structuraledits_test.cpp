@@ -5,6 +5,7 @@
 // redo of the deletion leave nothing behind either.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,17 +14,21 @@
 
 #include "app/fileeditor.h"
 #include "dialogs/newscore.h"
+#include "export_readback.h"
+#include "interchange/musicxml.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
+#include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "score/undo.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -39,13 +44,13 @@ class StructuralEdits : public test::TMainWindowTest {
   void SetUp() override { StartMainWindow("qs_structural", 1600, 1000); }
 
   // A score as the wizard makes it, of two measures, with quarter notes at
-  // the start of their measures, saved and opened; the view takes the keys.
+  // the start of their measures, shaped further by more, saved and opened;
+  // the view takes the keys.
   void OpenNew(const std::string& name, const TScoreSetup& setup, const std::vector<TNoteAt>& notes,
                const std::function<void(TQSScore&)>& more = {}) {
     TQSScore score;
     BuildSetupScore(score, setup, 2);
     FinishScore(score);
-    if (more) more(score);
     for (const auto& [part, m, sv, pitch] : notes) {
       TQSMeasure* measure = score.GetPiece(0)->GetPart(part)->GetMeasure(m);
       auto* note = static_cast<TQSNote*>(CreateItemByKind(kind::Note, measure));
@@ -54,6 +59,7 @@ class StructuralEdits : public test::TMainWindowTest {
       note->Fields.Length = note->Fields.RealLength = 128;
       measure->SortItems();
     }
+    if (more) more(score);
     const std::string file = dir_ + name + ".sfd";
     score.SaveToFile(file);
     doc_ = main_->OpenDocument(file, false);
@@ -114,7 +120,31 @@ TScoreSetup Parts(int count, int staves) {
   return setup;
 }
 
-constexpr int kC5 = 0x60, kE5 = 0x62;
+constexpr int kC5 = 0x60, kE5 = 0x62, kF5 = 0x63, kG5 = 0x64;
+
+std::vector<uint8_t> NativeBytes(TQSScore& score) {
+  TMemoryStream s;
+  score.SaveToStream(s);
+  return s.TakeBytes();
+}
+
+// The key the MusicXML export puts in force at each measure of its first
+// part, in fifths.
+std::vector<int> FifthsByMeasure(TQSScore& score) {
+  TMemoryStream out;
+  ExportMusicXml(score, out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  std::vector<int> fifths;
+  int inForce = 0;
+  const size_t end = xml.find("</part>");
+  for (size_t at = xml.find("<measure "); at < end; at = xml.find("<measure ", at + 1)) {
+    const size_t next = std::min(xml.find("<measure ", at + 1), end);
+    for (size_t k = xml.find("<fifths>", at); k < next; k = xml.find("<fifths>", k + 1))
+      inForce = std::stoi(xml.substr(k + 8));
+    fifths.push_back(inForce);
+  }
+  return fifths;
+}
 
 }  // namespace
 
@@ -320,6 +350,90 @@ TEST_F(StructuralEdits, AddingOrMovingRowsKeepsTheSelectionToWhatWasSelected) {
     // Nor do the elements the click took or grabbed.
     for (const TQSCalcItem* e : {view_->LastAddedElement, view_->GrabbedElement})
       if (e) EXPECT_TRUE(before.count(e->Item)) << "a held element names another item";
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+}
+
+// D major over two staves (or two voices), A major from the second measure,
+// with a brace and the part's name: deleting the staff or voice those were
+// entered on leaves them to the one that takes its place. The staff left
+// reads in the part's keys (its F sounds F sharp, its G in the second
+// measure G sharp) and writes them to MusicXML; undo and redo give the
+// file back to the byte.
+TEST_F(StructuralEdits, DeletingAStaffOrVoiceKeepsWhatBelongsToThePart) {
+  struct TCase {
+    const char* Name;
+    int Staves, Voices;
+    int On;        // the staff/voice byte the part's items were entered on
+    bool Twice;    // the opening key entered on the other staff as well
+    int Clicked;   // the note clicked, on the staff or voice that goes
+    int Kept;      // the staff/voice byte of the notes left
+    const char* Command;
+    std::vector<int> Counts;  // keys, accolades, names left
+  };
+  const TCase cases[] = {
+      {"the first of two staves", 2, 1, 0x00, false, 0x00, 0x10, "ADeleteStaff", {2, 1, 1}},
+      {"the last of two staves, the items entered there", 2, 1, 0x10, false, 0x10, 0x00, "ADeleteStaff", {2, 1, 1}},
+      {"the first staff, the key also on the second", 2, 1, 0x00, true, 0x00, 0x10, "ADeleteStaff", {2, 1, 1}},
+      {"the first of two voices", 1, 2, 0x00, false, 0x00, 0x01, "ADeleteVoice", {2, 1, 1}},
+  };
+  const TQSItemType kinds[] = {kind::Key, kind::Accolade, kind::InstrumentName};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScoreSetup setup = Parts(1, c.Staves);
+    setup.Parts[0].Key = 2;
+    setup.Parts[0].Accolades = {{TQSMark::kAccoladeBrace, 0}};
+    for (TSetupStaff& staff : setup.Parts[0].Staves) staff.Voices = c.Voices;
+    OpenNew(c.Command, setup, {{0, 0, c.Clicked, kC5}, {0, 0, c.Kept, kF5}, {0, 1, c.Kept, kG5}}, [&](TQSScore& score) {
+      TQSPart* part = score.GetPiece(0)->GetPart(0);
+      TQSMeasure* first = part->GetMeasure(0);
+      auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
+      name->Lines = {"Piano"};
+      for (TQSItem* item : first->Items)
+        if (std::find(std::begin(kinds), std::end(kinds), item->ItemType) != std::end(kinds))
+          SetItemStaffVoice(*item, static_cast<uint8_t>(c.On));
+      if (c.Twice) {
+        const TQSMark* key = nullptr;
+        for (TQSItem* item : first->Items)
+          if (item->ItemType == kind::Key) key = static_cast<const TQSMark*>(item);
+        auto* again = static_cast<TQSMark*>(CreateItemByKind(kind::Key, first));
+        again->Assign(*key);
+        again->Fields.StaffVoice = static_cast<uint8_t>(c.Kept);
+      }
+      auto* change = static_cast<TQSMark*>(CreateItemByKind(kind::Key, part->GetMeasure(1)));
+      change->Fields.Kind = 3;
+      change->Fields.StaffVoice = static_cast<uint8_t>(c.On);
+      // Key signatures stand before the notes of their tick, where the
+      // editor enters them.
+      for (TQSMeasure* m : part->MeasureList())
+        std::stable_partition(m->Items.Raw().begin(), m->Items.Raw().end(),
+                              [](const TQSItem* item) { return item->ItemType == kind::Key; });
+    });
+    TQSScore& score = doc_->Score();
+    const std::vector<uint8_t> before = NativeBytes(score);
+    ClickNote(0, 0, c.Clicked);
+    Run(c.Command);
+    TQSPart* part = score.GetPiece(0)->GetPart(0);
+    ASSERT_EQ(part->StaffCount() * part->GetStaff(0)->VoiceCount(), 1);
+    std::vector<int> counts;
+    for (TQSItemType k : kinds) {
+      int n = 0;
+      for (const TQSMeasure* m : part->MeasureList())
+        n += static_cast<int>(std::count_if(m->Items.begin(), m->Items.end(),
+                                            [&](const TQSItem* item) { return item->ItemType == k; }));
+      counts.push_back(n);
+    }
+    EXPECT_EQ(counts, c.Counts);
+    EXPECT_EQ(FifthsByMeasure(score), (std::vector<int>{2, 3}));
+    std::vector<int> keys;
+    for (const test::TStruck& s : test::StruckKeys(score)) keys.push_back(s.Key);
+    EXPECT_EQ(keys, (std::vector<int>{78, 80})) << "F sharp, then G sharp";
+    const std::vector<uint8_t> after = NativeBytes(score);
+    Run("AUndo");
+    EXPECT_TRUE(NativeBytes(score) == before) << "undo gives the file back";
+    Run("ARedo");
+    EXPECT_TRUE(NativeBytes(score) == after) << "redo deletes it again alike";
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
