@@ -184,6 +184,29 @@ class SoundsAsEntered : public test::TMainWindowTest {
     for (const test::TStruck& s : test::StruckKeys(doc_->Score())) keys.push_back(s.Key);
     return keys;
   }
+
+  // A rock band's guitar (part 1) on a six-line tablature staff written an
+  // octave above its sound, with the cursor in it, and the given places of
+  // the Guitar page's fretboard (string from the top E, fret) clicked.
+  static constexpr int kRockGuitar = 1;
+  void RockGuitarTabWithFretsClicked(int sharps, int measures, std::initializer_list<std::pair<int, int>> frets) {
+    NewFromTemplate("Rock band", sharps, measures, [&](TScoreSetup& setup) {
+      TSetupPart& guitar = setup.Parts.at(kRockGuitar);
+      guitar.Staves.at(0).Tablature = true;
+      guitar.Staves.at(0).Lines = 6;
+      guitar.Transports = {MakeTransportRecord(-12)};
+    });
+    view_->SetCursorPart(kRockGuitar);
+    constexpr int kGuitarPage = 8;
+    main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
+    auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(palette->CurrentGuitar(), nullptr) << "the shipped guitar";
+    for (auto [string, fret] : frets) {
+      const TPoint p = palette->GGuitar->GetFretPoint(string, fret);
+      td::Click(*palette->GGuitar, p.X, p.Y);
+    }
+  }
 };
 
 // On the drum staff of a rock band in E major, notes entered with the drum
@@ -227,23 +250,8 @@ TEST_F(SoundsAsEntered, DrumStylesSoundTheDrumMapsInstruments) {
 // G#3 in the MIDI export, and the MusicXML says so with the part's octave
 // down and the strings tuned as they sound.
 TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriting) {
-  const int guitarPart = 1;
-  NewFromTemplate("Rock band", 4, 4, [&](TScoreSetup& setup) {
-    TSetupPart& guitar = setup.Parts.at(guitarPart);
-    guitar.Staves.at(0).Tablature = true;
-    guitar.Staves.at(0).Lines = 6;
-    guitar.Transports = {MakeTransportRecord(-12)};
-  });
-  view_->SetCursorPart(guitarPart);
-  constexpr int kGuitarPage = 8;
-  main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
-  auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
-  ASSERT_NE(palette, nullptr);
-  ASSERT_NE(palette->CurrentGuitar(), nullptr) << "the shipped guitar";
-  for (auto [string, fret] : {std::pair{4, 2}, {3, 2}, {2, 1}}) {  // fretboard strings from the top E
-    const TPoint p = palette->GGuitar->GetFretPoint(string, fret);
-    td::Click(*palette->GGuitar, p.X, p.Y);
-  }
+  const int guitarPart = kRockGuitar;
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(4, 4, {{4, 2}, {3, 2}, {2, 1}}));
   // The score: three notes on strings 1, 2 and 3 (from the lowest), each
   // written on the step of its string and fret (the key signature sharpens
   // the G).
@@ -288,22 +296,9 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
 // export and the MusicXML, while the note on the B string stays as it was. The dialog's OK is one
 // undo step that gives back tuning and notes, and redo makes them again.
 TEST_F(SoundsAsEntered, ARetunedStringKeepsItsFretsAndIsWrittenAsItSounds) {
-  const int guitarPart = 1;
-  NewFromTemplate("Rock band", 0, 2, [&](TScoreSetup& setup) {
-    TSetupPart& guitar = setup.Parts.at(guitarPart);
-    guitar.Staves.at(0).Tablature = true;
-    guitar.Staves.at(0).Lines = 6;
-    guitar.Transports = {MakeTransportRecord(-12)};
-  });
-  view_->SetCursorPart(guitarPart);
-  constexpr int kGuitarPage = 8;
-  main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
-  auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
-  ASSERT_NE(palette, nullptr);
-  for (auto [string, fret] : {std::pair{0, 0}, {1, 1}}) {  // the open top E, C on the B string
-    const TPoint p = palette->GGuitar->GetFretPoint(string, fret);
-    td::Click(*palette->GGuitar, p.X, p.Y);
-  }
+  const int guitarPart = kRockGuitar;
+  // The open top E, C on the B string.
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(0, 2, {{0, 0}, {1, 1}}));
   TQSScore& score = doc_->Score();
   // Written pitch (unaltered key), string and fret of each note; the
   // MusicXML's pitch, string and fret of each.
