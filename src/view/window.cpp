@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/mathutil.h"
 #include "layout/layout.h"
@@ -428,9 +429,13 @@ void TQSWindow::SetZoom(int value) {
       UpdateScrollBars(true);
     }
     // The bars keep their place relative to their range; a position that
-    // the new range clamped is scaled from there.
-    geometry_.HorzBar.Position = oldH == 0 ? 0 : geometry_.HorzBar.Range() * geometry_.HorzBar.Position / oldH;
-    geometry_.VertBar.Position = oldV == 0 ? 0 : geometry_.VertBar.Range() * geometry_.VertBar.Position / oldV;
+    // the new range clamped is scaled from there. A long score zoomed in
+    // has ranges whose product with a position exceeds an int.
+    auto rescale = [](const auto& bar, int oldRange) {
+      return oldRange == 0 ? 0 : static_cast<int>(int64_t{bar.Range()} * bar.Position / oldRange);
+    };
+    geometry_.HorzBar.Position = rescale(geometry_.HorzBar, oldH);
+    geometry_.VertBar.Position = rescale(geometry_.VertBar, oldV);
     SyncScrollBars();
     RefreshToolFeedback();
   } catch (...) {

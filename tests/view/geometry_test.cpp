@@ -60,6 +60,17 @@ TEST(ViewGeometry, ZoomRescalesTheScrollPositions) {
   ASSERT_EQ(t.View.Geometry().HorzBar.Range(), 0);
   t.View.SetZoom(400);
   EXPECT_EQ(t.View.Geometry().HorzBar.Position, 0);
+  // A long score scrolled half way stays half way at the highest zoom,
+  // though its range times the position exceeds an int.
+  TViewScore u;
+  u.Score.PageCount = 80;
+  u.Show();
+  const int64_t before = u.View.Geometry().VertBar.Range();
+  int half = static_cast<int>(before / 2);
+  u.View.ScrollTo(true, scPosition, half);
+  ASSERT_EQ(u.View.Geometry().VertBar.Position, before / 2);
+  u.View.SetZoom(975);
+  EXPECT_EQ(u.View.Geometry().VertBar.Position, u.View.Geometry().VertBar.Range() * (before / 2) / before);
 }
 
 TEST(ViewGeometry, ScrollPositionsStayInsideTheirRange) {
