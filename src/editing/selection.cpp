@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <type_traits>
 #include <unordered_map>
 
-#include "layout/partrows.h"
 #include "score/calcrecords.h"
-#include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
-#include "score/part.h"
 #include "score/piece.h"
 
 namespace qs {
@@ -58,7 +54,6 @@ void TQSSelectionCommand::Gather(bool notesInTime, bool measuresOnly, TQSItemTyp
 }
 
 void TQSSelectionCommand::Drop(const TQSItem* item) {
-  std::erase_if(signs_, [item](const TSignAtNote& s) { return s.Sign == item; });
   if (!present_.erase(item)) return;
   auto at = std::find(Work.begin(), Work.end(), item);
   if (at != Work.end()) *at = nullptr;
@@ -135,22 +130,6 @@ void TQSSelectionCommand::AfterPitchChange(TQSNote& note) {
   if (note.BeamGroup > 0) measure->UpdateBeams(note.BeamGroup, true);
   // What its marks make it sound (a trill's upper note) follows the pitch.
   if (Score.AutoEffect) measure->CalcEffectsAt(note.Fields.Time);
-  // Its signs, measured from the head where the last layout drew it, follow
-  // it once the layout has placed it again; a chord's signs follow the
-  // chord, once.
-  TQSPart* part = measure->Part();
-  if (!part || !part->Piece()) return;
-  for (TQSItem* item : measure->Items) {
-    if (!IsSignAtNote(*item) || Contains(item)) continue;
-    auto* sign = static_cast<TQSMark*>(item);
-    const TQSNote* at = NoteOfSign(*measure, *sign);
-    if (!at || (at != &note && (at->Fields.StaffVoice != note.Fields.StaffVoice || at->Fields.Time != note.Fields.Time)))
-      continue;
-    if (std::any_of(signs_.begin(), signs_.end(), [&](const TSignAtNote& s) { return s.Sign == sign; })) continue;
-    SaveItem(sign);
-    signs_.push_back(
-        {sign, SignFromHead(Score, *sign, *at, StaffDropOf(*sign, *part->Piece(), *part, measure->Index))});
-  }
 }
 
 // The notes of a note's chord, itself included: the same staff/voice and
@@ -171,7 +150,6 @@ std::vector<TQSNote*> ChordOf(TQSNote& note) {
 void TQSSelectionCommand::Done() {
   if (FromPage >= kNoAffectedPage) return;
   if (Changed) Score.Recalculate(FromPage, -1);
-  if (Changed && PutSignsAtNotes(Score, signs_)) Score.Recalculate(FromPage, -1);
   Score.RefreshWindowsFrom(FromPage);
   Score.FireChanged(&Score);
 }
@@ -231,10 +209,6 @@ bool ShiftOffsetFields(TQSSelectionCommand& c, TQSItem* item, int dx, int dy) {
   c.SaveItem(item);
   Add16(it->Fields.OffsetX, dx);
   Add16(it->Fields.OffsetY, dy);
-  // A sign at a note moved up or down stands where the user put it, also
-  // when its note moves later.
-  if constexpr (std::is_same_v<T, TQSMark>)
-    if (dy != 0 && IsSignAtNote(*it)) SetPlacedByUser(*it);
   return true;
 }
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "editing/command.h"
-#include "layout/signplace.h"
 #include "score/measure.h"
 
 namespace qs {
@@ -80,10 +79,8 @@ class TQSSelectionCommand : public TQSEditCommand {
   void Freeing(TQSMeasure& measure, const std::function<void()>& change);
   // After a note's pitch changed: a chord member whose place in the chord
   // changed is selected again after the next layout, a beamed note's
-  // group gets its beams and stems again, with automatic effects on its
-  // marks' playback effects are computed again, and its signs (fermata,
-  // accent, fingering, ornaments) follow it after the layout (Done) unless
-  // they are moved themselves.
+  // group gets its beams and stems again, and with automatic effects on its
+  // marks' playback effects are computed again.
   void AfterPitchChange(TQSNote& note);
   // Marks a note to be selected again by the next layout pass and takes
   // its present elements (head, stem) out of the selection.
@@ -94,7 +91,6 @@ class TQSSelectionCommand : public TQSEditCommand {
 
  private:
   std::unordered_set<const TQSItem*> present_;
-  std::vector<TSignAtNote> signs_;
 };
 
 template <class Take>

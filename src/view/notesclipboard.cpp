@@ -14,7 +14,6 @@
 
 #include "base/stream.h"
 #include "layout/partrows.h"
-#include "layout/signplace.h"
 #include "platform/clipboard.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -251,7 +250,6 @@ class TPasteChanges {
     }
   }
   bool Changed() const { return opened_; }
-  const std::vector<TQSMeasure*>& Touched() const { return touched_; }
 
  private:
   // The measure or column at index of its owner's list; those the list
@@ -334,19 +332,9 @@ bool WrittenAlike(const TQSNote& a, const TQSNote& b) {
 // Frees an item of the measure that is the same as item to the byte (kind,
 // place, staff/voice and every field), if there is one.
 void FreeAlike(TQSMeasure& m, const TQSItem& item) {
-  // A sign at a note is the same wherever it stands at the note.
   auto bytes = [](const TQSItem& i) {
     TMemoryStream out;
-    if (IsSignAtNote(i)) {
-      std::unique_ptr<TQSItem> copy(CreateItemByKind(i.ItemType, nullptr));
-      copy->Assign(i);
-      auto& sign = static_cast<TQSMark&>(*copy);
-      sign.Fields.OffsetY = 0;
-      SetOffsetFromHead(sign, false);
-      sign.SaveToStream(out);
-    } else {
-      i.SaveToStream(out);
-    }
+    i.SaveToStream(out);
     return out.Bytes();
   };
   const std::vector<uint8_t> wanted = bytes(item);
@@ -398,19 +386,6 @@ class TNotesPaste {
     changes_.CompleteMeasures();
   }
   bool Changed() const { return changes_.Changed(); }
-  // Once the layout has placed the pasted notes: the pasted signs at notes
-  // stand at the notes they landed on. True when one moved.
-  bool PutSigns() {
-    std::vector<TSignAtNote> signs;
-    for (TQSMeasure* m : changes_.Touched())
-      for (TQSItem* item : m->Items)
-        if (IsSignAtNote(*item))
-          if (auto* sign = static_cast<TQSMark*>(item); OffsetFromHead(*sign)) {
-            SetOffsetFromHead(*sign, false);
-            signs.push_back({sign, sign->Fields.OffsetY});
-          }
-    return !signs.empty() && PutSignsAtNotes(score_, signs);
-  }
   // Music of the clip was left out: no staff was left for it.
   bool LeftOut() const { return leftOut_; }
 
@@ -579,11 +554,8 @@ class TNotesPaste {
             return PasteMode() == 0 && heldPart == part ? to : sv;
           });
     }
-    // The clip measures a mark from its staff's top (a sign at a note from
-    // its note's head: put at the note once the layout has placed it); the
-    // part from its own.
-    const auto* sign = IsSignAtNote(*item) ? static_cast<const TQSMark*>(item.get()) : nullptr;
-    if (!sign || !OffsetFromHead(*sign)) AddToVerticalOffset(*item, StaffDropOf(*item, piece_, *part, number));
+    // The clip measures a mark from its staff's top; the part from its own.
+    AddToVerticalOffset(*item, StaffDropOf(*item, piece_, *part, number));
     if (note || rest) {
       PlaceEvent(std::move(item), m, tick);
       return;
@@ -935,22 +907,11 @@ bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   copy->Assign(item);
   bool curves = false;
   ForEachLiga(*copy, [&curves](TQSLiga& liga) { curves |= liga.LeaveCurveToLayout(); });
-  // A sign at a note goes measured from its note's head, so that it comes
-  // out by the note it lands on.
-  const TQSScore* score = part && part->Piece() ? part->Piece()->Score() : nullptr;
-  const TQSNote* note = score && IsSignAtNote(item) ? NoteOfSign(*m, static_cast<const TQSMark&>(item)) : nullptr;
-  if (drop == 0 && shift == 0 && !curves && !note) {
+  if (drop == 0 && shift == 0 && !curves) {
     WriteItem(s, item);
     return true;
   }
-  if (note) {
-    auto& sign = static_cast<TQSMark&>(*copy);
-    sign.Fields.OffsetY = static_cast<int16_t>(
-        std::clamp(SignFromHead(*score, sign, *note, drop), INT16_MIN, INT16_MAX));
-    SetOffsetFromHead(sign, true);
-  } else {
-    AddToVerticalOffset(*copy, -drop);
-  }
+  AddToVerticalOffset(*copy, -drop);
   if (shift != 0)
     RetargetStaffVoices(*copy, [shift](int sv) {
       const int staff = StaffOf(static_cast<uint8_t>(sv)) + shift;
@@ -1052,7 +1013,6 @@ bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
     ~TFinish() {
       if (!Paste.Changed()) return;
       View.Score->Recalculate(0);
-      if (Paste.PutSigns()) View.Score->Recalculate(0);
       View.Score->RefreshWindows();
       View.Score->FireChanged(&View);
     }

@@ -14,7 +14,6 @@
 #include <tuple>
 #include <vector>
 
-#include "layout/signplace.h"
 #include "app/fileeditor.h"
 #include "app/printcontents.h"
 #include "base/stream.h"
@@ -530,14 +529,12 @@ TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
   doc_->Score().RefreshWindows();
   td::ProcessMessages();
   // How far the top of each mark of a staff of a measure stands from the
-  // staff's top. An accent, a sign at a note, stands by the note it lands
-  // on instead (clipboard_test's ASignAtANoteStandsClearOfTheNoteItIsPastedOn).
+  // staff's top.
   auto heights = [&](int m, int staff) {
     std::vector<std::pair<int, int>> out;
     for (int i = 0; i < Slot(m).ItemCount; ++i) {
       const TQSCalcItem& e = *Slot(m).Items.At(i);
       if (e.ElementType == element::Item && e.Item && MeasuredFromPartTop(e.Item->ItemType) &&
-          !IsSignAtNote(*e.Item) &&
           StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
         out.emplace_back(e.Item->ItemType, e.Box.Top - Row(m, 0, staff).Top);
     }
@@ -554,7 +551,7 @@ TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
     ClickStart(c.To, 0, c.ToStaff);
     ASSERT_EQ(view_->CursorPosition.Staff, c.ToStaff);
     Key('V');
-    ASSERT_EQ(heights(0, c.FromStaff).size(), std::size(marks) - 1);
+    ASSERT_EQ(heights(0, c.FromStaff).size(), std::size(marks));
     EXPECT_EQ(heights(c.To, c.ToStaff), heights(0, c.FromStaff));
   }
 }

@@ -5,9 +5,7 @@
 #include "editing/selection.h"
 #include "layout/effects.h"
 #include "layout/spelling.h"
-#include "editing/move.h"
 #include "editing/transpose.h"
-#include "layout/signplace.h"
 #include "editing_fixture.h"
 #include "score/notes.h"
 
@@ -258,51 +256,6 @@ TEST_F(TransposeTest, ATrillsSignFollowsTheTransposition) {
       if (item->ItemType == kind::Effect && !first) first = static_cast<TQSEffect*>(item);
     ASSERT_NE(first, nullptr) << c.name;
     EXPECT_EQ(first->SoundingKey, c.upperKey) << c.name;
-    ExpectUndoRedo(before);
-  }
-}
-
-// A note moved an octave (by the transpose and octave buttons) takes its
-// signs along: one the program placed stands clear of the note again, on
-// its side; one the user dragged keeps its distance from the head.
-TEST_F(TransposeTest, SignsAtANoteFollowItAnOctaveAway) {
-  struct Case {
-    const char* name;
-    TQSItemType kind;
-    int offsetY;
-    bool dragged;
-    bool byInterval;
-  } cases[] = {
-      {"accent, transposed", kind::Accent, -140, false, true},
-      {"fermata, octave button", kind::Fermata, -140, false, false},
-      {"fingering, transposed", kind::Finger, -120, false, true},
-      {"dragged accent, transposed", kind::Accent, -260, true, true},
-      {"dragged trill, octave button", kind::Trill, -200, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Score.ClearPieces();
-    Score.ClearUndo();
-    TQSMeasure* m = KeyMeasure(0);
-    TQSNote* note = Note(m, 0, 128, MakePitch(5, 2));
-    auto* sign = static_cast<TQSMark*>(CreateItemByKind(c.kind, m));
-    sign->Fields.OffsetY = static_cast<int16_t>(c.offsetY);
-    if (c.dragged) SetPlacedByUser(*sign);
-    SelectOnly(note);
-    const int fromHead = ElementOfItem(sign)->Box.Top - note->HeadElement->Box.Top;
-    const std::vector<uint8_t> before = Saved();
-    if (c.byInterval) Transpose(Score, 12);
-    else MoveVertical(Score, -7);
-    ASSERT_EQ(note->Fields.Pitch, MakePitch(6, 2));
-    const TRect box = ElementOfItem(sign)->Box;
-    if (c.dragged) {
-      EXPECT_EQ(box.Top - note->HeadElement->Box.Top, fromHead);
-    } else {
-      const auto* slot = static_cast<const TQSCalcMeasure*>(m->MeasureRecord());
-      for (int i = 0; i < slot->ItemCount; ++i)
-        if (const TQSCalcItem* e = slot->Items.At(i); e->Item == note)
-          EXPECT_LE(box.Bottom, e->Box.Top) << int(e->ElementType);
-    }
     ExpectUndoRedo(before);
   }
 }

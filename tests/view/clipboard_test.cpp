@@ -11,8 +11,6 @@
 #include "score/record.h"
 #include "uikit/language.h"
 #include "editing/viewcommands.h"
-#include "layout/signplace.h"
-#include "score/clefs.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
 #include "view/notesclipboard.h"
@@ -57,11 +55,6 @@ std::unique_ptr<TQSNote> FreeNote(int time, int length, int staffVoice = 0) {
 class NotesClipboard : public ::testing::Test, public TViewScore {
  protected:
   NotesClipboard() : TViewScore({2}, 8) {}
-  std::vector<uint8_t> SavedScore() {
-    TMemoryStream s;
-    Score.SaveToStream(s);
-    return s.TakeBytes();
-  }
   void Put(int measure, int tick, int staff = 0, int voice = 0) {
     View.CursorPosition.Measure = measure;
     View.CursorPosition.Tick = tick;
@@ -78,13 +71,6 @@ class NotesClipboard : public ::testing::Test, public TViewScore {
         out.emplace_back(n->Fields.Time, n->Fields.RealLength, n->Fields.Length, tied);
       }
     return out;
-  }
-  // The element that draws an item of measure m.
-  const TQSCalcItem* ElementIn(int m, const TQSItem* item) const {
-    const TQSCalcMeasure& slot = SlotOf(m);
-    for (int i = 0; i < slot.ItemCount; ++i)
-      if (slot.Items.At(i)->Item == item && slot.Items.At(i)->ElementType == element::Item) return slot.Items.At(i);
-    return nullptr;
   }
   int CountKind(int m, TQSItemType k) const {
     int n = 0;
@@ -196,76 +182,6 @@ TEST_F(NotesClipboard, APastedTieIsShapedAsTheOneCopied) {
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->LayoutChoosesCurve(), !shaped);
     if (shaped) EXPECT_EQ(pasted->Fields.CurveStartDY, copied.CurveStartDY);
-  }
-}
-
-// A sign at a note stands at the note it is pasted on. One the program
-// placed stays clear of the note's head and stem on its side, whatever
-// staff, clef or voice it lands on (an accent entered by its button stands
-// at a height above its staff, which a note high above a bass staff
-// reaches); one the user dragged keeps its distance from the head. Undo
-// takes the paste back whole.
-TEST_F(NotesClipboard, ASignAtANoteStandsClearOfTheNoteItIsPastedOn) {
-  Mark(Measure(4), kind::Clef, 0, 0, clef::Bass, 0x10);
-  Mark(Measure(6), kind::Clef, 0, 0, clef::Bass, 0x00);
-  struct TCase {
-    const char* Name;
-    TQSItemType Kind;
-    uint8_t Pitch;
-    int OffsetY;  // from the part's top, as entered
-    bool Dragged;
-    int Measure, Staff, Voice;
-  } cases[] = {
-      {"accent onto the bass staff", kind::Accent, MakePitch(5, 0), -140, false, 4, 1, 0},
-      {"fermata onto another clef", kind::Fermata, MakePitch(5, 3), -140, false, 6, 0, 0},
-      {"trill onto another clef", kind::Trill, MakePitch(5, 2), -140, false, 6, 0, 0},
-      {"fingering onto the bass staff", kind::Finger, MakePitch(5, 4), -120, false, 4, 1, 0},
-      {"staccato below onto a high note", kind::Staccato, MakePitch(4, 5), 300, false, 6, 0, 0},
-      {"dragged mordent", kind::Mordent, MakePitch(5, 0), -200, true, 4, 1, 0},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    Measure(1)->Items.Clear();
-    TQSNote* source = Note(Measure(1), 0, 128, c.Pitch);
-    TQSMark* sign = Mark(Measure(1), c.Kind, 0);
-    sign->Fields.OffsetY = static_cast<int16_t>(c.OffsetY);
-    if (c.Dragged) SetPlacedByUser(*sign);
-    Show();
-    TQSCalcItem* signElement = const_cast<TQSCalcItem*>(ElementIn(1, sign));
-    ASSERT_NE(signElement, nullptr);
-    const int fromHead = signElement->Box.Top - source->HeadElement->Box.Top;
-    View.ClearSelection();
-    View.AddElement(source->HeadElement);
-    View.AddElement(signElement);
-    const std::vector<uint8_t> block = View.WriteNotesBlock();
-    const std::vector<uint8_t> before = SavedScore();
-    Put(c.Measure, 0, c.Staff, c.Voice);
-    View.ReadNotesBlock(block);
-    const TQSNote* note = nullptr;
-    const TQSMark* pasted = nullptr;
-    for (TQSItem* item : Measure(c.Measure)->Items) {
-      if (item->ItemType == kind::Note) note = static_cast<TQSNote*>(item);
-      if (item->ItemType == c.Kind) pasted = static_cast<TQSMark*>(item);
-    }
-    ASSERT_TRUE(note && pasted && ElementIn(c.Measure, pasted) && note->HeadElement);
-    const TRect box = ElementIn(c.Measure, pasted)->Box;
-    if (c.Dragged) {
-      EXPECT_EQ(box.Top - note->HeadElement->Box.Top, fromHead);
-      EXPECT_TRUE(PlacedByUser(*pasted));
-    } else {
-      // Clear of every head and stem of its note.
-      const bool above = box.Bottom <= note->HeadElement->Box.Top;
-      const TQSCalcMeasure& slot = SlotOf(c.Measure);
-      for (int i = 0; i < slot.ItemCount; ++i) {
-        const TQSCalcItem* e = slot.Items.At(i);
-        if (e->Item != note) continue;
-        if (above) EXPECT_LE(box.Bottom, e->Box.Top) << int(e->ElementType);
-        else EXPECT_GE(box.Top, e->Box.Bottom) << int(e->ElementType);
-      }
-      EXPECT_EQ(above, c.OffsetY < 0);
-    }
-    Score.Undo(1);
-    EXPECT_EQ(SavedScore(), before);
   }
 }
 
