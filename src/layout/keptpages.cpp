@@ -78,24 +78,24 @@ TKeptPages::TPageEnd EndOf(const TQSCalcPage& p, const TQSCalcMeasure& last) {
 // The spans drawn on over a page turn that the next page only reads:
 // ties and slurs, each of whose parts on the next page copies what the
 // page's last part ended with.
-bool CarriesOnlyTies(const TQSCalcPage& p) {
-  return std::all_of(p.OpenSpans.begin(), p.OpenSpans.end(), [](const TQSCalcItem* span) {
-    return span->Item && span->Item->ItemType == kind::Liga;
+bool CarriesOnlyTies(const TQSScore& score, const TQSCalcPage& p) {
+  return std::all_of(p.OpenSpans.begin(), p.OpenSpans.end(), [&score](const TQSCalcItem* span) {
+    return span->Item && !score.WentSinceLayout(span->Item) && span->Item->ItemType == kind::Liga;
   });
 }
 
 // A page whose end the next page may start from without the edit: one
 // piece throughout that goes on after it, nothing but ties and slurs
 // drawn across the page turn, and enough measures after the edit.
-bool PageEndsApart(const TQSCalcPage& p, int piece, int lastEdited) {
-  return !p.IsEmpty && !p.PieceEnded && p.PieceChanges == 0 && p.FirstPiece == piece && CarriesOnlyTies(p) &&
-         p.NextMeasure > lastEdited + kMeasuresAfterTheEdit;
+bool PageEndsApart(const TQSScore& score, const TQSCalcPage& p, int piece, int lastEdited) {
+  return !p.IsEmpty && !p.PieceEnded && p.PieceChanges == 0 && p.FirstPiece == piece &&
+         p.NextMeasure > lastEdited + kMeasuresAfterTheEdit && CarriesOnlyTies(score, p);
 }
 
 // The measure (column) index of the item an event sounds, -1 when it has
 // none.
-int MeasureOfItem(const TQSItem* item) {
-  if (!item) return -1;
+int MeasureOfItem(const TQSScore& score, const TQSItem* item) {
+  if (!item || score.WentSinceLayout(item)) return -1;
   if (const TQSMeasure* m = item->GetMeasure()) return m->Index;
   if (const auto* column = dynamic_cast<const TQSColumn*>(item->Owner())) return column->Index;
   return -1;
@@ -103,9 +103,9 @@ int MeasureOfItem(const TQSItem* item) {
 
 // Whether a measure of a later page put events into the slot (a grace
 // note before its bar line): the page laid out again would lose them.
-bool HoldsLaterEvents(const TQSCalcMeasure& slot, int nextMeasure) {
+bool HoldsLaterEvents(const TQSScore& score, const TQSCalcMeasure& slot, int nextMeasure) {
   for (int i = 0; i < slot.EventCount && i < static_cast<int>(slot.Events.size()); ++i) {
-    const int m = MeasureOfItem(slot.Events[static_cast<size_t>(i)]->Item);
+    const int m = MeasureOfItem(score, slot.Events[static_cast<size_t>(i)]->Item);
     if (m < 0 || m >= nextMeasure) return true;
   }
   return false;
@@ -170,9 +170,9 @@ TKeptPages::TKeptPages(TQSScore& score, int fromPage, bool partView) : score_(sc
   for (int i = fromPage; i < pages_ - 1; ++i) {
     auto& [keep, end] = ends_.emplace_back(false, TPageEnd{});
     const TQSCalcPage* p = score.LayoutPages.At(i);
-    if (!p || !PageEndsApart(*p, piece_, lastEdited_)) continue;
+    if (!p || !PageEndsApart(score, *p, piece_, lastEdited_)) continue;
     const TQSCalcMeasure* last = SlotOfMeasure(*piece, p->NextMeasure - 1);
-    if (!last || HoldsLaterEvents(*last, p->NextMeasure) || p->VisitCount >= piece->VisitCount) continue;
+    if (!last || HoldsLaterEvents(score, *last, p->NextMeasure) || p->VisitCount >= piece->VisitCount) continue;
     keep = any = true;
     end = EndOf(*p, *last);
     // The first measure of the next page was tried at the end of this one.
@@ -199,7 +199,7 @@ bool TKeptPages::StaysAfter(const TLayoutContext& c) const {
   const int index = c.PageIndex - fromPage_;
   if (index < 0 || index >= static_cast<int>(ends_.size()) || !ends_[static_cast<size_t>(index)].first) return false;
   const TQSCalcPage& p = *c.Page;
-  if (c.Stop || c.PieceIndex != piece_ || !c.Piece || !PageEndsApart(p, piece_, lastEdited_)) return false;
+  if (c.Stop || c.PieceIndex != piece_ || !c.Piece || !PageEndsApart(c.Score, p, piece_, lastEdited_)) return false;
   const TQSCalcMeasure* last = SlotOfMeasure(*c.Piece, p.NextMeasure - 1);
   // Ties over the page turn are compared as the next page reads them.
   if (!last) return false;

@@ -131,12 +131,28 @@ void TQSScore::LayoutBegins() noexcept {
 
 void TQSScore::LayoutEnds(bool completed) noexcept {
   // A pass that failed leaves the settling to the next one.
-  if (--layoutRunning_ == 0 && completed && !layoutOutdated_) Settle();
+  if (--layoutRunning_ == 0 && completed) {
+    goneSinceLayout_.clear();
+    goneUncounted_ = false;
+    if (!layoutOutdated_) Settle();
+  }
+}
+
+bool TQSScore::WentSinceLayout(const TObject* object) const {
+  return goneUncounted_ || goneSinceLayout_.count(object) > 0;
 }
 
 void TQSScore::ObjectGoing(TObject* object) noexcept {
   ChangeBegins();
   layoutOutdated_ = true;
+  if (LaidOutPages > 0 && !goneUncounted_) {
+    try {
+      goneSinceLayout_.insert(object);
+    } catch (...) {
+      goneUncounted_ = true;
+      goneSinceLayout_.clear();
+    }
+  }
   for (TQSWindowLink* view : windows_) {
     try {
       view->ObjectGoing(object);
@@ -567,6 +583,8 @@ void TQSScore::ClearLayout() {
   LayoutPages.Free();
   LaidOutPages = 0;
   layoutOutdated_ = false;
+  goneSinceLayout_.clear();
+  goneUncounted_ = false;
 }
 
 int TQSScore::FindItemInsertIndex(const TQSMeasure& measure, int staffVoice, int position, int startIndex) {

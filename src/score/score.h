@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/events.h"
@@ -211,6 +212,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // The laid-out pages may name objects freed since the last layout pass:
   // nothing reads them until the next pass has run.
   bool LayoutOutdated() const { return layoutOutdated_; }
+  // Whether the object went (ObjectGoing) since the last completed layout
+  // pass, or may have: a pass that weighs keeping the pages after an edit
+  // must not read through their records what they name of it.
+  bool WentSinceLayout(const TObject* object) const;
   // Every change runs on the window thread; playback reads the score and
   // its layout on a thread of its own, and only while the score is
   // settled: from the end of a layout pass (or of the outermost update
@@ -663,6 +668,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int updateCount_ = 0;
   int undoSuspendCount_ = 0;
   bool layoutOutdated_ = false;
+  // What went while pages were laid out (see WentSinceLayout); too many to
+  // note is taken as anything.
+  std::unordered_set<const TObject*> goneSinceLayout_;
+  bool goneUncounted_ = false;
   // The read lock and the settled state (see ReadSettled), and whether a
   // layout pass runs (whose own update locks settle nothing).
   mutable std::mutex readLock_;

@@ -367,5 +367,43 @@ TEST_F(RelayoutTest, APieceAfterTheKeptPagesKeepsItsPlayOrder) {
   EXPECT_EQ(order(), before);
 }
 
+// A slur drawn over a page turn goes with its note, and comes back with the
+// note's undo: the pass weighing whether to keep the pages after the edit
+// reads the ends of the old pages, which still name the slur that went; it
+// takes them as not to keep instead of reading the slur (the sanitizer
+// build reported the read).
+TEST_F(RelayoutTest, ASlurThatWentOverAPageTurnIsNotReadFromTheOldPages) {
+  Build();
+  const TQSCalcPage& page = *Score.LayoutPages.At(4);
+  const int m = page.NextMeasure - 6;
+  TQSNote* note = nullptr;
+  for (TQSItem* item : Measure(m, 1)->Items)
+    if (item->ItemType == kind::Note) note = static_cast<TQSNote*>(item);
+  ASSERT_NE(note, nullptr);
+  auto* slur = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, note));
+  slur->Fields.Span = 8 * 512;
+  Score.Recalculate(0);
+  ASSERT_TRUE(std::any_of(page.OpenSpans.begin(), page.OpenSpans.end(),
+                          [slur](const TQSCalcItem* e) { return e->Item == slur; }));
+  // What went is noted until a pass has laid the pages out again.
+  const TQSItem* gone = slur;
+  Score.BeginUpdate();
+  delete slur;
+  EXPECT_TRUE(Score.WentSinceLayout(gone));
+  Score.EndUpdate();
+  Score.Recalculate(0);
+  EXPECT_FALSE(Score.WentSinceLayout(gone));
+  slur = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, note));
+  slur->Fields.Span = 8 * 512;
+  Score.Recalculate(0);
+  // The note goes with its slur, then comes back.
+  CursorAt(m, 0, 1);
+  SelectNotes(m, 1);
+  DeleteSelection(Score);
+  ExpectAsFromTheStart();
+  Score.Undo(1);
+  ExpectAsFromTheStart();
+}
+
 }  // namespace
 }  // namespace qs::test
