@@ -7,10 +7,13 @@
 #include <fstream>
 #include <thread>
 
+#include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "help/lessonplayer.h"
+#include "palettes/libraryfile.h"
+#include "platform/dialogs.h"
 #include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/gui.h"
@@ -153,7 +156,24 @@ std::string StartUpLanguage(const TToolsSettings& tools) {
   return ChooseLanguage(tools.Language, LanguageOfLocale(), KeyboardLayouts());
 }
 
+namespace {
+
+// The file dialogs name the program's own files as its language files do.
+std::string OwnFileTypeName(const std::string& extension) {
+  static const std::string kScore = std::string(".") + ExtensionOfFormat(TDocumentFormat::Native);
+  const std::pair<const std::string&, TMessageId> types[] = {
+      {kScore, TMessageId::FileTypeScore},
+      {kSymbolIndex.Extension, TMessageId::FileTypeSymbol},
+      {kChordIndex.Extension, TMessageId::FileTypeChord}};
+  for (const auto& [own, name] : types)
+    if (SameText(extension, own)) return CatalogueText(name);
+  return {};
+}
+
+}  // namespace
+
 TECLanguage* StartLanguageEngine(TComponent& owner, const std::string& language) {
+  SetFileTypeSource(&OwnFileTypeName);
   auto* engine = new TECLanguage(&owner);
   engine->SetLanguage(language);
   return engine;

@@ -1,6 +1,7 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,21 +10,28 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLayout>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTranslator>
 #include <QTreeView>
 
 #include <dirent.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -79,19 +87,41 @@ class TToolkitTranslator : public QTranslator {
   bool isEmpty() const override { return false; }
 };
 
-// The file list's dates with the month names of the interface language in
-// the system locale's format (the toolkit writes them wholly in the system
-// locale).
-class TLanguageDates : public QIdentityProxyModel {
+TFileTypeSource fileTypeSource = nullptr;
+
+// The file list in the interface language: sizes with its units, the
+// program's own file types by their names, and dates with its month names
+// in the system locale's format (the toolkit writes sizes with its English
+// units, names our own files' type "unknown", and writes dates wholly in
+// the system locale).
+class TLanguageFileList : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
-  static constexpr int kDateColumn = 3;
+  static constexpr int kSizeColumn = 1, kTypeColumn = 2, kDateColumn = 3;
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role == Qt::DisplayRole && index.column() == kDateColumn)
+    if (role == Qt::DisplayRole)
       if (const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel())) {
-        const QDateTime when = files->lastModified(mapToSource(index));
-        return when.isValid() ? QLocale().toString(when, QLocale::system().dateTimeFormat(QLocale::ShortFormat))
-                              : QString();
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+          case kSizeColumn: {
+            // Where the toolkit shows a size (not for a folder, nor before
+            // the file's details have come).
+            const QVariant shown = QIdentityProxyModel::data(index, role);
+            return shown.toString().isEmpty() ? shown : QVariant(ToQString(FileSizeText(files->size(source))));
+          }
+          case kTypeColumn:
+            if (fileTypeSource && !files->isDir(source))
+              if (const QString suffix = files->fileInfo(source).suffix(); !suffix.isEmpty())
+                if (const std::string own = fileTypeSource("." + suffix.toStdString()); !own.empty())
+                  return ToQString(own);
+            break;
+          case kDateColumn: {
+            const QDateTime when = files->lastModified(source);
+            return when.isValid() ? QLocale().toString(when, QLocale::system().dateTimeFormat(QLocale::ShortFormat))
+                                  : QString();
+          }
+          default: break;
+        }
       }
     return QIdentityProxyModel::data(index, role);
   }
@@ -104,6 +134,25 @@ void TranslateToolkit() {
   if (installed || !QCoreApplication::instance()) return;
   installed = true;
   QCoreApplication::installTranslator(new TToolkitTranslator(QCoreApplication::instance()));
+}
+
+// Makes the dialog missing pixels wider, as far as the screen allows, and
+// keeps its frame inside the screen.
+void Widen(QDialog& dialog, int missing) {
+  const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+  if (missing <= 0 || !screen) return;
+  const QRect room = screen->availableGeometry();
+  // Before it is shown its frame is not known: the frame of the window it
+  // opens over stands for it.
+  const QWidget* framed = dialog.isVisible() || !dialog.parentWidget() ? &dialog : dialog.parentWidget()->window();
+  const int frameWidth = framed->frameGeometry().width() - framed->width();
+  const int width = std::min(dialog.width() + missing, room.width() - frameWidth);
+  if (width <= dialog.width()) return;
+  dialog.resize(width, dialog.height());
+  // A dialog not yet shown is placed by the toolkit when it shows, over
+  // its window and inside the screen.
+  if (dialog.isVisible() && dialog.frameGeometry().right() > room.right())
+    dialog.move(std::max(room.left(), dialog.x() - (dialog.frameGeometry().right() - room.right())), dialog.y());
 }
 
 // The toolkit gives the file list's size, type and date columns the room
@@ -124,17 +173,66 @@ void FitFileColumns(QFileDialog& dialog) {
     int needed = nameWidth;
     for (int i = 1; i < header->count(); ++i)
       if (!header->isSectionHidden(i)) needed += header->sectionSize(i);
-    const int missing = needed - list->viewport()->width();
-    const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
-    if (missing <= 0 || !screen) return;
-    const QRect room = screen->availableGeometry();
-    const QRect frame = dialog.frameGeometry();
-    const int width = std::min(dialog.width() + missing, room.width() - (frame.width() - dialog.width()));
-    if (width <= dialog.width()) return;
-    dialog.resize(width, dialog.height());
-    if (dialog.frameGeometry().right() > room.right())
-      dialog.move(std::max(room.left(), dialog.x() - (dialog.frameGeometry().right() - room.right())), dialog.y());
+    Widen(dialog, needed - list->viewport()->width());
   });
+}
+
+// A box of file types too narrow for the chosen type's text (on a small
+// screen) shows it with "..." at its end rather than cut off mid-letter; its
+// drop-down list shows every type whole.
+class TElidedChoice : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* box = qobject_cast<QComboBox*>(watched);
+    if (!box || e->type() != QEvent::Paint || box->isEditable()) return false;
+    QStylePainter painter(box);
+    painter.setPen(box->palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.frame = box->hasFrame();
+    option.subControls = QStyle::SC_All;
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+    // The style draws the text one pixel in from each side of the field.
+    option.currentText = box->fontMetrics().elidedText(box->currentText(), Qt::ElideRight, field.width() - 2);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return true;
+  }
+};
+
+// The side bar of places is as wide as its longest entry ("Computer" is
+// long in some languages), and the box of file types shows the chosen
+// type's text whole (the open dialog's lists many patterns): the dialog
+// grows for it, within the screen, and the drop-down list shows every type
+// whole.
+void FitPlacesAndTypes(QFileDialog& dialog) {
+  if (auto* places = dialog.findChild<QListView*>("sidebar"); places && places->model()) {
+    int widest = 0;
+    for (int row = 0; row < places->model()->rowCount(); ++row)
+      widest = std::max(widest, places->sizeHintForIndex(places->model()->index(row, 0)).width());
+    places->setMinimumWidth(widest + 2 * places->frameWidth() + places->verticalScrollBar()->sizeHint().width());
+  }
+  auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+  if (!types || types->count() == 0) return;
+  // The room the longest type's text asks for, with the box's frame and
+  // arrow, as the toolkit's style measures them.
+  QStyleOptionComboBox option;
+  option.initFrom(types);
+  int widest = 0;
+  for (int i = 0; i < types->count(); ++i)
+    widest = std::max(widest, types->fontMetrics().horizontalAdvance(types->itemText(i)));
+  const int needed =
+      types->style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest, types->fontMetrics().height()), types)
+          .width();
+  types->view()->setMinimumWidth(needed);
+  types->installEventFilter(new TElidedChoice(types));
+  // Laid out at the size it opens with, once: a user who makes it narrower
+  // afterwards keeps the narrower dialog.
+  dialog.ensurePolished();
+  if (QLayout* layout = dialog.layout()) layout->activate();
+  Widen(dialog, needed - types->width());
 }
 
 QStringList NameFilters(const std::string& filter) {
@@ -146,6 +244,40 @@ QStringList NameFilters(const std::string& filter) {
 }  // namespace
 
 void SetPlatformTextSource(TPlatformTextSource source) { textSource = source; }
+
+void SetFileTypeSource(TFileTypeSource source) { fileTypeSource = source; }
+
+std::string FileSizeText(int64_t bytes) {
+  static constexpr TPlatformText kUnits[] = {TPlatformText::SizeUnitKiB, TPlatformText::SizeUnitMiB,
+                                             TPlatformText::SizeUnitGiB, TPlatformText::SizeUnitTiB,
+                                             TPlatformText::SizeUnitPiB, TPlatformText::SizeUnitEiB};
+  static constexpr const char* kEnglish[] = {"KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  auto text = [](TPlatformText t, const char* english) {
+    const std::string s = Text(t, "");
+    return s.empty() ? std::string(english) : s;
+  };
+  static constexpr const char* kEnglishBytes[] = {"byte", "bytes"};
+  if (bytes < 1024) {
+    const bool one = bytes == 1;
+    return std::to_string(bytes) + " " + text(one ? TPlatformText::SizeUnitByte : TPlatformText::SizeUnitBytes,
+                                              kEnglishBytes[one ? 0 : 1]);
+  }
+  size_t power = 0;
+  double amount = static_cast<double>(bytes) / 1024;
+  while (amount >= 1024 && power + 1 < std::size(kUnits)) {
+    amount /= 1024;
+    ++power;
+  }
+  // Two decimals; what rounds up to 1024 of a unit is 1.00 of the next.
+  int64_t hundredths = std::llround(amount * 100);
+  if (hundredths >= 1024 * 100 && power + 1 < std::size(kUnits)) {
+    ++power;
+    hundredths = std::llround(amount / 1024 * 100);
+  }
+  const char decimals[] = {static_cast<char>('0' + hundredths / 10 % 10), static_cast<char>('0' + hundredths % 10), 0};
+  return std::to_string(hundredths / 100) + text(TPlatformText::DecimalSeparator, ".") + decimals + " " +
+         text(kUnits[power], kEnglish[power]);
+}
 
 void SetToolkitTextSource(TToolkitTextSource source) {
   toolkitSource = source;
@@ -266,7 +398,7 @@ bool TOpenDialog::Run(bool save) {
   // The toolkit's own dialog behaves the same on every desktop and asks
   // before replacing only after the extension has been added (below).
   dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-  dialog->setProxyModel(new TLanguageDates(dialog.operator->()));
+  dialog->setProxyModel(new TLanguageFileList(dialog.operator->()));
   FitFileColumns(*dialog.operator->());
   dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   if (save)
@@ -278,6 +410,7 @@ bool TOpenDialog::Run(bool save) {
     dialog->setNameFilters(filters);
     if (FilterIndex >= 1 && FilterIndex <= filters.size()) dialog->selectNameFilter(filters[FilterIndex - 1]);
   }
+  FitPlacesAndTypes(*dialog.operator->());
   std::string dir = InitialDir;
   if (dir.empty() && !FileName.empty()) dir = ExtractFilePath(FileName);
   if (!dir.empty()) dialog->setDirectory(ShownPath(dir));
@@ -359,8 +492,9 @@ bool SelectDirectory(const std::string& caption, std::string& dir) {
   TDialogRun<QFileDialog> dialog(DialogOwner(), ToQString(caption), ToQString(dir));
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-  dialog->setProxyModel(new TLanguageDates(dialog.operator->()));
+  dialog->setProxyModel(new TLanguageFileList(dialog.operator->()));
   FitFileColumns(*dialog.operator->());
+  FitPlacesAndTypes(*dialog.operator->());
   if (!dialog.Accepted()) return false;
   const QString chosen = dialog->selectedFiles().value(0);
   if (chosen.isEmpty()) return false;

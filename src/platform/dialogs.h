@@ -14,10 +14,26 @@ namespace qs {
 // The texts the system dialogs show of their own. The platform stands below
 // the program's language files, so the localisation engine hands them in;
 // without a source the toolkit's own texts stand.
-enum class TPlatformText { ReplaceQuestion, ReplaceTitle, PrintTitle, PrinterSetupTitle };
-// "%s" in ReplaceQuestion stands for the file name.
+// The file list writes a size with the decimal separator and a unit: that
+// of one byte, of more bytes or of 0, then KiB to EiB.
+enum class TPlatformText {
+  ReplaceQuestion, ReplaceTitle, PrintTitle, PrinterSetupTitle,
+  DecimalSeparator, SizeUnitByte, SizeUnitBytes, SizeUnitKiB, SizeUnitMiB, SizeUnitGiB, SizeUnitTiB, SizeUnitPiB,
+  SizeUnitEiB
+};
+// "%s" in ReplaceQuestion stands for the file name. An empty language is
+// the interface language.
 using TPlatformTextSource = std::string (*)(TPlatformText text, const std::string& language);
 void SetPlatformTextSource(TPlatformTextSource source);
+// The names of the program's own file types in the interface language, by
+// extension (".sfd", in any case); empty for a type the program does not
+// own, which the system names. The file list's type column asks it.
+using TFileTypeSource = std::string (*)(const std::string& extension);
+void SetFileTypeSource(TFileTypeSource source);
+// A size as the file list shows it ("3,07 KiB"): below 1024 bytes the
+// number of bytes, else two decimals of the largest unit it reaches, in the
+// texts of the source (English without one).
+std::string FileSizeText(int64_t bytes);
 // The toolkit's own words in its dialogs (the file dialog's labels, buttons
 // and columns, the print dialog's), asked by the toolkit's context and its
 // English text; an empty answer keeps the English. Consulted whenever such

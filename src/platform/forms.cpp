@@ -694,6 +694,7 @@ void TCustomForm::Deactivated() {
 void TCustomForm::FocusChanged(TWinControl* control) {
   FocusLeft(*this, control);
   if (control != this) SetActiveControl(control);
+  ShowDefaultButton(*this, control);
   Fire(Screen().OnActiveControlChange, this);
 }
 

@@ -76,6 +76,11 @@ std::unique_ptr<TWinControl::TImpl> WidgetImpl(QWidget* widget);
 // The control found at a window of the toolkit.
 TWinControl* FindControl(QWidget* widget);
 
+// Marks as the default the button Enter presses once focused has the focus
+// in form: the focused button, or each button's own default while the
+// focus is on a control that is no button. Forms inside form keep theirs.
+void ShowDefaultButton(TWinControl& form, TWinControl* focused);
+
 // The toolkit widget a standard control is made of.
 template <class W>
 W* WidgetAs(const TWinControl& c) {

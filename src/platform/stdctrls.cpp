@@ -67,9 +67,32 @@ const TPropTable& TButton::Published() const {
   return table;
 }
 
+namespace {
+// The button of form that has the focus, if a button has it.
+const TButton* FocusedButton(const TCustomForm* form) {
+  const auto* focused = dynamic_cast<const TButton*>(FindControl(QApplication::focusWidget()));
+  return focused && focused->ParentForm() == form ? focused : nullptr;
+}
+}  // namespace
+
+// Enter presses the focused button while a button has the focus, and the
+// default one otherwise; the button it presses is the one drawn as the
+// default, so that one button at a time shows that frame.
 void TButton::SetDefault(bool v) {
   default_ = v;
-  WidgetAs<QPushButton>(*this)->setDefault(v);
+  const TButton* focused = FocusedButton(ParentForm());
+  WidgetAs<QPushButton>(*this)->setDefault(focused ? focused == this : v);
+}
+
+void ShowDefaultButton(TWinControl& form, TWinControl* focused) {
+  const auto* button = dynamic_cast<const TButton*>(focused);
+  for (int i = 0; i < form.ControlCount(); ++i) {
+    TControl* c = form.Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c))
+      WidgetAs<QPushButton>(*b)->setDefault(button ? b == button : b->Default());
+    else if (auto* w = dynamic_cast<TWinControl*>(c); w && !dynamic_cast<TCustomForm*>(w))
+      ShowDefaultButton(*w, focused);
+  }
 }
 
 void TButton::SetGlyph(const TBitmap& glyph) {
@@ -99,7 +122,7 @@ bool TButton::DialogKey(uint16_t key) {
   if (key == VK_RETURN) {
     // Enter presses the button that has the focus; the default button
     // only while no other button has it.
-    const auto* focused = dynamic_cast<const TButton*>(FindControl(QApplication::focusWidget()));
+    const TButton* focused = FocusedButton(ParentForm());
     if (focused ? focused != this : !default_) return false;
   } else if (key != VK_ESCAPE || !Cancel) {
     return false;

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "platform/canvas.h"
 #include "platform/forms.h"
 #include "platform/qtcontrols.h"
+#include "platform/stdctrls.h"
 
 namespace qs::testdriver {
 
@@ -121,6 +123,8 @@ void SendKeyTo(bool press, QWindow* window, uint16_t vk, TShiftState shift) {
 }  // namespace
 
 void ProcessMessages() { Application().ProcessMessages(); }
+
+bool ShownAsDefault(const TButton& button) { return WidgetAs<QPushButton>(button)->isDefault(); }
 
 std::unique_ptr<TBitmap> GrabAsShown(TCustomForm& form) {
   std::unique_ptr<TBitmap> shot = GrabControl(form);

@@ -14,6 +14,7 @@
 namespace qs {
 
 class TBitmap;
+class TButton;
 class TCustomForm;
 
 namespace testdriver {
@@ -25,6 +26,9 @@ void ProcessMessages();
 // their own open over it (a drop-down list, a picker) are drawn in place;
 // a form docked inside another is drawn by its host, where it shows.
 std::unique_ptr<TBitmap> GrabAsShown(TCustomForm& form);
+// Whether the button is drawn as the default one (with the frame of the
+// button Enter presses).
+bool ShownAsDefault(const TButton& button);
 
 void MouseDown(TControl& control, int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
 // With the buttons held from earlier MouseDown calls.

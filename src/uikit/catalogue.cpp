@@ -58,6 +58,18 @@ std::string PlatformText(TPlatformText text, const std::string& language) {
     case TPlatformText::ReplaceTitle: return CatalogueText(TMessageId::ReplaceTitle, language);
     case TPlatformText::PrintTitle: return CatalogueText(TMessageId::PrintTitle, language);
     case TPlatformText::PrinterSetupTitle: return CatalogueText(TMessageId::PrinterSetupTitle, language);
+    case TPlatformText::DecimalSeparator: return CatalogueText(TMessageId::DecimalSeparator, language);
+    case TPlatformText::SizeUnitByte:
+    case TPlatformText::SizeUnitBytes:
+    case TPlatformText::SizeUnitKiB:
+    case TPlatformText::SizeUnitMiB:
+    case TPlatformText::SizeUnitGiB:
+    case TPlatformText::SizeUnitTiB:
+    case TPlatformText::SizeUnitPiB:
+    case TPlatformText::SizeUnitEiB:
+      return CatalogueText(static_cast<int>(TMessageId::SizeUnitFirst) + static_cast<int>(text) -
+                               static_cast<int>(TPlatformText::SizeUnitByte),
+                           language);
   }
   return {};
 }

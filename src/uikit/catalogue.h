@@ -62,6 +62,12 @@ enum class TMessageId : int {
   ToolkitFileMessageFirst = 403,
   // Recording met a failure and stopped.
   RecordingStopped = 409,
+  // The units of file sizes: one byte, more bytes, then KiB to EiB.
+  SizeUnitFirst = 410,
+  // The names of the program's own file types: a score, a symbol, a chord.
+  FileTypeScore = 418,
+  FileTypeSymbol = 419,
+  FileTypeChord = 420,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

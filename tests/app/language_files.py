@@ -24,8 +24,8 @@ SAME_EVERYWHERE = {
     "Quillstave 4", "%s - Quillstave 4", "PDF", "WAVE", "General MIDI", "HTML",
     # The title of the main window's skin sample: the program's and a score's name.
     "Quillstave 4 - Sonatina.sfd",
-    # The unit of lengths.
-    "mm",
+    # The unit of lengths, and those of file sizes.
+    "mm", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB",
 }
 SAME_IN = {
     "DEU": {"Name", "Position", "Format", "Status", "Start", "Stop", "Play", "Text", "Hint", "Takt", "Instrument",
@@ -45,7 +45,7 @@ SAME_IN = {
     "ITA": {"Tab", "Clip", "Fade", "Skin", "Skins", "Editor", "Controller", "Pitch bend", "Mixer", "Font", "Layout",
             "Standard", "Menu", "Test", "Status", "Display", "File", "Bank", "Preset", "Presets", "Swing", "Jazz",
             "Rock", "Pop", "Beat", "Feedback", "Hardware", "Software", "Offset", "Pad", "Tremolo", "Vibrato",
-            "Record", "&File", "Soprano", "Computer", "No", "in", "Mel."},
+            "Record", "&File", "Soprano", "Computer", "No", "in", "Mel.", "byte"},
     "RUS": set(),
 }
 # Instruments the language calls by the same name as English: loan names

@@ -54,15 +54,17 @@ def caption(language, form):
     raise AssertionError("no caption for %s in %s" % (form, language))
 
 
-def grey(d, x0, y0, x1, y1):
-    """Whether most of a strip of the screen is a button's grey rather than
-    the callout's cream."""
+def button_face(d, x0, y0, x1, y1):
+    """Whether most of a strip of the screen is a button's face rather than
+    the callout's cream: light grey, or tinted blue where the button is
+    marked as the one Enter presses (the focused one); the cream is
+    yellowish (less blue than red)."""
     data = d.screen().root.get_image(x0, y0, x1 - x0, y1 - y0, X.ZPixmap, 0xffffffff).data
     n = g = 0
     for i in range(0, len(data), 4):
         b, r = data[i], data[i + 2]
         n += 1
-        g += abs(r - b) < 8 and r < 250
+        g += 160 < r < 250 and b > r - 8
     return g * 2 > n
 
 
@@ -72,8 +74,8 @@ def callout_kind(d, w):
     x, y, cw, ch = window_rect(d, w)
     if cw < 220 or ch < 60:
         return "timed"
-    buttons = (grey(d, x + cw - 205, y + ch - 10, x + cw - 120, y + ch - 7),
-               grey(d, x + cw - 100, y + ch - 10, x + cw - 16, y + ch - 7))
+    buttons = (button_face(d, x + cw - 205, y + ch - 10, x + cw - 120, y + ch - 7),
+               button_face(d, x + cw - 100, y + ch - 10, x + cw - 16, y + ch - 7))
     return {(True, True): "modal", (False, True): "stop"}.get(buttons, "timed")
 
 

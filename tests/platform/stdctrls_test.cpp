@@ -146,6 +146,46 @@ TEST_F(StdCtrlsTest, ClicksCheckBoxesRadiosAndGroupedSpeedButtons) {
   EXPECT_TRUE(b[2]->Down());
 }
 
+// One button at a time is marked as the default, and it is the one Enter
+// presses: the focused button while a button has the focus, the form's own
+// default again once the focus is on a control that is no button.
+TEST_F(StdCtrlsTest, TheButtonEnterPressesIsTheOneMarkedAsTheDefault) {
+  auto* edit = Add<TEdit>("Edit");
+  edit->SetBounds(10, 10, 120, 21);
+  auto* ok = Add<TButton>("Ok");
+  ok->SetBounds(10, 50, 75, 25);
+  ok->SetDefault(true);
+  auto* cancel = Add<TButton>("Cancel");
+  cancel->SetBounds(100, 50, 75, 25);
+  std::vector<TButton*> pressed;
+  for (TButton* b : {ok, cancel}) b->OnClick = [&pressed, b](TObject*) { pressed.push_back(b); };
+  td::ShowAndWait(*form);
+  struct TCase {
+    const char* Name;
+    TShiftState Shift;  // of the Tab that comes first
+    TWinControl* Focused;
+    TButton* Marked;
+  } const steps[] = {
+      {"Tab to OK", 0, ok, ok},
+      {"Tab to Cancel", 0, cancel, cancel},
+      {"Tab back to the edit", 0, edit, ok},
+      {"Shift+Tab to Cancel", ssShift, cancel, cancel},
+  };
+  ASSERT_TRUE(edit->Focused());
+  for (const TCase& c : steps) {
+    td::PressKey(*form, VK_TAB, c.Shift);
+    ASSERT_TRUE(c.Focused->Focused()) << c.Name;
+    std::vector<TButton*> marked;
+    for (TButton* b : {ok, cancel})
+      if (td::ShownAsDefault(*b)) marked.push_back(b);
+    EXPECT_EQ(marked, std::vector<TButton*>{c.Marked}) << c.Name;
+    pressed.clear();
+    td::PressKey(*form, VK_RETURN);
+    EXPECT_EQ(pressed, std::vector<TButton*>{c.Marked}) << c.Name;
+    EXPECT_TRUE(ok->Default()) << c.Name << ": the form's own default stays";
+  }
+}
+
 TEST_F(StdCtrlsTest, UpDownStepsWrapsAndShowsItsPositionInTheEdit) {
   auto* edit = Add<TEdit>("Edit");
   edit->SetBounds(10, 10, 60, 21);
@@ -349,6 +389,62 @@ TEST(Dialogs, TheFileListNamesMonthsAndTypesInTheProgramsLanguage) {
   for (const char* month : {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"})
     EXPECT_EQ(row[3].find(month), std::string::npos) << row[3];
   EXPECT_TRUE(std::find(texts.begin(), texts.end(), "Files of type:") == texts.end()) << ::testing::PrintToString(texts);
+}
+
+// The file list writes sizes with the decimal separator and units of the
+// program's language, and names the program's own files as it does.
+TEST(Dialogs, TheFileListWritesSizesAndOwnTypesInTheProgramsLanguage) {
+  SetPlatformTextSource([](TPlatformText text, const std::string&) -> std::string {
+    switch (text) {
+      case TPlatformText::DecimalSeparator: return ",";
+      case TPlatformText::SizeUnitByte: return "Byte";
+      case TPlatformText::SizeUnitBytes: return "Bytes";
+      case TPlatformText::SizeUnitKiB: return "KiB";
+      case TPlatformText::SizeUnitMiB: return "MiB";
+      case TPlatformText::SizeUnitGiB: return "GiB";
+      default: return {};
+    }
+  });
+  SetFileTypeSource([](const std::string& extension) -> std::string {
+    return extension == ".sfd" || extension == ".SFD" ? "Quillstave-Partitur" : "";
+  });
+  const struct {
+    int64_t Bytes;
+    const char* Shown;
+  } sizes[] = {{0, "0 Bytes"},          {1, "1 Byte"},           {455, "455 Bytes"},
+               {1023, "1023 Bytes"},    {1024, "1,00 KiB"},      {3140, "3,07 KiB"},
+               {1048575, "1,00 MiB"},   {5368709120, "5,00 GiB"}};
+  for (const auto& c : sizes) EXPECT_EQ(FileSizeText(c.Bytes), c.Shown) << c.Bytes;
+
+  qs::test::TTempFolder folder("qs_dialog_sizes_");
+  const std::filesystem::path dir = std::filesystem::path(folder.Path).parent_path();
+  std::ofstream(dir / "nocturne.sfd", std::ios::binary) << std::string(3140, 'x');
+  std::ofstream(dir / "OLD.SFD", std::ios::binary) << "x";
+  std::ofstream(dir / "take.txt", std::ios::binary) << "notes";
+  TOpenDialog open(nullptr);
+  open.Filter = "All files|*";
+  open.InitialDir = dir.string();
+  std::map<std::string, std::vector<std::string>> rows;
+  td::Later([&] {
+    for (const char* name : {"nocturne.sfd", "OLD.SFD", "take.txt"}) rows[name] = td::ModalListRow(name);
+    td::KeyToModal(VK_ESCAPE);
+  });
+  EXPECT_FALSE(open.Execute());
+  SetPlatformTextSource(nullptr);
+  SetFileTypeSource(nullptr);
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"nocturne.sfd", {"3,07 KiB", "Quillstave-Partitur"}},
+      {"OLD.SFD", {"1 Byte", "Quillstave-Partitur"}},
+      {"take.txt", {"5 Bytes"}}};
+  for (const auto& [name, shown] : expected) {
+    ASSERT_EQ(rows[name].size(), 4u) << name << " is listed";
+    EXPECT_EQ(rows[name][1], shown[0]) << name;
+    if (shown.size() > 1) {
+      EXPECT_EQ(rows[name][2], shown[1]) << name;
+    } else {
+      EXPECT_NE(rows[name][2], "Quillstave-Partitur") << name << ": the system names it";
+    }
+  }
 }
 
 // A name typed into the open dialog that names no file is answered in the

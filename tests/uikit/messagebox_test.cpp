@@ -67,7 +67,8 @@ TEST(MessageBlock, YesNoCancelFromTheRightWithYesFocusedAndEscCancels) {
 }
 
 // Answered by keys: Tab and Shift+Tab move the focus over the buttons from
-// Yes, the button that has it shows it, and Enter presses that one.
+// Yes, the button that has it shows it, is the one button marked as the
+// default, and Enter presses that one.
 TEST(MessageBlock, EnterPressesTheButtonTheKeysFocused) {
   struct TKey {
     uint16_t Vk;
@@ -93,15 +94,19 @@ TEST(MessageBlock, EnterPressesTheButtonTheKeysFocused) {
   };
   for (const TCase& c : cases) {
     bool focusShown = true;
+    std::vector<int> marked;
     const int result = ShowAndAnswer(kMessageYes | kMessageNo | kMessageCancel, "Save?", [&](TFMessageBlock& box) {
       TButton* no = ButtonsRightToLeft(box)[1];
       const std::vector<TColor> unfocused = pixels(*no);
       for (const TKey& k : c.Keys) td::PressKey(box, k.Vk, k.Shift);
       if (no->Focused()) focusShown = pixels(*no) != unfocused;
+      for (TButton* b : ButtonsRightToLeft(box))
+        if (td::ShownAsDefault(*b)) marked.push_back(b->ModalResult);
       td::PressKey(box, VK_RETURN);
     });
     EXPECT_EQ(result, c.Result) << c.Name;
     EXPECT_TRUE(focusShown) << c.Name;
+    EXPECT_EQ(marked, std::vector<int>{c.Result}) << c.Name;
   }
 }
 
