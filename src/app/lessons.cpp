@@ -11,6 +11,7 @@
 #include "chords/guitarpalette.h"
 #include "help/callout.h"
 #include "help/helperwindow.h"
+#include "layout/sounding.h"
 #include "platform/paths.h"
 #include "score/clefs.h"
 #include "score/item.h"
@@ -31,10 +32,7 @@ namespace {
 // The score every lesson works on, kept apart from the user's files.
 constexpr const char* kLessonSampleName = "ZEL Quillstave sample.sfd";
 constexpr int kSampleMeasures = 8;
-// A guitar without a library guitar: 24 frets, standard tuning from the
-// lowest string.
-constexpr uint8_t kGuitarTuning[6] = {52, 57, 62, 67, 71, 76};
-constexpr uint8_t kGuitarInstrument = 25, kDrumChannel = 9;
+constexpr uint8_t kGuitarInstrument = 25;
 
 TQSPart* AddSamplePart(TQSPiece& piece, int staves, uint8_t firstClef) {
   TQSPart* part = piece.AddPart();
@@ -56,12 +54,14 @@ void MakeTablature(TQSPart& part, const TQSGuitarDescription* guitar) {
   if (guitar && guitar->StringCount > 0) {
     staff->SetFretCount(guitar->FretCount);
     staff->SetLineCount(guitar->StringCount);
-    for (int i = 0; i < guitar->StringCount; ++i) staff->SetTuning(i, guitar->WrittenTuning(i));
+    for (int i = 0; i < guitar->StringCount; ++i) staff->SetTuning(i, guitar->WrittenTuning(i, part.TransportShift()));
     return;
   }
   staff->SetFretCount(24);
   staff->SetLineCount(6);
-  for (int i = 0; i < 6; ++i) staff->SetTuning(i, kGuitarTuning[i]);
+  // Without a library guitar: 24 frets, a guitar's standard tuning.
+  for (int i = 0; i < 6; ++i)
+    staff->SetTuning(i, static_cast<uint8_t>(OpenStringWrittenKey(kStandardGuitarTuning[i], part.TransportShift())));
 }
 
 bool HasClef(const TQSPart& part, uint8_t kindOfClef) {

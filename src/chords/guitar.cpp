@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "layout/sounding.h"
 #include "palettes/libraryfile.h"
 #include "score/chordcode.h"
 #include "score/record.h"
@@ -138,8 +139,8 @@ uint8_t TQSGuitarDescription::GetTuning(int index) const {
   return index >= 0 && index < kMaxStrings ? Tuning[static_cast<size_t>(index)] : 0;
 }
 
-uint8_t TQSGuitarDescription::WrittenTuning(int index) const {
-  return static_cast<uint8_t>(std::clamp(GetTuning(index) - TransposeSum(), 0, 127));
+uint8_t TQSGuitarDescription::WrittenTuning(int index, int partShift) const {
+  return static_cast<uint8_t>(OpenStringWrittenKey(GetTuning(index), partShift));
 }
 
 void TQSGuitarDescription::SetTuning(int index, uint8_t pitch) {

@@ -86,9 +86,10 @@ class TQSGuitarDescription : public TObject, public TTemplateFile<TQSGuitarDescr
   void SetSecondTuning(int index, uint8_t pitch);
   void SetTransport(int count, const TQSTransportRecord* records);
   int TransposeSum() const { return TransportShift(Transports); }
-  // The library tunes a string as it sounds; a staff is tuned as its music
-  // is written, the guitar's transposition above that (0..127).
-  uint8_t WrittenTuning(int index) const;
+  // The library tunes a string as it sounds; a tablature staff of a part
+  // that sounds partShift semitones from its writing is tuned as that part
+  // writes the string (OpenStringWrittenKey).
+  uint8_t WrittenTuning(int index, int partShift) const;
 
   int GetFrameCount() const { return static_cast<int>(Frames.size()); }
   TQSGuitarFrame* GetFrame(int index) const;

@@ -10,6 +10,7 @@
 #include "chords/guitarpalette.h"
 #include "dialogs/libraries.h"
 #include "dialogs/newscore.h"
+#include "layout/sounding.h"
 #include "palettes/glyphpainters.h"
 #include "palettes/symbolpickers.h"
 #include "platform/stdctrls.h"
@@ -608,8 +609,12 @@ void TFNewComposition::BindPartPanel() {
     const int index = CBTransport->ItemIndex();
     if (index <= 0 || !transports_ || index > int(transports_->Items.size())) part.Transports.clear();
     else part.Transports = transports_->Items[size_t(index - 1)]->Values;
-    // The part goes on sounding in its key, written for the new transposition.
+    // The part goes on sounding in its key and its strings as tuned,
+    // written for the new transposition.
     part.Key = KeyWrittenFor(part.Key, before, TransportShift(part.Transports));
+    for (TSetupStaff& staff : part.Staves)
+      for (uint8_t& string : staff.Tuning)
+        string = static_cast<uint8_t>(OpenStringWrittenKey(string + before, TransportShift(part.Transports)));
     ApplyControls();
   };
 }
@@ -1003,7 +1008,7 @@ void TFNewComposition::SetStaffGuitar(const TNodePath& path, int guitar) {
   const int strings = std::min<int>(g.StringCount, TQSGuitarDescription::kMaxStrings);
   staff.Lines = CBLineCount->Items().IndexOf(std::to_string(strings)) >= 0 ? strings : 5;
   staff.Tuning.clear();
-  for (int i = 0; i < strings; ++i) staff.Tuning.push_back(g.WrittenTuning(i));
+  for (int i = 0; i < strings; ++i) staff.Tuning.push_back(g.WrittenTuning(i, TransportShift(part.Transports)));
   ApplyControls();
 }
 
@@ -1139,7 +1144,7 @@ void TFNewComposition::ChooseInstruments() {
           const TQSGuitarDescription& g = *guitars_->front();
           staff.Tuning.clear();
           for (int i = 0; i < std::min<int>(g.StringCount, TQSGuitarDescription::kMaxStrings); ++i)
-            staff.Tuning.push_back(g.WrittenTuning(i));
+            staff.Tuning.push_back(g.WrittenTuning(i, TransportShift(p.Transports)));
         }
   }
   ShowSetup(Setup);

@@ -24,9 +24,6 @@
 namespace qs {
 namespace {
 
-// The strings of a tablature staff when no guitar says otherwise, lowest
-// first.
-constexpr uint8_t kStandardTuning[6] = {52, 57, 62, 67, 71, 76};
 constexpr int kPartLeftOffset = 20;
 
 
@@ -281,7 +278,8 @@ void AddSetupPart(TQSPiece& piece, const TScoreSetup& setup, const TSetupPart& s
     if (ss.Tablature) {
       staff->SetTablature(true);
       if (ss.Tuning.empty())
-        for (int k = 0; k < 6; ++k) staff->SetTuning(k, kStandardTuning[k]);
+        for (int k = 0; k < 6; ++k)
+          staff->SetTuning(k, static_cast<uint8_t>(OpenStringWrittenKey(kStandardGuitarTuning[k], part->TransportShift())));
       for (size_t k = 0; k < ss.Tuning.size(); ++k) staff->SetTuning(static_cast<int>(k), ss.Tuning[k]);
     }
     // A percussion staff of a part with others plays its first voice on

@@ -8,6 +8,7 @@
 #include "chords/guitar.h"
 #include "chords/guitarpalette.h"
 #include "dialogs/libraries.h"
+#include "layout/sounding.h"
 #include "palettes/pitchpicker.h"
 #include "palettes/symbolpickers.h"
 #include "platform/comctrls.h"
@@ -54,7 +55,6 @@ bool ChooseProgram(TComponent* owner, TSettings* settings, bool none, int& progr
 }
 
 // The standard tuning of a guitar, string 1 (the lowest) first.
-constexpr uint8_t kGuitarTuning[] = {52, 57, 62, 67, 71, 76};
 constexpr const char* kLineCounts[] = {"0", "1", "2", "3", "4", "5", "6", "7", "12"};
 
 }  // namespace
@@ -387,7 +387,7 @@ void TFStaffProperties::TablatureClicked() {
   if (CBTab->Checked()) {
     SetLineCount(6);
     UDFretCount->SetPosition(24);
-    for (int i = 0; i < 6; ++i) SetStringPitch(i, kGuitarTuning[i]);
+    for (int i = 0; i < 6; ++i) SetStringPitch(i, OpenStringWrittenKey(kStandardGuitarTuning[i], PartShift()));
   } else {
     SetLineCount(5);
   }
@@ -400,7 +400,11 @@ void TFStaffProperties::TakeGuitar(int index) {
   const int strings = std::min<int>(g.StringCount, TQSGuitarDescription::kMaxStrings);
   SetLineCount(strings);
   UDFretCount->SetPosition(std::clamp<int>(g.FretCount, UDFretCount->Min, UDFretCount->Max));
-  for (int i = 0; i < strings; ++i) SetStringPitch(i, g.WrittenTuning(i));
+  for (int i = 0; i < strings; ++i) SetStringPitch(i, g.WrittenTuning(i, PartShift()));
+}
+
+int TFStaffProperties::PartShift() const {
+  return staff_ && staff_->Part() ? staff_->Part()->TransportShift() : 0;
 }
 
 void TFStaffProperties::ChoosePitch() {

@@ -133,6 +133,8 @@ class TFStaffProperties : public TObjectPropertiesForm {
   TTrackBar* TBScale = nullptr;
 
  private:
+  // The transposition of the staff's part, which its strings are tuned for.
+  int PartShift() const;
   void SetUpTuningGrid();
   void UpdateEnabled();
   void ChoosePitch();

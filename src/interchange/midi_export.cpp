@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <string>
 #include <vector>
 
 #include "base/exceptions.h"
@@ -13,6 +14,7 @@
 #include "base/stream.h"
 #include "interchange/midi_file.h"
 #include "interchange/scoretexts.h"
+#include "layout/sounding.h"
 #include "playback/playwalker.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
@@ -49,6 +51,14 @@ void PutVarLen(std::vector<uint8_t>& out, uint32_t v) {
 
 void PutBigEndian(std::vector<uint8_t>& out, uint32_t v, int bytes) {
   for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A meta event's bytes without its delta time.
+std::vector<uint8_t> MetaEvent(uint8_t type, const std::string& data) {
+  std::vector<uint8_t> event{midi::Meta, type};
+  PutVarLen(event, uint32_t(data.size()));
+  event.insert(event.end(), data.begin(), data.end());
+  return event;
 }
 
 // The meter as a time-signature event's data: numerator, the power of two
@@ -180,6 +190,7 @@ class TMidiWriter : public TQSPlaySink {
     // The conductor's opening: the meter of the first measure, the tempo
     // and the texts.
     const TQSCalcMeasure* first = piece.LastLaidOutMeasure >= 1 ? MeasureRecord(piece, 0) : nullptr;
+    NameChannels(piece);
     meter_ = first ? first->MeterFor(0) : MakeMeter(4, 4);
     // The conductor's name is what other programs show as the file's title.
     if (index == 0) Text(midi::MetaTrackName, ScoreTitle(score_));
@@ -209,10 +220,21 @@ class TMidiWriter : public TQSPlaySink {
     PutBigEndian(out, 1, 2);
     PutBigEndian(out, uint32_t(used), 2);
     PutBigEndian(out, uint32_t(division_), 2);
-    for (const TTrack& t : tracks_) {
+    for (size_t i = 0; i < tracks_.size(); ++i) {
+      const TTrack& t = tracks_[i];
       if (t.Bytes.empty()) continue;
+      // A channel's track opens with the names of the parts it plays, as
+      // other programs show a track's instrument; the conductor's name,
+      // the title, is among its events already.
+      std::vector<uint8_t> name;
+      if (i > 0 && !names_[i - 1].empty()) {
+        name.push_back(0x00);
+        const std::vector<uint8_t> event = MetaEvent(midi::MetaTrackName, JoinedNames(names_[i - 1]));
+        name.insert(name.end(), event.begin(), event.end());
+      }
       out.insert(out.end(), {'M', 'T', 'r', 'k'});
-      PutBigEndian(out, uint32_t(t.Bytes.size() + 4), 4);
+      PutBigEndian(out, uint32_t(name.size() + t.Bytes.size() + 4), 4);
+      out.insert(out.end(), name.begin(), name.end());
       out.insert(out.end(), t.Bytes.begin(), t.Bytes.end());
       out.insert(out.end(), {0x00, midi::Meta, midi::MetaEndOfTrack, 0x00});
     }
@@ -323,10 +345,30 @@ class TMidiWriter : public TQSPlaySink {
   }
 
   void Meta(TTrack& track, uint8_t type, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> event{midi::Meta, type};
-    PutVarLen(event, uint32_t(data.size()));
-    event.insert(event.end(), data.begin(), data.end());
-    Event(track, event);
+    Event(track, MetaEvent(type, std::string(data.begin(), data.end())));
+  }
+
+  // The names of the parts whose voices sound on each channel, each once,
+  // in the order of the parts. Names are written as the score holds them,
+  // in UTF-8 like the file's other texts: the import reads UTF-8 first,
+  // whatever the interface language, and so do most programs today.
+  void NameChannels(const TQSPiece& piece) {
+    for (int p = 0; p < piece.PartCount(); ++p) {
+      const TQSPart& part = *piece.GetPart(p);
+      if (part.Name.empty()) continue;
+      auto add = [&](int channel) {
+        std::vector<std::string>& names = names_[size_t(channel)];
+        if (std::find(names.begin(), names.end(), part.Name) == names.end()) names.push_back(part.Name);
+      };
+      add(VoiceSound(nullptr, &part).Channel);
+      for (int s = 0; s < part.StaffCount(); ++s)
+        for (int v = 0; v < part.GetStaff(s)->VoiceCount(); ++v) add(VoiceSound(part.GetStaff(s)->GetVoice(v), &part).Channel);
+    }
+  }
+  static std::string JoinedNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
   }
 
   // A text of the score in the conductor track, also when it is empty.
@@ -342,6 +384,8 @@ class TMidiWriter : public TQSPlaySink {
   const TQSPlayWalker* walker_ = nullptr;
   // The conductor, then the 16 channels.
   std::array<TTrack, 17> tracks_;
+  // The part names of each channel's track.
+  std::array<std::vector<std::string>, 16> names_;
   // Passes of the pieces before the one being written.
   int64_t start_ = 0;
   uint16_t meter_ = 0;

@@ -3,7 +3,7 @@
 // play-order walk as playback, as a format-1 file of 384 ticks to a quarter
 // note (more where tuplets of five or seven need them to fall on whole
 // ticks) with a conductor track (meters, tempos, texts) and one track per
-// MIDI channel that is used.
+// MIDI channel that is used, named after the parts that play on it.
 #include <cstdint>
 #include <string>
 

@@ -112,6 +112,8 @@ int DrumKey(const TQSScore& score, const TQSNote& note) {
   return entry ? entry->Key : note.SoundingKey;
 }
 
+int OpenStringWrittenKey(int sounding, int partShift) { return std::clamp(sounding - partShift, 0, 127); }
+
 int FretWrittenKey(const TQSStaff& staff, int string, int storedFret) {
   return std::clamp(staff.GetTuning(string) + storedFret - 1, 0, 127);
 }

@@ -70,6 +70,19 @@ int DrumKey(const TQSScore& score, const TQSNote& note);
 // here.
 int OttavaOctaves(const TQSMark& line);
 
+// The open strings of a six-string guitar in standard tuning as they
+// sound, E2 A2 D3 G3 B3 E4, the lowest first: the strings of a tablature
+// staff that no guitar of the library tunes.
+inline constexpr uint8_t kStandardGuitarTuning[6] = {40, 45, 50, 55, 59, 64};
+
+// The key a tablature staff of a part that sounds partShift semitones from
+// its writing is tuned to for an open string that sounds `sounding`
+// (0..127): the part's own transposition taken off, never an instrument's
+// habit, so that the string sounds as it does on the instrument whether the
+// part writes its octave by a transposition or by a clef with an 8 (which
+// keeps notes at their sound).
+int OpenStringWrittenKey(int sounding, int partShift);
+
 // A staff's tuning gives the written pitch of each open string: a
 // transposing part sounds its strings as far off as its notes. The key a
 // string stopped at a fret (as notes store it: 1 the open string) is

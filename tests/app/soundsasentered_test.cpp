@@ -188,7 +188,7 @@ class SoundsAsEntered : public test::TMainWindowTest {
   // A rock band's guitar (part 1) on a six-line tablature staff written an
   // octave above its sound, with the cursor in it, and the given places of
   // the Guitar page's fretboard (string from the top E, fret) clicked.
-  static constexpr int kRockGuitar = 1;
+  static constexpr int kRockGuitar = 1, kRockBass = 2;
   void RockGuitarTabWithFretsClicked(int sharps, int measures, std::initializer_list<std::pair<int, int>> frets) {
     NewFromTemplate("Rock band", sharps, measures, [&](TScoreSetup& setup) {
       TSetupPart& guitar = setup.Parts.at(kRockGuitar);
@@ -436,6 +436,127 @@ TEST_F(SoundsAsEntered, FretsHeldOnTheFretboardSoundInAStaffOfNotesAsThePartPlay
   EXPECT_EQ(written, wanted);
   EXPECT_EQ(Keys(), sounds);
   EXPECT_EQ(auditioned, sounds) << "as entered";
+}
+
+// The rock band's bass is written an octave above its sound, as bass
+// guitar music is: whole notes clicked on the top line of its staff and on
+// the first ledger line below it stand there as A3 and E2 under the bass
+// clef with an 8 below (the MusicXML's F clef an octave down) and sound A2
+// and E1 in the MIDI export.
+TEST_F(SoundsAsEntered, TheRockBandsBassSoundsAnOctaveBelowItsWriting) {
+  NewFromTemplate("Rock band", 0, 2);
+  view_->SetCursorPart(kRockBass);
+  if (!Notes().IsDown(TFNotes::bNote)) td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  ClickStaff(0, kRockBass, 0, 0);
+  ClickStaff(1, kRockBass, 0, 10);
+  EXPECT_EQ(Keys(), (std::vector<int>{45, 28}));
+  TMemoryStream out;
+  ExportMusicXml(doc_->Score(), out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t from = xml.find("<part id=\"P3\">"), to = xml.find("<part id=\"P4\">");
+  ASSERT_NE(from, std::string::npos);
+  const std::string part = xml.substr(from, to - from);
+  EXPECT_TRUE(std::regex_search(
+      part, std::regex(R"(<sign>F</sign>\s*<line>4</line>\s*<clef-octave-change>-1</clef-octave-change>)")));
+  const std::regex pitch(R"(<step>(\w)</step>\s*<octave>(\d)</octave>)");
+  std::vector<std::string> pitches;
+  for (std::sregex_iterator i(part.begin(), part.end(), pitch), end; i != end; ++i)
+    pitches.push_back((*i)[1].str() + (*i)[2].str());
+  EXPECT_EQ(pitches, (std::vector<std::string>{"A2", "E1"}));
+}
+
+// A tablature staff made in the staff dialog of the rock band's guitar or
+// bass (whose clefs with an 8 keep their notes at their sound) is tuned to
+// what its strings sound, by the tablature box's standard tuning and by a
+// guitar of the library alike: frets held on the Guitar page's fretboard
+// (the instrument's own there) sound so as they are entered and in the
+// MIDI export, and the MusicXML writes them so on their strings.
+TEST_F(SoundsAsEntered, ATablatureMadeInTheStaffDialogSoundsAsTheInstrument) {
+  auto port = std::make_unique<test::TNoteOnPort>();
+  test::TNoteOnPort& heard = *port;
+  main_->Ports().Output = std::move(port);
+  const struct {
+    const char* Name;
+    int Part;
+    const char* Guitar;  // chosen in the dialog; nullptr: the tablature box's tuning
+    const char* Fretboard;
+    std::vector<std::pair<int, int>> Frets;  // fretboard strings from the top; fret 0 open
+    std::vector<int> Keys;
+    std::vector<std::string> Xml;  // pitch, string from the top / fret
+  } cases[] = {
+      {"guitar, the box's tuning", kRockGuitar, nullptr, "Guitar (E A D G B E)", {{5, 0}, {4, 2}}, {40, 47},
+       {"B2 5/2", "E2 6/0"}},
+      {"guitar of the library", kRockGuitar, "Guitar (E A D G B E)", "Guitar (E A D G B E)", {{5, 0}, {4, 2}},
+       {40, 47}, {"B2 5/2", "E2 6/0"}},
+      {"bass of the library", kRockBass, "Bass guitar (E A D G)", "Bass guitar (E A D G)", {{3, 0}, {2, 2}},
+       {28, 35}, {"B1 3/2", "E1 4/0"}},
+  };
+  constexpr int kGuitarPage = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    NewFromTemplate("Rock band", 0, 2);
+    view_->SetCursorPart(c.Part);
+    bool taken = false;
+    td::Later([&] {
+      if (!td::WaitForModal()) return;
+      auto* d = dynamic_cast<TFStaffProperties*>(Screen().ActiveForm());
+      if (!d) return;
+      td::Click(*d->CBTab, 8, 8);
+      taken = d->CBTab->Checked();
+      if (c.Guitar) {
+        td::Click(*d->BBGuitars, 8, 8);
+        TFGuitarName* chooser = nullptr;
+        for (int i = 0; i < d->ComponentCount(); ++i)
+          if (auto* p = dynamic_cast<TFGuitarName*>(d->Components(i))) chooser = p;
+        const int index = chooser ? chooser->LBList->Items().IndexOf(c.Guitar) : -1;
+        taken = index >= 0;
+        if (taken) {
+          td::ShowAndWait(*chooser);
+          const TRect r = chooser->LBList->ItemRect(index);
+          td::Click(*chooser->LBList, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        }
+      }
+      td::Click(*d->BBOk, 8, 8);
+    });
+    ASSERT_TRUE(main_->RunCommand("AStaffProperties"));
+    ASSERT_TRUE(taken);
+    const TQSStaff& strings = *Piece().GetPart(c.Part)->GetStaff(0);
+    ASSERT_TRUE(strings.Fields.Tablature);
+    main_->PCTools->SetActivePage(main_->ToolSheets[kGuitarPage]);
+    auto* palette = dynamic_cast<TFGuitar*>(main_->PaletteOf(main_->ToolSheets[kGuitarPage]));
+    ASSERT_NE(palette, nullptr);
+    for (int i = 0; i < 16 && palette->CurrentGuitar() && palette->CurrentGuitar()->Name != c.Fretboard; ++i)
+      td::Click(*palette->CBGuitarKind, 8, 8);
+    ASSERT_TRUE(palette->CurrentGuitar() && palette->CurrentGuitar()->Name == c.Fretboard);
+    const size_t earlier = heard.Taken().size();
+    for (auto [string, fret] : c.Frets) {
+      const TPoint p = palette->GGuitar->GetFretPoint(string, fret);
+      td::Click(*palette->GGuitar, p.X, p.Y);
+    }
+    std::vector<int> keys = Keys(), auditioned;
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, c.Keys);
+    const std::vector<std::pair<int, int>> struck = heard.Taken();
+    for (size_t i = earlier; i < struck.size(); ++i) auditioned.push_back(struck[i].second);
+    std::sort(auditioned.begin(), auditioned.end());
+    auditioned.erase(std::unique(auditioned.begin(), auditioned.end()), auditioned.end());
+    EXPECT_EQ(auditioned, c.Keys) << "as entered";
+    TMemoryStream out;
+    ExportMusicXml(doc_->Score(), out);
+    const std::string xml(out.Bytes().begin(), out.Bytes().end());
+    const std::string id = "<part id=\"P" + std::to_string(c.Part + 1) + "\">";
+    const size_t from = xml.find(id), to = xml.find("</part>", from);
+    ASSERT_NE(from, std::string::npos);
+    const std::string part = xml.substr(from, to - from);
+    const std::regex note(R"(<step>(\w)</step>\s*(?:<alter>(-?\d)</alter>\s*)?<octave>(\d)</octave>[\s\S]*?)"
+                          R"(<string>(\d)</string>\s*<fret>(\d+)</fret>)");
+    std::vector<std::string> notes;
+    for (std::sregex_iterator i(part.begin(), part.end(), note), end; i != end; ++i)
+      notes.push_back((*i)[1].str() + ((*i)[2].str() == "1" ? "#" : "") + (*i)[3].str() + " " + (*i)[4].str() + "/" +
+                      (*i)[5].str());
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, c.Xml);
+  }
 }
 
 // Drums entered through each style go to MusicXML as percussion: at their

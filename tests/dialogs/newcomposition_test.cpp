@@ -9,6 +9,7 @@
 #include "dialogs/libraries.h"
 #include "dialogs/newcomposition.h"
 #include "dialogs/newscore.h"
+#include "layout/sounding.h"
 #include "platform/stdctrls.h"
 #include "platform/comctrls.h"
 #include "score/page.h"
@@ -601,6 +602,60 @@ TEST(NewCompositionWizard, ATablatureStaffTakesTheStringsOfALibraryGuitar) {
     EXPECT_EQ(wizard.CBLineCount->Text(), std::to_string(t.Lines));
     for (size_t i = 0; i < t.Tuning.size(); ++i) EXPECT_EQ(staff->GetTuning(static_cast<int>(i)), t.Tuning[i]) << i;
   }
+}
+
+// A tablature staff's strings sound as the library guitar tunes them
+// whatever the part's transposition, before it is chosen and after: the
+// guitar's own habit of being written an octave up does not tune a part
+// that is not.
+TEST(NewCompositionWizard, ATablatureSoundsItsGuitarInAnyTransposition) {
+  TQSTransports presets;
+  TQSTransportDescription* octave = presets.Add();
+  octave->Name = "Octave down";
+  octave->Values = {MakeTransportRecord(-12)};
+  TFNewComposition::TGuitarList guitars;
+  auto bass = std::make_unique<TQSGuitarDescription>();
+  bass->Name = "Bass";
+  bass->SetStringCount(4);
+  for (int i = 0; i < 4; ++i) bass->SetTuning(i, static_cast<uint8_t>(28 + 5 * i));
+  bass->Transports = {MakeTransportRecord(-12)};
+  guitars.push_back(std::move(bass));
+  TFNewComposition wizard(nullptr, nullptr, nullptr, &presets, &guitars);
+  auto sounding = [&wizard] {
+    std::vector<int> keys;
+    const TQSStaff& staff = *wizard.Preview->GetPiece(0)->GetPart(0)->GetStaff(0);
+    for (int i = 0; i < staff.Fields.LineCount; ++i) keys.push_back(FretSoundingKey(staff, i, 1));
+    return keys;
+  };
+  const std::vector<int> strings{28, 33, 38, 43};
+  auto transpose = [&wizard](int preset) {
+    wizard.SelectNode({0, -1, -1});
+    wizard.UpdateNodeControls();
+    wizard.CBTransport->SetItemIndex(preset);
+    wizard.CBTransport->OnChange(wizard.CBTransport);
+  };
+  auto chooseBass = [&wizard] {
+    wizard.SelectNode({0, 0, -1});
+    wizard.UpdateNodeControls();
+    if (!wizard.CBTab->Checked()) {
+      wizard.CBTab->SetChecked(true);
+      wizard.CBTab->OnClick(wizard.CBTab);
+    }
+    wizard.BBGuitars->OnClick(wizard.BBGuitars);
+    TFGuitarName* chooser = ShownForm<TFGuitarName>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->LBList->SetItemIndex(0);
+    chooser->LBList->OnClick(chooser->LBList);
+    td::ProcessMessages();
+  };
+  ASSERT_NO_FATAL_FAILURE(chooseBass());
+  EXPECT_EQ(sounding(), strings) << "chosen in a part that sounds as written";
+  transpose(1);
+  EXPECT_EQ(sounding(), strings) << "the part then written an octave up";
+  ASSERT_NO_FATAL_FAILURE(chooseBass());
+  EXPECT_EQ(sounding(), strings) << "chosen in the part written an octave up";
+  transpose(0);
+  EXPECT_EQ(sounding(), strings) << "the part then sounding as written";
 }
 
 }  // namespace

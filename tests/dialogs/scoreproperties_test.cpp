@@ -278,27 +278,28 @@ TEST(StaffPropertiesDialog, TheTuningGrid) {
   EXPECT_TRUE(d.RBCustom->Checked());
   EXPECT_EQ(d.TBScale->Position(), 75);
   EXPECT_FALSE(d.SGTuning->Enabled());
-  // Tablature on: six strings of a guitar, string 1 the bottom row.
+  // Tablature on: six strings of a guitar, string 1 the bottom row, tuned
+  // E2 to E4 as they sound in a part that sounds as written.
   d.CBTab->SetChecked(true);
   d.TablatureClicked();
   EXPECT_TRUE(d.SGTuning->Enabled());
   EXPECT_EQ(d.LineCount(), 6);
   EXPECT_EQ(d.UDFretCount->Position(), 24);
-  EXPECT_EQ(d.SGTuning->Cells(1, 5), PitchText(52));
+  EXPECT_EQ(d.SGTuning->Cells(1, 5), PitchText(40));
   EXPECT_EQ(d.SGTuning->Cells(0, 5), "1");
-  EXPECT_EQ(d.SGTuning->Cells(1, 0), PitchText(76));
+  EXPECT_EQ(d.SGTuning->Cells(1, 0), PitchText(64));
   TStaffProperties v = d.Values();
   EXPECT_EQ(v.LineCount, 6);
   EXPECT_TRUE(v.Tablature);
   EXPECT_EQ(v.Scale, 75);
-  const uint8_t guitar[] = {52, 57, 62, 67, 71, 76};
+  const uint8_t guitar[] = {40, 45, 50, 55, 59, 64};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(v.Tuning[size_t(i)], guitar[i]) << i;
   // Twelve strings: the six keep their pitches, the grid has twelve rows.
   d.SetLineCount(12);
   d.SetStringPitch(11, 88);
   v = d.Values();
   EXPECT_EQ(v.LineCount, 12);
-  EXPECT_EQ(v.Tuning[0], 52);
+  EXPECT_EQ(v.Tuning[0], 40);
   EXPECT_EQ(v.Tuning[11], 88);
   EXPECT_EQ(d.SGTuning->Cells(1, 0), PitchText(88));
   // A guitar of the library takes its strings and frets.
@@ -328,7 +329,7 @@ TEST(StaffPropertiesDialog, ATuningTypedWrongKeepsWhatTheGridShowed) {
          d.CBTab->SetChecked(true);
          d.TablatureClicked();
        },
-       76},
+       64},
       {"a guitar taken", [](TFStaffProperties& d) { d.TakeGuitar(0); }, 43},
       {"a pitch set",
        [](TFStaffProperties& d) {

@@ -72,6 +72,8 @@ struct TExportScore : TContentScore {
     title->Lines = {"Nocturne"};
     Part(0)->Fields.Instrument = 68;
     Part(0)->Fields.Volume = 100;
+    Part(0)->SetName("Oboe");
+    Part(1)->SetName("Bass");
     Part(1)->Fields.Channel = 1;
     Part(1)->Fields.Instrument = 32;
     Note(Measure(0), 0, 128, C5)->Fields.Velocity = 64;
@@ -108,6 +110,7 @@ TEST(MidiExport, IndependentDecoderReadsEveryEvent) {
                    "1536 time_signature clocks_per_click=96 denominator=4 notated_32nd_notes_per_beat=8 numerator=3",
                    "0 end_of_track ",
                    "track 1",
+                   "0 track_name name=Oboe",
                    "0 B0 07 64",
                    "0 C0 44",
                    "0 90 3C 40",
@@ -123,6 +126,7 @@ TEST(MidiExport, IndependentDecoderReadsEveryEvent) {
                    "1152 80 3C 00",
                    "0 end_of_track ",
                    "track 2",
+                   "0 track_name name=Bass",
                    "0 C1 20",
                    "0 91 30 5A",
                    "1536 81 30 00",
@@ -192,6 +196,49 @@ TEST(MidiExport, TextsTheScoreLacksAreNotWritten) {
       if (e.IsMeta() && e.Data1 >= midi::MetaText && e.Data1 <= midi::MetaCuePoint && e.Data.empty())
         emptyTexts.push_back(e.Data1);
   EXPECT_EQ(emptyTexts, std::vector<int>{});
+}
+
+// Each channel's track opens with the names of the parts it plays, in
+// UTF-8 whatever the language, and the import names its parts so again:
+// parts sharing a channel share its track's name, a part without a name
+// gives its track none.
+TEST(MidiExport, EachTrackOpensWithItsPartsNames) {
+  const struct {
+    const char* Name;
+    int Channel;
+  } parts[] = {{"Oboe", 0}, {"Скрипка", 1}, {"Flöte", 2}, {"Klarinette", 2}, {"", 3}};
+  const std::map<int, std::string> tracks{{0, "Oboe"}, {1, "Скрипка"}, {2, "Flöte, Klarinette"}};
+  TContentScore s(1, std::vector<int>(std::size(parts), 1));
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    TQSPart& part = *s.Part(int(i));
+    part.SetName(parts[i].Name);
+    part.Fields.Channel = uint8_t(parts[i].Channel);
+    s.Note(s.Measure(0, int(i)), 0, 128, uint8_t(C5 + i))->Fields.Velocity = 64;
+  }
+  s.Layout();
+  const TBytesVec bytes = Export(s.Score);
+  TMemoryStream in(bytes);
+  std::map<int, std::string> named;
+  for (const std::vector<TMidiEvent>& track : ReadMidiFile(in).Tracks) {
+    const auto channel = std::find_if(track.begin(), track.end(), [](const TMidiEvent& e) { return !e.IsMeta(); });
+    if (channel == track.end()) continue;  // the conductor
+    for (const TMidiEvent& e : track)
+      if (e.IsMeta() && e.Data1 == midi::MetaTrackName) {
+        EXPECT_EQ(&e, &track.front()) << "the track's first event";
+        EXPECT_EQ(e.Tick, 0);
+        named[channel->Channel()] += e.Data;
+      }
+  }
+  EXPECT_EQ(named, tracks);
+
+  TQSScore back;
+  TMemoryStream again(bytes);
+  ImportMidiFile(back, again);
+  std::map<int, std::string> imported;
+  const TQSPiece& piece = *back.GetPiece(back.PieceCount() - 1);
+  for (int p = 0; p < piece.PartCount(); ++p)
+    if (!piece.GetPart(p)->Name.empty()) imported[piece.GetPart(p)->Channel()] = piece.GetPart(p)->Name;
+  EXPECT_EQ(imported, tracks);
 }
 
 // In part view the layout holds the shown piece only: the file plays it

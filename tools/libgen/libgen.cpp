@@ -121,7 +121,7 @@ void BuildTranspositions(const std::string& source, const std::string& templates
 uint8_t ClefNumber(const TLine& line, const std::string& name) {
   static const std::map<std::string, uint8_t> kClefs = {
       {"treble", clef::Treble}, {"bass", clef::Bass}, {"alto", clef::Alto}, {"tenor", clef::Tenor},
-      {"treble8vb", clef::TrebleOctaveDown}, {"tab", clef::Tablature}, {"percussion", clef::Percussion1}};
+      {"treble8vb", clef::TrebleOctaveDown}, {"bass8vb", clef::BassOctaveDown}, {"tab", clef::Tablature}, {"percussion", clef::Percussion1}};
   auto it = kClefs.find(name);
   if (it == kClefs.end()) Fail(line.Where, "unknown clef \"" + name + "\"");
   return it->second;
