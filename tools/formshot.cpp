@@ -7,8 +7,9 @@
 // Each form is written as OUTDIR/<form name>-<language>.png, drawn on the
 // offscreen platform at 96 pixels per inch. With --check it also names
 // every text whose ink reaches past its control at the form's own size
-// (cut off on the screen), and every menu bar, tool bar, tool button or track bar that reaches past
-// its parent's edge, and ends with status 1 when there is one.
+// (cut off on the screen), every menu bar, tool bar, tool button or track bar that reaches past
+// its parent's edge and every skinned form's title that its caption cuts,
+// and ends with status 1 when there is one.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,21 @@ int CheckTexts(const TControl& control, const std::string& formName) {
   return problems;
 }
 
+// A skinned form's title, which its caption cuts with ".." where it does
+// not fit: 1 when it is cut at the form's own size.
+int CheckTitle(const TCustomForm& form, const std::string& formName) {
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    const auto* skin = dynamic_cast<const TECFormDesigner*>(form.Components(i));
+    if (!skin || !skin->Skinned() || form.Caption().empty()) continue;
+    const int width = skin->TitleWidth(), room = skin->TitleRoom().Width();
+    if (width <= room) return 0;
+    std::printf("%s: title \"%s\" is %d pixels wide, its caption has room for %d\n", formName.c_str(),
+                form.Caption().c_str(), width, room);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,7 +289,7 @@ int main(int argc, char** argv) {
       const std::string name = (std::filesystem::path(outDir) / (entry.Name + "-" + language + ".png")).string();
       SaveBitmapToPng(*shot, name);
       std::printf("%s\n", name.c_str());
-      if (check) problems += CheckTexts(*form, entry.Name);
+      if (check) problems += CheckTexts(*form, entry.Name) + CheckTitle(*form, entry.Name);
       form->Hide();
     }
     if (problems > 0) {

@@ -3,6 +3,8 @@
 // began, its staff, placement, words and dynamics, its metronome mark, the
 // tempo of its sound, an octave shift and line brackets) and the tempo in
 // force.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,13 @@ struct TDirectionState {
   int Depth = -1;
   size_t Index = 0;  // of the direction element in the tag list
   int Position = 0;
+  // Where it began in the file's divisions, and how many items its measure
+  // and the measure's column held then: those made after are its own.
+  int64_t FilePlace = 0;
+  size_t MeasureItems = 0, ColumnItems = 0;
+  // Its offset names a place past the notes read so far (in divisions):
+  // its items stand there once the measure's notes are read.
+  std::optional<double> LaterPlace;
   int Staff = 0;
   bool Above = false;  // its placement
   TQSLyric* Words = nullptr;  // its last words above the staff

@@ -11,6 +11,7 @@ using namespace mx;
 bool TReader::OnMeasure(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != mx::Part || !at_.Part) return false;
   if (at_.Part->MeasureCount() >= kMaxChildCount) Fail("A part has too many measures");
+  PlaceLater();  // the measure before is read
   at_.Measure = at_.Part->NewMeasure();
   if (at_.Part->Index == 0) {
     const std::optional<std::string_view> width = AttributeOf(index_, mx::Width);
@@ -64,11 +65,12 @@ bool TReader::OnAttributes(const TQSTag&, int parent) {
 bool TReader::OnDivisions(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent != Attributes) return false;
-  const int before = at_.Divisions;
-  at_.Divisions = NumberOf(text, 1);
-  if (at_.Divisions <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
+  const int divisions = NumberOf(text, 1);
+  if (divisions <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
   // Places in the divisions before are no places in the new ones.
-  if (at_.Divisions != before) {
+  if (divisions != at_.Divisions) {
+    PlaceLater();
+    at_.Divisions = divisions;
     at_.Places.clear();
     at_.FilePosition = static_cast<int64_t>(at_.Position) * at_.Divisions / 128;
   }

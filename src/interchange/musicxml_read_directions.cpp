@@ -1,6 +1,7 @@
 // The MusicXML reader's handlers of directions: words, dynamics, hairpins, pedal,
 // tempo, octave shifts, rehearsal and jump signs.
 #include "interchange/musicxml_reading.h"
+#include "editing/selection.h"
 #include "score/codasign.h"
 
 namespace qs {
@@ -36,6 +37,11 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   spanners_.WedgeInDirection = spanners_.WedgeStopInDirection = false;
   directions_.Depth = tag.Depth;
   directions_.Position = at_.Position;
+  directions_.FilePlace = at_.FilePosition;
+  directions_.MeasureItems = static_cast<size_t>(at_.Measure->ItemCount());
+  const TQSColumn* column = piece_.GetColumn(at_.Measure->Index);
+  directions_.ColumnItems = column ? static_cast<size_t>(column->ItemCount()) : 0;
+  directions_.LaterPlace.reset();
   directions_.Staff = 0;
   directions_.Words = nullptr;
   directions_.Term = nullptr;
@@ -108,28 +114,71 @@ bool TReader::OnBracket(const TQSTag& tag, int parent) {
 }
 
 // A direction or chord symbol placed before or after where it stands in
-// the music: its words, dynamics, hairpin ends, pedal, tempo and octave
-// shift, or its chord, are where the offset puts them, within the measure.
+// the music: its words, signs, dynamics, hairpin ends, pedal, tempo, jump
+// signs and octave shift, or its chord, are where the offset puts them,
+// within the measure. The offset names a place in the file's divisions:
+// they stand on the tick of that place as the notes take it (a tuplet
+// member's slot), not on the divisions converted on their own. A place
+// past the notes read so far is known once the measure is read.
 bool TReader::OnOffset(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || (parent != Direction && parent != Harmony) || !at_.Measure || at_.Divisions <= 0) return false;
   double divisions = 0;
   if (!TryStrToFloat(Trim(Text(tag)), divisions) || !std::isfinite(divisions)) return false;
-  const double ticks = divisions * 128 / at_.Divisions;
+  divisions = std::clamp<double>(divisions, -kMaxTicks, kMaxTicks);
+  const double place = static_cast<double>(parent == Direction ? directions_.FilePlace : at_.FilePosition) + divisions;
+  const std::optional<int> known = KnownTick(place);
   const int from = parent == Direction ? directions_.Position : at_.Position;
-  const int at = static_cast<int>(std::clamp<double>(std::round(from + ticks), 0, at_.MeasureLength - 1));
+  const int at = std::clamp(known ? *known : Round(from + divisions * 128 / at_.Divisions), 0, at_.MeasureLength - 1);
   if (parent == Harmony) {
+    TLaterPlace later{place, at, {}, nullptr};
     if (harmony_.ChordInHarmony && harmony_.Chord) harmony_.Chord->Fields.Time = static_cast<uint16_t>(at);
     if (harmony_.ChordInHarmony && harmony_.Frame) harmony_.Frame->Fields.Time = static_cast<uint16_t>(at);
+    if (!known && harmony_.ChordInHarmony) {
+      if (harmony_.Chord) later.Items.push_back(harmony_.Chord);
+      if (harmony_.Frame) later.Items.push_back(harmony_.Frame);
+      laterPlaces_.push_back(std::move(later));
+    }
     return false;
   }
   directions_.Position = at;
-  for (TQSItem* item : directions_.Items) {
-    if (auto* words = dynamic_cast<TQSLyric*>(item)) words->Fields.Time = static_cast<uint16_t>(at);
-    else if (auto* mark = dynamic_cast<TQSMark*>(item)) mark->Fields.Time = static_cast<uint16_t>(at);
-  }
-  if (spanners_.Wedge && spanners_.WedgeInDirection) spanners_.Wedge->Fields.Time = static_cast<uint16_t>(at);
-  else if (spanners_.Wedge && spanners_.WedgeStopInDirection) EndWedge(at);
+  if (!known) directions_.LaterPlace = place;
+  else directions_.LaterPlace.reset();
+  for (TQSItem* item : DirectionItems()) SetItemTime(*item, at);
+  if (spanners_.Wedge && spanners_.WedgeStopInDirection) EndWedge(at);
   return false;
+}
+
+std::vector<TQSItem*> TReader::DirectionItems() const {
+  std::vector<TQSItem*> items;
+  if (!at_.Measure) return items;
+  for (int i = static_cast<int>(directions_.MeasureItems); i < at_.Measure->ItemCount(); ++i)
+    items.push_back(at_.Measure->GetItem(i));
+  if (const TQSColumn* column = piece_.GetColumn(at_.Measure->Index))
+    for (int i = static_cast<int>(directions_.ColumnItems); i < column->ItemCount(); ++i)
+      items.push_back(column->GetItem(i));
+  return items;
+}
+
+// The directions and chord symbols whose offsets named places past the
+// notes read then go to the ticks of those places, now that the measure's
+// notes are read. A hairpin keeps where it ends when its start moves, and
+// one ended there ends at the place.
+void TReader::PlaceLater() {
+  for (TLaterPlace& later : laterPlaces_) {
+    const int tick = std::min(TickOfPlace(later.Place), std::max(0, at_.MeasureLength - 1));
+    const int delta = tick - later.Tick;
+    if (delta == 0) continue;
+    for (TQSItem* item : later.Items) {
+      if (item->TimePosition() != later.Tick) continue;
+      SetItemTime(*item, tick);
+      auto* mark = dynamic_cast<TQSMark*>(item);
+      if (mark && mark->ItemType == kind::Dynamics && dynamic::IsHairpinKind(mark->Fields.Kind) && mark->Fields.Value > 0)
+        mark->Fields.Value = static_cast<uint16_t>(std::max(0, mark->Fields.Value - delta));
+    }
+    if (TQSMark* wedge = later.EndedWedge; wedge && wedge->Fields.Value > 0)
+      wedge->Fields.Value = static_cast<uint16_t>(std::clamp(wedge->Fields.Value + delta, 0, kMaxTicks));
+  }
+  laterPlaces_.clear();
 }
 
 bool TReader::OnRehearsal(const TQSTag& tag, int parent) {

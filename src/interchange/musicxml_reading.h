@@ -190,6 +190,7 @@ class TReader {
     if (partList_.GroupDepth >= 0) partList_.FinishGroup(piece_.PartCount());
     if (header_.CreditDepth >= 0) FinishCredit();
     if (harmony_.FrameDepth >= 0) FinishFrame();
+    PlaceLater();
     EndOttavas();
     PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
@@ -235,12 +236,41 @@ class TReader {
   // A duration as the file gives it, in its divisions.
   static int64_t FileDivisions(std::string_view text) { return std::max(NumberOf(text, 0), 0); }
 
-  // A backup (negative) or forward by a duration: to the tick of a note's
-  // or rest's place there, else by the duration's ticks.
+  // The tick of a place in the measure, given in the file's divisions
+  // from its start, as the notes and rests read so far stand: a note's or
+  // rest's place there (inside a tuplet the member's slot), or between two
+  // such places as far as its share of the divisions between them. None
+  // past the last place read.
+  std::optional<int> KnownTick(double place) const {
+    const auto& places = at_.Places;
+    const auto next = places.lower_bound(static_cast<int64_t>(std::ceil(place)));
+    if (next == places.end()) return std::nullopt;
+    if (static_cast<double>(next->first) == place || next == places.begin())
+      return next->second - Round(static_cast<double>(next->first - place) * 128 / at_.Divisions);
+    const auto before = std::prev(next);
+    const double share = (place - static_cast<double>(before->first)) / static_cast<double>(next->first - before->first);
+    return before->second + Round(share * (next->second - before->second));
+  }
+
+  // The same, past the last place read as far past it as its divisions
+  // make.
+  int TickOfPlace(double place) const {
+    int tick = 0;
+    if (const std::optional<int> known = KnownTick(place)) tick = *known;
+    else if (at_.Places.empty()) tick = Round(place * 128 / at_.Divisions);
+    else {
+      const auto& [lastPlace, lastTick] = *at_.Places.rbegin();
+      tick = lastTick + Round((place - static_cast<double>(lastPlace)) * 128 / at_.Divisions);
+    }
+    return std::clamp(tick, 0, kMaxTicks);
+  }
+
+  // A backup (negative) or forward by a duration: to the tick of the place
+  // there, else by the duration's ticks.
   void MoveInFile(int64_t divisions) {
     at_.FilePosition = std::max<int64_t>(0, at_.FilePosition + divisions);
-    if (const auto place = at_.Places.find(at_.FilePosition); place != at_.Places.end()) {
-      at_.Position = place->second;
+    if (const std::optional<int> tick = KnownTick(static_cast<double>(at_.FilePosition))) {
+      at_.Position = std::clamp(*tick, 0, kMaxTicks);
       return;
     }
     const int ticks = static_cast<int>(std::clamp<int64_t>(std::abs(divisions) * 128 / at_.Divisions, 0, kMaxTicks));
@@ -901,6 +931,16 @@ class TReader {
     directions_.ShiftRead = false;
     JumpMark();
     directions_.Jump = TDirectionState::jNone;
+    if (directions_.LaterPlace && at_.Measure) {
+      TLaterPlace later{*directions_.LaterPlace, directions_.Position, {}, nullptr};
+      // (An octave line stays: the notes read under it were shifted by
+      // where it began.)
+      for (TQSItem* item : DirectionItems())
+        if (item->TimePosition() == later.Tick && item->ItemType != kind::Ottava) later.Items.push_back(item);
+      if (spanners_.Wedge && spanners_.WedgeStopInDirection) later.EndedWedge = spanners_.Wedge;
+      laterPlaces_.push_back(std::move(later));
+    }
+    directions_.LaterPlace.reset();
   }
 
   // Words that end with a metronome mark ("Allegro (q = 120)", with a
@@ -1421,6 +1461,20 @@ class TReader {
   void PlaceLeaves();
   TQSMark* JumpSignAt(int measure, TQSItemType k, int time);
   std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
+  // The items the direction being read has made so far.
+  std::vector<TQSItem*> DirectionItems() const;
+  // A direction or chord symbol whose offset names a place past the notes
+  // read when it was read: its items stand for now where the offset's
+  // divisions put them, and move to the tick of that place once the
+  // measure's notes are read (PlaceLater), as a note there stands.
+  struct TLaterPlace {
+    double Place = 0;  // in the file's divisions from the measure's start
+    int Tick = 0;      // where its items stand for now
+    std::vector<TQSItem*> Items;
+    TQSMark* EndedWedge = nullptr;  // a hairpin begun before that it ends there
+  };
+  std::vector<TLaterPlace> laterPlaces_;
+  void PlaceLater();
 
   // Chord symbols (musicxml_read_harmony.cpp).
   bool OnHarmony(const TQSTag& tag, int parent);

@@ -412,13 +412,20 @@ void TECFormDesigner::FrameActivation(bool active) {
   if (OnChangeActive) OnChangeActive(this, active);
 }
 
+// No form is narrower than its whole title needs: it widens when its
+// title is set or translated, when the skin comes, and when it is made
+// narrower.
 void TECFormDesigner::FrameResized() {
+  if (!fitting_ && form_->Width() != fittedWidth_) widened_ = 0;  // a width of the form's own
+  FitTitle();
   UpdateRegion();
   form_->InvalidateFrame();
 }
 
 void TECFormDesigner::FrameCaptionChanged() {
-  if (Skinned()) form_->InvalidateFrame();
+  if (!Skinned()) return;
+  FitTitle();
+  form_->InvalidateFrame();
 }
 
 // ----------------------------------------------------------------- painting
@@ -469,53 +476,90 @@ void TECFormDesigner::PaintFrame(TCanvas& canvas) {
     const bool inactiveLook = !active && !minimized;
     const TSkinPicture& left = Pick(!inactiveLook, caption_.ActiveLeftPicture, caption_.DeactiveLeftPicture);
     const TSkinPicture& centre = Pick(!inactiveLook, caption_.ActiveCenterPicture, caption_.DeactiveCenterPicture);
-    TSkinPicture right;
-    if (minimized)
-      right = caption_.ActiveMinRightPicture ? caption_.ActiveMinRightPicture : caption_.ActiveRightPicture;
-    else
-      right = Pick(!inactiveLook, caption_.ActiveRightPicture, caption_.DeactiveRightPicture);
+    const TSkinPicture right = CaptionRightPicture(active);
     canvas.SaveDC();
     canvas.IntersectClipRect(TRect{0, 0, w, ch});
     if (left) canvas.Draw(0, 0, *left);
     const int rightX = w - PictureWidth(right);
     Tile(canvas, centre, PictureWidth(left), 0, rightX, ch);
     if (right) canvas.Draw(rightX, 0, *right);
-    int textStart = PictureWidth(left);
     if (caption_.IconVisible) {
-      if (caption_.Icon) {
-        canvas.Draw(caption_.IconLeft, caption_.IconTop, *caption_.Icon);
-        textStart = caption_.IconLeft + caption_.Icon->Width();
-      } else if (const TSkinPicture icon = ProgramIcon()) {
+      if (caption_.Icon) canvas.Draw(caption_.IconLeft, caption_.IconTop, *caption_.Icon);
+      else if (const TSkinPicture icon = ProgramIcon())
         canvas.StretchDraw(Bounds(caption_.IconLeft, caption_.IconTop, kIconSize, kIconSize), *icon);
-        if (caption_.IconLeft + kIconSize > textStart) textStart = caption_.IconLeft + kIconSize + caption_.IconLeft;
-      }
     }
-    // The title, cut with ".." where it does not fit.
-    if (caption_.TextLeft >= 0) textStart = caption_.TextLeft;
-    const int limit = caption_.TextRight >= 0 ? w - caption_.TextRight : rightX;
+    // The title, cut with ".." where it does not fit (FitTitle widens the
+    // form so that it does).
+    const TRect room = TitleRoom();
     TFont font = caption_.Font;
     font.Color = ColorToRGB(font.Color);
     canvas.Font() = font;
     canvas.Brush().Style = bsClear;
     std::string title = form_->Caption();
-    const int room = limit - textStart;
-    if (canvas.TextWidth(title) > room) {
+    if (canvas.TextWidth(title) > room.Width()) {
       const int dots = canvas.TextWidth(std::string_view(".."));
       size_t cut = 0;
       for (size_t i = 0; i < title.size();) {
         size_t next = i;
         NextCodePoint(title, next);
-        if (dots + canvas.TextWidth(std::string_view(title).substr(0, next)) > room) break;
+        if (dots + canvas.TextWidth(std::string_view(title).substr(0, next)) > room.Width()) break;
         cut = i = next;
       }
       title = title.substr(0, cut) + "..";
     }
-    canvas.TextOut(textStart, (ch - canvas.TextHeight(title)) / 2, title);
+    canvas.TextOut(room.Left, (ch - canvas.TextHeight(title)) / 2, title);
     PlaceButtons();
     for (int i = 0; i < buttons_.Count(); ++i) PaintButton(canvas, *buttons_.Items(i));
     canvas.RestoreDC(-1);
   }
   canvas.RestoreDC(-1);
+}
+
+TSkinPicture TECFormDesigner::CaptionRightPicture(bool active) const {
+  const bool minimized = PaintState() == TWindowState::wsMinimized;
+  if (minimized) return caption_.ActiveMinRightPicture ? caption_.ActiveMinRightPicture : caption_.ActiveRightPicture;
+  return Pick(active, caption_.ActiveRightPicture, caption_.DeactiveRightPicture);
+}
+
+TRect TECFormDesigner::TitleRoom() const {
+  const int w = form_->Width(), ch = std::max(0, caption_.Height);
+  int textStart = PictureWidth(Pick(frameActive_ || PaintState() == TWindowState::wsMinimized,
+                                    caption_.ActiveLeftPicture, caption_.DeactiveLeftPicture));
+  if (caption_.IconVisible) {
+    if (caption_.Icon) textStart = caption_.IconLeft + caption_.Icon->Width();
+    else if (ProgramIcon() && caption_.IconLeft + kIconSize > textStart)
+      textStart = caption_.IconLeft + kIconSize + caption_.IconLeft;
+  }
+  if (caption_.TextLeft >= 0) textStart = caption_.TextLeft;
+  int limit = caption_.TextRight >= 0 ? w - caption_.TextRight : w - PictureWidth(CaptionRightPicture(frameActive_));
+  // Nor under a caption button at the right.
+  auto* self = const_cast<TECFormDesigner*>(this);
+  self->PlaceButtons();
+  for (int i = 0; i < buttons_.Count(); ++i) {
+    const TECFormButton& b = *buttons_.Items(i);
+    if (b.shown_ && b.RightAlign && b.rect_.Right > textStart) limit = std::min(limit, b.rect_.Left);
+  }
+  return TRect{textStart, 0, std::max(textStart, limit), ch};
+}
+
+int TECFormDesigner::TitleWidth() const {
+  static TBitmap measure(1, 1);
+  measure.Canvas().Font() = caption_.Font;
+  return measure.Canvas().TextWidth(form_->Caption());
+}
+
+void TECFormDesigner::FitTitle() {
+  if (fitting_ || !Skinned() || FullScreen || caption_.Height <= 0 || PaintState() != TWindowState::wsNormal) return;
+  // Widened as far as the title needs beyond the form's own width, no
+  // further: a title shortened (translated) takes the widening back.
+  const int own = form_->Width() - widened_;
+  const int widened = std::max(0, TitleWidth() - (TitleRoom().Width() - widened_));
+  fittedWidth_ = own + widened;
+  if (widened == widened_) return;
+  widened_ = widened;
+  fitting_ = true;
+  form_->SetBounds(form_->Left(), form_->Top(), fittedWidth_, form_->Height());
+  fitting_ = false;
 }
 
 bool TECFormDesigner::PaintClient(TCanvas& canvas) {

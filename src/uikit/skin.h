@@ -164,6 +164,10 @@ class TECFormDesigner : public TComponent, public TFormFrame {
   // Sets the window's shape from the settings.
   void UpdateRegion();
   TCustomForm* Form() const { return form_; }
+  // Where the title stands in the caption at the form's width, and how
+  // wide the whole title is in the caption's font.
+  TRect TitleRoom() const;
+  int TitleWidth() const;
 
   // The frame of the form.
   TRect FrameInsets() const override;
@@ -183,6 +187,9 @@ class TECFormDesigner : public TComponent, public TFormFrame {
   void SetButtonState(TECFormButton* b, TECButtonState s);
   void RunButton(TECFormButton& b);
   void EndDrag();
+  TSkinPicture CaptionRightPicture(bool active) const;
+  // Widens the form where its title does not fit.
+  void FitTitle();
 
   TCustomForm* form_;
   bool active_ = false;
@@ -193,6 +200,9 @@ class TECFormDesigner : public TComponent, public TFormFrame {
   TSkinPicture wallPaper_;
   int widthEllipse_ = 0, heightEllipse_ = 0;
   bool assigning_ = false;
+  bool fitting_ = false;
+  int widened_ = 0;  // pixels FitTitle added to the form's own width
+  int fittedWidth_ = -1;  // the form's width after it
   TECFormButton* hot_ = nullptr;
   TECFormButton* pressed_ = nullptr;
   // Moving or sizing by the frame where the window system does not.

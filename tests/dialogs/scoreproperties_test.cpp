@@ -396,6 +396,46 @@ TEST(StaffPropertiesDialog, TheTuningNamesNotesAsTheLanguageDoes) {
   }
 }
 
+// Return while a string's pitch is typed into the tuning grid ends the
+// cell's edit, the pitch is taken and the dialog stays; Return on another
+// control presses OK. Keys through the dialog's window, as typed.
+TEST(StaffPropertiesDialog, ReturnInTheTuningGridEndsTheCellEdit) {
+  struct TCase {
+    const char* Typed;
+    int Pitch;  // of the top string after it
+  } const cases[] = {{"2 E", 28}, {"3 E", 40}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    TSmallScore s;
+    s.Staff->Fields.Tablature = 1;
+    s.Staff->Fields.LineCount = 6;
+    const uint8_t guitar[] = {52, 57, 62, 67, 71, 76};
+    std::copy(std::begin(guitar), std::end(guitar), s.Staff->Tuning);
+    TFStaffProperties d(nullptr, nullptr, nullptr);
+    d.SetStaff(s.Staff);
+    bool stayed = false, editing = true;
+    td::Later([&] {
+      if (!td::WaitForModal()) return;
+      const TRect cell = d.SGTuning->CellRect(1, 0);
+      td::Click(*d.SGTuning, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+      td::TypeToModal(c.Typed);
+      td::KeyToModal(VK_RETURN);
+      stayed = d.Visible() && d.ModalResult() == mrNone;
+      editing = d.SGTuning->EditorMode();
+      if (!stayed) return;
+      d.EFretCount->SetFocus();
+      td::KeyToModal(VK_RETURN);
+      // (A dialog the key left open is closed, so that the test ends.)
+      if (d.ModalResult() == mrNone) d.SetModalResult(mrCancel);
+    });
+    EXPECT_EQ(d.ShowModal(), mrOk);
+    EXPECT_TRUE(stayed) << "Return in the grid closed the dialog";
+    EXPECT_FALSE(editing);
+    EXPECT_EQ(d.SGTuning->Cells(1, 0), PitchText(c.Pitch));
+    EXPECT_EQ(d.Values().Tuning[5], c.Pitch);
+  }
+}
+
 TEST(VoicePropertiesDialog, NoInstrumentOfItsOwn) {
   TSmallScore s;
   s.Voice->Fields.Channel = 9;

@@ -177,5 +177,37 @@ TEST(MusicXmlDirections, ReadAsTheyPlayAndShow) {
   }
 }
 
+// Tempo marks and jump signs placed by an offset at a note of a triplet or
+// quintuplet, as Finale writes them (before the notes, between them, back
+// from where they are written), stand at that note: a tuplet's notes take
+// rounded shares of its length, which the offset's divisions converted on
+// their own miss by a tick. Written out and read again, they stay there.
+TEST(MusicXmlDirections, TempoAndJumpSignsByAnOffsetStandAtTheirTupletNotes) {
+  struct TCase {
+    const char* Name;
+    int Measure;
+    TQSItemType Kind;
+    size_t Note;
+  } const cases[] = {
+      {"tempo before a triplet, at its second note", 0, kind::Tempo, 1},
+      {"segno after a quintuplet's second note, at its fourth", 1, kind::Segno, 3},
+      {"coda sign before a quintuplet, at its second note", 2, kind::Coda, 1},
+      {"tempo after a quintuplet's third note, back at it", 3, kind::Tempo, 2},
+  };
+  auto read = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/tuplet_offsets.xml"));
+  auto again = ImportText(ExportText(*read, *LastPiece(*read)));
+  for (TQSScore* score : {read.get(), again.get()})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (score == read.get() ? "" : ", read back"));
+      TQSPiece& piece = *LastPiece(*score);
+      const std::vector<TQSNote*> notes = NotesOf(*piece.GetPart(0)->GetMeasure(c.Measure));
+      ASSERT_GT(notes.size(), c.Note);
+      ASSERT_NE(piece.GetColumn(c.Measure), nullptr);
+      const auto signs = ItemsOf<TQSMark>(*piece.GetColumn(c.Measure), c.Kind);
+      ASSERT_EQ(signs.size(), 1u);
+      EXPECT_EQ(signs[0]->Fields.Time, notes[c.Note]->Fields.Time);
+    }
+}
+
 }  // namespace
 }  // namespace qs::test

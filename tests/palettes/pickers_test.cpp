@@ -260,7 +260,7 @@ TEST(KeyPicker, CodesPositionsAndKeys) {
 // even while it is hidden; showing it widens the picker.
 TEST(AccoladePicker, KindsAndTheNoneButton) {
   TFChooseAccolade p(nullptr);
-  EXPECT_EQ(p.ClientWidth(), 68);
+  EXPECT_EQ(p.ClientWidth(), 69);  // as wide as its title needs
   p.SetAccolade(3);
   EXPECT_EQ(p.GetAccolade(), 255);
   p.SetAccolade(1);
