@@ -1536,9 +1536,10 @@ class TWriter {
     return ((shift % 12) + 18) % 12 - 6;
   }
 
-  // The alteration of a tablature note whose fret is not the one its step
-  // is written on: from the key and the accidentals written before it on
-  // its staff in the measure.
+  // The alteration from the key and the accidentals written before the note
+  // on its staff in the measure, voice after voice: for a tablature note
+  // whose fret is not the one its step is written on, and where the last
+  // layout pass did not sound the note.
   int Alteration(const TQSNote& n, bool grace) {
     const size_t staff = static_cast<size_t>(StaffOf(n.Fields.StaffVoice));
     while (inForce_.size() <= staff) {
@@ -1571,7 +1572,11 @@ class TWriter {
     const int fretKey = tab && n.Fields.TabFret > 0 ? FretWrittenKey(*s, n.Fields.TabString, n.Fields.TabFret)
                                                     : n.SoundingKey - part_->TransportShift();
     const int fretted = fretKey - NaturalKey(n.Fields.Pitch);
-    const int alter = !tab ? LaidOutAlteration(n) : fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace);
+    // A part view lays out its own part alone: the keys of the other parts'
+    // notes are those of an earlier pass, or none.
+    const bool laidOut = score_.ViewStyle != TQSViewStyle::vsPart;
+    const int alter = tab ? (fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace))
+                          : laidOut ? LaidOutAlteration(n) : Alteration(n, grace);
     Open(4, "pitch");
     Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
     if (alter) Element(5, "alter", alter);
