@@ -1525,8 +1525,21 @@ class TWriter {
 
   // ------------------------------------------------------------ notes
 
-  // The alteration the note sounds with, from the key and the accidentals
-  // written before it on its staff in the measure.
+  // The alteration a note of a staff of notes sounds with, as the layout
+  // decided it for the page and for playback: from the key and the
+  // accidentals written before it on its staff in the measure, in time
+  // order over all the staff's voices (a sharp in one voice holds for a
+  // later note of another, not for an earlier one). The octaves an ottava
+  // or a harmonic's head add to the key are taken off.
+  int LaidOutAlteration(const TQSNote& n) const {
+    const int shift = n.SoundingKey - part_->TransportShift() - NaturalKey(n.Fields.Pitch);
+    return ((shift % 12) + 18) % 12 - 6;
+  }
+
+  // The alteration from the key and the accidentals written before the note
+  // on its staff in the measure, voice after voice: for a tablature note
+  // whose fret is not the one its step is written on, and where the last
+  // layout pass did not sound the note.
   int Alteration(const TQSNote& n, bool grace) {
     const size_t staff = static_cast<size_t>(StaffOf(n.Fields.StaffVoice));
     while (inForce_.size() <= staff) {
@@ -1559,7 +1572,11 @@ class TWriter {
     const int fretKey = tab && n.Fields.TabFret > 0 ? FretWrittenKey(*s, n.Fields.TabString, n.Fields.TabFret)
                                                     : n.SoundingKey - part_->TransportShift();
     const int fretted = fretKey - NaturalKey(n.Fields.Pitch);
-    const int alter = tab && fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace);
+    // A part view lays out its own part alone: the keys of the other parts'
+    // notes are those of an earlier pass, or none.
+    const bool laidOut = score_.ViewStyle != TQSViewStyle::vsPart;
+    const int alter = tab ? (fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace))
+                          : laidOut ? LaidOutAlteration(n) : Alteration(n, grace);
     Open(4, "pitch");
     Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
     if (alter) Element(5, "alter", alter);

@@ -214,6 +214,36 @@ TEST(MusicXmlExport, TablatureIsWrittenAsItSoundsWithItsBreathMark) {
   EXPECT_EQ(breaths, 1);
 }
 
+// Two voices on one staff, as a choir's alto and tenor share it: an
+// accidental holds from its note onwards for every voice of the staff, so
+// the second voice's notes before the first voice's sharp are written
+// natural and the one after it, with its natural sign, too; the MIDI keys
+// played are the ones written.
+TEST(MusicXmlExport, AccidentalsHoldInTimeOrderAcrossVoices) {
+  auto note = [](const char* step, int alter, const char* accidental, int voice) {
+    return std::string("<note><pitch><step>") + step + "</step>" +
+           (alter ? "<alter>" + std::to_string(alter) + "</alter>" : "") + "<octave>4</octave></pitch>" +
+           "<duration>1</duration><voice>" + std::to_string(voice) + "</voice><type>quarter</type>" +
+           (*accidental ? std::string("<accidental>") + accidental + "</accidental>" : "") + "</note>";
+  };
+  auto score = ImportText(OnePart(Measure1(
+      note("A", 0, "", 1) + note("A", 0, "", 1) + note("F", 1, "sharp", 1) + note("A", 0, "", 1) +
+      "<backup><duration>4</duration></backup>" + note("F", 0, "", 2) + note("F", 0, "", 2) + note("E", 0, "", 2) +
+      note("F", 0, "natural", 2))));
+  const TQSTagList tags = TokenizeMusicXml(ExportText(*score, *LastPiece(*score)));
+  std::vector<std::string> written;
+  for (const TQSTag& t : tags.Tags) {
+    if (t.IsAttribute) continue;
+    if (tags.Name(t) == "step") written.emplace_back(tags.Text(t));
+    if (tags.Name(t) == "alter") written.back() += tags.Text(t) == "1" ? "#" : "?";
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"A", "A", "F#", "A", "F", "F", "E", "F"}));
+  std::vector<int> keys;
+  for (const TQSNote* n : NotesOf(*LastPiece(*score)->GetPart(0)->GetMeasure(0))) keys.push_back(n->SoundingKey);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, (std::vector<int>{64, 65, 65, 65, 66, 69, 69, 69}));
+}
+
 // Every octave a note can stand in comes back from an export: the lowest
 // (the B below the lowest C the format counts from, whose octave is -1
 // there) as well as the highest.
