@@ -438,3 +438,49 @@ TEST_F(StructuralEdits, DeletingAStaffOrVoiceKeepsWhatBelongsToThePart) {
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
 }
+
+// The commands that delete a part, a staff or a voice are offered for
+// where the cursor stands now: a click on an empty place of another part's
+// staff, or the arrow keys, take the menu's entries with the cursor (they
+// kept those of the part before, so Delete staff stayed greyed in a piano's
+// staff after a click there).
+TEST_F(StructuralEdits, TheDeleteCommandsFollowTheCursor) {
+  TScoreSetup setup = Parts(2, 1);
+  setup.Parts[1].Staves.assign(2, TSetupStaff{});
+  setup.Parts[1].Staves[0].Voices = 2;
+  OpenNew("follow", setup, {});
+  const TQSPiece& piece = *doc_->Score().GetPiece(0);
+  struct TStep {
+    const char* Name;
+    uint16_t Key;         // the key pressed, or 0: a click on an empty place
+    int Part, Staff;      // where the cursor goes
+    bool Staves, Voices;  // Delete staff, Delete voice offered
+  };
+  const TStep steps[] = {
+      {"a click in the piano's upper staff", 0, 1, 0, true, true},
+      {"a click in the one-staff part", 0, 0, 0, false, false},
+      {"Down into the piano's upper staff", VK_DOWN, 1, 0, true, true},
+      {"Down into its second voice", VK_DOWN, 1, 0, true, true},
+      {"Down into its lower staff", VK_DOWN, 1, 1, true, false},
+      {"Up into the upper staff's second voice", VK_UP, 1, 0, true, true},
+      {"a click in the one-staff part again", 0, 0, 0, false, false},
+      {"a click in the piano's lower staff", 0, 1, 1, true, false},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Name);
+    if (s.Key) {
+      td::PressKey(*view_, s.Key);
+    } else {
+      const TQSCalcStaff& row = test::StaffRowAt(piece, 1, s.Part, s.Staff);
+      const TQSCalcMeasure& slot = test::MeasureSlot(piece, 1);
+      const TPoint at = view_->Geometry().PageToScreen(
+          {(slot.Box.Left + slot.Box.Right) / 2, (row.TopLine + row.BottomLine) / 2}, slot.System->Page);
+      td::Click(*view_, at.X, at.Y);
+    }
+    td::ProcessMessages();
+    ASSERT_EQ((std::pair{view_->CursorPosition.Part, view_->CursorPosition.Staff}), (std::pair{s.Part, s.Staff}));
+    EXPECT_EQ(Enabled("ADeleteStaff"), s.Staves);
+    EXPECT_EQ(Enabled("ADeleteVoice"), s.Voices);
+    EXPECT_TRUE(Enabled("ADeletePart"));
+  }
+}
