@@ -26,6 +26,7 @@
 #include "score/notes.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
+#include "score/partrows.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/undo.h"
@@ -483,4 +484,47 @@ TEST_F(StructuralEdits, TheDeleteCommandsFollowTheCursor) {
     EXPECT_EQ(Enabled("ADeleteVoice"), s.Voices);
     EXPECT_TRUE(Enabled("ADeletePart"));
   }
+}
+
+// A piano's marks stand by their notes after Delete staff: those of the
+// staff left under the one that goes were placed from the part's top and
+// stood as far below the staff as it had been below the staff deleted.
+// Undo gives the file back; redo deletes it alike.
+TEST_F(StructuralEdits, MarksOfTheStaffLeftStayByItsNotes) {
+  doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/app/piano_marks.xml", false);
+  ASSERT_NE(doc_, nullptr);
+  td::ShowAndWait(*main_);
+  view_ = doc_->QSWindow;
+  view_->SetFocus();
+  td::ProcessMessages();
+  TQSScore& score = doc_->Score();
+  // Each mark of a staff as how far its top stands from the staff's top.
+  auto heights = [&](int staff) {
+    std::vector<std::pair<int, int>> out;
+    const TQSPiece& piece = *score.GetPiece(0);
+    for (int m = 0; m < 2; ++m) {
+      const TQSCalcMeasure& slot = test::MeasureSlot(piece, m);
+      for (int i = 0; i < slot.ItemCount; ++i) {
+        const TQSCalcItem& e = *slot.Items.At(i);
+        if (e.ElementType == element::Item && e.Item && MeasuredFromPartTop(e.Item->ItemType) &&
+            StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
+          out.emplace_back(e.Item->ItemType, e.Box.Top - test::StaffRowAt(piece, m, 0, staff).TopLine);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto lower = heights(1);
+  ASSERT_EQ(lower.size(), 3u);
+  const std::vector<uint8_t> before = NativeBytes(score);
+  ClickNote(0, 0, 0x00);
+  Run("ADeleteStaff");
+  ASSERT_EQ(score.GetPiece(0)->GetPart(0)->StaffCount(), 1);
+  EXPECT_EQ(heights(0), lower);
+  const std::vector<uint8_t> after = NativeBytes(score);
+  Run("AUndo");
+  EXPECT_TRUE(NativeBytes(score) == before) << "undo gives the file back";
+  Run("ARedo");
+  EXPECT_TRUE(NativeBytes(score) == after) << "redo deletes it again alike";
+  EXPECT_EQ(heights(0), lower);
 }
