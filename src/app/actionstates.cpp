@@ -18,10 +18,7 @@ TDocumentState DocumentStateOf(TFFileEditor* editor) {
   s.Modified = editor->Modified();
   s.CanUndo = score.CanUndo();
   s.CanRedo = score.CanRedo();
-  s.SeveralPieces = score.PieceCount() > 1;
-  if (TQSPiece* piece = score.CurrentPiece()) s.SeveralParts = piece->PartCount() > 1;
-  if (TQSPart* part = score.CurrentPart()) s.SeveralStaves = part->StaffCount() > 1;
-  if (TQSStaff* staff = score.CurrentStaff()) s.SeveralVoices = staff->VoiceCount() > 1;
+  ReadCursorStructure(score, s);
   if (TQSWindow* view = editor->QSWindow) {
     s.View = true;
     s.CanCopy = view->CanCopy();
@@ -35,6 +32,16 @@ TDocumentState DocumentStateOf(TFFileEditor* editor) {
       if (e && e->Item && e->Item->ItemType == kind::Note) s.CanSaveChord = true;
   }
   return s;
+}
+
+void ReadCursorStructure(TQSScore& score, TDocumentState& s) {
+  s.SeveralPieces = score.PieceCount() > 1;
+  TQSPiece* piece = score.CurrentPiece();
+  TQSPart* part = piece ? score.CurrentPart() : nullptr;
+  TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
+  s.SeveralParts = piece && piece->PartCount() > 1;
+  s.SeveralStaves = part && part->StaffCount() > 1;
+  s.SeveralVoices = staff && staff->VoiceCount() > 1;
 }
 
 bool StateAllows(TCommandState rule, const TDocumentState& s) {

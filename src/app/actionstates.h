@@ -9,6 +9,7 @@
 namespace qs {
 
 class TFFileEditor;
+class TQSScore;
 
 struct TDocumentState {
   bool Document = false;  // a document is open (the rest describe it)
@@ -23,11 +24,17 @@ struct TDocumentState {
   bool Recording = false;  // the view records
   bool Typing = false;     // a text is edited in place in the view
   bool CanSaveSymbol = false, CanSaveChord = false;
+  bool operator==(const TDocumentState&) const = default;
 };
 
 // The state of the active document (null: none); playing and recording
 // as its view's player tells.
 TDocumentState DocumentStateOf(TFFileEditor* editor);
+
+// The part of the state that follows the cursor (the pieces, and the parts,
+// staves and voices of the piece, part and staff it stands in) read again
+// into state.
+void ReadCursorStructure(TQSScore& score, TDocumentState& state);
 
 // Whether a command's rule holds in the state.
 bool StateAllows(TCommandState rule, const TDocumentState& state);

@@ -540,6 +540,7 @@ void TFProgramModule::UpdateActionStates() {
   // The window's title names the active document.
   SetCaption(doc ? Format(CatalogueText(TMessageId::Caption).c_str(), doc->Title().c_str()) : std::string(platform::kProgramTitle));
   const TDocumentState state = DocumentStateOf(doc);
+  shownState_ = state;
   for (const auto& [command, action] : actions_) action->SetEnabled(CommandEnabled(*command, state));
   // The submenus that only act on a document.
   for (const char* name : {"MIExport", "MISpecialPaste", "MISelectSymbols", "MISelectDesign"})
@@ -673,9 +674,17 @@ void TFProgramModule::ScoreClicked(TQSWindow& view) {
 }
 
 void TFProgramModule::CursorMoved(TQSWindow& view) {
+  if (destroying_) return;
+  // Deleting a piece, part, staff or voice is offered for where the cursor
+  // stands; only a move into another of them changes that.
+  if (TQSScore* score = ActiveScore()) {
+    TDocumentState now = shownState_;
+    ReadCursorStructure(*score, now);
+    if (now != shownState_) UpdateActionStates();
+  }
   // Only the current page hears of it: the cursor moves with every key and,
   // while playing, with the music.
-  if (destroying_ || !activeTool_) return;
+  if (!activeTool_) return;
   if (TPalette* palette = PaletteOf(activeTool_)) palette->CursorMoved(view);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/actionstates.h"
 #include "app/autosave.h"
 #include "app/mainsettings.h"
 #include "app/reopenlist.h"
@@ -294,6 +295,8 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   int chosenBookmark_ = -1;
   bool creating_ = true;
   bool destroying_ = false;
+  // The state the commands were last enabled for.
+  TDocumentState shownState_;
   // The lesson running or just ended (freed at the next main timer tick),
   // whether its modal callouts are shown as timed ones, and whether the
   // lesson list is due again.

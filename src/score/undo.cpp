@@ -13,6 +13,7 @@
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
+#include "score/partrows.h"
 #include "score/piece.h"
 #include "base/text.h"
 #include "score/record.h"
@@ -652,8 +653,17 @@ void TQSScore::RemoveStaffItems(TQSStaff* staff) {
   const int staves = staff->Part()->StaffCount();
   // The next staff takes the place; after the last, the one before it.
   const int heir = staves <= 1 ? -1 : MakeStaffVoice(index + 1 < staves ? index : index - 1, 0);
+  // The staves below move up into the room of the one that goes, as laid
+  // out before it goes: the marks measured from the part's top go up with
+  // them.
+  TQSPart& part = *staff->Part();
+  if (index + 1 < staves && part.Piece())
+    for (TQSMeasure* measure : part.MeasureList())
+      for (TQSItem* item : measure->Items)
+        if (const int sv = item->StaffVoice(); sv >= 0 && StaffOf(uint8_t(sv)) > index)
+          AddToVerticalOffset(*item, -RowDistanceFor(*item, *part.Piece(), part, index, index + 1, measure->Index));
   RemoveItemsOf(
-      *staff->Part(),
+      part,
       [&](int sv) {
         if (StaffOf(uint8_t(sv)) < index) return sv;
         if (StaffOf(uint8_t(sv)) == index) return -1;

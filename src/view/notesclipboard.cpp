@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "base/stream.h"
-#include "layout/partrows.h"
+#include "score/partrows.h"
 #include "platform/clipboard.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"

@@ -22,7 +22,7 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
-#include "layout/partrows.h"
+#include "score/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"

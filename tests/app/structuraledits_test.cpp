@@ -26,6 +26,7 @@
 #include "score/notes.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
+#include "score/partrows.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/undo.h"
@@ -437,6 +438,95 @@ TEST_F(StructuralEdits, DeletingAStaffOrVoiceKeepsWhatBelongsToThePart) {
     doc_->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
+}
+
+// The commands that delete a part, a staff or a voice are offered for
+// where the cursor stands now: a click on an empty place of another part's
+// staff, or the arrow keys, take the menu's entries with the cursor (they
+// kept those of the part before, so Delete staff stayed greyed in a piano's
+// staff after a click there).
+TEST_F(StructuralEdits, TheDeleteCommandsFollowTheCursor) {
+  TScoreSetup setup = Parts(2, 1);
+  setup.Parts[1].Staves.assign(2, TSetupStaff{});
+  setup.Parts[1].Staves[0].Voices = 2;
+  OpenNew("follow", setup, {});
+  const TQSPiece& piece = *doc_->Score().GetPiece(0);
+  struct TStep {
+    const char* Name;
+    uint16_t Key;         // the key pressed, or 0: a click on an empty place
+    int Part, Staff;      // where the cursor goes
+    bool Staves, Voices;  // Delete staff, Delete voice offered
+  };
+  const TStep steps[] = {
+      {"a click in the piano's upper staff", 0, 1, 0, true, true},
+      {"a click in the one-staff part", 0, 0, 0, false, false},
+      {"Down into the piano's upper staff", VK_DOWN, 1, 0, true, true},
+      {"Down into its second voice", VK_DOWN, 1, 0, true, true},
+      {"Down into its lower staff", VK_DOWN, 1, 1, true, false},
+      {"Up into the upper staff's second voice", VK_UP, 1, 0, true, true},
+      {"a click in the one-staff part again", 0, 0, 0, false, false},
+      {"a click in the piano's lower staff", 0, 1, 1, true, false},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Name);
+    if (s.Key) {
+      td::PressKey(*view_, s.Key);
+    } else {
+      const TQSCalcStaff& row = test::StaffRowAt(piece, 1, s.Part, s.Staff);
+      const TQSCalcMeasure& slot = test::MeasureSlot(piece, 1);
+      const TPoint at = view_->Geometry().PageToScreen(
+          {(slot.Box.Left + slot.Box.Right) / 2, (row.TopLine + row.BottomLine) / 2}, slot.System->Page);
+      td::Click(*view_, at.X, at.Y);
+    }
+    td::ProcessMessages();
+    ASSERT_EQ((std::pair{view_->CursorPosition.Part, view_->CursorPosition.Staff}), (std::pair{s.Part, s.Staff}));
+    EXPECT_EQ(Enabled("ADeleteStaff"), s.Staves);
+    EXPECT_EQ(Enabled("ADeleteVoice"), s.Voices);
+    EXPECT_TRUE(Enabled("ADeletePart"));
+  }
+}
+
+// A piano's marks stand by their notes after Delete staff: those of the
+// staff left under the one that goes were placed from the part's top and
+// stood as far below the staff as it had been below the staff deleted.
+// Undo gives the file back; redo deletes it alike.
+TEST_F(StructuralEdits, MarksOfTheStaffLeftStayByItsNotes) {
+  doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/app/piano_marks.xml", false);
+  ASSERT_NE(doc_, nullptr);
+  td::ShowAndWait(*main_);
+  view_ = doc_->QSWindow;
+  view_->SetFocus();
+  td::ProcessMessages();
+  TQSScore& score = doc_->Score();
+  // Each mark of a staff as how far its top stands from the staff's top.
+  auto heights = [&](int staff) {
+    std::vector<std::pair<int, int>> out;
+    const TQSPiece& piece = *score.GetPiece(0);
+    for (int m = 0; m < 2; ++m) {
+      const TQSCalcMeasure& slot = test::MeasureSlot(piece, m);
+      for (int i = 0; i < slot.ItemCount; ++i) {
+        const TQSCalcItem& e = *slot.Items.At(i);
+        if (e.ElementType == element::Item && e.Item && MeasuredFromPartTop(e.Item->ItemType) &&
+            StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
+          out.emplace_back(e.Item->ItemType, e.Box.Top - test::StaffRowAt(piece, m, 0, staff).TopLine);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto lower = heights(1);
+  ASSERT_EQ(lower.size(), 3u);
+  const std::vector<uint8_t> before = NativeBytes(score);
+  ClickNote(0, 0, 0x00);
+  Run("ADeleteStaff");
+  ASSERT_EQ(score.GetPiece(0)->GetPart(0)->StaffCount(), 1);
+  EXPECT_EQ(heights(0), lower);
+  const std::vector<uint8_t> after = NativeBytes(score);
+  Run("AUndo");
+  EXPECT_TRUE(NativeBytes(score) == before) << "undo gives the file back";
+  Run("ARedo");
+  EXPECT_TRUE(NativeBytes(score) == after) << "redo deletes it again alike";
+  EXPECT_EQ(heights(0), lower);
 }
 
 // Redo of Delete part in part view, with the cursor on the part that goes:

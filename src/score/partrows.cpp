@@ -1,6 +1,6 @@
 // Where a staff's row stands in its part, for marks measured from their
 // part's top.
-#include "layout/partrows.h"
+#include "score/partrows.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -46,16 +46,22 @@ bool AddTo(TQSItem& item, int dy) {
 
 int StaffDropOf(const TQSItem& item, const TQSPiece& piece, const TQSPart& part, int m) {
   const int sv = item.StaffVoice();
-  if (!MeasuredFromPartTop(item.ItemType) || sv < 0) return 0;
-  const int staff = StaffOf(static_cast<uint8_t>(sv));
-  if (staff == 0) return 0;
-  const TQSCalcStaff* first = RowOf(piece, part, 0, m);
-  const TQSCalcStaff* row = RowOf(piece, part, staff, m);
-  if (!first || !row) return 0;
-  const int64_t drop = row->Top - first->Top;
+  if (sv < 0) return 0;
+  return RowDistanceFor(item, piece, part, 0, StaffOf(static_cast<uint8_t>(sv)), m);
+}
+
+int RowDistanceFor(const TQSItem& item, const TQSPiece& piece, const TQSPart& part, int upper, int lower, int m) {
+  const int sv = item.StaffVoice();
+  if (!MeasuredFromPartTop(item.ItemType) || sv < 0 || upper == lower) return 0;
+  const TQSCalcStaff* top = RowOf(piece, part, upper, m);
+  const TQSCalcStaff* row = RowOf(piece, part, lower, m);
+  if (!top || !row) return 0;
+  const int64_t drop = row->Top - top->Top;
   // Texts are scaled by the score's scale, marks by their staff's size too.
+  const int staff = StaffOf(static_cast<uint8_t>(sv));
   const int64_t scale = piece.Score() ? std::max(1, piece.Score()->Scale) : 100;
-  const int64_t size = item.ItemType == kind::Term ? 100 : std::max<int>(1, part.GetStaff(staff)->Fields.Scale);
+  const TQSStaff* own = part.GetStaff(staff);
+  const int64_t size = item.ItemType == kind::Term || !own ? 100 : std::max<int>(1, own->Fields.Scale);
   return static_cast<int>(Round(static_cast<double>(drop) * 10000 / static_cast<double>(scale * size)));
 }
 

@@ -26,6 +26,11 @@ bool MeasuredFromPartTop(TQSItemType kind);
 // or a piece not laid out.
 int StaffDropOf(const TQSItem& item, const TQSPiece& piece, const TQSPart& part, int m);
 
+// How far the row of the part's staff lower stands below that of its staff
+// upper in the system of measure m, in the units of the item's vertical
+// offset; 0 as for StaffDropOf.
+int RowDistanceFor(const TQSItem& item, const TQSPiece& piece, const TQSPart& part, int upper, int lower, int m);
+
 // Adds dy to the item's vertical offset (kept within its 16 bits); false
 // for an item without one.
 bool AddToVerticalOffset(TQSItem& item, int dy);
