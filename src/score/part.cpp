@@ -1,7 +1,7 @@
 #include "score/part.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 
 #include "base/exceptions.h"
 #include "score/calcrecords.h"
@@ -260,10 +260,12 @@ TQSStaff* TQSPart::GetStaff(int index) const { return At(staves_, index); }
 
 namespace {
 
-// A name of the part that the layout centred on the part's staves (as it
-// places an imported name) is centred again on the staves there are when
-// one comes or goes: measured once, it would stay beside the middle of
-// staves no longer there. One standing elsewhere keeps its place.
+// A name of the part that stands beside its staves, between the first
+// one's top and the last one's bottom (where the layout centres an
+// imported name), is centred again on the staves there are when one comes
+// or goes: measured once, it would stay beside the middle of staves no
+// longer there. One standing at the part's top, as a new score's names
+// do, or elsewhere keeps its place.
 void CentreNamesAgain(TQSPart& part) {
   TQSMeasure* first = part.GetMeasure(0);
   const TQSScore* score = part.Score();
@@ -278,9 +280,11 @@ void CentreNamesAgain(TQSPart& part) {
     auto& name = static_cast<TQSLyric&>(*item);
     const int height = name.Fields.Height;
     if (name.Centre == 1 || height == 0 || name.Fields.Width == 0 || name.Fields.Angle != 0) continue;
-    // The offset the layout centres a name of that height with.
-    const int centred = (sp->Bottom - sp->Top - height) * 100 / 2 / score->Scale;
-    if (std::abs(name.Fields.OffsetY - centred) > 1) continue;
+    // Staves drawn further apart for the notes between them stretch the
+    // part but not the name's offset: a centred name is told by standing
+    // within the staves, not by its offset.
+    const int64_t top = int64_t{name.Fields.OffsetY} * score->Scale / 100;
+    if (top <= 0 || top + height >= sp->Bottom - sp->Top) continue;
     name.Centre = 1;
     name.Fields.Width = name.Fields.Height = 0;
   }
