@@ -1198,6 +1198,24 @@ void LayoutScore(TQSScore& score, int fromPage) {
 
 namespace {
 
+// The row records a page holds beyond its rows are those of an earlier
+// pass, whose staves may be gone; a system that laid out no row still
+// names row 0 (its range cannot be empty). None of them may lead anyone
+// to a staff.
+void ForgetUnusedRows(TQSScore& score, int fromPage) {
+  for (int i = std::max(fromPage, 0); i < score.LaidOutPages; ++i) {
+    TQSCalcPage* page = score.LayoutPages.At(i);
+    if (!page) continue;
+    for (size_t r = page->StaffRowCount; r < page->StaffRows.Capacity(); ++r) {
+      TQSCalcStaff* row = page->StaffRows.At(r);
+      row->Staff = nullptr;
+      row->System = nullptr;
+      row->Lyrics.clear();
+      row->ChordSymbols.clear();
+    }
+  }
+}
+
 void RunLayoutPass(TQSScore& score, int fromPage) {
   fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
   const int firstPage = fromPage;
@@ -1222,7 +1240,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     c.PartView = score.ViewStyle == TQSViewStyle::vsPart && view;
     if (fromPage == 0) {
       c.MeasureIndex = 0;
-      c.PieceIndex = c.PartView ? std::max(0, view->CursorPosition.Piece) : 0;
+      c.PieceIndex = c.PartView ? std::clamp(view->CursorPosition.Piece, 0, std::max(score.PieceCount() - 1, 0)) : 0;
     } else {
       c.PieceIndex = 0;
       c.MeasureIndex = 0;
@@ -1235,7 +1253,10 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
         }
       }
     }
-    if (c.PartView) c.ViewPart = std::max(0, view->CursorPosition.Part);
+    // Part view shows a part there is: a cursor left on a part that went
+    // (before the view follows it) shows the nearest one.
+    if (c.PartView && ValidPiece(c))
+      c.ViewPart = std::clamp(view->CursorPosition.Part, 0, std::max(score.GetPiece(c.PieceIndex)->PartCount() - 1, 0));
     // The pieces after the one the pass starts in, and in part view every
     // other piece, are laid out again from their start or not at all. A
     // pass that may stop at a page ending as before leaves the later pieces
@@ -1274,6 +1295,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     fromPage = c.RestartPage;
   }
 
+  ForgetUnusedRows(score, firstPage);
   score.PendingStartPage = -1;
   score.RelaidFromPage = firstPage;
   score.RelaidToPage = kept.KeptAfter() >= 0 ? kept.KeptAfter() : score.LaidOutPages - 1;

@@ -497,3 +497,50 @@ TEST_F(StructuralEdits, APartsNameStaysCentredWhenItsStavesChange) {
     ASSERT_TRUE(main_->CloseEditor(doc_));
   }
 }
+
+// Redo of Delete part in part view, with the cursor on the part that goes:
+// the view shows a part that is there, and no page of the layout names a
+// staff of the part that went (painting it read freed memory).
+TEST_F(StructuralEdits, RedoingDeletePartInPartViewShowsAPartThatIsThere) {
+  OpenNew("partview", Parts(2, 1), {{0, 0, 0x00, kC5}, {1, 0, 0x00, kE5}});
+  ClickNote(1, 0, 0x00);
+  auto* partView = dynamic_cast<TControl*>(doc_->FindComponent("CBPart"));
+  ASSERT_NE(partView, nullptr);
+  td::Click(*partView, partView->Width() / 2, partView->Height() / 2);
+  TQSScore& score = doc_->Score();
+  ASSERT_EQ(score.ViewStyle, TQSViewStyle::vsPart);
+  const auto staves = [&] {
+    std::set<const TQSStaff*> live;
+    for (TQSPart* part : score.GetPiece(0)->PartList())
+      for (TQSStaff* staff : part->StaffList()) live.insert(staff);
+    return live;
+  };
+  // The staves the laid-out pages' systems lead to, and whether each is
+  // one of the score's.
+  const auto shown = [&] {
+    const std::set<const TQSStaff*> live = staves();
+    std::vector<bool> rows;
+    for (int p = 0; p < score.LaidOutPages; ++p) {
+      const TQSCalcPage* page = score.LayoutPages.At(p);
+      for (int s = 0; page && s < page->SystemCount; ++s) {
+        const TQSCalcSystem* sys = page->Systems.At(static_cast<size_t>(s));
+        for (int r = sys->FirstRow; r <= sys->LastRow; ++r)
+          if (const TQSCalcStaff* row = page->StaffRows.At(r); row && row->Staff) rows.push_back(live.count(row->Staff) > 0);
+      }
+    }
+    return rows;
+  };
+  Run("ADeletePart");
+  Run("AUndo");
+  ASSERT_EQ(score.GetPiece(0)->PartCount(), 2);
+  Run("ARedo");
+  ASSERT_EQ(score.GetPiece(0)->PartCount(), 1);
+  EXPECT_EQ(view_->CursorPosition.Part, 0);
+  const std::vector<bool> rows = shown();
+  EXPECT_FALSE(rows.empty()) << "the part left is shown";
+  EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](bool live) { return live; }));
+  view_->Repaint();
+  td::ProcessMessages();
+  doc_->SetModified(false);
+  ASSERT_TRUE(main_->CloseEditor(doc_));
+}
