@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <vector>
 
 #include "base/mathutil.h"
 #include "score/calcrecords.h"
@@ -42,6 +43,16 @@ std::optional<TDrawn> Drawn(const TQSMark& sign) {
   const TQSCalcMeasure* slot = m ? LaidOutSlot(*m) : nullptr;
   const TQSNote* note = slot ? NoteOfSign(*m, sign) : nullptr;
   if (!note) return std::nullopt;
+  // The chord's notes as the measure holds them: an element is matched to
+  // them by address alone, since one made before an edit of this command
+  // may still name an item the edit freed.
+  std::vector<const TQSItem*> chord;
+  for (const TQSItem* item : m->Items)
+    if (item->ItemType == kind::Note) {
+      const auto* n = static_cast<const TQSNote*>(item);
+      if (n->Fields.StaffVoice == note->Fields.StaffVoice && n->Fields.Time == note->Fields.Time && !n->GraceGroup())
+        chord.push_back(n);
+    }
   TDrawn d;
   for (int i = 0; i < slot->ItemCount; ++i) {
     const TQSCalcItem* e = slot->Items.At(i);
@@ -50,10 +61,8 @@ std::optional<TDrawn> Drawn(const TQSMark& sign) {
       if (!d.Sign && e->ElementType == element::Item) d.Sign = e;
       continue;
     }
-    if (e->Item->ItemType != kind::Note || (e->ElementType != element::Item && e->ElementType != element::Stem))
-      continue;
-    const auto* n = static_cast<const TQSNote*>(e->Item);
-    if (n->Fields.StaffVoice != note->Fields.StaffVoice || n->Fields.Time != note->Fields.Time || n->GraceGroup())
+    if ((e->ElementType != element::Item && e->ElementType != element::Stem) ||
+        std::find(chord.begin(), chord.end(), e->Item) == chord.end())
       continue;
     d.Top = std::min(d.Top, e->Box.Top);
     d.Bottom = std::max(d.Bottom, e->Box.Bottom);
