@@ -568,7 +568,7 @@ TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
 // octave (transposed, or by the octave button), each sign stays by its
 // note instead of keeping its height by the staff.
 TEST_F(NotesPaste, SignsAtNotesStayByTheirNotes) {
-  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/musicxml/grand_staff_signs.xml"));
+  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/grand_staff_signs.xml"));
   // Each sign of a staff of measures [from, to): its measure's place in
   // the passage, tick, kind, whether it stands above its chord, and its
   // distance from the chord's end on that side (heads and stem).
