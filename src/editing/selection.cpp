@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "score/calcrecords.h"
+#include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/piece.h"
@@ -54,6 +56,7 @@ void TQSSelectionCommand::Gather(bool notesInTime, bool measuresOnly, TQSItemTyp
 }
 
 void TQSSelectionCommand::Drop(const TQSItem* item) {
+  std::erase_if(signs_, [item](const TSignAtNote& s) { return s.Sign == item; });
   if (!present_.erase(item)) return;
   auto at = std::find(Work.begin(), Work.end(), item);
   if (at != Work.end()) *at = nullptr;
@@ -130,6 +133,19 @@ void TQSSelectionCommand::AfterPitchChange(TQSNote& note) {
   if (note.BeamGroup > 0) measure->UpdateBeams(note.BeamGroup, true);
   // What its marks make it sound (a trill's upper note) follows the pitch.
   if (Score.AutoEffect) measure->CalcEffectsAt(note.Fields.Time);
+  // Where its chord's signs stand at it, read from the layout before the
+  // chord moves; a chord's signs once.
+  for (TQSItem* item : measure->Items) {
+    if (!IsSignAtNote(*item)) continue;
+    auto* sign = static_cast<TQSMark*>(item);
+    const TQSNote* at = NoteOfSign(*measure, *sign);
+    if (!at || at->Fields.StaffVoice != note.Fields.StaffVoice || at->Fields.Time != note.Fields.Time) continue;
+    if (std::any_of(signs_.begin(), signs_.end(), [&](const TSignAtNote& s) { return s.Sign == sign; })) continue;
+    const std::optional<TSignPlace> place = SignPlaceOf(*sign);
+    if (!place) continue;
+    SaveItem(sign);
+    signs_.push_back({sign, *place});
+  }
 }
 
 // The notes of a note's chord, itself included: the same staff/voice and
@@ -150,6 +166,7 @@ std::vector<TQSNote*> ChordOf(TQSNote& note) {
 void TQSSelectionCommand::Done() {
   if (FromPage >= kNoAffectedPage) return;
   if (Changed) Score.Recalculate(FromPage, -1);
+  if (Changed && PutSignsAtNotes(signs_)) Score.Recalculate(FromPage, -1);
   Score.RefreshWindowsFrom(FromPage);
   Score.FireChanged(&Score);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editing/command.h"
+#include "layout/signplace.h"
 #include "score/measure.h"
 
 namespace qs {
@@ -79,8 +80,10 @@ class TQSSelectionCommand : public TQSEditCommand {
   void Freeing(TQSMeasure& measure, const std::function<void()>& change);
   // After a note's pitch changed: a chord member whose place in the chord
   // changed is selected again after the next layout, a beamed note's
-  // group gets its beams and stems again, and with automatic effects on its
-  // marks' playback effects are computed again.
+  // group gets its beams and stems again, with automatic effects on its
+  // marks' playback effects are computed again, and the signs at its chord
+  // (fermata, accent, fingering, ornaments) keep their places at it: put
+  // there by Done once the layout has placed the chord anew.
   void AfterPitchChange(TQSNote& note);
   // Marks a note to be selected again by the next layout pass and takes
   // its present elements (head, stem) out of the selection.
@@ -91,6 +94,7 @@ class TQSSelectionCommand : public TQSEditCommand {
 
  private:
   std::unordered_set<const TQSItem*> present_;
+  std::vector<TSignAtNote> signs_;
 };
 
 template <class Take>

@@ -1,8 +1,11 @@
 #include "score/part.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/exceptions.h"
+#include "score/calcrecords.h"
+#include "score/marks.h"
 #include "score/measure.h"
 #include "score/piece.h"
 #include "score/tree.h"
@@ -255,14 +258,50 @@ TQSScore* TQSPart::Score() const { return piece_->Score(); }
 
 TQSStaff* TQSPart::GetStaff(int index) const { return At(staves_, index); }
 
+namespace {
+
+// A name of the part that stands beside its staves, between the first
+// one's top and the last one's bottom (where the layout centres an
+// imported name), is centred again on the staves there are when one comes
+// or goes: measured once, it would stay beside the middle of staves no
+// longer there. One standing at the part's top, as a new score's names
+// do, or elsewhere keeps its place.
+void CentreNamesAgain(TQSPart& part) {
+  TQSMeasure* first = part.GetMeasure(0);
+  const TQSScore* score = part.Score();
+  if (!first || !score || score->Scale <= 0) return;
+  // The part as the last layout placed it in the first system.
+  const auto* slot = dynamic_cast<const TQSCalcMeasure*>(part.GetMeasureRecord(0));
+  const TQSCalcSystem* system = slot ? slot->System : nullptr;
+  const TQSCalcSystemPart* sp = system ? system->Parts.At(part.Index) : nullptr;
+  if (!sp || sp->System != system || sp->Part != &part) return;
+  for (TQSItem* item : first->Items) {
+    if (item->ItemType != kind::InstrumentName) continue;
+    auto& name = static_cast<TQSLyric&>(*item);
+    const int height = name.Fields.Height;
+    if (name.Centre == 1 || height == 0 || name.Fields.Width == 0 || name.Fields.Angle != 0) continue;
+    // Staves drawn further apart for the notes between them stretch the
+    // part but not the name's offset: a centred name is told by standing
+    // within the staves, not by its offset.
+    const int64_t top = int64_t{name.Fields.OffsetY} * score->Scale / 100;
+    if (top <= 0 || top + height >= sp->Bottom - sp->Top) continue;
+    name.Centre = 1;
+    name.Fields.Width = name.Fields.Height = 0;
+  }
+}
+
+}  // namespace
+
 void TQSPart::RegisterStaff(TQSStaff* staff, int index) {
   if (RegistrationSuspended) return;
+  CentreNamesAgain(*this);
   InsertAt(staves_, staff, index);
   UpdateStaffIndexes();
   if (TQSScore* score = Score()) score->FireAddItemQuietly(staff);
 }
 
 void TQSPart::UnregisterStaff(TQSStaff* staff) {
+  CentreNamesAgain(*this);
   if (TQSScore* score = Score()) score->ObjectGoing(staff);
   std::erase(staves_, staff);
   UpdateStaffIndexes();

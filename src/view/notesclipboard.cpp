@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <vector>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
 #include "base/stream.h"
+#include "layout/signplace.h"
 #include "score/partrows.h"
 #include "platform/clipboard.h"
 #include "score/calcrecords.h"
@@ -250,6 +252,7 @@ class TPasteChanges {
     }
   }
   bool Changed() const { return opened_; }
+  const std::vector<TQSMeasure*>& Touched() const { return touched_; }
 
  private:
   // The measure or column at index of its owner's list; those the list
@@ -330,11 +333,22 @@ bool WrittenAlike(const TQSNote& a, const TQSNote& b) {
 }
 
 // Frees an item of the measure that is the same as item to the byte (kind,
-// place, staff/voice and every field), if there is one.
+// place, staff/voice and every field), if there is one. A sign at a note is
+// the same wherever it stands at the note: it is put at its note after the
+// paste.
 void FreeAlike(TQSMeasure& m, const TQSItem& item) {
   auto bytes = [](const TQSItem& i) {
     TMemoryStream out;
-    i.SaveToStream(out);
+    if (IsSignAtNote(i)) {
+      std::unique_ptr<TQSItem> copy(CreateItemByKind(i.ItemType, nullptr));
+      copy->Assign(i);
+      auto& sign = static_cast<TQSMark&>(*copy);
+      TakeSignPlace(sign);
+      sign.Fields.OffsetY = 0;
+      sign.SaveToStream(out);
+    } else {
+      i.SaveToStream(out);
+    }
     return out.Bytes();
   };
   const std::vector<uint8_t> wanted = bytes(item);
@@ -386,6 +400,17 @@ class TNotesPaste {
     changes_.CompleteMeasures();
   }
   bool Changed() const { return changes_.Changed(); }
+  // Once the layout has placed the pasted music: each pasted sign at a
+  // note stands at its note as it stood at the one it was copied from.
+  // True when one moved (the layout is to run again).
+  bool PutSignsAtNotes() {
+    std::vector<TSignAtNote> signs;
+    for (TQSMeasure* m : changes_.Touched())
+      for (TQSItem* item : m->Items)
+        if (auto* sign = dynamic_cast<TQSMark*>(item))
+          if (const std::optional<TSignPlace> place = TakeSignPlace(*sign)) signs.push_back({sign, *place});
+    return qs::PutSignsAtNotes(signs);
+  }
   // Music of the clip was left out: no staff was left for it.
   bool LeftOut() const { return leftOut_; }
 
@@ -895,9 +920,10 @@ class TClipStaves {
 // Writes an item of a measure, its staves moved down by shift. A mark
 // measured from its part's top goes into the clip measured from its own
 // staff's top, so that it comes out by the staff it lands on, wherever
-// that stands. False when a staff would lie past the last a clip can
-// number: the item is not written. A tie or slur whose curve the layout
-// chose goes without it, so that the layout chooses it where it lands.
+// that stands; a sign at a note carries its place at its note along too.
+// False when a staff would lie past the last a clip can number: the item
+// is not written. A tie or slur whose curve the layout chose goes without
+// it, so that the layout chooses it where it lands.
 bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   const TQSMeasure* m = item.GetMeasure();
   const TQSPart* part = m ? m->Part() : nullptr;
@@ -907,10 +933,13 @@ bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   copy->Assign(item);
   bool curves = false;
   ForEachLiga(*copy, [&curves](TQSLiga& liga) { curves |= liga.LeaveCurveToLayout(); });
-  if (drop == 0 && shift == 0 && !curves) {
+  const std::optional<TSignPlace> place =
+      IsSignAtNote(item) ? SignPlaceOf(static_cast<const TQSMark&>(item)) : std::nullopt;
+  if (drop == 0 && shift == 0 && !curves && !place) {
     WriteItem(s, item);
     return true;
   }
+  if (place) StoreSignPlace(static_cast<TQSMark&>(*copy), *place);
   AddToVerticalOffset(*copy, -drop);
   if (shift != 0)
     RetargetStaffVoices(*copy, [shift](int sv) {
@@ -1013,6 +1042,7 @@ bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
     ~TFinish() {
       if (!Paste.Changed()) return;
       View.Score->Recalculate(0);
+      if (Paste.PutSignsAtNotes()) View.Score->Recalculate(0);
       View.Score->RefreshWindows();
       View.Score->FireChanged(&View);
     }

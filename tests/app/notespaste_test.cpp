@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,10 +19,13 @@
 #include "app/printcontents.h"
 #include "base/stream.h"
 #include "dialogs/newscore.h"
+#include "editing/move.h"
+#include "editing/transpose.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
+#include "layout/signplace.h"
 #include "score/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
@@ -488,9 +492,10 @@ TEST_F(NotesPaste, TheStavesOfAClipFillTheStavesBelowTheCursor) {
 }
 
 // Marks that stand above or below a staff by themselves (a dynamic, an
-// accent, an inscription) pasted on another staff of the part stand by
-// that staff as they stood by their own: from the upper staff to the
-// lower, and from the lower to the upper.
+// inscription) pasted on another staff of the part stand by that staff as
+// they stood by their own: from the upper staff to the lower, and from the
+// lower to the upper. An accent, a sign at a note, stands by the note it
+// lands on instead (SignsAtNotesStayByTheirNotes).
 TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
   std::vector<std::tuple<int, int, int, int, int>> notes;
   for (int t = 0; t < 512; t += 128) {
@@ -535,7 +540,7 @@ TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
     for (int i = 0; i < Slot(m).ItemCount; ++i) {
       const TQSCalcItem& e = *Slot(m).Items.At(i);
       if (e.ElementType == element::Item && e.Item && MeasuredFromPartTop(e.Item->ItemType) &&
-          StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
+          !IsSignAtNote(*e.Item) && StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) == staff)
         out.emplace_back(e.Item->ItemType, e.Box.Top - Row(m, 0, staff).Top);
     }
     std::sort(out.begin(), out.end());
@@ -551,8 +556,102 @@ TEST_F(NotesPaste, MarksStandByTheStaffTheyArePastedOn) {
     ClickStart(c.To, 0, c.ToStaff);
     ASSERT_EQ(view_->CursorPosition.Staff, c.ToStaff);
     Key('V');
-    ASSERT_EQ(heights(0, c.FromStaff).size(), std::size(marks));
+    ASSERT_EQ(heights(0, c.FromStaff).size(), std::size(marks) - 1);
     EXPECT_EQ(heights(c.To, c.ToStaff), heights(0, c.FromStaff));
+  }
+}
+
+// A sign at a note (an accent, a fermata) keeps its place at its note's
+// chord as drawn: on its side, as far from the head or stem end there as
+// it stood. Pasted from the upper staff of a grand staff into the lower
+// (where the treble notes stand high above the bass staff) and moved by an
+// octave (transposed, or by the octave button), each sign stays by its
+// note instead of keeping its height by the staff.
+TEST_F(NotesPaste, SignsAtNotesStayByTheirNotes) {
+  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/grand_staff_signs.xml"));
+  // Each sign of a staff of measures [from, to): its measure's place in
+  // the passage, tick, kind, whether it stands above its chord, and its
+  // distance from the chord's end on that side (heads and stem).
+  using TSign = std::tuple<int, int, int, bool, int>;
+  auto signs = [&](int from, int to, int staff) {
+    std::vector<TSign> out;
+    for (int m = from; m < to; ++m) {
+      const TQSCalcMeasure& slot = Slot(m);
+      for (int i = 0; i < slot.ItemCount; ++i) {
+        const TQSCalcItem& e = *slot.Items.At(i);
+        const TQSItem* sign = e.Item;
+        if (e.ElementType != element::Item || !sign ||
+            (sign->ItemType != kind::Accent && sign->ItemType != kind::Fermata) ||
+            StaffOf(static_cast<uint8_t>(sign->StaffVoice())) != staff)
+          continue;
+        int top = INT_MAX, bottom = INT_MIN, headTop = INT_MAX, headBottom = INT_MIN;
+        for (int j = 0; j < slot.ItemCount; ++j) {
+          const TQSCalcItem& n = *slot.Items.At(j);
+          const auto* note = dynamic_cast<const TQSNote*>(n.Item);
+          if (!note || note->Fields.StaffVoice != sign->StaffVoice() || note->Fields.Time != sign->TimePosition())
+            continue;
+          top = std::min(top, n.Box.Top);
+          bottom = std::max(bottom, n.Box.Bottom);
+          if (n.ElementType == element::Item) {
+            headTop = std::min(headTop, n.Box.Top);
+            headBottom = std::max(headBottom, n.Box.Bottom);
+          }
+        }
+        if (top == INT_MAX) {
+          ADD_FAILURE() << "no note at the sign at tick " << sign->TimePosition();
+          continue;
+        }
+        const bool above = e.Box.Top + e.Box.Bottom < headTop + headBottom;
+        out.emplace_back(m - from, sign->TimePosition(), sign->ItemType, above,
+                         above ? top - e.Box.Bottom : e.Box.Top - bottom);
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const TQSCalcStaff& row = Row(0, 0, 0);
+  const int space = (row.BottomLine - row.TopLine) / 4;
+  const std::vector<TSign> source = signs(0, 2, 0);
+  ASSERT_EQ(source.size(), 6u);
+  for (const auto& [m, tick, k, above, gap] : source) {
+    EXPECT_GE(gap, 0) << "measure " << m + 1 << " tick " << tick;
+    EXPECT_LE(gap, 2 * space) << "measure " << m + 1 << " tick " << tick;
+  }
+  // The signs after a step stand as at the source: the same sides, the
+  // same distances (to a unit of rounding).
+  auto expectAsSource = [&](int from, int staff) {
+    const std::vector<TSign> now = signs(from, from + 2, staff);
+    ASSERT_EQ(now.size(), source.size());
+    for (size_t i = 0; i < now.size(); ++i) {
+      const auto& [m, tick, k, above, gap] = source[i];
+      SCOPED_TRACE("measure " + std::to_string(m + 1) + " tick " + std::to_string(tick));
+      EXPECT_EQ(std::get<2>(now[i]), k);
+      EXPECT_EQ(std::get<3>(now[i]), above);
+      EXPECT_NEAR(std::get<4>(now[i]), gap, 1);
+    }
+  };
+  {
+    SCOPED_TRACE("pasted into the bass staff");
+    Band(0, 1, 0, 0, 0, 400, 120);
+    Key('C');
+    ClickStart(2, 0, 1);
+    ASSERT_EQ(view_->CursorPosition.Staff, 1);
+    Key('V');
+    expectAsSource(2, 1);
+  }
+  {
+    SCOPED_TRACE("the pasted passage transposed an octave down");
+    Band(2, 3, 0, 1, 1, 900, 60, false);
+    Transpose(doc_->Score(), -12);
+    ASSERT_EQ(std::get<3>(Notes(2, 3).front()), 0x50);  // C4, was C5
+    expectAsSource(2, 1);
+  }
+  {
+    SCOPED_TRACE("the upper staff an octave up by the octave button");
+    Band(0, 1, 0, 0, 0, 400, 120);
+    MoveVertical(doc_->Score(), -7);
+    ASSERT_EQ(std::get<3>(Notes(0, 1).front()), 0x70);  // C6
+    expectAsSource(0, 0);
   }
 }
 

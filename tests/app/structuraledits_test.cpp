@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -70,13 +71,15 @@ class StructuralEdits : public test::TMainWindowTest {
     view_->SetFocus();
     td::ProcessMessages();
   }
-  // A click on the head of a note of a part's measure: the cursor goes
-  // there and the note alone is selected.
-  void ClickNote(int part, int m, int sv) {
+  // A click on the head of a note of a part's measure (the last of its
+  // staff/voice there, or the first): the cursor goes there and the note
+  // alone is selected.
+  void ClickNote(int part, int m, int sv, bool first = false) {
     TQSMeasure* measure = doc_->Score().GetPiece(0)->GetPart(part)->GetMeasure(m);
     const TQSNote* note = nullptr;
     for (const TQSItem* item : measure->Items)
-      if (item->ItemType == kind::Note && item->StaffVoice() == sv) note = static_cast<const TQSNote*>(item);
+      if (item->ItemType == kind::Note && item->StaffVoice() == sv && !(first && note))
+        note = static_cast<const TQSNote*>(item);
     const TQSCalcItem* head = note ? note->HeadElement : nullptr;
     ASSERT_NE(head, nullptr);
     const TRect box = view_->Geometry().ElementClientBox(*head);
@@ -527,6 +530,62 @@ TEST_F(StructuralEdits, MarksOfTheStaffLeftStayByItsNotes) {
   Run("ARedo");
   EXPECT_TRUE(NativeBytes(score) == after) << "redo deletes it again alike";
   EXPECT_EQ(heights(0), lower);
+}
+
+// A part's name that an imported file leaves to the program stands
+// centred on the part's staves; when a staff goes or comes it is centred
+// on the staves there are then (not left beside the middle of the staves
+// there were), and undo and redo give the file back as before.
+TEST_F(StructuralEdits, APartsNameStaysCentredWhenItsStavesChange) {
+  struct TCase {
+    const char* Name;
+    int Clicked;  // the staff/voice byte of the first note clicked
+    const char* Command;
+    int Staves;
+  } cases[] = {
+      {"the lower staff deleted", 0x10, "ADeleteStaff", 1},
+      {"the upper staff deleted", 0x00, "ADeleteStaff", 1},
+      {"a staff added", 0x00, "AAddStaff", 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/musicxml/piano.xml", false);
+    ASSERT_NE(doc_, nullptr);
+    td::ShowAndWait(*main_);
+    view_ = doc_->QSWindow;
+    view_->SetFocus();
+    td::ProcessMessages();
+    TQSScore& score = doc_->Score();
+    TQSPiece& piece = *score.GetPiece(0);
+    // How far the middle of the name stands from the middle of the part's
+    // staves, from the top line of the first to the bottom line of the last.
+    auto offCentre = [&] {
+      const TQSCalcMeasure& slot = test::MeasureSlot(piece, 0);
+      const TQSPart& part = *piece.GetPart(0);
+      const int middle = (test::StaffRowAt(piece, 0, 0, 0).TopLine +
+                          test::StaffRowAt(piece, 0, 0, part.StaffCount() - 1).BottomLine) / 2;
+      for (int i = 0; i < slot.ItemCount; ++i)
+        if (const TQSCalcItem* e = slot.Items.At(i); e->Item && e->Item->ItemType == kind::InstrumentName)
+          return (e->Box.Top + e->Box.Bottom) / 2 - middle;
+      ADD_FAILURE() << "no name drawn";
+      return 0;
+    };
+    const int space = (test::StaffRowAt(piece, 0, 0, 0).BottomLine - test::StaffRowAt(piece, 0, 0, 0).TopLine) / 4;
+    ASSERT_LE(std::abs(offCentre()), space / 2) << "imported centred";
+    const std::vector<uint8_t> before = NativeBytes(score);
+    ClickNote(0, 0, c.Clicked, true);
+    Run(c.Command);
+    ASSERT_EQ(piece.GetPart(0)->StaffCount(), c.Staves);
+    EXPECT_LE(std::abs(offCentre()), space / 2);
+    const std::vector<uint8_t> after = NativeBytes(score);
+    Run("AUndo");
+    EXPECT_TRUE(NativeBytes(score) == before) << "undo gives the file back";
+    EXPECT_LE(std::abs(offCentre()), space / 2);
+    Run("ARedo");
+    EXPECT_TRUE(NativeBytes(score) == after) << "redo changes it again alike";
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
 }
 
 // Redo of Delete part in part view, with the cursor on the part that goes:
