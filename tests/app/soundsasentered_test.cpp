@@ -61,6 +61,29 @@ namespace td = qs::testdriver;
 
 namespace {
 
+// One part of the score's MusicXML export, empty when there is none.
+std::string PartXml(TQSScore& score, int part) {
+  TMemoryStream out;
+  ExportMusicXml(score, out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const size_t from = xml.find("<part id=\"P" + std::to_string(part + 1) + "\">");
+  if (from == std::string::npos) return {};
+  return xml.substr(from, xml.find("</part>", from) - from);
+}
+
+// The fretted notes of a part's MusicXML as "G#4 3/1": written pitch,
+// string and fret, sorted.
+std::vector<std::string> FrettedNotes(const std::string& part) {
+  const std::regex note(R"(<step>(\w)</step>\s*(?:<alter>(-?\d)</alter>\s*)?<octave>(\d)</octave>[\s\S]*?)"
+                        R"(<string>(\d)</string>\s*<fret>(\d+)</fret>)");
+  std::vector<std::string> notes;
+  for (std::sregex_iterator i(part.begin(), part.end(), note), end; i != end; ++i)
+    notes.push_back((*i)[1].str() + ((*i)[2].str() == "1" ? "#" : "") + (*i)[3].str() + " " + (*i)[4].str() + "/" +
+                    (*i)[5].str());
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
 class SoundsAsEntered : public test::TMainWindowTest {
  protected:
   // The shipped libraries: drum styles, the drum map, the templates.
@@ -268,20 +291,9 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
   EXPECT_EQ(keys, (std::vector<int>{47, 52, 56}));
   // The MusicXML: the guitar part's written pitches with their strings and
   // frets, its octave down, and its low string tuned to E2.
-  TMemoryStream out;
-  ExportMusicXml(doc_->Score(), out);
-  const std::string xml(out.Bytes().begin(), out.Bytes().end());
-  const size_t from = xml.find("<part id=\"P2\">"), to = xml.find("<part id=\"P3\">");
-  ASSERT_NE(from, std::string::npos);
-  const std::string part = xml.substr(from, to - from);
-  const std::regex note(R"(<step>(\w)</step>\s*(?:<alter>(-?\d)</alter>\s*)?<octave>(\d)</octave>[\s\S]*?)"
-                        R"(<string>(\d)</string>\s*<fret>(\d+)</fret>)");
-  std::vector<std::string> notes;
-  for (std::sregex_iterator i(part.begin(), part.end(), note), end; i != end; ++i)
-    notes.push_back((*i)[1].str() + ((*i)[2].str() == "1" ? "#" : "") + (*i)[3].str() + " " + (*i)[4].str() + "/" +
-                    (*i)[5].str());
-  std::sort(notes.begin(), notes.end());
-  EXPECT_EQ(notes, (std::vector<std::string>{"B3 5/2", "E4 4/2", "G#4 3/1"}));
+  const std::string part = PartXml(doc_->Score(), 1);
+  ASSERT_FALSE(part.empty());
+  EXPECT_EQ(FrettedNotes(part), (std::vector<std::string>{"B3 5/2", "E4 4/2", "G#4 3/1"}));
   EXPECT_NE(part.find("<octave-change>-1</octave-change>"), std::string::npos);
   const std::regex lowString(R"(<staff-tuning line="1">\s*<tuning-step>(\w)</tuning-step>\s*)"
                              R"(<tuning-octave>(\d)</tuning-octave>)");
@@ -541,21 +553,9 @@ TEST_F(SoundsAsEntered, ATablatureMadeInTheStaffDialogSoundsAsTheInstrument) {
     std::sort(auditioned.begin(), auditioned.end());
     auditioned.erase(std::unique(auditioned.begin(), auditioned.end()), auditioned.end());
     EXPECT_EQ(auditioned, c.Keys) << "as entered";
-    TMemoryStream out;
-    ExportMusicXml(doc_->Score(), out);
-    const std::string xml(out.Bytes().begin(), out.Bytes().end());
-    const std::string id = "<part id=\"P" + std::to_string(c.Part + 1) + "\">";
-    const size_t from = xml.find(id), to = xml.find("</part>", from);
-    ASSERT_NE(from, std::string::npos);
-    const std::string part = xml.substr(from, to - from);
-    const std::regex note(R"(<step>(\w)</step>\s*(?:<alter>(-?\d)</alter>\s*)?<octave>(\d)</octave>[\s\S]*?)"
-                          R"(<string>(\d)</string>\s*<fret>(\d+)</fret>)");
-    std::vector<std::string> notes;
-    for (std::sregex_iterator i(part.begin(), part.end(), note), end; i != end; ++i)
-      notes.push_back((*i)[1].str() + ((*i)[2].str() == "1" ? "#" : "") + (*i)[3].str() + " " + (*i)[4].str() + "/" +
-                      (*i)[5].str());
-    std::sort(notes.begin(), notes.end());
-    EXPECT_EQ(notes, c.Xml);
+    const std::string part = PartXml(doc_->Score(), c.Part);
+    ASSERT_FALSE(part.empty());
+    EXPECT_EQ(FrettedNotes(part), c.Xml);
   }
 }
 

@@ -71,6 +71,15 @@ class StructuralEdits : public test::TMainWindowTest {
     view_->SetFocus();
     td::ProcessMessages();
   }
+  // A file of the test data, opened as the musician opens it.
+  void OpenFixture(const std::string& path) {
+    doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + path, false);
+    ASSERT_NE(doc_, nullptr);
+    td::ShowAndWait(*main_);
+    view_ = doc_->QSWindow;
+    view_->SetFocus();
+    td::ProcessMessages();
+  }
   // A click on the head of a note of a part's measure (the last of its
   // staff/voice there, or the first): the cursor goes there and the note
   // alone is selected.
@@ -494,12 +503,7 @@ TEST_F(StructuralEdits, TheDeleteCommandsFollowTheCursor) {
 // stood as far below the staff as it had been below the staff deleted.
 // Undo gives the file back; redo deletes it alike.
 TEST_F(StructuralEdits, MarksOfTheStaffLeftStayByItsNotes) {
-  doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/app/piano_marks.xml", false);
-  ASSERT_NE(doc_, nullptr);
-  td::ShowAndWait(*main_);
-  view_ = doc_->QSWindow;
-  view_->SetFocus();
-  td::ProcessMessages();
+  ASSERT_NO_FATAL_FAILURE(OpenFixture("/app/piano_marks.xml"));
   TQSScore& score = doc_->Score();
   // Each mark of a staff as how far its top stands from the staff's top.
   auto heights = [&](int staff) {
@@ -549,12 +553,7 @@ TEST_F(StructuralEdits, APartsNameStaysCentredWhenItsStavesChange) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/musicxml/piano.xml", false);
-    ASSERT_NE(doc_, nullptr);
-    td::ShowAndWait(*main_);
-    view_ = doc_->QSWindow;
-    view_->SetFocus();
-    td::ProcessMessages();
+    ASSERT_NO_FATAL_FAILURE(OpenFixture("/musicxml/piano.xml"));
     TQSScore& score = doc_->Score();
     TQSPiece& piece = *score.GetPiece(0);
     // How far the middle of the name stands from the middle of the part's

@@ -40,6 +40,14 @@ struct TSmallScore {
   TQSVoice* Voice = Staff->NewVoice();
 };
 
+// A six-string tablature tuned as guitar music is written, E3 to E5.
+void MakeGuitarTablature(TQSStaff& staff) {
+  staff.Fields.Tablature = 1;
+  staff.Fields.LineCount = 6;
+  const uint8_t guitar[] = {52, 57, 62, 67, 71, 76};
+  std::copy(std::begin(guitar), std::end(guitar), staff.Tuning);
+}
+
 const TQSDrumMapEntry* EntryOfKey(const TQSScore& score, int key) {
   for (const TQSDrumMapEntry& e : score.DrumMap)
     if (e.Key == key) return &e;
@@ -368,10 +376,7 @@ TEST(StaffPropertiesDialog, TheTuningNamesNotesAsTheLanguageDoes) {
     auto* engine = new TECLanguage(&owner);
     engine->SetLanguage(c.Language);
     TSmallScore s;
-    s.Staff->Fields.Tablature = 1;
-    s.Staff->Fields.LineCount = 6;
-    const uint8_t guitar[] = {52, 57, 62, 67, 71, 76};
-    std::copy(std::begin(guitar), std::end(guitar), s.Staff->Tuning);
+    MakeGuitarTablature(*s.Staff);
     TFStaffProperties d(nullptr, nullptr, nullptr);
     d.SetStaff(s.Staff);
     td::ShowAndWait(d);
@@ -407,10 +412,7 @@ TEST(StaffPropertiesDialog, ReturnInTheTuningGridEndsTheCellEdit) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Typed);
     TSmallScore s;
-    s.Staff->Fields.Tablature = 1;
-    s.Staff->Fields.LineCount = 6;
-    const uint8_t guitar[] = {52, 57, 62, 67, 71, 76};
-    std::copy(std::begin(guitar), std::end(guitar), s.Staff->Tuning);
+    MakeGuitarTablature(*s.Staff);
     TFStaffProperties d(nullptr, nullptr, nullptr);
     d.SetStaff(s.Staff);
     bool stayed = false, editing = true;
