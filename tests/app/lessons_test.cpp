@@ -206,22 +206,16 @@ TEST_F(LessonTest, EveryLessonLeavesItsWork) {
 }
 
 // The chords lesson shows what each of its callouts says: the minor
-// chord, then its seventh, whatever the palette kept from before (another
-// root, quality style and base in the settings); and it works on its own
-// sample score, never on the score the user has open.
+// chord, then its seventh, whatever the palette kept from before: another
+// root, quality style and base in the settings, or the very root, style
+// and base the lesson chooses (whose entries its pickers show pressed
+// already); and it works on its own sample score, never on the score the
+// user has open.
 TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
-  TChordsSettings kept;
-  kept.ChordNote = 1;
-  kept.ChordMinor = 2;
-  kept.ChordBase = 4;
-  settings_->Store(kept);
-  main_.reset();
-  main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-  main_->SetWindowState(TWindowState::wsNormal);
-  main_->SetBounds(0, 0, 1100, 800);
-  td::ShowAndWait(*main_);
-  TFFileEditor* mine = main_->NewDocument();
-  ASSERT_NE(mine, nullptr);
+  const struct {
+    const char* Kept;
+    int Note, Minor, Base;
+  } kCases[] = {{"D, min, 11", 1, 2, 4}, {"C, m, 5 (the first start's)", 0, 0, 0}};
   auto chords = [](TQSScore& score) {
     std::string names;
     for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
@@ -234,23 +228,39 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
         }
     return names;
   };
-  // The chords the sample holds, one after the other, as the lesson goes.
-  std::vector<std::string> held;
-  TTimer watch(nullptr);
-  watch.SetInterval(5);
-  watch.OnTimer = [&](TObject*) {
-    TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
-    if (!sample || sample == mine) return;
-    if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
-  };
-  watch.SetEnabled(true);
-  ASSERT_TRUE(RunLesson("Chords"));
-  // The root and the triad chosen, then the minor chord, then its seventh.
-  ASSERT_GE(held.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(held.end() - 3, held.end()), (std::vector<std::string>{"C ", "Cm ", "Cm7 "}));
-  EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
-  EXPECT_NE(Sample(), mine);
-  EXPECT_EQ(chords(mine->Score()), "");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Kept);
+    TChordsSettings kept;
+    kept.ChordNote = c.Note;
+    kept.ChordMinor = c.Minor;
+    kept.ChordBase = c.Base;
+    settings_->Store(kept);
+    main_.reset();
+    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
+    main_->SetWindowState(TWindowState::wsNormal);
+    main_->SetBounds(0, 0, 1100, 800);
+    td::ShowAndWait(*main_);
+    TFFileEditor* mine = main_->NewDocument();
+    ASSERT_NE(mine, nullptr);
+    // The chords the sample holds, one after the other, as the lesson goes.
+    std::vector<std::string> held;
+    TTimer watch(nullptr);
+    watch.SetInterval(5);
+    watch.OnTimer = [&](TObject*) {
+      TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
+      if (!sample || sample == mine) return;
+      if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunLesson("Chords"));
+    // The minor chord, then its seventh, and no other chord on the way.
+    held.erase(std::remove(held.begin(), held.end(), std::string()), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"Cm ", "Cm7 "}));
+    EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
+    EXPECT_NE(Sample(), mine);
+    EXPECT_EQ(chords(mine->Score()), "");
+    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
+  }
 }
 
 // A control the lesson cannot find ends it, after a short wait, with a
