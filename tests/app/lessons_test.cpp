@@ -151,6 +151,24 @@ TEST_F(LessonTest, ASampleSavedUnderItsOwnNameKeepsItsWork) {
   EXPECT_EQ(Notes(mine->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
 }
 
+// The sample keeps its name through a change of the interface language
+// (only a document of no name is "Untitled" in each language): the next
+// lesson goes on in it instead of opening a second one.
+TEST_F(LessonTest, TheSampleKeepsItsNameWhenTheLanguageChanges) {
+  ASSERT_TRUE(RunLesson("Notes"));
+  TFFileEditor* sample = Sample();
+  ASSERT_NE(sample, nullptr);
+  const std::string name = sample->FileName();
+  ASSERT_TRUE(main_->RunCommand("ADeutsch"));
+  const std::string after = sample->FileName();
+  const bool next = RunLesson("Symbols");
+  main_->RunCommand("AEnglish");
+  EXPECT_EQ(after, name);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(main_->DocumentCount(), 1);
+  EXPECT_EQ(Sample(), sample);
+}
+
 // The wizard makes the new score with the title typed into it.
 TEST_F(LessonTest, FirstScore) {
   ASSERT_TRUE(RunLesson("FirstScore"));
