@@ -125,7 +125,7 @@ void TLessonPlayer::End(const std::string& problem) {
   phase_ = TPhase::Done;
   if (callout_) callout_->Hide();
   if (pointer_) pointer_->Hide();
-  host_.LessonEnded(problem);
+  host_.LessonEnded(finished_, problem);
 }
 
 void TLessonPlayer::CheckCalloutTimeout() {
@@ -151,8 +151,12 @@ void TLessonPlayer::Tick() {
   resumeAt_ = 0;
   switch (phase_) {
     case TPhase::Next:
-      if (++index_ >= static_cast<int>(script_.Steps.size())) End();
-      else BeginStep();
+      if (++index_ >= static_cast<int>(script_.Steps.size())) {
+        finished_ = true;
+        End();
+      } else {
+        BeginStep();
+      }
       break;
     case TPhase::Moving: MoveOnce(); break;
     case TPhase::Clicking:
@@ -332,7 +336,10 @@ void TLessonPlayer::BeginStep() {
     case TStepAction::CloseWindow:
       if (TCustomForm* f = Screen().ActiveForm()) f->Close();
       break;
-    case TStepAction::End: stopRequested_ = true; break;
+    case TStepAction::End:
+      finished_ = true;
+      stopRequested_ = true;
+      break;
     default: break;
   }
 }

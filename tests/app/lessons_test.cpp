@@ -26,6 +26,7 @@
 #include "help/xmlhelp.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
+#include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "platform/timers.h"
@@ -167,6 +168,37 @@ TEST_F(LessonTest, TheSampleKeepsItsNameWhenTheLanguageChanges) {
   ASSERT_TRUE(next);
   EXPECT_EQ(main_->DocumentCount(), 1);
   EXPECT_EQ(Sample(), sample);
+}
+
+// Esc in the middle of a lesson takes back what the lesson did in the
+// sample: the next lesson finds the sample as it was, and enters its notes
+// alone.
+TEST_F(LessonTest, ALessonStoppedWithEscLeavesNothingInTheSample) {
+  main_->Commands().Help.StartLesson("Chords");
+  ASSERT_TRUE(main_->LessonRunning());
+  auto notes = [this] {
+    int count = 0;
+    if (TFFileEditor* sample = Sample())
+      for (int m = 0; m < sample->Score().GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+        for (const TQSItem* item : sample->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+          count += item->ItemType == kind::Note;
+    return count;
+  };
+  // Its first callout answered; then Esc once its note stands in the score.
+  ASSERT_TRUE(PumpUntil([&] {
+    if (TFShowModule* c = main_->Lesson() ? main_->Lesson()->Callout() : nullptr;
+        c && c->Visible() && c->Mode() == TFShowModule::TMode::Modal && c->Answer() == 0)
+      td::Click(*c->BBNext, 10, 10);
+    return notes() > 0;
+  }));
+  td::PressKey(*main_, VK_ESCAPE);
+  ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+  EXPECT_EQ(notes(), 0);
+  EXPECT_FALSE(Sample()->Modified());
+  ASSERT_TRUE(RunLesson("Notes"));
+  // Its four notes, the last tied over the bar line: five.
+  EXPECT_EQ(Notes(Sample()->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
+  EXPECT_EQ(notes(), 5);
 }
 
 // The wizard makes the new score with the title typed into it.

@@ -12,9 +12,10 @@ five languages:
      rectangle.
   2. Esc stops a lesson at any step: in its first callout (a modal one),
      while the pointer moves over the palettes and in the middle of the
-     lesson; each time the lesson list comes back, and afterwards a lesson
-     still runs to its end and enters its notes, and File > Save As saves
-     them.
+     lesson; each time the lesson list comes back. The sample keeps its
+     name through a change of the interface language, and afterwards a
+     lesson still runs to its end in it and enters its notes, with nothing
+     left of the lessons stopped, and File > Save As saves them.
 
 With "maximised" the lessons run under a window manager with the main
 window maximised, its palettes at the screen's foot (where the pickers
@@ -368,13 +369,26 @@ def esc_stops(d, program, outdir):
         app.keys.press("Escape")
         stopped("in the middle of the lesson")
 
-        # The program goes on: a whole lesson enters its notes, and File >
-        # Save As (by keys) saves them.
+        # The interface in German and back in English (Service menu, its
+        # last entries, by keys): the sample keeps its name.
+        sample = app.main().get_wm_name()
+        for downs in (3, 4):
+            app.focus_main()
+            for key in ["Alt_L", "End", "Left", "Left", "Down", "End"] + ["Up"] * downs + ["Return"]:
+                app.keys.press(key)
+            app.idle()
+        check(app.main().get_wm_name() == sample,
+              "the sample keeps its name through a change of language: %s" % app.main().get_wm_name())
+
+        # The program goes on: a whole lesson enters its notes in the same
+        # sample, which holds nothing of the lessons stopped before, and
+        # File > Save As (by keys) saves them.
         app.run("Notes")
+        check(app.main().get_wm_name() == sample, "the next lesson goes on in the sample")
         have = counts(app.save("after-esc"))
-        # (the score also holds the note of the lesson stopped before)
-        check("1 slur or tie" in have and "6 notes" in have,
-              "after Esc a lesson runs to its end and leaves its notes: %s" % have[-1:])
+        check("1 slur or tie" in have and "5 notes" in have,
+              "after Esc a lesson runs to its end and leaves its notes alone: %s"
+              % [line for line in have if line.startswith("Music:")])
     finally:
         app.close()
 
