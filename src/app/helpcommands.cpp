@@ -8,6 +8,7 @@
 #include "app/newsdownload.h"
 #include "base/safefile.h"
 #include "platform/actions.h"
+#include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/timers.h"
 #include "uikit/catalogue.h"
@@ -48,12 +49,23 @@ void TProgramHelp::Start() {
   // F1 opens the help page of the window in front wherever the keyboard
   // is, also in a dialog.
   auto previous = Application().OnMessage;
-  Application().OnMessage = [previous](TMessage& message, bool& handled) {
+  Application().OnMessage = [this, previous](TMessage& message, bool& handled) {
     if (message.Msg == WM_KEYDOWN && message.WParam == VK_F1) {
       const TCustomForm* front = Screen().ActiveForm();
       ShowHelpTopic(FormHelpTopic(front ? front->Name() : std::string()));
       handled = true;
       return;
+    }
+    // Esc stops a running lesson wherever the key lands (the score, a
+    // palette, a callout), unless a window of the program waits for an
+    // answer of its own: the key is that window's.
+    if (message.Msg == WM_KEYDOWN && message.WParam == VK_ESCAPE && main_.LessonRunning() && !MessageShowing()) {
+      const TCustomForm* front = Screen().ActiveForm();
+      if (!front || !front->Modal()) {
+        main_.Commands().Help.StopLesson();
+        handled = true;
+        return;
+      }
     }
     if (previous) previous(message, handled);
   };

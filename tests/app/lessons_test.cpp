@@ -172,33 +172,71 @@ TEST_F(LessonTest, TheSampleKeepsItsNameWhenTheLanguageChanges) {
 
 // Esc in the middle of a lesson takes back what the lesson did in the
 // sample: the next lesson finds the sample as it was, and enters its notes
-// alone.
+// alone. Stopped once what it entered stands in the score (the chords
+// lesson's note; the symbols lesson's notes and dynamics).
 TEST_F(LessonTest, ALessonStoppedWithEscLeavesNothingInTheSample) {
-  main_->Commands().Help.StartLesson("Chords");
-  ASSERT_TRUE(main_->LessonRunning());
-  auto notes = [this] {
-    int count = 0;
-    if (TFFileEditor* sample = Sample())
-      for (int m = 0; m < sample->Score().GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
-        for (const TQSItem* item : sample->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
-          count += item->ItemType == kind::Note;
-    return count;
-  };
-  // Its first callout answered; then Esc once its note stands in the score.
-  ASSERT_TRUE(PumpUntil([&] {
-    if (TFShowModule* c = main_->Lesson() ? main_->Lesson()->Callout() : nullptr;
-        c && c->Visible() && c->Mode() == TFShowModule::TMode::Modal && c->Answer() == 0)
-      td::Click(*c->BBNext, 10, 10);
-    return notes() > 0;
-  }));
-  td::PressKey(*main_, VK_ESCAPE);
-  ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
-  EXPECT_EQ(notes(), 0);
-  EXPECT_FALSE(Sample()->Modified());
+  const struct {
+    const char* Lesson;
+    TQSItemType Kind;
+    int Count;
+  } kCases[] = {{"Chords", kind::Note, 1}, {"Symbols", kind::Dynamics, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Lesson);
+    main_->Commands().Help.StartLesson(c.Lesson);
+    ASSERT_TRUE(main_->LessonRunning());
+    auto count = [this](TQSItemType k) {
+      int n = 0;
+      if (TFFileEditor* sample = Sample())
+        for (int m = 0; m < sample->Score().GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+          for (const TQSItem* item : sample->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+            n += item->ItemType == k;
+      return n;
+    };
+    // Its first callout answered; Esc once what it enters stands.
+    ASSERT_TRUE(PumpUntil([&] {
+      if (TFShowModule* callout = main_->Lesson() ? main_->Lesson()->Callout() : nullptr;
+          callout && callout->Visible() && callout->Mode() == TFShowModule::TMode::Modal && callout->Answer() == 0)
+        td::Click(*callout->BBNext, 10, 10);
+      return count(c.Kind) >= c.Count;
+    }));
+    td::PressKey(*main_, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+    EXPECT_EQ(count(kind::Note), 0);
+    EXPECT_EQ(count(c.Kind), 0);
+    EXPECT_FALSE(Sample()->Modified());
+  }
   ASSERT_TRUE(RunLesson("Notes"));
   // Its four notes, the last tied over the bar line: five.
   EXPECT_EQ(Notes(Sample()->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
-  EXPECT_EQ(notes(), 5);
+  int notes = 0;
+  for (int m = 0; m < Sample()->Score().GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+    for (const TQSItem* item : Sample()->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+      notes += item->ItemType == kind::Note;
+  EXPECT_EQ(notes, 5);
+}
+
+// A callout answered with Next gives the keyboard back to the main
+// window also when no window was active as it came (the Helper the lesson
+// was started from had just closed): Esc typed next stops the lesson.
+TEST_F(LessonTest, AfterACalloutTheKeysGoToTheMainWindow) {
+  const std::string text = "<xml><help>Notes</help><createnew>SampleForm</createnew>"
+                           "<show>Welcome<state>modal</state></show><wait><time>20000</time></wait></xml>";
+  TMemoryStream in(std::vector<uint8_t>(text.begin(), text.end()));
+  TLessonScript script = ReadLessonScript(in);
+  // A window active before the lesson, gone as the callout comes.
+  auto other = std::make_unique<TForm>(nullptr);
+  td::ShowAndWait(*other);
+  main_->Commands().Help.StartLessonScript(script);
+  other.reset();
+  TFShowModule* callout = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    callout = main_->Lesson() ? main_->Lesson()->Callout() : nullptr;
+    return callout && callout->Visible();
+  }));
+  td::Click(*callout->BBNext, 10, 10);
+  EXPECT_TRUE(PumpUntil([&] { return Screen().ActiveForm() == main_.get(); }));
+  main_->Commands().Help.StopLesson();
+  ASSERT_TRUE(PumpUntil([&] { return !main_->LessonRunning(); }));
 }
 
 // The wizard makes the new score with the title typed into it.
