@@ -49,7 +49,7 @@ void TProgramHelp::Start() {
   // F1 opens the help page of the window in front wherever the keyboard
   // is, also in a dialog.
   auto previous = Application().OnMessage;
-  Application().OnMessage = [this, previous](TMessage& message, bool& handled) {
+  Application().OnMessage = [previous](TMessage& message, bool& handled) {
     if (message.Msg == WM_KEYDOWN && message.WParam == VK_F1) {
       const TCustomForm* front = Screen().ActiveForm();
       ShowHelpTopic(FormHelpTopic(front ? front->Name() : std::string()));
@@ -59,10 +59,14 @@ void TProgramHelp::Start() {
     // Esc stops a running lesson wherever the key lands (the score, a
     // palette, a callout), unless a window of the program waits for an
     // answer of its own: the key is that window's.
-    if (message.Msg == WM_KEYDOWN && message.WParam == VK_ESCAPE && main_.LessonRunning() && !MessageShowing()) {
+    // (The main window of now: the handler outlives the window that
+    // installed it.)
+    TFProgramModule* main = ProgramModule();
+    if (message.Msg == WM_KEYDOWN && message.WParam == VK_ESCAPE && main && main->LessonRunning() &&
+        !MessageShowing()) {
       const TCustomForm* front = Screen().ActiveForm();
       if (!front || !front->Modal()) {
-        main_.Commands().Help.StopLesson();
+        main->Commands().Help.StopLesson();
         handled = true;
         return;
       }
