@@ -799,6 +799,31 @@ TEST_F(DocumentFilesTest, TheCommandLineOpensItsFilesAndKnowsPlayAndPrint) {
   EXPECT_EQ(main_->ActiveEditor()->FileName(), b);
 }
 
+// Scores named on the command line from their folder, or by a way round,
+// are known by their full names: closed, they go into the reopen list so,
+// and it opens them from any other working folder.
+TEST_F(DocumentFilesTest, AScoreOpenedByARelativeNameIsListedByItsFullName) {
+  const std::string a = SavedScore("a.sfd"), b = SavedScore("b.sfd");
+  fs::create_directories(dir_ + "sub");
+  struct TBack {
+    fs::path To = fs::current_path();
+    ~TBack() { fs::current_path(To); }
+  } back;
+  fs::current_path(dir_);  // as started from the scores' folder
+  main_->ProcessCommandLine({"a.sfd", "./sub/../b.sfd"});
+  ASSERT_EQ(main_->DocumentCount(), 2);
+  EXPECT_EQ(main_->Document(0)->FileName(), a);
+  EXPECT_EQ(main_->Document(1)->FileName(), b);
+  ASSERT_TRUE(main_->RunCommand("ACloseAll"));
+  ASSERT_EQ(main_->MIReopen->Count(), 2);
+  EXPECT_EQ(main_->MIReopen->Items(0)->Caption(), a);
+  EXPECT_EQ(main_->MIReopen->Items(1)->Caption(), b);
+  fs::current_path(dir_ + "sub");
+  main_->Commands().File.ReopenItemClick(b);
+  ASSERT_EQ(main_->DocumentCount(), 1);
+  EXPECT_EQ(main_->ActiveEditor()->FileName(), b);
+}
+
 TEST_F(DocumentFilesTest, TheZoomCommandsAndChoicesStayWithinTheirBounds) {
   auto* choices = dynamic_cast<TECMenuItem*>(main_->FindComponent("MIZoom"));
   ASSERT_NE(choices, nullptr);
