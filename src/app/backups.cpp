@@ -83,13 +83,19 @@ std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& s
   } catch (const std::exception&) {
     return {};  // nothing to copy from
   }
+  bool begun = false;
   try {
     // Written whole under a temporary name and renamed, as a save is: a copy
     // ended midway (a full disk, the program killed) leaves no copy that
     // looks whole, and none to count beyond the limit.
-    SafeSaveFile(copy, [&](TStream& out) { out.CopyFrom(*source, 0); });
+    SafeSaveFile(copy, [&](TStream& out) {
+      begun = true;
+      out.CopyFrom(*source, 0);
+    });
   } catch (const std::exception&) {
-    if (failedCopy) *failedCopy = copy;
+    // A copy begun and given up is told; none could be begun (a folder
+    // without the right to write) is no news beside the save's own failure.
+    if (begun && failedCopy) *failedCopy = copy;
     return {};
   }
   if (settings.LimitBackUp) {
