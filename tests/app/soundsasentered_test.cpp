@@ -783,4 +783,27 @@ TEST_F(SoundsAsEntered, AMarkClickedLeftOfABarsFirstNoteGoesToThatNote) {
   }
 }
 
+
+// A fermata clicked from the Symbols page onto the last note holds it at
+// once: the export right after the click sounds the whole note half as
+// long again, as it does once the score is saved and opened again.
+TEST_F(SoundsAsEntered, AFermataOnTheLastNoteIsHeardAtOnce) {
+  NewFromTemplate("Solo piano", 0, 4);
+  td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  ClickStaff(0, 0, 0, 4);
+  ClickStaff(1, 0, 0, 2);
+  ChooseSymbol('R', TFSymbols::bFermataUp);
+  ClickStaff(1, 0, 0, 2);
+  const std::vector<test::TStruck> entered = test::StruckKeys(doc_->Score());
+  ASSERT_EQ(entered.size(), 2u);
+  EXPECT_EQ(entered[1].Length, 2304);
+  const std::string file = dir_ + "held.sfd";
+  doc_->SaveToFile(file, TDocumentFormat::Native);
+  doc_->SetModified(false);
+  main_->RunCommand("AClose");
+  TFFileEditor* reopened = main_->OpenDocument(file, false);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(test::StruckKeys(reopened->Score()), entered);
+}
+
 }  // namespace
