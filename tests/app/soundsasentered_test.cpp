@@ -806,4 +806,23 @@ TEST_F(SoundsAsEntered, AFermataOnTheLastNoteIsHeardAtOnce) {
   EXPECT_EQ(test::StruckKeys(reopened->Score()), entered);
 }
 
+// After Add voice the first voice's stems point up, the notes entered
+// before it too, and the second voice's down, whatever their pitches.
+TEST_F(SoundsAsEntered, AddVoiceTurnsTheFirstVoicesStemsUpAndTheSecondsDown) {
+  NewFromTemplate("Solo piano", 0, 4);
+  td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  ClickStaff(0, 0, 0, -2);  // above the staff: a stem down by itself
+  ASSERT_TRUE(main_->RunCommand("AAddVoice"));
+  ClickStaff(0, 0, 0, 10);  // below it: a stem up by itself
+  std::map<int, std::vector<bool>> down;  // voice, stems
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Note)
+      down[VoiceOf(item->StaffVoice())].push_back(static_cast<TQSNote*>(item)->IsStemDown());
+  EXPECT_EQ(down, (std::map<int, std::vector<bool>>{{0, {false}}, {1, {true}}}));
+  main_->RunCommand("AUndo");
+  main_->RunCommand("AUndo");
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Note) EXPECT_TRUE(static_cast<TQSNote*>(item)->IsStemDown()) << "undone";
+}
+
 }  // namespace
