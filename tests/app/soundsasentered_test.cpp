@@ -34,6 +34,7 @@
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
 #include "layout/sounding.h"
+#include "palettes/markproperties.h"
 #include "palettes/notes.h"
 #include "palettes/pitchpicker.h"
 #include "palettes/symbols.h"
@@ -823,6 +824,31 @@ TEST_F(SoundsAsEntered, AddVoiceTurnsTheFirstVoicesStemsUpAndTheSecondsDown) {
   main_->RunCommand("AUndo");
   for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
     if (item->ItemType == kind::Note) EXPECT_TRUE(static_cast<TQSNote*>(item)->IsStemDown()) << "undone";
+}
+
+// The box of the second volta clicked after a first one offers ending 2;
+// a volta away from any other offers 1.
+TEST_F(SoundsAsEntered, TheSecondVoltaOffersTheNextEndingNumber) {
+  NewFromTemplate("Solo piano", 0, 6);
+  WholeNotes(5);
+  td::Click(*Symbols().Button(TFSymbols::bPartComposition), 8, 8);
+  std::vector<int> offered;
+  auto enter = [&](int m) {
+    td::Later([&] {
+      ASSERT_TRUE(td::WaitForModal());
+      auto* dialog = dynamic_cast<TFPartComposition*>(Screen().ActiveForm());
+      ASSERT_NE(dialog, nullptr);
+      offered.push_back(dialog->Number());
+      dialog->SetModalResult(mrOk);
+    });
+    ClickStaff(m, 0, 0, 4);
+  };
+  enter(1);
+  enter(2);
+  enter(4);
+  EXPECT_EQ(offered, (std::vector<int>{1, 2, 1}));
+  ASSERT_NE(Piece().GetColumn(2), nullptr);
+  EXPECT_EQ(static_cast<TQSMark*>(Piece().GetColumn(2)->GetItem(0))->Fields.Kind, 2);
 }
 
 }  // namespace
