@@ -384,20 +384,23 @@ TQSCalcItem* LayoutFrame(TLayoutContext& c, TQSFrame& frame) {
   return e;
 }
 
-// A chord symbol and a frame at one place of a staff: the symbol's name
-// stands over the frame's diagram where the two would meet.
-void StandChordSymbolsOverTheirFrames(TLayoutContext& c, const std::vector<TQSCalcItem*>& chords,
-                                      const std::vector<TQSCalcItem*>& frames) {
+// A chord symbol and a frame at one place of a staff, where the two would
+// meet: the symbol's name stands beyond the frame's diagram, over it above
+// the staff and under it below.
+void KeepChordSymbolsClearOfTheirFrames(TLayoutContext& c, const std::vector<TQSCalcItem*>& chords,
+                                        const std::vector<TQSCalcItem*>& frames) {
   const int gap = c.StaffSpace / 2;
-  for (const TQSCalcItem* frame : frames)
+  for (const TQSCalcItem* frame : frames) {
+    const bool above = static_cast<const TQSFrame*>(frame->Item)->Fields.OffsetY < 0;
     for (TQSCalcItem* chord : chords) {
       if (chord->Item->TimePosition() != frame->Item->TimePosition() ||
           StaffOf(static_cast<uint8_t>(chord->Item->StaffVoice())) != StaffOf(static_cast<uint8_t>(frame->Item->StaffVoice())))
         continue;
       TRect& box = chord->Box;
-      if (box.Top < frame->Box.Bottom + gap && box.Bottom > frame->Box.Top - gap)
-        MoveDown(box, frame->Box.Top - gap - box.Bottom);
+      if (box.Top >= frame->Box.Bottom + gap || box.Bottom <= frame->Box.Top - gap) continue;
+      MoveDown(box, above ? frame->Box.Top - gap - box.Bottom : frame->Box.Bottom + gap - box.Top);
     }
+  }
 }
 
 // A bend: Box2 holds its curve from its foot, Box the curve with room for
@@ -610,7 +613,7 @@ void LayoutColumnMarks(TLayoutContext& c, TQSMeasure& measure) {
       LayoutMark(c, *mark);
     }
   }
-  if (!frames.empty()) StandChordSymbolsOverTheirFrames(c, chords, frames);
+  if (!frames.empty()) KeepChordSymbolsClearOfTheirFrames(c, chords, frames);
   c.SetStaff(current);
 }
 

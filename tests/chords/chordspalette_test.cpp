@@ -352,9 +352,9 @@ TEST_F(ChordsPaletteTest, InFrameModeTheGuitarsFramesOfTheChordAreEnteredAndAFra
   EXPECT_EQ(Palette->FrameButtons.size(), 2u);
 }
 
-// A frame entered where a chord symbol stands is drawn clear of it, below
-// the staff as above it, and the MusicXML export writes the symbol with
-// the frame.
+// A frame entered where a chord symbol stands is drawn clear of it, the
+// name beyond the diagram below the staff as above it, and the MusicXML
+// export writes the symbol with the frame.
 TEST_F(ChordsPaletteTest, AFrameEnteredAtAChordSymbolStandsClearOfIt) {
   auto guitars = FrameGuitars();
   Palette->UseGuitars(guitars);
@@ -384,7 +384,8 @@ TEST_F(ChordsPaletteTest, AFrameEnteredAtAChordSymbolStandsClearOfIt) {
     });
     ASSERT_GT(chord.Bottom, chord.Top);
     ASSERT_GT(frame.Bottom, frame.Top);
-    EXPECT_TRUE(chord.Bottom <= frame.Top || frame.Bottom <= chord.Top)
+    // The name beyond the diagram, away from the staff.
+    EXPECT_TRUE(above ? chord.Bottom <= frame.Top : frame.Bottom <= chord.Top)
         << "chord " << chord.Top << ".." << chord.Bottom << ", frame " << frame.Top << ".." << frame.Bottom;
   }
   TMemoryStream out;
