@@ -385,20 +385,21 @@ TQSCalcItem* LayoutFrame(TLayoutContext& c, TQSFrame& frame) {
 }
 
 // A chord symbol and a frame at one place of a staff, where the two would
-// meet: the symbol's name stands beyond the frame's diagram, over it above
-// the staff and under it below.
+// meet: the symbol's name stands over the frame's diagram, as a chord's
+// name heads its diagram. Above the staff the name rises over the frame;
+// below it the frame moves down under the name, both clear of the staff.
 void KeepChordSymbolsClearOfTheirFrames(TLayoutContext& c, const std::vector<TQSCalcItem*>& chords,
                                         const std::vector<TQSCalcItem*>& frames) {
   const int gap = c.StaffSpace / 2;
-  for (const TQSCalcItem* frame : frames) {
+  for (TQSCalcItem* frame : frames) {
     const bool above = static_cast<const TQSFrame*>(frame->Item)->Fields.OffsetY < 0;
     for (TQSCalcItem* chord : chords) {
       if (chord->Item->TimePosition() != frame->Item->TimePosition() ||
           StaffOf(static_cast<uint8_t>(chord->Item->StaffVoice())) != StaffOf(static_cast<uint8_t>(frame->Item->StaffVoice())))
         continue;
-      TRect& box = chord->Box;
-      if (box.Top >= frame->Box.Bottom + gap || box.Bottom <= frame->Box.Top - gap) continue;
-      MoveDown(box, above ? frame->Box.Top - gap - box.Bottom : frame->Box.Bottom + gap - box.Top);
+      if (chord->Box.Top >= frame->Box.Bottom + gap || chord->Box.Bottom <= frame->Box.Top - gap) continue;
+      if (above) MoveDown(chord->Box, frame->Box.Top - gap - chord->Box.Bottom);
+      else MoveDown(frame->Box, chord->Box.Bottom + gap - frame->Box.Top);
     }
   }
 }

@@ -353,7 +353,7 @@ TEST_F(ChordsPaletteTest, InFrameModeTheGuitarsFramesOfTheChordAreEnteredAndAFra
 }
 
 // A frame entered where a chord symbol stands is drawn clear of it, the
-// name beyond the diagram below the staff as above it, and the MusicXML
+// name over the diagram below the staff as above it, and the MusicXML
 // export writes the symbol with the frame.
 TEST_F(ChordsPaletteTest, AFrameEnteredAtAChordSymbolStandsClearOfIt) {
   auto guitars = FrameGuitars();
@@ -384,8 +384,8 @@ TEST_F(ChordsPaletteTest, AFrameEnteredAtAChordSymbolStandsClearOfIt) {
     });
     ASSERT_GT(chord.Bottom, chord.Top);
     ASSERT_GT(frame.Bottom, frame.Top);
-    // The name beyond the diagram, away from the staff.
-    EXPECT_TRUE(above ? chord.Bottom <= frame.Top : frame.Bottom <= chord.Top)
+    // The name over the diagram.
+    EXPECT_LE(chord.Bottom, frame.Top)
         << "chord " << chord.Top << ".." << chord.Bottom << ", frame " << frame.Top << ".." << frame.Bottom;
   }
   TMemoryStream out;
