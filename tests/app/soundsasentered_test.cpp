@@ -851,4 +851,40 @@ TEST_F(SoundsAsEntered, TheSecondVoltaOffersTheNextEndingNumber) {
   EXPECT_EQ(static_cast<TQSMark*>(Piece().GetColumn(2)->GetItem(0))->Fields.Kind, 2);
 }
 
+// A fermata taken away, with the Symbols page's eraser or selected and
+// deleted, lets its note go at once: the export right after sounds the
+// note as written.
+TEST_F(SoundsAsEntered, AFermataTakenAwayIsNoLongerHeard) {
+  NewFromTemplate("Solo piano", 0, 4);
+  td::Click(*Notes().Button(TFNotes::bNote2), 8, 8);
+  ClickStaff(0, 0, 0, 4);  // a half note and its rest
+  auto length = [&] { return test::StruckKeys(doc_->Score()).at(0).Length; };
+  // The fermata's place on the page, clicked.
+  auto clickFermata = [&] {
+    TPoint at{-1, -1};
+    test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+      if (e.Item && e.Item->ItemType == kind::Fermata && e.ElementType == element::Item)
+        at = view_->Geometry().PageToScreen({(e.Box.Left + e.Box.Right) / 2, (e.Box.Top + e.Box.Bottom) / 2}, system.Page);
+    });
+    ASSERT_GE(at.X, 0);
+    td::Click(*view_, at.X, at.Y);
+  };
+  for (const bool eraser : {true, false}) {
+    SCOPED_TRACE(eraser ? "erased" : "deleted");
+    ChooseSymbol('R', TFSymbols::bFermataUp);
+    ClickStaff(0, 0, 0, 4);
+    ASSERT_EQ(length(), 1152);
+    if (eraser) {
+      td::Click(*Symbols().CBEraseSymbols, 8, 8);
+      clickFermata();
+    } else {
+      td::Click(*Symbols().CBPointSymbols, 8, 8);
+      clickFermata();
+      ASSERT_TRUE(main_->RunCommand("ADelete"));
+    }
+    for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items) ASSERT_NE(item->ItemType, kind::Fermata);
+    EXPECT_EQ(length(), 768);
+  }
+}
+
 }  // namespace
