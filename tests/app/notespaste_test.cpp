@@ -219,11 +219,14 @@ class NotesPaste : public test::TMainWindowTest {
   std::vector<TStruck> Struck() const { return test::StruckKeys(doc_->Score()); }
   // Those struck from the start of a measure (of 4/4) up to another, with
   // their onsets from that start.
+  // What sounds of them within the bars: a note held on past the last bar
+  // (under a fermata) is heard as long as what follows lets it.
   static std::vector<TStruck> StruckIn(const std::vector<TStruck>& all, int from, int to) {
     const int64_t bar = 4 * kMidiExportDivision;
     std::vector<TStruck> out;
     for (const TStruck& s : all)
-      if (s.Start >= from * bar && s.Start < to * bar) out.push_back({s.Key, s.Start - from * bar, s.Length});
+      if (s.Start >= from * bar && s.Start < to * bar)
+        out.push_back({s.Key, s.Start - from * bar, std::min(s.Length, to * bar - s.Start)});
     return out;
   }
 
