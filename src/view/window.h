@@ -234,6 +234,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // under way and the edited text, reading none of them; the selection's
   // listeners hear of it after the next layout pass.
   void ObjectGoing(TObject* object) override;
+  void LayoutStarting() override;
   void AddToSelection(TQSCalcItem* element) override { AddElement(element); }
   bool AddElement(TQSCalcItem* element);
   void ClearSelection() override;
@@ -574,6 +575,23 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool hasSelection_ = false;
   // The selection went with a score object: OnSelectedChanged is due.
   bool selectionDropped_ = false;
+  // The selected elements of the measures as a layout pass began, by what
+  // they showed: the item (or for a part's barline its staff), the element
+  // type and how many elements of the slot before showed the same. The
+  // pass gives the records to the items in its own order (an accidental
+  // added before a note puts the note in the next record); once it is
+  // done the selection takes the elements that show the same again.
+  struct TKeptElement {
+    TQSPiece* Piece = nullptr;
+    int Measure = 0;
+    const TQSItem* Item = nullptr;
+    const TQSStaff* Staff = nullptr;
+    uint8_t ElementType = 0;
+    int Nth = 0;
+    auto operator<=>(const TKeptElement&) const = default;
+  };
+  std::vector<TKeptElement> keptSelection_;
+  void FindSelectionAgain();
   // A piece, part, staff or voice went: the cursor, put back on what is
   // left, is announced (OnActiveChanged) once the layout has followed.
   bool containerGone_ = false;

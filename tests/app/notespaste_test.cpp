@@ -2,7 +2,8 @@
 // a musician uses, read back from the score, the MIDI export and the
 // MusicXML export: the clip lands on the cursor's staff and voice, keeps
 // its tuplets, and leaves the part's name and the clef and key that only
-// restate what is in force behind.
+// restate what is in force behind. A passage selected by a band keeps its
+// notes selected through transpositions in steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/printcontents.h"
 #include "base/stream.h"
@@ -26,10 +28,13 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/signplace.h"
+#include "palettes/modify.h"
+#include "palettes/modifypopups.h"
 #include "score/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"
+#include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
 #include "score/clefs.h"
@@ -39,7 +44,9 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/charbutton.h"
 #include "uikit/language.h"
+#include "uikit/settings.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -772,6 +779,50 @@ TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
     EXPECT_EQ(xml.Parts[0][2].Clefs, 0);
     EXPECT_EQ(xml.Parts[0][3].Clefs, 1);
   }
+}
+
+// The nocturne's bars 5 to 8, both staves, a mordent and a trill among
+// them, taken by a band and moved up a semitone by the Modify page's
+// button, twice: the second step moves every note the first moved (the
+// accidentals the first wrote give the layout's elements to other items),
+// and the music sounds as after one step of two.
+TEST_F(NotesPaste, TwoStepsOfATranspositionMoveEveryNote) {
+  int page = 0;
+  while (std::string(kToolPageNames[page]) != "Modify") ++page;
+  auto transposed = [&](int interval, int clicks) {
+    EXPECT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+    main_->Commands().Window.ShowPalette(page, true);
+    td::ProcessMessages();
+    auto* modify = dynamic_cast<TFModify*>(main_->PaletteOf(main_->ToolSheets[page]));
+    EXPECT_NE(modify, nullptr);
+    if (!modify || !doc_) return std::vector<TStruck>{};
+    modify->OpenTranspose(true);
+    if (auto* chooser = dynamic_cast<TFHeightTranspose*>(modify->OpenPopup())) {
+      td::ProcessMessages();
+      chooser->EPitch->SetText(std::to_string(interval));
+      chooser->Close();
+      td::ProcessMessages();
+    }
+    EXPECT_EQ(modify->Values().PitchUp, interval);
+    Band(4, 7, 0, 0, 1, 120, 150);
+    EXPECT_TRUE(Selected(kind::Mordent) && Selected(kind::Trill));
+    for (int i = 0; i < clicks; ++i) td::Click(*modify->Button(TFModify::bPitchUp), 8, 8);
+    std::vector<TStruck> struck = Struck();
+    doc_->SetModified(false);
+    EXPECT_TRUE(main_->CloseEditor(doc_));
+    return struck;
+  };
+  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+  const std::vector<TStruck> before = Struck();
+  doc_->SetModified(false);
+  ASSERT_TRUE(main_->CloseEditor(doc_));
+  const std::vector<TStruck> inOneStep = transposed(2, 1);
+  const auto moved = std::count_if(inOneStep.begin(), inOneStep.end(), [&](const TStruck& s) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const TStruck& b) { return b.Start == s.Start && b.Key + 2 == s.Key; });
+  });
+  ASSERT_GE(moved, 30);
+  EXPECT_EQ(transposed(1, 2), inOneStep);
 }
 
 }  // namespace
