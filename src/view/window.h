@@ -375,8 +375,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // as one undo step. A damaged block raises ENotesBlockError and changes
   // nothing. False when music of the block was left out, its staves
   // reaching below the last staff of the score.
-  std::vector<uint8_t> WriteNotesBlock() const;
-  bool ReadNotesBlock(const std::vector<uint8_t>& block);
+  // sounding, when given, receives what the block's notes sound (see
+  // view/clipsounding.h).
+  std::vector<uint8_t> WriteNotesBlock(std::vector<uint8_t>* sounding = nullptr) const;
+  bool ReadNotesBlock(const std::vector<uint8_t>& block, const std::vector<uint8_t>& sounding = {});
   // ------------------------------------------- insertion tools and drags
   // (tools.cpp, drags.cpp). Tool codes: 0 none, 30 tie/slur/slide, 202
   // line, 203 rectangle, 204 ellipse, 205 arc, 206 pie, 207 chord segment.
