@@ -38,12 +38,14 @@
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
 #include "score/clefs.h"
+#include "score/keysignature.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "score/transport.h"
 #include "uikit/charbutton.h"
 #include "uikit/language.h"
 #include "uikit/settings.h"
@@ -779,6 +781,43 @@ TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
     EXPECT_EQ(xml.Parts[0][2].Clefs, 0);
     EXPECT_EQ(xml.Parts[0][3].Clefs, 1);
   }
+}
+
+// A flute's bar in B-flat major pasted into a clarinet in B flat sounds as
+// the flute's, by each way of pasting, and pasted from the clarinet back
+// into the flute as well; the flute's key signature, taken by a band from
+// the left margin, stays behind, as the clarinet writes that key already.
+TEST_F(NotesPaste, APasteIntoAnotherTranspositionSoundsAsItsSource) {
+  TScoreSetup setup;
+  setup.Parts = {TSetupPart{}, TSetupPart{}};
+  setup.Parts[0].Name = "Flute";
+  setup.Parts[0].Key = 12;  // two flats
+  setup.Parts[1].Name = "Clarinet in Bb";
+  setup.Parts[1].Transports = {MakeTransportRecord(-2)};
+  setup.Parts[1].Key = KeyWrittenFor(setup.Parts[0].Key, 0, -2);
+  ASSERT_TRUE(OpenNew(setup, 4, 0, {{0, 0, 0x00, 0x56, 128}, {0, 128, 0x00, kC5, 128},
+                                    {0, 256, 0x00, kD5, 128}, {0, 384, 0x00, kE5, 128}}));
+  const std::vector<TStruck> bar = StruckIn(Struck(), 0, 1);
+  ASSERT_EQ(bar.size(), 4u);
+  ASSERT_EQ(bar.front().Key, 70);  // B flat
+  struct TCase {
+    const char* Command;  // empty: Ctrl+V
+    int FromPart, FromBar, ToPart, ToBar;
+  } const cases[] = {{"", 0, 0, 1, 1}, {"AToActiveStaff", 0, 0, 1, 2}, {"AToActiveVoice", 1, 1, 0, 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(*c.Command ? c.Command : "Ctrl+V");
+    Band(c.FromBar, c.FromBar, c.FromPart, 0, 0, 60, 60, c.FromBar == 0);
+    if (c.FromBar == 0) ASSERT_TRUE(Selected(kind::Key));
+    Key('C');
+    ClickStart(c.ToBar, c.ToPart, 0);
+    ASSERT_EQ(view_->CursorPosition.Part, c.ToPart);
+    if (*c.Command)
+      ASSERT_TRUE(main_->RunCommand(c.Command));
+    else
+      Key('V');
+    EXPECT_EQ(StruckIn(Struck(), c.ToBar, c.ToBar + 1), bar);
+  }
+  for (int m = 1; m < 4; ++m) EXPECT_EQ(Count(m, kind::Key, 1), 0) << "measure " << m + 1;
 }
 
 // The nocturne's bars 5 to 8, both staves, a mordent and a trill among
