@@ -44,16 +44,22 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
   }
 }
 
-// Runs add under the update lock (its release lays out); then OnChanged
-// and, for what add returned, the undo record of the addition, also when
-// add failed.
-template <class T, class Add>
-T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add) {
+// Runs add under the update lock (its release lays out), then OnChanged.
+// The undo record opens before the change: first come the snapshots of
+// what the addition changes besides the new object (before writes them),
+// then the place of what add returned, also when add failed. Undo replays
+// them newest first: it takes the new object away, then puts back the
+// rest as it was, whatever taking the object away rewrote there.
+template <class T, class Before, class Add>
+T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Before&& before,
+                Add&& add) {
   T* added = nullptr;
   // The layout reuses its elements in the order it makes them: with more
   // rows or measures each selected element would name another item (or
   // one freed since), and Cut would take and delete that one.
   score.ClearSelections();
+  TQSUndoRecord* record = GuardedBeginUndo(score, action);
+  before(record);
   score.BeginUpdate();
   try {
     added = add();
@@ -64,9 +70,12 @@ T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoR
   }
   score.EndUpdate();
   score.FireChanged(&score);
-  if (added) (score.*save)(GuardedBeginUndo(score, action), added);
+  if (added) (score.*save)(record, added);
   return added;
 }
+
+// An addition that changes nothing but its new object.
+void NothingBefore(TQSUndoRecord*) {}
 
 // The end of a deletion: layout, repaint, cursor checks, then OnChanged;
 // the view shows its cursor again whatever happens.
@@ -165,7 +174,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 TQSPiece* AddPiece(TQSScore& score) {
   TQSWindowLink* view = score.ActiveWindow();
   if (!view) return nullptr;
-  return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, [&] {
+  return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, NothingBefore, [&] {
     TQSPiece* piece = score.NewPiece();
     TQSColumn* column = piece->AddColumn();
     NewMark(column, kind::Meter, 0, MakeMeter(4, 4));
@@ -183,7 +192,10 @@ TQSStaff* AddStaff(TQSScore& score) {
   TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
-  return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, [&] {
+  // The part's first measure takes the new staff's clef, and the part's
+  // names beside its staves are centred again on the staves there are.
+  const auto first = [&](TQSUndoRecord* record) { score.SaveUndoMeasure(record, part->GetMeasure(0), -1); };
+  return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, first, [&] {
     TQSStaff* staff = part->NewStaff();
     if (!staff) return staff;
     staff->NewVoice();
@@ -212,7 +224,7 @@ TQSVoice* AddVoice(TQSScore& score) {
     explicit THidden(TQSWindowLink& v) : View(v) { View.ShowCursor(false); }
     ~THidden() { View.ShowCursor(true); }
   } hidden(*view);
-  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, [&] {
+  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, NothingBefore, [&] {
     TQSVoice* voice = staff->NewVoice();
     view->CursorPosition.Voice = voice->Index;
     view->DoActiveChanged(voice);
