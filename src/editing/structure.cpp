@@ -77,6 +77,17 @@ T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoR
 // An addition that changes nothing but its new object.
 void NothingBefore(TQSUndoRecord*) {}
 
+// Snapshots of every measure of the part, before a staff or voice comes:
+// taking it away again frees or renumbers what stands on it, and this is
+// what was there. The cursor's measure goes first, so that undo, replaying
+// newest first, leaves the cursor where it stood.
+void SavePartMeasures(TQSScore& score, TQSUndoRecord* record, TQSPart& part, int cursorMeasure) {
+  TQSMeasure* atCursor = part.GetMeasure(cursorMeasure);
+  if (atCursor) score.SaveUndoMeasure(record, atCursor, -1);
+  for (TQSMeasure* m : part.MeasureList())
+    if (m != atCursor) score.SaveUndoMeasure(record, m, -1);
+}
+
 // The end of a deletion: layout, repaint, cursor checks, then OnChanged;
 // the view shows its cursor again whatever happens.
 template <class F>
@@ -194,8 +205,10 @@ TQSStaff* AddStaff(TQSScore& score) {
   if (!part) return nullptr;
   // The part's first measure takes the new staff's clef, and the part's
   // names beside its staves are centred again on the staves there are.
-  const auto first = [&](TQSUndoRecord* record) { score.SaveUndoMeasure(record, part->GetMeasure(0), -1); };
-  return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, first, [&] {
+  const auto measures = [&](TQSUndoRecord* record) {
+    SavePartMeasures(score, record, *part, view->CursorPosition.Measure);
+  };
+  return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, measures, [&] {
     TQSStaff* staff = part->NewStaff();
     if (!staff) return staff;
     staff->NewVoice();
@@ -224,7 +237,10 @@ TQSVoice* AddVoice(TQSScore& score) {
     explicit THidden(TQSWindowLink& v) : View(v) { View.ShowCursor(false); }
     ~THidden() { View.ShowCursor(true); }
   } hidden(*view);
-  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, NothingBefore, [&] {
+  const auto measures = [&](TQSUndoRecord* record) {
+    SavePartMeasures(score, record, *staff->Part(), view->CursorPosition.Measure);
+  };
+  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, measures, [&] {
     TQSVoice* voice = staff->NewVoice();
     view->CursorPosition.Voice = voice->Index;
     view->DoActiveChanged(voice);

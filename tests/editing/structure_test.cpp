@@ -217,7 +217,9 @@ TEST_F(StructureTest, AddedPartsStavesAndVoicesGoWithUndo) {
 // again to the byte, in a score whose parts carry what the layout or the
 // command itself rewrites beside the new or gone object: each part's name
 // placed by hand beside its staves (a staff that comes or goes centres it
-// again), a tie whose curve the layout chose, a second voice.
+// again), a tie whose curve the layout chose, a second voice, and a key
+// change that a move of staves left on a third voice the staff does not
+// have (a voice that comes and goes again hands it on).
 TEST_F(StructureTest, EveryStructuralCommandIsUndoneAndRedoneToTheByte) {
   struct {
     const char* Name;
@@ -252,6 +254,7 @@ TEST_F(StructureTest, EveryStructuralCommandIsUndoneAndRedoneToTheByte) {
     Note(Measure(1), 0, 128, 0x50, 0x10);
     CreateItemByKind(kind::Liga, tied);
     Note(Measure(1), 0, 256, 0x52, 0x01);
+    TLayoutScore::Mark(Measure(2), kind::Key, 0, 0, 2, 0x02);
     Score.Recalculate(0);
     Cursor(1, 0, 0, 1);
     const std::vector<uint8_t> before = Saved();
