@@ -44,12 +44,12 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
   }
 }
 
-// Runs add under the update lock (its release lays out), then OnChanged.
-// The undo record opens before the change: first come the snapshots of
-// what the addition changes besides the new object (before writes them),
-// then the place of what add returned, also when add failed. Undo replays
-// them newest first: it takes the new object away, then puts back the
-// rest as it was, whatever taking the object away rewrote there.
+// Runs add under the update lock (its release lays out), then OnChanged,
+// also when add fails. The undo record opens before the change: first come
+// the snapshots of what the addition changes besides the new object
+// (before writes them), then the place of what add returned. Undo replays
+// them newest first: it takes the new object away, then puts back the rest
+// as it was, whatever taking the object away rewrote there.
 template <class T, class Before, class Add>
 T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Before&& before,
                 Add&& add) {
