@@ -113,6 +113,7 @@ TQSMark* NewMark(TQSItemOwner* owner, TQSItemType k, int variant, int value, int
 }  // namespace
 
 void InsertMeasures(TQSScore& score, int count, bool partOnly) {
+  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresInserted);
   if (!cmd.HasView() || count <= 0) return;
   // The later measures move to other slots (see AddUnderLock).
@@ -147,6 +148,7 @@ void InsertMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
+  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresDeleted);
   if (!cmd.HasView() || count <= 0) return;
   const int M = cmd.Cursor().Measure;
@@ -183,7 +185,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 TQSPiece* AddPiece(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   if (!view) return nullptr;
   return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, NothingBefore, [&] {
     TQSPiece* piece = score.NewPiece();
@@ -200,7 +202,7 @@ TQSPiece* AddPiece(TQSScore& score) {
 }
 
 TQSStaff* AddStaff(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
   // The part's first measure takes the new staff's clef, and the part's
@@ -228,7 +230,7 @@ TQSStaff* AddStaff(TQSScore& score) {
 }
 
 TQSVoice* AddVoice(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   if (!staff) return nullptr;
   // The cursor stays hidden while the voice is added.
@@ -249,7 +251,7 @@ TQSVoice* AddVoice(TQSScore& score) {
 }
 
 void DeletePiece(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece || score.PieceCount() <= 1) return;
   score.SaveUndoPiece(GuardedBeginUndo(score, undoaction::PieceDeleted), piece);
@@ -257,7 +259,7 @@ void DeletePiece(TQSScore& score) {
 }
 
 void DeletePart(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   TQSPart* part = piece ? score.CurrentPart() : nullptr;
   if (!part || piece->PartCount() <= 1) return;
@@ -273,7 +275,7 @@ void DeletePart(TQSScore& score) {
 }
 
 void DeleteStaff(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || part->StaffCount() <= 1) return;
@@ -285,7 +287,7 @@ void DeleteStaff(TQSScore& score) {
 }
 
 void DeleteVoice(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = staff ? score.CurrentVoice() : nullptr;
   if (!voice || staff->VoiceCount() <= 1) return;
