@@ -1,6 +1,7 @@
 #include "editing/command.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "layout/dynamics.h"
 #include "score/calcrecords.h"
@@ -32,7 +33,17 @@ TQSEditCommand::TQSEditCommand(TQSScore& score, uint8_t action)
 }
 
 TQSEditCommand::~TQSEditCommand() {
-  if (!opened_ && (!madeMeasures_.empty() || !madeColumns_.empty())) Open();
+  if (opened_ || (madeMeasures_.empty() && madeColumns_.empty())) return;
+  Open();
+  // The measures made are laid out as any change is (the layout writes
+  // what it chooses, such as the curves of ties, into the score), and the
+  // views hear of them; the command inside a joined one leaves that to it,
+  // and one that fails leaves it to its caller.
+  if (outer_ || std::uncaught_exceptions() > 0) return;
+  try {
+    Finish();
+  } catch (...) {
+  }
 }
 
 void TQSEditCommand::Open() {
@@ -92,6 +103,8 @@ TQSMeasure* TQSEditCommand::EnsureMeasureIn(TQSPart& part, int index) {
     made_.insert(m);
     madeMeasures_.push_back(m);
   }
+  // The new measures follow the last one there was, on its page.
+  if (part.MeasureCount() > before && part.Piece()) LowerPageToMeasure(*part.Piece(), before - 1);
   if (opened_) RecordMade();
   return measure;
 }
@@ -106,6 +119,7 @@ TQSColumn* TQSEditCommand::EnsureColumnIn(TQSPiece& piece, int index) {
     made_.insert(c);
     madeColumns_.push_back(c);
   }
+  if (piece.ColumnCount() > before) LowerPageToMeasure(piece, before - 1);
   if (opened_) RecordMade();
   return column;
 }

@@ -77,7 +77,8 @@ class TQSEditCommand {
   // starts the relayout at the cursor's page.
   TQSEditCommand(TQSScore& score, uint8_t action);
   // Measures or columns made by a command that changed nothing else are
-  // still a change: they get their undo step here.
+  // still a change: they get their undo step, their layout and OnChanged
+  // here.
   ~TQSEditCommand();
   TQSEditCommand(const TQSEditCommand&) = delete;
   TQSEditCommand& operator=(const TQSEditCommand&) = delete;

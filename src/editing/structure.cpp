@@ -45,17 +45,22 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
   }
 }
 
-// Runs add under the update lock (its release lays out); then OnChanged
-// and, for what add returned, the undo record of the addition, also when
-// add failed.
-template <class T, class Add>
-T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add,
-                TQSUndoRecord* record = nullptr) {
+// Runs add under the update lock (its release lays out), then OnChanged,
+// also when add fails. The undo record opens before the change: first come
+// the snapshots of what the addition changes besides the new object
+// (before writes them), then the place of what add returned. Undo replays
+// them newest first: it takes the new object away, then puts back the rest
+// as it was, whatever taking the object away rewrote there.
+template <class T, class Before, class Add>
+T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Before&& before,
+                Add&& add) {
   T* added = nullptr;
   // The layout reuses its elements in the order it makes them: with more
   // rows or measures each selected element would name another item (or
   // one freed since), and Cut would take and delete that one.
   score.ClearSelections();
+  TQSUndoRecord* record = GuardedBeginUndo(score, action);
+  before(record);
   score.BeginUpdate();
   try {
     added = add();
@@ -66,8 +71,22 @@ T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoR
   }
   score.EndUpdate();
   score.FireChanged(&score);
-  if (added) (score.*save)(record ? record : GuardedBeginUndo(score, action), added);
+  if (added) (score.*save)(record, added);
   return added;
+}
+
+// An addition that changes nothing but its new object.
+void NothingBefore(TQSUndoRecord*) {}
+
+// Snapshots of every measure of the part, before a staff or voice comes:
+// taking it away again frees or renumbers what stands on it, and this is
+// what was there. The cursor's measure goes first, so that undo, replaying
+// newest first, leaves the cursor where it stood.
+void SavePartMeasures(TQSScore& score, TQSUndoRecord* record, TQSPart& part, int cursorMeasure) {
+  TQSMeasure* atCursor = part.GetMeasure(cursorMeasure);
+  if (atCursor) score.SaveUndoMeasure(record, atCursor, -1);
+  for (TQSMeasure* m : part.MeasureList())
+    if (m != atCursor) score.SaveUndoMeasure(record, m, -1);
 }
 
 // The end of a deletion: layout, repaint, cursor checks, then OnChanged;
@@ -169,7 +188,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 TQSPiece* AddPiece(TQSScore& score) {
   TQSWindowLink* view = score.StructureWindow();
   if (!view) return nullptr;
-  return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, [&] {
+  return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, NothingBefore, [&] {
     TQSPiece* piece = score.NewPiece();
     TQSColumn* column = piece->AddColumn();
     NewMark(column, kind::Meter, 0, MakeMeter(4, 4));
@@ -187,7 +206,12 @@ TQSStaff* AddStaff(TQSScore& score) {
   TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
-  return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, [&] {
+  // The part's first measure takes the new staff's clef, and the part's
+  // names beside its staves are centred again on the staves there are.
+  const auto measures = [&](TQSUndoRecord* record) {
+    SavePartMeasures(score, record, *part, view->CursorPosition.Measure);
+  };
+  return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, measures, [&] {
     TQSStaff* staff = part->NewStaff();
     if (!staff) return staff;
     staff->NewVoice();
@@ -217,32 +241,21 @@ TQSVoice* AddVoice(TQSScore& score) {
     ~THidden() { View.ShowCursor(true); }
   } hidden(*view);
   // A staff that gets its second voice turns the first voice's stems up
-  // (and raises its rests): the measures with its notes and rests are kept
-  // for undo before they change, in the record of the addition.
+  // (and raises its rests); the part's measures, kept before, give them
+  // back on undo.
   TQSPart* part = staff->Part();
   const int staffIndex = staff->Index;
   const bool restack = staff->VoiceCount() == 1 && part;
-  TQSUndoRecord* record = nullptr;
-  if (restack) {
-    record = GuardedBeginUndo(score, undoaction::VoiceAdded);
-    for (int i = 0; record && i < part->MeasureCount(); ++i) {
-      TQSMeasure* m = part->GetMeasure(i);
-      if (std::any_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
-            return (item->ItemType == kind::Note || item->ItemType == kind::Pause) && StaffOf(item->StaffVoice()) == staffIndex;
-          }))
-        score.SaveUndoMeasure(record, m, -1);
-    }
-  }
-  return AddUnderLock<TQSVoice>(
-      score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice,
-      [&] {
-        TQSVoice* voice = staff->NewVoice();
-        if (restack) RestackVoices(score, *part, staffIndex);
-        view->CursorPosition.Voice = voice->Index;
-        view->DoActiveChanged(voice);
-        return voice;
-      },
-      record);
+  const auto measures = [&](TQSUndoRecord* record) {
+    SavePartMeasures(score, record, *part, view->CursorPosition.Measure);
+  };
+  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, measures, [&] {
+    TQSVoice* voice = staff->NewVoice();
+    if (restack) RestackVoices(score, *part, staffIndex);
+    view->CursorPosition.Voice = voice->Index;
+    view->DoActiveChanged(voice);
+    return voice;
+  });
 }
 
 void DeletePiece(TQSScore& score) {

@@ -34,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -153,7 +154,15 @@ std::vector<TNoteKey> PieceNotes(const TQSPiece& piece, int part = -1) {
   return notes;
 }
 
-class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInterface<int> {
+// A walk of the suite: its seed, its length and how often it checks.
+struct TWalkSeed {
+  int Seed;
+  int Steps = 250;
+  int CheckEvery = 5;
+};
+void PrintTo(const TWalkSeed& w, std::ostream* os) { *os << "seed " << w.Seed << ", " << w.Steps << " steps"; }
+
+class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInterface<TWalkSeed> {
  protected:
   void SetUp() override {
     // A walk starts from an empty clipboard: what an earlier walk of the
@@ -535,11 +544,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + sample, copy);
     ASSERT_NE(main_->OpenDocument(copy, false), nullptr);
   }
-  void Walk(uint32_t seed, int steps) {
+  void Walk(uint32_t seed, int steps, int checkEvery) {
     seed_ = seed;
     rng_.seed(seed);
     answerRng_.seed(seed * 7919u + 1);
-    const int every = std::max(1, EnvInt("QS_WALK_CHECK_EVERY", 5));
+    const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
     AnswerModals();
@@ -573,22 +582,50 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   TQSVirtualClock clock_{false};
 };
 
-// Seeds whose walks over every command pass today. Other seeds still find
-// undo steps that do not give the score back and MusicXML round trips that
-// lose notes; a long run with QS_WALK_SEED shows them.
-// 12006 undoes an edit of the first measure of a page that brought a clef,
-// and lays out again from that page. 18013 turns to the next page and
-// deletes the measure the cursor stayed on, on the page before. 18068
-// double-clicks a new score's empty title, whose caret must not write a
-// line into it. 18099 erases a selected clef and double-clicks where it was.
-// 29194 plays to the end and adds a page to a score with a page number.
-const int kSeeds[] = {2, 8, 9, 12, 14, 12006, 18013, 18068, 18099, 29194};
+// Seeds whose walks over every command pass today. Other seeds may still
+// find faults; a long run with QS_WALK_SEED shows them.
+const TWalkSeed kSeeds[] = {
+    {2}, {8}, {9}, {12}, {14},
+    // Undoes an edit of the first measure of a page that brought a clef,
+    // and lays out again from that page.
+    {12006},
+    // Turns to the next page and deletes the measure the cursor stayed on,
+    // on the page before.
+    {18013},
+    // Double-clicks a new score's empty title, whose caret must not write a
+    // line into it.
+    {18068},
+    // Erases a selected clef and double-clicks where it was.
+    {18099},
+    // Plays to the end and adds a page to a score with a page number.
+    {29194},
+    // Undoes Add staff beside a part's name placed within its staves, which
+    // a staff that comes or goes centres again; each check after one step.
+    {61099, 20}, {61106, 97, 1},
+    // Undo over Add staff, structural commands and the clipboard, back over
+    // a few steps.
+    {61046, 55}, {61130, 110}, {61157, 140}, {28251, 150}, {28682, 295},
+    // Redo over Measure properties that only made the measures up to the
+    // cursor, Add part and Add staff.
+    {46553, 180},
+    // A click that changes the score, and the undo step it makes.
+    {53588, 145},
+    // Redo over structural commands.
+    {28406, 95},
+    // The MIDI export plays every key as written, through the part's
+    // transposition.
+    {28505, 270}, {28679, 285},
+    // The MusicXML round trip of every piece keeps its notes.
+    {28536, 155},
+};
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
   const int fixed = EnvInt("QS_WALK_SEED", -1);
-  if (fixed >= 0 && GetParam() != kSeeds[0]) GTEST_SKIP() << "one seed asked for";
-  const uint32_t seed = fixed >= 0 ? uint32_t(fixed) : uint32_t(GetParam());
-  Walk(seed, EnvInt("QS_WALK_STEPS", 250));
+  if (fixed >= 0 && GetParam().Seed != kSeeds[0].Seed) GTEST_SKIP() << "one seed asked for";
+  if (fixed >= 0)
+    Walk(uint32_t(fixed), EnvInt("QS_WALK_STEPS", 250), EnvInt("QS_WALK_CHECK_EVERY", 5));
+  else
+    Walk(uint32_t(GetParam().Seed), GetParam().Steps, GetParam().CheckEvery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomWalk, ::testing::ValuesIn(kSeeds));

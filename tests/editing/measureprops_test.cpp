@@ -113,5 +113,19 @@ TEST_F(MeasurePropertiesTest, AMeasureMadeAtTheCursorIsUndone) {
   ExpectUndoRedo(before);
 }
 
+// Such an edit is laid out and shown as any other, and the document hears
+// of the change.
+TEST_F(MeasurePropertiesTest, AMeasureMadeAtTheCursorIsLaidOut) {
+  TQSPiece* piece = AddPiece({1}, 1);
+  Note(Measure(0), 0, 512);
+  Score.Recalculate(0);
+  Cursor(1, 0);
+  const int changed = Changed, repaints = View.Repaints;
+  SetMeasureProperties(Score, 0, 0, 0, 0, 0);
+  ASSERT_EQ(piece->GetPart(0)->MeasureCount(), 2);
+  EXPECT_GT(View.Repaints, repaints);
+  EXPECT_EQ(Changed, changed + 1);
+}
+
 }  // namespace
 }  // namespace qs::test

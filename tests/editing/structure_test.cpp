@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "editing/structure.h"
@@ -208,6 +209,57 @@ TEST_F(StructureTest, AddedPartsStavesAndVoicesGoWithUndo) {
     const std::vector<uint8_t> before = Saved();
     ASSERT_TRUE(c.Add(Score));
     EXPECT_EQ(Score.GetUndoRecord(0)->Action, c.Action);
+    ExpectUndoRedo(before);
+  }
+}
+
+// Every command that changes the score's shape is taken back and made
+// again to the byte, in a score whose parts carry what the layout or the
+// command itself rewrites beside the new or gone object: each part's name
+// placed by hand beside its staves (a staff that comes or goes centres it
+// again), a tie whose curve the layout chose, a second voice, and a key
+// change that a move of staves left on a third voice the staff does not
+// have (a voice that comes and goes again hands it on).
+TEST_F(StructureTest, EveryStructuralCommandIsUndoneAndRedoneToTheByte) {
+  struct {
+    const char* Name;
+    std::function<void(TQSScore&)> Run;
+  } cases[] = {
+      {"add piece", [](TQSScore& s) { qs::AddPiece(s); }},
+      {"delete piece", [](TQSScore& s) { DeletePiece(s); }},
+      {"add part", [](TQSScore& s) { s.AddPart(); }},
+      {"delete part", [](TQSScore& s) { DeletePart(s); }},
+      {"add staff", [](TQSScore& s) { AddStaff(s); }},
+      {"delete staff", [](TQSScore& s) { DeleteStaff(s); }},
+      {"add voice", [](TQSScore& s) { AddVoice(s); }},
+      {"delete voice", [](TQSScore& s) { DeleteVoice(s); }},
+      {"insert measures", [](TQSScore& s) { InsertMeasures(s, 2, false); }},
+      {"insert measures in the part", [](TQSScore& s) { InsertMeasures(s, 1, true); }},
+      {"delete measures", [](TQSScore& s) { DeleteMeasures(s, 2, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score.ClearPieces();
+    Score.ClearUndo();
+    Score.ClearRedo();
+    AddPiece({2, 1}, 3);
+    AddPiece({1}, 1);
+    for (int p = 0; p < 2; ++p) {
+      auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, Measure(0, p)));
+      name->Lines = {p == 0 ? "Piano" : "Flute"};
+      name->Fields.OffsetY = 24;
+    }
+    Part()->GetStaff(0)->NewVoice();
+    TQSNote* tied = Note(Measure(0), 384, 128, 0x50, 0x10);
+    Note(Measure(1), 0, 128, 0x50, 0x10);
+    CreateItemByKind(kind::Liga, tied);
+    Note(Measure(1), 0, 256, 0x52, 0x01);
+    TLayoutScore::Mark(Measure(2), kind::Key, 0, 0, 2, 0x02);
+    Score.Recalculate(0);
+    Cursor(1, 0, 0, 1);
+    const std::vector<uint8_t> before = Saved();
+    c.Run(Score);
+    ASSERT_TRUE(Saved() != before);
     ExpectUndoRedo(before);
   }
 }
