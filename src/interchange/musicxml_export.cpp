@@ -998,6 +998,9 @@ class TWriter {
     if (!column) return;
     for (TQSItem* item : column->Items) {
       const int k = item->ItemType;
+      // A column holds other kinds too (MIDI events among them): only the
+      // jump signs are marks.
+      if (k != kind::DaCapo && k != kind::DalSegno && k != kind::Segno && k != kind::Coda) continue;
       const auto* sign = static_cast<const TQSMark*>(item);
       const int time = std::min<int>(sign->Fields.Time, measureLength_);
       if (k == kind::DaCapo || k == kind::DalSegno)
