@@ -491,6 +491,11 @@ void TFDesign::ApplyTool() {
 
 bool TFDesign::PageKey(uint16_t key, uint16_t shift, uint16_t prefix) {
   (void)shift, (void)prefix;
+  // With a text tool chosen, letters are words: typed where no text takes
+  // them (no caret shows), they change nothing, not the tool either.
+  if (key >= 'A' && key <= 'Z' &&
+      (IsDown(T::tText) || IsDown(T::tInscription) || IsDown(T::tLyric) || IsDown(T::tInstrumentName)))
+    return true;
   if (key == VK_ESCAPE || key == 'Q') {
     PointClick();
     return true;
