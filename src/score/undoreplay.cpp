@@ -705,8 +705,10 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
   if (!redo && score.UndoList.size() > steps) count += static_cast<int>(score.UndoList.size() - steps);
   if (!redo && score.UndoList.size() < steps) --count;
   auto& list = redo ? score.RedoList : score.UndoList;
+  bool joinNext = false;
   for (int step = 0; step < count && !list.empty(); ++step) {
     const TQSUndoRecord* record = list.back().get();
+    const bool withNext = record->WithNext;
     bool goOn = true;
     int fromPage = 0;
     TQSScore::TEditedMeasures edited;
@@ -716,12 +718,16 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
       // The steps were written with their texts whole (see Append).
       TLosslessTextScope steps;
       TUndoReplay replay(score, *view, redo, *record);
-      goOn = replay.Run(redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
+      TQSUndoRecord* mirror = redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, "");
+      if (mirror && !redo) mirror->WithNext = joinNext;
+      joinNext = false;
+      goOn = replay.Run(mirror);
       fromPage = replay.FromPage();
       edited = replay.EditedMeasures();
       // An empty text is none left behind, as when typing ends on one:
-      // the step that made it goes with it.
-      if (!redo && replay.LeftAnEmptyName() && step + 1 == count) ++count;
+      // the step that made it goes with it, and comes back with it.
+      if (!redo && replay.LeftAnEmptyName() && step + 1 == count) ++count, joinNext = true;
+      if (redo && withNext && step + 1 == count) ++count;
     } catch (...) {
       failure = std::current_exception();
     }

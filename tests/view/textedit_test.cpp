@@ -518,6 +518,38 @@ TEST_F(TextEditing, UndoOnANewEmptyTextTakesBackThatTextAlone) {
   EXPECT_EQ(Score.UndoCount(), undo);
 }
 
+// A new text typed and taken back by one undo (its typing and the step
+// that made it) comes back typed by one redo, never empty.
+TEST_F(TextEditing, RedoGivesANewTextBackTyped) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Make;
+    std::function<std::vector<TQSItem*>()> Texts;
+  } const cases[] = {
+      {"syllable", [&] { InsertLyric(Score, kind::Lyric, {""}, "", 200, 0, 12, 0, 0, true); },
+       [&] {
+         std::vector<TQSItem*> out;
+         for (TQSLyric* l : Lyrics(0)) out.push_back(l);
+         return out;
+       }},
+      {"free text", [&] { InsertText(Score, 400, 300, {""}, "", 12, 0, 0); },
+       [&] { return std::vector<TQSItem*>(Score.Items.begin(), Score.Items.end()); }}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Make();
+    td::TypeText(*View, "Fine");
+    Press(VK_ESCAPE);
+    Press('Z', ssCtrl);
+    EXPECT_TRUE(c.Texts().empty());
+    Press('Z', ssCtrl | ssShift);
+    const std::vector<TQSItem*> texts = c.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const auto* lyric = dynamic_cast<const TQSLyric*>(texts[0]);
+    const auto* text = dynamic_cast<const TQSText*>(texts[0]);
+    EXPECT_EQ(Joined(lyric ? lyric->Lines : text->Lines), "Fine");
+  }
+}
+
 // The caret is drawn where the caret column stands and moves with it.
 TEST(TextCaret, FollowsTheCaretColumn) {
   TViewScore s({1}, 2);
