@@ -125,9 +125,9 @@ class TQSMark : public TQSItem {
   // MIDI channel of a pedal or portamento mark, and the voice of the latter.
   uint8_t LayoutByte = 0;
   TQSVoice* Voice = nullptr;
-  // Working value, never stored: the staff of its part (from 0) a mark
-  // drawn from the part's first staff stands by, as an imported file
-  // gives it.
+  // The staff of its part (from 0) a mark drawn from the part's first
+  // staff stands by, as an imported file gives it; the score's file keeps
+  // it, so that the staves part as they did when the file was read.
   uint8_t OwnStaff = 0;
 
   // Sets the tuplet slot lengths from Kind (the type) and Value (the unit).
@@ -328,10 +328,6 @@ class TQSLiga : public TQSItem {
   // pass chose before (which every pass chooses anew, so that a pass does
   // not build on the one before it).
   bool LayoutChoosesCurve() const;
-  // For a copy whose bytes go where the mark cannot follow (the clipboard):
-  // a curve the layout chose becomes no curve, which every reader takes as
-  // the layout's to choose. True when the curve changed.
-  bool LeaveCurveToLayout();
 
   bool IsBelow() const { return Fields.Flags & kBelow; }
   bool IsSlur() const { return Fields.Flags & kSlur; }

@@ -1037,6 +1037,40 @@ TEST(MusicXmlPages, TheFilesMarginsBoundThePage) {
   }
 }
 
+// Where every staff row of every page stands, page by page.
+std::vector<std::vector<int>> RowTops(const TQSScore& score) {
+  std::vector<std::vector<int>> out;
+  for (int p = 0; p < score.LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score.LayoutPages.At(p);
+    std::vector<int> tops;
+    for (int r = 0; r < page.StaffRowCount; ++r) tops.push_back(page.StaffRows.At(r)->Top);
+    out.push_back(tops);
+  }
+  return out;
+}
+
+// What the import laid out is what the score's own file opens: saved
+// without an edit and opened again, a file prints the same pages, every
+// staff where it stood. A piano whose dynamics and words of the lower staff
+// the file gives to that staff (the staves part no further for them), and
+// slurs whose arcs the layout fitted around the notes (fitted again, not
+// taken for arcs the user shaped).
+TEST(MusicXmlPages, TheScoresFileReopensThePagesTheImportLaidOut) {
+  for (const char* file : {"piano_tight.xml", "two_voice_slurs.xml", "orchestra_a_page_a_system.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = LaidOut(file);
+    TMemoryStream saved;
+    score->SaveToStream(saved);
+    TMemoryStream read(saved.Bytes());
+    TQSScore reopened;
+    reopened.LoadFromStream(read);
+    LayoutScore(reopened, 0);
+    EXPECT_EQ(reopened.LaidOutPages, score->LaidOutPages);
+    EXPECT_EQ(SystemsOf(reopened).BarsPerPage, SystemsOf(*score).BarsPerPage);
+    EXPECT_EQ(RowTops(reopened), RowTops(*score));
+  }
+}
+
 // Which margins the page takes: those of the first measure's print (the
 // first page's own) before those of the defaults, those of odd pages or of
 // both before those of even ones; margins that would leave less than half
