@@ -380,6 +380,10 @@ class TQSLyric : public TQSItem {
   };
   static constexpr int kBlockSize = 24;
   static constexpr uint8_t kHyphen = 0x01, kShortName = 0x01, kAlignMask = 0x30;
+  // Flag of a term: words its file places far from the music (a poem at
+  // the page's foot), which stand where the file puts them and take no room
+  // between the staves.
+  static constexpr uint8_t kStandsApart = 0x40;
 
   explicit TQSLyric(TQSItemOwner* owner);
 
@@ -394,6 +398,7 @@ class TQSLyric : public TQSItem {
 
   // 1 centred, 2 right-aligned, otherwise left-aligned.
   int Alignment() const { return (Fields.Flags & kAlignMask) >> 4; }
+  bool StandsApart() const { return ItemType == kind::Term && (Fields.Flags & kStandsApart); }
   void ClearLines() { Lines.clear(); }
 
   void Assign(const TQSItem& source) override;

@@ -1037,6 +1037,39 @@ TEST(MusicXmlPages, TheFilesMarginsBoundThePage) {
   }
 }
 
+// A madrigal of five voices on Letter paper, its staff 5.4 mm high (a
+// little smaller than the score's own), whose file marks its pages, three
+// systems of two measures to each, and puts a poem about 1,740 tenths below
+// the first staff, at its page's foot. Each page holds the file's systems,
+// at the file's staff size; the poem stands on the first page within its
+// margins and stretches no system: the first system's staves stand as far
+// apart as the next system's.
+TEST(MusicXmlPages, APageHoldsTheSystemsTheFileMarksForIt) {
+  auto score = LaidOut("madrigal_pages_and_poem.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage,
+            (std::vector<std::vector<int>>{{2, 2, 2}, {2, 2, 2}, {2, 2, 2}, {2, 2, 2}}));
+  const TQSCalcPage& first = *score->LayoutPages.At(0);
+  ASSERT_GE(first.SystemCount, 2);
+  auto height = [&](int s) {
+    const TQSCalcSystem& system = *first.Systems.At(s);
+    return first.StaffRows.At(system.LastRow)->Top - first.StaffRows.At(system.FirstRow)->Top;
+  };
+  EXPECT_EQ(height(0), height(1));
+  auto units = [](long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0 * 8); };
+  const int top = units(score->Page.Tenths(TQSPage::dTopMargin).Value());
+  const int paper = units(score->Page.Tenths(TQSPage::dHeight).Value());
+  int words = 0;
+  ForEachPageElement(*score, 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || e.Item->ItemType != kind::Term || e.ElementType != element::Item) return;
+    ++words;
+    EXPECT_LE(e.Box.Bottom, paper);
+    EXPECT_GE(e.Box.Top, top);
+    // Below the last system's staves, at the foot of the page.
+    EXPECT_GT(e.Box.Top, first.StaffRows.At(first.StaffRowCount - 1)->BottomLine);
+  });
+  EXPECT_EQ(words, 10);
+}
+
 // Where every staff row of every page stands, page by page.
 std::vector<std::vector<int>> RowTops(const TQSScore& score) {
   std::vector<std::vector<int>> out;
