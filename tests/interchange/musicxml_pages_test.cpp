@@ -53,6 +53,17 @@ std::unique_ptr<TQSScore> LaidOut(const std::string& name) {
   return score;
 }
 
+// The score saved in its own file, opened again and laid out.
+std::unique_ptr<TQSScore> Reopened(TQSScore& score) {
+  TMemoryStream saved;
+  score.SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  auto reopened = std::make_unique<TQSScore>();
+  reopened->LoadFromStream(read);
+  LayoutScore(*reopened, 0);
+  return reopened;
+}
+
 // Every laid-out element of every page, with the page it lies on.
 void ForEachElement(const TQSScore& score, const std::function<void(int, const TQSCalcSystem&, const TQSCalcItem&)>& f) {
   for (int p = 0; p < score.LaidOutPages; ++p)
@@ -1022,13 +1033,8 @@ TEST(MusicXmlPages, TheFilesMarginsBoundThePage) {
   TMemoryStream text(std::vector<uint8_t>(written.begin(), written.end()));
   ImportMusicXml(*again, text);
   LayoutScore(*again, 0);
-  TMemoryStream saved;
-  score->SaveToStream(saved);
-  TMemoryStream read(saved.Bytes());
-  TQSScore reopened;
-  reopened.LoadFromStream(read);
-  LayoutScore(reopened, 0);
-  for (const TQSScore* back : {again.get(), &reopened}) {
+  const std::unique_ptr<TQSScore> reopened = Reopened(*score);
+  for (const TQSScore* back : {again.get(), reopened.get()}) {
     for (const auto& m : margins) EXPECT_NEAR(back->Page.Tenths(m.Dimension).Value(), m.Tenths, 0.5) << m.Dimension;
     EXPECT_EQ(SystemsOf(*back).BarsPerPage, SystemsOf(*score).BarsPerPage);
     const std::vector<double> backTops = firstSystems(*back);
@@ -1092,15 +1098,10 @@ TEST(MusicXmlPages, TheScoresFileReopensThePagesTheImportLaidOut) {
   for (const char* file : {"piano_tight.xml", "two_voice_slurs.xml", "orchestra_a_page_a_system.xml"}) {
     SCOPED_TRACE(file);
     auto score = LaidOut(file);
-    TMemoryStream saved;
-    score->SaveToStream(saved);
-    TMemoryStream read(saved.Bytes());
-    TQSScore reopened;
-    reopened.LoadFromStream(read);
-    LayoutScore(reopened, 0);
-    EXPECT_EQ(reopened.LaidOutPages, score->LaidOutPages);
-    EXPECT_EQ(SystemsOf(reopened).BarsPerPage, SystemsOf(*score).BarsPerPage);
-    EXPECT_EQ(RowTops(reopened), RowTops(*score));
+    const std::unique_ptr<TQSScore> reopened = Reopened(*score);
+    EXPECT_EQ(reopened->LaidOutPages, score->LaidOutPages);
+    EXPECT_EQ(SystemsOf(*reopened).BarsPerPage, SystemsOf(*score).BarsPerPage);
+    EXPECT_EQ(RowTops(*reopened), RowTops(*score));
   }
 }
 
