@@ -151,7 +151,7 @@ void SeparateGroups(const TQSPiece& piece, TQSPart& part) {
 }  // namespace
 
 void MovePiece(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   if (!view) return;
   const int from = view->CursorPosition.Piece;
   const int to = Target(from, delta, score.PieceCount());
@@ -165,7 +165,7 @@ void MovePiece(TQSScore& score, int delta) {
 }
 
 void MovePart(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece) return;
   const int from = view->CursorPosition.Part;
@@ -180,7 +180,7 @@ void MovePart(TQSScore& score, int delta) {
 }
 
 void MoveStaff(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return;
   const int from = view->CursorPosition.Staff;
@@ -195,7 +195,7 @@ void MoveStaff(TQSScore& score, int delta) {
 }
 
 void MoveVoice(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   const int staffIndex = view ? view->CursorPosition.Staff : -1;
   TQSStaff* staff = part ? part->GetStaff(staffIndex) : nullptr;
@@ -219,7 +219,7 @@ void MoveVoice(TQSScore& score, int delta) {
 }
 
 void MovePartToPiece(TQSScore& score, TQSPiece* target, int index) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part || !target) return;
   Reordered(score, *view, [&]() -> TObject* {
@@ -241,7 +241,7 @@ void MovePartToPiece(TQSScore& score, TQSPiece* target, int index) {
 }
 
 void MoveStaffToPart(TQSScore& score, TQSPart* target, int index) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || !target) return;
@@ -302,7 +302,7 @@ void MoveStaffToPart(TQSScore& score, TQSPart* target, int index) {
 }
 
 void MoveVoiceToStaff(TQSScore& score, TQSStaff* target, int index) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* oldPart = view ? score.CurrentPart() : nullptr;
   TQSStaff* oldStaff = oldPart ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = oldStaff ? score.CurrentVoice() : nullptr;

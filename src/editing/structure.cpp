@@ -93,6 +93,7 @@ TQSMark* NewMark(TQSItemOwner* owner, TQSItemType k, int variant, int value, int
 }  // namespace
 
 void InsertMeasures(TQSScore& score, int count, bool partOnly) {
+  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresInserted);
   if (!cmd.HasView() || count <= 0) return;
   // The later measures move to other slots (see AddUnderLock).
@@ -127,6 +128,7 @@ void InsertMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
+  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresDeleted);
   if (!cmd.HasView() || count <= 0) return;
   const int M = cmd.Cursor().Measure;
@@ -163,7 +165,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 TQSPiece* AddPiece(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   if (!view) return nullptr;
   return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, [&] {
     TQSPiece* piece = score.NewPiece();
@@ -180,7 +182,7 @@ TQSPiece* AddPiece(TQSScore& score) {
 }
 
 TQSStaff* AddStaff(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
   return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, [&] {
@@ -203,7 +205,7 @@ TQSStaff* AddStaff(TQSScore& score) {
 }
 
 TQSVoice* AddVoice(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   if (!staff) return nullptr;
   // The cursor stays hidden while the voice is added.
@@ -221,7 +223,7 @@ TQSVoice* AddVoice(TQSScore& score) {
 }
 
 void DeletePiece(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece || score.PieceCount() <= 1) return;
   score.SaveUndoPiece(GuardedBeginUndo(score, undoaction::PieceDeleted), piece);
@@ -229,7 +231,7 @@ void DeletePiece(TQSScore& score) {
 }
 
 void DeletePart(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   TQSPart* part = piece ? score.CurrentPart() : nullptr;
   if (!part || piece->PartCount() <= 1) return;
@@ -245,7 +247,7 @@ void DeletePart(TQSScore& score) {
 }
 
 void DeleteStaff(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || part->StaffCount() <= 1) return;
@@ -257,7 +259,7 @@ void DeleteStaff(TQSScore& score) {
 }
 
 void DeleteVoice(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = staff ? score.CurrentVoice() : nullptr;
   if (!voice || staff->VoiceCount() <= 1) return;

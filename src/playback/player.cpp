@@ -106,6 +106,7 @@ void TQSPlayer::Play() {
   Join(playThread_);
   view_.Score->SettleBeforeReading();
   if (!view_.OnPlayShort || !view_.OnPlayLong) return;
+  view_.FollowBegins();
   {
     std::lock_guard lock(playLock_);
     walker_ = std::make_unique<TQSPlayWalker>(*score, *sink_);
@@ -315,6 +316,7 @@ void TQSPlayer::SendVoiceProgram(uint8_t channel) {
 // cursor there.
 void TQSPlayer::MoveCursorTo(int piece, int measure, int tick, bool forward) {
   TQSCursorPosition& c = view_.CursorPosition;
+  view_.BeforeFollowMove();
   view_.ShowCursor(false);
   if (const TQSScore* score = view_.Score) {
     const auto before = [&](const TQSCalcPage* page) {
@@ -339,6 +341,7 @@ void TQSPlayer::MoveCursorTo(int piece, int measure, int tick, bool forward) {
   view_.ScrollToCursor();
   view_.RefreshRulerMarkers();
   view_.ShowCursor(true);
+  view_.AfterFollowMove();
 }
 
 void TQSPlayer::FollowPlayPosition() {
@@ -368,6 +371,7 @@ void TQSPlayer::Record() {
   if (playing_ || recording_) StopPlay();
   Join(recordThread_);
   view_.Score->SettleBeforeReading();
+  view_.FollowBegins();
   {
     std::lock_guard lock(recordLock_);
     recordTickLength_ = TickLengthFor(TempoAtCursor(), view_.TempoScale);

@@ -374,4 +374,17 @@ void TQSPlayWalker::Forget(const TObject* object) {
   }
 }
 
+double PlayLengthMs(const TQSScore& score) {
+  struct TSilent : TQSPlaySink {
+    void PlayShort(uint8_t, uint8_t, uint8_t) override {}
+    void PlayLong(const uint8_t*, uint16_t) override {}
+  } silent;
+  TQSPlayWalker walker(score, silent);
+  walker.SetTickLength(TickLengthFor(TempoAt(score, 0, 0), 100));
+  walker.StartFromCursor(0, 0, 0);
+  while (walker.Pass() == TQSPassResult::Tick) {
+  }
+  return walker.ElapsedMs();
+}
+
 }  // namespace qs

@@ -176,6 +176,11 @@ double MarkTempo(const TQSItem& tempoMark);
 // tempo. 60 without such a piece.
 double TempoAt(const TQSScore& score, int piece, int measure);
 
+// Milliseconds that playing the whole score from its start takes at the
+// tempo as written, as playback and the WAVE export time it (each pass
+// lasting the tick length then in force); 0 when nothing is to be played.
+double PlayLengthMs(const TQSScore& score);
+
 // The layout's record of measure number `measure` of a piece, nullptr when
 // it was not laid out.
 TQSCalcMeasure* MeasureRecord(const TQSPiece& piece, int measure);

@@ -131,6 +131,8 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void LayoutPages();
   TRect GetViewRect() const;
   TRect GetPageAreaRect() const;
+  // The pages of a row fill the width; a page fills the height, and with
+  // more than one page to a row, the row no wider than the view.
   void ZoomToPageWidth();
   void ZoomToPageHeight();
 
@@ -473,6 +475,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void RulerMarkerPoint(int marker, TPoint& point) const;
 
  private:
+  double FittedZoom(bool width) const;
   bool LocateGhost(TPoint client, int part, struct TGhostPlace& g) const;
   void DrawGhost(TCanvas& screen, int part);
   void DrawSlurFeedback(TCanvas& screen);
