@@ -119,12 +119,6 @@ void RestackMeasureVoices(TQSMeasure& measure, const TQSStaff& staff, int staffI
   }
 }
 
-void RestackVoices(TQSScore& score, TQSPart& part, int staffIndex) {
-  TQSStaff* staff = part.GetStaff(staffIndex);
-  if (!staff) return;
-  const int clefShift = ClefShiftAtCursor(score);
-  for (int i = 0; i < part.MeasureCount(); ++i) RestackMeasureVoices(*part.GetMeasure(i), *staff, staffIndex, clefShift);
-}
 
 // A part gone into another piece keeps the grouping of its staves, but
 // under numbers no other staff of that piece has, so that its barlines join
@@ -149,6 +143,13 @@ void SeparateGroups(const TQSPiece& piece, TQSPart& part) {
 }
 
 }  // namespace
+
+void RestackVoices(TQSScore& score, TQSPart& part, int staffIndex) {
+  TQSStaff* staff = part.GetStaff(staffIndex);
+  if (!staff) return;
+  const int clefShift = ClefShiftAtCursor(score);
+  for (int i = 0; i < part.MeasureCount(); ++i) RestackMeasureVoices(*part.GetMeasure(i), *staff, staffIndex, clefShift);
+}
 
 void MovePiece(TQSScore& score, int delta) {
   TQSWindowLink* view = score.StructureWindow();

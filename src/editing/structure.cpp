@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/command.h"
+#include "editing/reorder.h"
 #include "score/legacy.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -48,7 +49,8 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
 // and, for what add returned, the undo record of the addition, also when
 // add failed.
 template <class T, class Add>
-T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add) {
+T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add,
+                TQSUndoRecord* record = nullptr) {
   T* added = nullptr;
   // The layout reuses its elements in the order it makes them: with more
   // rows or measures each selected element would name another item (or
@@ -64,7 +66,7 @@ T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoR
   }
   score.EndUpdate();
   score.FireChanged(&score);
-  if (added) (score.*save)(GuardedBeginUndo(score, action), added);
+  if (added) (score.*save)(record ? record : GuardedBeginUndo(score, action), added);
   return added;
 }
 
@@ -214,12 +216,33 @@ TQSVoice* AddVoice(TQSScore& score) {
     explicit THidden(TQSWindowLink& v) : View(v) { View.ShowCursor(false); }
     ~THidden() { View.ShowCursor(true); }
   } hidden(*view);
-  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, [&] {
-    TQSVoice* voice = staff->NewVoice();
-    view->CursorPosition.Voice = voice->Index;
-    view->DoActiveChanged(voice);
-    return voice;
-  });
+  // A staff that gets its second voice turns the first voice's stems up
+  // (and raises its rests): the measures with its notes and rests are kept
+  // for undo before they change, in the record of the addition.
+  TQSPart* part = staff->Part();
+  const int staffIndex = staff->Index;
+  const bool restack = staff->VoiceCount() == 1 && part;
+  TQSUndoRecord* record = nullptr;
+  if (restack) {
+    record = GuardedBeginUndo(score, undoaction::VoiceAdded);
+    for (int i = 0; record && i < part->MeasureCount(); ++i) {
+      TQSMeasure* m = part->GetMeasure(i);
+      if (std::any_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
+            return (item->ItemType == kind::Note || item->ItemType == kind::Pause) && StaffOf(item->StaffVoice()) == staffIndex;
+          }))
+        score.SaveUndoMeasure(record, m, -1);
+    }
+  }
+  return AddUnderLock<TQSVoice>(
+      score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice,
+      [&] {
+        TQSVoice* voice = staff->NewVoice();
+        if (restack) RestackVoices(score, *part, staffIndex);
+        view->CursorPosition.Voice = voice->Index;
+        view->DoActiveChanged(voice);
+        return voice;
+      },
+      record);
 }
 
 void DeletePiece(TQSScore& score) {

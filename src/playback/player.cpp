@@ -250,15 +250,17 @@ double TQSPlayer::TimeAt(int pieceIndex, int visit, int tick) const {
 double TQSPlayer::GetPlayTime() {
   const TQSScore* score = view_.Score;
   if (!score) return 0;
+  // Past the last visit (the last notes sounding out) the time is the end's.
+  auto at = [&](int pieceIndex, int visit, int tick) {
+    const TQSPiece* piece = score->GetPiece(pieceIndex);
+    if (piece && visit >= piece->VisitCount) return score->TotalMs;
+    return TimeAt(pieceIndex, visit, tick);
+  };
   if (playing_) {
     std::lock_guard lock(playLock_);
-    return TimeAt(walker_->PieceIndex(), walker_->VisitIndex(), walker_->Tick());
+    return at(walker_->PieceIndex(), walker_->VisitIndex(), walker_->Tick());
   }
-  if (RealTimeView) {
-    const TQSPiece* piece = score->GetPiece(storedPiece_);
-    if (piece && storedVisit_ >= piece->VisitCount) return score->TotalMs;
-    return TimeAt(storedPiece_, storedVisit_, storedTick_);
-  }
+  if (RealTimeView) return at(storedPiece_, storedVisit_, storedTick_);
   const TQSCursorPosition& c = view_.CursorPosition;
   const TQSPiece* piece = score->GetPiece(c.Piece);
   const TQSCalcMeasure* slot = piece ? MeasureRecord(*piece, c.Measure) : nullptr;

@@ -211,6 +211,9 @@ class TQSWindowLink {
   virtual void SetBookmark(int index) { (void)index; }
   virtual void GotoBookmark(int index) { (void)index; }
 
+  // Before every layout pass, which hands its element records out anew in
+  // its own order: a view notes what the elements it keeps show.
+  virtual void LayoutStarting() {}
   // After every layout pass: the page count (the score's LaidOutPages) may
   // have changed; the view resizes its page grid and revalidates its
   // cursor. Then the view recomputes its scroll ranges from its page grid.

@@ -380,6 +380,7 @@ void TQSWindow::LayoutChanged() {
     return;
   }
   geometry_.PageCount = Score->LaidOutPages;
+  FindSelectionAgain();
   // Pages before the pass's first page kept their records and look the
   // same, unless a repaint since the removal showed them bare.
   DropPageImagesFrom(Score->RelaidFromPage);
