@@ -165,138 +165,165 @@ void LayoutTremoloBetween(TLayoutContext& c, TQSMark& mark, TQSCalcItem& e) {
   }
 }
 
-void LayoutMark(TLayoutContext& c, TQSMark& mark) {
+// The element of a mark, at the staff's size.
+TQSCalcItem* NewMarkElement(TLayoutContext& c, TQSMark& mark) {
+  TQSCalcItem* e = c.NewElement(&mark, true, true);
+  e->SizePercent = static_cast<uint8_t>(c.StaffSize());
+  return e;
+}
+
+// The box of a mark drawn as one music-font glyph, centred on its offset.
+void SetGlyphBox(TLayoutContext& c, const TQSMark& mark, TQSCalcItem& e, int half) {
+  const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+  const int g = GlyphWidth(c, MarkGlyph(mark.ItemType, mark.Fields.Kind));
+  e.Box = c.StaffBox(x - g / 2, y - half, g, y + half);
+}
+
+// A dynamics level or a hairpin, on the first row, with its playback entry.
+void LayoutDynamicsMark(TLayoutContext& c, TQSMark& mark) {
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  if (dynamic::IsHairpinKind(mark.Fields.Kind)) {
+    AddDynamic(c, &mark, mark.Fields.Time, mark.Fields.Value);
+    RunOn(c, mark, e);
+    e->Param = mark.Fields.Value;
+    const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+    const int n = HairpinHalfOpening(mark);
+    e->Box = c.StaffBox(x - 32, y - n, 32, y + n);
+  } else {
+    AddDynamic(c, &mark, mark.Fields.Time, 0);
+    SetGlyphBox(c, mark, *e, 48);
+  }
+  MoveDown(e->Box, FirstRowTop(c));
+}
+
+// A pedal press or release, sounding on its voice's channel.
+void LayoutPedalMark(TLayoutContext& c, TQSMark& mark) {
+  MarkEvent(c, mark);
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  SetGlyphBox(c, mark, *e, 48);
+  // In a pedal change the press follows the release under its note.
+  if (mark.Fields.Kind == 1 && PedalReleasedAt(mark)) {
+    // Both glyphs stand centred on the tick; the box's Right holds its
+    // width.
+    const int halves =
+        (GlyphWidth(c, MarkGlyph(mark.ItemType, 0)) + GlyphWidth(c, MarkGlyph(mark.ItemType, 1))) / 2;
+    e->Box.Left += c.Scaled(halves) + c.StaffSpace / 2;
+  }
+  MoveDown(e->Box, FirstRowTop(c));
+}
+
+// Staccato, portamento and hand marks stand at their note; a portamento
+// also glides on its voice's channel.
+void LayoutNoteSideMark(TLayoutContext& c, TQSMark& mark) {
+  const int type = mark.ItemType;
+  const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  if (type == kind::Hand) {
+    e->Box = c.StaffBox(x - 32, y - 48, 56, y + 48);
+    PlaceAtNote(c, mark, *e);
+    if (const int count = mark.Fields.Value) {
+      if (mark.Fields.Kind != 0)
+        e->Box.Top -= c.Scaled(count * 8);
+      else
+        e->Box.Bottom += c.Scaled(count * 8);
+    }
+    return;
+  }
+  const int width = type == kind::Staccato ? 40 : 80;
+  e->Box = c.StaffBox(x - width / 2, y - 16, width, y + 16);
+  PlaceAtNote(c, mark, *e);
+  if (type != kind::Portamento) return;
+  TQSCalcEvent* ev = MarkEvent(c, mark);
+  // A portamento at a note glides for the note's written length.
+  if (mark.Fields.Style & TQSMark::kStyleAttached)
+    if (const TQSCalcItem* head = FindNoteElement(c, mark.Fields.StaffVoice, mark.Fields.Time, 0, false))
+      if (const auto* note = ClassCast<const TQSNote>(head->Item)) ev->Duration = static_cast<int16_t>(note->Fields.Length);
+}
+
+// Brackets, vibratos, mutings, barrés and flageolets: boxes of their own
+// size on the first row, running on past the measure where they last.
+void LayoutLineMark(TLayoutContext& c, TQSMark& mark) {
   const int type = mark.ItemType;
   const int v = mark.Fields.Kind;
   const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
-  const int tick = mark.Fields.Time;
-  auto element = [&] {
-    TQSCalcItem* e = c.NewElement(&mark, true, true);
-    e->SizePercent = static_cast<uint8_t>(c.StaffSize());
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  const bool runsOn = RunOn(c, mark, e);
+  if (type != kind::Vibrato || runsOn) e->Param = mark.Fields.Value;
+  if (type == kind::Bracket)
+    e->Box = c.StaffBox(x - 32, y - 32, 16, y + 16);
+  else if (type == kind::Muting)
+    e->Box = v == 0 ? c.StaffBox(x - 32, y - 32, 24, y + 24) : c.StaffBox(x - 32, y - 64, 24, y + 64);
+  else if (type == kind::Vibrato && v == 0)
+    e->Box = c.StaffBox(x - 32, y - 32, 32, y + 32);
+  else
+    e->Box = c.StaffBox(x - 32, y - 64, 32, y + 64);
+  MoveDown(e->Box, FirstRowTop(c));
+}
+
+void LayoutMark(TLayoutContext& c, TQSMark& mark) {
+  const int type = mark.ItemType;
+  const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+  // The marks drawn as one glyph on the first row.
+  auto onFirstRow = [&](int half) {
+    TQSCalcItem* e = NewMarkElement(c, mark);
+    SetGlyphBox(c, mark, *e, half);
+    MoveDown(e->Box, FirstRowTop(c));
     return e;
   };
-  auto glyphBox = [&](TQSCalcItem* e, int half) {
-    const int g = GlyphWidth(c, MarkGlyph(type, v));
-    e->Box = c.StaffBox(x - g / 2, y - half, g, y + half);
-  };
   switch (type) {
-    case kind::Dynamics: {
-      TQSCalcItem* e = element();
-      if (dynamic::IsHairpinKind(v)) {
-        AddDynamic(c, &mark, tick, mark.Fields.Value);
-        RunOn(c, mark, e);
-        e->Param = mark.Fields.Value;
-        const int n = HairpinHalfOpening(mark);
-        e->Box = c.StaffBox(x - 32, y - n, 32, y + n);
-      } else {
-        AddDynamic(c, &mark, tick, 0);
-        glyphBox(e, 48);
-      }
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
+    case kind::Dynamics: LayoutDynamicsMark(c, mark); break;
     case kind::Trill: {
-      TQSCalcItem* e = element();
+      TQSCalcItem* e = onFirstRow(48);
       // An imported trill draws its wavy line inside its measure too.
       if (RunOn(c, mark, e) || c.Score.MarksClearOfTheMusic) e->Param = mark.Fields.Value;
-      glyphBox(e, 48);
-      MoveDown(e->Box, FirstRowTop(c));
       break;
     }
-    case kind::Pedal: {
-      MarkEvent(c, mark);
-      TQSCalcItem* e = element();
-      glyphBox(e, 48);
-      // In a pedal change the press follows the release under its note.
-      if (v == 1 && PedalReleasedAt(mark)) {
-        // Both glyphs stand centred on the tick; the box's Right holds its
-        // width.
-        const int halves = (GlyphWidth(c, MarkGlyph(type, 0)) + GlyphWidth(c, MarkGlyph(type, 1))) / 2;
-        e->Box.Left += c.Scaled(halves) + c.StaffSpace / 2;
-      }
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
+    case kind::Pedal: LayoutPedalMark(c, mark); break;
     case kind::Gruppetto:
     case kind::Mordent:
     case kind::Fermata:
     case kind::Breath:
-    case kind::Bowing: {
-      TQSCalcItem* e = element();
-      glyphBox(e, 48);
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
-    case kind::Accent: {
-      TQSCalcItem* e = element();
-      AddDynamic(c, &mark, tick, 0);
+    case kind::Bowing: onFirstRow(48); break;
+    case kind::Accent:
+      onFirstRow(48);
+      AddDynamic(c, &mark, mark.Fields.Time, 0);
       c.Slot->Dynamics[c.Slot->DynamicCount - 1].AtTickOnly = 1;
-      glyphBox(e, 48);
-      MoveDown(e->Box, FirstRowTop(c));
       break;
-    }
     case kind::StringNumber: {
-      TQSCalcItem* e = element();
+      TQSCalcItem* e = onFirstRow(64);
       RunOn(c, mark, e);
       e->Param = mark.Fields.Value;
-      glyphBox(e, 64);
-      MoveDown(e->Box, FirstRowTop(c));
       break;
     }
     case kind::Finger:
     case kind::Hammer: {
       // Hammer-on letters stand on the first row by their offset alone.
-      TQSCalcItem* e = element();
-      const int g = LettersWidth(c, type, v);
+      TQSCalcItem* e = NewMarkElement(c, mark);
+      const int g = LettersWidth(c, type, mark.Fields.Kind);
       e->Box = c.StaffBox(x - g / 2, y - 48, g, y + 48);
       MoveDown(e->Box, FirstRowTop(c));
       break;
     }
     case kind::HiHat1:
     case kind::HiHat2: {
-      TQSCalcItem* e = element();
-      glyphBox(e, 32);
+      TQSCalcItem* e = NewMarkElement(c, mark);
+      SetGlyphBox(c, mark, *e, 32);
       PlaceAtNote(c, mark, *e);
       OpenHiHats(c, mark);
       break;
     }
     case kind::Staccato:
-    case kind::Portamento: {
-      TQSCalcItem* e = element();
-      const int width = type == kind::Staccato ? 40 : 80;
-      e->Box = c.StaffBox(x - width / 2, y - 16, width, y + 16);
-      PlaceAtNote(c, mark, *e);
-      if (type == kind::Portamento) {
-        TQSCalcEvent* ev = MarkEvent(c, mark);
-        // A portamento at a note glides for the note's written length.
-        if (mark.Fields.Style & TQSMark::kStyleAttached)
-          if (const TQSCalcItem* head = FindNoteElement(c, mark.Fields.StaffVoice, tick, 0, false))
-            if (const auto* note = ClassCast<const TQSNote>(head->Item))
-              ev->Duration = static_cast<int16_t>(note->Fields.Length);
-      }
-      break;
-    }
-    case kind::Hand: {
-      TQSCalcItem* e = element();
-      e->Box = c.StaffBox(x - 32, y - 48, 56, y + 48);
-      PlaceAtNote(c, mark, *e);
-      if (const int count = mark.Fields.Value) {
-        if (v != 0)
-          e->Box.Top -= c.Scaled(count * 8);
-        else
-          e->Box.Bottom += c.Scaled(count * 8);
-      }
-      break;
-    }
+    case kind::Portamento:
+    case kind::Hand: LayoutNoteSideMark(c, mark); break;
     case kind::Tremolo:
       // Tremolos on a single note stand beside its chord (first item loop).
-      if (mark.Fields.Style & TQSMark::kStyleAttached) LayoutTremoloBetween(c, mark, *element());
+      if (mark.Fields.Style & TQSMark::kStyleAttached) LayoutTremoloBetween(c, mark, *NewMarkElement(c, mark));
       break;
     case kind::UserSymbolMark: {
       const TQSUserSymbol* symbol =
           mark.Fields.Value < c.Score.UserSymbolCount() ? c.Score.GetUserSymbol(mark.Fields.Value) : nullptr;
       if (!symbol) break;
-      TQSCalcItem* e = element();
+      TQSCalcItem* e = NewMarkElement(c, mark);
       const int width = symbol->Fields.First, height = symbol->Fields.Second;
       e->Box = c.StaffBox(x - width / 2, y, width, y + height);
       MoveDown(e->Box, FirstRowTop(c));
@@ -306,21 +333,7 @@ void LayoutMark(TLayoutContext& c, TQSMark& mark) {
     case kind::Vibrato:
     case kind::Muting:
     case kind::Barre:
-    case kind::Flageolet: {
-      TQSCalcItem* e = element();
-      const bool runsOn = RunOn(c, mark, e);
-      if (type != kind::Vibrato || runsOn) e->Param = mark.Fields.Value;
-      if (type == kind::Bracket)
-        e->Box = c.StaffBox(x - 32, y - 32, 16, y + 16);
-      else if (type == kind::Muting)
-        e->Box = v == 0 ? c.StaffBox(x - 32, y - 32, 24, y + 24) : c.StaffBox(x - 32, y - 64, 24, y + 64);
-      else if (type == kind::Vibrato && v == 0)
-        e->Box = c.StaffBox(x - 32, y - 32, 32, y + 32);
-      else
-        e->Box = c.StaffBox(x - 32, y - 64, 32, y + 64);
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
+    case kind::Flageolet: LayoutLineMark(c, mark); break;
     default: break;
   }
 }
