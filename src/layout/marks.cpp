@@ -18,6 +18,7 @@
 #include "layout/metrics.h"
 #include "layout/sounding.h"
 #include "layout/steps.h"
+#include "layout/takenplaces.h"
 #include "platform/fonts.h"
 #include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
@@ -740,12 +741,6 @@ void PlaceMarkAtTick(TPlacement& p, TQSCalcItem& e) {
 
 namespace {
 
-
-
-bool Touch(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 
 TRect Grown(const TRect& box, const TRect& by) {
@@ -913,128 +908,6 @@ void FitTremolosBetweenNotes(TLayoutContext& c) {
 }
 
 namespace {
-
-// The places marks keep clear of, by the cells of a grid they cover: a
-// mark is checked against what stands near it only, so that settling the
-// marks of a system costs about as much as there are marks, not its square.
-// The grid is made once a few questions have gone through the list, so
-// that a system with no marks or few costs no more than the list of its
-// places; each cell is a chain through one list, not a list of its own.
-class TTakenPlaces {
- public:
-  explicit TTakenPlaces(int cell) : cell_(std::max(1, cell)) {}
-
-  void Add(const TRect& r) {
-    places_.push_back(r);
-    if (indexed_) Index(static_cast<uint32_t>(places_.size() - 1));
-  }
-
-  bool Touches(const TRect& r) {
-    auto touches = [&](uint32_t i) { return Touch(places_[i], r); };
-    auto touchesAny = [&] { return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); }); };
-    // The first questions go through the list: a system's few marks ask
-    // fewer of them than a grid of all its places would cost to make.
-    if (!indexed_ && ++asked_ <= kAskedBeforeGrid) return touchesAny();
-    if (!indexed_) {
-      indexed_ = true;
-      cells_.assign(CapacityFor(places_.size()), TCell{0, kEnd});
-      links_.reserve(places_.size() * 2);
-      for (uint32_t i = 0; i < places_.size(); ++i) Index(i);
-    }
-    if (std::any_of(wide_.begin(), wide_.end(), touches)) return true;
-    const TCells cells = CellsOf(r);
-    if (!cells.Few()) return touchesAny();
-    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
-      for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        for (uint32_t link = Find(Key(x, y)).Head; link != kEnd; link = links_[link].Next)
-          if (touches(links_[link].Place)) return true;
-      }
-    return false;
-  }
-
- private:
-  // The cells a rectangle covers, edges included: two rectangles that
-  // touch share one.
-  struct TCells {
-    int64_t Left, Top, Right, Bottom;
-    bool Few() const {
-      constexpr int64_t kMost = 1024;  // a larger one is checked against every mark
-      return Right - Left < kMost && Bottom - Top < kMost && (Right - Left + 1) * (Bottom - Top + 1) <= kMost;
-    }
-  };
-  // One place in one cell, and the cell's place entered before it.
-  struct TLink {
-    uint32_t Place, Next;
-  };
-  static constexpr uint32_t kEnd = UINT32_MAX;
-  // Making the grid costs about as much as this many questions through
-  // the list.
-  static constexpr int kAskedBeforeGrid = 24;
-
-  void Index(uint32_t place) {
-    const TCells cells = CellsOf(places_[place]);
-    if (!cells.Few()) {
-      wide_.push_back(place);
-      return;
-    }
-    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
-      for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        TCell& cell = Find(Key(x, y));
-        if (cell.Head == kEnd) {
-          cell.Key = Key(x, y);
-          if (++used_ * 2 > cells_.size()) {
-            links_.push_back({place, kEnd});
-            Grow(static_cast<uint32_t>(links_.size() - 1), Key(x, y));
-            continue;
-          }
-        }
-        links_.push_back({place, cell.Head});
-        cell.Head = static_cast<uint32_t>(links_.size() - 1);
-      }
-  }
-  // The cells by key, open addressing: a cell is one entry of a flat list,
-  // found by its key's hash and the entries after it.
-  struct TCell {
-    uint64_t Key;
-    uint32_t Head;  // the last link entered, kEnd for a free entry
-  };
-  static size_t CapacityFor(size_t count) {
-    size_t capacity = 64;
-    while (capacity < count * 2) capacity *= 2;
-    return capacity;
-  }
-  TCell& Find(uint64_t key) {
-    const size_t mask = cells_.size() - 1;
-    uint64_t hash = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;  // both halves of the key reach the low bits
-    hash ^= hash >> 33;
-    for (size_t i = hash & mask;; i = (i + 1) & mask)
-      if (cells_[i].Head == kEnd || cells_[i].Key == key) return cells_[i];
-  }
-  // Doubles the list, the cell of key (not yet entered) starting at link.
-  void Grow(uint32_t link, uint64_t key) {
-    std::vector<TCell> old(CapacityFor(cells_.size()), TCell{0, kEnd});
-    old.swap(cells_);
-    for (const TCell& cell : old)
-      if (cell.Head != kEnd && cell.Key != key) Find(cell.Key) = cell;
-    Find(key) = TCell{key, link};
-  }
-  int64_t CellOf(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
-  TCells CellsOf(const TRect& r) const {
-    return {CellOf(std::min(r.Left, r.Right)), CellOf(std::min(r.Top, r.Bottom)), CellOf(std::max(r.Left, r.Right)),
-            CellOf(std::max(r.Top, r.Bottom))};
-  }
-  static uint64_t Key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(static_cast<int32_t>(y));
-  }
-  int64_t cell_;
-  bool indexed_ = false;
-  int asked_ = 0;  // questions answered through the list
-  std::vector<TRect> places_;
-  std::vector<uint32_t> wide_;
-  std::vector<TCell> cells_;
-  size_t used_ = 0;  // cells entered
-  std::vector<TLink> links_;
-};
 
 // The system's marks that move clear of the music, and what they keep
 // clear of: the boxes of the music and the pieces of the slurs' arcs.
@@ -1260,7 +1133,7 @@ class TClearance {
   }
   void Place(const TSide& side, int dy) {
     MoveMark(*side.Mark, dy);
-    taken_.Add(Grown(side.Mark->Box, side.Reach));
+    taken_.Take(Grown(side.Mark->Box, side.Reach));
   }
   const std::vector<const TQSCalcStaff*>& Rows() const { return rows_; }
 
