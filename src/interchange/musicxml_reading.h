@@ -494,7 +494,8 @@ class TReader {
   void FinishCredit();
   void PlaceCredits();
   static double TenthsOf(std::string_view text);
-  std::string CreditWordsLines(const TQSTag& tag) const;
+  std::string TextAsWritten(const TQSTag& tag) const;
+  std::string NameAsWritten(const TQSTag& tag) const;
   void PlaceCredit(const std::vector<std::string>& lines, const TCreditWords& words);
 
   // --------------------------------------------------------- notes

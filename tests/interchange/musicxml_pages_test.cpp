@@ -2266,20 +2266,24 @@ TEST(MusicXmlPages, MarksOfAMidiImportKeepClearOfItsTuplets) {
 }
 
 // A part name broken into lines by the file, in its name or the name
-// it displays, prints as those lines, one under the other.
+// it displays, prints as those lines, one under the other: a line break
+// written as a character reference or as a line end of the document.
 TEST(MusicXmlPages, PartNamesKeepTheFilesLineBreaks) {
-  auto score = LaidOut("names_in_two_lines.xml");
-  std::map<std::string, std::pair<std::vector<std::string>, int>> names;  // part: lines, height
-  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
-    if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::InstrumentName) return;
-    const auto* name = static_cast<const TQSLyric*>(e.Item);
-    names[name->GetMeasure()->Part()->ShortName] = {ShownTextLines(name->Lines), e.Box.Bottom - e.Box.Top};
-  });
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names["P1"].first, std::vector<std::string>{"Violino"});
-  EXPECT_EQ(names["P2"].first, (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(names["P3"].first, (std::vector<std::string>{"Violone", "e Organo"}));
-  for (const char* part : {"P2", "P3"}) EXPECT_GT(names[part].second, names["P1"].second * 3 / 2) << part;
+  for (const char* file : {"names_in_two_lines.xml", "names_broken_by_line_ends.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = LaidOut(file);
+    std::map<std::string, std::pair<std::vector<std::string>, int>> names;  // part: lines, height
+    ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::InstrumentName) return;
+      const auto* name = static_cast<const TQSLyric*>(e.Item);
+      names[name->GetMeasure()->Part()->ShortName] = {ShownTextLines(name->Lines), e.Box.Bottom - e.Box.Top};
+    });
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names["P1"].first, std::vector<std::string>{"Violino"});
+    EXPECT_EQ(names["P2"].first, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(names["P3"].first, (std::vector<std::string>{"Violone", "e Organo"}));
+    for (const char* part : {"P2", "P3"}) EXPECT_GT(names[part].second, names["P1"].second * 3 / 2) << part;
+  }
 }
 
 // Each sign of dynamics prints its own letters: a kind's from the music
