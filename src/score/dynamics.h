@@ -39,4 +39,18 @@ constexpr int NearestLetterKind(std::string_view letters) {
   return -1;
 }
 
+// Whether a text is dynamics no kind stands for (sfp, rfz, pppp, n):
+// only the letters of dynamics, and not a kind's letters.
+constexpr bool IsDynamicsWithoutKind(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("pfmrszn") != std::string_view::npos) return false;
+  for (const char* letters : kLetters)
+    if (text == letters) return false;
+  return true;
+}
+
+// The dynamics without a kind that MusicXML names by an element of their
+// own; the others it writes as other dynamics.
+inline constexpr const char* kNamedWithoutKind[] = {"pppp",   "ppppp", "pppppp", "ffff", "fffff",
+                                                    "ffffff", "sfp",   "sfpp",   "rf",   "rfz"};
+
 }  // namespace qs::dynamic
