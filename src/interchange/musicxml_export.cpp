@@ -1306,8 +1306,10 @@ class TWriter {
 
   void Words(TQSLyric& l) {
     if (l.Lines.empty() || wordsWithMark_.count(&l)) return;
-    const std::string offsets = DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset);
-    if (l.Lines.size() == 1 && dynamic::IsDynamicsWithoutKind(l.Lines[0]))
+    const bool dynamics = l.IsDynamicsLetters();
+    const std::string offsets = DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY,
+                                            dynamics ? mxml::kSignAboveOffset : mxml::kWordsAboveOffset);
+    if (dynamics)
       DynamicsWithoutKind(l.Lines[0], offsets);
     else
       WordsElement(l, offsets + FontAttrs(l.Fields.FontStyle));

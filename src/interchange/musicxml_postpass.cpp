@@ -626,7 +626,9 @@ class TPostPass {
         continue;
       }
       if (item->ItemType == kind::Term) {
-        PlaceWordsAbove(music, *static_cast<TQSLyric*>(item));
+        auto& term = *static_cast<TQSLyric*>(item);
+        if (term.IsDynamicsLetters()) PlaceDynamicsBelow(music, term, term.Fields.Time, false, term.Fields.OffsetY);
+        else PlaceWordsAbove(music, term);
         continue;
       }
       if (item->ItemType == kind::Arpeggio) {
@@ -637,19 +639,8 @@ class TPostPass {
       auto* mark = static_cast<TQSMark*>(item);
       int16_t& y = mark->Fields.OffsetY;
       if (item->ItemType == kind::Dynamics) {
-        const int staff = DirectionStaffOf(mark);
-        const int base = below_ + ShiftOf(staff);
-        if (y < base) continue;  // above the staff, or raised by the file
         const bool hairpin = !dynamic::IsLetterKind(mark->Fields.Kind);
-        const int to = mark->Fields.Time + (hairpin ? mark->Fields.Value : 0);
-        const TExtent e = NotesExtent(music, staff, mark->Fields.Time, to);
-        // Letters reach up to one and a half spaces above their baseline
-        // and so clear the staff's bottom line too; a hairpin reaches two
-        // thirds of a space above its middle.
-        const int room = hairpin ? space_ : 2 * space_;
-        const int lowest = std::max(e.Any() ? e.Bottom : INT_MIN, hairpin ? INT_MIN : kBottomLine * space_ / 2);
-        if (lowest != INT_MIN)
-          y = static_cast<int16_t>(std::max<int>(y, base + WholeTenths(lowest + room - (base - ShiftOf(staff)))));
+        PlaceDynamicsBelow(music, *item, mark->Fields.Time + (hairpin ? mark->Fields.Value : 0), hairpin, y);
       } else {
         const int staff = StaffOf(mark->Fields.StaffVoice);
         const int shift = ShiftOf(staff);
@@ -679,6 +670,23 @@ class TPostPass {
         }
       }
     }
+  }
+
+  // Dynamics below the staff (a sign's letters, or a hairpin's span to
+  // tick `to`) go below the lowest head, stem and ledger line of their
+  // time; those above the staff, or raised by the file, stay.
+  void PlaceDynamicsBelow(const TMeasureMusic& music, TQSItem& item, int to, bool hairpin, int16_t& y) {
+    const int staff = DirectionStaffOf(&item);
+    const int base = below_ + ShiftOf(staff);
+    if (y < base) return;
+    const TExtent e = NotesExtent(music, staff, item.TimePosition(), to);
+    // Letters reach up to one and a half spaces above their baseline
+    // and so clear the staff's bottom line too; a hairpin reaches two
+    // thirds of a space above its middle.
+    const int room = hairpin ? space_ : 2 * space_;
+    const int lowest = std::max(e.Any() ? e.Bottom : INT_MIN, hairpin ? INT_MIN : kBottomLine * space_ / 2);
+    if (lowest != INT_MIN)
+      y = static_cast<int16_t>(std::max<int>(y, base + WholeTenths(lowest + room - (base - ShiftOf(staff)))));
   }
 
   // Words above a staff ("Allegro", "dolce") stand above the heads, stems

@@ -473,6 +473,18 @@ int16_t NameOffsetClearOfStaves(int right, int scale, int size) {
   return static_cast<int16_t>(std::clamp<int64_t>(-(int64_t{right} * 10000 / scale / size) - 64, INT16_MIN, INT16_MAX));
 }
 
+// Letters of dynamics no mark kind stands for (sfp, rfz, pppp) stand as a
+// dynamics mark does: the music font's letters one after the other,
+// centred on their offset, on the line of the other dynamics.
+void LayoutDynamicsLetters(TLayoutContext& c, const TQSLyric& text, TQSCalcItem& e) {
+  e.SizePercent = static_cast<uint8_t>(c.StaffSize());
+  int width = 0;
+  for (char letter : text.Lines[0]) width += GlyphWidth(c, dynamic::LetterGlyph(letter));
+  const int x = text.Fields.OffsetX, y = text.Fields.OffsetY;
+  e.Box = c.StaffBox(x - width / 2, y - 48, width, y + 48);
+  MoveDown(e.Box, FirstRowTop(c));
+}
+
 void LayoutText(TLayoutContext& c, TQSLyric& text) {
   const int type = text.ItemType;
   TQSCalcMeasure* slot = c.Slot;
@@ -519,6 +531,11 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
     } else {
       AddDynamic(c, &text, tick, 0);
     }
+  }
+
+  if (text.IsDynamicsLetters()) {
+    LayoutDynamicsLetters(c, text, *e);
+    return;
   }
 
   const int xs = c.ScoreScaled(text.Fields.OffsetX);

@@ -48,6 +48,20 @@ constexpr bool IsDynamicsWithoutKind(std::string_view text) {
   return true;
 }
 
+// The music font's glyph of one letter of dynamics; 0 for another.
+constexpr uint8_t LetterGlyph(char letter) {
+  switch (letter) {
+    case 'p': return glyphs::DynamicPiano;
+    case 'f': return glyphs::DynamicForte;
+    case 'm': return glyphs::DynamicMezzo;
+    case 'r': return glyphs::DynamicRinforzando;
+    case 's': return glyphs::DynamicSforzando;
+    case 'z': return glyphs::DynamicZ;
+    case 'n': return glyphs::DynamicNiente;
+    default: return 0;
+  }
+}
+
 // The dynamics without a kind that MusicXML names by an element of their
 // own; the others it writes as other dynamics.
 inline constexpr const char* kNamedWithoutKind[] = {"pppp",   "ppppp", "pppppp", "ffff", "fffff",

@@ -214,7 +214,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 123u);
-  EXPECT_EQ(all.Value, 12272113643817684084u);
+  EXPECT_EQ(all.Value, 14834839034698985506u);
 }
 
 }  // namespace

@@ -2310,5 +2310,22 @@ TEST(MusicXmlPages, DynamicsPrintTheLettersWritten) {
   EXPECT_EQ(letters, (std::vector<std::string>{"mf", "sfp", "sfpp", "rf", "rfz", "ppppp", "pppppp", "fffff", "ffffff"}));
 }
 
+// Dynamics no kind stands for print as dynamics do: in the music font's
+// letters, as tall as the other dynamics (a text term is taller).
+TEST(MusicXmlPages, DynamicsWithoutAKindPrintAsDynamics) {
+  auto score = LaidOut("dynamics_as_written.xml");
+  std::map<std::string, TRect> boxes;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Dynamics) boxes[dynamic::kLetters[static_cast<const TQSMark*>(e.Item)->Fields.Kind]] = e.Box;
+    if (e.Item->ItemType == kind::Term) boxes[static_cast<const TQSLyric*>(e.Item)->Lines.at(0)] = e.Box;
+  });
+  const TRect mf = boxes.at("mf");
+  for (const char* letters : {"sfp", "sfpp", "rf", "rfz", "ppppp", "fffff"}) {
+    const TRect box = boxes.at(letters);
+    EXPECT_EQ(box.Bottom - box.Top, mf.Bottom - mf.Top) << letters;
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
