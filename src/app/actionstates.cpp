@@ -36,9 +36,13 @@ TDocumentState DocumentStateOf(TFFileEditor* editor) {
 
 void ReadCursorStructure(TQSScore& score, TDocumentState& s) {
   s.SeveralPieces = score.PieceCount() > 1;
-  TQSPiece* piece = score.CurrentPiece();
-  TQSPart* part = piece ? score.CurrentPart() : nullptr;
-  TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
+  // What the structural commands would act on: the place the musician
+  // chose, also while the cursor follows playback.
+  const TQSWindowLink* view = score.ActiveWindow();
+  const TQSCursorPosition place = view ? view->ChosenPlace() : TQSCursorPosition{};
+  TQSPiece* piece = view ? score.GetPiece(place.Piece) : nullptr;
+  TQSPart* part = piece ? piece->GetPart(place.Part) : nullptr;
+  TQSStaff* staff = part ? part->GetStaff(place.Staff) : nullptr;
   s.SeveralParts = piece && piece->PartCount() > 1;
   s.SeveralStaves = part && part->StaffCount() > 1;
   s.SeveralVoices = staff && staff->VoiceCount() > 1;

@@ -1,9 +1,13 @@
 #include "app/backups.h"
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "base/safefile.h"
+#include "base/stream.h"
 #include "uikit/settings.h"
 
 namespace qs {
@@ -73,11 +77,25 @@ std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& s
   if (!fs::is_regular_file(fileName, error)) return {};
   std::vector<int> numbers = ExistingBackupNumbers(fileName);
   const std::string copy = BackupCopyName(fileName, numbers.empty() ? 1 : numbers.back() + 1);
-  if (!fs::copy_file(fileName, copy, fs::copy_options::overwrite_existing, error)) {
-    // A full disk leaves the copy begun, empty or cut short: it is no
-    // backup, and each further attempt would add one more beyond the limit.
-    std::error_code ignored;
-    if (fs::remove(copy, ignored) && failedCopy) *failedCopy = copy;
+  std::unique_ptr<TFileStream> source;
+  try {
+    source = std::make_unique<TFileStream>(fileName, FileMode::OpenRead);
+  } catch (const std::exception&) {
+    return {};  // nothing to copy from
+  }
+  bool begun = false;
+  try {
+    // Written whole under a temporary name and renamed, as a save is: a copy
+    // ended midway (a full disk, the program killed) leaves no copy that
+    // looks whole, and none to count beyond the limit.
+    SafeSaveFile(copy, [&](TStream& out) {
+      begun = true;
+      out.CopyFrom(*source, 0);
+    });
+  } catch (const std::exception&) {
+    // A copy begun and given up is told; none could be begun (a folder
+    // without the right to write) is no news beside the save's own failure.
+    if (begun && failedCopy) *failedCopy = copy;
     return {};
   }
   if (settings.LimitBackUp) {

@@ -24,10 +24,11 @@ std::vector<int> ExistingBackupNumbers(const std::string& fileName);
 // Copies the existing file fileName to its next numbered copy and trims
 // the copies to the limit, when the settings ask for backups. A limit
 // below 1 counts as 1: the new copy is always kept. A backup never stops a
-// save: a missing file makes none, and a copy begun that could not be
-// written whole (a full disk) is removed again and its name given in
-// failedCopy, for the report of a save that fails as well. Returns the copy's name, or "" when
-// none was made.
+// save: a missing file makes none, and a copy that could not be written
+// whole (a full disk) is never put in place, and its name is given in
+// failedCopy, for the report of a save that fails as well. The copy is
+// written under a temporary name and renamed when whole, so that one ended
+// midway leaves no copy. Returns the copy's name, or "" when none was made.
 std::string MakeBackupCopy(const std::string& fileName, const TEditorSettings& settings,
                            std::string* failedCopy = nullptr);
 

@@ -305,6 +305,9 @@ class THelpCommands {
   void LessonTimer();
 
  private:
+  // A lesson that did not come to its end takes back what it did in its
+  // sample.
+  void UndoUnfinishedLesson();
   TFProgramModule& main_;
 };
 

@@ -193,6 +193,7 @@ TFFileEditor::~TFFileEditor() {
 
 void TFFileEditor::SetFileName(const std::string& fileName) {
   fileName_ = fileName;
+  untitled_ = false;
   SetCaption(Title());
   StateChanged();
 }
@@ -212,7 +213,9 @@ void TFFileEditor::SoundPitch(TMidiPorts& ports, int pitch, int countdown, int m
 }
 
 void TFFileEditor::NameUntitled() {
-  if (!HasFile && !Imported) SetFileName(CatalogueText(TMessageId::Untitled) + ".sfd");
+  if (HasFile || Imported || (!fileName_.empty() && !untitled_)) return;
+  SetFileName(CatalogueText(TMessageId::Untitled) + ".sfd");
+  untitled_ = true;
 }
 
 std::string TFFileEditor::Title() const {

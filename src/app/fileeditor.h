@@ -109,7 +109,8 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // Names the document (its caption is the name without folder and
   // extension); does not read anything.
   void SetFileName(const std::string& fileName);
-  // A document of no file is named "Untitled" in the interface language.
+  // A document of no file and no name of its own is named "Untitled" in
+  // the interface language (again when the language changes).
   void NameUntitled();
   // The file the document was read from or saved to as a native score.
   bool HasFile = false;
@@ -318,6 +319,9 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // Gone with the document, for what the threads queued.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::string fileName_;
+  // The name is the "Untitled" NameUntitled gave, not one of the
+  // document's own (a lesson's sample has one).
+  bool untitled_ = false;
   bool modified_ = false;
   // The backup copy the last native save could not write, if any.
   std::string failedBackup_;

@@ -8,6 +8,7 @@
 #include "app/newsdownload.h"
 #include "base/safefile.h"
 #include "platform/actions.h"
+#include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/timers.h"
 #include "uikit/catalogue.h"
@@ -54,6 +55,21 @@ void TProgramHelp::Start() {
       ShowHelpTopic(FormHelpTopic(front ? front->Name() : std::string()));
       handled = true;
       return;
+    }
+    // Esc stops a running lesson wherever the key lands (the score, a
+    // palette, a callout), unless a window of the program waits for an
+    // answer of its own: the key is that window's.
+    // (The main window of now: the handler outlives the window that
+    // installed it.)
+    TFProgramModule* main = ProgramModule();
+    if (message.Msg == WM_KEYDOWN && message.WParam == VK_ESCAPE && main && main->LessonRunning() &&
+        !MessageShowing()) {
+      const TCustomForm* front = Screen().ActiveForm();
+      if (!front || !front->Modal()) {
+        main->Commands().Help.StopLesson();
+        handled = true;
+        return;
+      }
     }
     if (previous) previous(message, handled);
   };

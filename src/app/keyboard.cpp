@@ -69,12 +69,6 @@ void TWindowCommands::FormKeyDown(uint16_t& key, TShiftState shift) {
     key = 0;
     return;
   }
-  // Esc ends a running lesson.
-  if (key == VK_ESCAPE && main_.LessonRunning()) {
-    main_.Commands().Help.StopLesson();
-    key = 0;
-    return;
-  }
   if (key == VK_F1) {
     ShowHelpTopic(kHelpEntranceTopic);
     key = 0;

@@ -23,6 +23,7 @@
 #include "score/score.h"
 #include "uikit/interface.h"
 #include "uikit/pagecontrol.h"
+#include "view/texteditor.h"
 #include "view/window.h"
 
 namespace qs {
@@ -97,6 +98,8 @@ void THelpCommands::StartLessonScript(TLessonScript script) {
     if (palette) palette->ResetToDefaults();
   main_.continueWithoutStop_ = false;
   main_.lessonEnded_ = false;
+  main_.lessonSample_ = nullptr;
+  main_.lessonUndoMark_ = nullptr;
   main_.lesson_ = std::make_unique<TLessonPlayer>(main_, std::move(script), InterfaceLanguage());
   main_.lesson_->Start();
 }
@@ -118,10 +121,33 @@ void THelpCommands::LessonTimer() {
   }
   if (!main_.lessonEnded_) return;
   main_.lesson_.reset();
+  UndoUnfinishedLesson();
   // Cleared before the message, whose own loop runs this timer again.
   main_.lessonEnded_ = false;
   if (const std::string problem = std::exchange(main_.lessonProblem_, {}); !problem.empty()) main_.ShowError(problem);
   ShowLessons();
+}
+
+void THelpCommands::UndoUnfinishedLesson() {
+  TFFileEditor* sample = std::exchange(main_.lessonSample_, nullptr);
+  const TQSUndoRecord* mark = std::exchange(main_.lessonUndoMark_, nullptr);
+  if (main_.lessonFinished_ || !sample) return;
+  bool open = false;
+  for (int i = 0; i < main_.DocumentCount(); ++i) open = open || main_.Document(i) == sample;
+  if (!open) return;
+  // A text the lesson was typing is ended first: its typing is one of the
+  // steps taken back.
+  if (sample->QSWindow) sample->QSWindow->TextEditor().EditItemText(nullptr);
+  TQSScore& score = sample->Score();
+  // Everything above the mark; all of it when the mark has gone out of the
+  // bounded list.
+  int steps = score.UndoCount();
+  for (int i = 0; i < score.UndoCount(); ++i)
+    if (score.UndoList[static_cast<size_t>(i)].get() == mark) steps = score.UndoCount() - 1 - i;
+  if (steps > 0) {
+    score.Undo(steps);
+    sample->SetModified(main_.lessonSampleModified_);
+  }
 }
 
 TCustomForm* TFProgramModule::FindFormByName(const std::string& name) {
@@ -171,6 +197,12 @@ void TFProgramModule::OpenLessonSample(const std::string& formName, int kind) {
         }
       sample->SetName(formName);
     }
+  }
+  if (!lessonSample_) {
+    lessonSample_ = sample;
+    const TQSScore& score = sample->Score();
+    lessonUndoMark_ = score.UndoList.empty() ? nullptr : score.UndoList.back().get();
+    lessonSampleModified_ = sample->Modified();
   }
   if (sample->Sheet) PCFiles->SetActivePage(sample->Sheet);
   if (sample->QSWindow) sample->QSWindow->SetFocus();

@@ -426,7 +426,10 @@ void TFProgramModule::DocumentStateChanged(TFFileEditor& editor) {
   UpdateActionStates();
 }
 
-TFFileEditor* TFProgramModule::OpenDocument(const std::string& fileName, bool ask) {
+TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
+  // A document is known by its full name: the working folder may change,
+  // and the reopen list and later saves must still find the file.
+  const std::string fileName = ExpandFileName(name);
   for (int i = 0; i < DocumentCount(); ++i) {
     TFFileEditor* open = Document(i);
     if (!open || !open->HasFile || open->Imported || !SameFile(open->FileName(), fileName)) continue;

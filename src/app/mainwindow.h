@@ -42,6 +42,7 @@ class TMainThread;
 class TQSInstruments;
 class TQSTransports;
 class TQSWindow;
+struct TQSUndoRecord;
 class TTimer;
 class TFRecording;
 class TFExpanded;
@@ -305,6 +306,13 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   bool lessonEnded_ = false;
   // Why the lesson ended early, shown once it is freed.
   std::string lessonProblem_;
+  // The sample the lesson works on, the newest undo record it held when
+  // the lesson came to it and whether it was modified then: a lesson that
+  // ends before its end is undone back to there.
+  TFFileEditor* lessonSample_ = nullptr;
+  const TQSUndoRecord* lessonUndoMark_ = nullptr;
+  bool lessonSampleModified_ = false;
+  bool lessonFinished_ = true;
 
  public:
   bool LessonRunning() const { return lesson_ && lesson_->Running(); }
@@ -314,8 +322,9 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void OpenLessonSample(const std::string& formName, int kind) override;
   bool ContinueWithoutStop() const override { return continueWithoutStop_; }
   void SetContinueWithoutStop(bool on) override { continueWithoutStop_ = on; }
-  void LessonEnded(const std::string& problem) override {
+  void LessonEnded(bool finished, const std::string& problem) override {
     lessonEnded_ = true;
+    lessonFinished_ = finished;
     lessonProblem_ = problem;
   }
 };

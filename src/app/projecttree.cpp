@@ -149,8 +149,8 @@ void TProjectTree::MakeColumns() {
   }
   TECPropertyColumn& instrument = PVTracks->Columns(kInstrument);
   instrument.EditType = pv::etString;
+  // A program number is typed, or chosen by name with the button.
   instrument.EditStyle = pv::esEllipsis;
-  instrument.ChooseOnly = true;
   TECPropertyColumn& channel = PVTracks->Columns(kChannel);
   channel.EditType = pv::etString;
   channel.EditStyle = pv::esDropDown;

@@ -199,6 +199,13 @@ bool SameFile(const std::string& a, const std::string& b) {
   return !error && pa == pb;
 }
 
+std::string ExpandFileName(const std::string& fileName) {
+  if (fileName.empty()) return fileName;
+  std::error_code error;
+  const std::filesystem::path full = std::filesystem::absolute(fileName, error);
+  return error ? fileName : full.lexically_normal().string();
+}
+
 bool DirectoryExists(const std::string& dir) {
   struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

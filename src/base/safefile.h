@@ -29,6 +29,9 @@ bool FileExists(const std::string& fileName);
 // relative names, "..", symbolic and hard links.
 bool SameFile(const std::string& a, const std::string& b);
 bool DirectoryExists(const std::string& dir);
+// The full name of a file: a relative name taken from the working folder,
+// "." and ".." resolved by name; links are kept as named.
+std::string ExpandFileName(const std::string& fileName);
 // The folder part of a path, with its trailing separator ("" for none).
 std::string ExtractFilePath(const std::string& fileName);
 std::string ExtractFileName(const std::string& fileName);

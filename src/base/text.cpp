@@ -91,12 +91,22 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+bool IsControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
+
+bool IsInvisibleControl(char32_t cp) {
+  return IsControlCharacter(cp) || cp == 0x061C ||   // Arabic letter mark
+         (cp >= 0x200B && cp <= 0x200F) ||           // zero-width space, non-joiner, joiner; LRM, RLM
+         (cp >= 0x2028 && cp <= 0x202E) ||           // line and paragraph separators; embeddings, overrides
+         (cp >= 0x2060 && cp <= 0x206F) ||           // word joiner, invisible operators; isolates; deprecated
+         cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);  // byte order mark; interlinear annotation
+}
+
 std::string PrintableLine(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const char32_t cp = NextCodePoint(utf8, i);
-    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+    if (IsControlCharacter(cp)) {
       static constexpr char kHex[] = "0123456789ABCDEF";
       out += "\\x";
       out += kHex[cp >> 4];

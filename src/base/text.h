@@ -74,6 +74,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 char32_t NextCodePoint(std::string_view utf8, size_t& i);
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Whether cp is a control character: C0 (NUL included), DEL or C1.
+bool IsControlCharacter(char32_t cp);
+// Whether cp is a character that is not seen but changes how text around it
+// reads: a control character, the line and paragraph separators, and the
+// format characters that set the direction of text or join or split it
+// (the bidirectional marks, embeddings, overrides and isolates, the
+// zero-width characters, the word joiner and the byte order mark).
+bool IsInvisibleControl(char32_t cp);
+
 // A text as one plain line for a terminal or a log: every control character
 // (C0, DEL, C1; a NUL too) written as \xNN, malformed UTF-8 as U+FFFD.
 std::string PrintableLine(std::string_view utf8);

@@ -1263,6 +1263,12 @@ void TFChords::ResetToDefaults() {
   ShowMode();
   FillChordButtons();
   ClearChordButtons();
+  // A lesson names the chords it enters: it starts from the root C, the
+  // triad and the minor written "m". A picker's entry that is pressed
+  // already would let go when the lesson clicks it.
+  SetChordNote(0);
+  SetChordBase(0);
+  SetChordMinor(0);
   RefreshCaptions();
 }
 

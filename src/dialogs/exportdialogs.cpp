@@ -96,8 +96,14 @@ TPageRangeChoice::TPageRangeChoice(TCustomForm* form, int left, int top, int wid
 }
 
 void TPageRangeChoice::SetPageCount(int n) {
-  UDFromPage->Max = std::max(1, n - 1);
+  // Every page of the score may begin and end the range; with all pages
+  // chosen the range shows them all, to start from when a range is chosen.
+  UDFromPage->Max = std::max(1, n);
   UDToPage->Max = std::max(1, n);
+  if (PageRange() == 0) {
+    UDFromPage->SetPosition(1);
+    UDToPage->SetPosition(UDToPage->Max);
+  }
   UDFromPage->SetPosition(std::min(FromPage(), UDFromPage->Max));
   UDToPage->SetPosition(std::min(ToPage(), UDToPage->Max));
 }

@@ -66,7 +66,8 @@ class TPageRangeChoice {
   TEdit* ETo = nullptr;
   TUpDown* UDToPage = nullptr;
 
-  // The first page may be chosen from 1 to n - 1, the last from 1 to n.
+  // The first and the last page may each be any of the n pages; with all
+  // pages chosen the range shows 1 to n.
   void SetPageCount(int n);
   int PageRange() const;  // 0 all, 1 from .. to
   void SetPageRange(int range);

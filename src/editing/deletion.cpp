@@ -178,9 +178,11 @@ bool DeleteSelection(TQSScore& score) {
   };
   try {
     THeldRecalculateEvent held(score);
-    cmd.Recalculate();
+    // What the notes play is settled before the layout pass takes it into
+    // the event lists that playback and the exports read.
     for (const TPlace& p : effects)
       if (TQSMeasure* m = p.Get()) m->CalcEffectsAt(p.Tick);
+    cmd.Recalculate();
   } catch (...) {
     velocities();
     throw;

@@ -371,6 +371,20 @@ TQSMark* InsertColumnMark(TQSScore& score, int itemKind, int type, int value, in
   return mark;
 }
 
+int NextEndingNumber(const TQSPiece& piece, int measure) {
+  for (int i = std::min(measure, piece.ColumnCount()) - 1; i >= 0; --i) {
+    const TQSColumn* column = piece.GetColumn(i);
+    if (!column) continue;
+    for (const TQSItem* item : column->Items)
+      if (item->ItemType == kind::Volta) {
+        const auto* volta = static_cast<const TQSMark*>(item);
+        const int span = std::max<int>(volta->Fields.Value, 1);
+        return i + span >= measure ? std::min<int>(volta->Fields.Kind + 1, kMaxEndingNumber) : 1;
+      }
+  }
+  return 1;
+}
+
 // ---------------------------------------------------------------- re-barring
 
 namespace {

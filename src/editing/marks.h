@@ -13,6 +13,7 @@
 namespace qs {
 
 class TQSScore;
+class TQSPiece;
 class TQSMark;
 class TQSPart;
 class TQSMeasure;
@@ -28,6 +29,11 @@ TQSMark* InsertMark(TQSScore& score, int itemKind, int type, int length, int fla
 TQSBend* InsertBend(TQSScore& score, int itemKind, int variant, int yOffset);
 // A column mark of kind itemKind at the cursor's measure number.
 TQSMark* InsertColumnMark(TQSScore& score, int itemKind, int type, int value, int flags, int yOffset);
+// The number an ending (volta) beginning at measure number `measure` of the
+// piece takes: one more than that of the ending that ends right before it
+// (a second ending after the first), else 1; at most kMaxEndingNumber.
+constexpr int kMaxEndingNumber = 20;
+int NextEndingNumber(const TQSPiece& piece, int measure);
 
 // Re-bars the cursor's piece from column columnIndex on to the next meter
 // change with measures of the meter: every item moves to where its time now

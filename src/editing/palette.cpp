@@ -4,6 +4,7 @@
 #include "editing/entry.h"
 #include "editing/marks.h"
 #include "layout/dynamics.h"
+#include "layout/effects.h"
 #include "score/durations.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -214,7 +215,10 @@ void EraseItem(TQSScore& score, TQSItem* item) {
     delete item;
     m->FillRests(true, 0, false, -1);
   } else if (IsPageObjectKind(k) || m) {
+    const int tick = item->TimePosition();
     delete item;
+    // The notes at a playing mark taken away sound as written again.
+    if (m && score.AutoEffect && IsPlayingMarkKind(k)) m->CalcEffectsAt(tick);
   }
   cmd.Finish();
 }

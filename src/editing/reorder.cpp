@@ -119,12 +119,6 @@ void RestackMeasureVoices(TQSMeasure& measure, const TQSStaff& staff, int staffI
   }
 }
 
-void RestackVoices(TQSScore& score, TQSPart& part, int staffIndex) {
-  TQSStaff* staff = part.GetStaff(staffIndex);
-  if (!staff) return;
-  const int clefShift = ClefShiftAtCursor(score);
-  for (int i = 0; i < part.MeasureCount(); ++i) RestackMeasureVoices(*part.GetMeasure(i), *staff, staffIndex, clefShift);
-}
 
 // A part gone into another piece keeps the grouping of its staves, but
 // under numbers no other staff of that piece has, so that its barlines join
@@ -150,8 +144,15 @@ void SeparateGroups(const TQSPiece& piece, TQSPart& part) {
 
 }  // namespace
 
+void RestackVoices(TQSScore& score, TQSPart& part, int staffIndex) {
+  TQSStaff* staff = part.GetStaff(staffIndex);
+  if (!staff) return;
+  const int clefShift = ClefShiftAtCursor(score);
+  for (int i = 0; i < part.MeasureCount(); ++i) RestackMeasureVoices(*part.GetMeasure(i), *staff, staffIndex, clefShift);
+}
+
 void MovePiece(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   if (!view) return;
   const int from = view->CursorPosition.Piece;
   const int to = Target(from, delta, score.PieceCount());
@@ -165,7 +166,7 @@ void MovePiece(TQSScore& score, int delta) {
 }
 
 void MovePart(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece) return;
   const int from = view->CursorPosition.Part;
@@ -180,7 +181,7 @@ void MovePart(TQSScore& score, int delta) {
 }
 
 void MoveStaff(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return;
   const int from = view->CursorPosition.Staff;
@@ -195,7 +196,7 @@ void MoveStaff(TQSScore& score, int delta) {
 }
 
 void MoveVoice(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   const int staffIndex = view ? view->CursorPosition.Staff : -1;
   TQSStaff* staff = part ? part->GetStaff(staffIndex) : nullptr;
@@ -219,7 +220,7 @@ void MoveVoice(TQSScore& score, int delta) {
 }
 
 void MovePartToPiece(TQSScore& score, TQSPiece* target, int index) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part || !target) return;
   Reordered(score, *view, [&]() -> TObject* {
@@ -241,7 +242,7 @@ void MovePartToPiece(TQSScore& score, TQSPiece* target, int index) {
 }
 
 void MoveStaffToPart(TQSScore& score, TQSPart* target, int index) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || !target) return;
@@ -302,7 +303,7 @@ void MoveStaffToPart(TQSScore& score, TQSPart* target, int index) {
 }
 
 void MoveVoiceToStaff(TQSScore& score, TQSStaff* target, int index) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* oldPart = view ? score.CurrentPart() : nullptr;
   TQSStaff* oldStaff = oldPart ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = oldStaff ? score.CurrentVoice() : nullptr;

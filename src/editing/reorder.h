@@ -10,6 +10,12 @@ class TQSPiece;
 class TQSPart;
 class TQSStaff;
 
+// The stems and rest offsets of a staff's notes and rests as its number of
+// voices makes them: with one voice stems by pitch and rests in place,
+// with several the first voice's stems up and rests raised, the others'
+// stems down and rests lowered.
+void RestackVoices(TQSScore& score, TQSPart& part, int staffIndex);
+
 // delta places, negative towards the start, kept within the list.
 void MovePiece(TQSScore& score, int delta);
 void MovePart(TQSScore& score, int delta);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/command.h"
+#include "editing/reorder.h"
 #include "score/legacy.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -48,7 +49,8 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
 // and, for what add returned, the undo record of the addition, also when
 // add failed.
 template <class T, class Add>
-T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add) {
+T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoRecord*, T*), Add&& add,
+                TQSUndoRecord* record = nullptr) {
   T* added = nullptr;
   // The layout reuses its elements in the order it makes them: with more
   // rows or measures each selected element would name another item (or
@@ -64,7 +66,7 @@ T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoR
   }
   score.EndUpdate();
   score.FireChanged(&score);
-  if (added) (score.*save)(GuardedBeginUndo(score, action), added);
+  if (added) (score.*save)(record ? record : GuardedBeginUndo(score, action), added);
   return added;
 }
 
@@ -93,6 +95,7 @@ TQSMark* NewMark(TQSItemOwner* owner, TQSItemType k, int variant, int value, int
 }  // namespace
 
 void InsertMeasures(TQSScore& score, int count, bool partOnly) {
+  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresInserted);
   if (!cmd.HasView() || count <= 0) return;
   // The later measures move to other slots (see AddUnderLock).
@@ -127,6 +130,7 @@ void InsertMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
+  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresDeleted);
   if (!cmd.HasView() || count <= 0) return;
   const int M = cmd.Cursor().Measure;
@@ -163,7 +167,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 TQSPiece* AddPiece(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   if (!view) return nullptr;
   return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, [&] {
     TQSPiece* piece = score.NewPiece();
@@ -180,7 +184,7 @@ TQSPiece* AddPiece(TQSScore& score) {
 }
 
 TQSStaff* AddStaff(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
   return AddUnderLock<TQSStaff>(score, undoaction::StaffAdded, &TQSScore::SaveUndoStaff, [&] {
@@ -203,7 +207,7 @@ TQSStaff* AddStaff(TQSScore& score) {
 }
 
 TQSVoice* AddVoice(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   if (!staff) return nullptr;
   // The cursor stays hidden while the voice is added.
@@ -212,16 +216,37 @@ TQSVoice* AddVoice(TQSScore& score) {
     explicit THidden(TQSWindowLink& v) : View(v) { View.ShowCursor(false); }
     ~THidden() { View.ShowCursor(true); }
   } hidden(*view);
-  return AddUnderLock<TQSVoice>(score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice, [&] {
-    TQSVoice* voice = staff->NewVoice();
-    view->CursorPosition.Voice = voice->Index;
-    view->DoActiveChanged(voice);
-    return voice;
-  });
+  // A staff that gets its second voice turns the first voice's stems up
+  // (and raises its rests): the measures with its notes and rests are kept
+  // for undo before they change, in the record of the addition.
+  TQSPart* part = staff->Part();
+  const int staffIndex = staff->Index;
+  const bool restack = staff->VoiceCount() == 1 && part;
+  TQSUndoRecord* record = nullptr;
+  if (restack) {
+    record = GuardedBeginUndo(score, undoaction::VoiceAdded);
+    for (int i = 0; record && i < part->MeasureCount(); ++i) {
+      TQSMeasure* m = part->GetMeasure(i);
+      if (std::any_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
+            return (item->ItemType == kind::Note || item->ItemType == kind::Pause) && StaffOf(item->StaffVoice()) == staffIndex;
+          }))
+        score.SaveUndoMeasure(record, m, -1);
+    }
+  }
+  return AddUnderLock<TQSVoice>(
+      score, undoaction::VoiceAdded, &TQSScore::SaveUndoVoice,
+      [&] {
+        TQSVoice* voice = staff->NewVoice();
+        if (restack) RestackVoices(score, *part, staffIndex);
+        view->CursorPosition.Voice = voice->Index;
+        view->DoActiveChanged(voice);
+        return voice;
+      },
+      record);
 }
 
 void DeletePiece(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece || score.PieceCount() <= 1) return;
   score.SaveUndoPiece(GuardedBeginUndo(score, undoaction::PieceDeleted), piece);
@@ -229,7 +254,7 @@ void DeletePiece(TQSScore& score) {
 }
 
 void DeletePart(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   TQSPart* part = piece ? score.CurrentPart() : nullptr;
   if (!part || piece->PartCount() <= 1) return;
@@ -245,7 +270,7 @@ void DeletePart(TQSScore& score) {
 }
 
 void DeleteStaff(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || part->StaffCount() <= 1) return;
@@ -257,7 +282,7 @@ void DeleteStaff(TQSScore& score) {
 }
 
 void DeleteVoice(TQSScore& score) {
-  TQSWindowLink* view = score.ActiveWindow();
+  TQSWindowLink* view = score.StructureWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = staff ? score.CurrentVoice() : nullptr;
   if (!voice || staff->VoiceCount() <= 1) return;

@@ -5,6 +5,7 @@
 
 #include "base/safefile.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "help/rssreader.h"
 #include "help/xmlhelp.h"
 #include "platform/desktop.h"
@@ -67,13 +68,17 @@ void SetHelperHost(THelperHost* h) {
 
 TLinkTarget ResolveHelpLink(const std::string& ref, TLinkSource source) {
   const std::string r = Trim(ref);
-  // A link is one plain line: a line break or another control character
-  // inside it (from a feed anyone may write) never reaches the browser.
-  const bool plain = std::none_of(r.begin(), r.end(), [](char ch) {
-    const auto b = static_cast<unsigned char>(ch);
-    return b < 0x20 || b == 0x7F;
-  });
-  if (!plain) return {};
+  // A link is one plain line of what it shows: a line break, a separator
+  // or another control character inside it, one that turns the direction
+  // of what follows (from a feed anyone may write, to hand the browser a
+  // second line or show one address and open another) or bytes that are no
+  // UTF-8 never reach the browser.
+  for (size_t i = 0; i < r.size();) {
+    const size_t at = i;
+    const char32_t cp = NextCodePoint(r, i);
+    const bool replaced = cp == 0xFFFD && r.compare(at, i - at, "\xEF\xBF\xBD") != 0;
+    if (replaced || IsInvisibleControl(cp)) return {};
+  }
   if (StartsWithText(r, "http://") || StartsWithText(r, "https://")) return {TLinkAction::Web, r};
   if (source != TLinkSource::Help) return {};
   auto rest = [&](size_t n) { return Trim(r.substr(n, kMaxLinkArgument)); };

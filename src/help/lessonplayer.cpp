@@ -43,6 +43,8 @@ constexpr int kMaxTabScrolls = 1;
 // not in time, so that a busy machine gives the program as many chances.
 constexpr int kTargetLooks = 30;
 constexpr uint64_t kLookMs = 100;
+// The main window's form name (as the scripts name it).
+constexpr const char* kMainFormName = "FProgramModule";
 int g_speed = 1;
 
 // A component by name among everything root owns, at any depth (controls
@@ -125,7 +127,7 @@ void TLessonPlayer::End(const std::string& problem) {
   phase_ = TPhase::Done;
   if (callout_) callout_->Hide();
   if (pointer_) pointer_->Hide();
-  host_.LessonEnded(problem);
+  host_.LessonEnded(finished_, problem);
 }
 
 void TLessonPlayer::CheckCalloutTimeout() {
@@ -151,8 +153,12 @@ void TLessonPlayer::Tick() {
   resumeAt_ = 0;
   switch (phase_) {
     case TPhase::Next:
-      if (++index_ >= static_cast<int>(script_.Steps.size())) End();
-      else BeginStep();
+      if (++index_ >= static_cast<int>(script_.Steps.size())) {
+        finished_ = true;
+        End();
+      } else {
+        BeginStep();
+      }
       break;
     case TPhase::Moving: MoveOnce(); break;
     case TPhase::Clicking:
@@ -332,7 +338,10 @@ void TLessonPlayer::BeginStep() {
     case TStepAction::CloseWindow:
       if (TCustomForm* f = Screen().ActiveForm()) f->Close();
       break;
-    case TStepAction::End: stopRequested_ = true; break;
+    case TStepAction::End:
+      finished_ = true;
+      stopRequested_ = true;
+      break;
     default: break;
   }
 }
@@ -514,7 +523,12 @@ void TLessonPlayer::ShowCallout(const TLessonStep& step) {
   callout_->Hide();
   callout_->LoadTopic(container, step.Topic);
   calloutDeadline_ = static_cast<int64_t>(GetTickCount()) + std::max(1, Scaled(step.Time > 0 ? step.Time : 1000));
+  // The keyboard goes back to the window active now once the callout is
+  // answered; to the main window when none is (the window the lesson was
+  // started from has just closed, and the next one is not active yet), so
+  // that the keys, Esc among them, reach the program.
   TCustomForm* active = Screen().ActiveForm();
+  if (!active || active == callout_.get()) active = host_.FindFormByName(kMainFormName);
   activeFormName_ = active ? active->Name() : std::string();
   const bool waits = step.Stop || (step.Modal && !host_.ContinueWithoutStop());
   if (waits) {

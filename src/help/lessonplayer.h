@@ -40,9 +40,11 @@ class TLessonHost {
   virtual bool ContinueWithoutStop() const = 0;
   virtual void SetContinueWithoutStop(bool on) = 0;
   // The lesson is over (its last step, "exit", Stop or Esc); the player may
-  // be freed from here on. problem says why it ended early ("" when it
-  // did not): the host shows it once the player is gone.
-  virtual void LessonEnded(const std::string& problem) = 0;
+  // be freed from here on. finished: it ran to its last step or its "exit"
+  // (not stopped by the user, nor ended by a control it could not find).
+  // problem says why it ended early ("" when it did not): the host shows
+  // it once the player is gone.
+  virtual void LessonEnded(bool finished, const std::string& problem) = 0;
 };
 
 class TLessonPlayer {
@@ -113,6 +115,8 @@ class TLessonPlayer {
   int index_ = -1;
   TPhase phase_ = TPhase::Next;
   bool running_ = false, stopRequested_ = false;
+  // The script came to its end or to its "exit" step.
+  bool finished_ = false;
   // The target that later steps act on until another is named.
   std::string targetName_;
   lesson::TTarget lastTarget_ = lesson::TTarget::None;

@@ -147,9 +147,11 @@ class TWriter {
     Open(1, "identification");
     // A composer typed only on the first page (the new score's author line)
     // is the work's composer for other programs too.
-    Element(2, "creator", !score_.Composer.empty() || !author ? score_.Composer : JoinedLines(*author),
-            Attr("type", "composer"));
-    Element(2, "creator", score_.Poet, Attr("type", "poet"));
+    // Only who is known is named.
+    if (const std::string composer = !score_.Composer.empty() || !author ? score_.Composer : JoinedLines(*author);
+        !composer.empty())
+      Element(2, "creator", composer, Attr("type", "composer"));
+    if (!score_.Poet.empty()) Element(2, "creator", score_.Poet, Attr("type", "poet"));
     Element(2, "rights", score_.Rights);
     Open(2, "encoding");
     Element(3, "software", "Quillstave");
@@ -210,6 +212,7 @@ class TWriter {
   }
   std::vector<std::pair<TQSLiga*, bool>> notations_;  // the ligas and whether they start here
   std::array<bool, 5> beamOpen_{};
+  std::array<bool, 5> graceBeamOpen_{};  // of the grace group being written
   TQSNote* previousChordNote_ = nullptr;
   int key_[7] = {};
   std::vector<std::array<int, 7>> inForce_;  // per staff
@@ -1229,6 +1232,7 @@ class TWriter {
 
   void Graces(TQSVorschlag& g, int voiceNumber, int staff) {
     gracesWritten_.insert(&g);
+    graceBeamOpen_.fill(false);
     previousChordNote_ = nullptr;
     for (TQSItem* gi : g.Items)
       if (gi->ItemType == kind::Note) {
@@ -1661,7 +1665,8 @@ class TWriter {
         RegisterSpan(*l, end, endSv, false);
         notations_.push_back({l, true});
       }
-    if (!grace) CloseTies(sv, position);
+    // Grace notes after their note end what their note began towards them.
+    if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseTies(sv, position, n);
     if (drum) Empty(4, "instrument", Attr("id", sounds_[part_].Drums[DrumKey(score_, n)].Id));
     Element(4, "voice", voiceNumber);
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
@@ -1671,7 +1676,7 @@ class TWriter {
     Element(4, "stem", n.IsStemDown() ? "down" : "up");
     if (drum) DrumHead(n);
     if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
-    if (!chordNote) Beams(n);
+    if (!chordNote) Beams(n, grace ? graceBeamOpen_ : beamOpen_);
     Notations(n, sv, position, grace, chordNote);
     if (!grace) Lyrics(sv, position);
     return length;
@@ -1807,22 +1812,49 @@ class TWriter {
     return false;
   }
 
-  void Beams(const TQSNote& n) {
-    if (n.Fields.Length > 64) {
-      beamOpen_.fill(false);
-      return;
+  // The beams of a note: an eighth has one, each extra beam one more (at
+  // most five are written); longer notes none.
+  static int BeamLevels(const TQSNote& n) { return n.Fields.Length > 64 ? 0 : std::min(n.ExtraBeams() + 1, 5); }
+
+  // The note a beam from n leads to: the next of its grace group, or the
+  // next of its staff and voice in the measure; nullptr at the end.
+  const TQSNote* NextBeamNote(const TQSNote& n) const {
+    if (const TQSVorschlag* g = n.GraceGroup()) {
+      bool after = false;
+      for (const TQSItem* item : g->Items) {
+        if (item == &n) {
+          after = true;
+        } else if (after && item->ItemType == kind::Note) {
+          const auto* o = static_cast<const TQSNote*>(item);
+          if (o->Fields.Time != n.Fields.Time || !o->IsChordMember()) return o;
+        }
+      }
+      return nullptr;
     }
-    const int levels = std::min(n.ExtraBeams() + 1, 5);
+    const TQSNote* next = nullptr;
+    for (const TQSItem* item : measure_->Items)
+      if (const auto* o = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+          o && o->Fields.StaffVoice == n.Fields.StaffVoice && o->Fields.Time > n.Fields.Time &&
+          (!next || o->Fields.Time < next->Fields.Time))
+        next = o;
+    return next;
+  }
+
+  // A beam level runs on to the next note when the note is beamed to it
+  // and both have that level; each level begins, continues or ends
+  // accordingly, so that every beam begun is ended, within the measure.
+  void Beams(const TQSNote& n, std::array<bool, 5>& open) {
     const bool joined = measure_ && measure_->AllVoices() ? BeamedOnItsStaff(n)
                                                           : n.BeamedToNext() && !(n.Fields.FlagsB & TQSNote::kBeamJoin2);
-    for (int i = 0; i < levels; ++i) {
-      if (joined) {
-        Element(4, "beam", beamOpen_[size_t(i)] ? "continue" : "begin", Attr("number", i + 1));
-        beamOpen_[size_t(i)] = true;
-      } else if (beamOpen_[size_t(i)]) {
-        Element(4, "beam", "end", Attr("number", i + 1));
-        beamOpen_[size_t(i)] = false;
-      }
+    const int levels = BeamLevels(n);
+    const TQSNote* next = joined && levels > 0 ? NextBeamNote(n) : nullptr;
+    const int onward = next ? std::min(levels, BeamLevels(*next)) : 0;
+    for (int i = 0; i < 5; ++i) {
+      const bool from = open[size_t(i)] && i < levels, to = i < onward;
+      if (from && to) Element(4, "beam", "continue", Attr("number", i + 1));
+      else if (to) Element(4, "beam", "begin", Attr("number", i + 1));
+      else if (from) Element(4, "beam", "end", Attr("number", i + 1));
+      open[size_t(i)] = to;
     }
   }
 
@@ -2120,11 +2152,12 @@ class TWriter {
     return s.EndMeasure < measureIndex_ || (s.EndMeasure == measureIndex_ && s.EndPosition <= position);
   }
 
-  // Ties and slurs of the note's voice that end here stop on it.
-  void CloseTies(int sv, int position) {
+  // Ties and slurs of the note's voice that end here stop on it; none
+  // stops on the note it starts from.
+  void CloseTies(int sv, int position, const TQSNote& n) {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
-      if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position)) continue;
+      if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position) || n.IndexOfItem(s.Item) >= 0) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
       if (s.StaffVoice != sv) continue;
       const bool tie = l->Fields.Flags & TQSLiga::kFromStart;

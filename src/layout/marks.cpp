@@ -341,7 +341,7 @@ void LayoutMark(TLayoutContext& c, TQSMark& mark) {
 
 // A chord symbol: its text fragments placed one after the other (or after
 // the fragment they are anchored to) on their levels.
-void LayoutChordSymbol(TLayoutContext& c, TQSChord& chord) {
+TQSCalcItem* LayoutChordSymbol(TLayoutContext& c, TQSChord& chord) {
   const std::string& face = chord.FontName.empty() ? c.Fonts.TextFontName() : chord.FontName;
   int run = 0, top = 0, bottom = 0, width = 0;
   auto& fragments = chord.Patterns;
@@ -380,11 +380,12 @@ void LayoutChordSymbol(TLayoutContext& c, TQSChord& chord) {
     e->State = 1;
     row->ChordSymbols.push_back(e);
   }
+  return e;
 }
 
 // A guitar chord frame: a grid of its strings and fret rows, a fret
 // number beside it when it does not begin at the nut.
-void LayoutFrame(TLayoutContext& c, TQSFrame& frame) {
+TQSCalcItem* LayoutFrame(TLayoutContext& c, TQSFrame& frame) {
   c.Fonts.SetTextFont(64);
   const int start = frame.Fields.StartFret;
   const int width = 48 * frame.Fields.StringCount + (start > 8 ? 64 : start > 0 ? 48 : 0);
@@ -394,6 +395,27 @@ void LayoutFrame(TLayoutContext& c, TQSFrame& frame) {
   const int x = frame.Fields.OffsetX, y = frame.Fields.OffsetY;
   e->Box = c.StaffBox(x - width / 2, y - 48, width, y - 48 + height);
   MoveDown(e->Box, StaffRowTop(c, frame.Fields.StaffVoice));
+  return e;
+}
+
+// A chord symbol and a frame at one place of a staff, where the two would
+// meet: the symbol's name stands over the frame's diagram, as a chord's
+// name heads its diagram. Above the staff the name rises over the frame;
+// below it the frame moves down under the name, both clear of the staff.
+void KeepChordSymbolsClearOfTheirFrames(TLayoutContext& c, const std::vector<TQSCalcItem*>& chords,
+                                        const std::vector<TQSCalcItem*>& frames) {
+  const int gap = c.StaffSpace / 2;
+  for (TQSCalcItem* frame : frames) {
+    const bool above = static_cast<const TQSFrame*>(frame->Item)->Fields.OffsetY < 0;
+    for (TQSCalcItem* chord : chords) {
+      if (chord->Item->TimePosition() != frame->Item->TimePosition() ||
+          StaffOf(static_cast<uint8_t>(chord->Item->StaffVoice())) != StaffOf(static_cast<uint8_t>(frame->Item->StaffVoice())))
+        continue;
+      if (chord->Box.Top >= frame->Box.Bottom + gap || chord->Box.Bottom <= frame->Box.Top - gap) continue;
+      if (above) MoveDown(chord->Box, frame->Box.Top - gap - chord->Box.Bottom);
+      else MoveDown(frame->Box, chord->Box.Bottom + gap - frame->Box.Top);
+    }
+  }
 }
 
 // A bend: Box2 holds its curve from its foot, Box the curve with room for
@@ -589,6 +611,7 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
 
 void LayoutColumnMarks(TLayoutContext& c, TQSMeasure& measure) {
   TQSStaff* current = c.Staff;
+  std::vector<TQSCalcItem*> chords, frames;
   // Marks are measured and scaled for their own staff.
   auto useStaff = [&c](int staffVoice) {
     const int staff = std::min(StaffOf(static_cast<uint8_t>(staffVoice)), std::max(0, c.Part->StaffCount() - 1));
@@ -601,12 +624,12 @@ void LayoutColumnMarks(TLayoutContext& c, TQSMeasure& measure) {
     } else if (type == kind::Chord) {
       if (auto* chord = ClassCast<TQSChord>(item)) {
         useStaff(chord->Fields.StaffVoice);
-        LayoutChordSymbol(c, *chord);
+        chords.push_back(LayoutChordSymbol(c, *chord));
       }
     } else if (type == kind::Frame) {
       if (auto* frame = dynamic_cast<TQSFrame*>(item)) {
         useStaff(frame->Fields.StaffVoice);
-        LayoutFrame(c, *frame);
+        frames.push_back(LayoutFrame(c, *frame));
       }
     } else if (type == kind::Bend) {
       if (auto* bend = dynamic_cast<TQSBend*>(item)) {
@@ -622,6 +645,7 @@ void LayoutColumnMarks(TLayoutContext& c, TQSMeasure& measure) {
       LayoutMark(c, *mark);
     }
   }
+  if (!frames.empty()) KeepChordSymbolsClearOfTheirFrames(c, chords, frames);
   c.SetStaff(current);
 }
 
@@ -813,7 +837,7 @@ bool IsObstacle(const TQSCalcItem& e) {
   const int type = e.Item->ItemType;
   // A hidden rest (where a voice is silent) draws nothing to keep clear of.
   if (type == kind::Pause) return !static_cast<const TQSPause*>(e.Item)->IsHidden();
-  return type == kind::Note || type == kind::Accidental || type == kind::Dot ||
+  return type == kind::Note || type == kind::Accidental || type == kind::Dot || type == kind::Frame ||
          type == kind::Arpeggio || type == kind::Clef || type == kind::Key || type == kind::Meter ||
          type == kind::Lyric || type == kind::Chord || (type >= kind::Staccato && type <= kind::Tremolo) ||
          type == kind::Accent || type == kind::Bowing || type == kind::Finger || type == kind::Trill ||

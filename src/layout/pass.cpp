@@ -1224,6 +1224,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   std::map<int, TLayoutContext::TPagePlan> pagePlans;
   std::exception_ptr failure;
   TKeptPages kept(score, fromPage, score.ViewStyle == TQSViewStyle::vsPart && score.ActiveWindow());
+  for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutStarting();
   bool firstRound = true;
   // A page that cannot hold all the systems it began is laid out again
   // from its start: each round ends one page earlier than it would have,

@@ -141,6 +141,7 @@ TFPartComposition::~TFPartComposition() {
 
 int TFPartComposition::Number() const { return TypedNumber(*ENumber, *UDNumber); }
 int TFPartComposition::Count() const { return TypedNumber(*ECount, *UDCount); }
+void TFPartComposition::SetNumber(int number) { UDNumber->SetPosition(number); }
 
 // ---------------------------------------------------- the line-style face
 

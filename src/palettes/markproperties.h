@@ -76,6 +76,8 @@ class TFPartComposition : public TForm {
   // The ending's number and the count of its measures, 1..20 each.
   int Number() const;
   int Count() const;
+  // The number offered when the dialog opens.
+  void SetNumber(int number);
 
   TLabel *LNumber = nullptr, *LCount = nullptr;
   TEdit *ENumber = nullptr, *ECount = nullptr;

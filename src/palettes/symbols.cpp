@@ -754,6 +754,8 @@ bool TFSymbols::InsertFromDialog(TButton b, TQSScore& score, int offset) {
     }
     case B::bPartComposition: {
       TFPartComposition dialog(nullptr, appSettings_);
+      if (const TQSPiece* piece = score.CurrentPiece(); piece && score.ActiveWindow())
+        dialog.SetNumber(NextEndingNumber(*piece, score.ActiveWindow()->CursorPosition.Measure));
       if (dialog.ShowModal() != mrOk) return false;
       return InsertColumnMark(score, row.Kind, dialog.Number(), dialog.Count(), 0, offset) != nullptr;
     }

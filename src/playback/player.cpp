@@ -106,6 +106,7 @@ void TQSPlayer::Play() {
   Join(playThread_);
   view_.Score->SettleBeforeReading();
   if (!view_.OnPlayShort || !view_.OnPlayLong) return;
+  view_.FollowBegins();
   {
     std::lock_guard lock(playLock_);
     walker_ = std::make_unique<TQSPlayWalker>(*score, *sink_);
@@ -249,15 +250,17 @@ double TQSPlayer::TimeAt(int pieceIndex, int visit, int tick) const {
 double TQSPlayer::GetPlayTime() {
   const TQSScore* score = view_.Score;
   if (!score) return 0;
+  // Past the last visit (the last notes sounding out) the time is the end's.
+  auto at = [&](int pieceIndex, int visit, int tick) {
+    const TQSPiece* piece = score->GetPiece(pieceIndex);
+    if (piece && visit >= piece->VisitCount) return score->TotalMs;
+    return TimeAt(pieceIndex, visit, tick);
+  };
   if (playing_) {
     std::lock_guard lock(playLock_);
-    return TimeAt(walker_->PieceIndex(), walker_->VisitIndex(), walker_->Tick());
+    return at(walker_->PieceIndex(), walker_->VisitIndex(), walker_->Tick());
   }
-  if (RealTimeView) {
-    const TQSPiece* piece = score->GetPiece(storedPiece_);
-    if (piece && storedVisit_ >= piece->VisitCount) return score->TotalMs;
-    return TimeAt(storedPiece_, storedVisit_, storedTick_);
-  }
+  if (RealTimeView) return at(storedPiece_, storedVisit_, storedTick_);
   const TQSCursorPosition& c = view_.CursorPosition;
   const TQSPiece* piece = score->GetPiece(c.Piece);
   const TQSCalcMeasure* slot = piece ? MeasureRecord(*piece, c.Measure) : nullptr;
@@ -315,6 +318,7 @@ void TQSPlayer::SendVoiceProgram(uint8_t channel) {
 // cursor there.
 void TQSPlayer::MoveCursorTo(int piece, int measure, int tick, bool forward) {
   TQSCursorPosition& c = view_.CursorPosition;
+  view_.BeforeFollowMove();
   view_.ShowCursor(false);
   if (const TQSScore* score = view_.Score) {
     const auto before = [&](const TQSCalcPage* page) {
@@ -339,6 +343,7 @@ void TQSPlayer::MoveCursorTo(int piece, int measure, int tick, bool forward) {
   view_.ScrollToCursor();
   view_.RefreshRulerMarkers();
   view_.ShowCursor(true);
+  view_.AfterFollowMove();
 }
 
 void TQSPlayer::FollowPlayPosition() {
@@ -368,6 +373,7 @@ void TQSPlayer::Record() {
   if (playing_ || recording_) StopPlay();
   Join(recordThread_);
   view_.Score->SettleBeforeReading();
+  view_.FollowBegins();
   {
     std::lock_guard lock(recordLock_);
     recordTickLength_ = TickLengthFor(TempoAtCursor(), view_.TempoScale);

@@ -1,5 +1,6 @@
 #include "playback/playwalker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "score/calcrecords.h"
@@ -178,6 +179,14 @@ TQSPassResult TQSPlayWalker::Pass() {
       visitBegun_ = false;
       continue;
     }
+    // A note held beyond its written end (a fermata over the last notes)
+    // sounds out before the walk ends or begins again.
+    if (std::any_of(sounding_.begin(), sounding_.end(), [this](const TSounding& s) { return HeldOver(s); })) {
+      RunDown();
+      ++passes_;
+      elapsedMs_ += tickLength_;
+      return TQSPassResult::Tick;
+    }
     if (Repeat && !rules_.OnePiece) {
       piece_ = visit_ = tick_ = 0;
       nextEvent_ = shown_ = nextBeat_ = 0;
@@ -211,15 +220,7 @@ TQSPassResult TQSPlayWalker::Pass() {
   }
 
   // f. Notes whose time ran out, or whose voice or part was muted.
-  for (size_t i = sounding_.size(); i-- > 0;) {
-    TSounding& s = sounding_[i];
-    if (s.Countdown == 0 || (rules_.ConsultMutes && Muted(s))) {
-      End(s);
-      sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      --s.Countdown;
-    }
-  }
+  RunDown();
 
   // g. The next tick, or the next visit at the end of this one.
   const int end = visit->EndTick ? visit->EndTick : slot->LengthFor(measure);
@@ -234,6 +235,24 @@ TQSPassResult TQSPlayWalker::Pass() {
   ++passes_;
   elapsedMs_ += tickLength_;
   return TQSPassResult::Tick;
+}
+
+void TQSPlayWalker::RunDown() {
+  for (size_t i = sounding_.size(); i-- > 0;) {
+    TSounding& s = sounding_[i];
+    if (s.Countdown == 0 || (rules_.ConsultMutes && Muted(s))) {
+      End(s);
+      sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      --s.Countdown;
+    }
+  }
+}
+
+bool TQSPlayWalker::HeldOver(const TSounding& s) const {
+  if (s.Kind != kind::Note || s.Countdown <= 0) return false;
+  const auto* note = static_cast<const TQSNote*>(s.Item);
+  return s.Length - s.Countdown >= int{note->Fields.RealLength} - note->Fields.PlayOffset;
 }
 
 bool TQSPlayWalker::Handle(const TQSCalcEvent& ev, int& shown) {
@@ -311,6 +330,14 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
       sounding_.erase(it);
       break;
     }
+  // A note of the voice held beyond its written end (under a fermata)
+  // gives way to the voice's next note.
+  if (!tied && note->Voice)
+    for (size_t i = sounding_.size(); i-- > 0;)
+      if (sounding_[i].Voice == note->Voice && HeldOver(sounding_[i])) {
+        End(sounding_[i]);
+        sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
+      }
   // A tie continuation sounds on with the note it continues; when that one
   // was not heard (playback began later, or a repeat jumped here) it
   // starts now.
@@ -372,6 +399,19 @@ void TQSPlayWalker::Forget(const TObject* object) {
     Silence(sounding_[i]);
     sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
   }
+}
+
+double PlayLengthMs(const TQSScore& score) {
+  struct TSilent : TQSPlaySink {
+    void PlayShort(uint8_t, uint8_t, uint8_t) override {}
+    void PlayLong(const uint8_t*, uint16_t) override {}
+  } silent;
+  TQSPlayWalker walker(score, silent);
+  walker.SetTickLength(TickLengthFor(TempoAt(score, 0, 0), 100));
+  walker.StartFromCursor(0, 0, 0);
+  while (walker.Pass() == TQSPassResult::Tick) {
+  }
+  return walker.ElapsedMs();
 }
 
 }  // namespace qs

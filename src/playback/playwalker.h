@@ -26,8 +26,12 @@
 //   MIDI event     PlayLong with the item's bytes, as stored
 //
 // Every note-on is followed by its note-off: when its length has run out,
-// when the same key starts again on its channel, when its voice or part is
-// muted while it sounds (playback rules), or at EndSounding.
+// when the same key starts again on its channel, when the next note of its
+// voice starts while it is held beyond its written end (a fermata's hold
+// never overlaps what follows in the voice), when its voice or part is
+// muted while it sounds (playback rules), or at EndSounding. At the end of
+// the music the walk goes on, without events, until the notes held beyond
+// their written end have sounded out.
 //
 // The walker reads the layout records and the items' playback fields
 // without any lock: a walker on a thread of its own passes only while the
@@ -176,6 +180,11 @@ double MarkTempo(const TQSItem& tempoMark);
 // tempo. 60 without such a piece.
 double TempoAt(const TQSScore& score, int piece, int measure);
 
+// Milliseconds that playing the whole score from its start takes at the
+// tempo as written, as playback and the WAVE export time it (each pass
+// lasting the tick length then in force); 0 when nothing is to be played.
+double PlayLengthMs(const TQSScore& score);
+
 // The layout's record of measure number `measure` of a piece, nullptr when
 // it was not laid out.
 TQSCalcMeasure* MeasureRecord(const TQSPiece& piece, int measure);
@@ -260,6 +269,11 @@ class TQSPlayWalker {
     int Length;  // the countdown it began with
   };
   bool Handle(const TQSCalcEvent& ev, int& shown);
+  // Ends what ran out (or was muted) and counts the rest down one tick.
+  void RunDown();
+  // A note that still sounds although its written length has passed: a
+  // fermata holds it, or its playback length was drawn longer.
+  bool HeldOver(const TSounding& s) const;
   void PlayNote(const TQSCalcEvent& ev);
   void PlayEffect(const TQSCalcEvent& ev);
   void SendProgram(uint8_t channel, uint8_t program);

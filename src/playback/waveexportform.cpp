@@ -9,6 +9,7 @@
 #include "platform/stdctrls.h"
 #include "playback/hiddenview.h"
 #include "playback/midiports.h"
+#include "playback/playwalker.h"
 #include "playback/waveexport.h"
 #include "score/score.h"
 #include "uikit/formparts.h"
@@ -170,8 +171,13 @@ void TFExportWaveSettings::FormCreate() {
   Check(Resolutions, resolution);
   ShowChannels();
   if (score_) {
-    TBPlay->SetMax(static_cast<int>(score_->TotalMs) / 100);
-    LEndTime->SetCaption(MinutesSeconds(score_->TotalMs));
+    // The length the export writes: the score played through as playback
+    // times it, which a tempo mark within a measure or a jump can make
+    // differ from the layout's total.
+    score_->SettleBeforeReading();
+    const double length = PlayLengthMs(*score_);
+    TBPlay->SetMax(static_cast<int>(length) / 100);
+    LEndTime->SetCaption(MinutesSeconds(length));
     view_ = std::make_unique<TQSHiddenView>();
     score_->AttachWindow(view_.get());
   } else {

@@ -341,23 +341,50 @@ bool Listed(const TQSScore* score, const TQSVoice* voice) {
 
 void TQSWindowLink::ObjectGoing(TObject* object) {
   if (PlayControl) PlayControl->ObjectGoing(object);
-  TQSCursorPosition& c = CursorPosition;
-  // One index less where an earlier sibling in the cursor's container goes.
+  // One index less where an earlier sibling in the position's container goes.
   auto shift = [](int32_t& index, int going) {
     if (going < index) --index;
   };
-  if (auto* piece = dynamic_cast<TQSPiece*>(object); Listed(Score, piece)) {
-    shift(c.Piece, piece->Index);
-  } else if (auto* part = dynamic_cast<TQSPart*>(object); Listed(Score, part)) {
-    if (part->Piece()->Index == c.Piece) shift(c.Part, part->Index);
-  } else if (auto* staff = dynamic_cast<TQSStaff*>(object); Listed(Score, staff)) {
-    const TQSPart* owner = staff->Part();
-    if (owner->Piece()->Index == c.Piece && owner->Index == c.Part) shift(c.Staff, staff->Index);
-  } else if (auto* voice = dynamic_cast<TQSVoice*>(object); Listed(Score, voice)) {
-    const TQSStaff* owner = voice->Staff();
-    if (owner->Part()->Piece()->Index == c.Piece && owner->Part()->Index == c.Part && owner->Index == c.Staff)
-      shift(c.Voice, voice->Index);
+  // The cursor, and the places kept while it follows playback, alike.
+  for (TQSCursorPosition* place : {&CursorPosition, &chosen_, &followed_}) {
+    TQSCursorPosition& c = *place;
+    if (auto* piece = dynamic_cast<TQSPiece*>(object); Listed(Score, piece)) {
+      shift(c.Piece, piece->Index);
+    } else if (auto* part = dynamic_cast<TQSPart*>(object); Listed(Score, part)) {
+      if (part->Piece()->Index == c.Piece) shift(c.Part, part->Index);
+    } else if (auto* staff = dynamic_cast<TQSStaff*>(object); Listed(Score, staff)) {
+      const TQSPart* owner = staff->Part();
+      if (owner->Piece()->Index == c.Piece && owner->Index == c.Part) shift(c.Staff, staff->Index);
+    } else if (auto* voice = dynamic_cast<TQSVoice*>(object); Listed(Score, voice)) {
+      const TQSStaff* owner = voice->Staff();
+      if (owner->Part()->Piece()->Index == c.Piece && owner->Part()->Index == c.Part && owner->Index == c.Staff)
+        shift(c.Voice, voice->Index);
+    }
   }
+}
+
+void TQSWindowLink::FollowBegins() { chosenKept_ = false; }
+
+void TQSWindowLink::BeforeFollowMove() {
+  // A cursor not where playback left it was put there by the musician.
+  if (!chosenKept_ || !(CursorPosition == followed_)) chosen_ = CursorPosition;
+  chosenKept_ = true;
+}
+
+void TQSWindowLink::AfterFollowMove() { followed_ = CursorPosition; }
+
+TQSCursorPosition TQSWindowLink::ChosenPlace() const {
+  const bool following = PlayControl && (PlayControl->IsPlaying() || PlayControl->IsRecording());
+  return following && chosenKept_ && CursorPosition == followed_ ? chosen_ : CursorPosition;
+}
+
+void TQSWindowLink::ReturnToChosenPlace() {
+  const TQSCursorPosition place = ChosenPlace();
+  if (place == CursorPosition) return;
+  ShowCursor(false);
+  CursorPosition = place;
+  ValidateCursor(false);
+  ShowCursor(true);
 }
 
 TQSWindowLink* TQSScore::GetWindow(int index) const { return At(windows_, index); }
@@ -380,6 +407,12 @@ TQSWindowLink* TQSScore::ActiveWindow() {
   if (windows_.empty()) return nullptr;
   activeWindow_ = Clamp(activeWindow_, 0, WindowCount() - 1);
   return windows_[static_cast<size_t>(activeWindow_)];
+}
+
+TQSWindowLink* TQSScore::StructureWindow() {
+  TQSWindowLink* view = ActiveWindow();
+  if (view) view->ReturnToChosenPlace();
+  return view;
 }
 
 void TQSScore::SetActiveWindow(TQSWindowLink* window) {

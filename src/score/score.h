@@ -384,6 +384,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   void DetachWindow(TQSWindowLink* window);
   // The active view; clamps the stored active index into the list first.
   TQSWindowLink* ActiveWindow();
+  // The active view, its cursor put back on the place the musician chose
+  // when playback moved it since (TQSWindowLink::ChosenPlace): where the
+  // commands that change the score's shape act. nullptr without a view.
+  TQSWindowLink* StructureWindow();
   void SetActiveWindow(TQSWindowLink* window);
   int ActiveWindowIndex() const { return activeWindow_; }
   void RefreshWindows() override;             // InvalidatePages on every view

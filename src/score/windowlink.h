@@ -17,6 +17,7 @@ struct TQSCalcItem;
 // the measure.
 struct TQSCursorPosition {
   int32_t Page = 0, Piece = 0, Part = 0, Measure = 0, Staff = 0, Voice = 0, Tick = 0;
+  bool operator==(const TQSCursorPosition&) const = default;
 };
 
 // A short MIDI message: status, first and second data byte.
@@ -82,6 +83,22 @@ class TQSWindowLink {
   void StopPlay() {
     if (PlayControl) PlayControl->StopPlay();
   }
+  // While the view plays or records, the cursor follows the playhead; the
+  // place the musician chose is kept meanwhile, and the commands that change
+  // the score's shape (measures, pieces, parts, staves, voices and their
+  // order) act there, never where the playhead happens to stand.
+  // The player tells the view before and after it moves the cursor: the
+  // musician's place is the cursor as it stood before playback first moved
+  // it, or where the musician (or a command) put it since.
+  void FollowBegins();
+  void BeforeFollowMove();
+  void AfterFollowMove();
+  // The place the musician chose: the cursor, or while it follows playback
+  // and stands where playback put it, the place it stood before.
+  TQSCursorPosition ChosenPlace() const;
+  // Puts the cursor back on the place the musician chose (clamped to the
+  // score); nothing when it stands there.
+  void ReturnToChosenPlace();
   // Zoom and tempo scale in percent; the native file stores and restores
   // them directly (no repaint).
   int32_t Zoom = 100;
@@ -194,11 +211,20 @@ class TQSWindowLink {
   virtual void SetBookmark(int index) { (void)index; }
   virtual void GotoBookmark(int index) { (void)index; }
 
+  // Before every layout pass, which hands its element records out anew in
+  // its own order: a view notes what the elements it keeps show.
+  virtual void LayoutStarting() {}
   // After every layout pass: the page count (the score's LaidOutPages) may
   // have changed; the view resizes its page grid and revalidates its
   // cursor. Then the view recomputes its scroll ranges from its page grid.
   virtual void LayoutChanged() {}
   virtual void UpdateScrollRanges() {}
+
+ private:
+  // See FollowBegins: the musician's place while the cursor follows, and
+  // where the player last put the cursor.
+  bool chosenKept_ = false;
+  TQSCursorPosition chosen_, followed_;
 };
 
 }  // namespace qs

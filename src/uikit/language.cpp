@@ -7,11 +7,21 @@
 #include "base/filemessages.h"
 #include "base/safefile.h"
 #include "base/strings.h"
+#include "platform/controls.h"
 #include "platform/paths.h"
 #include "uikit/catalogue.h"
 
 namespace qs {
 namespace {
+
+// The control and every window inside it painted afresh: controls that
+// draw texts of the language themselves (names of keys and notes) show the
+// new ones.
+void RepaintAll(TWinControl& control) {
+  control.Invalidate();
+  for (int i = 0; i < control.ControlCount(); ++i)
+    if (TControl* c = control.Controls(i); c && c->IsWindowed()) RepaintAll(*static_cast<TWinControl*>(c));
+}
 
 // Process-wide, window thread only: the engine in use and the form
 // components made while there was none.
@@ -242,6 +252,7 @@ void TECFormLanguage::ApplyTranslation() {
       if (std::optional<uint32_t> record = english->FindFormRecord(name)) ApplyRecord(*english, *record);
   if (!gEngine) return;
   if (std::optional<uint32_t> record = gEngine->FindFormRecord(name)) ApplyRecord(gEngine->Data(), *record);
+  if (auto* form = dynamic_cast<TWinControl*>(ownerForm_)) RepaintAll(*form);
 }
 
 void TECFormLanguage::ApplyRecord(const TLanguageData& data, uint32_t record) {

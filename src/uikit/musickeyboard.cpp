@@ -233,6 +233,48 @@ TRect TECMusicKeyboard::BlackRect(int index) const {
   return TRect{boundary - half, 0, boundary + half + 1, ClientHeight() * 4 / 5};
 }
 
+TECMusicKeyboard::TNames TECMusicKeyboard::NameLayout(TCanvas& c) const {
+  c.Font().Name = "Liberation Sans";
+  c.Font().SetSize(8);
+  int widest = 0;
+  for (int step = 0; step < 7 && step < static_cast<int>(keys_.size()); ++step)
+    widest = std::max(widest, c.TextWidth(StepName(step, keys_)));
+  const int w = keyWidth_, h = ClientHeight(), half = std::max(1, w / 4);
+  // Below the black keys a name may take the key's width; between them,
+  // the part of the key they leave free.
+  if (widest <= w - 2 && h - h * 4 / 5 >= c.TextHeight("Ag") + 1) return TNames::Below;
+  if (widest <= w - 2 * half - 2) return TNames::Between;
+  return TNames::Upright;
+}
+
+TRect TECMusicKeyboard::NameRect(TCanvas& c, TNames layout, int index) const {
+  const int x = KeyOrigin() + index * keyWidth_, w = keyWidth_, h = ClientHeight();
+  const std::string name = StepName(WhiteStep(index), keys_);
+  c.Font().SetSize(layout == TNames::Upright ? 7 : 8);
+  const int tw = c.TextWidth(name), th = c.TextHeight(name);
+  switch (layout) {
+    case TNames::Below: {
+      const int top = h * 4 / 5 + (h - h * 4 / 5 - th) / 2;
+      return TRect{x + (w - tw) / 2, top, x + (w - tw) / 2 + tw, top + th};
+    }
+    case TNames::Between: {
+      const int top = h - 16 - kLabelRow / 2;
+      return TRect{x + (w - tw) / 2, top, x + (w - tw) / 2 + tw, top + th};
+    }
+    case TNames::Upright:
+    default: {
+      const int left = x + (w - th) / 2 + 1;
+      return TRect{left, h - 3 - tw, left + th, h - 3};
+    }
+  }
+}
+
+TRect TECMusicKeyboard::KeyNameRect(int index) {
+  if (!(style_ & msShowMarks) || index < 0 || index >= kWhiteKeys || keys_.size() < 7) return TRect{};
+  TCanvas& c = Canvas();
+  return NameRect(c, NameLayout(c), index);
+}
+
 bool TECMusicKeyboard::GetKeyPoint(int octave, int step, bool black, int row, TPoint& point) const {
   const int i = LitIndex(octave, step);
   if (i < 0 || i >= kWhiteKeys) return false;
@@ -438,13 +480,9 @@ void TECMusicKeyboard::PaintKeys(TCanvas& c) {
   // The space right of the last key.
   c.Brush().Color = style_ & msColorOctave ? kOctaveColors[8] : color_;
   c.FillRect(TRect{left, 0, right, h});
-  c.Font().Name = "Liberation Sans";
-  // Names wider than a key (syllables such as "Sol") stand upright in
-  // every key, reading upwards from its lower end, below the black keys.
-  c.Font().SetSize(8);
-  bool upright = false;
-  for (int step = 0; step < 7 && step < static_cast<int>(keys_.size()); ++step)
-    upright = upright || c.TextWidth(StepName(step, keys_)) > w - 2;
+  // Names too wide to stand across a key clear of the black keys
+  // (syllables such as "Sol" on narrow keys) stand upright in every key.
+  const TNames names = NameLayout(c);
   for (int i = 0; i < kWhiteKeys; ++i) {
     const int x = x0 + i * w;
     if (x + w < left || x > right) continue;
@@ -469,12 +507,12 @@ void TECMusicKeyboard::PaintKeys(TCanvas& c) {
     const size_t step = static_cast<size_t>(WhiteStep(i));
     // Named as the interface language names notes (Do .. Si in Italian).
     const std::string letter = step < keys_.size() ? StepName(static_cast<int>(step), keys_) : std::string();
-    if (!upright) {
-      c.TextOut(x + (w - c.TextWidth(letter)) / 2, h - 16 - kLabelRow / 2, letter);
+    const TRect box = NameRect(c, names, i);
+    if (names != TNames::Upright) {
+      c.TextOut(box.Left, box.Top, letter);
     } else {
-      c.Font().SetSize(7);
       c.Font().Escapement = 900;
-      c.TextOut(x + (w - c.TextHeight(letter)) / 2 + 1, h - 3, letter);
+      c.TextOut(box.Left, box.Bottom, letter);
       c.Font().Escapement = 0;
     }
     if (step == 0 && i < kWhiteKeys - 1 && WhiteOctave(i) >= 2 && WhiteOctave(i) <= 8) {

@@ -97,6 +97,13 @@ class TECMusicKeyboard : public TCustomControl {
   // The client point at the centre of a key at value row row (counted
   // from the bottom of the visible rows).
   bool GetKeyPoint(int octave, int step, bool black, int row, TPoint& point) const;
+  // The black key after white key index, as drawn.
+  TRect BlackRect(int index) const;
+  // The box the name of white key index is written in (empty without
+  // names): across the key where the names are clear of the black keys
+  // (below them when there is room, else between them), else upright,
+  // reading upwards from the key's lower end.
+  TRect KeyNameRect(int index);
 
   // What lies under a client point.
   enum class THitKind : uint8_t { None, White, Black, OctaveLeft, OctaveRight, Row, ArrowLeft, ArrowRight };
@@ -135,7 +142,10 @@ class TECMusicKeyboard : public TCustomControl {
   void PaintStrip(TCanvas& c);
   void PaintKeys(TCanvas& c);
   TRect WhiteRect(int index) const;
-  TRect BlackRect(int index) const;
+  // How the key names stand, measured on c in the names' font.
+  enum class TNames : uint8_t { Below, Between, Upright };
+  TNames NameLayout(TCanvas& c) const;
+  TRect NameRect(TCanvas& c, TNames layout, int index) const;
   TRect StripRect() const;
   void InvalidateKey(int index, bool black);
   // The letter typed (1 .. 7), or 0.

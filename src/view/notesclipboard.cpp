@@ -30,6 +30,7 @@
 #include "score/undo.h"
 #include "uikit/language.h"
 #include "uikit/messagebox.h"
+#include "view/clipsounding.h"
 #include "view/window.h"
 
 namespace qs {
@@ -131,10 +132,14 @@ void SetItemTime(TQSItem& item, int tick) {
 struct TPastedItem {
   std::unique_ptr<TQSItem> Item;
   int Position = 0;
+  int Index = 0;  // among every item of the block
 };
 
 struct TNotesBlock {
   std::vector<TPastedItem> Items;
+  // Every item of the block in its order, null for one of a kind this
+  // program does not know.
+  std::vector<const TQSItem*> Order;
   std::vector<std::unique_ptr<TQSItem>> PageObjects;
 };
 
@@ -152,12 +157,13 @@ TNotesBlock ParseNotesBlock(const std::vector<uint8_t>& bytes) {
       if (itemCount * kMinItemBytes > remaining()) throw EReadError("item count");
       for (int i = 0; i < itemCount; ++i) {
         TQSItem* item = ReadItem(s, nullptr);
+        block.Order.push_back(item);
         if (!item) continue;  // a kind this program does not know: skipped
         std::unique_ptr<TQSItem> owned(item);
         const int64_t position = static_cast<int64_t>(std::max(item->TimePosition(), 0)) + offset;
         if (position < -int64_t{1} * 0x7FFF * kMaxPasteMeasures || position > int64_t{1} * 0x7FFF * kMaxPasteMeasures)
           throw EReadError("tick offset");
-        block.Items.push_back({std::move(owned), static_cast<int>(position)});
+        block.Items.push_back({std::move(owned), static_cast<int>(position), static_cast<int>(block.Order.size()) - 1});
       }
     }
     const uint16_t objectCount = s.ReadU16();
@@ -176,7 +182,7 @@ TNotesBlock ParseNotesBlock(const std::vector<uint8_t>& bytes) {
 // touched measures.
 class TPasteChanges {
  public:
-  explicit TPasteChanges(TQSScore& score) : score_(score) {}
+  TPasteChanges(TQSScore& score, TClipSounding& sounding) : score_(score), sounding_(sounding) {}
   void Open() {
     if (opened_) return;
     opened_ = true;
@@ -190,6 +196,7 @@ class TPasteChanges {
   void SaveMeasure(TQSMeasure* m) {
     Open();
     if (!m || !saved_.insert(m).second) return;
+    sounding_.MeasureToChange(*m);
     touched_.push_back(m);
     if (made_.count(m)) return;
     try {
@@ -277,6 +284,7 @@ class TPasteChanges {
     madeColumns_.clear();
   }
   TQSScore& score_;
+  TClipSounding& sounding_;
   TQSUndoRecord* record_ = nullptr;
   bool opened_ = false;
   std::set<const void*> saved_, made_;
@@ -384,14 +392,17 @@ namespace {
 // the view but these two.
 class TNotesPaste {
  public:
-  TNotesPaste(const TQSCursorPosition& cursor, uint8_t mode, TQSScore& score, TQSPiece& piece, TQSPart& part)
-      : cursor_(cursor), mode_(mode), score_(score), piece_(piece), part_(part), changes_(score) {}
+  TNotesPaste(const TQSCursorPosition& cursor, uint8_t mode, TQSScore& score, TQSPiece& piece, TQSPart& part,
+              TClipSounding& sounding)
+      : cursor_(cursor), mode_(mode), score_(score), piece_(piece), part_(part), sounding_(sounding),
+        changes_(score, sounding) {}
 
   void Run(TNotesBlock& block) {
     FitClipToCursor(block);
     AddMissingVoices(block);
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
+      sounding_.WriteAccidentals(changes_.Touched());
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
     } catch (...) {
       changes_.CompleteMeasures();
@@ -579,6 +590,8 @@ class TNotesPaste {
             return PasteMode() == 0 && heldPart == part ? to : sv;
           });
     }
+    // Pitches and keys as the part it lands in writes them.
+    sounding_.Fit(*item, p.Index, *m, tick);
     // The clip measures a mark from its staff's top; the part from its own.
     AddToVerticalOffset(*item, StaffDropOf(*item, piece_, *part, number));
     if (note || rest) {
@@ -737,6 +750,7 @@ class TNotesPaste {
       } else {
         current.reset(CreateItemByKind(pattern->ItemType, nullptr));
         CopyPieceFields(*current, *pattern);
+        if (note) sounding_.PieceOf(static_cast<const TQSNote&>(*current), *note);
       }
       const bool tied = note && h - piece >= kMinPiece;
       PlacePiece(std::move(current), m, T, piece, piece, tied);
@@ -877,6 +891,7 @@ class TNotesPaste {
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;
+  TClipSounding& sounding_;
   TPasteChanges changes_;
 };
 
@@ -952,7 +967,8 @@ bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
 
 }  // namespace
 
-std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
+std::vector<uint8_t> TQSWindow::WriteNotesBlock(std::vector<uint8_t>* sounding) const {
+  TClipSoundingWriter sounds;
   // The reference: the first selected item of a kind that has a time.
   int R = 0, F = 0;
   bool found = false;
@@ -985,7 +1001,11 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
       }
       TMemoryStream records;
       size_t count = 0;
-      for (const TQSItem* item : items) count += WriteClipItem(records, *item, staves.ShiftOf(*item));
+      for (const TQSItem* item : items)
+        if (WriteClipItem(records, *item, staves.ShiftOf(*item))) {
+          ++count;
+          sounds.Add(*item);
+        }
       if (count > 0) {
         blocks.WriteI32(offset);
         WriteCount16(blocks, count, "notes block");
@@ -1011,10 +1031,11 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock() const {
   WriteCount16(s, objects.size(), "notes block");
   s.WriteU16(static_cast<uint16_t>(firstPage));
   for (const TQSItem* o : objects) WriteItem(s, *o);
+  if (sounding) *sounding = sounds.Bytes();
   return s.TakeBytes();
 }
 
-bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
+bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& sounding) {
   if (!Score) return true;
   TQSPiece* piece = ActivePiece();
   TQSPart* part = ActivePart();
@@ -1035,7 +1056,8 @@ bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes) {
   // may keep them selected (the action states read the selection).
   for (int i = 0; i < Score->WindowCount(); ++i)
     if (auto* view = dynamic_cast<TQSWindow*>(Score->GetWindow(i))) view->ClearSelection();
-  TNotesPaste paste(CursorPosition, PasteMode, *Score, *piece, *part);
+  TClipSounding sounds(sounding, block.Order);
+  TNotesPaste paste(CursorPosition, PasteMode, *Score, *piece, *part, sounds);
   struct TFinish {
     TQSWindow& View;
     TNotesPaste& Paste;
@@ -1071,7 +1093,9 @@ void TQSWindow::CutToClipboard() {
   if (textEditor_->EditingText()) {
     textEditor_->CutEditedText();
   } else {
-    TQSNotesClipboard::CopyNotes(WriteNotesBlock());
+    std::vector<uint8_t> sounding;
+    const std::vector<uint8_t> block = WriteNotesBlock(&sounding);
+    TQSNotesClipboard::CopyNotes(block, sounding);
     DeleteSelection();
   }
   SetFocus();
@@ -1081,8 +1105,11 @@ void TQSWindow::CopyToClipboard() {
   if (Style == wsPreview || !Score) return;
   if (textEditor_->EditingText())
     textEditor_->CopyEditedText();
-  else
-    TQSNotesClipboard::CopyNotes(WriteNotesBlock());
+  else {
+    std::vector<uint8_t> sounding;
+    const std::vector<uint8_t> block = WriteNotesBlock(&sounding);
+    TQSNotesClipboard::CopyNotes(block, sounding);
+  }
   Fire(OnPasteChanged, this);
   SetFocus();
 }
@@ -1096,7 +1123,7 @@ void TQSWindow::PasteFromClipboard(uint8_t mode) {
   PasteMode = mode;
   if (textEditor_->EditingText())
     textEditor_->PasteEditedText();
-  else if (TQSNotesClipboard::HasNotes() && !ReadNotesBlock(TQSNotesClipboard::Notes()))
+  else if (TQSNotesClipboard::HasNotes() && !ReadNotesBlock(TQSNotesClipboard::Notes(), TQSNotesClipboard::Sounding()))
     ShowMessageBlock(Application().Title, LanguageMessage("QSWindow", 5), kMessageWarning, kMessageOk);
   SetFocus();
 }
@@ -1110,7 +1137,23 @@ std::vector<uint8_t> TQSNotesClipboard::Notes() {
   return Clipboard().GetBuffer(NotesClipboardFormat());
 }
 
-void TQSNotesClipboard::CopyNotes(const std::vector<uint8_t>& block) { PutData(NotesClipboardFormat(), block); }
+void TQSNotesClipboard::CopyNotes(const std::vector<uint8_t>& block, const std::vector<uint8_t>& sounding) {
+  // Together: a later copy of another program's takes both away.
+  Clipboard().Open();
+  try {
+    PutData(NotesClipboardFormat(), block);
+    if (!sounding.empty()) PutData(ClipSoundingFormat(), sounding);
+  } catch (...) {
+    Clipboard().Close();
+    throw;
+  }
+  Clipboard().Close();
+}
+
+std::vector<uint8_t> TQSNotesClipboard::Sounding() {
+  if (!Clipboard().HasFormat(ClipSoundingFormat())) return {};
+  return Clipboard().GetBuffer(ClipSoundingFormat());
+}
 
 void TQSNotesClipboard::PutData(TClipboardFormat format, const std::vector<uint8_t>& bytes) {
   Clipboard().SetBuffer(format, bytes);

@@ -32,8 +32,11 @@ class TQSNotesClipboard {
   static bool HasNotes();
   // The clipboard's notes block; empty when it holds none.
   static std::vector<uint8_t> Notes();
-  // Puts a notes block on the clipboard.
-  static void CopyNotes(const std::vector<uint8_t>& block);
+  // Puts a notes block on the clipboard, with what its notes sound (see
+  // view/clipsounding.h) when given.
+  static void CopyNotes(const std::vector<uint8_t>& block, const std::vector<uint8_t>& sounding = {});
+  // What the clipboard's notes sound; empty when it does not say.
+  static std::vector<uint8_t> Sounding();
   static void PutData(TClipboardFormat format, const std::vector<uint8_t>& bytes);
 };
 

@@ -3,6 +3,9 @@
 // handles, selecting a whole scope, and the predicates the menus ask.
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "base/exceptions.h"
 #include "base/mathutil.h"
@@ -150,6 +153,7 @@ void TQSWindow::ClearSelection() {
   }
   // The records go too: each names its piece, which may go later.
   SelPieces.clear();
+  keptSelection_.clear();
   for (TQSCalcItem* e : SelectedPageObjects) InvalidateElement(*e);
   SelectedPageObjects.clear();
   // Both were taken with the selection; the next layout pass may give
@@ -160,6 +164,7 @@ void TQSWindow::ClearSelection() {
 
 void TQSWindow::ObjectGoing(TObject* object) {
   if (auto* item = dynamic_cast<TQSItem*>(object)) {
+    std::erase_if(keptSelection_, [item](const TKeptElement& k) { return k.Item == item; });
     if (textEditor_->EditedItem() == item) textEditor_->Forget();
     TQSPageView::ObjectGoing(object);
     if (LastAddedElement && LastAddedElement->Item == item) LastAddedElement = nullptr;
@@ -178,6 +183,7 @@ void TQSWindow::ObjectGoing(TObject* object) {
   }
   textEditor_->Forget();
   TQSPageView::ObjectGoing(object);
+  keptSelection_.clear();
   LastAddedElement = GrabbedElement = nullptr;
   TargetStaff = nullptr;
   HandleCode = 0;
@@ -186,6 +192,79 @@ void TQSWindow::ObjectGoing(TObject* object) {
   if (hasSelection_) selectionDropped_ = true;
   hasSelection_ = false;
   containerGone_ = true;
+}
+
+namespace {
+
+// What an element shows: its item, or for an element without one (a
+// part's barline) its staff, and its element type.
+using TShown = std::tuple<const TQSItem*, const TQSStaff*, uint8_t>;
+TShown ShownBy(const TQSCalcItem& e) { return {e.Item, e.Item ? nullptr : e.Staff, e.ElementType}; }
+
+// Calls visit(element, n) for the slot's elements in order, n counting
+// the elements before it that show the same.
+template <class Visit>
+void EachShown(const TQSCalcMeasure& slot, Visit visit) {
+  std::map<TShown, int> seen;
+  for (int i = 0; i < slot.ItemCount; ++i)
+    if (TQSCalcItem* e = slot.Items.At(i)) visit(e, seen[ShownBy(*e)]++);
+}
+
+const TQSCalcMeasure* LaidOutSlot(const TQSPiece& piece, int measure) {
+  if (measure < 0 || measure > piece.LastLaidOutMeasure || measure >= static_cast<int>(piece.Slots.size()))
+    return nullptr;
+  return dynamic_cast<const TQSCalcMeasure*>(piece.Slots[static_cast<size_t>(measure)]);
+}
+
+}  // namespace
+
+void TQSWindow::LayoutStarting() {
+  keptSelection_.clear();
+  for (auto& sel : SelPieces) {
+    if (!sel) continue;
+    for (size_t j = 0; j < sel->Measures.size(); ++j) {
+      TQSSelList& list = sel->Measures[j];
+      std::set<const TQSCalcMeasure*> slots;
+      for (const TQSCalcItem* e : list)
+        if (e && e->Owner) slots.insert(e->Owner);
+      if (slots.empty()) continue;
+      const std::set<const TQSCalcItem*> selected(list.begin(), list.end());
+      for (const TQSCalcMeasure* slot : slots)
+        EachShown(*slot, [&](const TQSCalcItem* e, int n) {
+          if (selected.count(e))
+            keptSelection_.push_back(
+                {sel->Piece, static_cast<int>(j), e->Item, std::get<1>(ShownBy(*e)), e->ElementType, n});
+        });
+      // What the pass selects (a note asking for it) is added anew; the
+      // rest is found again after it.
+      std::erase_if(list, [](const TQSCalcItem* e) { return e && e->Owner; });
+    }
+  }
+}
+
+void TQSWindow::FindSelectionAgain() {
+  if (keptSelection_.empty()) return;
+  std::vector<TKeptElement> kept = std::move(keptSelection_);
+  keptSelection_.clear();
+  std::sort(kept.begin(), kept.end());
+  for (auto from = kept.begin(); from != kept.end();) {
+    auto to = std::find_if(from, kept.end(), [&](const TKeptElement& k) {
+      return k.Piece != from->Piece || k.Measure != from->Measure;
+    });
+    TQSSelPiece* sel = FindSelPiece(from->Piece);
+    const TQSCalcMeasure* slot = sel ? LaidOutSlot(*from->Piece, from->Measure) : nullptr;
+    if (slot)
+      EachShown(*slot, [&](TQSCalcItem* e, int n) {
+        const auto [item, staff, type] = ShownBy(*e);
+        if (std::binary_search(from, to, TKeptElement{from->Piece, from->Measure, item, staff, type, n}))
+          AddOne(MeasureList(*sel, from->Measure), e);
+      });
+    from = to;
+  }
+  if (hasSelection_ && !HoldsElements()) {
+    hasSelection_ = false;
+    selectionDropped_ = true;
+  }
 }
 
 void TQSWindow::EndSelectionBatch(bool fire) {

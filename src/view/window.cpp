@@ -380,6 +380,7 @@ void TQSWindow::LayoutChanged() {
     return;
   }
   geometry_.PageCount = Score->LaidOutPages;
+  FindSelectionAgain();
   // Pages before the pass's first page kept their records and look the
   // same, unless a repaint since the removal showed them bare.
   DropPageImagesFrom(Score->RelaidFromPage);
@@ -445,16 +446,28 @@ void TQSWindow::SetZoom(int value) {
   ShowCursor(true);
 }
 
+// The zoom at which the pages of a row fill the view's width, or one page
+// its height; 0 when the page has no size.
+double TQSWindow::FittedZoom(bool width) const {
+  if (!Score) return 0;
+  const long double p = Score->Page.Tenths(width ? TQSPage::dWidth : TQSPage::dHeight) /
+                        (254.0L / geometry_.PixelsPerInch) * (width ? geometry_.PagePerHorz() : 1);
+  const int room = width ? ClientWidth() - geometry_.VertBar.Thickness : ClientHeight() - geometry_.HorzBar.Thickness;
+  return p > 0 ? static_cast<double>(room * 100 / p) : 0;
+}
+
 void TQSWindow::ZoomToPageWidth() {
-  if (!Score) return;
-  const long double p = Score->Page.Tenths(TQSPage::dWidth) / (254.0L / geometry_.PixelsPerInch);
-  if (p > 0) SetZoom(Round(static_cast<double>((ClientWidth() - geometry_.VertBar.Thickness) * 100 / p)));
+  const double zoom = FittedZoom(true);
+  // Pages side by side are shown whole: rounded down.
+  if (zoom > 0) SetZoom(geometry_.PagePerHorz() > 1 ? static_cast<int>(zoom) : Round(zoom));
 }
 
 void TQSWindow::ZoomToPageHeight() {
-  if (!Score) return;
-  const long double p = Score->Page.Tenths(TQSPage::dHeight) / (254.0L / geometry_.PixelsPerInch);
-  if (p > 0) SetZoom(Round(static_cast<double>((ClientHeight() - geometry_.HorzBar.Thickness) * 100 / p)));
+  const double zoom = FittedZoom(false);
+  if (!(zoom > 0)) return;
+  // Pages side by side are shown whole: the row no wider than the view.
+  if (geometry_.PagePerHorz() > 1) SetZoom(std::min(Round(zoom), static_cast<int>(FittedZoom(true))));
+  else SetZoom(Round(zoom));
 }
 
 // ----------------------------------------------------------- invalidation

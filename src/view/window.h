@@ -131,6 +131,8 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void LayoutPages();
   TRect GetViewRect() const;
   TRect GetPageAreaRect() const;
+  // The pages of a row fill the width; a page fills the height, and with
+  // more than one page to a row, the row no wider than the view.
   void ZoomToPageWidth();
   void ZoomToPageHeight();
 
@@ -234,6 +236,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // under way and the edited text, reading none of them; the selection's
   // listeners hear of it after the next layout pass.
   void ObjectGoing(TObject* object) override;
+  void LayoutStarting() override;
   void AddToSelection(TQSCalcItem* element) override { AddElement(element); }
   bool AddElement(TQSCalcItem* element);
   void ClearSelection() override;
@@ -374,8 +377,10 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // as one undo step. A damaged block raises ENotesBlockError and changes
   // nothing. False when music of the block was left out, its staves
   // reaching below the last staff of the score.
-  std::vector<uint8_t> WriteNotesBlock() const;
-  bool ReadNotesBlock(const std::vector<uint8_t>& block);
+  // sounding, when given, receives what the block's notes sound (see
+  // view/clipsounding.h).
+  std::vector<uint8_t> WriteNotesBlock(std::vector<uint8_t>* sounding = nullptr) const;
+  bool ReadNotesBlock(const std::vector<uint8_t>& block, const std::vector<uint8_t>& sounding = {});
   // ------------------------------------------- insertion tools and drags
   // (tools.cpp, drags.cpp). Tool codes: 0 none, 30 tie/slur/slide, 202
   // line, 203 rectangle, 204 ellipse, 205 arc, 206 pie, 207 chord segment.
@@ -473,6 +478,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void RulerMarkerPoint(int marker, TPoint& point) const;
 
  private:
+  double FittedZoom(bool width) const;
   bool LocateGhost(TPoint client, int part, struct TGhostPlace& g) const;
   void DrawGhost(TCanvas& screen, int part);
   void DrawSlurFeedback(TCanvas& screen);
@@ -574,6 +580,23 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   bool hasSelection_ = false;
   // The selection went with a score object: OnSelectedChanged is due.
   bool selectionDropped_ = false;
+  // The selected elements of the measures as a layout pass began, by what
+  // they showed: the item (or for a part's barline its staff), the element
+  // type and how many elements of the slot before showed the same. The
+  // pass gives the records to the items in its own order (an accidental
+  // added before a note puts the note in the next record); once it is
+  // done the selection takes the elements that show the same again.
+  struct TKeptElement {
+    TQSPiece* Piece = nullptr;
+    int Measure = 0;
+    const TQSItem* Item = nullptr;
+    const TQSStaff* Staff = nullptr;
+    uint8_t ElementType = 0;
+    int Nth = 0;
+    auto operator<=>(const TKeptElement&) const = default;
+  };
+  std::vector<TKeptElement> keptSelection_;
+  void FindSelectionAgain();
   // A piece, part, staff or voice went: the cursor, put back on what is
   // left, is announced (OnActiveChanged) once the layout has followed.
   bool containerGone_ = false;

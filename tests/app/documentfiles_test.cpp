@@ -142,6 +142,34 @@ TEST(BackupCopies, ASaveCopiesTheOldFileAndTrimsTheOldestCopiesToTheLimit) {
   EXPECT_EQ(MakeBackupCopy(files.NewFolder("new") + "new.sfd", settings), "");
 }
 
+// A copy ended midway (here the process is ended by the file size limit, as
+// by a kill) leaves no numbered copy that is not whole; the next copy is
+// whole and the leftover of the one before goes.
+TEST(BackupCopies, ACopyEndedMidwayLeavesNoCopy) {
+  test::TTempFolder files("qs_files_");
+  const std::string document = files.Path + "song.sfd";
+  const std::string score(64 * 1024, 's');
+  WriteFile(document, score);
+  TEditorSettings settings;
+  settings.SaveBackUp = true;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit none{0, 0}, small{4096, 4096};
+    ::setrlimit(RLIMIT_CORE, &none);
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::signal(SIGXFSZ, SIG_DFL);
+    MakeBackupCopy(document, settings);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the copy was ended midway";
+  EXPECT_EQ(ExistingBackupNumbers(document), std::vector<int>{});
+  EXPECT_EQ(MakeBackupCopy(document, settings), files.Path + "song.v1.sfd");
+  EXPECT_EQ(ReadFile(files.Path + "song.v1.sfd"), score);
+  EXPECT_EQ(FilesIn(files.Path), (std::set<std::string>{"song.sfd", "song.v1.sfd"}));
+}
+
 // ------------------------------------------------------------------ the main window
 
 class DocumentFilesTest : public ::testing::Test {
@@ -768,6 +796,31 @@ TEST_F(DocumentFilesTest, TheCommandLineOpensItsFilesAndKnowsPlayAndPrint) {
   // nothing and change nothing.
   main_->ProcessCommandLine({a, "/p", b, "/a"});
   ASSERT_EQ(main_->DocumentCount(), 2);
+  EXPECT_EQ(main_->ActiveEditor()->FileName(), b);
+}
+
+// Scores named on the command line from their folder, or by a way round,
+// are known by their full names: closed, they go into the reopen list so,
+// and it opens them from any other working folder.
+TEST_F(DocumentFilesTest, AScoreOpenedByARelativeNameIsListedByItsFullName) {
+  const std::string a = SavedScore("a.sfd"), b = SavedScore("b.sfd");
+  fs::create_directories(dir_ + "sub");
+  struct TBack {
+    fs::path To = fs::current_path();
+    ~TBack() { fs::current_path(To); }
+  } back;
+  fs::current_path(dir_);  // as started from the scores' folder
+  main_->ProcessCommandLine({"a.sfd", "./sub/../b.sfd"});
+  ASSERT_EQ(main_->DocumentCount(), 2);
+  EXPECT_EQ(main_->Document(0)->FileName(), a);
+  EXPECT_EQ(main_->Document(1)->FileName(), b);
+  ASSERT_TRUE(main_->RunCommand("ACloseAll"));
+  ASSERT_EQ(main_->MIReopen->Count(), 2);
+  EXPECT_EQ(main_->MIReopen->Items(0)->Caption(), a);
+  EXPECT_EQ(main_->MIReopen->Items(1)->Caption(), b);
+  fs::current_path(dir_ + "sub");
+  main_->Commands().File.ReopenItemClick(b);
+  ASSERT_EQ(main_->DocumentCount(), 1);
   EXPECT_EQ(main_->ActiveEditor()->FileName(), b);
 }
 

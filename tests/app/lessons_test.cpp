@@ -26,6 +26,7 @@
 #include "help/xmlhelp.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
+#include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "platform/timers.h"
@@ -151,6 +152,93 @@ TEST_F(LessonTest, ASampleSavedUnderItsOwnNameKeepsItsWork) {
   EXPECT_EQ(Notes(mine->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
 }
 
+// The sample keeps its name through a change of the interface language
+// (only a document of no name is "Untitled" in each language): the next
+// lesson goes on in it instead of opening a second one.
+TEST_F(LessonTest, TheSampleKeepsItsNameWhenTheLanguageChanges) {
+  ASSERT_TRUE(RunLesson("Notes"));
+  TFFileEditor* sample = Sample();
+  ASSERT_NE(sample, nullptr);
+  const std::string name = sample->FileName();
+  ASSERT_TRUE(main_->RunCommand("ADeutsch"));
+  const std::string after = sample->FileName();
+  const bool next = RunLesson("Symbols");
+  main_->RunCommand("AEnglish");
+  EXPECT_EQ(after, name);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(main_->DocumentCount(), 1);
+  EXPECT_EQ(Sample(), sample);
+}
+
+// Esc in the middle of a lesson takes back what the lesson did in the
+// sample: the next lesson finds the sample as it was, and enters its notes
+// alone. Stopped once what it entered stands in the score (the chords
+// lesson's note; the symbols lesson's notes and dynamics).
+TEST_F(LessonTest, ALessonStoppedWithEscLeavesNothingInTheSample) {
+  const struct {
+    const char* Lesson;
+    TQSItemType Kind;
+    int Count;
+  } kCases[] = {{"Chords", kind::Note, 1}, {"Symbols", kind::Dynamics, 2}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Lesson);
+    main_->Commands().Help.StartLesson(c.Lesson);
+    ASSERT_TRUE(main_->LessonRunning());
+    auto count = [this](TQSItemType k) {
+      int n = 0;
+      if (TFFileEditor* sample = Sample())
+        for (int m = 0; m < sample->Score().GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+          for (const TQSItem* item : sample->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+            n += item->ItemType == k;
+      return n;
+    };
+    // Its first callout answered; Esc once what it enters stands.
+    ASSERT_TRUE(PumpUntil([&] {
+      if (TFShowModule* callout = main_->Lesson() ? main_->Lesson()->Callout() : nullptr;
+          callout && callout->Visible() && callout->Mode() == TFShowModule::TMode::Modal && callout->Answer() == 0)
+        td::Click(*callout->BBNext, 10, 10);
+      return count(c.Kind) >= c.Count;
+    }));
+    td::PressKey(*main_, VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+    EXPECT_EQ(count(kind::Note), 0);
+    EXPECT_EQ(count(c.Kind), 0);
+    EXPECT_FALSE(Sample()->Modified());
+  }
+  ASSERT_TRUE(RunLesson("Notes"));
+  // Its four notes, the last tied over the bar line: five.
+  EXPECT_EQ(Notes(Sample()->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
+  int notes = 0;
+  for (int m = 0; m < Sample()->Score().GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+    for (const TQSItem* item : Sample()->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+      notes += item->ItemType == kind::Note;
+  EXPECT_EQ(notes, 5);
+}
+
+// A callout answered with Next gives the keyboard back to the main
+// window also when no window was active as it came (the Helper the lesson
+// was started from had just closed): Esc typed next stops the lesson.
+TEST_F(LessonTest, AfterACalloutTheKeysGoToTheMainWindow) {
+  const std::string text = "<xml><help>Notes</help><createnew>SampleForm</createnew>"
+                           "<show>Welcome<state>modal</state></show><wait><time>20000</time></wait></xml>";
+  TMemoryStream in(std::vector<uint8_t>(text.begin(), text.end()));
+  TLessonScript script = ReadLessonScript(in);
+  // A window active before the lesson, gone as the callout comes.
+  auto other = std::make_unique<TForm>(nullptr);
+  td::ShowAndWait(*other);
+  main_->Commands().Help.StartLessonScript(script);
+  other.reset();
+  TFShowModule* callout = nullptr;
+  ASSERT_TRUE(PumpUntil([&] {
+    callout = main_->Lesson() ? main_->Lesson()->Callout() : nullptr;
+    return callout && callout->Visible();
+  }));
+  td::Click(*callout->BBNext, 10, 10);
+  EXPECT_TRUE(PumpUntil([&] { return Screen().ActiveForm() == main_.get(); }));
+  main_->Commands().Help.StopLesson();
+  ASSERT_TRUE(PumpUntil([&] { return !main_->LessonRunning(); }));
+}
+
 // The wizard makes the new score with the title typed into it.
 TEST_F(LessonTest, FirstScore) {
   ASSERT_TRUE(RunLesson("FirstScore"));
@@ -206,22 +294,16 @@ TEST_F(LessonTest, EveryLessonLeavesItsWork) {
 }
 
 // The chords lesson shows what each of its callouts says: the minor
-// chord, then its seventh, whatever the palette kept from before (another
-// root, quality style and base in the settings); and it works on its own
-// sample score, never on the score the user has open.
+// chord, then its seventh, whatever the palette kept from before: another
+// root, quality style and base in the settings, or the very root, style
+// and base the lesson chooses (whose entries its pickers show pressed
+// already); and it works on its own sample score, never on the score the
+// user has open.
 TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
-  TChordsSettings kept;
-  kept.ChordNote = 1;
-  kept.ChordMinor = 2;
-  kept.ChordBase = 4;
-  settings_->Store(kept);
-  main_.reset();
-  main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-  main_->SetWindowState(TWindowState::wsNormal);
-  main_->SetBounds(0, 0, 1100, 800);
-  td::ShowAndWait(*main_);
-  TFFileEditor* mine = main_->NewDocument();
-  ASSERT_NE(mine, nullptr);
+  const struct {
+    const char* Kept;
+    int Note, Minor, Base;
+  } kCases[] = {{"D, min, 11", 1, 2, 4}, {"C, m, 5 (the first start's)", 0, 0, 0}};
   auto chords = [](TQSScore& score) {
     std::string names;
     for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
@@ -234,23 +316,39 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
         }
     return names;
   };
-  // The chords the sample holds, one after the other, as the lesson goes.
-  std::vector<std::string> held;
-  TTimer watch(nullptr);
-  watch.SetInterval(5);
-  watch.OnTimer = [&](TObject*) {
-    TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
-    if (!sample || sample == mine) return;
-    if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
-  };
-  watch.SetEnabled(true);
-  ASSERT_TRUE(RunLesson("Chords"));
-  // The root and the triad chosen, then the minor chord, then its seventh.
-  ASSERT_GE(held.size(), 3u);
-  EXPECT_EQ(std::vector<std::string>(held.end() - 3, held.end()), (std::vector<std::string>{"C ", "Cm ", "Cm7 "}));
-  EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
-  EXPECT_NE(Sample(), mine);
-  EXPECT_EQ(chords(mine->Score()), "");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.Kept);
+    TChordsSettings kept;
+    kept.ChordNote = c.Note;
+    kept.ChordMinor = c.Minor;
+    kept.ChordBase = c.Base;
+    settings_->Store(kept);
+    main_.reset();
+    main_ = std::make_unique<TFProgramModule>(nullptr, settings_.get());
+    main_->SetWindowState(TWindowState::wsNormal);
+    main_->SetBounds(0, 0, 1100, 800);
+    td::ShowAndWait(*main_);
+    TFFileEditor* mine = main_->NewDocument();
+    ASSERT_NE(mine, nullptr);
+    // The chords the sample holds, one after the other, as the lesson goes.
+    std::vector<std::string> held;
+    TTimer watch(nullptr);
+    watch.SetInterval(5);
+    watch.OnTimer = [&](TObject*) {
+      TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
+      if (!sample || sample == mine) return;
+      if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunLesson("Chords"));
+    // The minor chord, then its seventh, and no other chord on the way.
+    held.erase(std::remove(held.begin(), held.end(), std::string()), held.end());
+    EXPECT_EQ(held, (std::vector<std::string>{"Cm ", "Cm7 "}));
+    EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
+    EXPECT_NE(Sample(), mine);
+    EXPECT_EQ(chords(mine->Score()), "");
+    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
+  }
 }
 
 // A control the lesson cannot find ends it, after a short wait, with a

@@ -28,6 +28,7 @@
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
 #include "palettes/piano.h"
+#include "uikit/musickeyboard.h"
 #include "dialogs/compositionproperties.h"
 #include "dialogs/measureproperties.h"
 #include "dialogs/objectproperties.h"
@@ -765,6 +766,48 @@ TEST_F(MainWindowTest, EveryToolButtonShowsWholeInEveryLanguageAtTheFirstWidth) 
         }
       }
     }
+  }
+  ASSERT_TRUE(main_->RunCommand("AEnglish"));
+}
+
+// Texts the palettes draw themselves from the interface language (the
+// piano's key names, the key signature button's key name) show the new
+// language at once: what the control shows after the switch is what it
+// draws when painted afresh.
+TEST_F(MainWindowTest, PalettesDrawTheirOwnTextsInTheNewLanguageAtOnce) {
+  main_->NewDocument();
+  td::ShowAndWait(*main_);
+  // Tool pages high enough to show the Notes page's last row.
+  main_->PCTools->SetHeight(400);
+  td::ProcessMessages();
+  auto* piano = dynamic_cast<TFPiano*>(main_->FindFormByName("FPiano"));
+  auto* notes = dynamic_cast<TFNotes*>(main_->FindFormByName("FNotes"));
+  ASSERT_NE(piano, nullptr);
+  ASSERT_NE(notes, nullptr);
+  const struct {
+    const char* What;
+    TControl* Control;
+  } kCases[] = {{"the piano's keys", piano->MKKeyboard},
+                {"the key signature button", dynamic_cast<TControl*>(notes->FindComponent("CBTone"))}};
+  auto same = [](const TBitmap& a, const TBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  for (const auto& c : kCases) ASSERT_NE(c.Control, nullptr) << c.What;
+  std::vector<std::unique_ptr<TBitmap>> english;
+  for (const auto& c : kCases) english.push_back(GrabControl(*c.Control));
+  ASSERT_TRUE(main_->RunCommand("ARussian"));
+  td::ProcessMessages();
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].What);
+    const auto shown = GrabControl(*kCases[i].Control);
+    kCases[i].Control->Invalidate();
+    const auto fresh = GrabControl(*kCases[i].Control);
+    EXPECT_FALSE(same(*english[i], *fresh));
+    EXPECT_TRUE(same(*shown, *fresh));
   }
   ASSERT_TRUE(main_->RunCommand("AEnglish"));
 }

@@ -2,7 +2,8 @@
 // a musician uses, read back from the score, the MIDI export and the
 // MusicXML export: the clip lands on the cursor's staff and voice, keeps
 // its tuplets, and leaves the part's name and the clef and key that only
-// restate what is in force behind.
+// restate what is in force behind. A passage selected by a band keeps its
+// notes selected through transpositions in steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/printcontents.h"
 #include "base/stream.h"
@@ -26,20 +28,27 @@
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/signplace.h"
+#include "palettes/modify.h"
+#include "palettes/modifypopups.h"
 #include "score/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/keys.h"
+#include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
 #include "score/clefs.h"
+#include "score/keysignature.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "score/transport.h"
+#include "uikit/charbutton.h"
 #include "uikit/language.h"
+#include "uikit/settings.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -219,11 +228,14 @@ class NotesPaste : public test::TMainWindowTest {
   std::vector<TStruck> Struck() const { return test::StruckKeys(doc_->Score()); }
   // Those struck from the start of a measure (of 4/4) up to another, with
   // their onsets from that start.
+  // What sounds of them within the bars: a note held on past the last bar
+  // (under a fermata) is heard as long as what follows lets it.
   static std::vector<TStruck> StruckIn(const std::vector<TStruck>& all, int from, int to) {
     const int64_t bar = 4 * kMidiExportDivision;
     std::vector<TStruck> out;
     for (const TStruck& s : all)
-      if (s.Start >= from * bar && s.Start < to * bar) out.push_back({s.Key, s.Start - from * bar, s.Length});
+      if (s.Start >= from * bar && s.Start < to * bar)
+        out.push_back({s.Key, s.Start - from * bar, std::min(s.Length, to * bar - s.Start)});
     return out;
   }
 
@@ -772,6 +784,87 @@ TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
     EXPECT_EQ(xml.Parts[0][2].Clefs, 0);
     EXPECT_EQ(xml.Parts[0][3].Clefs, 1);
   }
+}
+
+// A flute's bar in B-flat major pasted into a clarinet in B flat sounds as
+// the flute's, by each way of pasting, and pasted from the clarinet back
+// into the flute as well; the flute's key signature, taken by a band from
+// the left margin, stays behind, as the clarinet writes that key already.
+TEST_F(NotesPaste, APasteIntoAnotherTranspositionSoundsAsItsSource) {
+  TScoreSetup setup;
+  setup.Parts = {TSetupPart{}, TSetupPart{}};
+  setup.Parts[0].Name = "Flute";
+  setup.Parts[0].Key = 12;  // two flats
+  setup.Parts[1].Name = "Clarinet in Bb";
+  setup.Parts[1].Transports = {MakeTransportRecord(-2)};
+  setup.Parts[1].Key = KeyWrittenFor(setup.Parts[0].Key, 0, -2);
+  ASSERT_TRUE(OpenNew(setup, 4, 0, {{0, 0, 0x00, 0x56, 128}, {0, 128, 0x00, kC5, 128},
+                                    {0, 256, 0x00, kD5, 128}, {0, 384, 0x00, kE5, 128}}));
+  const std::vector<TStruck> bar = StruckIn(Struck(), 0, 1);
+  ASSERT_EQ(bar.size(), 4u);
+  ASSERT_EQ(bar.front().Key, 70);  // B flat
+  struct TCase {
+    const char* Command;  // empty: Ctrl+V
+    int FromPart, FromBar, ToPart, ToBar;
+  } const cases[] = {{"", 0, 0, 1, 1}, {"AToActiveStaff", 0, 0, 1, 2}, {"AToActiveVoice", 1, 1, 0, 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(*c.Command ? c.Command : "Ctrl+V");
+    Band(c.FromBar, c.FromBar, c.FromPart, 0, 0, 60, 60, c.FromBar == 0);
+    if (c.FromBar == 0) ASSERT_TRUE(Selected(kind::Key));
+    Key('C');
+    ClickStart(c.ToBar, c.ToPart, 0);
+    ASSERT_EQ(view_->CursorPosition.Part, c.ToPart);
+    if (*c.Command)
+      ASSERT_TRUE(main_->RunCommand(c.Command));
+    else
+      Key('V');
+    EXPECT_EQ(StruckIn(Struck(), c.ToBar, c.ToBar + 1), bar);
+  }
+  for (int m = 1; m < 4; ++m) EXPECT_EQ(Count(m, kind::Key, 1), 0) << "measure " << m + 1;
+}
+
+// The nocturne's bars 5 to 8, both staves, a mordent and a trill among
+// them, taken by a band and moved up a semitone by the Modify page's
+// button, twice: the second step moves every note the first moved (the
+// accidentals the first wrote give the layout's elements to other items),
+// and the music sounds as after one step of two.
+TEST_F(NotesPaste, TwoStepsOfATranspositionMoveEveryNote) {
+  int page = 0;
+  while (std::string(kToolPageNames[page]) != "Modify") ++page;
+  auto transposed = [&](int interval, int clicks) {
+    EXPECT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+    main_->Commands().Window.ShowPalette(page, true);
+    td::ProcessMessages();
+    auto* modify = dynamic_cast<TFModify*>(main_->PaletteOf(main_->ToolSheets[page]));
+    EXPECT_NE(modify, nullptr);
+    if (!modify || !doc_) return std::vector<TStruck>{};
+    modify->OpenTranspose(true);
+    if (auto* chooser = dynamic_cast<TFHeightTranspose*>(modify->OpenPopup())) {
+      td::ProcessMessages();
+      chooser->EPitch->SetText(std::to_string(interval));
+      chooser->Close();
+      td::ProcessMessages();
+    }
+    EXPECT_EQ(modify->Values().PitchUp, interval);
+    Band(4, 7, 0, 0, 1, 120, 150);
+    EXPECT_TRUE(Selected(kind::Mordent) && Selected(kind::Trill));
+    for (int i = 0; i < clicks; ++i) td::Click(*modify->Button(TFModify::bPitchUp), 8, 8);
+    std::vector<TStruck> struck = Struck();
+    doc_->SetModified(false);
+    EXPECT_TRUE(main_->CloseEditor(doc_));
+    return struck;
+  };
+  ASSERT_TRUE(Open(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd"));
+  const std::vector<TStruck> before = Struck();
+  doc_->SetModified(false);
+  ASSERT_TRUE(main_->CloseEditor(doc_));
+  const std::vector<TStruck> inOneStep = transposed(2, 1);
+  const auto moved = std::count_if(inOneStep.begin(), inOneStep.end(), [&](const TStruck& s) {
+    return std::any_of(before.begin(), before.end(),
+                       [&](const TStruck& b) { return b.Start == s.Start && b.Key + 2 == s.Key; });
+  });
+  ASSERT_GE(moved, 30);
+  EXPECT_EQ(transposed(1, 2), inOneStep);
 }
 
 }  // namespace

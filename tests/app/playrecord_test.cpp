@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -618,6 +619,54 @@ namespace {
 
 // Devices chosen in a dialog reach the settings file at once, so that the
 // next start opens them; the ports are made again on them.
+// The notes of a piece, all its parts.
+int NotesIn(TQSPiece& piece) {
+  int count = 0;
+  for (TQSPart* part : piece.PartList())
+    for (TQSMeasure* measure : part->MeasureList())
+      for (const TQSItem* item : measure->Items) count += item->ItemType == kind::Note;
+  return count;
+}
+
+// Commands that change the score's shape, given while it plays, act on the
+// piece the musician chose, not on the one the playhead stands in: Add
+// piece takes the cursor into the new piece, playback brings it back to
+// the first; Add staff and Delete piece then take the new piece. Undo
+// gives the piece back.
+TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
+  const std::string file = dir_ + "nocturne.sfd";
+  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
+  doc_ = main_->OpenDocument(file, false);
+  ASSERT_NE(doc_, nullptr);
+  UseClock(stepped_);  // the playhead stays at the start of piece 1
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  view.SetFocus();
+  td::ProcessMessages();
+  const int notes = NotesIn(*score.GetPiece(0));
+  ASSERT_GT(notes, 0);
+  const int staves = score.GetPiece(0)->GetPart(0)->StaffCount();
+  td::PressKey(view, 'L', ssCtrl);
+  ASSERT_TRUE(main_->IsPlaying());
+  const auto cursorInFirstPiece = [&] { return view.CursorPosition.Piece == 0; };
+  ASSERT_TRUE(main_->RunCommand("AAddPiece"));
+  ASSERT_EQ(score.PieceCount(), 2);
+  ASSERT_TRUE(PumpUntil(cursorInFirstPiece)) << "the cursor follows the playhead";
+  ASSERT_TRUE(main_->RunCommand("AAddStaff"));
+  ASSERT_TRUE(PumpUntil(cursorInFirstPiece));
+  EXPECT_EQ(score.GetPiece(1)->GetPart(0)->StaffCount(), 2) << "the new piece has the staff";
+  EXPECT_EQ(score.GetPiece(0)->GetPart(0)->StaffCount(), staves);
+  ASSERT_TRUE(main_->RunCommand("ADeletePiece"));
+  ASSERT_EQ(score.PieceCount(), 1);
+  EXPECT_EQ(NotesIn(*score.GetPiece(0)), notes) << "the piece played stays";
+  EXPECT_TRUE(main_->IsPlaying());
+  ASSERT_TRUE(main_->RunCommand("AUndo"));
+  ASSERT_EQ(score.PieceCount(), 2);
+  EXPECT_EQ(NotesIn(*score.GetPiece(0)), notes);
+  EXPECT_EQ(score.GetPiece(1)->GetPart(0)->StaffCount(), 2);
+  main_->RunCommand("AStop");
+}
+
 TEST_F(PlayRecordTest, ChosenDevicesAreWrittenAtOnce) {
   main_->SetMidiDevices("Keys 20:0", "Pads 28:0");
   TSettings again(dir_ + "ProgramSetting.ini");

@@ -95,6 +95,34 @@ TEST_F(PreviewTest, ZoomFromTheListAndTheNumericPad) {
   EXPECT_EQ(preview.QSPreview->Zoom, fitted) << "by height, as it opened";
 }
 
+// The double-page view shows both pages of its row whole, fitted by
+// height as it opens and by width from the list.
+TEST_F(PreviewTest, TheDoublePageViewShowsBothPagesWhole) {
+  TFPreviewModule preview(nullptr, settings_.get());
+  preview.SetBounds(0, 0, 900, 800);
+  preview.SetScore(score_.get(), "Etude");
+  td::ShowAndWait(preview);
+  td::Click(*preview.CBTwoPage, 5, 5);
+  const TQSWindow& view = *preview.QSPreview;
+  for (const int item : {1, 0}) {
+    SCOPED_TRACE(item == 1 ? "by height" : "by width");
+    preview.CBScale->SetItemIndex(item);
+    preview.ApplyScale(item);
+    td::ProcessMessages();
+    const TQSViewGeometry& g = view.Geometry();
+    const TRect paper = g.PagePixelRect();
+    const int right = view.ClientWidth() - (g.VertBar.Visible ? g.VertBar.Thickness : 0);
+    const int bottom = view.ClientHeight() - (g.HorzBar.Visible ? g.HorzBar.Thickness : 0);
+    for (const int page : {0, 1}) {
+      const TPoint corner = g.PageToScreen({0, 0}, page);
+      EXPECT_GE(corner.X, 0) << "page " << page + 1;
+      EXPECT_GE(corner.Y, 0) << "page " << page + 1;
+      EXPECT_LE(corner.X + paper.Right, right) << "page " << page + 1;
+      EXPECT_LE(corner.Y + paper.Bottom, bottom) << "page " << page + 1;
+    }
+  }
+}
+
 TEST_F(PreviewTest, ReopenedItShowsAsManyPagesAsWhenItClosed) {
   {
     TFPreviewModule preview(nullptr, settings_.get());

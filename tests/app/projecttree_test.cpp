@@ -214,11 +214,12 @@ TEST_F(ProjectTreeTest, CellsChangeTheScoreAsOneUndoStepEach) {
   }
 }
 
-// Keys typed after a click on a part's volume or pan cell (no value yet)
-// are the cell's new value, digits that are a tool page's keys too.
+// Keys typed after a click on a part's program, volume or pan cell are
+// the cell's new value, digits that are a tool page's keys too.
 TEST_F(ProjectTreeTest, KeysTypedIntoAClickedCellAreItsValue) {
   TQSPart* part = Part(0);
-  for (const auto& [column, setting] : {std::pair{TProjectTree::kVolume, TContainerSetting::Volume},
+  for (const auto& [column, setting] : {std::pair{TProjectTree::kInstrument, TContainerSetting::Instrument},
+                                        std::pair{TProjectTree::kVolume, TContainerSetting::Volume},
                                         std::pair{TProjectTree::kPan, TContainerSetting::Pan}}) {
     SCOPED_TRACE(column);
     const TPoint name = CellCentre(part, TProjectTree::kName);

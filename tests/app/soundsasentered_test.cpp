@@ -34,6 +34,7 @@
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
 #include "layout/sounding.h"
+#include "palettes/markproperties.h"
 #include "palettes/notes.h"
 #include "palettes/pitchpicker.h"
 #include "palettes/symbols.h"
@@ -780,6 +781,109 @@ TEST_F(SoundsAsEntered, AMarkClickedLeftOfABarsFirstNoteGoesToThatNote) {
         ASSERT_EQ(fermatas(), (std::vector<std::pair<int, int>>{{m, 0}}));
         clear();
       }
+  }
+}
+
+
+// A fermata clicked from the Symbols page onto the last note holds it at
+// once: the export right after the click sounds the whole note half as
+// long again, as it does once the score is saved and opened again.
+TEST_F(SoundsAsEntered, AFermataOnTheLastNoteIsHeardAtOnce) {
+  NewFromTemplate("Solo piano", 0, 4);
+  td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  ClickStaff(0, 0, 0, 4);
+  ClickStaff(1, 0, 0, 2);
+  ChooseSymbol('R', TFSymbols::bFermataUp);
+  ClickStaff(1, 0, 0, 2);
+  const std::vector<test::TStruck> entered = test::StruckKeys(doc_->Score());
+  ASSERT_EQ(entered.size(), 2u);
+  EXPECT_EQ(entered[1].Length, 2304);
+  const std::string file = dir_ + "held.sfd";
+  doc_->SaveToFile(file, TDocumentFormat::Native);
+  doc_->SetModified(false);
+  main_->RunCommand("AClose");
+  TFFileEditor* reopened = main_->OpenDocument(file, false);
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(test::StruckKeys(reopened->Score()), entered);
+}
+
+// After Add voice the first voice's stems point up, the notes entered
+// before it too, and the second voice's down, whatever their pitches.
+TEST_F(SoundsAsEntered, AddVoiceTurnsTheFirstVoicesStemsUpAndTheSecondsDown) {
+  NewFromTemplate("Solo piano", 0, 4);
+  td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  ClickStaff(0, 0, 0, -2);  // above the staff: a stem down by itself
+  ASSERT_TRUE(main_->RunCommand("AAddVoice"));
+  ClickStaff(0, 0, 0, 10);  // below it: a stem up by itself
+  std::map<int, std::vector<bool>> down;  // voice, stems
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Note)
+      down[VoiceOf(item->StaffVoice())].push_back(static_cast<TQSNote*>(item)->IsStemDown());
+  EXPECT_EQ(down, (std::map<int, std::vector<bool>>{{0, {false}}, {1, {true}}}));
+  main_->RunCommand("AUndo");
+  main_->RunCommand("AUndo");
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Note) EXPECT_TRUE(static_cast<TQSNote*>(item)->IsStemDown()) << "undone";
+}
+
+// The box of the second volta clicked after a first one offers ending 2;
+// a volta away from any other offers 1.
+TEST_F(SoundsAsEntered, TheSecondVoltaOffersTheNextEndingNumber) {
+  NewFromTemplate("Solo piano", 0, 6);
+  WholeNotes(5);
+  td::Click(*Symbols().Button(TFSymbols::bPartComposition), 8, 8);
+  std::vector<int> offered;
+  auto enter = [&](int m) {
+    td::Later([&] {
+      ASSERT_TRUE(td::WaitForModal());
+      auto* dialog = dynamic_cast<TFPartComposition*>(Screen().ActiveForm());
+      ASSERT_NE(dialog, nullptr);
+      offered.push_back(dialog->Number());
+      dialog->SetModalResult(mrOk);
+    });
+    ClickStaff(m, 0, 0, 4);
+  };
+  enter(1);
+  enter(2);
+  enter(4);
+  EXPECT_EQ(offered, (std::vector<int>{1, 2, 1}));
+  ASSERT_NE(Piece().GetColumn(2), nullptr);
+  EXPECT_EQ(static_cast<TQSMark*>(Piece().GetColumn(2)->GetItem(0))->Fields.Kind, 2);
+}
+
+// A fermata taken away, with the Symbols page's eraser or selected and
+// deleted, lets its note go at once: the export right after sounds the
+// note as written.
+TEST_F(SoundsAsEntered, AFermataTakenAwayIsNoLongerHeard) {
+  NewFromTemplate("Solo piano", 0, 4);
+  td::Click(*Notes().Button(TFNotes::bNote2), 8, 8);
+  ClickStaff(0, 0, 0, 4);  // a half note and its rest
+  auto length = [&] { return test::StruckKeys(doc_->Score()).at(0).Length; };
+  // The fermata's place on the page, clicked.
+  auto clickFermata = [&] {
+    TPoint at{-1, -1};
+    test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+      if (e.Item && e.Item->ItemType == kind::Fermata && e.ElementType == element::Item)
+        at = view_->Geometry().PageToScreen({(e.Box.Left + e.Box.Right) / 2, (e.Box.Top + e.Box.Bottom) / 2}, system.Page);
+    });
+    ASSERT_GE(at.X, 0);
+    td::Click(*view_, at.X, at.Y);
+  };
+  for (const bool eraser : {true, false}) {
+    SCOPED_TRACE(eraser ? "erased" : "deleted");
+    ChooseSymbol('R', TFSymbols::bFermataUp);
+    ClickStaff(0, 0, 0, 4);
+    ASSERT_EQ(length(), 1152);
+    if (eraser) {
+      td::Click(*Symbols().CBEraseSymbols, 8, 8);
+      clickFermata();
+    } else {
+      td::Click(*Symbols().CBPointSymbols, 8, 8);
+      clickFermata();
+      ASSERT_TRUE(main_->RunCommand("ADelete"));
+    }
+    for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items) ASSERT_NE(item->ItemType, kind::Fermata);
+    EXPECT_EQ(length(), 768);
   }
 }
 

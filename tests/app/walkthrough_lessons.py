@@ -12,13 +12,18 @@ five languages:
      rectangle.
   2. Esc stops a lesson at any step: in its first callout (a modal one),
      while the pointer moves over the palettes and in the middle of the
-     lesson; each time the lesson list comes back, and afterwards a lesson
-     still runs to its end and enters its notes, and File > Save As saves
-     them.
+     lesson; each time the lesson list comes back. The sample keeps its
+     name through a change of the interface language, and afterwards a
+     lesson still runs to its end in it and enters its notes, with nothing
+     left of the lessons stopped, and File > Save As saves them.
+
+With "maximised" the lessons run under a window manager with the main
+window maximised, its palettes at the screen's foot (where the pickers
+drop up): every lesson in each language, the Esc checks left out.
 
 The lessons run fast: QUILLSTAVE_LESSON_SPEED divides their times.
 
-usage: walkthrough_lessons.py PROGRAM OUTDIR   (under xvfb-run)
+usage: walkthrough_lessons.py PROGRAM OUTDIR [maximised]   (under xvfb-run)
 """
 import os
 import shutil
@@ -32,6 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, contents, idle, wait  # noqa: E402
 from walkthrough_help import red_rows  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
+from window_faults import window_manager  # noqa: E402
 from window_smoke import crop, private_program, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
@@ -93,13 +99,15 @@ def drawn_pointer(d):
 
 
 class Lessons:
-    def __init__(self, d, program, outdir, language, speed=SPEED, name=None):
+    def __init__(self, d, program, outdir, language, speed=SPEED, name=None, maximised=False):
         self.d, self.keys, self.language = d, Keys(d), language
         self.outdir = os.path.join(outdir, name or language)
         os.makedirs(self.outdir, exist_ok=True)
         self.program = private_program(program, os.path.join(self.outdir, "bin"))
         with open(os.path.join(os.path.dirname(self.program), "ProgramSetting.ini"), "w", encoding="utf-8") as f:
             f.write("[Tools]\nLanguage=%s\nStartModule=0\n" % language)
+            if maximised:
+                f.write("[FProgramModule]\nWindowState=2\n")
         self.callout = caption(language, "FShowModule")
         self.helper_title = caption(language, "FHelperModule")
         home = os.path.join(self.outdir, "home")
@@ -110,6 +118,14 @@ class Lessons:
                    QUILLSTAVE_LESSON_SPEED=speed)
         self.proc = subprocess.Popen([self.program], env=env)
         wait("the main window", lambda: self.proc.poll() is None and self.main())
+        if maximised:
+            screen = d.screen()
+
+            def filled():
+                self.idle()
+                _, _, w, h = window_rect(d, self.main())
+                return w * 10 >= screen.width_in_pixels * 9 and h * 10 >= screen.height_in_pixels * 8
+            wait("the main window maximised", filled, 20)
         self.idle()
         self.saved = {}
         self.shots = 0
@@ -266,6 +282,9 @@ LEFT_BEHIND = {
     "Playing": ["3 notes"],
     "Printing": [],
 }
+# The chord the chords lesson leaves, as its code stands in the score file:
+# three elements, no bass, the root C, the minor written "m", the seventh.
+CM7 = bytes([3, 0, 0x00, 0x20, 0x12])
 
 
 def counts(report):
@@ -277,19 +296,23 @@ def counts(report):
     return out
 
 
-def lessons_in(d, program, outdir, language):
-    app = Lessons(d, program, outdir, language)
+def lessons_in(d, program, outdir, language, maximised=False):
+    app = Lessons(d, program, outdir, language, maximised=maximised)
     try:
         app.open_lessons()
         for lesson in [name for name in LESSONS if name in RUN]:
             t0 = time.time()
             app.run(lesson)
+            app.shot(lesson)
             report = app.save(lesson)
             with open(os.path.join(app.outdir, lesson + ".txt"), "w", encoding="utf-8") as f:
                 f.write("\n".join(report))
             have = counts(report)
             for want in LEFT_BEHIND[lesson]:
                 check(want in have, "%s: the lesson %s leaves %s: %s" % (language, lesson, want, report[-1].strip()))
+            if lesson == "Chords":
+                with open(app.saved[app.main().get_wm_name()], "rb") as f:
+                    check(CM7 in f.read(), "%s: the chords lesson leaves the chord Cm7 its callout names" % language)
             print("%s %s: %.1f s" % (language, lesson, time.time() - t0))
     finally:
         app.close()
@@ -346,31 +369,51 @@ def esc_stops(d, program, outdir):
         app.keys.press("Escape")
         stopped("in the middle of the lesson")
 
-        # The program goes on: a whole lesson enters its notes, and File >
-        # Save As (by keys) saves them.
+        # The interface in German and back in English (Service menu, its
+        # last entries, by keys): the sample keeps its name.
+        sample = app.main().get_wm_name()
+        for downs in (3, 4):
+            app.focus_main()
+            for key in ["Alt_L", "End", "Left", "Left", "Down", "End"] + ["Up"] * downs + ["Return"]:
+                app.keys.press(key)
+            app.idle()
+        check(app.main().get_wm_name() == sample,
+              "the sample keeps its name through a change of language: %s" % app.main().get_wm_name())
+
+        # The program goes on: a whole lesson enters its notes in the same
+        # sample, which holds nothing of the lessons stopped before, and
+        # File > Save As (by keys) saves them.
         app.run("Notes")
+        check(app.main().get_wm_name() == sample, "the next lesson goes on in the sample")
         have = counts(app.save("after-esc"))
-        # (the score also holds the note of the lesson stopped before)
-        check("1 slur or tie" in have and "6 notes" in have,
-              "after Esc a lesson runs to its end and leaves its notes: %s" % have[-1:])
+        check("1 slur or tie" in have and "5 notes" in have,
+              "after Esc a lesson runs to its end and leaves its notes alone: %s"
+              % [line for line in have if line.startswith("Music:")])
     finally:
         app.close()
 
 
-def run(program, outdir):
+def run(program, outdir, maximised):
     d = display.Display()
-    if RUN == LESSONS:
-        esc_stops(d, program, outdir)
-    for language in LANGUAGES:
-        lessons_in(d, program, outdir, language)
+    wm = window_manager(d) if maximised else None
+    try:
+        if RUN == LESSONS and not maximised:
+            esc_stops(d, program, outdir)
+        for language in LANGUAGES:
+            lessons_in(d, program, outdir, language, maximised)
+    finally:
+        if wm:
+            wm.kill()
+            wm.wait()
 
 
 def main():
     program, outdir = sys.argv[1:3]
+    maximised = sys.argv[3:] == ["maximised"]
     shutil.rmtree(outdir, ignore_errors=True)
     os.makedirs(outdir, exist_ok=True)
     try:
-        run(program, outdir)
+        run(program, outdir, maximised)
     except AssertionError as e:
         print("FAILED:", e)
         return 1

@@ -2,6 +2,9 @@
 // its buttons and choosers goes in at the cursor as a chord symbol or as
 // the chord's notes, one undo step a click, and the kept values come back.
 #include <gtest/gtest.h>
+#include <regex>
+#include "../common/layout_boxes.h"
+#include "interchange/musicxml.h"
 
 #include <filesystem>
 #include <functional>
@@ -347,6 +350,49 @@ TEST_F(ChordsPaletteTest, InFrameModeTheGuitarsFramesOfTheChordAreEnteredAndAFra
   EXPECT_EQ(guitars[0]->Frames[2]->Code, kCmaj7);
   EXPECT_EQ(guitars[0]->Frames[2]->Strings, kept.Strings);
   EXPECT_EQ(Palette->FrameButtons.size(), 2u);
+}
+
+// A frame entered where a chord symbol stands is drawn clear of it, the
+// name over the diagram below the staff as above it, and the MusicXML
+// export writes the symbol with the frame.
+TEST_F(ChordsPaletteTest, AFrameEnteredAtAChordSymbolStandsClearOfIt) {
+  auto guitars = FrameGuitars();
+  Palette->UseGuitars(guitars);
+  for (const bool above : {false, true}) {
+    SCOPED_TRACE(above ? "above" : "below");
+    if (Palette->Values().ChordAbove != above) ClickFace(*Palette->CBChordAbove);
+    ASSERT_EQ(Palette->Values().ChordAbove, above);
+    View->SetCursorMeasure(above ? 1 : 0);
+    // The symbol as the palette sets it on its side of the staff.
+    SetChordSymbol(Score, kCmaj7, nullptr, above ? -128 : 300);
+    ASSERT_EQ(SymbolAtCursor(), kCmaj7);
+    if (Palette->Mode() == TFChords::mSymbol) ClickFace(*Palette->CBChordAddition);
+    if (Palette->Mode() == TFChords::mNotes) ClickFace(*Palette->CBFrameAddition);
+    ASSERT_EQ(Palette->Mode(), TFChords::mFrame);
+    if (Palette->FrameButtons.empty()) {  // Cmaj7 composed once serves both
+      ClickFace(*Palette->CBChordMajor);
+      Choose<TFChooseChordBase>(*Palette->CBChordBase, 2);
+    }
+    ASSERT_FALSE(Palette->FrameButtons.empty());
+    ClickFace(*Palette->FrameButtons[0]);
+    TRect chord, frame;
+    ForEachPageElement(Score, 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (!e.Item || e.ElementType != element::Item || e.Item->GetMeasure() != Piece->GetPart(0)->GetMeasure(above))
+        return;
+      if (e.Item->ItemType == kind::Chord) chord = e.Box;
+      if (e.Item->ItemType == kind::Frame) frame = e.Box;
+    });
+    ASSERT_GT(chord.Bottom, chord.Top);
+    ASSERT_GT(frame.Bottom, frame.Top);
+    // The name over the diagram.
+    EXPECT_LE(chord.Bottom, frame.Top)
+        << "chord " << chord.Top << ".." << chord.Bottom << ", frame " << frame.Top << ".." << frame.Bottom;
+  }
+  TMemoryStream out;
+  ExportMusicXml(Score, out);
+  const std::string xml(out.Bytes().begin(), out.Bytes().end());
+  const std::regex harmony(R"(<harmony>\s*<root>\s*<root-step>C</root-step>\s*</root>\s*<kind>major-seventh</kind>\s*<frame>)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(xml.begin(), xml.end(), harmony), std::sregex_iterator()), 2) << xml;
 }
 
 }  // namespace

@@ -32,13 +32,13 @@ void AnswerNextMessage(std::string& caption) {
   });
 }
 
-TEST(ExportSetting, TheFirstPageRunsToOneBeforeTheLastAndTheUpDownsKeepThemInOrder) {
+TEST(ExportSetting, EveryPageMayBeginAndEndTheRangeAndTheUpDownsKeepThemInOrder) {
   TFExportSetting dialog(nullptr, nullptr);
   dialog.SetPageCount(5);
-  EXPECT_EQ(dialog.Range.UDFromPage->Max, 4);
+  EXPECT_EQ(dialog.Range.UDFromPage->Max, 5);
   EXPECT_EQ(dialog.Range.UDToPage->Max, 5);
   dialog.Range.SetPages(9, 9);
-  EXPECT_EQ(dialog.GetFromPage(), 4);
+  EXPECT_EQ(dialog.GetFromPage(), 5);
   EXPECT_EQ(dialog.GetToPage(), 5);
   // A click on To's down button below From pulls From along; a click on
   // From's up button above To pushes To along.
@@ -105,6 +105,22 @@ TEST(ExportSetting, OptionsAreKeptAlsoWhenTheDialogIsCancelled) {
   EXPECT_EQ(again.GetFromPage(), 2);
   EXPECT_EQ(again.GetScale(), 150);
   EXPECT_TRUE(again.GetDoublePage());
+}
+
+// The options of a two-page score offer both pages: all pages show 1 to
+// 2, and the second page alone is chosen by the up-downs' arrows.
+TEST(PDFSetting, TheRangeOffersEveryPageOfTheScore) {
+  TFPDFSetting dialog(nullptr, nullptr);
+  dialog.SetPageCount(2);
+  td::ShowAndWait(dialog);
+  EXPECT_EQ(dialog.GetPageRange(), 0);
+  EXPECT_EQ(dialog.Range.EFrom->Text(), "1");
+  EXPECT_EQ(dialog.Range.ETo->Text(), "2");
+  const TUpDown& from = *dialog.Range.UDFromPage;
+  td::Click(*dialog.Range.UDFromPage, from.Width() / 2, 3);  // its upper arrow
+  EXPECT_EQ(dialog.GetPageRange(), 1);
+  EXPECT_EQ(dialog.GetFromPage(), 2);
+  EXPECT_EQ(dialog.GetToPage(), 2);
 }
 
 TEST(PDFSetting, OptionsComeBackAndStayInTheirBounds) {

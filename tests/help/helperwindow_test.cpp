@@ -45,6 +45,35 @@ TEST(HelperLinks, WhatALinkDoesDependsOnWhereItIs) {
       {"https://example.org/\tx", A::None, A::None, ""},
       {"https://example.org/\x7F", A::None, A::None, ""},
       {"chm://Prog\x01Settings", A::None, A::None, ""},
+      // Nor is one with a character that ends a line, or turns the
+      // direction of what follows so that it shows another address than it
+      // opens, wherever it comes from: C1 controls (NEL, CSI), the line and
+      // paragraph separators, the bidirectional marks, embeddings,
+      // overrides and isolates, zero-width characters; nor bytes that are
+      // no UTF-8.
+      {"https://example.org/\xC2\x85x", A::None, A::None, ""},
+      {"https://example.org/\xC2\x9B" "31m", A::None, A::None, ""},
+      {"https://example.org/\xC2\x80", A::None, A::None, ""},
+      {"https://example.org/\xE2\x80\xA8x", A::None, A::None, ""},
+      {"https://example.org/\xE2\x80\xA9x", A::None, A::None, ""},
+      {"https://example.org/\xE2\x80\xAE" "fdp.exe", A::None, A::None, ""},
+      {"https://example.org/\xE2\x80\xAA", A::None, A::None, ""},
+      {"https://example.org/\xE2\x81\xA6x\xE2\x81\xA9", A::None, A::None, ""},
+      {"https://example.org/\xE2\x80\x8Ex", A::None, A::None, ""},
+      {"https://example.org/\xE2\x80\x8F", A::None, A::None, ""},
+      {"https://example.org/a\xE2\x80\x8B" "b", A::None, A::None, ""},
+      {"https://example.org/\xEF\xBB\xBF", A::None, A::None, ""},
+      {"https://example.org/\xD8\x9C", A::None, A::None, ""},
+      {"chm://Prog\xE2\x80\xAESettings", A::None, A::None, ""},
+      {"https://example.org/\xFF\xFE", A::None, A::None, ""},
+      {"https://example.org/\xC3", A::None, A::None, ""},
+      // Letters of any script, and escapes, which go to the browser as
+      // written, are links.
+      {"https://example.org/caf\xC3\xA9", A::Web, A::Web, "https://example.org/caf\xC3\xA9"},
+      {"https://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84/", A::Web, A::Web,
+       "https://\xD0\xBF\xD1\x80\xD0\xB8\xD0\xBC\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84/"},
+      {"https://example.org/?q=a%0Ab%E2%80%AE", A::Web, A::Web, "https://example.org/?q=a%0Ab%E2%80%AE"},
+      {"https://example.org/\xEF\xBF\xBD", A::Web, A::Web, "https://example.org/\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
     const TLinkTarget help = ResolveHelpLink(c.Ref, TLinkSource::Help);

@@ -362,5 +362,60 @@ TEST(MidiSounding, ImportedJumpsPlayByWordsOrSound) {
   }
 }
 
+// Each key's note-on and note-off in passes: from the walker's lines, or
+// from the exported file's ticks.
+using TSpans = std::map<int, std::pair<int64_t, int64_t>>;
+TSpans PlayedSpans(const TQSScore& score) {
+  TWalkLog log;
+  TSpans spans;
+  for (const std::string& line : Walk(score, log)) {
+    unsigned pass = 0, status = 0, key = 0, velocity = 0;
+    if (std::sscanf(line.c_str(), "%u %X %X %X", &pass, &status, &key, &velocity) != 4) continue;
+    if ((status & 0xF0) == 0x90 && velocity > 0) spans[int(key)].first = pass;
+    else if ((status & 0xF0) == 0x80 || (status & 0xF0) == 0x90) spans[int(key)].second = pass;
+  }
+  return spans;
+}
+TSpans ExportedSpans(const TQSScore& score) {
+  TMemoryStream s;
+  ExportMidiFile(score, s);
+  s.SetPosition(0);
+  TSpans spans;
+  for (const auto& track : ReadMidiFile(s).Tracks)
+    for (const TMidiEvent& e : track) {
+      const int64_t pass = e.Tick / kMidiExportTicksPerPass;
+      if (e.Command() == 0x90 && e.Data2 > 0) spans[e.Data1].first = pass;
+      else if (e.Command() == 0x80 || e.Command() == 0x90) spans[e.Data1].second = pass;
+    }
+  return spans;
+}
+
+// Two voices on one staff with their lyrics, fermatas over the half notes
+// on beat 1: each held note ends where the next note of its voice begins,
+// on beat 3, in playback and in the file; the last notes, under fermatas
+// too, are held beyond the bar before the music ends.
+TEST(MidiSounding, AFermataHoldsItsNoteUntilTheVoicesNextNote) {
+  InstallLayout();
+  const auto note = [](const char* step, int octave, int voice, const char* extra, const char* syllable) {
+    return std::string("<note><pitch><step>") + step + "</step><octave>" + std::to_string(octave) +
+           "</octave></pitch><duration>2</duration><voice>" + std::to_string(voice) +
+           "</voice><type>half</type><stem>" + (voice == 1 ? "up" : "down") + "</stem>" + extra +
+           "<lyric number=\"1\"><syllabic>single</syllabic><text>" + syllable + "</text></lyric></note>";
+  };
+  const std::string up = R"(<notations><fermata type="upright"/></notations>)";
+  const std::string down = R"(<notations><fermata type="inverted"/></notations>)";
+  auto score = ImportText(OnePart(Measure1(
+      note("E", 5, 1, up.c_str(), "This") + note("D", 5, 1, up.c_str(), "is") + "<backup><duration>4</duration></backup>" +
+          note("C", 5, 2, down.c_str(), "the") + note("B", 4, 2, down.c_str(), "end") +
+          R"(<barline location="right"><bar-style>light-heavy</bar-style></barline>)",
+      R"(<key><fifths>0</fifths><mode>major</mode></key><clef><sign>G</sign><line>2</line></clef>)")));
+  LayoutScore(*score, 0);
+  // E5 and C5 from beat 1 to beat 3, D5 and B4 from beat 3 held half
+  // as long again.
+  const TSpans heard = {{76, {0, 256}}, {74, {256, 640}}, {72, {0, 256}}, {71, {256, 640}}};
+  EXPECT_EQ(PlayedSpans(*score), heard);
+  EXPECT_EQ(ExportedSpans(*score), heard);
+}
+
 }  // namespace
 }  // namespace qs::test

@@ -4,6 +4,7 @@
 #include <array>
 #include <map>
 #include <random>
+#include <regex>
 #include <tuple>
 
 #include "base/mathutil.h"
@@ -606,6 +607,105 @@ TEST(MusicXmlExport, PartNamesAreWrittenAsShown) {
   auto second = ImportText(xml);
   LayoutScore(*second, 0);
   EXPECT_EQ(PieceBytes(*LastPiece(*second)), PieceBytes(*LastPiece(*first)));
+}
+
+// What a written file's beams do: for each part, voice and beam number,
+// every begin is followed by continues and one end before the measure
+// ends, and nothing continues or ends a beam that did not begin. Empty
+// when all is well, else the first fault.
+std::string BeamFault(const std::string& xml) {
+  const std::regex token(R"re(<part id="([^"]+)">|</measure>|<voice>(\d+)</voice>|<beam number="(\d)">(\w+)</beam>)re");
+  std::map<std::tuple<std::string, std::string, std::string>, bool> open;
+  std::string part, voice;
+  for (std::sregex_iterator i(xml.begin(), xml.end(), token), end; i != end; ++i) {
+    const std::smatch& m = *i;
+    if (m[1].matched) {
+      part = m[1];
+    } else if (m.str() == "</measure>") {
+      for (const auto& [key, isOpen] : open)
+        if (isOpen) return "beam " + std::get<2>(key) + " of voice " + std::get<1>(key) + " left open in " + part;
+      open.clear();
+    } else if (m[2].matched) {
+      voice = m[2];
+    } else {
+      bool& o = open[{part, voice, m[3].str()}];
+      const std::string what = m[4];
+      if (what == "begin" ? o : (what == "continue" || what == "end") && !o)
+        return what + " of beam " + m[3].str() + " in voice " + voice + " at offset " + std::to_string(m.position());
+      if (what == "begin") o = true;
+      if (what == "end") o = false;
+    }
+  }
+  return {};
+}
+
+// The identification names only who is known, and every beam begun is
+// ended: in each fixture written back, and where an eighth beamed onward
+// is followed by a quarter (as entry leaves an eighth whose beat a longer
+// note completes) or ends its measure, and in a run of sixteenths and an
+// eighth beamed together.
+TEST(MusicXmlExport, NoEmptyCreatorsAndEveryBeamBegunIsEnded) {
+  for (const std::string& f : FixtureFiles()) {
+    auto score = ImportText(ReadFile(f));
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    EXPECT_EQ(BeamFault(xml), "") << f;
+    EXPECT_FALSE(std::regex_search(xml, std::regex("<creator[^>]*></creator>"))) << f;
+  }
+  const auto note = [](const char* step, const char* type, int duration, const std::string& beams) {
+    return std::string("<note><pitch><step>") + step + "</step><octave>5</octave></pitch><duration>" +
+           std::to_string(duration) + "</duration><voice>1</voice><type>" + type + "</type>" + beams + "</note>";
+  };
+  const std::string b1 = R"(<beam number="1">)";
+  auto score = ImportText(OnePart(
+      R"(<measure number="1"><attributes><divisions>4</divisions><time><beats>2</beats><beat-type>4</beat-type></time></attributes>)" +
+      note("C", "16th", 1, b1 + "begin</beam><beam number=\"2\">forward hook</beam>") +
+      note("D", "eighth", 2, b1 + "continue</beam>") + note("E", "16th", 1, b1 + "end</beam><beam number=\"2\">backward hook</beam>") +
+      note("F", "eighth", 2, "") + note("G", "quarter", 4, "") + "</measure>" +
+      R"(<measure number="2">)" + note("A", "quarter", 4, "") + note("B", "quarter", 4, "") + note("C", "eighth", 2, "") +
+      "</measure>"));
+  TQSPart& part = *LastPiece(*score)->GetPart(0);
+  for (int m : {0, 1}) {
+    TQSNote* eighth = nullptr;
+    for (TQSItem* item : part.GetMeasure(m)->Items)
+      if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr; n && n->Fields.Length == 64)
+        eighth = n;  // the last eighth: beamed onward into a quarter, or past the barline
+    ASSERT_NE(eighth, nullptr);
+    eighth->SetBeamedToNext(true);
+  }
+  EXPECT_EQ(BeamFault(ExportText(*score, *LastPiece(*score))), "");
+}
+
+// A slur from a note to the grace notes after it (as entry makes it, its
+// span 0) starts on the note and stops on the first grace note: no note
+// carries a slur that starts and stops on it.
+TEST(MusicXmlExport, ASlurToTheGraceNotesAfterANoteStopsOnThem) {
+  auto score = ImportText(OnePart(Measure1(
+      R"(<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>)")));
+  TQSMeasure& m = *LastPiece(*score)->GetPart(0)->GetMeasure(0);
+  TQSNote* main = nullptr;
+  for (TQSItem* item : m.Items)
+    if (item->ItemType == kind::Note) main = static_cast<TQSNote*>(item);
+  ASSERT_NE(main, nullptr);
+  auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, &m));
+  group->Fields.StaffVoice = main->Fields.StaffVoice;
+  group->Fields.Flags = TQSVorschlag::kAfter;
+  auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+  grace->Fields.Pitch = MakePitch(5, 1);
+  grace->Fields.Length = grace->Fields.RealLength = 32;
+  grace->Fields.StaffVoice = main->Fields.StaffVoice;
+  auto* slur = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, main));
+  slur->Fields.Flags = TQSLiga::kBelow;
+  slur->Fields.EndStaffVoice = main->Fields.StaffVoice;
+  const std::string xml = ExportText(*score, *LastPiece(*score));
+  std::vector<std::string> notes;  // each note's slurs: "grace start stop" and the like
+  const std::regex note(R"re(<note>([\s\S]*?)</note>)re"), slurType(R"re(<slur type="(\w+)")re");
+  for (std::sregex_iterator i(xml.begin(), xml.end(), note), end; i != end; ++i) {
+    const std::string body = (*i)[1];
+    std::string line = body.find("<grace") != std::string::npos ? "grace" : "note";
+    for (std::sregex_iterator k(body.begin(), body.end(), slurType); k != end; ++k) line += " " + (*k)[1].str();
+    notes.push_back(line);
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"note start", "grace stop"})) << xml;
 }
 
 }  // namespace

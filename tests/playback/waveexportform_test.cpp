@@ -6,6 +6,7 @@
 
 #include "uikit/settings.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <unistd.h>
 
@@ -89,6 +90,32 @@ TEST_F(ExportWaveForm, StopKeepsNoFileAndSaveWritesIt) {
   ASSERT_TRUE(fs::exists(file));
   // Mono, 16-bit, 32 kHz: the whole score's frames after a 44-byte header.
   EXPECT_NEAR(double(fs::file_size(file) - 44) / 2 / 32000 * 1000, s.Score.TotalMs, 20);
+}
+
+// A tempo mark within the first measure sets the pace from the start, as
+// playback plays it: the dialog announces the length the file then has.
+TEST_F(ExportWaveForm, TheLengthAnnouncedIsTheLengthWritten) {
+  if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  TContentScore s(2);
+  s.Note(s.Measure(0), 0, 512, 0x55);
+  s.Note(s.Measure(1), 0, 512, 0x55);
+  s.Mark(s.Column(0), kind::Tempo, 256, 240, 2);  // quarter = 240, half a measure in
+  s.Layout();
+  const std::string file = (dir_ / "song.wav").string();
+  TFExportWaveSettings form(nullptr, nullptr, &s.Score, file);
+  td::ShowAndWait(form);
+  const std::string announced = form.LEndTime->Caption();
+  const int range = form.TBPlay->Max();
+  td::Click(*form.Channels[0], 5, 8);
+  td::Click(*form.BBOk, 10, 10);
+  ASSERT_EQ(form.ModalResult(), mrOk);
+  // Mono, 16-bit, 32 kHz, after a 44-byte header.
+  const double written = double(fs::file_size(file) - 44) / 2 / 32000 * 1000;
+  const int seconds = static_cast<int>(written / 1000);
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%02d:%02d", seconds / 60, seconds % 60);
+  EXPECT_EQ(announced, shown);
+  EXPECT_NEAR(range * 100, written, 100);
 }
 
 }  // namespace

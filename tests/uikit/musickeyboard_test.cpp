@@ -10,6 +10,7 @@
 #include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/testdriver.h"
+#include "uikit/language.h"
 #include "uikit/musickeyboard.h"
 
 namespace qs {
@@ -162,6 +163,41 @@ TEST_F(MusicKeyboardTest, KeysLitByPlayback) {
   keys->ShowMidiMessage(0x99, 60, 90);
   keys->ShowMidiMessage(0x89, 60, 64);
   EXPECT_EQ(keys->KeyState(23, false), TECMusicKeyboard::ksNormal);
+}
+
+// The names of the keys stand clear of the black keys at the tool area's
+// first height, in the languages that name notes by letters and by
+// syllables, on the wide keys of a maximised window (where even "Соль"
+// fits a key) and on narrow ones.
+TEST_F(MusicKeyboardTest, KeyNamesStandClearOfTheBlackKeys) {
+  TComponent owner(nullptr);
+  auto* engine = GlobalLanguage() ? GlobalLanguage() : new TECLanguage(&owner);
+  const struct {
+    const char* Language;
+    int Width;
+  } cases[] = {{"RUS", 1380}, {"ITA", 1380}, {"ENU", 1380}, {"ENU", 560}, {"RUS", 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Language) + " " + std::to_string(c.Width));
+    engine->SetLanguage(c.Language);
+    keys->SetBounds(0, 0, c.Width, 68);
+    int named = 0;
+    for (int i = 0; i < TECMusicKeyboard::kWhiteKeys; ++i) {
+      const int x = keys->KeyOrigin() + i * keys->KeyWidth();
+      if (x < 16 || x + keys->KeyWidth() > keys->KeyAreaEnd() - 16) continue;
+      const TRect name = keys->KeyNameRect(i);
+      ASSERT_FALSE(name.IsEmpty()) << i;
+      ++named;
+      EXPECT_GE(name.Left, x) << i;
+      EXPECT_LE(name.Right, x + keys->KeyWidth()) << i;
+      EXPECT_LE(name.Bottom, keys->ClientHeight()) << i;
+      TRect overlap;
+      for (int black : {i - 1, i})
+        if (TECMusicKeyboard::BlackKeyExists(black))
+          EXPECT_FALSE(IntersectRect(overlap, name, keys->BlackRect(black))) << "key " << i << ", black key " << black;
+    }
+    EXPECT_GT(named, 20);
+  }
+  engine->SetLanguage("ENU");
 }
 
 // A control too narrow for its keys keeps a key width of one pixel: hit
