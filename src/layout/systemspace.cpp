@@ -176,10 +176,21 @@ std::vector<TRect> RowInkBoxes(TLayoutContext& c, const TQSCalcPage& page, const
 // staff and what rises above the next, each at its own place, may stand
 // beside each other at the same height.
 int ClearBeside(const std::vector<TRect>& upper, const std::vector<TRect>& lower, int gap) {
+  // Only what reaches below the highest of the lower ink, and only what
+  // rises above the lowest of the upper, can meet: the rest of the notes
+  // between the staff lines are passed over.
+  int highest = INT_MAX, lowest = INT_MIN;
+  for (const TRect& l : lower) highest = std::min(highest, l.Top);
+  for (const TRect& u : upper) lowest = std::max(lowest, u.Bottom);
+  std::vector<const TRect*> rising;
+  for (const TRect& l : lower)
+    if (l.Top < lowest + gap) rising.push_back(&l);
   int need = 0;
-  for (const TRect& u : upper)
-    for (const TRect& l : lower)
-      if (u.Left < l.Right + gap && l.Left < u.Right + gap) need = std::max(need, u.Bottom + gap - l.Top);
+  for (const TRect& u : upper) {
+    if (u.Bottom + gap <= highest) continue;
+    for (const TRect* l : rising)
+      if (u.Left < l->Right + gap && l->Left < u.Right + gap) need = std::max(need, u.Bottom + gap - l->Top);
+  }
   return need;
 }
 
