@@ -10,7 +10,9 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "playback/messages.h"
 #include "playback/playclock.h"
@@ -338,6 +340,50 @@ TEST(Player, RecordingEndsCleanlyOnAFailure) {
   }
   PlaybackMessageHandler = nullptr;
   PlaybackMessageLanguage.clear();
+}
+
+// A clock that notes, at each wake from a thread other than the test's,
+// whether what the thread hands over is already there.
+class TWakeWatch : public TQSVirtualClock {
+ public:
+  TWakeWatch() : TQSVirtualClock(false) {}
+  std::function<bool()> HandedOver;
+  std::vector<bool> Seen;
+  std::thread::id Test = std::this_thread::get_id();
+  void Wake() override {
+    if (std::this_thread::get_id() != Test) Seen.push_back(HandedOver());
+    TQSVirtualClock::Wake();
+  }
+};
+
+// The play and record threads wake the clock as they end only after they
+// have handed over what they leave: one waiting for that on the clock is
+// never woken too early and then left waiting for good.
+TEST(Player, AnEndingThreadWakesAfterItsHandOver) {
+  const std::pair<const char*, void (TQSWindowLink::*)()> starts[] = {{"play", &TQSWindowLink::Play},
+                                                                      {"record", &TQSWindowLink::Record}};
+  for (const auto& [name, start] : starts) {
+    TPlayScore s(1);
+    s.Note(s.Measure(0), 0, 512, C5);
+    s.Layout();
+    TWakeWatch clock;
+    s.Attach(clock);
+    TQSPlayer player(*s.View, &clock);
+    std::mutex queueLock;
+    std::vector<std::function<void()>> queue;
+    player.Post = [&](std::function<void()> f) {
+      std::lock_guard lock(queueLock);
+      queue.push_back(std::move(f));
+    };
+    clock.HandedOver = [&] {
+      std::lock_guard lock(queueLock);
+      return !queue.empty();
+    };
+    (s.View.get()->*start)();
+    s.View->StopPlay();
+    ASSERT_FALSE(clock.Seen.empty()) << name;
+    EXPECT_TRUE(clock.Seen.back()) << name;
+  }
 }
 
 // A receiver that stops playback on the play thread itself (as the
