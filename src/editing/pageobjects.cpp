@@ -50,7 +50,12 @@ void EditNewText(TQSWindowLink& view, TQSCalcItem* element, const std::vector<st
   const int line = lines.empty() ? 0 : static_cast<int>(lines.size()) - 1;
   const int column = lines.empty() ? 0 : static_cast<int>(Utf8ToUtf16(lines.back()).size());
   view.EditSelection = {line, column, line, column, line, column};
+  const TQSItem* item = element->Item;
   view.EditItemText(element);
+  // The step that made it, which an empty text takes away with it.
+  const TQSScore* score = view.Score;
+  if (view.EditedElement && view.EditedElement->Item == item && score && !score->UndoList.empty())
+    view.NewTextRecord = score->UndoList.back().get();
 }
 
 // Makes a page object of kind k for the cursor's page, puts it before the

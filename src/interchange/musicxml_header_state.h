@@ -113,13 +113,13 @@ struct THeaderState {
   // scale, within the scales the score allows, where it differs from the
   // score's own staff by more than 15 in 100: the usual staff sizes of other
   // programs keep the score's own, whose staff spaces are whole pixels.
-  void ScaleFromFile(TQSScore& score) const {
+  void ScaleFromFile(TQSScore& score, bool ownPages) const {
     if (FileMillimeters <= 0 || FileTenths <= 0) return;
     const double staffTenthsOfMm = 40 * FileMillimeters / FileTenths * 10;
     const double ownStaff = static_cast<double>(score.Page.Tenths(TQSPage::dLineSpace).Value()) * 4;
     if (!(ownStaff > 0)) return;
     const double ratio = staffTenthsOfMm / ownStaff;
-    if (ratio > 0.85 && ratio < 1.15) return;
+    if (ratio > 0.85 && ratio < 1.15 && !(ownPages && ratio < 1)) return;
     score.Scale = std::clamp(static_cast<int>(std::lround(100 * ratio)), kMinScale, kMaxScale);
   }
 };

@@ -1,6 +1,9 @@
 // The MusicXML reader's handlers of directions: words, dynamics, hairpins, pedal,
 // tempo, octave shifts, rehearsal and jump signs.
 #include "interchange/musicxml_reading.h"
+
+#include <cmath>
+
 #include "editing/selection.h"
 #include "score/codasign.h"
 
@@ -289,6 +292,27 @@ bool TReader::OnWords(const TQSTag& tag, int parent) {
   directions_.Items.push_back(lyrics_.Lyric);
   AfterWordsBefore(*lyrics_.Lyric);
   return true;
+}
+
+// Words the file places farther from their staff than its system reaches
+// (a poem set at the page's foot from the first measure) stand apart from
+// the music, as far below or above their staff as the file puts them: the
+// layout neither makes room for them nor moves them, and keeps them on the
+// page.
+void TReader::WordsDefaultY(std::string_view text) {
+  const double y = TenthsOf(text);  // up from the staff's top line
+  if (!at_.Part || !(lineSpace_ > 0)) return;
+  // The system in the file's tenths: its staves forty high, as far apart
+  // as the score sets them.
+  const double distance = interval_ / lineSpace_ * 10;
+  int before = 0, from = 0;
+  for (const TQSPart* part : piece_.PartList()) (part->Index < at_.Part->Index ? before : from) += part->StaffCount();
+  const double above = before * (40 + distance), below = from * 40 + (from - 1) * distance;
+  constexpr double kNear = 200;  // what stands within this of the system belongs to it
+  if (y >= -(below + kNear) && y <= above + kNear) return;
+  TQSLyric& words = *lyrics_.Lyric;
+  words.Fields.Flags |= TQSLyric::kStandsApart;
+  words.Fields.OffsetY = static_cast<int16_t>(ClampInt16(std::llround(-y * kUnitsPerTenthNum / kUnitsPerTenthDen)));
 }
 
 bool TReader::OnFontStyle(const TQSTag& tag, int parent) {

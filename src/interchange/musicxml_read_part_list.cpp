@@ -98,6 +98,7 @@ bool TReader::OnCreditWords(const TQSTag& tag, int parent) {
 
 // The attributes of a credit's words: where they stand and how.
 bool TReader::OnCreditWordsAttribute(const TQSTag& tag, int parent) {
+  if (tag.Code == DefaultY && parent == Words && lyrics_.Lyric) WordsDefaultY(Text(tag));
   if (parent != CreditWords || header_.CreditWords.empty()) return false;
   TCreditWords& w = header_.CreditWords.back();
   switch (tag.Code) {

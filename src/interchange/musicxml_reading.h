@@ -197,7 +197,8 @@ class TReader {
     partList_.GiveOwnChannels(piece_);
     PageMarginsFromFile();
     PlaceCredits();
-    header_.ScaleFromFile(score_);
+    header_.ScaleFromFile(score_, std::any_of(piece_.ColumnList().begin(), piece_.ColumnList().end(),
+                                              [](const TQSColumn* k) { return k->Fields.PageBreak > 0; }));
     RoomForTitles();
   }
 
@@ -1453,6 +1454,7 @@ class TReader {
   bool OnFontWeight(const TQSTag& tag, int parent);
   bool OnPedal(const TQSTag& tag, int parent);
   bool OnRelativeY(const TQSTag& tag, int parent);
+  void WordsDefaultY(std::string_view text);
   bool OnRelativeX(const TQSTag& tag, int parent);
   bool OnSound(const TQSTag& tag, int parent);
   bool OnDirective(const TQSTag& tag, int parent);

@@ -1055,7 +1055,7 @@ void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vect
     TQSCalcMeasure* slot = system.Measures.At(k);
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
-      if (!HasBox(e->Box)) continue;
+      if (!HasBox(e->Box) || StandsApart(*e)) continue;
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
       else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
         for (const TRect& piece : ArcPieces(c, *e)) taken.Add(piece);

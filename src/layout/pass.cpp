@@ -827,9 +827,8 @@ bool ReplanOwnSystem(TLayoutContext& c) {
 // laid out again closer.
 bool CloseUpPage(TLayoutContext& c, int first) {
   if (!c.PagePlans || c.PartView || !c.Score.MarksClearOfTheMusic || !c.Piece || c.SystemIndex == 0) return false;
-  // Only a page that begins where a page of the file begins, and only for
-  // the few systems left of that page: a piece whose breaks give no pages
-  // fills its pages at full room.
+  // Only a page that begins where a page of the file begins: a piece whose
+  // breaks give no pages fills its pages at full room.
   const auto& columns = c.Piece->ColumnList();
   // The empty measures after the music's end close up nothing.
   if (first >= static_cast<int>(columns.size())) return false;
@@ -840,15 +839,6 @@ bool CloseUpPage(TLayoutContext& c, int first) {
     return false;
   const int pageFirst = c.Page->FirstMeasure;
   if (pageFirst != 0 && !pageBreakAt(pageFirst - 1)) return false;
-  // (A break after the piece's last measure, which keeps its last system
-  // as wide as the file sets it, begins no system.)
-  int left = 1;
-  for (int m : OwnBreaksOf(c)) {
-    if (m < first) continue;
-    if (pageBreakAt(m) || m + 1 >= static_cast<int>(columns.size())) break;
-    ++left;
-  }
-  if (left > std::max(1, c.SystemIndex / 2)) return false;
   TLayoutContext::TPagePlan& plan = (*c.PagePlans)[c.PageIndex];
   if (plan.CloseUp >= kMostCloseUp) return false;
   ++plan.CloseUp;
@@ -887,10 +877,11 @@ bool LayoutSystem(TLayoutContext& c) {
   const int boundary0 = c.BoundaryY;
   int systemStaff = 0;
   bool fits = true;
-  // A system fits where its staves and the distance below them do; on a
-  // page closing up, where its staves do: what hangs below the last staff
-  // may reach into the bottom margin.
-  const long double below = c.CloseUp > 0 ? c.IntervalT * c.Scale / 100 + c.ExtraGap : 0;
+  // A system fits where its staves and the distance below them do; in a
+  // score whose systems stand as its file sets them, where its staves do:
+  // the distance below the last staff is the next system's, and what hangs
+  // below it may reach into the bottom margin on a page closing up.
+  const long double below = c.Score.MarksClearOfTheMusic ? c.IntervalT * c.Scale / 100 + c.ExtraGap : 0;
   for (int p : c.LaidOutParts()) {
     if (!LayoutPartStaves(c, p, systemStaff) || (c.SystemIndex > 0 && c.Y - below > c.BottomLimitT)) {
       fits = false;

@@ -190,8 +190,12 @@ bool FitSlurs(TLayoutContext& c, TSlurFit which = TSlurFit::All);
 // numbers and voltas they would touch, and the first system of a page
 // moves down clear of the page's texts above it. False when the system no
 // longer fits: its staves reach past the bottom margin or it cannot clear
-// what stands before it.
+// what stands before it. Words their file places far from the music stand
+// where the file puts them, within the page's margins, and take no room.
 bool MakeRoomAroundStaves(TLayoutContext& c);
+// The element of words their file places far from the music (a poem at
+// the page's foot): nothing moves for them, nor they for anything.
+bool StandsApart(const TQSCalcItem& e);
 // How far a height lies from a staff's lines (0 between them).
 int DistanceToStaff(const TQSCalcStaff& row, int y);
 // How far a box lies from a staff's lines (0 when it reaches between them).

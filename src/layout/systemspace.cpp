@@ -33,7 +33,7 @@ bool Joins(int type) {
 // which may cross to another staff, nor their stems or slurs from one
 // staff to another.
 bool Counts(const TQSCalcItem& e) {
-  if (!HasBox(e.Box) || !e.Row) return false;
+  if (!HasBox(e.Box) || !e.Row || StandsApart(e)) return false;
   if (e.ElementType == element::Item && e.Item) {
     const int type = e.Item->ItemType;
     return !Joins(type) && type != kind::InstrumentName && !JoinsStaves(e);
@@ -472,7 +472,32 @@ const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& sy
   return NearestRow(page, system, sp->FirstRow, sp->LastRow, (e.Box.Top + e.Box.Bottom) / 2);
 }
 
-bool MakeRoomAroundStaves(TLayoutContext& c) {
+namespace {
+
+// Words their file places far from the music keep on the page: a poem the
+// file sets at its page's foot stands at this page's foot, its lines as
+// far apart as the file sets them, the lowest a staff space above the
+// paper's edge, however far below the staff the file measured it; words
+// far above stand below the top margin.
+void KeepApartWordsOnThePage(TLayoutContext& c) {
+  TQSCalcSystem* system = c.System;
+  if (!system) return;
+  std::vector<TQSCalcItem*> below;
+  int lowest = INT_MIN;
+  ForEachSystemElement(*system, [&](TQSCalcItem& e) {
+    if (!StandsApart(e) || !HasBox(e.Box)) return;
+    if (e.Box.Top < system->Top) {
+      if (e.Box.Top < c.TopMargin) MoveBox(e.Box, c.TopMargin - e.Box.Top);
+      return;
+    }
+    below.push_back(&e);
+    lowest = std::max(lowest, e.Box.Bottom);
+  });
+  const int foot = c.Units(c.Score.Page.Tenths(TQSPage::dHeight).Value()) - c.StaffSpace;
+  for (TQSCalcItem* e : below) MoveBox(e->Box, foot - lowest);
+}
+
+bool MakeRoom(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
   ForgetInk(c);
@@ -542,6 +567,19 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
     fits = fits && ink.back().Bottom + grown - grownBefore <= c.BottomLimit + margin / 2;
   }
   return fits;
+}
+
+}  // namespace
+
+bool MakeRoomAroundStaves(TLayoutContext& c) {
+  const bool fits = MakeRoom(c);
+  KeepApartWordsOnThePage(c);
+  return fits;
+}
+
+bool StandsApart(const TQSCalcItem& e) {
+  const auto* words = e.ElementType == element::Item && e.Item ? dynamic_cast<const TQSLyric*>(e.Item) : nullptr;
+  return words && words->StandsApart();
 }
 
 }  // namespace qs

@@ -485,12 +485,17 @@ void TFDesign::ApplyTool() {
   if (cursor == kEraseCursor || cursor.empty()) SetActiveViewCursor(host_, cursor);
   else SetToolCursor(host_, cursor);
   if (!host_ || !host_->ActiveScore()) return;
-  ArmViews(host_, ItemCode());
+  ArmViews(host_, ItemCode(), IsDown(T::tLyric));
   host_->SetEntryDuration(0);
 }
 
 bool TFDesign::PageKey(uint16_t key, uint16_t shift, uint16_t prefix) {
   (void)shift, (void)prefix;
+  // With a text tool chosen, letters are words: typed where no text takes
+  // them (no caret shows), they change nothing, not the tool either.
+  if (key >= 'A' && key <= 'Z' &&
+      (IsDown(T::tText) || IsDown(T::tInscription) || IsDown(T::tLyric) || IsDown(T::tInstrumentName)))
+    return true;
   if (key == VK_ESCAPE || key == 'Q') {
     PointClick();
     return true;
@@ -756,36 +761,6 @@ void TFDesign::DrawAttributeFace(TAttribute a, TCanvas& c, const TRect& r) {
 
 // -------------------------------------------------------------- inserting
 
-namespace {
-
-// A syllable belongs to the staff it is typed under: a click between two
-// staves of a system, above the lower one's top line, stands among the
-// lyrics of the staff above. The cursor goes to that staff, and the click's
-// offset is taken from its top.
-void ClickToLyricStaff(TQSWindow& view) {
-  const TQSCalcSystem* system = view.CursorSystem();
-  const TQSCalcPage* page = system ? system->PageRecord : nullptr;
-  TQSPart* part = view.Score ? view.Score->CurrentPart() : nullptr;
-  const TQSStaff* staff = part ? part->GetStaff(view.CursorPosition.Staff) : nullptr;
-  if (!page || !staff) return;
-  const int64_t scale = std::max(1, view.Score->Scale);
-  for (int r = system->FirstRow + 1; r <= system->LastRow; ++r) {
-    const TQSCalcStaff *row = page->StaffRows.At(r), *above = page->StaffRows.At(r - 1);
-    if (!row || row->Staff != staff) continue;
-    // The offset counts up from the row's top, at staff size 100 %.
-    if (!above || !above->Staff || !above->Staff->Part() ||
-        view.StaffClickOffset * scale / 100 <= row->Top - row->TopLine)
-      return;
-    const TQSCursorPosition c = view.CursorPosition;
-    view.SetCursor(c.Page, c.Piece, above->Staff->Part()->Index, c.Measure, above->Staff->Index, 0, c.Tick,
-                   view.CursorLine());
-    view.StaffClickOffset -= static_cast<int>((row->Top - above->Top) * 100 / scale);
-    return;
-  }
-}
-
-}  // namespace
-
 bool TFDesign::InsertToolItem(TQSWindow& view, TInsertFrom from) {
   TQSScore* score = view.Score;
   if (!score) return false;
@@ -873,7 +848,6 @@ bool TFDesign::ViewMouseUp(TQSWindow& view, int x, int y) {
     }
   } else if (IsDown(T::tLyric) || IsDown(T::tInscription) || IsDown(T::tInstrumentName)) {
     if (Regime() == TInputRegime::Quick) return false;
-    if (IsDown(T::tLyric)) ClickToLyricStaff(view);
     entered = InsertToolItem(view, TInsertFrom::QuickButton);
     if (!IsDown(T::tInstrumentName) || entered) PointClick();
   } else if (IsDown(T::tPageNumber) || IsDown(T::tPageDate)) {

@@ -152,8 +152,8 @@ void SetActiveViewCursor(TPaletteHost* host, const std::string& name) {
   view->ToolErases = name == kEraseCursor;
 }
 
-void ArmViews(TPaletteHost* host, int code) {
-  for (TQSWindow* view : Views(host)) view->ArmPaletteItem(code);
+void ArmViews(TPaletteHost* host, int code, bool lyrics) {
+  for (TQSWindow* view : Views(host)) view->ArmPaletteItem(code, lyrics);
 }
 
 void SetModifierFace(TECCharButton& button, TModifierFace face, std::function<int()> count) {

@@ -277,8 +277,9 @@ inline constexpr const char* kEraseCursor = "ERASE";
 // empty name. With the Erase cursor a click in the view erases what it
 // hits, a grab handle's item too.
 void SetActiveViewCursor(TPaletteHost* host, const std::string& name);
-// Every view of the active document draws the insertion feedback code.
-void ArmViews(TPaletteHost* host, int code);
+// Every view of the active document draws the insertion feedback code;
+// lyrics: the armed tool enters syllables.
+void ArmViews(TPaletteHost* host, int code, bool lyrics = false);
 
 // The figures the entry palettes draw on their mode and modifier buttons.
 enum class TModifierFace : uint8_t { Up, Down, Chord, Dot, DoubleDot, Tuplet, Tremolo };

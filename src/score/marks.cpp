@@ -139,16 +139,23 @@ void TQSMark::LoadFromStream(TStream& s) {
     if (r.Has(2) && ItemType == kind::Tuplet) TupletLengths = ReadRecordI16s(r, Fields.Kind);
     if (r.Has(3) && IsMarkFontKind(ItemType)) FontName = ReadRecordString(r);
     if (r.Has(4) && IsMarkLineKind(ItemType)) LineStyle = r.ReadBytes(1)[0];
-    if (r.Has(5) && ItemType == kind::Tuplet) TupletLevel = r.ReadBytes(1)[0];
+    if (r.Has(5)) {
+      const uint8_t level = r.ReadBytes(1)[0];
+      if (ItemType == kind::Tuplet) TupletLevel = level;
+    }
+    if (r.Has(6)) OwnStaff = r.ReadBytes(1)[0];
   });
 }
 
 void TQSMark::SaveToStream(TStream& s) const {
   // Four sections are declared whatever the kind; only those of the kind
-  // follow. A nested tuplet declares a fifth, its level: files without
-  // nested tuplets stay as they were.
+  // follow. A nested tuplet declares a fifth, its level, and a mark drawn
+  // from its part's first staff that stands by another staff of the part a
+  // sixth, that staff (with a level of 0 before it): files without them
+  // stay as they were.
   const bool nested = ItemType == kind::Tuplet && TupletLevel != 0;
-  TRecordWriter w(s, nested ? 5 : 4);
+  const int sections = OwnStaff != 0 ? 6 : nested ? 5 : 4;
+  TRecordWriter w(s, sections);
   WriteFields(s, Fields, BlockSurplus);
   if (ItemType == kind::Tuplet) {
     // The reader takes Kind entries: stale lengths of another type are
@@ -159,7 +166,8 @@ void TQSMark::SaveToStream(TStream& s) const {
   }
   if (IsMarkFontKind(ItemType)) WriteStreamString(s, FontName);
   if (IsMarkLineKind(ItemType)) s.WriteU8(LineStyle);
-  if (nested) s.WriteU8(TupletLevel);
+  if (sections >= 5) s.WriteU8(ItemType == kind::Tuplet ? TupletLevel : 0);
+  if (sections >= 6) s.WriteU8(OwnStaff);
   w.Finish();
 }
 
@@ -348,14 +356,6 @@ void TQSLiga::Assign(const TQSItem& source) {
   std::copy(std::begin(src.LayoutCurve), std::end(src.LayoutCurve), LayoutCurve);
 }
 
-bool TQSLiga::LeaveCurveToLayout() {
-  TFields& f = Fields;
-  if ((f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) == 0 || !LayoutChoosesCurve()) return false;
-  f.CurveStartDX = f.CurveStartDY = f.CurveEndDX = f.CurveEndDY = 0;
-  RememberLayoutCurve();
-  return true;
-}
-
 void ForEachLiga(const TQSItemList& items, const std::function<void(TQSLiga&)>& f) {
   for (TQSItem* item : items) ForEachLiga(*item, f);
 }
@@ -383,7 +383,15 @@ bool TQSLiga::LayoutChoosesCurve() const {
 }
 
 void TQSLiga::LoadFromStream(TStream& s) { ReadBlockRecord(s, Fields, BlockSurplus); }
-void TQSLiga::SaveToStream(TStream& s) const { WriteBlockRecord(s, 1, Fields, BlockSurplus); }
+
+// A curve the layout chose is written as none, which every reader takes as
+// the layout's to choose: the score's file, an undo step and the clipboard
+// give back a curve the layout fits again, as it did before the write.
+void TQSLiga::SaveToStream(TStream& s) const {
+  TFields written = Fields;
+  if (LayoutChoosesCurve()) written.CurveStartDX = written.CurveStartDY = written.CurveEndDX = written.CurveEndDY = 0;
+  WriteBlockRecord(s, 1, written, BlockSurplus);
+}
 
 // ---------------------------------------------------------------- staff text
 

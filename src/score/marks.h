@@ -125,9 +125,9 @@ class TQSMark : public TQSItem {
   // MIDI channel of a pedal or portamento mark, and the voice of the latter.
   uint8_t LayoutByte = 0;
   TQSVoice* Voice = nullptr;
-  // Working value, never stored: the staff of its part (from 0) a mark
-  // drawn from the part's first staff stands by, as an imported file
-  // gives it.
+  // The staff of its part (from 0) a mark drawn from the part's first
+  // staff stands by, as an imported file gives it; the score's file keeps
+  // it, so that the staves part as they did when the file was read.
   uint8_t OwnStaff = 0;
 
   // Sets the tuplet slot lengths from Kind (the type) and Value (the unit).
@@ -328,10 +328,6 @@ class TQSLiga : public TQSItem {
   // pass chose before (which every pass chooses anew, so that a pass does
   // not build on the one before it).
   bool LayoutChoosesCurve() const;
-  // For a copy whose bytes go where the mark cannot follow (the clipboard):
-  // a curve the layout chose becomes no curve, which every reader takes as
-  // the layout's to choose. True when the curve changed.
-  bool LeaveCurveToLayout();
 
   bool IsBelow() const { return Fields.Flags & kBelow; }
   bool IsSlur() const { return Fields.Flags & kSlur; }
@@ -384,6 +380,10 @@ class TQSLyric : public TQSItem {
   };
   static constexpr int kBlockSize = 24;
   static constexpr uint8_t kHyphen = 0x01, kShortName = 0x01, kAlignMask = 0x30;
+  // Flag of a term: words its file places far from the music (a poem at
+  // the page's foot), which stand where the file puts them and take no room
+  // between the staves.
+  static constexpr uint8_t kStandsApart = 0x40;
 
   explicit TQSLyric(TQSItemOwner* owner);
 
@@ -398,6 +398,7 @@ class TQSLyric : public TQSItem {
 
   // 1 centred, 2 right-aligned, otherwise left-aligned.
   int Alignment() const { return (Fields.Flags & kAlignMask) >> 4; }
+  bool StandsApart() const { return ItemType == kind::Term && (Fields.Flags & kStandsApart); }
   void ClearLines() { Lines.clear(); }
 
   void Assign(const TQSItem& source) override;

@@ -158,6 +158,9 @@ struct TQSUndoRecord {
   TMemoryStream Snapshot;
   int32_t StructureCount = 0;
   std::unique_ptr<TMemoryStream> Structure;  // made with the first structure entry
+  // On the redo list: the step after it was undone together with it (the
+  // typing of a text it made), and is redone with it.
+  bool WithNext = false;
 };
 
 class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, public TQSScoreSettings {

@@ -12,6 +12,7 @@
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
+#include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/partrows.h"
 #include "score/piece.h"
@@ -567,6 +568,29 @@ void MapStaffVoices(TQSPart& part, const std::function<int(int)>& map) {
 
 bool IsPartWideItem(const TQSItem& item) {
   return item.ItemType == kind::Key || item.ItemType == kind::Accolade || item.ItemType == kind::InstrumentName;
+}
+
+bool IsEmptiedText(const TQSItem& item) {
+  const std::vector<std::string>* lines = nullptr;
+  if (const auto* lyric = dynamic_cast<const TQSLyric*>(&item)) lines = &lyric->Lines;
+  else if (const auto* text = dynamic_cast<const TQSText*>(&item)) lines = &text->Lines;
+  if (!lines) return false;
+  const bool oneEmptyLine = lines->size() == 1 && lines->front().empty();
+  if (item.ItemType == kind::Lyric || item.ItemType == kind::InstrumentName) return oneEmptyLine || lines->empty();
+  return (item.ItemType == kind::Term || item.ItemType == kind::Text) && oneEmptyLine;
+}
+
+bool TakeBackNewText(TQSScore& score, const TQSUndoRecord* made) {
+  auto& list = score.UndoList;
+  const auto at = std::find_if(list.begin(), list.end(), [made](const auto& r) { return made && r.get() == made; });
+  if (at == list.end()) return false;
+  for (auto r = at + 1; r != list.end(); ++r)
+    if ((*r)->Action != undoaction::TextEdit && (*r)->Action != undoaction::TextEditDelete &&
+        (*r)->Action != undoaction::TextEditOther)
+      return false;
+  list.erase(at, list.end());
+  Fire(score.OnUndoChanged, &score);
+  return true;
 }
 
 namespace {

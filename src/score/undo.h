@@ -33,6 +33,7 @@ namespace qs {
 
 class TQSItem;
 class TQSPart;
+class TQSScore;
 struct TQSUndoRecord;
 
 namespace undoaction {
@@ -83,6 +84,16 @@ void SaveUndoOrder(TQSUndoRecord* record, int piece, int part, int from, int to)
 // parts) and the part's instrument name. Deleting the staff or voice the
 // byte names hands such an item on instead of freeing it.
 bool IsPartWideItem(const TQSItem& item);
+
+// A text left with nothing in it, which is not kept: a lyric syllable or an
+// instrument name without lines or with one empty line, an inscription or
+// a free text with one empty line (a free text without any line, a new
+// score's title waiting to be typed, is kept).
+bool IsEmptiedText(const TQSItem& item);
+// Takes back the step that made a text (made) with the typing steps after
+// it, as if the text had never been: true when made is in the undo list and
+// only text edits followed it; otherwise nothing changes.
+bool TakeBackNewText(TQSScore& score, const TQSUndoRecord* made);
 
 // Gives every item of the part's measures, with the items attached to it,
 // the staff/voice byte map returns for its own; an item of the measure

@@ -125,7 +125,7 @@ class TUndoReplay {
   // The first layout page the replay can have changed: the page of the
   // lowest measure or column it touched, 0 when it touched anything else.
   int FromPage() const { return fromPage_ == kNoPage ? 0 : fromPage_; }
-  // The step brought a syllable or an instrument name back empty.
+  // The step brought a text back empty (IsEmptiedText).
   bool LeftAnEmptyName() const { return leftEmpty_; }
   // When the replay put back only the contents of existing measures of one
   // piece: that piece and the last of those measures, so that the layout
@@ -671,10 +671,7 @@ bool TUndoReplay::ReplayText(TStream& e) {
   // The text comes back as it was, not edited: the keys go back to the
   // commands and the palettes.
   item->LoadFromStream(e);
-  if (item->ItemType == kind::Lyric || item->ItemType == kind::InstrumentName) {
-    const auto& lines = static_cast<const TQSLyric*>(item)->Lines;
-    leftEmpty_ = leftEmpty_ || lines.empty() || (lines.size() == 1 && lines[0].empty());
-  }
+  leftEmpty_ = leftEmpty_ || IsEmptiedText(*item);
   return true;
 }
 
@@ -698,15 +695,20 @@ void DropRecord(TQSScore& score, std::vector<std::unique_ptr<TQSUndoRecord>>& li
 void ReplaySteps(TQSScore& score, bool redo, int count) {
   TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
-  // Ending a text edit may delete the syllable or name left empty, as a
-  // step of its own; undo takes that step back together with the one asked
-  // for, or the undo would only bring the empty text back.
+  // Ending a text edit may delete the text left empty, as a step of its
+  // own; undo takes that step back together with the one asked for, or the
+  // undo would only bring the empty text back. A new text left empty takes
+  // the steps that made and typed it away with it: that is the step asked
+  // for.
   const size_t steps = score.UndoList.size();
   score.ClearSelections();
   if (!redo && score.UndoList.size() > steps) count += static_cast<int>(score.UndoList.size() - steps);
+  if (!redo && score.UndoList.size() < steps) --count;
   auto& list = redo ? score.RedoList : score.UndoList;
+  bool joinNext = false;
   for (int step = 0; step < count && !list.empty(); ++step) {
     const TQSUndoRecord* record = list.back().get();
+    const bool withNext = record->WithNext;
     bool goOn = true;
     int fromPage = 0;
     TQSScore::TEditedMeasures edited;
@@ -716,12 +718,16 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
       // The steps were written with their texts whole (see Append).
       TLosslessTextScope steps;
       TUndoReplay replay(score, *view, redo, *record);
-      goOn = replay.Run(redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, ""));
+      TQSUndoRecord* mirror = redo ? score.BeginMirrorUndo(record->Action, "") : score.BeginRedo(record->Action, "");
+      if (mirror && !redo) mirror->WithNext = joinNext;
+      joinNext = false;
+      goOn = replay.Run(mirror);
       fromPage = replay.FromPage();
       edited = replay.EditedMeasures();
-      // An empty syllable or name is no text left behind, as when typing
-      // ends on one: the step that made it goes with it.
-      if (!redo && replay.LeftAnEmptyName() && step + 1 == count) ++count;
+      // An empty text is none left behind, as when typing ends on one:
+      // the step that made it goes with it, and comes back with it.
+      if (!redo && replay.LeftAnEmptyName() && step + 1 == count) ++count, joinNext = true;
+      if (redo && withNext && step + 1 == count) ++count;
     } catch (...) {
       failure = std::current_exception();
     }

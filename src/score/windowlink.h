@@ -12,6 +12,7 @@ namespace qs {
 class TQSScore;
 class TQSItem;
 struct TQSCalcItem;
+struct TQSUndoRecord;
 
 // The input cursor: indexes into the score's lists and the tick within
 // the measure.
@@ -115,6 +116,9 @@ class TQSWindowLink {
   // last character. The undo journal files them and puts them back.
   TQSCalcItem* EditedElement = nullptr;
   std::array<int32_t, 6> EditSelection{};
+  // The undo step that made the text being edited, while the text is new:
+  // left empty, it goes with that step and the typing after it.
+  const TQSUndoRecord* NewTextRecord = nullptr;
   // The cursor on a tablature staff: the string index and the fret.
   int32_t CursorString = 0;
   int32_t CursorFret = 0;

@@ -1,9 +1,11 @@
 // The input cursor: placing it at a clicked point, the event nearest to a
 // tick, keeping it inside the score and scrolling it into view.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "base/mathutil.h"
+#include "layout/lyriclines.h"
 #include "score/calcrecords.h"
 #include "score/measure.h"
 #include "score/part.h"
@@ -75,6 +77,7 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
     const TQSCalcStaff* row = nullptr;
     for (int r = system->FirstRow; r <= system->LastRow && r < page->StaffRowCount && !row; ++r)
       if (const TQSCalcStaff* sr = page->StaffRows.At(r); sr && geometry_.Px(sr->LowerBound) > dy) row = sr;
+    if (row && ArmedLyrics) row = LyricRow(*page, *row, dy);
     if (row && row->Staff && row->Staff->Part()) {
       const TQSStaff& staff = *row->Staff;
       TQSPart* part = staff.Part();
@@ -117,6 +120,25 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
   RefreshRulerMarkers();
   UpdatePageButtons();
   DoActiveChanged(ActiveVoice());
+}
+
+const TQSCalcStaff* TQSWindow::LyricRow(const TQSCalcPage& page, const TQSCalcStaff& row, int dy) const {
+  const TQSCalcSystem* system = row.System;
+  if (!system || !Score) return &row;
+  for (int r = system->FirstRow + 1; r <= system->LastRow && r < page.StaffRowCount; ++r) {
+    if (page.StaffRows.At(r) != &row) continue;
+    const TQSCalcStaff* above = page.StaffRows.At(r - 1);
+    if (!above || !above->Staff || !above->Staff->Part()) return &row;
+    if (dy < geometry_.Px(row.TopLine)) return above;
+    // The lowest words under the staff above, and the line a next verse
+    // would take below them.
+    int words = INT_MIN;
+    for (const TQSCalcItem* e : above->Lyrics)
+      if (e && e->Item && e->Item->ItemType == kind::Lyric) words = std::max(words, e->Box.Bottom);
+    const int nextLine = static_cast<int>(static_cast<int64_t>(VerseSpacing(*Score)) * Score->Scale / 100);
+    return words != INT_MIN && dy < geometry_.Px(words + nextLine) ? above : &row;
+  }
+  return &row;
 }
 
 // --------------------------------------------------------- nearest event

@@ -937,8 +937,9 @@ class TClipStaves {
 // staff's top, so that it comes out by the staff it lands on, wherever
 // that stands; a sign at a note carries its place at its note along too.
 // False when a staff would lie past the last a clip can number: the item
-// is not written. A tie or slur whose curve the layout chose goes without
-// it, so that the layout chooses it where it lands.
+// is not written. (A tie or slur whose curve the layout chose goes without
+// it, as every write of it does, so that the layout chooses it where it
+// lands.)
 bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   const TQSMeasure* m = item.GetMeasure();
   const TQSPart* part = m ? m->Part() : nullptr;
@@ -946,11 +947,9 @@ bool WriteClipItem(TStream& s, const TQSItem& item, int shift) {
   if (item.StaffVoice() >= 0 && StaffOf(static_cast<uint8_t>(item.StaffVoice())) + shift > 0xF) return false;
   std::unique_ptr<TQSItem> copy(CreateItemByKind(item.ItemType, nullptr));
   copy->Assign(item);
-  bool curves = false;
-  ForEachLiga(*copy, [&curves](TQSLiga& liga) { curves |= liga.LeaveCurveToLayout(); });
   const std::optional<TSignPlace> place =
       IsSignAtNote(item) ? SignPlaceOf(static_cast<const TQSMark&>(item)) : std::nullopt;
-  if (drop == 0 && shift == 0 && !curves && !place) {
+  if (drop == 0 && shift == 0 && !place) {
     WriteItem(s, item);
     return true;
   }

@@ -4,6 +4,7 @@
 // step per run of edits, and the syllable steps of a lyric on space, hyphen
 // and Backspace.
 #include <algorithm>
+#include <utility>
 
 #include "base/text.h"
 #include "platform/bitmap.h"
@@ -125,25 +126,26 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
     view_.EditSelection[kSelStartLine] = view_.EditSelection[kSelStartColumn] = view_.EditSelection[kSelEndLine] =
         view_.EditSelection[kSelEndColumn] = 0;
   TQSItem* old = view_.EditedElement ? editedItem_ : nullptr;
+  const TQSUndoRecord* made = std::exchange(view_.NewTextRecord, nullptr);
   bool relaid = false;
-  if (old && view_.Score && (old->ItemType == kind::Lyric || old->ItemType == kind::InstrumentName)) {
-    const std::vector<std::string>* lines = LinesOf(old);
-    const bool empty = !lines || lines->empty() || (lines->size() == 1 && lines->front().empty());
-    if (empty) {
-      // A syllable or name left empty goes, as one undo step.
-      TQSUndoRecord* record = nullptr;
+  if (old && view_.Score && IsEmptiedText(*old)) {
+    // A text left empty goes: a new one with the steps that made and typed
+    // it, as if it had never been; another as one undo step.
+    if (!TakeBackNewText(*view_.Score, made)) {
       try {
-        record = view_.Score->BeginUndo(undoaction::TextEditDelete, "");
-        view_.Score->SaveUndoMeasure(record, old->GetMeasure(), -1);
+        TQSUndoRecord* record = view_.Score->BeginUndo(undoaction::TextEditDelete, "");
+        if (TQSMeasure* m = old->GetMeasure()) view_.Score->SaveUndoMeasure(record, m, -1);
+        else view_.Score->SaveUndoItem(record, old);
       } catch (...) {
       }
-      view_.EditedElement = nullptr;
-      editedItem_ = nullptr;
-      delete old;
-      relaid = true;
-    } else if (modified_) {
-      relaid = true;
     }
+    view_.EditedElement = nullptr;
+    editedItem_ = nullptr;
+    delete old;
+    relaid = true;
+  } else if (old && view_.Score && modified_ &&
+             (old->ItemType == kind::Lyric || old->ItemType == kind::InstrumentName)) {
+    relaid = true;
   }
   if (relaid) {
     // The new element is found again after the layout built its records anew.

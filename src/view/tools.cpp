@@ -240,6 +240,7 @@ bool TQSWindow::LocateGhost(TPoint client, int part, TGhostPlace& g) const {
       }
     }
     if (!row) return false;
+    if (part < 0 && ArmedLyrics) row = LyricRow(*page, *row, y);
     const TQSCalcSystem& system = *row->System;
     const TQSCalcMeasure* slot = system.Measures.At(0);
     for (int k = 0; k < system.MeasureCount; ++k)
@@ -445,10 +446,11 @@ void TQSWindow::ShowPitchHint(bool tablature) {
   if (HasParent()) app.ActivateHint(ClientToScreen(DragPoint), Hint());
 }
 
-void TQSWindow::ArmPaletteItem(int code) {
-  if (code == ArmedItem) return;
+void TQSWindow::ArmPaletteItem(int code, bool lyrics) {
+  if (code == ArmedItem && lyrics == ArmedLyrics) return;
   HideToolFeedback();
   ArmedItem = code;
+  ArmedLyrics = lyrics;
   GhostLine = INT32_MIN;
   if (code == 0) {
     SetHint("");

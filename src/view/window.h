@@ -396,6 +396,9 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // The ghost that follows the mouse (0 none, 1 note head, 2-10 arrows to
   // what the item would attach to), and what the last ghost step found.
   int ArmedItem = 0;
+  // The armed tool enters syllables: a click belongs to the staff whose
+  // words it is on or just below (LyricRow).
+  bool ArmedLyrics = false;
   int GhostLine = 0, GhostStaff = 0, GhostMeasure = 0, GhostTick = 0;
   int16_t GhostOffset = 0;
   // Move drag: under way, nothing drawn yet, outlines may be shown.
@@ -425,7 +428,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void ShowToolFeedback();
   void HideToolFeedback();
   void RefreshToolFeedback();
-  void ArmPaletteItem(int code);
+  void ArmPaletteItem(int code, bool lyrics = false);
   void ShowPitchHint(bool tablature);
   void FinishSlurTool();
   void DrawDragOutline();
@@ -478,6 +481,12 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void RulerMarkerPoint(int marker, TPoint& point) const;
 
  private:
+  // The staff row a syllable clicked at page pixel height dy is sung
+  // under, the click band having found row: the staff above when the click
+  // is above row's top line or on or less than a verse line below the
+  // words of the staff above; else row. The click, the ghost and so the
+  // entry and the caret of the new syllable all take this one row.
+  const TQSCalcStaff* LyricRow(const TQSCalcPage& page, const TQSCalcStaff& row, int dy) const;
   double FittedZoom(bool width) const;
   bool LocateGhost(TPoint client, int part, struct TGhostPlace& g) const;
   void DrawGhost(TCanvas& screen, int part);

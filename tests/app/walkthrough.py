@@ -155,6 +155,16 @@ def cursor_shape(name):
             if picture.getpixel((x, y))[3] > 128 and max(picture.getpixel((x, y))[:3]) < 100}
 
 
+def show_page(keys, hide_key, downs):
+    """A palette's page as the current tool page: its Alt key hides it, the
+    Windows menu (its entry downs lines down) shows it again."""
+    keys.press(hide_key, "Alt_L")
+    keys.press("w", "Alt_L")
+    for _ in range(downs):
+        keys.press("Down")
+    keys.press("Return")
+
+
 def check(ok, what):
     if not ok:
         raise AssertionError(what)
@@ -265,13 +275,7 @@ class Window:
         self.keys.press(letter)
 
     def show_page(self, hide_key, downs):
-        """A palette's page as the current tool page: its Alt key hides it,
-        the Windows menu shows it again."""
-        self.keys.press(hide_key, "Alt_L")
-        self.keys.press("w", "Alt_L")
-        for _ in range(downs):
-            self.keys.press("Down")
-        self.keys.press("Return")
+        show_page(self.keys, hide_key, downs)
 
     def page(self, index):
         """The palette's page made current: its Windows menu item hides a

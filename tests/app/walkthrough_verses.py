@@ -24,7 +24,7 @@ from Xlib import X
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import chapter, check  # noqa: E402
+from walkthrough import chapter, check, show_page  # noqa: E402
 from walkthrough_design import ATTR_Y, TOOL_Y, tool_x  # noqa: E402
 from walkthrough_desktop import Desktop, message_once  # noqa: E402
 from walkthrough_wizard import MEASURES, Wizard  # noqa: E402
@@ -86,11 +86,7 @@ def run(program, source, outdir):
         # The Design page as the current tool page: Alt+D hides it, the
         # Windows menu shows it again.
         app.hover(400, 300)
-        keys.press("d", "Alt_L")
-        keys.press("w", "Alt_L")
-        for _ in range(7):
-            keys.press("Down")
-        keys.press("Return")
+        show_page(keys, "d", 7)
         app.click(*SIZE_FIELD)
         keys.press("a", "Control_L")
         keys.type("16")

@@ -188,8 +188,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 122u);
-  EXPECT_EQ(all.Value, 1225596468147192638u);
+  EXPECT_EQ(files.size(), 123u);
+  EXPECT_EQ(all.Value, 15431931018781644066u);
 }
 
 }  // namespace

@@ -53,6 +53,17 @@ std::unique_ptr<TQSScore> LaidOut(const std::string& name) {
   return score;
 }
 
+// The score saved in its own file, opened again and laid out.
+std::unique_ptr<TQSScore> Reopened(TQSScore& score) {
+  TMemoryStream saved;
+  score.SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  auto reopened = std::make_unique<TQSScore>();
+  reopened->LoadFromStream(read);
+  LayoutScore(*reopened, 0);
+  return reopened;
+}
+
 // Every laid-out element of every page, with the page it lies on.
 void ForEachElement(const TQSScore& score, const std::function<void(int, const TQSCalcSystem&, const TQSCalcItem&)>& f) {
   for (int p = 0; p < score.LaidOutPages; ++p)
@@ -1022,18 +1033,75 @@ TEST(MusicXmlPages, TheFilesMarginsBoundThePage) {
   TMemoryStream text(std::vector<uint8_t>(written.begin(), written.end()));
   ImportMusicXml(*again, text);
   LayoutScore(*again, 0);
-  TMemoryStream saved;
-  score->SaveToStream(saved);
-  TMemoryStream read(saved.Bytes());
-  TQSScore reopened;
-  reopened.LoadFromStream(read);
-  LayoutScore(reopened, 0);
-  for (const TQSScore* back : {again.get(), &reopened}) {
+  const std::unique_ptr<TQSScore> reopened = Reopened(*score);
+  for (const TQSScore* back : {again.get(), reopened.get()}) {
     for (const auto& m : margins) EXPECT_NEAR(back->Page.Tenths(m.Dimension).Value(), m.Tenths, 0.5) << m.Dimension;
     EXPECT_EQ(SystemsOf(*back).BarsPerPage, SystemsOf(*score).BarsPerPage);
     const std::vector<double> backTops = firstSystems(*back);
     ASSERT_EQ(backTops.size(), tops.size());
     for (size_t p = 0; p < tops.size(); ++p) EXPECT_NEAR(backTops[p], tops[p], 1) << "page " << p + 1;
+  }
+}
+
+// A madrigal of five voices on Letter paper, its staff 5.4 mm high (a
+// little smaller than the score's own), whose file marks its pages, three
+// systems of two measures to each, and puts a poem about 1,740 tenths below
+// the first staff, at its page's foot. Each page holds the file's systems,
+// at the file's staff size; the poem stands on the first page within its
+// margins and stretches no system: the first system's staves stand as far
+// apart as the next system's.
+TEST(MusicXmlPages, APageHoldsTheSystemsTheFileMarksForIt) {
+  auto score = LaidOut("madrigal_pages_and_poem.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage,
+            (std::vector<std::vector<int>>{{2, 2, 2}, {2, 2, 2}, {2, 2, 2}, {2, 2, 2}}));
+  const TQSCalcPage& first = *score->LayoutPages.At(0);
+  ASSERT_GE(first.SystemCount, 2);
+  auto height = [&](int s) {
+    const TQSCalcSystem& system = *first.Systems.At(s);
+    return first.StaffRows.At(system.LastRow)->Top - first.StaffRows.At(system.FirstRow)->Top;
+  };
+  EXPECT_EQ(height(0), height(1));
+  auto units = [](long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0 * 8); };
+  const int top = units(score->Page.Tenths(TQSPage::dTopMargin).Value());
+  const int paper = units(score->Page.Tenths(TQSPage::dHeight).Value());
+  int words = 0;
+  ForEachPageElement(*score, 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (!e.Item || e.Item->ItemType != kind::Term || e.ElementType != element::Item) return;
+    ++words;
+    EXPECT_LE(e.Box.Bottom, paper);
+    EXPECT_GE(e.Box.Top, top);
+    // Below the last system's staves, at the foot of the page.
+    EXPECT_GT(e.Box.Top, first.StaffRows.At(first.StaffRowCount - 1)->BottomLine);
+  });
+  EXPECT_EQ(words, 10);
+}
+
+// Where every staff row of every page stands, page by page.
+std::vector<std::vector<int>> RowTops(const TQSScore& score) {
+  std::vector<std::vector<int>> out;
+  for (int p = 0; p < score.LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score.LayoutPages.At(p);
+    std::vector<int> tops;
+    for (int r = 0; r < page.StaffRowCount; ++r) tops.push_back(page.StaffRows.At(r)->Top);
+    out.push_back(tops);
+  }
+  return out;
+}
+
+// What the import laid out is what the score's own file opens: saved
+// without an edit and opened again, a file prints the same pages, every
+// staff where it stood. A piano whose dynamics and words of the lower staff
+// the file gives to that staff (the staves part no further for them), and
+// slurs whose arcs the layout fitted around the notes (fitted again, not
+// taken for arcs the user shaped).
+TEST(MusicXmlPages, TheScoresFileReopensThePagesTheImportLaidOut) {
+  for (const char* file : {"piano_tight.xml", "two_voice_slurs.xml", "orchestra_a_page_a_system.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = LaidOut(file);
+    const std::unique_ptr<TQSScore> reopened = Reopened(*score);
+    EXPECT_EQ(reopened->LaidOutPages, score->LaidOutPages);
+    EXPECT_EQ(SystemsOf(*reopened).BarsPerPage, SystemsOf(*score).BarsPerPage);
+    EXPECT_EQ(RowTops(*reopened), RowTops(*score));
   }
 }
 

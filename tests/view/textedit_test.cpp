@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/stream.h"
 #include "base/text.h"
@@ -467,22 +468,31 @@ TEST_F(TextEditing, ATypedInstrumentNameStaysWhereTypingLeftIt) {
   EXPECT_TRUE(bytes() == typed) << "the name stands at " << name()->Fields.OffsetX;
 }
 
-// Esc ends editing; a syllable or an instrument name left empty goes as
-// one undo step, an empty inscription or free text stays.
-TEST_F(TextEditing, EscDeletesAnEmptySyllableOrInstrumentNameOnly) {
+// Esc ends editing; a text left empty goes: one that stood before as one
+// undo step, a new one with the step that made it, as if never made. A
+// text without any line (a new score's title before it is typed) stays.
+TEST_F(TextEditing, EscDeletesATextLeftEmpty) {
   struct TCase {
-    TQSItemType Kind;
+    const char* What;
+    std::function<TQSItem*()> Make;
     bool Deleted;
+    int Steps;  // undo steps added by Esc
   } const cases[] = {
-      {kind::Lyric, true}, {kind::InstrumentName, true}, {kind::Term, false}, {kind::Text, false}};
+      {"syllable", [&] { return Edit(kind::Lyric, {""}); }, true, 1},
+      {"instrument name", [&] { return Edit(kind::InstrumentName, {""}); }, true, 1},
+      {"inscription", [&] { return Edit(kind::Term, {""}); }, true, 1},
+      {"new inscription",
+       [&] { return InsertLyric(Score, kind::Term, {""}, "", -128, 0, 12, 0, 0, true); }, true, -1},
+      {"new free text", [&] { return InsertText(Score, 400, 300, {""}, "", 12, 0, 0); }, true, -1},
+      {"free text without lines", [&] {
+         TQSText* text = InsertText(Score, 400, 300, {}, "", 12, 0, 0);
+         View->EditItemText(nullptr);
+         View->EditItemText(FindLayoutElement(Score, text, -1));
+         return text;
+       }, false, 0}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Kind);
-    TQSItem* item = nullptr;
-    if (c.Kind == kind::Text) {
-      item = InsertText(Score, 400, 300, {""}, "", 12, 0, 0);
-    } else {
-      item = Edit(c.Kind, {""});
-    }
+    SCOPED_TRACE(c.What);
+    TQSItem* item = c.Make();
     ASSERT_NE(View->EditedElement, nullptr);
     ASSERT_EQ(View->EditedElement->Item, item);
     const int undo = Score.UndoCount();
@@ -490,7 +500,53 @@ TEST_F(TextEditing, EscDeletesAnEmptySyllableOrInstrumentNameOnly) {
     Press(VK_ESCAPE);
     EXPECT_EQ(View->EditedElement, nullptr);
     EXPECT_EQ(Measure(0)->ItemCount() + Score.ItemCount(), items - (c.Deleted ? 1 : 0));
-    EXPECT_EQ(Score.UndoCount(), undo + (c.Deleted ? 1 : 0));
+    EXPECT_EQ(Score.UndoCount(), undo + c.Steps);
+  }
+}
+
+// Ctrl+Z while a new text is still empty takes that text back, and only
+// it: the step before stays.
+TEST_F(TextEditing, UndoOnANewEmptyTextTakesBackThatTextAlone) {
+  ASSERT_NE(InsertText(Score, 400, 300, {"Coda"}, "", 12, 0, 0), nullptr);
+  Press(VK_ESCAPE);
+  const int undo = Score.UndoCount();
+  ASSERT_NE(InsertText(Score, 400, 600, {""}, "", 12, 0, 0), nullptr);
+  ASSERT_NE(View->EditedElement, nullptr);
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Score.ItemCount(), 1);
+  EXPECT_EQ(Joined(static_cast<TQSText*>(Score.GetItem(0))->Lines), "Coda");
+  EXPECT_EQ(Score.UndoCount(), undo);
+}
+
+// A new text typed and taken back by one undo (its typing and the step
+// that made it) comes back typed by one redo, never empty.
+TEST_F(TextEditing, RedoGivesANewTextBackTyped) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Make;
+    std::function<std::vector<TQSItem*>()> Texts;
+  } const cases[] = {
+      {"syllable", [&] { InsertLyric(Score, kind::Lyric, {""}, "", 200, 0, 12, 0, 0, true); },
+       [&] {
+         std::vector<TQSItem*> out;
+         for (TQSLyric* l : Lyrics(0)) out.push_back(l);
+         return out;
+       }},
+      {"free text", [&] { InsertText(Score, 400, 300, {""}, "", 12, 0, 0); },
+       [&] { return std::vector<TQSItem*>(Score.Items.begin(), Score.Items.end()); }}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Make();
+    td::TypeText(*View, "Fine");
+    Press(VK_ESCAPE);
+    Press('Z', ssCtrl);
+    EXPECT_TRUE(c.Texts().empty());
+    Press('Z', ssCtrl | ssShift);
+    const std::vector<TQSItem*> texts = c.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    const auto* lyric = dynamic_cast<const TQSLyric*>(texts[0]);
+    const auto* text = dynamic_cast<const TQSText*>(texts[0]);
+    EXPECT_EQ(Joined(lyric ? lyric->Lines : text->Lines), "Fine");
   }
 }
 
