@@ -207,6 +207,27 @@ void BM_WordsProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_WordsProcess)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Ten measures of n words each, all at one place above one whole note:
+// each word is stopped by the stack of those before it.
+std::string StackedWordsFile(int n) {
+  std::string measures;
+  for (int m = 1; m <= 10; ++m) {
+    measures += "<measure number=\"" + std::to_string(m) + "\">";
+    if (m == 1) measures += "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>";
+    for (int w = 0; w < n; ++w)
+      measures += "<direction placement=\"above\"><direction-type><words>cresc.</words></direction-type></direction>\n";
+    measures += "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><type>whole</type></note></measure>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
+         "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>\n"
+         "<part id=\"P1\">" + measures + "</part>\n</score-partwise>\n";
+}
+
+void BM_StackedWordsProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "stacked.xml", StackedWordsFile(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_StackedWordsProcess)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 #if QS_BENCH_X11
 
 // A virtual X server of the run's own: it picks a display number no one

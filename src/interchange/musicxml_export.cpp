@@ -1313,9 +1313,13 @@ class TWriter {
 
   void Words(TQSLyric& l) {
     if (l.Lines.empty() || wordsWithMark_.count(&l)) return;
-    const std::string attrs =
-        DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY, mxml::kWordsAboveOffset) + FontAttrs(l.Fields.FontStyle);
-    WordsElement(l, attrs);
+    const bool dynamics = l.IsDynamicsLetters();
+    const std::string offsets = DirectionAt(l.Fields.Time, l.Fields.OffsetX, l.Fields.OffsetY,
+                                            dynamics ? mxml::kSignAboveOffset : mxml::kWordsAboveOffset);
+    if (dynamics)
+      DynamicsWithoutKind(l.Lines[0], offsets);
+    else
+      WordsElement(l, offsets + FontAttrs(l.Fields.FontStyle));
     Close(4, "direction-type");
     // A dynamics term that sets a level plays it (a sound's dynamics are
     // percent of forte, velocity 90); one that changes the level, as a
@@ -1327,6 +1331,18 @@ class TWriter {
       Empty(4, "sound", Attr("tempo", TempoText(t->second)));
     }
     Close(3, "direction");
+  }
+
+  // Letters of dynamics no mark kind stands for: by MusicXML's element of
+  // them where it has one.
+  void DynamicsWithoutKind(const std::string& letters, const std::string& offsets) {
+    Open(5, "dynamics", offsets);
+    const auto& named = dynamic::kNamedWithoutKind;
+    if (std::find(std::begin(named), std::end(named), letters) != std::end(named))
+      Empty(6, letters.c_str());
+    else
+      Element(6, "other-dynamics", letters);
+    Close(5, "dynamics");
   }
 
   static std::string JoinLines(const std::vector<std::string>& lines) {

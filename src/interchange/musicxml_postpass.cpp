@@ -499,14 +499,33 @@ class TPostPass {
     int Top = INT_MAX, Bottom = INT_MIN;
     bool Any() const { return Bottom != INT_MIN; }
   };
+  // The notes and chord symbols of a measure, gathered once for all the
+  // marks placed by them: a measure of thousands of words at one place
+  // asks as often.
+  struct TMeasureMusic {
+    struct TPlacedNote {
+      const TQSNote* Note;
+      int Position;  // on its staff, as StaffPosition
+    };
+    std::vector<TPlacedNote> Notes;
+    std::vector<const TQSChord*> Chords;
+    TMeasureMusic(const TQSMeasure& m, const TPartState& state) {
+      for (TQSItem* item : m.Items) {
+        if (const TQSNote* n = AsNote(item)) Notes.push_back({n, StaffPosition(m, state, *n)});
+        else if (item->ItemType == kind::Chord) Chords.push_back(static_cast<const TQSChord*>(item));
+      }
+    }
+  };
   TExtent NotesExtent(const TQSMeasure& m, const TPartState& state, int staff, int from, int to) const {
+    return NotesExtent(TMeasureMusic(m, state), staff, from, to);
+  }
+  TExtent NotesExtent(const TMeasureMusic& music, int staff, int from, int to) const {
     TExtent e;
-    for (TQSItem* item : m.Items) {
-      TQSNote* n = AsNote(item);
-      if (!n || StaffOf(n->Fields.StaffVoice) != staff) continue;
+    for (const auto& [n, position] : music.Notes) {
+      if (StaffOf(n->Fields.StaffVoice) != staff) continue;
       const int start = n->Fields.Time, end = start + std::max<int>(n->Fields.RealLength, 1);
       if (!((start <= from && from < end) || (from <= start && start <= to))) continue;
-      const int y = StaffPosition(m, state, *n) * space_ / 2;
+      const int y = position * space_ / 2;
       const int stem = n->Fields.Length < kTicksWhole ? 8 * n->Fields.StemLength : 0;
       e.Top = std::min(e.Top, std::min(y - space_ / 2, n->IsStemDown() ? INT_MAX : y - stem));
       e.Bottom = std::max(e.Bottom, std::max(y + space_ / 2, n->IsStemDown() ? y + stem : INT_MIN));
@@ -576,12 +595,13 @@ class TPostPass {
   // the file puts below, below the lowest), so that no sign sits on a note.
   void PlaceDirections(TQSMeasure& m, const TPartState& state) {
     std::map<std::tuple<int, int, bool>, int> signs;
+    const TMeasureMusic music(m, state);
     for (TQSItem* item : m.Items) {
       if (item->ItemType == kind::Ottava) {
         // An octave line over (or under) the notes it covers in its measure.
         auto* o = static_cast<TQSMark*>(item);
         const int staff = StaffOf(o->Fields.StaffVoice);
-        const TExtent e = NotesExtent(m, state, staff, o->Fields.Time, o->Fields.Time + o->Fields.Value);
+        const TExtent e = NotesExtent(music, staff, o->Fields.Time, o->Fields.Time + o->Fields.Value);
         const int shift = ShiftOf(staff);
         o->Fields.OffsetY = static_cast<int16_t>(
             shift + (o->Fields.Kind == 0 ? std::min(-2 * space_, e.Any() ? e.Top - space_ : 0)
@@ -593,7 +613,7 @@ class TPostPass {
         // measure, its hooks clear of them and of the staff.
         auto* b = static_cast<TQSMark*>(item);
         const int staff = StaffOf(b->Fields.StaffVoice);
-        const TExtent e = NotesExtent(m, state, staff, b->Fields.Time, b->Fields.Time + b->Fields.Value);
+        const TExtent e = NotesExtent(music, staff, b->Fields.Time, b->Fields.Time + b->Fields.Value);
         const int gap = space_ / 2;
         const int y = b->Fields.Kind == 0
                           ? std::min(-gap, e.Any() ? e.Top - gap : 0) - kBracketHookBelow
@@ -606,7 +626,9 @@ class TPostPass {
         continue;
       }
       if (item->ItemType == kind::Term) {
-        PlaceWordsAbove(m, state, *static_cast<TQSLyric*>(item));
+        auto& term = *static_cast<TQSLyric*>(item);
+        if (term.IsDynamicsLetters()) PlaceDynamicsBelow(music, term, term.Fields.Time, false, term.Fields.OffsetY);
+        else PlaceWordsAbove(music, term);
         continue;
       }
       if (item->ItemType == kind::Arpeggio) {
@@ -617,23 +639,12 @@ class TPostPass {
       auto* mark = static_cast<TQSMark*>(item);
       int16_t& y = mark->Fields.OffsetY;
       if (item->ItemType == kind::Dynamics) {
-        const int staff = DirectionStaffOf(mark);
-        const int base = below_ + ShiftOf(staff);
-        if (y < base) continue;  // above the staff, or raised by the file
         const bool hairpin = !dynamic::IsLetterKind(mark->Fields.Kind);
-        const int to = mark->Fields.Time + (hairpin ? mark->Fields.Value : 0);
-        const TExtent e = NotesExtent(m, state, staff, mark->Fields.Time, to);
-        // Letters reach up to one and a half spaces above their baseline
-        // and so clear the staff's bottom line too; a hairpin reaches two
-        // thirds of a space above its middle.
-        const int room = hairpin ? space_ : 2 * space_;
-        const int lowest = std::max(e.Any() ? e.Bottom : INT_MIN, hairpin ? INT_MIN : kBottomLine * space_ / 2);
-        if (lowest != INT_MIN)
-          y = static_cast<int16_t>(std::max<int>(y, base + WholeTenths(lowest + room - (base - ShiftOf(staff)))));
+        PlaceDynamicsBelow(music, *item, mark->Fields.Time + (hairpin ? mark->Fields.Value : 0), hairpin, y);
       } else {
         const int staff = StaffOf(mark->Fields.StaffVoice);
         const int shift = ShiftOf(staff);
-        const TExtent e = NotesExtent(m, state, staff, mark->Fields.Time, mark->Fields.Time);
+        const TExtent e = NotesExtent(music, staff, mark->Fields.Time, mark->Fields.Time);
         bool below = item->ItemType == kind::Fermata ? mark->Fields.Kind == TQSMark::kFermataBelow
                                                      : data_.BelowNotes.count(item) > 0;
         // An accent the file places nowhere stands by its note's head, or
@@ -661,11 +672,28 @@ class TPostPass {
     }
   }
 
+  // Dynamics below the staff (a sign's letters, or a hairpin's span to
+  // tick `to`) go below the lowest head, stem and ledger line of their
+  // time; those above the staff, or raised by the file, stay.
+  void PlaceDynamicsBelow(const TMeasureMusic& music, TQSItem& item, int to, bool hairpin, int16_t& y) {
+    const int staff = DirectionStaffOf(&item);
+    const int base = below_ + ShiftOf(staff);
+    if (y < base) return;
+    const TExtent e = NotesExtent(music, staff, item.TimePosition(), to);
+    // Letters reach up to one and a half spaces above their baseline
+    // and so clear the staff's bottom line too; a hairpin reaches two
+    // thirds of a space above its middle.
+    const int room = hairpin ? space_ : 2 * space_;
+    const int lowest = std::max(e.Any() ? e.Bottom : INT_MIN, hairpin ? INT_MIN : kBottomLine * space_ / 2);
+    if (lowest != INT_MIN)
+      y = static_cast<int16_t>(std::max<int>(y, base + WholeTenths(lowest + room - (base - ShiftOf(staff)))));
+  }
+
   // Words above a staff ("Allegro", "dolce") stand above the heads, stems
   // and beams of the notes and the chord symbols under them, which a long
   // word covers for about a half note; words the file raised further, or
   // put below, stay.
-  void PlaceWordsAbove(TQSMeasure& m, const TPartState& state, TQSLyric& words) {
+  void PlaceWordsAbove(const TMeasureMusic& music, TQSLyric& words) {
     const int staff = DirectionStaffOf(&words);
     const int shift = ShiftOf(staff);
     int16_t& y = words.Fields.OffsetY;
@@ -675,13 +703,12 @@ class TPostPass {
     const int height = Round(points * ScreenPixelsPerInch() / 72.0) * 8;
     const int from = words.Fields.Time, to = from + kTicksHalf;
     int top = 0;
-    const TExtent e = NotesExtent(m, state, staff, from, to);
+    const TExtent e = NotesExtent(music, staff, from, to);
     if (e.Any()) top = std::min(top, e.Top - space_);
     // Chord symbols keep their line next to the staff; the words go over
     // them (a symbol's raised parts reach a space above its line).
-    for (TQSItem* item : m.Items) {
-      if (item->ItemType != kind::Chord || StaffOf(static_cast<uint8_t>(item->StaffVoice())) != staff) continue;
-      const auto* chord = static_cast<const TQSChord*>(item);
+    for (const TQSChord* chord : music.Chords) {
+      if (StaffOf(static_cast<uint8_t>(chord->StaffVoice())) != staff) continue;
       if (chord->Fields.Time >= from && chord->Fields.Time <= to)
         top = std::min(top, chord->Fields.OffsetY - 48 - space_);
     }

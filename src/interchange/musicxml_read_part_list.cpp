@@ -91,7 +91,7 @@ bool TReader::OnCreditType(const TQSTag& tag, int parent) {
 bool TReader::OnCreditWords(const TQSTag& tag, int parent) {
   if (parent != Credit || tag.IsAttribute) return false;
   TCreditWords words;
-  words.Text = CreditWordsLines(tag);
+  words.Text = TextAsWritten(tag);
   header_.CreditWords.push_back(std::move(words));
   return true;
 }
@@ -159,10 +159,11 @@ bool TReader::OnPageMargin(const TQSTag& tag, int parent) {
   return false;
 }
 
-// The words as the file breaks them into lines. The tag list drops line
-// ends from texts, where they are the file's own layout; a credit's line
-// ends are its lines. Words holding more than text keep the list's text.
-std::string TReader::CreditWordsLines(const TQSTag& tag) const {
+// The text as the file breaks it into lines. The tag list drops line ends
+// from texts, where they are the file's own layout; in a credit's words
+// and a part's names they are the lines the file prints. Elements holding
+// more than text keep the list's text.
+std::string TReader::TextAsWritten(const TQSTag& tag) const {
   const std::string_view doc = tags_.Document();
   size_t p = tags_.OffsetOf(tag);
   if (p >= doc.size() || doc[p] != '<') return std::string(Text(tag));
@@ -372,18 +373,29 @@ bool TReader::OnId(const TQSTag& tag, int parent) {
   return false;
 }
 
+// A name as written, without the indentation of the document around it.
+std::string TReader::NameAsWritten(const TQSTag& tag) const {
+  std::string text = TextAsWritten(tag);
+  auto lineEndIn = [](auto from, auto to) { return std::find(from, to, '\n') != to; };
+  auto isBlank = [](char c) { return c == ' ' || c == '\n'; };
+  const auto first = std::find_if_not(text.begin(), text.end(), isBlank);
+  if (lineEndIn(text.begin(), first)) text.erase(text.begin(), first);
+  const auto last = std::find_if_not(text.rbegin(), text.rend(), isBlank).base();
+  if (lineEndIn(last, text.end())) text.erase(last, text.end());
+  return text;
+}
+
 bool TReader::OnPartName(const TQSTag& tag, int parent) {
-  const std::string text(Text(tag));
   if (parent != ScorePart || !at_.Part) return false;
+  const std::string text = NameAsWritten(tag);
   at_.Part->SetName(text);
   partList_.Names[at_.Part].first = text;
   return true;
 }
 
 bool TReader::OnPartAbbreviation(const TQSTag& tag, int parent) {
-  const std::string_view text = Text(tag);
   if (parent != ScorePart || !at_.Part) return false;
-  partList_.Names[at_.Part].second = text;
+  partList_.Names[at_.Part].second = NameAsWritten(tag);
   return true;
 }
 
@@ -422,7 +434,7 @@ bool TReader::OnDisplayText(const TQSTag& tag, int parent) {
   if (parent == PartNameDisplay ? partList_.NameHidden : partList_.AbbreviationHidden) return false;
   std::string& name = parent == PartNameDisplay ? partList_.Names[at_.Part].first : partList_.Names[at_.Part].second;
   if (tag.Code == DisplayText) {
-    name += Text(tag);
+    name += NameAsWritten(tag);
     return false;
   }
   const std::string sign = Trim(Text(tag));

@@ -495,7 +495,8 @@ class TReader {
   void FinishCredit();
   void PlaceCredits();
   static double TenthsOf(std::string_view text);
-  std::string CreditWordsLines(const TQSTag& tag) const;
+  std::string TextAsWritten(const TQSTag& tag) const;
+  std::string NameAsWritten(const TQSTag& tag) const;
   void PlaceCredit(const std::vector<std::string>& lines, const TCreditWords& words);
 
   // --------------------------------------------------------- notes
@@ -1218,8 +1219,9 @@ class TReader {
     words.Fields.OffsetY = before->Fields.OffsetY;
   }
 
-  // Dynamics without a sign of their own become an italic text term where
-  // the sign would stand.
+  // Dynamics without a sign of their own become a term where the sign
+  // would stand: letters of dynamics print as the signs do, other texts
+  // in italics.
   void DynamicsText(const std::string& letters) {
     const std::string s = Trim(letters);
     if (s.empty()) return;
@@ -1227,7 +1229,8 @@ class TReader {
     auto* term = Make<TQSLyric>(kind::Term, at_.Measure);
     term->Fields.Time = directions_.Dynamics->Fields.Time;
     term->Fields.OffsetX = directions_.Dynamics->Fields.OffsetX;
-    term->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kWordsAboveOffset : BelowOffset());
+    term->Fields.OffsetY = dynamic::IsDynamicsWithoutKind(s) ? directions_.Dynamics->Fields.OffsetY
+                           : static_cast<int16_t>(directions_.Above ? kWordsAboveOffset : BelowOffset());
     term->Fields.FontStyle |= fsItalic;
     term->Lines.push_back(s);
     if (directions_.Depth >= 0) directions_.Items.push_back(term);

@@ -18,6 +18,7 @@
 #include "layout/metrics.h"
 #include "layout/sounding.h"
 #include "layout/steps.h"
+#include "layout/takenplaces.h"
 #include "platform/fonts.h"
 #include "platform/glyphink.h"
 #include "platform/musicglyphs.h"
@@ -165,138 +166,165 @@ void LayoutTremoloBetween(TLayoutContext& c, TQSMark& mark, TQSCalcItem& e) {
   }
 }
 
-void LayoutMark(TLayoutContext& c, TQSMark& mark) {
+// The element of a mark, at the staff's size.
+TQSCalcItem* NewMarkElement(TLayoutContext& c, TQSMark& mark) {
+  TQSCalcItem* e = c.NewElement(&mark, true, true);
+  e->SizePercent = static_cast<uint8_t>(c.StaffSize());
+  return e;
+}
+
+// The box of a mark drawn as one music-font glyph, centred on its offset.
+void SetGlyphBox(TLayoutContext& c, const TQSMark& mark, TQSCalcItem& e, int half) {
+  const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+  const int g = GlyphWidth(c, MarkGlyph(mark.ItemType, mark.Fields.Kind));
+  e.Box = c.StaffBox(x - g / 2, y - half, g, y + half);
+}
+
+// A dynamics level or a hairpin, on the first row, with its playback entry.
+void LayoutDynamicsMark(TLayoutContext& c, TQSMark& mark) {
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  if (dynamic::IsHairpinKind(mark.Fields.Kind)) {
+    AddDynamic(c, &mark, mark.Fields.Time, mark.Fields.Value);
+    RunOn(c, mark, e);
+    e->Param = mark.Fields.Value;
+    const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+    const int n = HairpinHalfOpening(mark);
+    e->Box = c.StaffBox(x - 32, y - n, 32, y + n);
+  } else {
+    AddDynamic(c, &mark, mark.Fields.Time, 0);
+    SetGlyphBox(c, mark, *e, 48);
+  }
+  MoveDown(e->Box, FirstRowTop(c));
+}
+
+// A pedal press or release, sounding on its voice's channel.
+void LayoutPedalMark(TLayoutContext& c, TQSMark& mark) {
+  MarkEvent(c, mark);
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  SetGlyphBox(c, mark, *e, 48);
+  // In a pedal change the press follows the release under its note.
+  if (mark.Fields.Kind == 1 && PedalReleasedAt(mark)) {
+    // Both glyphs stand centred on the tick; the box's Right holds its
+    // width.
+    const int halves =
+        (GlyphWidth(c, MarkGlyph(mark.ItemType, 0)) + GlyphWidth(c, MarkGlyph(mark.ItemType, 1))) / 2;
+    e->Box.Left += c.Scaled(halves) + c.StaffSpace / 2;
+  }
+  MoveDown(e->Box, FirstRowTop(c));
+}
+
+// Staccato, portamento and hand marks stand at their note; a portamento
+// also glides on its voice's channel.
+void LayoutNoteSideMark(TLayoutContext& c, TQSMark& mark) {
+  const int type = mark.ItemType;
+  const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  if (type == kind::Hand) {
+    e->Box = c.StaffBox(x - 32, y - 48, 56, y + 48);
+    PlaceAtNote(c, mark, *e);
+    if (const int count = mark.Fields.Value) {
+      if (mark.Fields.Kind != 0)
+        e->Box.Top -= c.Scaled(count * 8);
+      else
+        e->Box.Bottom += c.Scaled(count * 8);
+    }
+    return;
+  }
+  const int width = type == kind::Staccato ? 40 : 80;
+  e->Box = c.StaffBox(x - width / 2, y - 16, width, y + 16);
+  PlaceAtNote(c, mark, *e);
+  if (type != kind::Portamento) return;
+  TQSCalcEvent* ev = MarkEvent(c, mark);
+  // A portamento at a note glides for the note's written length.
+  if (mark.Fields.Style & TQSMark::kStyleAttached)
+    if (const TQSCalcItem* head = FindNoteElement(c, mark.Fields.StaffVoice, mark.Fields.Time, 0, false))
+      if (const auto* note = ClassCast<const TQSNote>(head->Item)) ev->Duration = static_cast<int16_t>(note->Fields.Length);
+}
+
+// Brackets, vibratos, mutings, barrés and flageolets: boxes of their own
+// size on the first row, running on past the measure where they last.
+void LayoutLineMark(TLayoutContext& c, TQSMark& mark) {
   const int type = mark.ItemType;
   const int v = mark.Fields.Kind;
   const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
-  const int tick = mark.Fields.Time;
-  auto element = [&] {
-    TQSCalcItem* e = c.NewElement(&mark, true, true);
-    e->SizePercent = static_cast<uint8_t>(c.StaffSize());
+  TQSCalcItem* e = NewMarkElement(c, mark);
+  const bool runsOn = RunOn(c, mark, e);
+  if (type != kind::Vibrato || runsOn) e->Param = mark.Fields.Value;
+  if (type == kind::Bracket)
+    e->Box = c.StaffBox(x - 32, y - 32, 16, y + 16);
+  else if (type == kind::Muting)
+    e->Box = v == 0 ? c.StaffBox(x - 32, y - 32, 24, y + 24) : c.StaffBox(x - 32, y - 64, 24, y + 64);
+  else if (type == kind::Vibrato && v == 0)
+    e->Box = c.StaffBox(x - 32, y - 32, 32, y + 32);
+  else
+    e->Box = c.StaffBox(x - 32, y - 64, 32, y + 64);
+  MoveDown(e->Box, FirstRowTop(c));
+}
+
+void LayoutMark(TLayoutContext& c, TQSMark& mark) {
+  const int type = mark.ItemType;
+  const int x = mark.Fields.OffsetX, y = mark.Fields.OffsetY;
+  // The marks drawn as one glyph on the first row.
+  auto onFirstRow = [&](int half) {
+    TQSCalcItem* e = NewMarkElement(c, mark);
+    SetGlyphBox(c, mark, *e, half);
+    MoveDown(e->Box, FirstRowTop(c));
     return e;
   };
-  auto glyphBox = [&](TQSCalcItem* e, int half) {
-    const int g = GlyphWidth(c, MarkGlyph(type, v));
-    e->Box = c.StaffBox(x - g / 2, y - half, g, y + half);
-  };
   switch (type) {
-    case kind::Dynamics: {
-      TQSCalcItem* e = element();
-      if (dynamic::IsHairpinKind(v)) {
-        AddDynamic(c, &mark, tick, mark.Fields.Value);
-        RunOn(c, mark, e);
-        e->Param = mark.Fields.Value;
-        const int n = HairpinHalfOpening(mark);
-        e->Box = c.StaffBox(x - 32, y - n, 32, y + n);
-      } else {
-        AddDynamic(c, &mark, tick, 0);
-        glyphBox(e, 48);
-      }
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
+    case kind::Dynamics: LayoutDynamicsMark(c, mark); break;
     case kind::Trill: {
-      TQSCalcItem* e = element();
+      TQSCalcItem* e = onFirstRow(48);
       // An imported trill draws its wavy line inside its measure too.
       if (RunOn(c, mark, e) || c.Score.MarksClearOfTheMusic) e->Param = mark.Fields.Value;
-      glyphBox(e, 48);
-      MoveDown(e->Box, FirstRowTop(c));
       break;
     }
-    case kind::Pedal: {
-      MarkEvent(c, mark);
-      TQSCalcItem* e = element();
-      glyphBox(e, 48);
-      // In a pedal change the press follows the release under its note.
-      if (v == 1 && PedalReleasedAt(mark)) {
-        // Both glyphs stand centred on the tick; the box's Right holds its
-        // width.
-        const int halves = (GlyphWidth(c, MarkGlyph(type, 0)) + GlyphWidth(c, MarkGlyph(type, 1))) / 2;
-        e->Box.Left += c.Scaled(halves) + c.StaffSpace / 2;
-      }
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
+    case kind::Pedal: LayoutPedalMark(c, mark); break;
     case kind::Gruppetto:
     case kind::Mordent:
     case kind::Fermata:
     case kind::Breath:
-    case kind::Bowing: {
-      TQSCalcItem* e = element();
-      glyphBox(e, 48);
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
-    case kind::Accent: {
-      TQSCalcItem* e = element();
-      AddDynamic(c, &mark, tick, 0);
+    case kind::Bowing: onFirstRow(48); break;
+    case kind::Accent:
+      onFirstRow(48);
+      AddDynamic(c, &mark, mark.Fields.Time, 0);
       c.Slot->Dynamics[c.Slot->DynamicCount - 1].AtTickOnly = 1;
-      glyphBox(e, 48);
-      MoveDown(e->Box, FirstRowTop(c));
       break;
-    }
     case kind::StringNumber: {
-      TQSCalcItem* e = element();
+      TQSCalcItem* e = onFirstRow(64);
       RunOn(c, mark, e);
       e->Param = mark.Fields.Value;
-      glyphBox(e, 64);
-      MoveDown(e->Box, FirstRowTop(c));
       break;
     }
     case kind::Finger:
     case kind::Hammer: {
       // Hammer-on letters stand on the first row by their offset alone.
-      TQSCalcItem* e = element();
-      const int g = LettersWidth(c, type, v);
+      TQSCalcItem* e = NewMarkElement(c, mark);
+      const int g = LettersWidth(c, type, mark.Fields.Kind);
       e->Box = c.StaffBox(x - g / 2, y - 48, g, y + 48);
       MoveDown(e->Box, FirstRowTop(c));
       break;
     }
     case kind::HiHat1:
     case kind::HiHat2: {
-      TQSCalcItem* e = element();
-      glyphBox(e, 32);
+      TQSCalcItem* e = NewMarkElement(c, mark);
+      SetGlyphBox(c, mark, *e, 32);
       PlaceAtNote(c, mark, *e);
       OpenHiHats(c, mark);
       break;
     }
     case kind::Staccato:
-    case kind::Portamento: {
-      TQSCalcItem* e = element();
-      const int width = type == kind::Staccato ? 40 : 80;
-      e->Box = c.StaffBox(x - width / 2, y - 16, width, y + 16);
-      PlaceAtNote(c, mark, *e);
-      if (type == kind::Portamento) {
-        TQSCalcEvent* ev = MarkEvent(c, mark);
-        // A portamento at a note glides for the note's written length.
-        if (mark.Fields.Style & TQSMark::kStyleAttached)
-          if (const TQSCalcItem* head = FindNoteElement(c, mark.Fields.StaffVoice, tick, 0, false))
-            if (const auto* note = ClassCast<const TQSNote>(head->Item))
-              ev->Duration = static_cast<int16_t>(note->Fields.Length);
-      }
-      break;
-    }
-    case kind::Hand: {
-      TQSCalcItem* e = element();
-      e->Box = c.StaffBox(x - 32, y - 48, 56, y + 48);
-      PlaceAtNote(c, mark, *e);
-      if (const int count = mark.Fields.Value) {
-        if (v != 0)
-          e->Box.Top -= c.Scaled(count * 8);
-        else
-          e->Box.Bottom += c.Scaled(count * 8);
-      }
-      break;
-    }
+    case kind::Portamento:
+    case kind::Hand: LayoutNoteSideMark(c, mark); break;
     case kind::Tremolo:
       // Tremolos on a single note stand beside its chord (first item loop).
-      if (mark.Fields.Style & TQSMark::kStyleAttached) LayoutTremoloBetween(c, mark, *element());
+      if (mark.Fields.Style & TQSMark::kStyleAttached) LayoutTremoloBetween(c, mark, *NewMarkElement(c, mark));
       break;
     case kind::UserSymbolMark: {
       const TQSUserSymbol* symbol =
           mark.Fields.Value < c.Score.UserSymbolCount() ? c.Score.GetUserSymbol(mark.Fields.Value) : nullptr;
       if (!symbol) break;
-      TQSCalcItem* e = element();
+      TQSCalcItem* e = NewMarkElement(c, mark);
       const int width = symbol->Fields.First, height = symbol->Fields.Second;
       e->Box = c.StaffBox(x - width / 2, y, width, y + height);
       MoveDown(e->Box, FirstRowTop(c));
@@ -306,21 +334,7 @@ void LayoutMark(TLayoutContext& c, TQSMark& mark) {
     case kind::Vibrato:
     case kind::Muting:
     case kind::Barre:
-    case kind::Flageolet: {
-      TQSCalcItem* e = element();
-      const bool runsOn = RunOn(c, mark, e);
-      if (type != kind::Vibrato || runsOn) e->Param = mark.Fields.Value;
-      if (type == kind::Bracket)
-        e->Box = c.StaffBox(x - 32, y - 32, 16, y + 16);
-      else if (type == kind::Muting)
-        e->Box = v == 0 ? c.StaffBox(x - 32, y - 32, 24, y + 24) : c.StaffBox(x - 32, y - 64, 24, y + 64);
-      else if (type == kind::Vibrato && v == 0)
-        e->Box = c.StaffBox(x - 32, y - 32, 32, y + 32);
-      else
-        e->Box = c.StaffBox(x - 32, y - 64, 32, y + 64);
-      MoveDown(e->Box, FirstRowTop(c));
-      break;
-    }
+    case kind::Flageolet: LayoutLineMark(c, mark); break;
     default: break;
   }
 }
@@ -481,6 +495,18 @@ int16_t NameOffsetClearOfStaves(int right, int scale, int size) {
   return static_cast<int16_t>(std::clamp<int64_t>(-(int64_t{right} * 10000 / scale / size) - 64, INT16_MIN, INT16_MAX));
 }
 
+// Letters of dynamics no mark kind stands for (sfp, rfz, pppp) stand as a
+// dynamics mark does: the music font's letters one after the other,
+// centred on their offset, on the line of the other dynamics.
+void LayoutDynamicsLetters(TLayoutContext& c, const TQSLyric& text, TQSCalcItem& e) {
+  e.SizePercent = static_cast<uint8_t>(c.StaffSize());
+  int width = 0;
+  for (char letter : text.Lines[0]) width += GlyphWidth(c, dynamic::LetterGlyph(letter));
+  const int x = text.Fields.OffsetX, y = text.Fields.OffsetY;
+  e.Box = c.StaffBox(x - width / 2, y - 48, width, y + 48);
+  MoveDown(e.Box, FirstRowTop(c));
+}
+
 void LayoutText(TLayoutContext& c, TQSLyric& text) {
   const int type = text.ItemType;
   TQSCalcMeasure* slot = c.Slot;
@@ -527,6 +553,11 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
     } else {
       AddDynamic(c, &text, tick, 0);
     }
+  }
+
+  if (text.IsDynamicsLetters()) {
+    LayoutDynamicsLetters(c, text, *e);
+    return;
   }
 
   const int xs = c.ScoreScaled(text.Fields.OffsetX);
@@ -751,12 +782,6 @@ void PlaceMarkAtTick(TPlacement& p, TQSCalcItem& e) {
 
 namespace {
 
-
-
-bool Touch(const TRect& a, const TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
 bool HasBox(const TRect& r) { return r.Right > r.Left && r.Bottom > r.Top; }
 
 TRect Grown(const TRect& box, const TRect& by) {
@@ -924,128 +949,6 @@ void FitTremolosBetweenNotes(TLayoutContext& c) {
 }
 
 namespace {
-
-// The places marks keep clear of, by the cells of a grid they cover: a
-// mark is checked against what stands near it only, so that settling the
-// marks of a system costs about as much as there are marks, not its square.
-// The grid is made once a few questions have gone through the list, so
-// that a system with no marks or few costs no more than the list of its
-// places; each cell is a chain through one list, not a list of its own.
-class TTakenPlaces {
- public:
-  explicit TTakenPlaces(int cell) : cell_(std::max(1, cell)) {}
-
-  void Add(const TRect& r) {
-    places_.push_back(r);
-    if (indexed_) Index(static_cast<uint32_t>(places_.size() - 1));
-  }
-
-  bool Touches(const TRect& r) {
-    auto touches = [&](uint32_t i) { return Touch(places_[i], r); };
-    auto touchesAny = [&] { return std::any_of(places_.begin(), places_.end(), [&](const TRect& p) { return Touch(p, r); }); };
-    // The first questions go through the list: a system's few marks ask
-    // fewer of them than a grid of all its places would cost to make.
-    if (!indexed_ && ++asked_ <= kAskedBeforeGrid) return touchesAny();
-    if (!indexed_) {
-      indexed_ = true;
-      cells_.assign(CapacityFor(places_.size()), TCell{0, kEnd});
-      links_.reserve(places_.size() * 2);
-      for (uint32_t i = 0; i < places_.size(); ++i) Index(i);
-    }
-    if (std::any_of(wide_.begin(), wide_.end(), touches)) return true;
-    const TCells cells = CellsOf(r);
-    if (!cells.Few()) return touchesAny();
-    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
-      for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        for (uint32_t link = Find(Key(x, y)).Head; link != kEnd; link = links_[link].Next)
-          if (touches(links_[link].Place)) return true;
-      }
-    return false;
-  }
-
- private:
-  // The cells a rectangle covers, edges included: two rectangles that
-  // touch share one.
-  struct TCells {
-    int64_t Left, Top, Right, Bottom;
-    bool Few() const {
-      constexpr int64_t kMost = 1024;  // a larger one is checked against every mark
-      return Right - Left < kMost && Bottom - Top < kMost && (Right - Left + 1) * (Bottom - Top + 1) <= kMost;
-    }
-  };
-  // One place in one cell, and the cell's place entered before it.
-  struct TLink {
-    uint32_t Place, Next;
-  };
-  static constexpr uint32_t kEnd = UINT32_MAX;
-  // Making the grid costs about as much as this many questions through
-  // the list.
-  static constexpr int kAskedBeforeGrid = 24;
-
-  void Index(uint32_t place) {
-    const TCells cells = CellsOf(places_[place]);
-    if (!cells.Few()) {
-      wide_.push_back(place);
-      return;
-    }
-    for (int64_t y = cells.Top; y <= cells.Bottom; ++y)
-      for (int64_t x = cells.Left; x <= cells.Right; ++x) {
-        TCell& cell = Find(Key(x, y));
-        if (cell.Head == kEnd) {
-          cell.Key = Key(x, y);
-          if (++used_ * 2 > cells_.size()) {
-            links_.push_back({place, kEnd});
-            Grow(static_cast<uint32_t>(links_.size() - 1), Key(x, y));
-            continue;
-          }
-        }
-        links_.push_back({place, cell.Head});
-        cell.Head = static_cast<uint32_t>(links_.size() - 1);
-      }
-  }
-  // The cells by key, open addressing: a cell is one entry of a flat list,
-  // found by its key's hash and the entries after it.
-  struct TCell {
-    uint64_t Key;
-    uint32_t Head;  // the last link entered, kEnd for a free entry
-  };
-  static size_t CapacityFor(size_t count) {
-    size_t capacity = 64;
-    while (capacity < count * 2) capacity *= 2;
-    return capacity;
-  }
-  TCell& Find(uint64_t key) {
-    const size_t mask = cells_.size() - 1;
-    uint64_t hash = (key ^ key >> 33) * 0xFF51AFD7ED558CCDull;  // both halves of the key reach the low bits
-    hash ^= hash >> 33;
-    for (size_t i = hash & mask;; i = (i + 1) & mask)
-      if (cells_[i].Head == kEnd || cells_[i].Key == key) return cells_[i];
-  }
-  // Doubles the list, the cell of key (not yet entered) starting at link.
-  void Grow(uint32_t link, uint64_t key) {
-    std::vector<TCell> old(CapacityFor(cells_.size()), TCell{0, kEnd});
-    old.swap(cells_);
-    for (const TCell& cell : old)
-      if (cell.Head != kEnd && cell.Key != key) Find(cell.Key) = cell;
-    Find(key) = TCell{key, link};
-  }
-  int64_t CellOf(int64_t v) const { return v >= 0 ? v / cell_ : -((-v + cell_ - 1) / cell_); }
-  TCells CellsOf(const TRect& r) const {
-    return {CellOf(std::min(r.Left, r.Right)), CellOf(std::min(r.Top, r.Bottom)), CellOf(std::max(r.Left, r.Right)),
-            CellOf(std::max(r.Top, r.Bottom))};
-  }
-  static uint64_t Key(int64_t x, int64_t y) {
-    return (static_cast<uint64_t>(x) << 32) ^ static_cast<uint32_t>(static_cast<int32_t>(y));
-  }
-  int64_t cell_;
-  bool indexed_ = false;
-  int asked_ = 0;  // questions answered through the list
-  std::vector<TRect> places_;
-  std::vector<uint32_t> wide_;
-  std::vector<TCell> cells_;
-  size_t used_ = 0;  // cells entered
-  std::vector<TLink> links_;
-};
 
 // The system's marks that move clear of the music, and what they keep
 // clear of: the boxes of the music and the pieces of the slurs' arcs.
@@ -1271,7 +1174,7 @@ class TClearance {
   }
   void Place(const TSide& side, int dy) {
     MoveMark(*side.Mark, dy);
-    taken_.Add(Grown(side.Mark->Box, side.Reach));
+    taken_.Take(Grown(side.Mark->Box, side.Reach));
   }
   const std::vector<const TQSCalcStaff*>& Rows() const { return rows_; }
 

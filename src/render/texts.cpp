@@ -15,6 +15,19 @@ namespace qs {
 
 bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& text) {
   const TColor color = Begin(e, e.Box, text.Fields.Color, TQSActiveTest::Voice, text);
+  const bool edited = c_.Window && c_.Window->EditedElement == &e;
+  if (text.IsDynamicsLetters() && !edited) {
+    // The music font's letters one after the other, on the baseline of
+    // the dynamics signs; as text while the user edits them.
+    UseMusicFont(FontK(16));
+    int x = box_.Left;
+    for (char letter : text.Lines[0]) {
+      const uint8_t glyph = dynamic::LetterGlyph(letter);
+      Glyph(x, box_.Top + W(6), glyph, c_.GlyphQuality);
+      x += cv_.TextWidth(std::u16string_view(MusicGlyph(c_, glyph)));
+    }
+    return true;
+  }
   const auto& f = text.Fields;
   // The text's own point size: the score's scale does not enter.
   const int size = f.FontSize == 0 ? 8 : f.FontSize;
@@ -25,7 +38,6 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
   if (text.ItemType == kind::Lyric && (f.Flags & TQSLyric::kHyphen)) cv_.TextOut(box_.Left, box_.Top, std::string_view("-"));
 
   TTextBlock block;
-  const bool edited = c_.Window && c_.Window->EditedElement == &e;
   for (const std::string& line : edited ? text.Lines : ShownTextLines(text.Lines)) block.Lines.push_back(Utf8ToUtf16(line));
   block.Color = color;
   block.SignFont = c_.MusicFontName;

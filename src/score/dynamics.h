@@ -39,4 +39,32 @@ constexpr int NearestLetterKind(std::string_view letters) {
   return -1;
 }
 
+// Whether a text is dynamics no kind stands for (sfp, rfz, pppp, n):
+// only the letters of dynamics, and not a kind's letters.
+constexpr bool IsDynamicsWithoutKind(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("pfmrszn") != std::string_view::npos) return false;
+  for (const char* letters : kLetters)
+    if (text == letters) return false;
+  return true;
+}
+
+// The music font's glyph of one letter of dynamics; 0 for another.
+constexpr uint8_t LetterGlyph(char letter) {
+  switch (letter) {
+    case 'p': return glyphs::DynamicPiano;
+    case 'f': return glyphs::DynamicForte;
+    case 'm': return glyphs::DynamicMezzo;
+    case 'r': return glyphs::DynamicRinforzando;
+    case 's': return glyphs::DynamicSforzando;
+    case 'z': return glyphs::DynamicZ;
+    case 'n': return glyphs::DynamicNiente;
+    default: return 0;
+  }
+}
+
+// The dynamics without a kind that MusicXML names by an element of their
+// own; the others it writes as other dynamics.
+inline constexpr const char* kNamedWithoutKind[] = {"pppp",   "ppppp", "pppppp", "ffff", "fffff",
+                                                    "ffffff", "sfp",   "sfpp",   "rf",   "rfz"};
+
 }  // namespace qs::dynamic

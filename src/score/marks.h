@@ -400,6 +400,11 @@ class TQSLyric : public TQSItem {
   int Alignment() const { return (Fields.Flags & kAlignMask) >> 4; }
   bool StandsApart() const { return ItemType == kind::Term && (Fields.Flags & kStandsApart); }
   void ClearLines() { Lines.clear(); }
+  // A term of dynamics no mark kind stands for (sfp, rfz, pppp): printed
+  // and written as dynamics, in the music font's letters.
+  bool IsDynamicsLetters() const {
+    return ItemType == kind::Term && Lines.size() == 1 && dynamic::IsDynamicsWithoutKind(Lines[0]);
+  }
 
   void Assign(const TQSItem& source) override;
   void LoadFromStream(TStream& s) override;

@@ -12,6 +12,7 @@
 
 #include "interchange/midi_import.h"
 #include "layout/layout.h"
+#include "layout/takenplaces.h"
 #include "midi_smf_writer.h"
 #include "musicxml_support.h"
 #include "platform/fonts.h"
@@ -139,6 +140,19 @@ std::string ManyWordsInOneMeasure(int n) {
                  body + "</measure>");
 }
 
+// Measures of n words each, all at one place above one whole note (as a
+// file that writes a text of many directions at one tick).
+std::string WordsAtOnePlace(int n, int measures) {
+  std::string doc;
+  for (int m = 1; m <= measures; ++m) {
+    doc += "<measure number=\"" + std::to_string(m) + "\">";
+    if (m == 1) doc += "<attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>";
+    for (int w = 0; w < n; ++w) doc += Direction("<words>" + std::string(w % 2 ? "cresc." : "poco a poco") + "</words>", "above");
+    doc += "<note><pitch><step>C</step><octave>5</octave></pitch><duration>8</duration><type>whole</type></note></measure>";
+  }
+  return OnePart(doc);
+}
+
 // n markers in the conductor track, one every 32nd, over one note a
 // measure and a tempo change every eight measures.
 TBytesVec Markers(int n) {
@@ -175,6 +189,17 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
   for (TCase& c : cases) EXPECT_EQ(PlacementDigest(*c.Score), c.Digest) << c.Name;
 }
 
+// Words stacked at one place: each asks the places taken about as often
+// as one alone would, however many stand there before it.
+TEST_F(MarksPlacement, WordsStackedAtOnePlaceCostTheirNumberNotItsSquare) {
+  for (int n : {200, 1600}) {
+    std::unique_ptr<TQSScore> score = ImportText(WordsAtOnePlace(n, 2));
+    const uint64_t before = TTakenPlaces::Comparisons();
+    LayoutScore(*score, 0);
+    EXPECT_LT((TTakenPlaces::Comparisons() - before) / (2 * n), 400u) << n << " words a measure";
+  }
+}
+
 TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
   namespace fs = std::filesystem;
   std::vector<std::string> files;
@@ -188,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 123u);
-  EXPECT_EQ(all.Value, 15431931018781644066u);
+  EXPECT_EQ(files.size(), 124u);
+  EXPECT_EQ(all.Value, 7352716054267483042u);
 }
 
 }  // namespace

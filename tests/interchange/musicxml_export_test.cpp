@@ -100,6 +100,19 @@ TEST(MusicXmlExport, TheTitleTravelsWithTheMusic) {
   EXPECT_EQ(texts, (std::vector<std::string>{"Lied", "Anon"}));
 }
 
+// Dynamics no mark kind stands for are written back as dynamics, by the
+// element MusicXML names them with or as other dynamics; never as words.
+TEST(MusicXmlExport, DynamicsWithoutAKindStayDynamics) {
+  auto score = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/dynamics_as_written.xml"));
+  auto* term = static_cast<TQSLyric*>(CreateItemByKind(kind::Term, LastPiece(*score)->GetPart(0)->GetMeasure(0)));
+  term->Lines = {"sfzp"};
+  const std::string xml = ExportText(*score, *LastPiece(*score));
+  EXPECT_FALSE(Has(xml, "<words")) << xml;
+  for (const char* letters : {"<sfp/>", "<sfpp/>", "<rf/>", "<rfz/>", "<ppppp/>", "<pppppp/>", "<fffff/>", "<ffffff/>",
+                              "<other-dynamics>sfzp</other-dynamics>"})
+    EXPECT_TRUE(Has(xml, "<dynamics") && Has(xml, letters)) << letters;
+}
+
 TEST(MusicXmlExport, NotesDurationsAndBackups) {
   auto score = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/piano.xml"));
   const std::string xml = ExportText(*score, *LastPiece(*score));

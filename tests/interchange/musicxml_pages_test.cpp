@@ -2334,20 +2334,24 @@ TEST(MusicXmlPages, MarksOfAMidiImportKeepClearOfItsTuplets) {
 }
 
 // A part name broken into lines by the file, in its name or the name
-// it displays, prints as those lines, one under the other.
+// it displays, prints as those lines, one under the other: a line break
+// written as a character reference or as a line end of the document.
 TEST(MusicXmlPages, PartNamesKeepTheFilesLineBreaks) {
-  auto score = LaidOut("names_in_two_lines.xml");
-  std::map<std::string, std::pair<std::vector<std::string>, int>> names;  // part: lines, height
-  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
-    if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::InstrumentName) return;
-    const auto* name = static_cast<const TQSLyric*>(e.Item);
-    names[name->GetMeasure()->Part()->ShortName] = {ShownTextLines(name->Lines), e.Box.Bottom - e.Box.Top};
-  });
-  ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(names["P1"].first, std::vector<std::string>{"Violino"});
-  EXPECT_EQ(names["P2"].first, (std::vector<std::string>{"1", "2"}));
-  EXPECT_EQ(names["P3"].first, (std::vector<std::string>{"Violone", "e Organo"}));
-  for (const char* part : {"P2", "P3"}) EXPECT_GT(names[part].second, names["P1"].second * 3 / 2) << part;
+  for (const char* file : {"names_in_two_lines.xml", "names_broken_by_line_ends.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = LaidOut(file);
+    std::map<std::string, std::pair<std::vector<std::string>, int>> names;  // part: lines, height
+    ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::InstrumentName) return;
+      const auto* name = static_cast<const TQSLyric*>(e.Item);
+      names[name->GetMeasure()->Part()->ShortName] = {ShownTextLines(name->Lines), e.Box.Bottom - e.Box.Top};
+    });
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names["P1"].first, std::vector<std::string>{"Violino"});
+    EXPECT_EQ(names["P2"].first, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(names["P3"].first, (std::vector<std::string>{"Violone", "e Organo"}));
+    for (const char* part : {"P2", "P3"}) EXPECT_GT(names[part].second, names["P1"].second * 3 / 2) << part;
+  }
 }
 
 // Each sign of dynamics prints its own letters: a kind's from the music
@@ -2372,6 +2376,23 @@ TEST(MusicXmlPages, DynamicsPrintTheLettersWritten) {
   std::vector<std::string> letters;
   for (const auto& p : printed) letters.push_back(p.second);
   EXPECT_EQ(letters, (std::vector<std::string>{"mf", "sfp", "sfpp", "rf", "rfz", "ppppp", "pppppp", "fffff", "ffffff"}));
+}
+
+// Dynamics no kind stands for print as dynamics do: in the music font's
+// letters, as tall as the other dynamics (a text term is taller).
+TEST(MusicXmlPages, DynamicsWithoutAKindPrintAsDynamics) {
+  auto score = LaidOut("dynamics_as_written.xml");
+  std::map<std::string, TRect> boxes;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Dynamics) boxes[dynamic::kLetters[static_cast<const TQSMark*>(e.Item)->Fields.Kind]] = e.Box;
+    if (e.Item->ItemType == kind::Term) boxes[static_cast<const TQSLyric*>(e.Item)->Lines.at(0)] = e.Box;
+  });
+  const TRect mf = boxes.at("mf");
+  for (const char* letters : {"sfp", "sfpp", "rf", "rfz", "ppppp", "fffff"}) {
+    const TRect box = boxes.at(letters);
+    EXPECT_EQ(box.Bottom - box.Top, mf.Bottom - mf.Top) << letters;
+  }
 }
 
 }  // namespace

@@ -295,6 +295,16 @@ def build_table(src):
     hi = max(sh.bbox()[3] for _, _, sh in shapes)
     for code, meaning, sh in shapes:
         put(code, meaning, sh.move(0, -(lo + hi) / 2))
+    # The single letters of dynamics the signs above do not spell (sfp,
+    # rfz, pppp), drawn one after the other on the same baseline.
+    letters = [(83, "m", 0xE521, "dynamicMezzo"),
+               (84, "r", 0xE523, "dynamicRinforzando"),
+               (85, "s", 0xE524, "dynamicSforzando"),
+               (86, "z", 0xE525, "dynamicZ"),
+               (87, "n", 0xE526, "dynamicNiente")]
+    for code, name, cp, smufl in letters:
+        put(code, "dynamic letter " + name,
+            src.take(cp, smufl).move(0, -(lo + hi) / 2))
 
     put(120, "segno", centred(0xE047, "segno"))
     put(121, "coda", centred(0xE048, "coda"))
