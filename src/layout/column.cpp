@@ -328,7 +328,6 @@ void LayoutColumn(TLayoutContext& c, int h) {
     c.Page->PieceEnded = 0;
     m->StaffNoteCounts.assign(static_cast<size_t>(part->StaffCount()), 0);
     for (TQSBeamGroup& group : m->BeamGroups) group.BeamElement = nullptr;
-    m->LayoutRecord = c.Slot;
     for (int k = 0; k < part->StaffCount(); ++k) {
       col.StaffIndex = k;
       c.SetStaff(part->GetStaff(k));

@@ -43,8 +43,11 @@ void TQSPlaybackEditor::Layout() {
   if (LayoutDeferred()) return;
   int x = 2 * panelWidth_;
   for (TQSVoiceMeasure& m : measures_) {
-    const TQSMeasureSlot* slot = m.Measure ? m.Measure->LayoutRecord : nullptr;
-    if (!slot) continue;
+    const TQSMeasureSlot* slot = m.Measure ? m.Measure->LaidOutRecord() : nullptr;
+    if (!slot) {
+      m.Left = m.Right = x;
+      continue;
+    }
     m.Left = x;
     m.Right = x + slot->LengthFor(m.Measure->Index);
     m.Beats = std::max(1, slot->MeterFor(m.Measure->Index) >> 8);
@@ -379,7 +382,7 @@ void TQSPlaybackEditor::Paint() {
   c.Brush().Style = bsClear;
   for (const TQSVoiceMeasure& m : measures_)
     if (m.Measure && m.Right > m.Left)
-      c.TextOut(m.Left + 1 + dx, 0, std::to_string(ShownMeasureNumber(m.Measure->LayoutRecord, m.Measure->Index)));
+      c.TextOut(m.Left + 1 + dx, 0, std::to_string(ShownMeasureNumber(m.Measure->LaidOutRecord(), m.Measure->Index)));
   c.Brush().Style = bsSolid;
   c.RestoreDC(level);
   PaintBarCorner(c);

@@ -61,7 +61,8 @@ class TQSVirtualClock : public TQSPlayClock {
   // Stepped: waits until `threads` threads sleep towards a time still to
   // come (each has run every pass due so far), or, given running, until it
   // says the threads are done: a thread that ends without sleeping again
-  // (the score had nothing more to play) wakes the clock as it goes.
+  // (the score had nothing more to play) wakes the clock as it goes, after
+  // it has left what it hands over.
   void WaitForSleepers(int threads, const std::function<bool()>& running = {});
   // Stepped: the threads sleeping towards a time still to come.
   int Sleepers();

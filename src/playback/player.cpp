@@ -183,12 +183,14 @@ void TQSPlayer::PlayThread() {
     walker_->EndSounding();
   } catch (...) {
   }
-  // One waiting on a stepped clock for this thread to sleep learns it ended.
-  clock_.Wake();
   HandOver([this] {
     Fire(view_.OnStopPlay, ViewSender());
     PlaceCursorAtEnd();
   });
+  // One waiting on a stepped clock for this thread to sleep learns it
+  // ended, and finds what it handed over: a wake before the hand-over
+  // would be lost to one who waits for that.
+  clock_.Wake();
 }
 
 void TQSPlayer::StopPlay() {
@@ -483,8 +485,6 @@ void TQSPlayer::RecordThread() {
   } catch (...) {
     failed = true;
   }
-  // One waiting on a stepped clock for this thread to sleep learns it ended.
-  clock_.Wake();
   HandOver([this, failed] {
     if (failed) {
       // The window leaves its recording state even when the end of the
@@ -494,6 +494,8 @@ void TQSPlayer::RecordThread() {
     }
     PlaceCursorAtEnd();
   });
+  // As at the end of playback: the wake comes after the hand-over.
+  clock_.Wake();
 }
 
 int TQSPlayer::GetRecordTicks() {

@@ -278,7 +278,7 @@ void TQSVelocityEditor::Paint() {
     c.LineTo(m.Right + dx, H - 10 + dy);
     if (m.Measure)
       c.TextOut(m.Left + 1 + dx, H - kMinHeight,
-                std::to_string(ShownMeasureNumber(m.Measure->LayoutRecord, m.Measure->Index)));
+                std::to_string(ShownMeasureNumber(m.Measure->LaidOutRecord(), m.Measure->Index)));
   }
   c.Brush().Style = bsSolid;
   c.RestoreDC(level);

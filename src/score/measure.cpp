@@ -9,6 +9,7 @@
 #include "score/marks.h"
 #include "score/notes.h"
 #include "score/part.h"
+#include "score/piece.h"
 #include "score/tree.h"
 #include "score/score.h"
 #include "score/slot.h"
@@ -143,6 +144,11 @@ int TQSMeasure::BeamingValue() const {
 }
 
 TQSMeasureSlot* TQSMeasure::MeasureRecord() const { return part_->GetMeasureRecord(Index); }
+
+TQSMeasureSlot* TQSMeasure::LaidOutRecord() const {
+  const TQSPiece* piece = part_->Piece();
+  return piece && Index <= piece->LastLaidOutMeasure ? MeasureRecord() : nullptr;
+}
 
 int TQSMeasure::MeasureLength() const {
   TQSMeasureSlot* slot = MeasureRecord();

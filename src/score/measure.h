@@ -72,8 +72,6 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   TQSSpacingTable Spacing;
   // The measure number: the position in the part's measure list.
   int Index = 0;
-  // The layout's slot for this measure, set by the layout pass.
-  TQSMeasureSlot* LayoutRecord = nullptr;
   // Notes in beam groups, group after group, and the groups (index = group
   // number; entry 0 unused). Rebuilt by UpdateBeams.
   std::vector<TQSNote*> BeamNotes;
@@ -93,6 +91,10 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   // the measure's length from it; 0 without a slot.
   TQSMeasureSlot* MeasureRecord() const;
   int MeasureLength() const;
+  // The slot of this measure itself when the last layout pass laid it out,
+  // else nullptr: the records of a measure no longer laid out are gone or
+  // show other measures.
+  TQSMeasureSlot* LaidOutRecord() const;
 
   // ------------------------------------------------------------ items
   void AddItem(TQSItem* item) override;

@@ -339,6 +339,23 @@ TEST(PlaybackEditor, EntriesKeepTheirNotesWhenALayoutPassReusesTheirRecords) {
   EXPECT_EQ(rest->Fields.Length, 128);
 }
 
+// Measures a layout pass no longer lays out (the part view shows another
+// piece, and the pages that held them are laid out anew) have no layout
+// record for the roll: filled with them, it gives them no room and paints
+// without reading the records those pages had.
+TEST(PlaybackEditor, MeasuresNoLongerLaidOutTakeNoRoom) {
+  TRoll s;
+  ASSERT_GT(s.Editor->MeasureEntries()[0].Right, s.Editor->MeasureEntries()[0].Left);
+  s.AddPiece({1}, 2);
+  s.Score.ViewStyle = TQSViewStyle::vsPart;
+  s.View.CursorPosition.Piece = 1;
+  s.Layout();
+  ASSERT_EQ(s.Piece->LastLaidOutMeasure, -1);
+  s.Refill();
+  s.Editor->Repaint();
+  for (const TQSVoiceMeasure& m : s.Editor->MeasureEntries()) EXPECT_EQ(m.Right, m.Left);
+}
+
 // The document window's refill takes the notes and grace notes of one
 // staff and voice; while the editor's own change is being told, a refill
 // leaves the editor as it is.

@@ -10,7 +10,9 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "playback/messages.h"
 #include "playback/playclock.h"
@@ -79,6 +81,27 @@ struct TPlayScore : TContentScore {
     Score.AttachWindow(View.get());
   }
 };
+
+// What the play and record threads hand over to the window thread, kept
+// instead of delivered.
+struct THandOvers {
+  std::mutex Lock;
+  std::vector<std::function<void()>> Queue;
+  void Take(TQSPlayer& player) {
+    player.Post = [this](std::function<void()> f) {
+      std::lock_guard lock(Lock);
+      Queue.push_back(std::move(f));
+    };
+  }
+  bool Any() {
+    std::lock_guard lock(Lock);
+    return !Queue.empty();
+  }
+};
+
+// Playback and recording, each started as the window starts it.
+const std::pair<const char*, void (TQSWindowLink::*)()> kStarts[] = {{"play", &TQSWindowLink::Play},
+                                                                     {"record", &TQSWindowLink::Record}};
 
 // At tempo 60 a tick lasts 7.8125 ms: the messages come at the times of
 // their ticks. The end reaches the window thread through DeliverPending,
@@ -179,14 +202,11 @@ TEST(Player, EndGoesThroughPost) {
   s.Layout();
   TQSVirtualClock clock;
   s.Attach(clock);
-  std::vector<std::function<void()>> queue;
-  std::mutex queueLock;
+  THandOvers handed;
+  auto& queue = handed.Queue;
   {
     TQSPlayer player(*s.View, &clock);
-    player.Post = [&](std::function<void()> f) {
-      std::lock_guard lock(queueLock);
-      queue.push_back(std::move(f));
-    };
+    handed.Take(player);
     s.View->Play();
     player.WaitUntilPlayed();
     EXPECT_EQ(s.View->Taken().back(), "1000 80 3C 00");
@@ -312,24 +332,17 @@ TEST(Player, RecordingEndsCleanlyOnAFailure) {
     PlaybackMessageLanguage = language;
     shown.clear();
     failOnce();
-    TQSPlayer player(*s.View, &clock);
     // What the ended thread leaves for the window thread.
-    std::mutex queueLock;
-    std::vector<std::function<void()>> queue;
-    player.Post = [&](std::function<void()> f) {
-      std::lock_guard lock(queueLock);
-      queue.push_back(std::move(f));
-    };
-    const auto ended = [&] {
-      std::lock_guard lock(queueLock);
-      return !queue.empty();
-    };
+    THandOvers handed;
+    TQSPlayer player(*s.View, &clock);
+    handed.Take(player);
+    const auto ended = [&] { return handed.Any(); };
     player.SetRecordMetronome(true);
     s.View->Record();
     clock.WaitForSleepers(1, [&] { return !ended(); });
     EXPECT_FALSE(player.IsRecording()) << language;
     ASSERT_TRUE(ended());
-    for (auto& f : queue) f();
+    for (auto& f : handed.Queue) f();
     const Lines lines = s.View->Taken();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(Lines(lines.end() - 3, lines.end()), (Lines{"0 FF 2F 00", "stop", "cursor 0"})) << language;
@@ -338,6 +351,41 @@ TEST(Player, RecordingEndsCleanlyOnAFailure) {
   }
   PlaybackMessageHandler = nullptr;
   PlaybackMessageLanguage.clear();
+}
+
+// A clock that notes, at each wake from a thread other than the test's,
+// whether what the thread hands over is already there.
+class TWakeWatch : public TQSVirtualClock {
+ public:
+  TWakeWatch() : TQSVirtualClock(false) {}
+  std::function<bool()> HandedOver;
+  std::vector<bool> Seen;
+  std::thread::id Test = std::this_thread::get_id();
+  void Wake() override {
+    if (std::this_thread::get_id() != Test) Seen.push_back(HandedOver());
+    TQSVirtualClock::Wake();
+  }
+};
+
+// The play and record threads wake the clock as they end only after they
+// have handed over what they leave: one waiting for that on the clock is
+// never woken too early and then left waiting for good.
+TEST(Player, AnEndingThreadWakesAfterItsHandOver) {
+  for (const auto& [name, start] : kStarts) {
+    TPlayScore s(1);
+    s.Note(s.Measure(0), 0, 512, C5);
+    s.Layout();
+    TWakeWatch clock;
+    s.Attach(clock);
+    THandOvers handed;
+    TQSPlayer player(*s.View, &clock);
+    handed.Take(player);
+    clock.HandedOver = [&] { return handed.Any(); };
+    (s.View.get()->*start)();
+    s.View->StopPlay();
+    ASSERT_FALSE(clock.Seen.empty()) << name;
+    EXPECT_TRUE(clock.Seen.back()) << name;
+  }
 }
 
 // A receiver that stops playback on the play thread itself (as the
@@ -397,9 +445,7 @@ class TStopOnFirstSleep : public TQSVirtualClock {
 // sleep: the thread ends instead of sleeping until its time comes (on a
 // stepped clock: for good, and Stop waited for it for good).
 TEST(Player, AStopJustBeforeTheSleepEndsIt) {
-  const std::pair<const char*, void (TQSWindowLink::*)()> starts[] = {{"play", &TQSWindowLink::Play},
-                                                                      {"record", &TQSWindowLink::Record}};
-  for (const auto& [name, start] : starts) {
+  for (const auto& [name, start] : kStarts) {
     TPlayScore s(1);
     s.Note(s.Measure(0), 0, 512, C5);
     s.Layout();
