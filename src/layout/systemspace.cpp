@@ -398,12 +398,20 @@ bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
   return fits;
 }
 
-// The texts of the page (titles, credits) standing above the first
-// system's staff lines that its staff lines or anything on it touches:
-// how far the system goes down until it clears them, 0 for none.
+// Whether a text of the page (a title, a credit) stands at the head of the
+// page, above its first system: whatever begins above the system's lowest
+// staff line. A text that the paper's size or the file's own places put
+// across the staves still belongs above them, not on the music; the texts
+// at the page's foot stay where they are.
+bool HeadsThePage(const TQSCalcPage& page, const TQSCalcSystem& system, const TQSCalcItem& e) {
+  const TQSCalcStaff* last = page.StaffRows.At(system.LastRow);
+  return last && HasBox(e.Box) && e.Box.Top < last->BottomLine;
+}
+
+// The texts of the page (titles, credits) at the head of the page that the
+// first system's staff lines or anything on it touches: how far the system
+// goes down until it clears them, 0 for none.
 int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
-  const TQSCalcStaff* first = page.StaffRows.At(system.FirstRow);
-  if (!first) return 0;
   std::vector<TRect> ink;
   for (int r = system.FirstRow; r <= system.LastRow; ++r)
     if (const TQSCalcStaff* row = page.StaffRows.At(r))
@@ -413,7 +421,7 @@ int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
   int wanted = 0;
   for (int i = 0; i < page.PageItemCount; ++i) {
     const TQSCalcItem* e = page.PageItems.At(i);
-    if (!e || !e->Item || e->Item->ItemType != kind::Text || !HasBox(e->Box) || e->Box.Top >= first->TopLine) continue;
+    if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(page, system, *e)) continue;
     for (const TRect& r : ink) {
       const TRect below{r.Left, r.Top - gap, r.Right, r.Bottom};
       if (Touch(e->Box, below)) wanted = std::max(wanted, e->Box.Bottom + gap - r.Top);
@@ -536,15 +544,14 @@ bool MakeRoom(TLayoutContext& c) {
   // the staves have parted; the others moved with their staff.
   if (grown > 0 && FitSlurs(c, TSlurFit::JoiningStaves)) moved = true;
   // Clear of what stands above on the page: the page's texts (titles and
-  // credits) above the first system, the system before, as far as the page
-  // allows.
+  // credits) at its head, the system before, as far as the page allows.
   if (moved) ink = InkOf(c, *page, *system, Collect(*page, *system));
   int top = INT_MAX, above = INT_MIN, reach = 0;
   for (const TInk& k : ink) top = std::min(top, k.Top);
   if (c.SystemIndex == 0) {
     for (int i = 0; i < page->PageItemCount; ++i) {
       const TQSCalcItem* e = page->PageItems.At(i);
-      if (e && HasBox(e->Box) && e->Box.Bottom <= system->Top) above = std::max(above, e->Box.Bottom);
+      if (e && HeadsThePage(*page, *system, *e)) above = std::max(above, e->Box.Bottom);
     }
   } else if (TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
              prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {

@@ -289,6 +289,37 @@ TEST(MusicXmlPages, CreditsAloneTitleThePage) {
   }
 }
 
+// A header on small landscape paper reaching further down the page than
+// titles on upright paper do: its subtitle, below the composer and the
+// lyricist, stands where our first staff would begin. Every text of the
+// page's head stays above the first system's staves and clear of the
+// others, the rights at the page's foot below the music, and the piece
+// still fits on one page.
+TEST(MusicXmlPages, CreditsOnSmallPaperStandClearOfTheFirstSystem) {
+  auto score = LaidOut("header_credits_landscape.xml");
+  ASSERT_EQ(score->LaidOutPages, 1);
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSCalcSystem& system = *page.Systems.At(0);
+  const TQSCalcStaff& first = *page.StaffRows.At(system.FirstRow);
+  std::map<std::string, TRect> texts;
+  for (int i = 0; i < page.PageItemCount; ++i) {
+    const TQSCalcItem& e = *page.PageItems.At(i);
+    if (e.Item && e.Item->ItemType == kind::Text) texts[static_cast<const TQSText*>(e.Item)->Lines.at(0)] = e.Box;
+  }
+  ASSERT_EQ(texts.size(), 6u);
+  for (const auto& [words, box] : texts) {
+    if (words == "Copyright 2020 the arranger") {
+      EXPECT_GT(box.Top, page.StaffRows.At(system.LastRow)->BottomLine) << words;
+    } else {
+      EXPECT_LT(box.Bottom, first.TopLine) << words << " on the first staff";
+    }
+    for (const auto& [other, otherBox] : texts)
+      if (other < words) {
+        EXPECT_FALSE(Overlap(box, otherBox)) << words << " on " << other;
+      }
+  }
+}
+
 // A measure holding more than its meter, as some programs write them,
 // draws every note it holds with its syllable, in order, inside the
 // measure's box (and before the next measure's note), the syllables clear
