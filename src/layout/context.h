@@ -138,7 +138,9 @@ constexpr int kTightIntervalPercent = 50;
 // How far a page of a file with page breaks of its own closes up, step by
 // step (TPagePlan::CloseUp): 1 drops the room kept for words under every
 // staff, keeping the distances between the systems; kCloseUpSystems drops
-// those too; kMostCloseUp, the most, sets the staves closer still.
+// those too; kMostCloseUp, the most, sets the staves closer still and parts
+// two staves only where their ink meets across the page (the words below
+// one and the notes rising over the next may stand side by side).
 constexpr int kCloseUpSystems = 2;
 constexpr int kMostCloseUp = 3;
 

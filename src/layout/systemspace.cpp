@@ -121,6 +121,15 @@ struct TInk {
   int ReachUp = INT_MAX, ReachDown = INT_MIN;
 };
 
+// A mark that stands by its staff (dynamics, words): its ink is its own
+// letters', and it keeps nearer its staff than any other.
+bool ByItsStaff(const TQSCalcItem& e) {
+  return e.ElementType == element::Item && e.Item && StandsByItsStaff(e.Item->ItemType);
+}
+
+// The box an element's ink takes.
+TRect InkTaken(TLayoutContext& c, const TQSCalcItem& e) { return ByItsStaff(e) ? MarkInk(c, e) : e.Box; }
+
 // Ink of every row of a system, from its first row on.
 std::vector<TInk> InkOf(TLayoutContext& c, const TQSCalcPage& page, const TQSCalcSystem& system,
                         const std::vector<TPlaced>& placed) {
@@ -132,9 +141,8 @@ std::vector<TInk> InkOf(TLayoutContext& c, const TQSCalcPage& page, const TQSCal
   for (const TPlaced& p : placed) {
     if (p.Row < 0 || !Counts(*p.Element)) continue;
     TInk& k = ink[static_cast<size_t>(p.Row - system.FirstRow)];
-    const bool byItsStaff =
-        p.Element->ElementType == element::Item && p.Element->Item && StandsByItsStaff(p.Element->Item->ItemType);
-    const TRect box = byItsStaff ? MarkInk(c, *p.Element) : p.Element->Box;
+    const bool byItsStaff = ByItsStaff(*p.Element);
+    const TRect box = InkTaken(c, *p.Element);
     k.Top = std::min(k.Top, box.Top);
     k.Bottom = std::max(k.Bottom, box.Bottom);
     if (!byItsStaff) continue;
@@ -151,6 +159,38 @@ int ReachBeyond(const TInk& upperInk, const TQSCalcStaff& upper, const TInk& low
   int need = 0;
   if (upperInk.ReachDown != INT_MIN) need = std::max(need, upperInk.ReachDown + 1 - lower.TopLine);
   if (lowerInk.ReachUp != INT_MAX) need = std::max(need, upper.BottomLine + 1 - lowerInk.ReachUp);
+  return need;
+}
+
+// The boxes a row's ink is made of: its staff and what stands on it.
+std::vector<TRect> RowInkBoxes(TLayoutContext& c, const TQSCalcPage& page, const std::vector<TPlaced>& placed, int r) {
+  const TQSCalcStaff* row = page.StaffRows.At(r);
+  std::vector<TRect> boxes{{row->Left, row->Top, row->Right, row->Bottom}};
+  for (const TPlaced& p : placed)
+    if (p.Row == r && Counts(*p.Element)) boxes.push_back(InkTaken(c, *p.Element));
+  return boxes;
+}
+
+// How far the lower boxes must move down to stand a gap clear of the upper
+// ones where they share a place across the page: what hangs below one
+// staff and what rises above the next, each at its own place, may stand
+// beside each other at the same height.
+int ClearBeside(const std::vector<TRect>& upper, const std::vector<TRect>& lower, int gap) {
+  // Only what reaches below the highest of the lower ink, and only what
+  // rises above the lowest of the upper, can meet: the rest of the notes
+  // between the staff lines are passed over.
+  int highest = INT_MAX, lowest = INT_MIN;
+  for (const TRect& l : lower) highest = std::min(highest, l.Top);
+  for (const TRect& u : upper) lowest = std::max(lowest, u.Bottom);
+  std::vector<const TRect*> rising;
+  for (const TRect& l : lower)
+    if (l.Top < lowest + gap) rising.push_back(&l);
+  int need = 0;
+  for (const TRect& u : upper) {
+    if (u.Bottom + gap <= highest) continue;
+    for (const TRect* l : rising)
+      if (u.Left < l->Right + gap && l->Left < u.Right + gap) need = std::max(need, u.Bottom + gap - l->Top);
+  }
   return need;
 }
 
@@ -529,7 +569,13 @@ bool MakeRoom(TLayoutContext& c) {
     for (size_t i = 1; i < rows; ++i) {
       const TQSCalcStaff& upper = *page->StaffRows.At(system->FirstRow + static_cast<int>(i) - 1);
       const TQSCalcStaff& lower = *page->StaffRows.At(system->FirstRow + static_cast<int>(i));
-      const int need = std::max({0, ink[i - 1].Bottom + gap - ink[i].Top, ReachBeyond(ink[i - 1], upper, ink[i], lower)});
+      // A page closed up the most parts the staves only where their ink
+      // meets across the page.
+      const int r = system->FirstRow + static_cast<int>(i);
+      const int clear = c.CloseUp >= kMostCloseUp
+                            ? ClearBeside(RowInkBoxes(c, *page, placed, r - 1), RowInkBoxes(c, *page, placed, r), gap)
+                            : ink[i - 1].Bottom + gap - ink[i].Top;
+      const int need = std::max({0, clear, ReachBeyond(ink[i - 1], upper, ink[i], lower)});
       shift[i] = shift[i - 1] + need;
     }
     if (shift.back() > 0) {

@@ -1107,6 +1107,37 @@ TEST(MusicXmlPages, APageHoldsTheSystemsTheFileMarksForIt) {
   EXPECT_EQ(words, 10);
 }
 
+// Five voices on Letter paper whose file marks three systems of two
+// measures to a page, at staff and system distances that hold them: each
+// staff's words hang below its low notes on the first two beats and the
+// next staff's notes rise over their ledger lines on the last two. The
+// page holds the file's three systems, the words and the high notes
+// beside each other at one height, none touching the other, and the words
+// stand between their staff and the next.
+TEST(MusicXmlPages, APageHoldsTheFilesSystemsWhereWordsAndHighNotesStandBesideEachOther) {
+  auto score = LaidOut("madrigal_words_beside_high_notes.xml");
+  EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{2, 2, 2}, {2, 2, 2}}));
+  for (int p = 0; p < score->LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score->LayoutPages.At(p);
+    std::vector<TRect> notes;
+    std::vector<const TQSCalcItem*> words;
+    ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (!e.Item || (e.ElementType != element::Item && e.ElementType != element::Stem)) return;
+      if (e.Item->ItemType == kind::Note) notes.push_back(e.Box);
+      if (e.Item->ItemType == kind::Lyric && e.ElementType == element::Item) words.push_back(&e);
+    });
+    EXPECT_EQ(words.size(), 60u) << "page " << p + 1;
+    for (const TQSCalcItem* w : words) {
+      for (const TRect& n : notes) EXPECT_FALSE(Overlap(w->Box, n)) << "page " << p + 1;
+      ASSERT_NE(w->Row, nullptr);
+      EXPECT_GT(w->Box.Top, w->Row->BottomLine) << "page " << p + 1;
+      for (int r = 0; r + 1 < page.StaffRowCount; ++r)
+        if (page.StaffRows.At(r) == w->Row && page.StaffRows.At(r + 1)->System == w->Row->System)
+          EXPECT_LT(w->Box.Bottom, page.StaffRows.At(r + 1)->TopLine) << "page " << p + 1;
+    }
+  }
+}
+
 // Where every staff row of every page stands, page by page.
 std::vector<std::vector<int>> RowTops(const TQSScore& score) {
   std::vector<std::vector<int>> out;
