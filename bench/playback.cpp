@@ -1,7 +1,8 @@
 // Playback on the real clock: how far the play events of 10 seconds of
 // dense music (4 parts of chords, dotted notes, eighths, ties and grace
 // notes at quarter = 240) fall from their due times, and how long Play
-// takes to the first event.
+// takes to the first event; and how long measuring the play length of a
+// long score of that music takes (its every display reads it).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -119,5 +120,16 @@ void BM_PlayToFirstEvent(benchmark::State& state) {
   state.counters["p99_ms"] = Percentile(delays, 0.99);
 }
 BENCHMARK(BM_PlayToFirstEvent)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+void BM_PlayLength(benchmark::State& state) {
+  Setup();
+  InstallLayout();
+  TQSScore score;
+  BuildScore(score, static_cast<int>(state.range(0)));
+  LayoutScore(score, 0);
+  for (auto _ : state) benchmark::DoNotOptimize(PlayLengthMs(score));
+  state.counters["pages"] = score.LaidOutPages;
+}
+BENCHMARK(BM_PlayLength)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -142,6 +142,8 @@ void TFFileEditor::ConnectModified() {
 void TFFileEditor::ConnectSideEditors() {
   // The side editors show what a layout pass made and where the cursor is.
   score_->OnRecalculate = [this](TObject*) {
+    // The navigator shows the score's length as playback times it.
+    LaidOutPlayLengthMs(*score_);
     RefillVelocityEditors();
     RefillPlaybackEditors();
   };

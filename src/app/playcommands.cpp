@@ -53,7 +53,7 @@ void TPlayCommands::EnterRecordedNotes() {
 void TPlayCommands::ShowFullPlayTime() {
   TQSWindow* view = main_.ActiveScoreWindow();
   if (TFPlaying* page = TFPlaying::Instance(); page && view && view->Score)
-    page->ShowFullTime(view->Score->TotalMs * 100.0 / std::max(1, view->TempoScale));
+    page->ShowFullTime(LaidOutPlayLengthMs(*view->Score) * 100.0 / std::max(1, view->TempoScale));
 }
 
 // ------------------------------------------------------------------ ports

@@ -152,7 +152,7 @@ class TWriter {
         !composer.empty())
       Element(2, "creator", composer, Attr("type", "composer"));
     if (!score_.Poet.empty()) Element(2, "creator", score_.Poet, Attr("type", "poet"));
-    Element(2, "rights", score_.Rights);
+    if (!score_.Rights.empty()) Element(2, "rights", score_.Rights);
     Open(2, "encoding");
     Element(3, "software", "Quillstave");
     Close(2, "encoding");

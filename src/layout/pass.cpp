@@ -1291,6 +1291,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   score.PendingStartPage = -1;
   score.RelaidFromPage = firstPage;
   score.RelaidToPage = kept.KeptAfter() >= 0 ? kept.KeptAfter() : score.LaidOutPages - 1;
+  ++score.LayoutPasses;
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutChanged();
   UpdateWindowScrollBars(score);
   if (failure) std::rethrow_exception(failure);

@@ -250,12 +250,14 @@ double TQSPlayer::TimeAt(int pieceIndex, int visit, int tick) const {
 }
 
 double TQSPlayer::GetPlayTime() {
-  const TQSScore* score = view_.Score;
+  TQSScore* score = view_.Score;
   if (!score) return 0;
-  // Past the last visit (the last notes sounding out) the time is the end's.
+  // Past the last visit (the last notes sounding out) the time is the end's,
+  // measured here rather than while the play thread is held.
+  const double end = LaidOutPlayLengthMs(*score);
   auto at = [&](int pieceIndex, int visit, int tick) {
     const TQSPiece* piece = score->GetPiece(pieceIndex);
-    if (piece && visit >= piece->VisitCount) return score->TotalMs;
+    if (piece && visit >= piece->VisitCount) return end;
     return TimeAt(pieceIndex, visit, tick);
   };
   if (playing_) {

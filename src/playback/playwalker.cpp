@@ -414,4 +414,12 @@ double PlayLengthMs(const TQSScore& score) {
   return walker.ElapsedMs();
 }
 
+double LaidOutPlayLengthMs(TQSScore& score) {
+  if (score.PlayLengthPass != score.LayoutPasses) {
+    score.PlayLengthMs = PlayLengthMs(score);
+    score.PlayLengthPass = score.LayoutPasses;
+  }
+  return score.PlayLengthMs;
+}
+
 }  // namespace qs

@@ -185,6 +185,10 @@ double TempoAt(const TQSScore& score, int piece, int measure);
 // lasting the tick length then in force); 0 when nothing is to be played.
 double PlayLengthMs(const TQSScore& score);
 
+// PlayLengthMs as of the score's last layout pass: walked once after each
+// pass and kept in the score, so that what shows it often costs no walk.
+double LaidOutPlayLengthMs(TQSScore& score);
+
 // The layout's record of measure number `measure` of a piece, nullptr when
 // it was not laid out.
 TQSCalcMeasure* MeasureRecord(const TQSPiece& piece, int measure);

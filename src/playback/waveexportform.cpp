@@ -175,7 +175,7 @@ void TFExportWaveSettings::FormCreate() {
     // times it, which a tempo mark within a measure or a jump can make
     // differ from the layout's total.
     score_->SettleBeforeReading();
-    const double length = PlayLengthMs(*score_);
+    const double length = LaidOutPlayLengthMs(*score_);
     TBPlay->SetMax(static_cast<int>(length) / 100);
     LEndTime->SetCaption(MinutesSeconds(length));
     view_ = std::make_unique<TQSHiddenView>();

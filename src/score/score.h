@@ -491,6 +491,16 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int MeasureCounter = 0;
   int UsedMeasures = 0;
   double TotalMs = 0;
+  // Counts the layout passes, so that what is measured on a layout knows
+  // whether it has changed since.
+  int LayoutPasses = 0;
+  // Milliseconds the whole score plays for, as playback times it, and the
+  // layout pass they were measured after (-1 none): every display of the
+  // score's length reads them. Playback measures them when asked after a
+  // pass; the document window asks after each pass, so that the navigator,
+  // which cannot measure, shows them current.
+  double PlayLengthMs = 0;
+  int PlayLengthPass = -1;
   // Frees the layout records.
   void ClearLayout();
 

@@ -159,7 +159,7 @@ void TQSWindow::PaintTimeline(TCanvas& c, int clientWidth) {
     }
     x = right;
   }
-  const std::string total = FormatPlayTime(static_cast<int64_t>(score.TotalMs));
+  const std::string total = FormatPlayTime(static_cast<int64_t>(score.PlayLengthMs));
   c.Brush().Style = bsClear;
   c.TextOut(10 + xm - c.TextWidth(total) / 2, 60, total);
   const std::string zero = "00:00";

@@ -32,6 +32,7 @@
 #include "playback/noteports.h"
 #include "playback/playclock.h"
 #include "playback/player.h"
+#include "playback/playwalker.h"
 #include "playback/velocityeditor.h"
 #include "playback/editorhosts.h"
 #include "platform/timers.h"
@@ -46,6 +47,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "score/helpers.h"
 #include "uikit/language.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
@@ -284,6 +286,25 @@ TEST_F(PlayRecordTest, TheTempoBarScalesThePlayAndItsTotalTime) {
   ASSERT_TRUE(main_->RunCommand("AStop"));
   main_->NewDocument();
   EXPECT_EQ(main_->TBTempo->Position(), 100);
+}
+
+// The Playing page and the navigator show the length the score plays for,
+// which a tempo mark inside the first measure makes shorter than the
+// layout's total; a quarter of the tempo makes the second between them
+// show.
+TEST_F(PlayRecordTest, TheTotalTimeShownIsTheLengthPlayed) {
+  doc_ = main_->OpenDocument(std::string(QS_TEST_DATA_DIR) + "/musicxml/tuplet_offsets.xml", false);
+  ASSERT_NE(doc_, nullptr);
+  UseClock(stepped_);
+  TQSScore& score = doc_->Score();
+  const double played = PlayLengthMs(score);
+  ASSERT_LT(std::floor(played * 4 / 1000), std::floor(score.TotalMs * 4 / 1000));
+  EXPECT_DOUBLE_EQ(score.PlayLengthMs, played);  // what the navigator shows
+  doc_->QSWindow->GotoScoreStart();
+  ASSERT_TRUE(main_->RunCommand("APlay"));
+  main_->TBTempo->SetPosition(25);
+  EXPECT_EQ(TFPlaying::Instance()->LFullTime->Caption(), MsToTimeStr(static_cast<int64_t>(played * 4)));
+  ASSERT_TRUE(main_->RunCommand("AStop"));
 }
 
 // Stop in the middle ends what sounds and nothing follows, however long

@@ -639,17 +639,21 @@ std::string BeamFault(const std::string& xml) {
   return {};
 }
 
-// The identification names only who is known, and every beam begun is
+// The work and identification name only what is known (no empty creator,
+// rights or title where the score has none), and every beam begun is
 // ended: in each fixture written back, and where an eighth beamed onward
 // is followed by a quarter (as entry leaves an eighth whose beat a longer
 // note completes) or ends its measure, and in a run of sixteenths and an
 // eighth beamed together.
-TEST(MusicXmlExport, NoEmptyCreatorsAndEveryBeamBegunIsEnded) {
+TEST(MusicXmlExport, NoEmptyIdentificationAndEveryBeamBegunIsEnded) {
+  const std::regex emptyElement("<([a-z-]+)[^>/]*></\\1>");
   for (const std::string& f : FixtureFiles()) {
     auto score = ImportText(ReadFile(f));
     const std::string xml = ExportText(*score, *LastPiece(*score));
     EXPECT_EQ(BeamFault(xml), "") << f;
-    EXPECT_FALSE(std::regex_search(xml, std::regex("<creator[^>]*></creator>"))) << f;
+    const std::string header = xml.substr(0, xml.find("</identification>"));
+    std::smatch empty;
+    EXPECT_FALSE(std::regex_search(header, empty, emptyElement)) << f << ": " << empty.str();
   }
   const auto note = [](const char* step, const char* type, int duration, const std::string& beams) {
     return std::string("<note><pitch><step>") + step + "</step><octave>5</octave></pitch><duration>" +
