@@ -206,7 +206,7 @@ void TFFileEditor::SoundPitch(TMidiPorts& ports, int pitch, int countdown, int m
   // play it: through the key signature, the accidentals in force and the
   // part's transposition.
   int channel = 0,
-      key = entered && entered->HeadElement ? entered->SoundingKey : pitch + QSWindow->ActivePartTransposition();
+      key = entered && entered->LaidOutHead() ? entered->SoundingKey : pitch + QSWindow->ActivePartTransposition();
   // A percussion staff plays on the drum channel with the drum map's key.
   MapDrumNote(*score_, entered ? NaturalKey(entered->Fields.Pitch) : pitch,
               entered ? entered->Fields.HeadStyle : headstyle::Normal, channel, key);

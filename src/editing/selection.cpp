@@ -111,7 +111,7 @@ void TQSSelectionCommand::Freeing(TQSMeasure& measure, const std::function<void(
 TQSCalcItem* ElementOf(const TQSItem& item) {
   if (item.LayoutLink) return item.LayoutLink;
   auto* note = dynamic_cast<const TQSNote*>(&item);
-  return note ? note->HeadElement : nullptr;
+  return note ? note->LaidOutHead() : nullptr;
 }
 
 void TQSSelectionCommand::Reselect(TQSNote& note) {

@@ -1254,8 +1254,13 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     // pass that may stop at a page ending as before leaves the later pieces
     // as they are: their pages are kept with them, and a pass that goes on
     // reaches them and lays them out anew.
-    for (int i = 0; i < score.PieceCount(); ++i)
-      if ((i > c.PieceIndex && !c.Kept) || (c.PartView && i != c.PieceIndex)) score.GetPiece(i)->ForgetLayout();
+    // The pieces the pass lays out show every part, or in part view the one
+    // shown: the notes of the others keep no head a reader may take.
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      TQSPiece* piece = score.GetPiece(i);
+      if ((i > c.PieceIndex && !c.Kept) || (c.PartView && i != c.PieceIndex)) piece->ForgetLayout();
+      if (i >= c.PieceIndex) piece->LaidOutPart = c.PartView ? c.ViewPart : -1;
+    }
 
     score.MeasureCounter = 0;
     score.UsedMeasures = 0;

@@ -13,7 +13,7 @@
 
 namespace qs {
 
-TQSCalcItem* TQSVoiceEntry::Element() const { return Item ? Item->HeadElement : nullptr; }
+TQSCalcItem* TQSVoiceEntry::Element() const { return Item ? Item->LaidOutHead() : nullptr; }
 
 TQSVorschlag* TQSVoiceEntry::Grace() const {
   const TQSNote* note = Note();
@@ -122,7 +122,7 @@ void TQSVoiceEditor::AddMeasure(TQSMeasure* measure) {
 }
 
 void TQSVoiceEditor::AddNote(TQSNote* note) {
-  if (!note || !note->HeadElement) return;
+  if (!note || !note->LaidOutHead()) return;
   TQSVoiceEntry entry;
   entry.Item = note;
   const TQSMeasure* measure = entry.Note()->GetMeasure();

@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "score/marks.h"
+#include "score/measure.h"
+#include "score/part.h"
+#include "score/piece.h"
 
 namespace qs {
 
@@ -64,6 +67,15 @@ TQSNote::~TQSNote() {
   ClearItems();
   // The measure drops the note from its beam groups.
   if (Owner()) Owner()->ForgetNote(this);
+}
+
+TQSCalcItem* TQSNote::LaidOutHead() const {
+  const TQSMeasure* measure = GetMeasure();
+  const TQSPart* part = measure ? measure->Part() : nullptr;
+  const TQSPiece* piece = part ? part->Piece() : nullptr;
+  if (!piece || measure->Index > piece->LastLaidOutMeasure) return nullptr;
+  if (piece->LaidOutPart >= 0 && part->Index != piece->LaidOutPart) return nullptr;
+  return HeadElement;
 }
 
 TQSVorschlag* TQSNote::GraceGroup() const { return Owner() ? Owner()->AsGraceGroup() : nullptr; }

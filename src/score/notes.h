@@ -103,7 +103,14 @@ class TQSNote : public TQSItemHolder {
   uint8_t SoundingKey = 0;
   TQSVoice* Voice = nullptr;
   int16_t StaffPosition = 0;  // half staff spaces from the top line
+  // The element that draws the head, set by the layout pass and left as it
+  // was when a pass no longer lays the note out; outside the layout read it
+  // through LaidOutHead.
   TQSCalcItem* HeadElement = nullptr;
+  // The head element when the last layout pass laid the note out, else
+  // nullptr: the element of a note no longer laid out (another piece or
+  // another part in part view) is gone or draws something else.
+  TQSCalcItem* LaidOutHead() const;
 
   bool IsChordMember() const { return Fields.FlagsA & kChordMember; }
   void SetChordMember(bool on) { SetBits(Fields.FlagsA, kChordMember, on); }

@@ -117,6 +117,8 @@ class TQSPiece : public TObject {
   // its records are current (the rest are kept for reuse).
   int FirstRow = 0;
   int LastLaidOutMeasure = -1;
+  // The one part the last pass laid out (part view), or -1 for every part.
+  int LaidOutPart = -1;
   std::vector<TQSMeasureSlot*> Slots;
   int VisitCount = 0;
   std::vector<std::unique_ptr<TQSCalcVisit>> Visits;

@@ -105,7 +105,9 @@ const TQSCalcItem* NoteElementAt(const TQSCalcMeasure& slot, int staff, int tick
 const TQSCalcItem* OwnerElement(const TQSItem& item) {
   const TQSItem* owner = dynamic_cast<const TQSItem*>(item.Owner());
   if (!owner) return nullptr;
-  if (const auto* note = dynamic_cast<const TQSNote*>(owner); note && note->HeadElement) return note->HeadElement;
+  if (const auto* note = dynamic_cast<const TQSNote*>(owner)) {
+    if (TQSCalcItem* head = note->LaidOutHead()) return head;
+  }
   return owner->LayoutLink;
 }
 

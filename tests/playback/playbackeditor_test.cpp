@@ -3,6 +3,7 @@
 // and a click that asks for a note at a measure, tick and key.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -354,6 +355,40 @@ TEST(PlaybackEditor, MeasuresNoLongerLaidOutTakeNoRoom) {
   s.Refill();
   s.Editor->Repaint();
   for (const TQSVoiceMeasure& m : s.Editor->MeasureEntries()) EXPECT_EQ(m.Right, m.Left);
+}
+
+// Notes a layout pass no longer lays out (the part view shows another
+// piece or another part) have no head for the roll or the view's
+// selection: the elements their heads had are gone or draw other items.
+TEST(PlaybackEditor, NotesNoLongerLaidOutGiveNoHead) {
+  const std::pair<const char*, std::function<void(TRoll&)>> cases[] = {
+      {"another piece", [](TRoll& s) { s.AddPiece({1}, 2); s.View.CursorPosition.Piece = 1; }},
+      {"another part",
+       [](TRoll& s) {
+         s.Score.BeginUpdate();
+         TQSPart* part = s.Piece->AddPart();
+         (new TQSStaff(part))->NewVoice();
+         for (int m = 0; m < 2; ++m) s.Note(part->NewMeasure(), 0, 512, 0x48);
+         s.Score.EndUpdate();
+         s.View.CursorPosition.Part = 1;
+       }},
+  };
+  for (const auto& [name, show] : cases) {
+    TRoll s;
+    ASSERT_EQ(s.Editor->NoteEntries().size(), 3u) << name;
+    show(s);
+    s.Score.ViewStyle = TQSViewStyle::vsPart;
+    s.Layout();
+    for (const TQSNote* note : s.Notes) EXPECT_EQ(note->LaidOutHead(), nullptr) << name;
+    s.Refill();
+    EXPECT_TRUE(s.Editor->NoteEntries().empty()) << name;
+    // Shown again, the notes have their heads back.
+    s.View.CursorPosition = {};
+    s.Layout();
+    s.Refill();
+    EXPECT_EQ(s.Editor->NoteEntries().size(), 3u) << name;
+    for (const TQSVoiceEntry& e : s.Editor->NoteEntries()) EXPECT_EQ(e.Element(), e.Note()->HeadElement) << name;
+  }
 }
 
 // The document window's refill takes the notes and grace notes of one
