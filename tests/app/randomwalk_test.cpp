@@ -72,7 +72,9 @@
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/spacing.h"
+#include "score/undo.h"
 #include "uikit/pagecontrol.h"
+#include "view/texteditor.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -455,6 +457,14 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc || main_->IsPlaying()) return;
     TQSScore& score = doc->Score();
+    // A text clicked into and left empty is no part of the score: it goes
+    // with the editing (a click elsewhere, Esc, an undo), and no redo
+    // brings it back. The checks take the score as that leaves it.
+    if (TQSWindow* view = doc->QSWindow; view && view->EditedElement && view->EditedElement->Item &&
+                                           IsEmptiedText(*view->EditedElement->Item)) {
+      view->TextEditor().EditItemText(nullptr);
+      if (score.UndoCount() < stretch_.Depth) stretch_ = {};
+    }
     // Save and reopen: the same file again, but for the view's part of
     // it, which a score read without a view leaves out.
     {
@@ -610,6 +620,10 @@ const TWalkSeed kSeeds[] = {
     {46553, 180},
     // A click that changes the score, and the undo step it makes.
     {53588, 145},
+    // A note entered, then a text clicked into and left empty on the Design
+    // page when the checks come: undo and redo give the score back without
+    // the empty text.
+    {600961, 170, 2},
     // Redo over structural commands.
     {28406, 95},
     // The MIDI export plays every key as written, through the part's

@@ -240,10 +240,15 @@ def rubberband(program, score, outdir):
 
 def window_manager(d):
     """A window manager of the test's own, once it manages the screen."""
-    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     root = d.screen().root
-    wait("the window manager to start",
-         lambda: root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType) is not None, 30)
+    check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    # A window manager killed before (a chapter's own, for an earlier
+    # language) leaves its mark on the root window: without it gone, the
+    # new one would be taken as managing before it has started.
+    root.delete_property(check)
+    d.sync()
+    wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait("the window manager to start", lambda: root.get_full_property(check, X.AnyPropertyType) is not None, 30)
     return wm
 
 
