@@ -5,11 +5,13 @@
 
 #include "score/calcrecords.h"
 #include "score/marks.h"
+#include "score/measure.h"
 #include "score/notes.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/timing.h"
+#include "score/units.h"
 
 namespace qs {
 
@@ -249,6 +251,23 @@ void TQSPlayWalker::RunDown() {
   }
 }
 
+namespace {
+
+// Whether a fermata of the note's staff stands at the note (the mark whose
+// hold the layout's effects give the note).
+bool UnderFermata(const TQSNote& note) {
+  const TQSMeasure* m = note.GetMeasure();
+  if (!m) return false;
+  for (const TQSItem* item : m->Items) {
+    const auto* mark = item->ItemType == kind::Fermata ? dynamic_cast<const TQSMark*>(item) : nullptr;
+    if (mark && mark->Fields.Time == note.Fields.Time && StaffOf(mark->Fields.StaffVoice) == StaffOf(note.Fields.StaffVoice))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool TQSPlayWalker::HeldOver(const TSounding& s) const {
   if (s.Kind != kind::Note || s.Countdown <= 0) return false;
   const auto* note = static_cast<const TQSNote*>(s.Item);
@@ -330,11 +349,13 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
       sounding_.erase(it);
       break;
     }
-  // A note of the voice held beyond its written end (under a fermata)
-  // gives way to the voice's next note.
+  // A note of the voice held beyond its written end by a fermata gives way
+  // to the voice's next note; a length the musician set in the piano roll
+  // sounds as set.
   if (!tied && note->Voice)
     for (size_t i = sounding_.size(); i-- > 0;)
-      if (sounding_[i].Voice == note->Voice && HeldOver(sounding_[i])) {
+      if (sounding_[i].Voice == note->Voice && HeldOver(sounding_[i]) &&
+          UnderFermata(*static_cast<const TQSNote*>(sounding_[i].Item))) {
         End(sounding_[i]);
         sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
       }

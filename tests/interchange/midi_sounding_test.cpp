@@ -415,6 +415,20 @@ TEST(MidiSounding, AFermataHoldsItsNoteUntilTheVoicesNextNote) {
   const TSpans heard = {{76, {0, 256}}, {74, {256, 640}}, {72, {0, 256}}, {71, {256, 640}}};
   EXPECT_EQ(PlayedSpans(*score), heard);
   EXPECT_EQ(ExportedSpans(*score), heard);
+
+  // Without fermatas, a length the musician set in the piano roll sounds as
+  // set: the first half notes held half as long again reach into the next.
+  auto roll = ImportText(OnePart(Measure1(
+      note("E", 5, 1, "", "This") + note("D", 5, 1, "", "is") + "<backup><duration>4</duration></backup>" +
+          note("C", 5, 2, "", "the") + note("B", 4, 2, "", "end"),
+      R"(<key><fifths>0</fifths><mode>major</mode></key><clef><sign>G</sign><line>2</line></clef>)")));
+  TQSMeasure* m = roll->GetPiece(0)->GetPart(0)->GetMeasure(0);
+  for (TQSItem* item : m->Items)
+    if (auto* n = dynamic_cast<TQSNote*>(item); n && n->Fields.Time == 0) n->Fields.PlayLength = 384;
+  LayoutScore(*roll, 0);
+  const TSpans set = {{76, {0, 384}}, {74, {256, 512}}, {72, {0, 384}}, {71, {256, 512}}};
+  EXPECT_EQ(PlayedSpans(*roll), set);
+  EXPECT_EQ(ExportedSpans(*roll), set);
 }
 
 }  // namespace
