@@ -72,6 +72,13 @@ class Desktop:
         env.pop("QT_QPA_PLATFORM", None)
         env["XDG_CONFIG_HOME"] = self.home
         env["XDG_DATA_HOME"] = self.home
+        # A sound output of the test's own that plays into nothing: the
+        # notes entered sound at once, and no message about a missing sound
+        # device can come at a moment the steps do not expect.
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+        env["HOME"] = self.home
+        env.pop("PULSE_SERVER", None)
         self.proc = subprocess.Popen([self.program] + list(files), env=env)
         wait("the main window", lambda: self.proc.poll() is None and windows(self.d, TITLE))
         self.main = windows(self.d, TITLE)[0]
