@@ -18,7 +18,7 @@ the X server (XTest), through its menus:
      a click in the grey beside the page enters nothing: saved again the
      score holds what it held.
 
-usage: walkthrough.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil
@@ -30,8 +30,9 @@ from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Shot, Staff, click_screen, ink, press_key, windows  # noqa: E402
-from window_smoke import (answer_first_run, crop, fresh_folder, idle, pointer_idle, private_program,  # noqa: E402, F401
-                          program_idle, screenshot, wait, window_rect)
+from window_smoke import (answer_first_run, check, crop, fresh_folder, idle, pointer_idle,  # noqa: E402, F401
+                          private_program, program_idle, report_failure, screenshot, selection_text, wait,
+                          window_rect)
 
 TITLE = "Quillstave 4"
 # The quarter-note button of the Notes palette, docked in the tool notebook
@@ -68,6 +69,29 @@ class Keys:
             # One at a time: a file dialog's completion list may come up
             # between two of them and take the next.
             program_idle(self.d)
+
+    def fill(self, text):
+        """text typed into the text field that has the focus, over what it
+        held, until the field holds it: selected (Ctrl+A, which also offers
+        it as the X server's PRIMARY selection) and read back. A field that
+        holds something else (a key the machine was too busy to deliver) is
+        typed into again; after three tries the step fails, saying what it
+        held."""
+        for _ in range(3):
+            self.press("a", "Control_L")
+            self.type(text)
+            self.press("a", "Control_L")
+            held = selection_text(self.d)
+            if held == text:
+                return
+            print("the field held %r where %r was typed: typed again" % (held, text), flush=True)
+        check(False, "the field holds what was typed (%r): it holds %r" % (text, held))
+
+    def enter(self, text):
+        """fill(text), then Return: a file dialog's name, a dialog's one
+        value."""
+        self.fill(text)
+        self.press("Return")
 
 
 def alive(window):
@@ -163,12 +187,6 @@ def show_page(keys, hide_key, downs):
     for _ in range(downs):
         keys.press("Down")
     keys.press("Return")
-
-
-def check(ok, what):
-    if not ok:
-        raise AssertionError(what)
-    print("ok:", what)
 
 
 class Window:
@@ -291,8 +309,7 @@ class Window:
         its name field and confirmed."""
         wait("the file dialog", lambda: any(w.id != self.main.id and managed(w) for w in windows(self.d, "")))
         self.idle()
-        self.keys.type(path)
-        self.keys.press("Return")
+        self.keys.enter(path)
 
     def reopen(self, path):
         """File > Close, then File > Open of path; waits for the window
@@ -435,7 +452,7 @@ def chapter(run, name):
     try:
         run(program, source, outdir)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
     print(name, "passed")
     return 0

@@ -25,7 +25,7 @@ keys sent through the X server:
 The program runs from a folder of its own (its files linked there), so that
 its settings file and its library are this test's alone.
 
-usage: walkthrough_chords.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_chords.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import configparser
 import os

@@ -6,7 +6,7 @@ Its second click comes once the next document's question is on the
 screen (a hand's double click is that quick), and that question stays,
 unanswered; Esc in it (Cancel) ends Close all with its document open.
 
-usage: walkthrough_closeall.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_closeall.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil

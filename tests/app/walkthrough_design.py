@@ -21,7 +21,7 @@ under a virtual X server, with mouse and keys sent through it (XTest):
   8. the saved file, opened again, shows the red text, the thick line and
      the green picture.
 
-usage: walkthrough_design.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_design.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import struct
@@ -135,9 +135,7 @@ def run(program, source, outdir):
         # around it on empty paper).
         drag((text_at[0] - 12, text_at[1] - 14), (text_at[0] + 90, text_at[1] + 22))
         click(*FONT_FIELD)
-        keys.press("a", "Control_L")
-        keys.type("Courier New")
-        keys.press("Return")
+        keys.enter("Courier New")
         shot("font")
         before = {w.id for w in windows(app.d, "")}
         click(*TEXT_COLOUR_DROP)
@@ -173,8 +171,7 @@ def run(program, source, outdir):
         keys.press("l", "Alt_L")
         wait("the file dialog", lambda: len([w for w in windows(d, "") if w.id != app.main.id]) >= 2)
         program_idle(d)
-        keys.type(picture)
-        keys.press("Return")
+        keys.enter(picture)
         program_idle(d)
         # Without a window manager the keys go to the window under the
         # pointer once the file dialog has gone: the pointer goes onto the

@@ -21,10 +21,9 @@ server, driven only through X events.
   6. (before 5) the Service menu marks English, the language chosen, and
      Playback > Repeats shows its check once chosen.
 
-usage: walkthrough_desktop.py PROGRAM MUSICXML OTHER_MUSICXML OUTDIR   (under xvfb-run)
+usage: walkthrough_desktop.py PROGRAM MUSICXML OTHER_MUSICXML OUTDIR   (under tests/under_x.py)
 """
 import os
-import shutil
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
@@ -36,7 +35,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, drag_screen, idle, managed, wait  # noqa: E402
 from walkthrough_files import private_program, settings  # noqa: E402
 from window_edit import Shot, Staff, click_screen, ink, windows  # noqa: E402
-from window_smoke import crop, screenshot, window_rect  # noqa: E402
+from window_smoke import crop, fresh_folder, report_failure, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 # Places in the main window (from its top-left corner, at its first size):
@@ -155,8 +154,7 @@ class Desktop:
         dialogs = lambda: [w for w in windows(self.d, "") if w.id != self.main.id and managed(w)]
         wait("the save dialog", dialogs)
         self.idle()
-        self.keys.type(path)
-        self.keys.press("Return")
+        self.keys.enter(path)
         wait("the saved file " + os.path.basename(path), lambda: os.path.exists(path), 30)
         wait("the save dialog to close", lambda: not dialogs(), 30)
         self.idle()
@@ -377,12 +375,11 @@ def run(program, first, second, outdir):
 
 def main():
     program, first, second, outdir = sys.argv[1:5]
-    shutil.rmtree(outdir, ignore_errors=True)
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     try:
         run(program, first, second, outdir)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
     print("desktop walkthrough passed")
     return 0

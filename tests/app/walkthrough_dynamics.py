@@ -17,7 +17,7 @@ settings and its Navigator palette:
      its timeline takes the cursor there: Composition > Add measures then
      puts the new measure after it, as the score saved as MusicXML shows.
 
-usage: walkthrough_dynamics.py PROGRAM OUTDIR   (run under xvfb-run)
+usage: walkthrough_dynamics.py PROGRAM OUTDIR   (run under tests/under_x.py)
 """
 import array
 import configparser
@@ -195,8 +195,7 @@ class Session:
         self.menu(shown, "the Export menu")
         self.keys.press(letter)
         chooser = self.new_window(before, "the file dialog")
-        self.keys.type(path)
-        self.keys.press("Return")
+        self.keys.enter(path)
         options = self.new_window(before | {chooser.id}, what)
         self.keys.press("Return")
         wait("the file of " + what, lambda: os.path.exists(path) and os.path.getsize(path) > 0, seconds)
@@ -212,8 +211,7 @@ class Session:
         self.menu(before, "the File menu")
         self.keys.press("a")
         chooser = self.new_window(before, "the file dialog")
-        self.keys.type(path)
-        self.keys.press("Return")
+        self.keys.enter(path)
         wait("the saved file", lambda: os.path.exists(path) and os.path.getsize(path) > 0)
         self.gone(chooser, "the file dialog to close")
         self.point_at(self.main)

@@ -6,7 +6,7 @@ of the file list's header or a name, size, type or date in it that does not
 fit its column is drawn cut, with three dots), and the dialog with its frame
 lies inside the screen.
 
-usage: walkthrough_filedialog.py PROGRAM DATADIR OUTDIR   (under xvfb-run)
+usage: walkthrough_filedialog.py PROGRAM DATADIR OUTDIR   (under tests/under_x.py)
 """
 import os
 import shutil

@@ -13,7 +13,7 @@ sent through the X server:
 The program runs from a folder of its own (its files linked there), so that
 its settings file is this test's alone.
 
-usage: walkthrough_files.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_files.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import configparser
 import datetime

@@ -13,7 +13,7 @@ server:
   3. Ansicht > Maßstab > 200 % clicked in the cascade zooms the view: the
      staff lines lie twice as far apart.
 
-usage: walkthrough_german.py PROGRAM MUSICXML OUTDIR   (under xvfb-run)
+usage: walkthrough_german.py PROGRAM MUSICXML OUTDIR   (under tests/under_x.py)
 """
 import os
 import shutil
@@ -111,9 +111,7 @@ def run(program, source, outdir):
               "the cascade's entry opened the file dialog, titled in German")
         # 2. The name typed over the proposed one; the options confirmed.
         program_idle(d)
-        app.keys.press("a", "Control_L")
-        app.keys.type(pdf)
-        app.keys.press("Return")
+        app.keys.enter(pdf)
         wait("the PDF options", lambda: windows(d, "PDF-Optionen"), 30)
         options = windows(d, "PDF-Optionen")[0]
         _, _, w, h = window_rect(d, options)

@@ -15,7 +15,7 @@ keys sent through the X server:
 The program runs from a folder of its own (its files linked there), so that
 its settings file is this test's alone.
 
-usage: walkthrough_guitar.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_guitar.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil

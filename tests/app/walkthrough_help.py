@@ -15,7 +15,7 @@
      start, the news button blinks, and the news window shows the served
      items; then the blinking stops.
 
-usage: walkthrough_help.py PROGRAM OUTDIR   (run under xvfb-run)
+usage: walkthrough_help.py PROGRAM OUTDIR   (run under tests/under_x.py)
 """
 import http.server
 import os

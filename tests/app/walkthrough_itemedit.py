@@ -11,7 +11,7 @@ Into a MusicXML score of four empty measures:
   3. saved as MusicXML again, the metronome mark says 76 and the sound 76
      quarters a minute; Ctrl+Z brings back 120.
 
-usage: walkthrough_itemedit.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_itemedit.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys
@@ -89,9 +89,7 @@ def run(program, source, outdir):
         wait("the tempo dialog", lambda: any(w.id not in known for w in windows(d, "Tempo")), 20)
         program_idle(d)
         tempo_dialog = [w for w in windows(d, "Tempo") if w.id not in known][0]
-        keys.press("a", "Control_L")
-        keys.type("76")
-        keys.press("Return")
+        keys.enter("76")
         wait("the tempo dialog to close", lambda: all(w.id != tempo_dialog.id for w in windows(d, "")), 20)
         program_idle(d)
 

@@ -23,7 +23,7 @@ server (run it also from a build with AddressSanitizer):
      keys back (Right and Left move its cursor); on the Piano page
      U works after a click in the score.
 
-usage: walkthrough_keys.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_keys.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys

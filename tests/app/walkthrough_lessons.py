@@ -23,10 +23,9 @@ drop up): every lesson in each language, the Esc checks left out.
 
 The lessons run fast: QUILLSTAVE_LESSON_SPEED divides their times.
 
-usage: walkthrough_lessons.py PROGRAM OUTDIR [maximised]   (under xvfb-run)
+usage: walkthrough_lessons.py PROGRAM OUTDIR [maximised]   (under tests/under_x.py)
 """
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -38,7 +37,7 @@ from walkthrough import Keys, check, contents, idle, wait  # noqa: E402
 from walkthrough_help import red_rows  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
 from window_faults import window_manager  # noqa: E402
-from window_smoke import crop, private_program, screenshot, window_rect  # noqa: E402
+from window_smoke import crop, fresh_folder, private_program, report_failure, screenshot, window_rect  # noqa: E402
 
 TITLE = "Quillstave 4"
 LANGUAGES = os.environ.get("LESSON_LANGUAGES", "ENU DEU FRA ITA RUS").split()
@@ -256,8 +255,7 @@ class Lessons:
             path = os.path.join(self.outdir, name + ".sfd")
             wait("the file dialog", lambda: any(w.id not in known for w in windows(self.d, "")), 20)
             self.idle()
-            self.keys.type(path)
-            self.keys.press("Return")
+            self.keys.enter(path)
             wait(path, lambda: (self.answer_message(), os.path.exists(path))[1], 20)
             wait("the file dialog to close", lambda: not any(w.id not in known for w in windows(self.d, "")), 20)
             self.idle()
@@ -410,12 +408,11 @@ def run(program, outdir, maximised):
 def main():
     program, outdir = sys.argv[1:3]
     maximised = sys.argv[3:] == ["maximised"]
-    shutil.rmtree(outdir, ignore_errors=True)
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     try:
         run(program, outdir, maximised)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
     print("walkthrough of the lessons passed")
     return 0

@@ -14,7 +14,7 @@ of four measures of quarter notes, with the Design palette's lyric tool:
      taken back with its typing (an empty one is no text to keep) and no
      text is edited any more, so that Ctrl+S saves the score.
 
-usage: walkthrough_lyrics.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_lyrics.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil

@@ -13,7 +13,7 @@ on a message bus of its own.
 (walkthrough_print.py sends mail with no store running: there the password
 is kept in a file of its own.)
 
-usage: walkthrough_mail.py PROGRAM SCOREDIR OUTDIR   (run under xvfb-run)
+usage: walkthrough_mail.py PROGRAM SCOREDIR OUTDIR   (run under tests/under_x.py)
 exit status 77: no keyring program on this machine
 """
 import os

@@ -18,7 +18,7 @@ the score saved as MusicXML holds every note a major third higher and the
 second measure's eighths beamed in one group (the first measure's notes
 too, by its own join style); saved as a native score it keeps its ten notes.
 
-usage: walkthrough_modify.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_modify.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys

@@ -27,7 +27,7 @@ drawn again before it):
      not take: taken, they pasted a key into the measure and the notes at
      another measure than the cursor's).
 
-usage: walkthrough_movepaste.py PROGRAM DATADIR OUTDIR   (run under xvfb-run)
+usage: walkthrough_movepaste.py PROGRAM DATADIR OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys
@@ -36,6 +36,7 @@ from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_edit import Program, Shot, Staff, check, red  # noqa: E402
+from window_smoke import report_failure  # noqa: E402
 
 
 def lower_staff(shot, upper):
@@ -185,7 +186,7 @@ def main():
     try:
         return run(program, data, outdir)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
 
 

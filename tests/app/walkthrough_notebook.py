@@ -16,7 +16,7 @@
      and nothing is said; Play says that sound is missing in a box that
      leaves the main window working.
 
-usage: walkthrough_notebook.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run;
+usage: walkthrough_notebook.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py;
 MUSICXML a score of quarter notes)
 """
 import os

@@ -18,7 +18,7 @@ From the Notes palette, into a MusicXML score of four empty measures:
 The document saved as a native score holds them (--print-contents), and
 exported as MusicXML it holds the F clef, one sharp and 6/8.
 
-usage: walkthrough_notes.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_notes.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import re

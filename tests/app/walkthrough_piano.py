@@ -19,7 +19,7 @@ piano keeps the drum style chosen. Saved as a score file, closed and
 opened again, it holds the same notes, and the drum note is drawn with the
 head it had before.
 
-usage: walkthrough_piano.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_piano.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys

@@ -15,7 +15,7 @@ nocturne.sfd: one piece of 32 measures for piano, 75 notes.
   4. Ctrl+Z gives the new piece back: saved again, the file holds two
      pieces, piece 1 still with all its notes.
 
-usage: walkthrough_playingstructure.py PROGRAM SFD OUTDIR   (run under xvfb-run)
+usage: walkthrough_playingstructure.py PROGRAM SFD OUTDIR   (run under tests/under_x.py)
 """
 import os
 import re

@@ -23,7 +23,7 @@ printing, the preview, the exports and e-mail.
   7. while the score plays, Alt+L hides the Playing page and the Windows
      menu's Playing entry shows it again.
 
-usage: walkthrough_print.py PROGRAM SCOREDIR OUTDIR   (run under xvfb-run)
+usage: walkthrough_print.py PROGRAM SCOREDIR OUTDIR   (run under tests/under_x.py)
 """
 import asyncio
 import os
@@ -39,7 +39,8 @@ from Xlib import display
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import Keys, check, wait  # noqa: E402
 from window_edit import click_screen, windows  # noqa: E402
-from window_smoke import answer_first_run, crop, idle, private_program, screenshot, until, window_rect  # noqa: E402, F401
+from window_smoke import (answer_first_run, crop, fresh_folder, idle, private_program, report_failure,  # noqa: E402, F401
+                          screenshot, until, window_rect)
 
 TITLE = "Quillstave 4"
 PRINTER = "QuillstaveTest"
@@ -342,8 +343,7 @@ class Session:
 
     def save_dialog(self, before, path):
         dialog = self.new_window(before, "the file dialog")
-        self.keys.type(path)
-        self.keys.press("Return")
+        self.keys.enter(path)
         return dialog
 
     def play_page_round(self, outdir, name, start, hide_key):
@@ -640,12 +640,11 @@ def run(program, scores, outdir):
 
 def main():
     program, scores, outdir = sys.argv[1:4]
-    shutil.rmtree(outdir, ignore_errors=True)
-    os.makedirs(outdir, exist_ok=True)
+    fresh_folder(outdir)
     try:
         run(program, scores, outdir)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         # What the screen showed, for the report (taken while the program
         # still ran, when the failure came in the walk).
         if not os.path.exists(os.path.join(outdir, "failure.ppm")):

@@ -10,7 +10,7 @@ clicks sent through the X server:
      sounding a major second lower than written, which the saved file
      keeps; Ctrl+Z takes it back.
 
-usage: walkthrough_properties.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_properties.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil

@@ -12,7 +12,7 @@ Run from a build with AddressSanitizer, a fault the session reaches ends
 the program with a report (on its error output) and the session fails.
 
 usage: walkthrough_random.py PROGRAM MUSICXML OUTDIR [SEED [STEPS]]
-       (run under xvfb-run)
+       (run under tests/under_x.py)
 """
 import os
 import random

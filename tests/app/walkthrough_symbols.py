@@ -15,7 +15,7 @@ virtual X server, with mouse and keys sent through it (XTest):
      marks (--print-contents), and the barre's dialog kept its fret;
   6. the saved file, opened again, shows the marks.
 
-usage: walkthrough_symbols.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_symbols.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import configparser
 import os
@@ -108,9 +108,7 @@ def run(program, source, outdir):
         # pointer.
         _, _, w, h = window_rect(d, dialog)
         move(w // 2, h - 8, dialog)
-        keys.press("a", "Control_L")
-        keys.type(value)
-        keys.press("Return")
+        keys.enter(value)
         wait("the dialog to close", lambda: not windows(d, title))
         program_idle(d)
 

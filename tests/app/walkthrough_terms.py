@@ -13,7 +13,7 @@ and only there) and softer from the second (its notes at level 54 instead
 of 64). Saved as a score file it holds the two inscriptions, and opened
 again it exports the same.
 
-usage: walkthrough_terms.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_terms.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import struct

@@ -13,7 +13,7 @@ melody over the clarinet's rests.
      tone above the flute's and its key stays without sharps or flats (no
      key of the flute comes with the band).
 
-usage: walkthrough_transposingpaste.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_transposingpaste.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys

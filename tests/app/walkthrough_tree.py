@@ -28,7 +28,7 @@ X server (XTest):
   9. Playback > Record (from the test input) shows the Recording page;
      Alt+R hides it, Windows > Recording shows it again, Stop ends it.
 
-usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
+usage: walkthrough_tree.py PROGRAM SCORE OUTDIR   (run under tests/under_x.py)
 """
 import math
 import os

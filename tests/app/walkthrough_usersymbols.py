@@ -14,7 +14,7 @@ through it (XTest):
   4. File > Save As writes a native score whose contents report counts the
      two user symbols.
 
-usage: walkthrough_usersymbols.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_usersymbols.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import configparser
 import os

@@ -13,7 +13,7 @@ systems):
      first, in its measure (the click went to the next system's staff);
   3. saved as MusicXML, both verses are sung in the first measure.
 
-usage: walkthrough_verses.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run; the score
+usage: walkthrough_verses.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py; the score
 is made new, MUSICXML is not read)
 """
 import os
@@ -88,9 +88,7 @@ def run(program, source, outdir):
         app.hover(400, 300)
         show_page(keys, "d", 7)
         app.click(*SIZE_FIELD)
-        keys.press("a", "Control_L")
-        keys.type("16")
-        keys.press("Return")
+        keys.enter("16")
         # One turn of the wheel down: the first two systems in the view.
         app.hover(500, 300)
         for kind in (X.ButtonPress, X.ButtonRelease):

@@ -20,7 +20,7 @@ virtual X server, driven by mouse and keys sent through the X server.
      and the name the prompt to save it as a template starts with); the
      score it sets up has the German title and part names.
 
-usage: walkthrough_wizard.py PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_wizard.py PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import sys
@@ -96,8 +96,7 @@ class Wizard:
 
     def type_into(self, point, text):
         self.click(point, sheet=True)
-        self.app.keys.press("a", "Control_L")
-        self.app.keys.type(text)
+        self.app.keys.fill(text)
 
     def template(self, names, name):
         self.choose(TEMPLATES, 1 + sorted(names, key=str.upper).index(name))
@@ -191,9 +190,7 @@ def run(program, source, outdir):
         wait("the name prompt", lambda: any(w.id not in known for w in windows(app.d, "")), 20)
         app.idle()
         # The prompt starts with the chosen template's name.
-        app.keys.press("a", "Control_L")
-        app.keys.type("My quartet")
-        app.keys.press("Return")
+        app.keys.enter("My quartet")
         saved = os.path.join(os.path.dirname(app.program), "Templates", "My quartet.ctf")
         wait("the template file", lambda: os.path.exists(saved), 20)
         check(True, "the template was saved as %s" % saved)

@@ -26,7 +26,7 @@ with mouse and keys sent through the X server (XTest).
        the syllable back. Saved as MusicXML, there are no words, empty or
        not, and no lyrics.
 
-usage: walkthrough_words.py CHAPTER PROGRAM MUSICXML OUTDIR   (run under xvfb-run)
+usage: walkthrough_words.py CHAPTER PROGRAM MUSICXML OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil
@@ -40,7 +40,7 @@ from walkthrough_desktop import Desktop, message_once  # noqa: E402
 from walkthrough_wizard import SHIPPED, Wizard  # noqa: E402
 from window_edit import count, dark, windows  # noqa: E402
 from window_faults import window_manager  # noqa: E402
-from window_smoke import fresh_folder, window_rect  # noqa: E402
+from window_smoke import fresh_folder, report_failure, window_rect  # noqa: E402
 
 INSCRIPTION_TOOL, LYRIC_TOOL = 1, 2
 # The Design palette's tool row, above the main window's bottom edge.
@@ -217,7 +217,7 @@ def main():
     try:
         {"verses": verses, "typing": typing}[chapter](w, source)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
     finally:
         w.close()

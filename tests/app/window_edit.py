@@ -16,7 +16,7 @@ after each step:
      and both moved notes stay moved;
   7. a second copy of the program pastes what the first one copied.
 
-usage: window_edit.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
+usage: window_edit.py PROGRAM SCORE OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil
@@ -28,8 +28,8 @@ from Xlib import X, XK, display
 from Xlib.ext import xtest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_smoke import (answer_first_run, crop, fresh_folder, idle, pointer_idle, private_program,  # noqa: E402
-                          screenshot, wait, window_rect)
+from window_smoke import (answer_first_run, check, crop, fresh_folder, idle, pointer_idle,  # noqa: E402, F401
+                          private_program, report_failure, screenshot, wait, window_rect)
 
 TITLE = "Quillstave 4"
 
@@ -342,12 +342,6 @@ def holds(test, shot):
         return False
 
 
-def check(ok, what):
-    if not ok:
-        raise AssertionError(what)
-    print("ok:", what)
-
-
 def head(staff, shot, n):
     """The rightmost inked cluster of measure n: (x centre, y centre)."""
     blobs = staff.blobs(shot, n)
@@ -453,7 +447,7 @@ def main():
     try:
         return run(program, score, outdir)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
 
 

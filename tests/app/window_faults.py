@@ -16,7 +16,7 @@
       opened from the floating Notes palette (which stays on top) stands
       above the palette.
 
-usage: window_faults.py CHECK PROGRAM SCORE OUTDIR   (run under xvfb-run)
+usage: window_faults.py CHECK PROGRAM SCORE OUTDIR   (run under tests/under_x.py)
 """
 import os
 import subprocess
@@ -30,8 +30,8 @@ from walkthrough import drag_screen  # noqa: E402
 from walkthrough_desktop import BELOW_TOOLS  # noqa: E402
 from walkthrough_wizard import stacked_above  # noqa: E402
 from window_edit import Program, Shot, Staff, check, click_screen, holds, windows  # noqa: E402
-from window_smoke import (answer_first_run, crop, fresh_folder, idle, private_program, screenshot,  # noqa: E402
-                          until, wait, window_rect)
+from window_smoke import (answer_first_run, crop, fresh_folder, helpers, idle, private_program,  # noqa: E402
+                          report_failure, screenshot, until, wait, window_rect)
 
 BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
@@ -249,6 +249,9 @@ def window_manager(d):
     d.sync()
     wm = subprocess.Popen(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wait("the window manager to start", lambda: root.get_full_property(check, X.AnyPropertyType) is not None, 30)
+    # What the program shows is placed and focused by it: each step waits
+    # for it as for the program.
+    helpers[:] = [wm.pid]
     return wm
 
 
@@ -335,7 +338,7 @@ def main():
         return {"pagebar": pagebar, "rubberband": rubberband, "placement": placement,
                 "stacking": stacking}[what](program, score, outdir)
     except AssertionError as e:
-        print("FAILED:", e)
+        report_failure(e)
         return 1
 
 

@@ -4,13 +4,14 @@ window, takes a screenshot through the X server and checks that it shows a
 page with staff lines, then closes the window as a window manager would and
 expects the program to end by itself with status 0.
 
-usage: window_smoke.py PROGRAM SCORE OUTDIR   (run under xvfb-run)
+usage: window_smoke.py PROGRAM SCORE OUTDIR   (run under tests/under_x.py)
 """
 import os
 import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 from Xlib import X, XK, Xatom, display, protocol
 from Xlib.ext import xtest
@@ -18,11 +19,75 @@ from Xlib.ext import xtest
 TITLE = "Quillstave 4"
 
 
+# The folder of the chapter under way (the first fresh_folder made): a step
+# that fails leaves the screen's picture there.
+_chapter_folder = None
+
+
 def fresh_folder(folder):
     """folder made anew and empty: nothing of an earlier run (settings,
     libraries, saved files) reaches this one."""
+    global _chapter_folder
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
+    if _chapter_folder is None:
+        _chapter_folder = folder
+
+
+def failure_shot():
+    """The screen as a failed step found it, in the chapter's folder
+    ("failure-1.png", "failure-2.png", ...): taken at the failure, while
+    the program and the virtual X server still run."""
+    if _chapter_folder is None:
+        return
+    n = 1
+    while os.path.exists(os.path.join(_chapter_folder, "failure-%d.png" % n)):
+        n += 1
+    try:
+        subprocess.run(["import", "-window", "root", os.path.join(_chapter_folder, "failure-%d.png" % n)],
+                       timeout=60, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    except (OSError, subprocess.SubprocessError):
+        pass
+
+
+def check(ok, what):
+    """A step's outcome: said when it holds, else the chapter fails here."""
+    if not ok:
+        failure_shot()
+        raise AssertionError(what)
+    print("ok:", what)
+
+
+def selection_text(d, selection="PRIMARY", seconds=30):
+    """The text the owner of an X selection gives (UTF-8), or None when
+    nobody owns it or the owner refuses."""
+    window = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+    try:
+        prop = d.intern_atom("QS_WALKTHROUGH_SELECTION")
+        window.convert_selection(d.intern_atom(selection), d.intern_atom("UTF8_STRING"), prop, X.CurrentTime)
+        d.flush()
+        answer = []
+
+        def answered():
+            while d.pending_events():
+                e = d.next_event()
+                if e.type == X.SelectionNotify and e.requestor == window:
+                    answer.append(e)
+            return answer
+        if not until(answered, seconds) or answer[0].property == X.NONE:
+            return None
+        value = window.get_full_property(prop, X.AnyPropertyType)
+        return value.value.decode("utf-8", "replace") if value is not None else None
+    finally:
+        window.destroy()
+        d.flush()
+
+
+def report_failure(error):
+    """A failed chapter said, with the step of the walkthrough it failed
+    at."""
+    print("FAILED:", error)
+    traceback.print_exc()
 
 
 def private_program(program, folder, settings=None):
@@ -82,6 +147,7 @@ def until(test, seconds=60):
 def wait(what, test, seconds=60):
     """Waits until test holds; the limit only ends a failing run."""
     if not until(test, seconds):
+        failure_shot()
         raise AssertionError("waited in vain for " + what)
 
 
@@ -110,7 +176,10 @@ def _busy(pid):
 def _server_pid():
     """The X server's process for this display (DISPLAY), once found."""
     if "pid" not in _server_pid.__dict__:
-        _server_pid.pid = None
+        # A server started by tests/under_x.py says its process itself.
+        _server_pid.pid = int(os.environ["UNDER_X_SERVER_PID"]) if os.environ.get("UNDER_X_SERVER_PID") else None
+        if _server_pid.pid:
+            return _server_pid.pid
         shown = os.environ.get("DISPLAY", ":0")
         shown = shown[shown.index(":"):].split(".")[0]
         for name in os.listdir("/proc"):
@@ -135,16 +204,24 @@ def owner(d, window):
         return None
 
 
-def idle(d, window, seconds=10, others=()):
+# Processes every idle() waits for besides the program and the X server:
+# the window manager of the chapter under way (window_faults.window_manager
+# adds it), which places, frames and focuses the windows the program shows.
+helpers = []
+
+
+def idle(d, window, seconds=60, others=()):
     """Waits until the program owning window has handled the mouse and
     keys sent so far and what they set going: the X server has taken them
-    (a round trip), and then neither the program nor the X server has a
-    thread that runs or waits for the processor, in several looks one
-    after the other (a program that waits for the server's answer leaves
-    the server busy, and the other way round). A program that is gone
-    counts as idle; one that stays busy on its own otherwise is left to
-    the waits for the states that follow. The processes others (a window
-    manager) must be idle as well."""
+    (a round trip), and then neither the program nor the X server nor the
+    window manager has a thread that runs or waits for the processor, in
+    several looks one after the other (a program that waits for the
+    server's answer leaves the server busy, and the other way round). A
+    program that is gone counts as idle; one that stays busy on its own
+    otherwise is left to the waits for the states that follow (said once
+    the limit has passed: on a busy machine a program may take long for
+    what it does at once on a quiet one). The processes others must be idle
+    as well."""
     pid = owner(d, window)
     if pid is None:
         return
@@ -156,8 +233,9 @@ def idle(d, window, seconds=10, others=()):
         busy = _busy(pid)
         if busy is None:
             return
-        quiet = 0 if busy or (server and _busy(server)) or any(_busy(o) for o in others) else quiet + 1
+        quiet = 0 if busy or (server and _busy(server)) or any(_busy(o) for o in list(others) + helpers) else quiet + 1
         if time.time() > deadline:
+            print("idle: the program was still busy after %d s" % seconds, flush=True)
             return
         time.sleep(0.01)
 
