@@ -742,6 +742,11 @@ void TFChords::NextMode() {
   values_.ChordAddition = (values_.ChordAddition + 1) % 3;
   ShowMode();
   Store(&values_.ChordAddition);
+  // A new mode keeps the chord on the buttons (the musician passes through
+  // the notes mode on the way to frames): the cursor is read again when it
+  // moves or what stands there changes, not when it is only drawn again (the
+  // view taking the focus back from a hint or a dialog).
+  ChordEntered();
 }
 
 void TFChords::RefreshCaptions() {

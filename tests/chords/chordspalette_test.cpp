@@ -266,6 +266,30 @@ TEST_F(ChordsPaletteTest, TheSymbolAtTheCursorShowsOnTheButtons) {
   EXPECT_EQ(Palette->GetChordCode(), (std::vector<uint8_t>{2, 0, 0x03, 0x14}));
 }
 
+// The musician builds a chord and passes through the notes mode on the way
+// to frames: the view taking the focus back in between (from a hint, a
+// dialog) draws its cursor again where it stood, and the buttons keep the
+// chord; a move of the cursor reads it again.
+TEST_F(ChordsPaletteTest, AChangeOfModeKeepsTheChordOnTheButtons) {
+  SetChordSymbol(Score, kCmaj7, nullptr, 300);
+  Palette->CursorMoved(*View);
+  ASSERT_EQ(Palette->GetChordCode(), kCmaj7);
+  for (const TFChords::TMode mode : {TFChords::mNotes, TFChords::mFrame}) {
+    ClickFace(Palette->Mode() == TFChords::mSymbol ? *Palette->CBChordAddition : *Palette->CBFrameAddition);
+    ASSERT_EQ(Palette->Mode(), mode);
+    View->FocusChanged(false);
+    View->FocusChanged(true);
+    Palette->CursorMoved(*View);
+    EXPECT_EQ(Palette->GetChordCode(), kCmaj7) << "mode " << int(mode);
+  }
+  ClickFace(*Palette->CBDefChordAddition);
+  ASSERT_EQ(Palette->Mode(), TFChords::mSymbol);
+  RemoveChord(Score, 0);
+  Palette->CursorMoved(*View);
+  EXPECT_NE(Palette->GetChordCode(), kCmaj7) << "the symbol taken away is read";
+  EXPECT_FALSE(Palette->CBChordMajor->Down());
+}
+
 TEST_F(ChordsPaletteTest, InNotesModeTheNotesAtTheCursorShowAsTheirChord) {
   ClickFace(*Palette->CBChordAddition);
   ASSERT_EQ(Palette->Mode(), TFChords::mNotes);
