@@ -49,6 +49,8 @@ def main():
     env["UNDER_X_SERVER_PID"] = str(server.pid)
     # No cookie of another server applies to this one, which asks for none.
     env.pop("XAUTHORITY", None)
+    # A walkthrough killed at its time limit has said every step it took.
+    env["PYTHONUNBUFFERED"] = "1"
     try:
         return subprocess.call(command, env=env)
     finally:

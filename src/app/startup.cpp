@@ -1,11 +1,9 @@
 #include "app/startup.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
-#include <thread>
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
@@ -149,7 +147,7 @@ void TMainThread::Execute() {
       // A news check that fails leaves the program as it was.
     }
   }
-  while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  WaitForTerminate();
 }
 
 std::string StartUpLanguage(const TToolsSettings& tools) {

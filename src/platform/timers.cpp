@@ -70,9 +70,22 @@ int AutoRepeatDelay() {
 
 TThread::~TThread() {
   if (thread_.joinable()) {
-    terminated_ = true;
+    Terminate();
     WaitFor();
   }
+}
+
+void TThread::Terminate() {
+  {
+    std::lock_guard<std::mutex> lock(terminateLock_);
+    terminated_ = true;
+  }
+  terminateCalled_.notify_all();
+}
+
+void TThread::WaitForTerminate() {
+  std::unique_lock<std::mutex> lock(terminateLock_);
+  terminateCalled_.wait(lock, [this] { return terminated_.load(); });
 }
 
 void TThread::Start() {

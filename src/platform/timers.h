@@ -2,8 +2,10 @@
 // Timers that fire on the window thread, and worker threads that hand work
 // to the window thread (Synchronize waits for it, Queue does not).
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/components.h"
@@ -49,8 +51,9 @@ class TThread {
   TThread& operator=(const TThread&) = delete;
 
   void Start();
-  // Asks Execute to end (it reads Terminated).
-  void Terminate() { terminated_ = true; }
+  // Asks Execute to end (it reads Terminated, or waits in
+  // WaitForTerminate).
+  void Terminate();
   bool Terminated() const { return terminated_; }
   bool Finished() const { return finished_; }
   // Waits for Execute to end. On the window thread, work the thread hands
@@ -71,9 +74,14 @@ class TThread {
 
  protected:
   virtual void Execute() = 0;
+  // Blocks the thread until Terminate is called: a thread that only has
+  // to stay until the program ends sleeps without waking.
+  void WaitForTerminate();
 
  private:
   std::thread thread_;
+  std::mutex terminateLock_;
+  std::condition_variable terminateCalled_;
   std::atomic<bool> terminated_{false};
   std::atomic<bool> finished_{false};
 };

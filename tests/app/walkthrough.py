@@ -54,21 +54,27 @@ class Keys:
         program_idle(self.d)
 
     def type(self, text):
+        """text typed as a quick hand types it: every key sent at once, then
+        a wait until the program has handled them all. The program takes
+        keys in the order they come, however fast (a file dialog's
+        completion list that comes up in between passes them on); a wait
+        after each key would make a long name take minutes on a busy
+        machine."""
         names = {"/": "slash", ".": "period", "_": "underscore", "-": "minus", " ": "space", "<": "less",
                  ">": "greater", "@": "at", ";": "semicolon", ",": "comma", ":": "colon"}
+        shift = self.d.keysym_to_keycode(XK.XK_Shift_L)
         for ch in text:
             sym = XK.string_to_keysym(names.get(ch, ch))
             code = self.d.keysym_to_keycode(sym)
             shifted = self.d.keycode_to_keysym(code, 0) != sym
             if shifted:
-                xtest.fake_input(self.d, X.KeyPress, self.d.keysym_to_keycode(XK.XK_Shift_L))
+                xtest.fake_input(self.d, X.KeyPress, shift)
             xtest.fake_input(self.d, X.KeyPress, code)
             xtest.fake_input(self.d, X.KeyRelease, code)
             if shifted:
-                xtest.fake_input(self.d, X.KeyRelease, self.d.keysym_to_keycode(XK.XK_Shift_L))
-            # One at a time: a file dialog's completion list may come up
-            # between two of them and take the next.
-            program_idle(self.d)
+                xtest.fake_input(self.d, X.KeyRelease, shift)
+        self.d.sync()
+        program_idle(self.d)
 
     def fill(self, text):
         """text typed into the text field that has the focus, over what it

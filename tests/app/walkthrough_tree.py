@@ -43,6 +43,7 @@ from Xlib.ext import xtest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import check, program_idle, wait  # noqa: E402
 from walkthrough_print import Session, private_program, read_wave  # noqa: E402
+from window_edit import click_screen  # noqa: E402
 from window_smoke import fresh_folder, screenshot, window_rect  # noqa: E402
 
 # From the main window's top-left corner: the project tree's left edge and
@@ -98,8 +99,8 @@ def mouse(d, x, y, button=None, press=None):
 
 
 def click(d, x, y, button=1):
-    mouse(d, x, y, button, True)
-    mouse(d, x, y, button, False)
+    mouse(d, x, y)
+    click_screen(d, x, y, button)
 
 
 def tree_origin(d, main):

@@ -192,15 +192,29 @@ def find_window_at(d, w, title):
     return name and title in str(name) and w.get_attributes().map_state == X.IsViewable
 
 
-def click_screen(d, x, y):
-    """A left click at a point of the screen: the pointer's move, the
-    press and the release each handled by the program there before the
-    next comes."""
+# The toolkit takes a press within this many milliseconds of the last one,
+# and a few pixels from it, as the second of a double click (its own
+# interval is 400 ms).
+DOUBLE_CLICK_MS = 600
+_last_click = []
+
+
+def click_screen(d, x, y, button=1):
+    """A click at a point of the screen: the pointer's move, handled by the
+    program there, then the press and the release together, as a hand
+    clicks. A release sent only once the program had handled the press
+    would come as late as the machine is slow: a drop-down list that its
+    press opened closes again on a release that comes after the double-
+    click time, as after a press held down. A click where the last one
+    was is a click of its own, not the second of a double click: the X
+    server holds its press back for the double-click time."""
     xtest.fake_input(d, X.MotionNotify, x=int(x), y=int(y))
     pointer_idle(d)
-    xtest.fake_input(d, X.ButtonPress, 1)
-    pointer_idle(d)
-    xtest.fake_input(d, X.ButtonRelease, 1)
+    again = _last_click and abs(_last_click[0] - x) <= 8 and abs(_last_click[1] - y) <= 8
+    _last_click[:] = [x, y]
+    xtest.fake_input(d, X.ButtonPress, button, time=DOUBLE_CLICK_MS if again else X.CurrentTime)
+    xtest.fake_input(d, X.ButtonRelease, button)
+    d.sync()
     pointer_idle(d)
 
 

@@ -173,6 +173,20 @@ def _busy(pid):
     return False
 
 
+def _busy_names(pid):
+    """The threads of pid that are running, to say what kept it busy."""
+    names = []
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as f:
+                stat = f.read()
+        except OSError:
+            continue
+        if stat[stat.rindex(")") + 2] in "RD":
+            names.append(stat[stat.index("(") + 1:stat.rindex(")")])
+    return names
+
+
 def _server_pid():
     """The X server's process for this display (DISPLAY), once found."""
     if "pid" not in _server_pid.__dict__:
@@ -235,7 +249,8 @@ def idle(d, window, seconds=60, others=()):
             return
         quiet = 0 if busy or (server and _busy(server)) or any(_busy(o) for o in list(others) + helpers) else quiet + 1
         if time.time() > deadline:
-            print("idle: the program was still busy after %d s" % seconds, flush=True)
+            print("idle: the program was still busy after %d s (running: %s)"
+                  % (seconds, ", ".join(_busy_names(pid)) or "only the X server or a helper"), flush=True)
             return
         time.sleep(0.01)
 
