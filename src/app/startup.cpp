@@ -158,9 +158,10 @@ namespace {
 
 // The file dialogs name the program's own files as its language files do.
 std::string OwnFileTypeName(const std::string& extension) {
-  static const std::string kScore = std::string(".") + ExtensionOfFormat(TDocumentFormat::Native);
-  const std::pair<const std::string&, TMessageId> types[] = {
-      {kScore, TMessageId::FileTypeScore},
+  // The table holds its own extensions: a reference in it would be bound
+  // to a string made for the table's initialiser and gone before the loop.
+  static const std::pair<std::string, TMessageId> types[] = {
+      {std::string(".") + ExtensionOfFormat(TDocumentFormat::Native), TMessageId::FileTypeScore},
       {kSymbolIndex.Extension, TMessageId::FileTypeSymbol},
       {kChordIndex.Extension, TMessageId::FileTypeChord}};
   for (const auto& [own, name] : types)
@@ -170,8 +171,10 @@ std::string OwnFileTypeName(const std::string& extension) {
 
 }  // namespace
 
+void NameOwnFileTypes() { SetFileTypeSource(&OwnFileTypeName); }
+
 TECLanguage* StartLanguageEngine(TComponent& owner, const std::string& language) {
-  SetFileTypeSource(&OwnFileTypeName);
+  NameOwnFileTypes();
   auto* engine = new TECLanguage(&owner);
   engine->SetLanguage(language);
   return engine;

@@ -33,6 +33,9 @@ std::string StartUpLanguage(const TToolsSettings& tools);
 // The program's language engine, owned by owner and speaking language:
 // the forms' texts and the code page of the program's files follow it.
 TECLanguage* StartLanguageEngine(TComponent& owner, const std::string& language);
+// The file dialogs name the program's own files (scores, symbols, chords)
+// in the interface language; StartLanguageEngine sees to it.
+void NameOwnFileTypes();
 
 // The splash window shown while the program starts (made by whoever
 // provides one; without a provider there is none).

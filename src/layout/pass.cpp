@@ -1189,21 +1189,31 @@ void LayoutScore(TQSScore& score, int fromPage) {
 
 namespace {
 
-// The row records a page holds beyond its rows are those of an earlier
-// pass, whose staves may be gone; a system that laid out no row still
-// names row 0 (its range cannot be empty). None of them may lead anyone
-// to a staff.
-void ForgetUnusedRows(TQSScore& score, int fromPage) {
-  for (int i = std::max(fromPage, 0); i < score.LaidOutPages; ++i) {
+// The records the pass did not make anew are those of an earlier pass,
+// whose pieces, parts and staves may be gone: the row records a page holds
+// beyond its rows (a system that laid out no row still names row 0: its
+// range cannot be empty), every row of a page past those laid out, and a
+// piece's measure slots past its last laid-out measure, which a view whose
+// cursor still stands there (one that has not yet heard of this pass while
+// another one's scroll repaints it) would follow to those rows. None of
+// them may lead anyone to a staff.
+void ForgetUnusedRecords(TQSScore& score, int fromPage) {
+  for (size_t i = static_cast<size_t>(std::max(fromPage, 0)); i < score.LayoutPages.Capacity(); ++i) {
     TQSCalcPage* page = score.LayoutPages.At(i);
     if (!page) continue;
-    for (size_t r = page->StaffRowCount; r < page->StaffRows.Capacity(); ++r) {
+    const size_t firstUnused = i < static_cast<size_t>(score.LaidOutPages) ? page->StaffRowCount : 0;
+    for (size_t r = firstUnused; r < page->StaffRows.Capacity(); ++r) {
       TQSCalcStaff* row = page->StaffRows.At(r);
       row->Staff = nullptr;
       row->System = nullptr;
       row->Lyrics.clear();
       row->ChordSymbols.clear();
     }
+  }
+  for (int i = 0; i < score.PieceCount(); ++i) {
+    TQSPiece* piece = score.GetPiece(i);
+    const auto laidOut = static_cast<size_t>(std::max(piece->LastLaidOutMeasure + 1, 0));
+    if (piece->Slots.size() > laidOut) piece->Slots.resize(laidOut);
   }
 }
 
@@ -1292,7 +1302,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     fromPage = c.RestartPage;
   }
 
-  ForgetUnusedRows(score, firstPage);
+  ForgetUnusedRecords(score, firstPage);
   score.PendingStartPage = -1;
   score.RelaidFromPage = firstPage;
   score.RelaidToPage = kept.KeptAfter() >= 0 ? kept.KeptAfter() : score.LaidOutPages - 1;

@@ -7,6 +7,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QElapsedTimer>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QTreeView>
 #include <QTest>
 #include <QInputMethodEvent>
 #include <QTimer>
@@ -326,6 +330,70 @@ std::vector<std::string> ModalListRow(const std::string& name, int timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   return {};
+}
+
+bool ModalIsFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }
+
+std::vector<std::vector<std::string>> ModalFileList(const std::string& folder, int typeIndex, int sortColumn,
+                                                    int timeoutMs) {
+  if (!WaitForModal()) throw EInvalidOperation("No modal window is shown");
+  QPointer<QFileDialog> dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+  if (!dialog) throw EInvalidOperation("The modal window is no file dialog");
+  // The type chosen in its box, as the user's choice there tells the dialog.
+  if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo"); types && typeIndex >= 0 && typeIndex < types->count()) {
+    types->setCurrentIndex(typeIndex);
+    emit types->activated(typeIndex);
+  }
+  dialog->setDirectory(QString::fromStdString(folder));
+  // What it lists: the folders and the files of the type chosen ("Scores
+  // (*.sfd *.xml)" names its patterns in its last brackets).
+  QStringList patterns;
+  const QString type = dialog->selectedNameFilter();
+  if (const qsizetype open = type.lastIndexOf('('), close = type.lastIndexOf(')'); open >= 0 && close > open)
+    patterns = type.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts);
+  if (patterns.isEmpty()) patterns << "*";
+  const QStringList wanted = QDir(QString::fromStdString(folder))
+                                 .entryList(patterns, QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+  // The list as its detail view shows it: each line's cells, the lines in
+  // the view's order.
+  const auto lines = [&dialog]() {
+    std::vector<std::vector<std::string>> shown;
+    auto* list = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+    const QAbstractItemModel* model = list ? list->model() : nullptr;
+    if (!model) return shown;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      std::vector<std::string> cells;
+      for (int column = 0; column < model->columnCount(root); ++column)
+        cells.push_back(model->index(row, column, root).data().toString().toStdString());
+      shown.push_back(std::move(cells));
+    }
+    return shown;
+  };
+  // Every one listed with its type, which the list fills after the names.
+  const auto filled = [&wanted](const std::vector<std::vector<std::string>>& shown) {
+    return std::all_of(wanted.begin(), wanted.end(), [&shown](const QString& name) {
+      return std::any_of(shown.begin(), shown.end(), [&name](const auto& cells) {
+        return cells.size() > 2 && cells[0] == name.toStdString() && !cells[2].empty();
+      });
+    });
+  };
+  QElapsedTimer clock;
+  clock.start();
+  while (dialog && !filled(lines()) && clock.elapsed() < timeoutMs)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  if (!dialog || !filled(lines())) return {};
+  // A click on the column's header sorts by it, as the user's would.
+  if (auto* list = dialog->findChild<QTreeView*>("treeView"); list && sortColumn >= 0) {
+    QHeaderView* header = list->header();
+    if (sortColumn < header->count() && !header->isSectionHidden(sortColumn)) {
+      const QPoint at(header->sectionViewportPosition(sortColumn) + header->sectionSize(sortColumn) / 2,
+                      header->height() / 2);
+      QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      ProcessMessages();
+    }
+  }
+  return dialog ? lines() : std::vector<std::vector<std::string>>{};
 }
 
 void TypeToModal(const std::string& utf8) {

@@ -67,6 +67,17 @@ std::vector<std::string> ModalTexts();
 // (a file list fills its columns after its names); empty when that does not
 // come within the time.
 std::vector<std::string> ModalListRow(const std::string& name, int timeoutMs = 5000);
+// Whether the active modal window is the toolkit's file dialog.
+bool ModalIsFileDialog();
+// The active modal file dialog turned to folder, with its box of file
+// types at typeIndex (0-based; as it is when negative): once it lists every
+// folder and every file of the chosen type that the folder holds, each with
+// its type (the list fills its columns after its names), a click on the
+// header of sortColumn (none when negative) sorts the list, and its lines
+// come back in the order shown, every column as the detail view shows it.
+// Empty when that does not come within the time.
+std::vector<std::vector<std::string>> ModalFileList(const std::string& folder, int typeIndex = -1, int sortColumn = -1,
+                                                    int timeoutMs = 5000);
 
 }  // namespace testdriver
 }  // namespace qs

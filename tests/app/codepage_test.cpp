@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +26,14 @@
 #include "dialogs/objectproperties.h"
 #include "dialogs/scoretemplate.h"
 #include "layout/layout.h"
+#include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "uikit/catalogue.h"
 #include "uikit/language.h"
 #include "uikit/lrf.h"
 #include "uikit/messagebox.h"
@@ -36,6 +41,8 @@
 
 namespace qs {
 namespace {
+
+namespace td = testdriver;
 
 // The program as it starts for a user whose locale is `locale` and whose
 // settings name no language: a folder of its own with the shipped
@@ -235,6 +242,45 @@ TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   EXPECT_EQ(ShownNotes().size(), 2u);
   for (int i = 0; i < Screen().FormCount(); ++i)
     if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
+}
+
+// File > Open over a folder of every kind of file, as the file list fills
+// its lines and sorts them by type: the scores and music files are listed
+// with the folders (the rest is left out by the dialog's file types), the
+// program's own scores (any case) named in the interface language, every
+// other file and folder as the system names it.
+TEST(ProgramLanguage, TheOpenDialogNamesTheProgramsScoresAmongEveryOtherKindOfFile) {
+  TStartedProgram program("de_DE.UTF-8");
+  ASSERT_EQ(program.Language, "DEU");
+  const std::filesystem::path folder = program.Dir() + "Gemischt";
+  const std::vector<std::string> scores = {"Nocturne.sfd", "ALT.SFD"};
+  const std::vector<std::string> music = {"Duett.xml", "Duett.mxl", "Lied.mid", "LIED.KAR"};
+  const std::vector<std::string> folders = {"Entwürfe", "alt.sfd"};  // a folder, whatever its name
+  const std::vector<std::string> unlisted = {"Fermate.smb", "C7.chd", "Titel.png", "Notizen.txt", "LIESMICH"};
+  for (const std::string& name : folders) std::filesystem::create_directories(folder / name);
+  for (const auto* names : {&scores, &music, &unlisted})
+    for (const std::string& name : *names) std::ofstream(folder / name, std::ios::binary) << "take";
+  std::vector<std::string> listed = scores;
+  listed.insert(listed.end(), music.begin(), music.end());
+  listed.insert(listed.end(), folders.begin(), folders.end());
+  std::vector<std::vector<std::string>> lines;
+  td::Later([&] {
+    lines = td::ModalFileList(folder.string(), 0, 2);
+    td::KeyToModal(VK_ESCAPE);
+  });
+  ASSERT_TRUE(program.Main->RunCommand("AOpen"));
+  std::map<std::string, std::string> types;
+  for (const std::vector<std::string>& cells : lines) types[cells.at(0)] = cells.at(2);
+  ASSERT_EQ(types.size(), listed.size()) << "the scores, music files and folders are listed, nothing else";
+  for (const std::string& name : listed) ASSERT_EQ(types.count(name), 1u) << name;
+  const std::string score = CatalogueText(TMessageId::FileTypeScore);
+  ASSERT_FALSE(score.empty());
+  for (const std::string& name : scores) EXPECT_EQ(types[name], score) << name;
+  for (const auto* names : {&music, &folders})
+    for (const std::string& name : *names) {
+      EXPECT_FALSE(types[name].empty()) << name;
+      EXPECT_NE(types[name], score) << name << ": the system names it";
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // added later is walked without a change here), the palettes' tools, clicks
 // and keys in the score, bursts of structural commands, of the clipboard
 // and of undo and redo, second views and side editors. Every dialog and
-// question that comes up is answered with one of its buttons or cancelled.
+// question that comes up is answered with one of its buttons or cancelled;
+// a file dialog (File > Open and Save As, opened now and then) first lists
+// a folder of mixed files, sorted by one of its columns.
 // Every few steps it checks what a musician relies on:
 //  - save and reopen give the same native file;
 //  - undo back to where the stretch began gives that score again, and redo
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +48,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "app/startup.h"
 #include "base/stream.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
@@ -56,6 +60,7 @@
 #include "platform/actions.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/stdctrls.h"
@@ -180,6 +185,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       if (name != "Templates" && entry.path().extension() != ".ini")
         std::filesystem::create_symlink(entry.path(), dir_ + name);
     }
+    MakeMixedFolder();
+    NameOwnFileTypes();
     main_.reset();
     platform::SetProgramDirForTesting(dir_);
     main_ = test::MakeMainWindow(settings_.get(), std::make_unique<test::TSilentPort>());
@@ -193,6 +200,48 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     test::TMainWindowTest::TearDown();
     SetProgramSettings(nullptr);
     platform::SetProgramDirForTesting("");
+    SetFileTypeSource(nullptr);
+  }
+
+  // ------------------------------------------------------- file dialogs
+  // A folder of every kind of file a musician keeps beside scores, which
+  // the walk's file dialogs turn to and list: scores, MusicXML, MIDI,
+  // pictures, texts, the libraries' files, a file without extension and
+  // folders (one named like a score).
+  std::string MixedFolder() const { return dir_ + "Mixed/"; }
+  void MakeMixedFolder() {
+    namespace fs = std::filesystem;
+    const fs::path mixed = MixedFolder(), data = QS_TEST_DATA_DIR;
+    fs::create_directories(mixed / "Drafts");
+    fs::create_directories(mixed / "old.sfd");
+    const std::pair<const char*, fs::path> copies[] = {
+        {"Nocturne.sfd", data / "app/nocturne.sfd"}, {"OLD.SFD", data / "app/nocturne.sfd"},
+        {"Duet.xml", data / "app/duet.xml"},         {"Phrase.musicxml", data / "app/phrase.xml"},
+        {"Chords.mid", data / "midi/played_chords.mid"}, {"Song.KAR", data / "midi/played_rhythms.mid"},
+        {"Drafts/Entry.xml", data / "app/entry.xml"}};
+    for (const auto& [name, from] : copies) fs::copy_file(from, mixed / name);
+    for (const char* name : {"Score.mxl", "Cover.png", "Photo.jpg", "Scan.bmp", "Notes.txt", "README", "Fermata.smb",
+                             "C7.chd", "Dropped D.gtr", "Rock.drm"})
+      std::ofstream(mixed / name, std::ios::binary) << "take";
+  }
+  // In the file dialog that is up: its box of types at a type of the
+  // walk's choice, the mixed folder listed with every line's type and
+  // sorted by a column of the list. Then it is cancelled, so that nothing
+  // is written outside the test's folder.
+  void BrowseFileDialog() {
+    const int type = std::uniform_int_distribution<int>(0, 3)(browseRng_);
+    const int column = std::uniform_int_distribution<int>(0, 3)(browseRng_);
+    const auto lines = td::ModalFileList(MixedFolder(), type, column, 60000);
+    answers_.push_back("list the mixed folder in a file dialog (type " + std::to_string(type) + ", sorted by column " +
+                       std::to_string(column) + "): " + std::to_string(lines.size()) + " lines");
+    EXPECT_FALSE(lines.empty()) << "the file dialog lists the folders at least\n" << Trail();
+  }
+  // Every so often, on a generator of its own (the walks of the fixed
+  // seeds stay as they were): File > Open or Save As, whose dialog the
+  // answer browses and cancels.
+  void OpenFileDialog() {
+    if (std::uniform_int_distribution<int>(0, 19)(browseRng_) != 0 || !main_->ActiveEditor()) return;
+    RunOne(std::uniform_int_distribution<int>(0, 1)(browseRng_) == 0 ? "AOpen" : "ASaveAs");
   }
 
   // ---------------------------------------------------------------- log
@@ -215,10 +264,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // loop: one of its buttons that end it, Return or Esc, chosen by the
   // answers' own generator; a window of the toolkit (a file dialog, the
   // print dialog) is cancelled, so that nothing is written outside the
-  // test's folder. The next answer is armed before this one is given: an
-  // answer may bring up a further window (OK warning that a field is
-  // empty) whose loop runs inside it, and that window is answered too. A
-  // window already being answered further out is left to that answer.
+  // test's folder (a file dialog once it has listed the mixed folder). The
+  // next answer is armed before this one is given: an answer may bring up
+  // a further window (OK warning that a field is empty) whose loop runs
+  // inside it, and that window is answered too. A window already being
+  // answered further out is left to that answer.
   void AnswerModals() {
     auto on = answering_;
     td::Later(
@@ -239,6 +289,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
   void AnswerForm(TCustomForm* form) {
     if (!form || !form->Modal()) {
+      if (td::ModalIsFileDialog()) BrowseFileDialog();
       answers_.push_back("cancel a toolkit dialog");
       td::KeyToModal(VK_ESCAPE);
       return;
@@ -558,6 +609,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     seed_ = seed;
     rng_.seed(seed);
     answerRng_.seed(seed * 7919u + 1);
+    browseRng_.seed(seed * 104729u + 3);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -567,6 +619,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
       Step();
       SettlePlayback();
+      OpenFileDialog();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       for (const std::string& a : answers_) Log("  answered " + a);
@@ -582,6 +635,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 
   std::shared_ptr<bool> answering_ = std::make_shared<bool>(true);
   std::mt19937 rng_, answerRng_;
+  // The file dialogs' own: which to open and how to list the folder.
+  std::mt19937 browseRng_;
   uint32_t seed_ = 0;
   int step_ = 0;
   std::vector<std::string> steps_, answers_;
@@ -631,6 +686,9 @@ const TWalkSeed kSeeds[] = {
     {28505, 270}, {28679, 285},
     // The MusicXML round trip of every piece keeps its notes.
     {28536, 155},
+    // Delete part in the main view while the second view stands in a
+    // measure the shorter piece no longer lays out.
+    {920326, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -633,3 +633,88 @@ TEST_F(StructuralEdits, RedoingDeletePartInPartViewShowsAPartThatIsThere) {
   doc_->SetModified(false);
   ASSERT_TRUE(main_->CloseEditor(doc_));
 }
+
+// A second view (Window > Split) stands far along the piece while the main
+// view deletes what made the piece that long, or another structure: the
+// main view turns to the page its cursor is left on, which repaints the
+// window and the second view in it before the second view has heard of
+// the new layout. Whatever measure its cursor still names, the layout
+// keeps no record of a measure it no longer lays out (such a record names
+// the rows of a staff that went, and the second view's cursor was drawn
+// by it); every record kept names the score's own staves.
+TEST_F(StructuralEdits, ASecondViewFarAlongThePieceReadsNothingTheMainViewsDeletionFreed) {
+  const auto longPart = [](int part, int measures) {
+    return [part, measures](TQSScore& score) {
+      TQSPart* p = score.GetPiece(0)->GetPart(part);
+      while (p->MeasureCount() < measures) p->NewMeasure()->FillRests(false, 0, false, -1);
+      p->UpdateMeasureIndexes();
+    };
+  };
+  TScoreSetup piano = Parts(2, 1);
+  piano.Parts[1].Staves.assign(2, TSetupStaff{});
+  piano.Parts[1].Staves[0].Voices = 2;
+  struct TCase {
+    const char* Name;
+    TScoreSetup Setup;
+    std::function<void(TQSScore&)> More;
+    const char* Before;               // a command that shapes the score first, or null
+    // Where the main view's cursor stands, and the second view's in the
+    // first piece; measure -1 is the last measure laid out.
+    int Piece, Part, Measure, Staff, Voice;
+    int SecondPart, SecondMeasure;
+    const char* Command;
+  };
+  const TCase cases[] = {
+      {"Delete part: the long part goes", Parts(2, 1), longPart(0, 300), nullptr, 0, 0, -1, 0, 0, 0, -1, "ADeletePart"},
+      {"Delete measure: the last measure goes", Parts(1, 1), longPart(0, 60), nullptr, 0, 0, 59, 0, 0, 0, 59,
+       "ADeleteMeasure"},
+      {"Delete piece: the piece added after it", Parts(2, 1), longPart(1, 60), "AAddPiece", 1, 0, 0, 0, 0, 1, 50,
+       "ADeletePiece"},
+      {"Delete staff: the piano's lower staff", piano, longPart(1, 60), nullptr, 0, 1, 40, 1, 0, 1, 50, "ADeleteStaff"},
+      {"Delete voice: the piano's second voice", piano, longPart(1, 60), nullptr, 0, 1, 40, 0, 1, 1, 50,
+       "ADeleteVoice"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    OpenNew("second", c.Setup, {}, c.More);
+    if (c.Before) Run(c.Before);
+    doc_->ToggleSideEditor(TSideEditorKind::SecondView);
+    auto* second = dynamic_cast<TQSWindow*>(doc_->SideEditor(TSideEditorKind::SecondView));
+    ASSERT_NE(second, nullptr);
+    td::ProcessMessages();
+    ASSERT_TRUE(second->Visible());
+    // -1: the last measure laid out.
+    const auto measure = [&](int piece, int m) {
+      return m >= 0 ? m : doc_->Score().GetPiece(piece)->LastLaidOutMeasure;
+    };
+    second->SetCursor(0, 0, c.SecondPart, measure(0, c.SecondMeasure), 0, 0, 0, 60);
+    view_->SetCursor(0, c.Piece, c.Part, measure(c.Piece, c.Measure), c.Staff, c.Voice, 0, 60);
+    ASSERT_EQ(doc_->Score().ActiveWindow(), view_);
+    td::ProcessMessages();
+    // Deleting measures asks how many: one.
+    Run(c.Command, std::string(c.Command) == "ADeleteMeasure");
+    TQSScore& score = doc_->Score();
+    std::set<const TQSStaff*> staves;
+    for (int i = 0; i < score.PieceCount(); ++i)
+      for (TQSPart* part : score.GetPiece(i)->PartList())
+        for (int s = 0; s < part->StaffCount(); ++s) staves.insert(part->GetStaff(s));
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      const TQSPiece& piece = *score.GetPiece(i);
+      ASSERT_LE(static_cast<int>(piece.Slots.size()), piece.LastLaidOutMeasure + 1) << "piece " << i;
+      for (const TQSMeasureSlot* s : piece.Slots) {
+        const auto* slot = dynamic_cast<const TQSCalcMeasure*>(s);
+        const TQSCalcPage* page = slot && slot->System ? slot->System->PageRecord : nullptr;
+        for (int r = 0; page && r < page->StaffRowCount; ++r)
+          if (const TQSCalcStaff* row = page->StaffRows.At(r); row && row->Staff)
+            EXPECT_EQ(staves.count(row->Staff), 1u) << "piece " << i << " measure " << slot->MeasureIndex;
+      }
+    }
+    // The second view stands where it can, and draws its cursor on a
+    // staff of the score.
+    const TQSCalcSystem* system = second->CursorSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_LE(second->CursorPosition.Measure, score.GetPiece(second->CursorPosition.Piece)->LastLaidOutMeasure);
+    doc_->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(doc_));
+  }
+}
