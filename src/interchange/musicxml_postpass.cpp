@@ -1006,13 +1006,17 @@ class TPostPass {
       while (piece_.ColumnCount() <= h) piece_.AddColumn();
       TQSColumn* column = piece_.GetColumn(h);
       column->Fields.Meter = meter;
-      // A barline the file puts at the measure's right stands after its
-      // last note, where the measure now ends, not after its written
-      // beats.
+      // A barline or a jump the file puts at the measure's right stands
+      // after its last note, where the measure now ends, not after its
+      // written beats.
       const int ends = MeterLength(meter);
-      for (TQSItem* item : column->Items)
-        if (item->ItemType >= kind::RepeatClose && item->ItemType <= kind::CompositionEnd && item->TimePosition() >= length)
+      for (TQSItem* item : column->Items) {
+        const int k = item->ItemType;
+        const bool atRight = (k >= kind::RepeatClose && k <= kind::CompositionEnd) || k == kind::Coda ||
+                             k == kind::DaCapo || k == kind::DalSegno;
+        if (atRight && item->TimePosition() >= length)
           static_cast<TQSMark*>(item)->Fields.Time = static_cast<uint16_t>(ends);
+      }
     }
   }
 

@@ -192,7 +192,6 @@ class TReader {
     if (harmony_.FrameDepth >= 0) FinishFrame();
     PlaceLater();
     EndOttavas();
-    PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
     partList_.GiveOwnChannels(piece_);
     PageMarginsFromFile();
@@ -1473,9 +1472,7 @@ class TReader {
   bool OnDirective(const TQSTag& tag, int parent);
   bool OnOther(const TQSTag& tag, int parent);
   void JumpMark();
-  void PlaceLeaves();
   TQSMark* JumpSignAt(int measure, TQSItemType k, int time);
-  std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
   // The items the direction being read has made so far.
   std::vector<TQSItem*> DirectionItems() const;
   // A direction or chord symbol whose offset names a place past the notes

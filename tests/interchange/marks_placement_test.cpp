@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 128u);
-  EXPECT_EQ(all.Value, 7750545257873992183u);
+  EXPECT_EQ(files.size(), 129u);
+  EXPECT_EQ(all.Value, 10439648384368800148u);
 }
 
 }  // namespace

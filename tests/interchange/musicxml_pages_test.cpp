@@ -2517,5 +2517,43 @@ TEST(MusicXmlPages, PartsUnderTimeSignaturesOfTheirOwnKeepEveryNote) {
   }
 }
 
+
+// A Fine after the last note of the bar that ends a system, as other
+// programs write it (words with the sound that ends the music), stands at
+// that bar's end on its system, not at the start of the next system; the
+// D.C. that leads to it says "D.C. al Fine" as the file writes it; and the
+// music still ends there the second time through.
+TEST(MusicXmlPages, AFineStaysAtTheEndOfItsBar) {
+  auto score = LaidOut("fine_after_the_last_note.xml");
+  TQSPiece& piece = *LastPiece(*score);
+  ASSERT_TRUE(LandingOf(*score, 4).OpensSystem);
+  const TQSCalcItem* fine = nullptr;
+  const TQSCalcItem* jump = nullptr;
+  const TQSCalcSystem* fineSystem = nullptr;
+  ForEachElement(*score, [&](int, const TQSCalcSystem& system, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Coda) fine = &e, fineSystem = &system;
+    if (e.Item->ItemType == kind::DaCapo) jump = &e;
+  });
+  ASSERT_TRUE(fine && jump);
+  EXPECT_EQ(fine->Text, kFineWords);
+  EXPECT_EQ(jump->Text, "D.C. al Fine");
+  // On the system of bar 4, inside the bar, before its barline.
+  const TQSCalcMeasure* bar4 = nullptr;
+  for (int m = 0; m < fineSystem->MeasureCount; ++m)
+    if (fineSystem->Measures.At(m)->MeasureIndex == 3) bar4 = fineSystem->Measures.At(m);
+  ASSERT_NE(bar4, nullptr) << "the Fine is not on the system of its bar";
+  EXPECT_GT(fine->Box.Left, bar4->Box.Left);
+  EXPECT_LE(fine->Box.Right, bar4->Box.Right);
+  // Played: to the repeat, again, on through the trio, then from the start
+  // as far as the Fine, never into the trio again.
+  std::vector<int> visits;
+  for (int v = 0; v < piece.VisitCount; ++v) visits.push_back(piece.Visits[static_cast<size_t>(v)]->Measure);
+  ASSERT_GT(visits.size(), 11u);
+  EXPECT_EQ(std::vector<int>(visits.begin(), visits.begin() + 11), (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6}));
+  for (size_t v = 11; v < visits.size(); ++v) EXPECT_LE(visits[v], 3) << "visit " << v;
+  EXPECT_EQ(visits[11], 0);
+}
+
 }  // namespace
 }  // namespace qs::test
