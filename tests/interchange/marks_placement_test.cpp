@@ -214,7 +214,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 129u);
-  EXPECT_EQ(all.Value, 10439648384368800148u);
+  EXPECT_EQ(all.Value, 8589077147111276640u);
 }
 
 }  // namespace

@@ -382,7 +382,7 @@ TEST(MidiExport, EveryTupletsNotesSitExactlyOnTheirSlots) {
 }
 
 // Parts under time signatures of their own, as a MusicXML file gives
-// them (3/4 over 6/8; 2/4 over 3/4, then 2/2 over 6/8): every note of
+// them (3/4 over 6/8; 2/4 over 3/4, then 2/2 over 6/8, 6/8 over 2/2): every note of
 // every part plays where the file puts it, the parts' measures beginning
 // together, the longest one's length apart.
 TEST(MidiExport, PartsUnderTimeSignaturesOfTheirOwnPlayEveryNote) {
@@ -394,8 +394,9 @@ TEST(MidiExport, PartsUnderTimeSignaturesOfTheirOwnPlayEveryNote) {
       {"parts_in_three_four_and_six_eight.xml",
        {{0, 69, 384, 384}, {0, 71, 256, 128}, {0, 72, 0, 256}, {1, 53, 384, 384}, {1, 60, 0, 384}}},
       {"parts_of_different_bar_lengths.xml",
-       {{0, 72, 0, 128}, {0, 74, 128, 128}, {0, 76, 384, 256}, {0, 77, 768, 512},
-        {1, 60, 0, 128}, {1, 62, 128, 128}, {1, 64, 256, 128}, {1, 65, 384, 384}, {1, 67, 768, 384}}},
+       {{0, 72, 0, 128}, {0, 74, 128, 128}, {0, 76, 384, 256}, {0, 77, 768, 512}, {0, 79, 1280, 384},
+        {1, 60, 0, 128}, {1, 62, 128, 128}, {1, 64, 256, 128}, {1, 65, 384, 384}, {1, 67, 768, 384},
+        {1, 69, 1280, 512}}},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.File);

@@ -2460,7 +2460,7 @@ TEST(MusicXmlPages, DynamicsWithoutAKindPrintAsDynamics) {
 
 
 // Parts under time signatures of their own (3/4 and 6/8 in the same bars,
-// 2/4 against 3/4, 2/2 against 6/8): the score shows one signature a
+// 2/4 against 3/4, 2/2 against 6/8, 6/8 against 2/2): the score shows one signature a
 // measure, the first part's, on every staff; every note of every part is
 // drawn in its measure in the order of its time, the syllables stand
 // apart, and one barline ends the last measure after all its notes (the
@@ -2472,7 +2472,7 @@ TEST(MusicXmlPages, PartsUnderTimeSignaturesOfTheirOwnKeepEveryNote) {
     int Notes;
   } cases[] = {
       {"parts_in_three_four_and_six_eight.xml", {MakeMeter(3, 4)}, 5},
-      {"parts_of_different_bar_lengths.xml", {MakeMeter(2, 4), MakeMeter(2, 2)}, 9},
+      {"parts_of_different_bar_lengths.xml", {MakeMeter(2, 4), MakeMeter(2, 2), MakeMeter(6, 8)}, 11},
   };
   for (const auto& t : cases) {
     SCOPED_TRACE(t.File);
