@@ -14,7 +14,10 @@ namespace qs {
 namespace mxml {
 
 struct TAttributeState {
+  // The column's time signature the time being read sets (none for a
+  // part whose signature the score does not show), and its beats.
   TQSMark* Time = nullptr;
+  int Beats = 4;
   TQSMark* Key = nullptr;
   TQSMark* Clef = nullptr;
   std::string ClefSign;

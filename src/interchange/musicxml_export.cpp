@@ -350,7 +350,6 @@ class TWriter {
     const char* Value;
   };
   std::unordered_map<const TQSItem*, TLeave> leaves_;
-  const char* jumpEnd_ = "";
   // Per part the drum sounds its percussion notes strike, by key: the
   // instrument the part list names for each; and whether the part keeps
   // an instrument of its own (for its other notes).
@@ -787,7 +786,7 @@ class TWriter {
     Attributes(j, column);
     if (part_->Index == 0 && j == 0) PieceTempo(column);
     if (part_->Index == 0) Tempos(column);
-    if (part_->Index == 0) JumpSigns(j, column);
+    if (part_->Index == 0) JumpSigns(column);
     if (part_->Index == 0) Rehearsals(column, dynamic_cast<const TQSCalcMeasure*>(slot));
     if (auto* rec = dynamic_cast<TQSCalcMeasure*>(slot); rec && rec->PartCount > 0) {
       size_t p = std::min<size_t>(static_cast<size_t>(part_->Index), rec->PartCount - 1);
@@ -987,14 +986,9 @@ class TWriter {
   // Segno and coda signs, D.S. and D.C. stand in the measure's column, one
   // for every part: written once, with the first part, above its staff,
   // each with the sound that makes other programs jump. A coda sign the
-  // music leaves from is written as words at the end of the measure before
-  // (where it is left).
-  void JumpSigns(int j, TQSColumn* column) {
-    const TQSColumn* next = j + 1 < measureCount_ ? piece_.GetColumn(j + 1) : nullptr;
-    if (next)
-      for (const TQSItem* item : next->Items)
-        if (auto leave = leaves_.find(item); leave != leaves_.end() && static_cast<const TQSMark*>(item)->Fields.Time == 0)
-          LeaveWords(leave->second, measureLength_);
+  // music leaves from is written as its words where it stands: at the end
+  // of the measure it closes, or at the start of the one it leaves out.
+  void JumpSigns(TQSColumn* column) {
     if (!column) return;
     for (TQSItem* item : column->Items) {
       const int k = item->ItemType;
@@ -1004,11 +998,10 @@ class TWriter {
       const auto* sign = static_cast<const TQSMark*>(item);
       const int time = std::min<int>(sign->Fields.Time, measureLength_);
       if (k == kind::DaCapo || k == kind::DalSegno)
-        JumpWords(std::string(k == kind::DaCapo ? "D.C." : "D.S.") + jumpEnd_,
-                  k == kind::DaCapo ? Attr("dacapo", "yes") : Attr("dalsegno", "segno"), time);
+        JumpWords(piece_.JumpWords(*item), k == kind::DaCapo ? Attr("dacapo", "yes") : Attr("dalsegno", "segno"), time);
       if (k != kind::Segno && k != kind::Coda) continue;
-      if (leaves_.count(item)) {  // where it stands, unless the measure before has written it
-        if (j == 0 || time > 0) LeaveWords(leaves_.at(item), time);
+      if (leaves_.count(item)) {
+        LeaveWords(leaves_.at(item), time);
         continue;
       }
       Open(3, "direction", Attr("placement", "above"));
@@ -1070,7 +1063,6 @@ class TWriter {
       const bool jumpedTo = codas[i].first <= lastJump;
       if (!fine && (!jumpedTo || i + 1 == codas.size())) continue;
       leaves_[codas[i].second] = fine ? TLeave{kFineWords, "fine", "yes"} : TLeave{"To Coda", "tocoda", "coda"};
-      if (jumpedTo) jumpEnd_ = fine ? " al Fine" : " al Coda";
     }
   }
 

@@ -972,27 +972,51 @@ class TPostPass {
 
   // A measure holding more than its meter, as some programs write them,
   // gets a length of its own (its measure properties' time signature, not
-  // printed) that holds all its notes and rests, so that all are drawn.
+  // printed) that holds all its notes and rests, so that all are drawn and
+  // played. So does a measure where a part under a longer signature of its
+  // own (3/4 against the 2/4 shown) fills more than the shown one: the
+  // parts' measures begin together, as the file writes them.
   void OverfullMeasures() {
-    for (int h = HasUpbeat(piece_.Auftakt()) ? 1 : 0; h < piece_.ColumnCount(); ++h) {
-      TQSColumn* column = piece_.GetColumn(h);
-      if (!column || column->Fields.Meter) continue;
-      int length = 0, end = 0;
-      for (TQSPart* part : piece_.PartList()) length = std::max(length, data_.MeasureLength(part->Index, h));
+    uint16_t shown = data_.FirstTimeSignature;  // the time signature in force
+    int measures = piece_.ColumnCount();
+    for (TQSPart* part : piece_.PartList()) measures = std::max(measures, part->MeasureCount());
+    for (int h = 0; h < measures; ++h) {
+      if (const TQSColumn* column = piece_.GetColumn(h))
+        for (const TQSItem* item : column->Items)
+          if (item->ItemType == kind::Meter) shown = static_cast<const TQSMark*>(item)->Fields.Value;
+      if (h == 0 && HasUpbeat(piece_.Auftakt())) continue;
+      const TQSColumn* own = piece_.GetColumn(h);
+      if (own && own->Fields.Meter) continue;
+      const int length = MeterLength(shown);
+      int longest = 0, end = 0;
+      for (TQSPart* part : piece_.PartList()) longest = std::max(longest, data_.MeasureLength(part->Index, h));
       for (TQSPart* part : piece_.PartList())
-        if (TQSMeasure* m = part->GetMeasure(h))
-          for (TQSItem* item : m->Items)
-            if ((AsNote(item) || AsRest(item)) && item->TimePosition() >= length) end = std::max(end, TimedItemEnd(*item));
+        if (TQSMeasure* m = part->GetMeasure(h)) {
+          const int partLength = data_.MeasureLength(part->Index, h);
+          for (TQSItem* item : m->Items) {
+            if (!AsNote(item) && !AsRest(item)) continue;
+            const int itemEnd = TimedItemEnd(*item);
+            if (item->TimePosition() >= longest || (itemEnd > length && itemEnd <= partLength)) end = std::max(end, itemEnd);
+          }
+        }
       if (length <= 0 || end <= length) continue;
-      column->Fields.Meter = MeterOfLength(end);
-      if (!column->Fields.Meter) continue;
-      // A barline the file puts at the measure's right stands after its
-      // last note, where the measure now ends, not after its written
-      // beats.
-      const int ends = MeterLength(column->Fields.Meter);
-      for (TQSItem* item : column->Items)
-        if (item->ItemType >= kind::RepeatClose && item->ItemType <= kind::CompositionEnd && item->TimePosition() >= length)
+      const uint16_t meter = MeterOfLength(end);
+      if (!meter) continue;
+      // The reader makes columns only as far as it needs them.
+      while (piece_.ColumnCount() <= h) piece_.AddColumn();
+      TQSColumn* column = piece_.GetColumn(h);
+      column->Fields.Meter = meter;
+      // A barline or a jump the file puts at the measure's right stands
+      // after its last note, where the measure now ends, not after its
+      // written beats.
+      const int ends = MeterLength(meter);
+      for (TQSItem* item : column->Items) {
+        const int k = item->ItemType;
+        const bool atRight = (k >= kind::RepeatClose && k <= kind::CompositionEnd) || k == kind::Coda ||
+                             k == kind::DaCapo || k == kind::DalSegno;
+        if (atRight && item->TimePosition() >= length)
           static_cast<TQSMark*>(item)->Fields.Time = static_cast<uint16_t>(ends);
+      }
     }
   }
 

@@ -114,30 +114,48 @@ bool TReader::OnTime(const TQSTag& tag, int parent) {
 bool TReader::OnBeats(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent != Time) return false;
-  TQSColumn* column = EnsureColumn(at_.Measure->Index);
+  attributes_.Beats = NumberOf(text, 4);
+  // The score shows one time signature a measure, for every part: that of
+  // the first part that gives one (a part beyond its measures gives its
+  // own). Another part's signature, though it differs (6/8 under 3/4),
+  // only gives the length of that part's own measures.
+  const TQSPart*& shown = data_.MeterPart;
+  if (!shown) shown = at_.Part;
   attributes_.Time = nullptr;
+  if (shown != at_.Part && at_.Measure->Index < shown->MeasureCount()) return false;
+  if (attributes_.Beats <= 0 || attributes_.Beats > 255)
+    Fail(Format("The time signature has %d beats", attributes_.Beats));
+  TQSColumn* column = EnsureColumn(at_.Measure->Index);
   for (TQSItem* item : column->Items)
     if (item->ItemType == kind::Meter) attributes_.Time = static_cast<TQSMark*>(item);
-  if (!attributes_.Time) {
-    int beats = NumberOf(text, 4);
-    if (beats <= 0 || beats > 255) Fail(Format("The time signature has %d beats", beats));
-    attributes_.Time = Make<TQSMark>(kind::Meter, column);
-    attributes_.Time->Fields.Value = MakeMeter(beats, 4);
-  }
+  if (!attributes_.Time) attributes_.Time = Make<TQSMark>(kind::Meter, column);
+  attributes_.Time->Fields.Value = MakeMeter(attributes_.Beats, 4);
   return false;
 }
 
 bool TReader::OnBeatType(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
-  if (parent != Time || !attributes_.Time) return false;
+  if (parent != Time || !at_.Measure) return false;
   int type = NumberOf(text, 4);
+  const int beats = attributes_.Beats;
+  if (!attributes_.Time) {
+    // A part whose signature the score does not show: its measures are
+    // as long as its own signature makes them (a sign it cannot be read
+    // by leaves them as they were).
+    if (beats > 0 && beats <= 255 && type > 0 && type <= 255) {
+      at_.MeasureLength = std::clamp(beats * kTicksWhole / type, 1, kMaxTicks);
+      SetMeasureLength(at_.MeasureLength);
+    }
+    return false;
+  }
   if (type <= 0 || type > 255) Fail(Format("The time signature's beat type %d is not a note value", type));
-  attributes_.Time->Fields.Value = MakeMeter(MeterNumerator(attributes_.Time->Fields.Value), type);
+  attributes_.Time->Fields.Value = MakeMeter(beats, type);
   const uint16_t meter = attributes_.Time->Fields.Value;
   if (at_.Measure->Index == 0) data_.FirstTimeSignature = meter;
   at_.MeasureLength = std::clamp(MeterNumerator(meter) * kTicksWhole / type, 1, kMaxTicks);
   SetMeasureLength(at_.MeasureLength);
   // The common and cut signs where the score has them.
+  attributes_.Time->Fields.Style = 0;
   if (SameText(attributes_.TimeSymbol, "common") && meter == MakeMeter(4, 4))
     attributes_.Time->Fields.Style = TQSMark::kMeterCommon;
   else if (SameText(attributes_.TimeSymbol, "cut") &&

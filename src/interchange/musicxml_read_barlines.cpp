@@ -12,13 +12,16 @@ bool TReader::OnBarline(const TQSTag& tag, int parent) {
   barlines_.Mark = nullptr;
   barlines_.Depth = tag.Depth;
   barlines_.Position = at_.MeasureLength;  // a barline stands at the right unless told otherwise
+  barlines_.AtRight = true;
   return true;
 }
 
 bool TReader::OnLocation(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
-  if (parent == Barline)
-    barlines_.Position = SameText(text, "left") || SameText(text, "middle") ? 0 : at_.MeasureLength;
+  if (parent == Barline) {
+    barlines_.AtRight = !SameText(text, "left") && !SameText(text, "middle");
+    barlines_.Position = barlines_.AtRight ? at_.MeasureLength : 0;
+  }
   return false;
 }
 

@@ -394,9 +394,9 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
 
 // A direction's jump as the score's mark, one per measure for every part:
 // a D.S. or D.C. at the measure's end; a "To Coda" or "Fine" as the coda
-// sign from which the music is left out the second time, so at the next
-// measure's start when it stands after the measure's start (once the file
-// is read, and only when that measure is there).
+// sign from which the music is left out the second time, at the measure's
+// end when it stands after the measure's start (the measure sounds on the
+// way back, and the sign stays with it, on its system).
 void TReader::JumpMark() {
   if (!at_.Measure) return;
   const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
@@ -408,30 +408,26 @@ void TReader::JumpMark() {
       sign->Fields.Style |= kCodaShownAsSign;
   directions_.CodaSign = false;
   if (directions_.Jump == TDirectionState::jNone) return;
-  if (leaves && directions_.Position > 0) {
-    leavesAt_.push_back(at_.Measure->Index + 1);
-    return;
-  }
-  if (leaves) JumpSignAt(at_.Measure->Index, kind::Coda, 0);
+  const int end = std::max(at_.MeasureLength, directions_.Position);
+  if (leaves) JumpSignAt(at_.Measure->Index, kind::Coda, directions_.Position > 0 ? end : 0);
   else
-    JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
-               std::max(at_.MeasureLength, directions_.Position));
-}
-
-void TReader::PlaceLeaves() {
-  int measures = 0;
-  for (int p = 0; p < piece_.PartCount(); ++p) measures = std::max(measures, piece_.GetPart(p)->MeasureCount());
-  for (int m : leavesAt_)
-    if (m < measures) JumpSignAt(m, kind::Coda, 0);
-  leavesAt_.clear();
+    JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno, end);
 }
 
 // A jump mark of the kind in the measure's column, unless one is there
-// (then null).
+// (then null). A coda sign opening the measure (the coda) and one at its
+// end (where the music leaves) are two; each part's at the end is one, at
+// the end of the longest part's measure.
 TQSMark* TReader::JumpSignAt(int measure, TQSItemType k, int time) {
   TQSColumn* column = EnsureColumn(measure);
-  if (std::any_of(column->Items.begin(), column->Items.end(), [k](const TQSItem* i) { return i->ItemType == k; }))
-    return nullptr;
+  for (TQSItem* item : column->Items) {
+    if (item->ItemType != k) continue;
+    auto* mark = static_cast<TQSMark*>(item);
+    if (k != kind::Coda || (mark->Fields.Time == 0) == (time == 0)) {
+      if (k == kind::Coda && time > 0) mark->Fields.Time = static_cast<uint16_t>(std::max<int>(mark->Fields.Time, time));
+      return nullptr;
+    }
+  }
   auto* mark = Make<TQSMark>(k, column);
   mark->Fields.Time = static_cast<uint16_t>(time);
   mark->Fields.OffsetY = kJumpSignAboveOffset;

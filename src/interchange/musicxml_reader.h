@@ -79,6 +79,8 @@ struct TImportData {
   // where it gives none).
   std::vector<double> MeasureWidths;
   uint16_t FirstTimeSignature = 0x0404;
+  // The part whose time signatures the score shows.
+  const TQSPart* MeterPart = nullptr;
   // Measures (by index) the file shows as the first of a multi-measure
   // rest, with the number of measures it spans.
   std::map<int, int> MultiRests;

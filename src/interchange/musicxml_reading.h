@@ -192,7 +192,6 @@ class TReader {
     if (harmony_.FrameDepth >= 0) FinishFrame();
     PlaceLater();
     EndOttavas();
-    PlaceLeaves();
     partList_.MakeGroupsAndNames(piece_);
     partList_.GiveOwnChannels(piece_);
     PageMarginsFromFile();
@@ -1265,16 +1264,26 @@ class TReader {
 
   void SetBarKind(TQSItemType k) {
     TQSColumn* column = EnsureColumn(at_.Measure->Index);
-    // One barline of each kind at a place serves every part.
-    for (TQSItem* item : column->Items)
-      if (item != barlines_.Mark && item->ItemType == k && item->TimePosition() == barlines_.Position) {
-        delete barlines_.Mark;
-        barlines_.Mark = static_cast<TQSMark*>(item);
-        return;
-      }
+    // One barline of each kind at a place serves every part; one at the
+    // right serves them all at the end of the longest part's measure (a
+    // part under a shorter time signature of its own ends its measure
+    // sooner: 6/8 under 2/2).
+    auto& right = barlines_.RightMarks;
+    for (TQSItem* item : column->Items) {
+      if (item == barlines_.Mark || item->ItemType != k) continue;
+      const bool bothRight = barlines_.AtRight && right.count(item);
+      if (!bothRight && item->TimePosition() != barlines_.Position) continue;
+      if (barlines_.Mark) right.erase(barlines_.Mark);
+      delete barlines_.Mark;
+      barlines_.Mark = static_cast<TQSMark*>(item);
+      if (bothRight)
+        barlines_.Mark->Fields.Time = static_cast<uint16_t>(std::max<int>(item->TimePosition(), barlines_.Position));
+      return;
+    }
     if (!barlines_.Mark) {
       barlines_.Mark = Make<TQSMark>(k, column);
       barlines_.Mark->Fields.Time = static_cast<uint16_t>(barlines_.Position);
+      if (barlines_.AtRight) right.insert(barlines_.Mark);
     }
     barlines_.Mark->ItemType = k;
   }
@@ -1463,9 +1472,7 @@ class TReader {
   bool OnDirective(const TQSTag& tag, int parent);
   bool OnOther(const TQSTag& tag, int parent);
   void JumpMark();
-  void PlaceLeaves();
   TQSMark* JumpSignAt(int measure, TQSItemType k, int time);
-  std::vector<int> leavesAt_;  // measures that open with a "To Coda" or "Fine" read at the end of the one before
   // The items the direction being read has made so far.
   std::vector<TQSItem*> DirectionItems() const;
   // A direction or chord symbol whose offset names a place past the notes

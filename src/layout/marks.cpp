@@ -794,6 +794,13 @@ TRect Grown(const TRect& box, const TRect& by) {
 // box, a p starts below its top, and all reach below its bottom. A
 // hairpin's lines keep a little air about them.
 TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
+  // A segno's or coda's sign reaches above its box (drawn from 48 units
+  // above its place); a Fine written out is words.
+  if (e.Item && (e.Item->ItemType == kind::Segno || e.Item->ItemType == kind::Coda) && e.Text.empty()) {
+    c.Fonts.SetMusicFont(128);
+    const TRect ink = GlyphInk(c.Fonts.Font(), MusicGlyphChar(e.Item->ItemType == kind::Segno ? glyphs::Segno : glyphs::Coda));
+    return HasBox(ink) ? TRect{0, -(48 + ink.Top), 0, 0} : TRect{};
+  }
   const auto* mark = e.Item && e.Item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(e.Item) : nullptr;
   if (!mark) return {};
   const int size = e.SizePercent ? e.SizePercent : 100;

@@ -720,7 +720,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
     if (part < page.Parts.size() && staff < page.Parts[part].Staves.size()) page.Parts[part].Staves[staff].Clef = clef;
   }
   ++c.SystemMeasures;
-  if (!c.VisitMade) AppendMeasureVisit(c, c.MeasureIndex);
+  FinishMeasureVisits(c, c.MeasureIndex);
   if (page.VoltaLeft >= 0) --page.VoltaLeft;
   // A measure the piece holds counts as used even while it is still empty
   // (a new score's blank measures print), as long as every measure before

@@ -134,6 +134,19 @@ bool InsideMeasure(const TQSMark& mark, int length) {
   return tick < length;
 }
 
+// A coda sign at its measure's end (a Fine or "To Coda" after the last
+// note) is left from after the measure: the measure itself sounds on the
+// way back, those after it not. (The measure's time signature has set the
+// slot's length before a pass asks.)
+bool AtMeasureEnd(const TQSItem& mark, const TLayoutContext& c) {
+  const TQSColumn* column = c.Column();
+  int length = c.Slot->Length;
+  if (column && !column->Fields.Meter && (c.MeasureIndex > 0 || !HasUpbeat(c.Piece->Auftakt())))
+    for (const TQSItem* item : column->Items)
+      if (item->ItemType == kind::Meter) length = MeterLength(static_cast<const TQSMark*>(item)->Fields.Value);
+  return mark.TimePosition() >= length;
+}
+
 bool IsBarline(int k) { return k >= kind::RepeatOpen && k <= kind::CompositionBegin; }
 
 // ------------------------------------------------------------ column items
@@ -175,8 +188,11 @@ void LayoutTimeSignature(TLayoutContext& c, TQSMark& mark, int h) {
   slot->MeterWidth = static_cast<uint16_t>(std::max<int>(slot->MeterWidth, leadIn + width));
   c.Page->Meter = meter;
   c.Page->MeterStyle = mark.Fields.Style;
+  // A measure with a time signature of its own (its measure properties')
+  // keeps its length under a signature shown there: that of an imported
+  // measure holding a longer part, or one the musician set.
   const TQSColumn* column = c.Column();
-  if (h > 0 || (!HasUpbeat(c.Piece->Auftakt()) && !(column && column->Fields.Meter))) {
+  if (!(column && column->Fields.Meter) && (h > 0 || !HasUpbeat(c.Piece->Auftakt()))) {
     slot->Meter = meter;
     slot->Length = static_cast<uint16_t>(std::clamp(MeterLength(meter), 1, 0xFFFF));
     if (slot->Positions.size() < slot->Length) slot->Positions.resize(slot->Length, 0);
@@ -274,6 +290,7 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
     width = c.Fonts.GlyphWidth(k == kind::Segno ? glyphs::Segno : glyphs::Coda);
   }
   const bool fine = k == kind::Coda && c.Piece->IsFine(mark);
+  std::string words;  // the words the mark is written as
   if (fine) {
     c.Fonts.SetTextFont(64);
     c.Fonts.SetStyle(fontstyle::Italic);
@@ -287,7 +304,8 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
     // "al Fine") the second time.
     AppendReplay(c, k == kind::DaCapo ? 0 : FindRepeatStart(c, kind::Segno, kind::DalSegno), true);
     PushFrontJump(slot, &mark);
-    width = c.Fonts.TextWidth(k == kind::DaCapo ? "D.C." : "D.S.");
+    words = c.Piece->JumpWords(mark);
+    width = c.Fonts.TextWidth(words);
     c.Fonts.SetStyle(0);
   }
   // In imported music, where marks keep clear of each other by their
@@ -298,6 +316,7 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
     bottom = std::max(bottom, GlyphInk(c.Fonts.Font(), MusicGlyphChar(k == kind::Segno ? glyphs::Segno : glyphs::Coda)).Bottom);
   TQSCalcItem* e = c.NewChainedElement(&mark, true, true);
   if (fine) e->Text = kFineWords;
+  else if (!words.empty()) e->Text = words;
   e->Box = c.ScoreBox(mark.Fields.OffsetX - width / 2, mark.Fields.OffsetY - 48, width, mark.Fields.OffsetY + bottom);
   MoveDown(e->Box, FirstRowTop(c));
 }
@@ -455,6 +474,13 @@ void AppendMeasureVisit(TLayoutContext& c, int h) {
   ++c.Piece->VisitCount;
 }
 
+void FinishMeasureVisits(TLayoutContext& c, int h) {
+  if (!c.VisitMade) AppendMeasureVisit(c, h);
+  if (const TQSColumn* column = c.Column())
+    for (const TQSItem* item : column->Items)
+      if (item->ItemType == kind::Coda && AtMeasureEnd(*item, c)) c.Page->CodaFlag ^= 1;
+}
+
 double TimeVisits(TLayoutContext& c) {
   TQSPiece* piece = c.Piece;
   double a = -1;
@@ -555,7 +581,7 @@ void LayoutColumnItems(TLayoutContext& c, int h) {
   for (TQSItem* item : column->Items) {
     const int k = item->ItemType;
     if (k == kind::Segno || k == kind::Coda || k == kind::RepeatOpen) slot->JumpMarks.push_back(item);
-    if (k == kind::Coda) c.Page->CodaFlag ^= 1;
+    if (k == kind::Coda && !AtMeasureEnd(*item, c)) c.Page->CodaFlag ^= 1;
     if (k == kind::Volta)
       if (auto* mark = dynamic_cast<TQSMark*>(item)) LayoutVolta(c, *mark, h);
   }

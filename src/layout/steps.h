@@ -82,6 +82,9 @@ double TimeVisits(TLayoutContext& c);
 TQSCalcVisit* NewVisit(TLayoutContext& c, bool clearAll);
 // Appends the visit of measure h when the measure made none.
 void AppendMeasureVisit(TLayoutContext& c, int h);
+// The measure's own visit, when nothing made it yet; then the coda signs
+// at its end leave the music out from the next measure on.
+void FinishMeasureVisits(TLayoutContext& c, int h);
 // What the layout of a measure changes in the play order and the timing
 // of its piece, taken at the measure's start; a measure that moves on to
 // the next system puts it back, so that its jumps, coda signs and tempo

@@ -15,6 +15,7 @@
 #include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/marks.h"
+#include "score/piece.h"
 #include "score/score.h"
 #include "uikit/charbutton.h"
 #include "uikit/scrollpanel.h"
@@ -76,8 +77,8 @@ constexpr TRow kRows[] = {
     {B::bEndRepeat, "CBEndRepeat", "X", 0, 0, nullptr, TFigure::EndRepeat, "ENDREPEAT", kEnd, H::Column, kind::RepeatClose, 0, 0, 0, 0, ON},
     {B::bBeginCoda, "CBBeginCoda", "K", 0, g::Coda, nullptr, F0, "CODA", kStart, H::Column, kind::Coda, 2, 0, 0, 0, OS},
     {B::bSegno, "CBSegno", "", 0, g::Segno, nullptr, F0, "SEGNO", kStart, H::Column, kind::Segno, 0, 0, 0, 0, OS},
-    {B::bDaCapo, "CBDaCapo", "", 0, 0, "D.C.", F0, "DACAPO", kEnd, H::Column, kind::DaCapo, 0, 0, 0, 0, OS},
-    {B::bDalSegno, "CBDalSegno", "", 0, 0, "D.S.", F0, "DALSEGNO", kEnd, H::Column, kind::DalSegno, 0, 0, 0, 0, OS},
+    {B::bDaCapo, "CBDaCapo", "", 0, 0, kDaCapoWords, F0, "DACAPO", kEnd, H::Column, kind::DaCapo, 0, 0, 0, 0, OS},
+    {B::bDalSegno, "CBDalSegno", "", 0, 0, kDalSegnoWords, F0, "DALSEGNO", kEnd, H::Column, kind::DalSegno, 0, 0, 0, 0, OS},
     {B::bOttavaUp, "CBOttavaUp", "O", 0, 0, nullptr, TFigure::OttavaUp, "OTTAVAALTA", kStaff, H::Mark, kind::Ottava, 0, 2, 0, kDefaultLength, OP},
     {B::bOttavaDown, "CBOttavaDown", "O", 0, 0, nullptr, TFigure::OttavaDown, "OTTAVABASSA", kStaff, H::Mark, kind::Ottava, 1, 2, 0, kDefaultLength, OP},
     {B::bForte, "CBForte", "F", 0, g::DynamicForte, nullptr, F0, "FORTE", kStaff, H::Mark, kind::Dynamics, 6, 2, 0, 0, OP},

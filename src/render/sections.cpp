@@ -11,6 +11,7 @@
 #include "score/marks.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
+#include "score/piece.h"
 #include "score/score.h"
 
 namespace qs {
@@ -44,7 +45,7 @@ bool TQSMeasureRenderer::DrawSectionMark(const TQSCalcItem& e, const TQSMark& ma
     case kind::DaCapo:
     case kind::DalSegno:
       UseFont(c_.TextFontName, FontK(8), fsItalic);
-      Text(left, top, kind == kind::DaCapo ? "D.C." : "D.S.");
+      Text(left, top, !e.Text.empty() ? e.Text : kind == kind::DaCapo ? kDaCapoWords : kDalSegnoWords);
       cv_.Font().Style = 0;
       break;
     case kind::Ottava: {

@@ -190,6 +190,30 @@ bool TQSPiece::IsFine(const TQSItem& codaSign) const {
   return !mark || !(mark->Fields.Style & kCodaShownAsSign);
 }
 
+std::string TQSPiece::JumpWords(const TQSItem& jump) const {
+  const std::string words = jump.ItemType == kind::DaCapo ? kDaCapoWords : kDalSegnoWords;
+  // The coda signs in the piece's order, each with whether it stands in
+  // the jump's column or before it.
+  std::vector<std::pair<const TQSItem*, bool>> codas;
+  bool before = true;
+  for (const TQSColumn* column : columns_) {
+    if (!column) continue;
+    bool holdsJump = false;
+    for (const TQSItem* item : column->Items) {
+      if (item->ItemType == kind::Coda) codas.emplace_back(item, before);
+      holdsJump = holdsJump || item == &jump;
+    }
+    if (holdsJump) before = false;
+  }
+  const char* ending = "";
+  for (size_t i = 0; i < codas.size(); i += 2) {
+    if (!codas[i].second) break;
+    if (IsFine(*codas[i].first)) ending = " al Fine";
+    else if (i + 1 < codas.size()) ending = " al Coda";
+  }
+  return words + ending;
+}
+
 void TQSPiece::AppendColumn(TQSColumn* column) {
   if (!RegistrationSuspended) AppendNumbered(columns_, column);
 }

@@ -75,8 +75,10 @@ class TQSColumn : public TObject, public TQSItemOwner, public TSmallPooled {
 
 // ---------------------------------------------------------------- piece
 
-// The word a Fine is written as.
+// The word a Fine is written as, and the words of the jumps back.
 inline constexpr const char* kFineWords = "Fine";
+inline constexpr const char* kDaCapoWords = "D.C.";
+inline constexpr const char* kDalSegnoWords = "D.S.";
 
 class TQSPiece : public TObject {
  public:
@@ -171,6 +173,11 @@ class TQSPiece : public TObject {
   // second ends the music there on the way back: it is the piece's Fine,
   // and is written as that word.
   bool IsFine(const TQSItem& codaSign) const;
+  // The words a D.C. or D.S. mark says, with where the music ends on the
+  // way back when a coda sign before it tells: "D.C. al Fine" (a Fine
+  // before it), "D.S. al Coda" (a pair of signs, the first before it),
+  // else "D.C." or "D.S.".
+  std::string JumpWords(const TQSItem& jump) const;
 
   void Relayout();
   // The lowest MIDI channel 1-15 (9 excepted) no part uses; -1 when every

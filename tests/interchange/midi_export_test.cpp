@@ -16,6 +16,8 @@
 #include "common/temp_folder.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
+#include "interchange/musicxml.h"
+#include "layout/layout.h"
 #include "midi_test_support.h"
 #include "score/pageobjects.h"
 
@@ -376,6 +378,38 @@ TEST(MidiExport, EveryTupletsNotesSitExactlyOnTheirSlots) {
     }
     EXPECT_EQ(on, starts);
     EXPECT_EQ(off, ends);
+  }
+}
+
+// Parts under time signatures of their own, as a MusicXML file gives
+// them (3/4 over 6/8; 2/4 over 3/4, then 2/2 over 6/8, 6/8 over 2/2): every note of
+// every part plays where the file puts it, the parts' measures beginning
+// together, the longest one's length apart.
+TEST(MidiExport, PartsUnderTimeSignaturesOfTheirOwnPlayEveryNote) {
+  using TPlayed = std::tuple<int, int, int64_t, int64_t>;  // channel, key, onset, length
+  const struct {
+    const char* File;
+    std::vector<TPlayed> Played;
+  } cases[] = {
+      {"parts_in_three_four_and_six_eight.xml",
+       {{0, 69, 384, 384}, {0, 71, 256, 128}, {0, 72, 0, 256}, {1, 53, 384, 384}, {1, 60, 0, 384}}},
+      {"parts_of_different_bar_lengths.xml",
+       {{0, 72, 0, 128}, {0, 74, 128, 128}, {0, 76, 384, 256}, {0, 77, 768, 512}, {0, 79, 1280, 384},
+        {1, 60, 0, 128}, {1, 62, 128, 128}, {1, 64, 256, 128}, {1, 65, 384, 384}, {1, 67, 768, 384},
+        {1, 69, 1280, 512}}},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.File);
+    TQSScore score;
+    const std::string text = ReadFileText(std::string(QS_TEST_DATA_DIR) + "/musicxml/pages/" + t.File);
+    TMemoryStream in(std::vector<uint8_t>(text.begin(), text.end()));
+    ImportMusicXml(score, in);
+    LayoutScore(score, 0);
+    std::vector<TPlayed> played;
+    for (const TSoundingNote& n : FileNotes(Export(score), kTicksQuarter / 4))
+      played.emplace_back(n.Channel, n.Key, n.Start, n.Length);
+    std::sort(played.begin(), played.end());
+    EXPECT_EQ(played, t.Played);
   }
 }
 

@@ -316,7 +316,7 @@ TEST(MidiSounding, ImportedDalSegnoAlCodaPlaysAndIsWrittenBack) {
     return out;
   };
   const std::vector<std::pair<int, int>> expected = {
-      {1, kind::Segno}, {3, kind::Coda}, {3, kind::DalSegno}, {4, kind::Coda}};
+      {1, kind::Segno}, {2, kind::Coda}, {3, kind::DalSegno}, {4, kind::Coda}};
   EXPECT_EQ(marks(*score), expected);
   EXPECT_EQ(marks(*again), expected);
 }

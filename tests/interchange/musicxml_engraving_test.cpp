@@ -589,12 +589,15 @@ TEST(MusicXmlEngraving, JumpWordsAndTheSignAfterThemStandApart) {
   std::vector<const TCanvasOp*> signs;
   for (const TCanvasOp& o : ops) {
     if (o.Kind != TCanvasOpKind::Text || o.Text.empty()) continue;
-    if (o.Font.Name != MusicFontName && o.Text == u"D.S.") words = &o;
+    if (o.Font.Name != MusicFontName && o.Text == u"D.S. al Coda") words = &o;
     if (o.Font.Name == MusicFontName && MusicGlyphCode(o.Text[0]) == glyphs::Coda) signs.push_back(&o);
   }
   ASSERT_NE(words, nullptr);
   ASSERT_EQ(signs.size(), 2u);  // where the music leaves, and the coda
-  for (const TCanvasOp* sign : signs) EXPECT_FALSE(Overlap(InkOfText(*words), InkOfText(*sign)));
+  for (const TCanvasOp* sign : signs) {
+    const TRect a = InkOfText(*words), b = InkOfText(*sign);
+    EXPECT_FALSE(Overlap(a, b)) << a.Left << "," << a.Top << "," << a.Right << "," << a.Bottom << " / " << b.Left << "," << b.Top << "," << b.Right << "," << b.Bottom;
+  }
 }
 
 // A coda sign without a second is where the music ends the last time
@@ -611,7 +614,8 @@ TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
   }
   auto score = ImportText(OnePart(measures));
   TQSPiece& piece = *LastPiece(*score);
-  auto codas = ItemsOf<TQSMark>(*piece.GetColumn(2), kind::Coda);
+  // In the bar it ends.
+  auto codas = ItemsOf<TQSMark>(*piece.GetColumn(1), kind::Coda);
   ASSERT_EQ(codas.size(), 1u);
   EXPECT_TRUE(piece.IsFine(*codas[0]));
   auto words = [](const std::vector<TCanvasOp>& ops, std::u16string_view text) {
@@ -623,7 +627,7 @@ TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
   EXPECT_EQ(words(ops, u"Fine"), 1);
   EXPECT_EQ(GlyphCount(ops, glyphs::Coda), 0);
   // Its word ends the bar it closes, before the barline.
-  const auto fine = ElementsOf(piece, 2, kind::Coda);
+  const auto fine = ElementsOf(piece, 1, kind::Coda);
   ASSERT_EQ(fine.size(), 1u);
   EXPECT_LE(fine[0]->Box.Right, SlotAt(piece, 1).Box.Right);
   EXPECT_GT(fine[0]->Box.Left, SlotAt(piece, 1).Box.Left);
@@ -633,7 +637,7 @@ TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
   EXPECT_NE(xml.find("fine=\"yes\""), std::string::npos);
   EXPECT_EQ(xml.find("<coda/>"), std::string::npos);
   auto again = ImportText(xml);
-  auto back = ItemsOf<TQSMark>(*LastPiece(*again)->GetColumn(2), kind::Coda);
+  auto back = ItemsOf<TQSMark>(*LastPiece(*again)->GetColumn(1), kind::Coda);
   ASSERT_EQ(back.size(), 1u);
   EXPECT_TRUE(LastPiece(*again)->IsFine(*back[0]));
   // A second sign entered after it pairs the two: both are signs again.
@@ -646,10 +650,59 @@ TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
   EXPECT_EQ(GlyphCount(ops, glyphs::Coda), 2);
 }
 
+// The words of a D.C. or D.S. as other programs write them print as the
+// jump says them: "D.C. al Fine" and "D.S. al Fine" with their ending,
+// "Da Capo" as the D.C. it is; and are written back so.
+TEST(MusicXmlEngraving, JumpsPrintTheirEnding) {
+  const auto direction = [](const std::string& content, const std::string& sound = "") {
+    return R"(<direction placement="above"><direction-type>)" + content + "</direction-type>" + sound + "</direction>";
+  };
+  // Three bars of a whole note; after each bar's note what the case puts.
+  const auto bars = [](const std::vector<std::string>& after, const std::string& secondOpens = "") {
+    const std::string note =
+        "<note><pitch><step>G</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>";
+    std::string measures = Measure1(note + after[0], "<clef><sign>G</sign><line>2</line></clef>");
+    for (int m = 2; m <= 3; ++m)
+      measures += "<measure number=\"" + std::to_string(m) + "\">" + (m == 2 ? secondOpens : "") + note +
+                  after[static_cast<size_t>(m - 1)] + "</measure>";
+    return OnePart(measures);
+  };
+  const std::string fine = direction("<words>Fine</words>", R"(<sound fine="yes"/>)");
+  const struct {
+    const char* Name;
+    std::string Xml;
+    std::u16string Printed;
+  } cases[] = {
+      {"D.C. al Fine", bars({fine, "", direction("<words>D.C. al Fine</words>", R"(<sound dacapo="yes"/>)")}),
+       u"D.C. al Fine"},
+      {"D.S. al Fine",
+       bars({"", fine, direction("<words>D.S. al Fine</words>", R"(<sound dalsegno="segno"/>)")},
+            direction("<segno/>", R"(<sound segno="segno"/>)")),
+       u"D.S. al Fine"},
+      {"Da Capo", bars({"", "", direction("<words>Da Capo</words>")}), u"D.C."},
+      {"a Fine by its sound alone", bars({R"(<sound fine="yes"/>)", "", direction("<words>D.C. al Fine</words>")}),
+       u"D.C. al Fine"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(c.Xml);
+    const std::vector<TCanvasOp> ops = PaintFirstPage(*score);
+    int printed = 0;
+    for (const TCanvasOp& o : ops) {
+      if (o.Kind != TCanvasOpKind::Text || o.Font.Name == MusicFontName) continue;
+      if (o.Text.starts_with(u"D.")) EXPECT_EQ(o.Text, c.Printed);
+      printed += o.Text == c.Printed;
+    }
+    EXPECT_EQ(printed, 1);
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    EXPECT_NE(xml.find("<words>" + std::string(c.Printed.begin(), c.Printed.end()) + "</words>"), std::string::npos);
+  }
+}
+
 // Coda signs as other programs write them: a coda sign a file shows is
 // that sign where it stands, with or without a sound and with or without
 // a "To Coda" before it; a "To Coda" written with the sign beside its
-// words is the one place the music leaves from. Drawn so, and the same
+// words is the one place the music leaves from, in the bar it ends. Drawn so, and the same
 // once written back and read again.
 TEST(MusicXmlEngraving, CodaSignsStandAsTheFileShowsThem) {
   const std::string note = "<note><pitch><step>G</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>";
@@ -672,9 +725,9 @@ TEST(MusicXmlEngraving, CodaSignsStandAsTheFileShowsThem) {
        bars(R"(<direction placement="above"><direction-type><coda/></direction-type><sound coda="coda"/></direction>)"),
        {{2, kind::Coda, false}}, 1, 0},
       {"To Coda with its sign, D.S. al Coda, the coda", ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/to_coda_sign.xml"),
-       {{1, kind::Segno, false}, {3, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
+       {{1, kind::Segno, false}, {2, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
       {"To Coda words, D.S. al Coda, the coda", ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/ds_al_coda.xml"),
-       {{1, kind::Segno, false}, {3, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
+       {{1, kind::Segno, false}, {2, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
       {"a coda sign alone before a D.C.", bars(direction("<words>D.C.</words>"), direction("<coda/>")),
        {{1, kind::Coda, false}, {2, kind::DaCapo, false}}, 1, 0},
       {"Fine words", bars(direction("<words>Fine</words>")), {{2, kind::Coda, true}}, 0, 1},

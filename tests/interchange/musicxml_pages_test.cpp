@@ -22,6 +22,7 @@
 #include "layout/layout.h"
 #include "layout/steps.h"
 #include "musicxml_support.h"
+#include "score_notes.h"
 #include "platform/drawdevice.h"
 #include "platform/fonts.h"
 #include "platform/glyphink.h"
@@ -2455,6 +2456,103 @@ TEST(MusicXmlPages, DynamicsWithoutAKindPrintAsDynamics) {
     const TRect box = boxes.at(letters);
     EXPECT_EQ(box.Bottom - box.Top, mf.Bottom - mf.Top) << letters;
   }
+}
+
+
+// Parts under time signatures of their own (3/4 and 6/8 in the same bars,
+// 2/4 against 3/4, 2/2 against 6/8, 6/8 against 2/2): the score shows one signature a
+// measure, the first part's, on every staff; every note of every part is
+// drawn in its measure in the order of its time, the syllables stand
+// apart, and one barline ends the last measure after all its notes (the
+// MIDI export's test plays them).
+TEST(MusicXmlPages, PartsUnderTimeSignaturesOfTheirOwnKeepEveryNote) {
+  const struct {
+    const char* File;
+    std::vector<uint16_t> Shown;
+    int Notes;
+  } cases[] = {
+      {"parts_in_three_four_and_six_eight.xml", {MakeMeter(3, 4)}, 5},
+      {"parts_of_different_bar_lengths.xml", {MakeMeter(2, 4), MakeMeter(2, 2), MakeMeter(6, 8)}, 11},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.File);
+    auto score = LaidOut(t.File);
+    TQSPiece& piece = *LastPiece(*score);
+    EXPECT_EQ(ColumnMeters(piece), t.Shown);
+    // Every staff shows the measure's one signature.
+    int signs = 0;
+    ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Meter) ++signs;
+    });
+    EXPECT_EQ(signs, static_cast<int>(t.Shown.size()) * piece.PartCount());
+    std::vector<TRect> syllables, barlines;
+    ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Item || !e.Item) return;
+      if (e.Item->ItemType == kind::Lyric) syllables.push_back(e.Box);
+      if (e.Item->ItemType == kind::CompositionEnd) barlines.push_back(e.Box);
+    });
+    int notes = 0;
+    for (TQSPart* part : piece.PartList())
+      for (const TQSMeasure* m : part->MeasureList()) {
+        const TQSCalcItem* before = nullptr;
+        for (const TQSNote* n : NotesOf(*m)) {
+          ++notes;
+          const TQSCalcItem* e = ElementOf(*score, n);
+          ASSERT_TRUE(e && e->Owner) << "part " << part->Index + 1 << " measure " << m->Index + 1 << " at "
+                                     << n->Fields.Time << " is not drawn";
+          EXPECT_GE(e->Box.Left, e->Owner->Box.Left);
+          EXPECT_LE(e->Box.Right, e->Owner->Box.Right);
+          if (before) EXPECT_GT(e->Box.Left, before->Box.Right) << "measure " << m->Index + 1 << " at " << n->Fields.Time;
+          before = e;
+          // The last barline stands after every note.
+          for (const TRect& b : barlines) EXPECT_GT(b.Left, e->Box.Right);
+        }
+      }
+    EXPECT_EQ(notes, t.Notes);
+    // One final barline, across every part.
+    ASSERT_FALSE(barlines.empty());
+    for (const TRect& b : barlines) EXPECT_EQ(b.Left, barlines[0].Left);
+    for (size_t i = 0; i < syllables.size(); ++i)
+      for (size_t j = i + 1; j < syllables.size(); ++j) EXPECT_FALSE(Overlap(syllables[i], syllables[j])) << i << " on " << j;
+  }
+}
+
+
+// A Fine after the last note of the bar that ends a system, as other
+// programs write it (words with the sound that ends the music), stands at
+// that bar's end on its system, not at the start of the next system; the
+// D.C. that leads to it says "D.C. al Fine" as the file writes it; and the
+// music still ends there the second time through.
+TEST(MusicXmlPages, AFineStaysAtTheEndOfItsBar) {
+  auto score = LaidOut("fine_after_the_last_note.xml");
+  TQSPiece& piece = *LastPiece(*score);
+  ASSERT_TRUE(LandingOf(*score, 4).OpensSystem);
+  const TQSCalcItem* fine = nullptr;
+  const TQSCalcItem* jump = nullptr;
+  const TQSCalcSystem* fineSystem = nullptr;
+  ForEachElement(*score, [&](int, const TQSCalcSystem& system, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Coda) fine = &e, fineSystem = &system;
+    if (e.Item->ItemType == kind::DaCapo) jump = &e;
+  });
+  ASSERT_TRUE(fine && jump);
+  EXPECT_EQ(fine->Text, kFineWords);
+  EXPECT_EQ(jump->Text, "D.C. al Fine");
+  // On the system of bar 4, inside the bar, before its barline.
+  const TQSCalcMeasure* bar4 = nullptr;
+  for (int m = 0; m < fineSystem->MeasureCount; ++m)
+    if (fineSystem->Measures.At(m)->MeasureIndex == 3) bar4 = fineSystem->Measures.At(m);
+  ASSERT_NE(bar4, nullptr) << "the Fine is not on the system of its bar";
+  EXPECT_GT(fine->Box.Left, bar4->Box.Left);
+  EXPECT_LE(fine->Box.Right, bar4->Box.Right);
+  // Played: to the repeat, again, on through the trio, then from the start
+  // as far as the Fine, never into the trio again.
+  std::vector<int> visits;
+  for (int v = 0; v < piece.VisitCount; ++v) visits.push_back(piece.Visits[static_cast<size_t>(v)]->Measure);
+  ASSERT_GT(visits.size(), 11u);
+  EXPECT_EQ(std::vector<int>(visits.begin(), visits.begin() + 11), (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6}));
+  for (size_t v = 11; v < visits.size(); ++v) EXPECT_LE(visits[v], 3) << "visit " << v;
+  EXPECT_EQ(visits[11], 0);
 }
 
 }  // namespace
