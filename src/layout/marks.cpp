@@ -576,8 +576,8 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
     // Where another voice's words stand on the same line, the syllable
     // takes its voice's line below them.
     // The score's verse spacing is read once a pass, with the part's lines.
-    auto lines = c.LyricLines.find(c.Part);
-    if (lines == c.LyricLines.end()) lines = c.LyricLines.try_emplace(c.Part, *c.Part, VerseSpacing(c.Score)).first;
+    auto lines = c.LyricLines->find(c.Part);
+    if (lines == c.LyricLines->end()) lines = c.LyricLines->try_emplace(c.Part, *c.Part, VerseSpacing(c.Score)).first;
     offsetY += lines->second.LinesDown(text.Fields.StaffVoice, text.Fields.Verse) * lines->second.Spacing();
   }
   const int ys = c.ScoreScaled(offsetY);

@@ -1213,6 +1213,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   std::map<int, int> systemsOnPage;
   std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
   std::map<int, TLayoutContext::TPagePlan> pagePlans;
+  std::map<const TQSPart*, TLyricLines> lyricLines;
   std::exception_ptr failure;
   TKeptPages kept(score, fromPage, score.ViewStyle == TQSViewStyle::vsPart && score.ActiveWindow());
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutStarting();
@@ -1226,6 +1227,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     c.SystemsOnPage = &systemsOnPage;
     c.SystemPlans = &systemPlans;
     c.PagePlans = &pagePlans;
+    c.LyricLines = &lyricLines;
     c.Kept = kept.Active() ? &kept : nullptr;
 
     TQSWindowLink* view = score.ActiveWindow();

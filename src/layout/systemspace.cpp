@@ -631,8 +631,10 @@ bool MakeRoomAroundStaves(TLayoutContext& c) {
 }
 
 bool StandsApart(const TQSCalcItem& e) {
-  const auto* words = e.ElementType == element::Item && e.Item ? dynamic_cast<const TQSLyric*>(e.Item) : nullptr;
-  return words && words->StandsApart();
+  // Asked of every element the room between the staves weighs: the kind
+  // first, which says what the item is.
+  return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Term &&
+         static_cast<const TQSLyric*>(e.Item)->StandsApart();
 }
 
 }  // namespace qs
