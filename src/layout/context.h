@@ -257,6 +257,10 @@ struct TLayoutContext {
     int LastBottom = 0, LastReachDown = 0;
   };
   std::vector<TSystemInk> SystemInks;
+  // What stands at the foot of the page, which its music keeps clear of
+  // (boxes, units): the page's texts placed in its lower half, and words
+  // their file places at the page's foot once their system set them there.
+  std::vector<TRect> PageFoot;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

@@ -1061,6 +1061,7 @@ void LayoutPages(TLayoutContext& c) {
     c.PageElements = 0;
     LayoutPageObjects(c);
     page->PageItemCount = static_cast<uint16_t>(c.PageElements);
+    TakePageFoot(c);
     page->IsEmpty = page->EmptyPagesPending > 0;
     if (!page->IsEmpty) {
       VerticalFill(c);
