@@ -449,41 +449,78 @@ bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
 int PageMiddle(const TLayoutContext& c) { return c.Units(c.Score.Page.Tenths(TQSPage::dHeight).Value()) / 2; }
 
 // Whether a text of the page (a title, a credit) stands at the head of the
-// page, above its first system: whatever begins above the system's lowest
-// staff line. A text that the paper's size or the file's own places put
-// across the staves still belongs above them, not on the music; the texts
-// at the page's foot stay where they are.
-bool HeadsThePage(const TQSCalcPage& page, const TQSCalcSystem& system, const TQSCalcItem& e) {
-  const TQSCalcStaff* last = page.StaffRows.At(system.LastRow);
-  return last && HasBox(e.Box) && e.Box.Top < last->BottomLine;
+// page, above its first system once the system has moved down by moved:
+// whatever begins in the upper half of the page above the lowest of the
+// system's staff lines and ink. A text that the paper's size or the file's
+// own places put across the staves or beside the words under them still
+// belongs above them, not on the music; the texts at the page's foot stay
+// where they are, and the systems keep clear of them.
+bool HeadsThePage(const TQSCalcItem& e, int lowest, int middle, int moved) {
+  return HasBox(e.Box) && e.Box.Top <= middle && e.Box.Top < lowest + moved;
 }
 
-// The boxes of a system's ink: its staff lines and what stands on them.
+// The names of the system's parts (drawn left of their staves).
+bool IsPartName(const TQSCalcItem& e) {
+  return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::InstrumentName && HasBox(e.Box);
+}
+
+// The boxes of a system's ink as the page's texts see it: its staff lines,
+// what stands on them and its parts' names.
 std::vector<TRect> InkBoxesOf(const TQSCalcPage& page, TQSCalcSystem& system) {
   std::vector<TRect> ink;
   for (int r = system.FirstRow; r <= system.LastRow; ++r)
     if (const TQSCalcStaff* row = page.StaffRows.At(r))
       ink.push_back({row->Left, row->TopLine, row->Right, row->BottomLine});
   for (const TPlaced& p : Collect(page, system))
-    if (p.Row >= 0 && Counts(*p.Element)) ink.push_back(InkBox(*p.Element));
+    if ((p.Row >= 0 && Counts(*p.Element)) || IsPartName(*p.Element)) ink.push_back(InkBox(*p.Element));
   return ink;
 }
 
 // The texts of the page (titles, credits) at the head of the page that the
-// first system's staff lines or anything on it touches: how far the system
-// goes down until it clears them, 0 for none.
-int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
+// first system's staff lines or anything on it (its parts' names too)
+// touches: how far the system goes down until it clears them, 0 for none.
+// A text the system comes to stand beside once it has moved down clear of
+// the others (a lyricist's line at the left, below a subtitle) heads the
+// page too: the system goes on down until it touches none.
+int ClearOfPageTexts(const TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
   const std::vector<TRect> ink = InkBoxesOf(page, system);
+  int lowest = INT_MIN;
+  for (const TRect& r : ink) lowest = std::max(lowest, r.Bottom);
+  const int middle = PageMiddle(c);
   int wanted = 0;
-  for (int i = 0; i < page.PageItemCount; ++i) {
-    const TQSCalcItem* e = page.PageItems.At(i);
-    if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(page, system, *e)) continue;
-    for (const TRect& r : ink) {
-      const TRect below{r.Left, r.Top - gap, r.Right, r.Bottom};
-      if (Touch(e->Box, below)) wanted = std::max(wanted, e->Box.Bottom + gap - r.Top);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (int i = 0; i < page.PageItemCount; ++i) {
+      const TQSCalcItem* e = page.PageItems.At(i);
+      if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(*e, lowest, middle, wanted)) continue;
+      for (const TRect& r : ink) {
+        const TRect below{r.Left, r.Top + wanted - gap, r.Right, r.Bottom + wanted};
+        if (Touch(e->Box, below) && e->Box.Bottom + gap - r.Top > wanted) {
+          wanted = e->Box.Bottom + gap - r.Top;
+          moved = true;
+        }
+      }
     }
   }
   return wanted;
+}
+
+// The lowest bottom of the page's texts at its head, above the first
+// system whose ink reaches from top to lowest (INT_MIN for none): once the
+// system has moved down clear of the texts above it, those it comes to
+// stand beside head the page too.
+int HeadBottom(const TLayoutContext& c, const TQSCalcPage& page, int top, int lowest, int gap) {
+  const int middle = PageMiddle(c);
+  int above = INT_MIN;
+  for (int moved = 0;;) {
+    for (int i = 0; i < page.PageItemCount; ++i) {
+      const TQSCalcItem* e = page.PageItems.At(i);
+      if (e && HeadsThePage(*e, lowest, middle, moved)) above = std::max(above, e->Box.Bottom);
+    }
+    const int further = above == INT_MIN ? 0 : std::max(0, above + gap - top);
+    if (further <= moved) return above;
+    moved = further;
+  }
 }
 
 // A score of this program keeps its marks where the user put them; only
@@ -506,7 +543,7 @@ bool KeepLabelsApart(TLayoutContext& c) {
     return true;
   }
   int grown = 0;
-  const bool fits = MoveSystemDown(c, ClearOfPageTexts(*page, *system, c.StaffSpace / 2), grown);
+  const bool fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, c.StaffSpace / 2), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   return fits;
 }
@@ -696,10 +733,15 @@ bool MakeRoom(TLayoutContext& c) {
   int top = INT_MAX, above = INT_MIN, reach = 0;
   for (const TInk& k : ink) top = std::min(top, k.Top);
   if (c.SystemIndex == 0) {
-    for (int i = 0; i < page->PageItemCount; ++i) {
-      const TQSCalcItem* e = page->PageItems.At(i);
-      if (e && HeadsThePage(*page, *system, *e)) above = std::max(above, e->Box.Bottom);
-    }
+    // The parts' names stand left of the staves, clear of the page's
+    // texts as the staves are.
+    int head = top, lowest = page->StaffRows.At(system->LastRow)->BottomLine;
+    for (const TInk& k : ink) lowest = std::max(lowest, k.Bottom);
+    ForEachSystemElement(*system, [&](const TQSCalcItem& e) {
+      if (IsPartName(e)) head = std::min(head, e.Box.Top);
+    });
+    above = HeadBottom(c, *page, head, lowest, gap);
+    if (above != INT_MIN) above += top - head;
   } else if (TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
              prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
     const TLayoutContext::TSystemInk before = InkBefore(c, *page, *prev);

@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 130u);
-  EXPECT_EQ(all.Value, 716807706542957561u);
+  EXPECT_EQ(files.size(), 131u);
+  EXPECT_EQ(all.Value, 13021174295628147467u);
 }
 
 }  // namespace

@@ -351,6 +351,27 @@ std::vector<TRect> MusicInkOf(const TQSCalcPage& page, const TQSCalcSystem& syst
   return ink;
 }
 
+// The same header shape on small landscape paper, its lyricist's line
+// lower at the left, beside where the first staff would begin: once the
+// system moves down clear of the subtitle, the lyricist's line would stand
+// on the part's name and the measure number. It heads the page too: the
+// system goes on down below it, and no text of the page's head touches
+// the staff, the name or anything else of the system.
+TEST(MusicXmlPages, ALyricistBesideTheFirstSystemHeadsThePage) {
+  auto score = LaidOut("lyricist_beside_the_part_name.xml");
+  ASSERT_EQ(score->LaidOutPages, 1);
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSCalcSystem& system = *page.Systems.At(0);
+  const std::map<std::string, TRect> texts = PageTextsOf(page);
+  ASSERT_EQ(texts.count("Worte: C. Brentano"), 1u);
+  const int first = page.StaffRows.At(system.FirstRow)->TopLine;
+  for (const auto& [words, box] : texts) {
+    if (words.starts_with("Copyright")) continue;
+    EXPECT_LT(box.Bottom, first) << words << " below the first staff";
+    for (const TRect& ink : MusicInkOf(page, system)) EXPECT_FALSE(Overlap(box, ink)) << words << " on the music";
+  }
+}
+
 // A measure holding more than its meter, as some programs write them,
 // draws every note it holds with its syllable, in order, inside the
 // measure's box (and before the next measure's note), the syllables clear
