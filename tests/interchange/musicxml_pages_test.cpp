@@ -372,6 +372,35 @@ TEST(MusicXmlPages, ALyricistBesideTheFirstSystemHeadsThePage) {
   }
 }
 
+// A title in a large size wider than the line between the page's margins
+// (as a file gives a long title at 24 points) is set smaller until it
+// fits: whole, between the margins, about the page's middle, and still
+// the largest text of the page.
+TEST(MusicXmlPages, ATitleWiderThanThePageIsSetToFitIt) {
+  auto score = LaidOut("title_wider_than_the_page.xml");
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSText* title = nullptr;
+  const TQSText* composer = nullptr;
+  for (TQSItem* item : score->Items) {
+    if (item->ItemType != kind::Text) continue;
+    const auto* text = static_cast<const TQSText*>(item);
+    (text->Lines.at(0).starts_with("Grande Sonate") ? title : composer) = text;
+  }
+  ASSERT_TRUE(title && composer);
+  EXPECT_EQ(title->Lines, std::vector<std::string>{"Grande Sonate pour Violoncelle et Pianoforte en mi mineur, Opus 38"});
+  EXPECT_LT(title->Fields.FontSize, 24);
+  EXPECT_GT(title->Fields.FontSize, composer->Fields.FontSize);
+  const TRect box = PageTextsOf(page).at(title->Lines[0]);
+  const TQSPage& paper = score->Page;
+  const int left = PageUnits(paper.Tenths(TQSPage::dLeftMargin).Value());
+  const int right = PageUnits(paper.Tenths(TQSPage::dWidth).Value() - paper.Tenths(TQSPage::dRightMargin).Value());
+  // The box holds the text with a margin of its own (24 units a side).
+  EXPECT_GE(box.Left + 24, left);
+  EXPECT_LE(box.Right - 24, right);
+  // (The page measures a text a hundredth wider than its letters.)
+  EXPECT_NEAR((box.Left + box.Right) / 2, PageUnits(paper.Tenths(TQSPage::dWidth).Value()) / 2, box.Width() / 100 + 8);
+}
+
 // A measure holding more than its meter, as some programs write them,
 // draws every note it holds with its syllable, in order, inside the
 // measure's box (and before the next measure's note), the syllables clear
