@@ -200,7 +200,8 @@ bool MakeRoomAroundStaves(TLayoutContext& c);
 // once the page objects are laid out.
 void TakePageFoot(TLayoutContext& c);
 // The element of words their file places far from the music (a poem at
-// the page's foot): nothing moves for them, nor they for anything.
+// the page's foot): no mark moves for them nor they for a mark, and they
+// take no room between the staves; the page's margins and music place them.
 bool StandsApart(const TQSCalcItem& e);
 // How far a height lies from a staff's lines (0 between them).
 int DistanceToStaff(const TQSCalcStaff& row, int y);
