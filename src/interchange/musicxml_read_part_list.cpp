@@ -296,9 +296,12 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   if (role == "composer" && score_.Composer.empty()) score_.Composer = whole;
   if (role == "lyricist" && score_.Poet.empty()) score_.Poet = whole;
   if (role == "rights" && score_.Rights.empty()) score_.Rights = whole;
-  const int points = std::clamp(words.Points > 0 ? words.Points : role == "title" ? 20 : role == "subtitle" ? 14 : 10, 4, 96);
-  int width = 0;
-  for (const std::string& l : lines) width = std::max(width, TextWidthOf(l, points));
+  // A text wider than the line between the page's margins (a long title
+  // in a large size) is set smaller, so that it stays on the paper.
+  const int points = PointsToFit(
+      lines, std::clamp(words.Points > 0 ? words.Points : role == "title" ? 20 : role == "subtitle" ? 14 : 10, 4, 96),
+      words.Style);
+  const int width = WidestLine(lines, points);
   const int lineHeight = LineHeight(points);
   const int height = lineHeight * static_cast<int>(lines.size());
   const int pageWidth = PageWidthUnits();
@@ -335,6 +338,58 @@ void TReader::PlaceCredit(const std::vector<std::string>& given, const TCreditWo
   for (size_t i = 1; i < lines.size(); ++i) text->Lines.push_back(lines[i]);
   if (SameText(justify, "center")) text->Fields.Align = 1 << 4;
   else if (SameText(justify, "right")) text->Fields.Align = 2 << 4;
+}
+
+// The line between the page's margins, in units: its left end and its right.
+std::pair<int, int> TReader::LineBetweenTheMargins() const {
+  const TQSPage& page = score_.Page;
+  return {Px(page.Tenths(TQSPage::dLeftMargin).Value()) * 8,
+          Px(page.Tenths(TQSPage::dWidth).Value() - page.Tenths(TQSPage::dRightMargin).Value()) * 8};
+}
+
+// The widest of lines of text in Arial at a point size (as the writer
+// measures a credit to place its anchor), in its style or plain.
+int TReader::WidestLine(const std::vector<std::string>& lines, int points, uint8_t style) const {
+  int w = 0;
+  for (const std::string& line : lines) w = std::max(w, TextWidthOf(line, points, style));
+  return w;
+}
+
+// The point size at which lines of text in their style fit the line
+// between the page's margins: the size given, or a smaller one for lines
+// wider than that (a long title in a large size), never below 4 points.
+int TReader::PointsToFit(const std::vector<std::string>& lines, int points, uint8_t style) const {
+  const auto [left, right] = LineBetweenTheMargins();
+  constexpr int kSmallest = 4;
+  for (int width = WidestLine(lines, points, style); right > left && width > right - left && points > kSmallest;
+       width = WidestLine(lines, points, style))
+    points = std::clamp(points * (right - left) / width, kSmallest, points - 1);
+  return points;
+}
+
+// The texts of the first page the file's work and identification give
+// (titles, creators) stand between the page's margins too: one wider than
+// the line between them is set smaller until it fits, about its middle,
+// its right end or its left one as it is aligned.
+void TReader::FitTextsToThePage() {
+  const auto [left, right] = LineBetweenTheMargins();
+  if (right <= left) return;
+  for (TQSItem* item : score_.Items) {
+    if (item->ItemType != kind::Text) continue;
+    auto* text = static_cast<TQSText*>(item);
+    TQSText::TFields& f = text->Fields;
+    const int given = f.FontSize ? f.FontSize : 8;
+    const int points = PointsToFit(text->Lines, given, f.FontStyle);
+    if (points == given) continue;
+    const int before = WidestLine(text->Lines, given), width = WidestLine(text->Lines, points);
+    const int middle = f.X + before / 2, end = f.X + before;
+    f.FontSize = static_cast<uint8_t>(points);
+    const TQSText::TAlignment align = text->Alignment();
+    const int x = align == TQSText::TAlignment::Center ? middle - width / 2
+                  : align == TQSText::TAlignment::Right ? end - width
+                                                        : f.X;
+    f.X = static_cast<int16_t>(ClampInt16(std::clamp(x, left, std::max(left, right - width))));
+  }
 }
 
 bool TReader::OnEncoding(const TQSTag&, int parent) {

@@ -196,6 +196,7 @@ class TReader {
     partList_.GiveOwnChannels(piece_);
     PageMarginsFromFile();
     PlaceCredits();
+    FitTextsToThePage();
     header_.ScaleFromFile(score_, std::any_of(piece_.ColumnList().begin(), piece_.ColumnList().end(),
                                               [](const TQSColumn* k) { return k->Fields.PageBreak > 0; }));
     RoomForTitles();
@@ -366,10 +367,11 @@ class TReader {
 
   // ------------------------------------------------------------ texts
 
-  int TextWidthOf(const std::string& text, int points) const {
+  int TextWidthOf(const std::string& text, int points, uint8_t style = 0) const {
     TFont font;
     font.Name = "Arial";
     font.PixelsPerInch = ppi_;
+    font.Style = style;
     font.SetSize(points * 8);
     return LimitedTextWidth(TextWidth(font, Utf8ToUtf16(text)));
   }
@@ -493,6 +495,10 @@ class TReader {
 
   void FinishCredit();
   void PlaceCredits();
+  void FitTextsToThePage();
+  std::pair<int, int> LineBetweenTheMargins() const;
+  int WidestLine(const std::vector<std::string>& lines, int points, uint8_t style = 0) const;
+  int PointsToFit(const std::vector<std::string>& lines, int points, uint8_t style) const;
   static double TenthsOf(std::string_view text);
   std::string TextAsWritten(const TQSTag& tag) const;
   std::string NameAsWritten(const TQSTag& tag) const;

@@ -146,6 +146,8 @@ constexpr int kMostCloseUp = 3;
 
 struct TLayoutContext {
   explicit TLayoutContext(TQSScore& score);
+  TLayoutContext(const TLayoutContext&) = delete;
+  TLayoutContext& operator=(const TLayoutContext&) = delete;
 
   TQSScore& Score;
 
@@ -237,8 +239,12 @@ struct TLayoutContext {
   // The last measure in which a part of the piece holds a note or rest,
   // per piece (-1: none; filled on first need).
   std::map<int, int> LastMusicMeasure;
-  // The lines of each part's lyrics (filled on first need).
-  std::map<const TQSPart*, TLyricLines> LyricLines;
+  // The lines of each part's lyrics (filled on first need). The pass keeps
+  // them over its restarts (the words do not change while it runs): read
+  // anew for every page laid out again, they cost a part's every measure
+  // each time.
+  std::map<const TQSPart*, TLyricLines> OwnLyricLines;
+  std::map<const TQSPart*, TLyricLines>* LyricLines = &OwnLyricLines;
   // How far the ink of each system of the page reaches up and down, taken
   // when the system was placed (by system index; an entry whose System is
   // not the system at that index, or is null, is not known). The next
@@ -251,6 +257,10 @@ struct TLayoutContext {
     int LastBottom = 0, LastReachDown = 0;
   };
   std::vector<TSystemInk> SystemInks;
+  // What stands at the foot of the page, which its music keeps clear of
+  // (boxes, units): the page's texts placed in its lower half, and words
+  // their file places at the page's foot once their system set them there.
+  std::vector<TRect> PageFoot;
 
   // ---------------------------------------------- per-measure state
   int SystemEndX = 0;

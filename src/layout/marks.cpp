@@ -576,8 +576,8 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
     // Where another voice's words stand on the same line, the syllable
     // takes its voice's line below them.
     // The score's verse spacing is read once a pass, with the part's lines.
-    auto lines = c.LyricLines.find(c.Part);
-    if (lines == c.LyricLines.end()) lines = c.LyricLines.try_emplace(c.Part, *c.Part, VerseSpacing(c.Score)).first;
+    auto lines = c.LyricLines->find(c.Part);
+    if (lines == c.LyricLines->end()) lines = c.LyricLines->try_emplace(c.Part, *c.Part, VerseSpacing(c.Score)).first;
     offsetY += lines->second.LinesDown(text.Fields.StaffVoice, text.Fields.Verse) * lines->second.Spacing();
   }
   const int ys = c.ScoreScaled(offsetY);
@@ -680,8 +680,9 @@ void PlaceText(TPlacement& p, TQSCalcItem& e) {
   TRect& box = e.Box;
   TPlacement::MoveByWithWidth(box, p.X(TLayoutContext::AnchorTick(e.Item)));
   // Words reaching past the end of the system (and off the page) end with
-  // it.
-  if (e.Item->ItemType == kind::Term && c.System && box.Right > c.System->Right) {
+  // it; words standing apart from the music (a poem) are set between the
+  // margins as a whole once the system is placed.
+  if (e.Item->ItemType == kind::Term && c.System && box.Right > c.System->Right && !StandsApart(e)) {
     const int back = std::min(box.Right - c.System->Right, std::max(0, box.Left - c.System->Left));
     box.Left -= back;
     box.Right -= back;

@@ -1061,6 +1061,7 @@ void LayoutPages(TLayoutContext& c) {
     c.PageElements = 0;
     LayoutPageObjects(c);
     page->PageItemCount = static_cast<uint16_t>(c.PageElements);
+    TakePageFoot(c);
     page->IsEmpty = page->EmptyPagesPending > 0;
     if (!page->IsEmpty) {
       VerticalFill(c);
@@ -1223,6 +1224,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   std::map<int, int> systemsOnPage;
   std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
   std::map<int, TLayoutContext::TPagePlan> pagePlans;
+  std::map<const TQSPart*, TLyricLines> lyricLines;
   std::exception_ptr failure;
   TKeptPages kept(score, fromPage, score.ViewStyle == TQSViewStyle::vsPart && score.ActiveWindow());
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutStarting();
@@ -1236,6 +1238,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     c.SystemsOnPage = &systemsOnPage;
     c.SystemPlans = &systemPlans;
     c.PagePlans = &pagePlans;
+    c.LyricLines = &lyricLines;
     c.Kept = kept.Active() ? &kept : nullptr;
 
     TQSWindowLink* view = score.ActiveWindow();

@@ -192,12 +192,19 @@ bool FitSlurs(TLayoutContext& c, TSlurFit which = TSlurFit::All);
 // other score the chord symbols above a staff rise over the measure
 // numbers and voltas they would touch, and the first system of a page
 // moves down clear of the page's texts above it. False when the system no
-// longer fits: its staves reach past the bottom margin or it cannot clear
-// what stands before it. Words their file places far from the music stand
-// where the file puts them, within the page's margins, and take no room.
+// longer fits: its staves reach past the bottom margin, it cannot clear
+// what stands before it, or it reaches what stands at the page's foot.
+// Words their file places far from the music (a poem) stand at the page's
+// foot, or below its top margin, as a whole within the page's margins,
+// and take no room between the staves.
 bool MakeRoomAroundStaves(TLayoutContext& c);
+// Takes the page's texts at its foot (those placed in its lower half:
+// titles, credits, page numbers), which the page's systems keep clear of,
+// once the page objects are laid out.
+void TakePageFoot(TLayoutContext& c);
 // The element of words their file places far from the music (a poem at
-// the page's foot): nothing moves for them, nor they for anything.
+// the page's foot): no mark moves for them nor they for a mark, and they
+// take no room between the staves; the page's margins and music place them.
 bool StandsApart(const TQSCalcItem& e);
 // How far a height lies from a staff's lines (0 between them).
 int DistanceToStaff(const TQSCalcStaff& row, int y);

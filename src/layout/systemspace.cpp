@@ -199,6 +199,12 @@ void MoveBox(TRect& r, int dy) {
   r.Bottom += dy;
 }
 
+void ShiftBox(TRect& r, int dx, int dy) {
+  r.Left += dx;
+  r.Right += dx;
+  MoveBox(r, dy);
+}
+
 // Moves each row of the system down by its own amount (shift, from the
 // first row on; never less than the row above), with what stands on it;
 // what joins rows grows with them.
@@ -438,36 +444,83 @@ bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
   return fits;
 }
 
+// The height below which a text of the page stands at its foot: the
+// middle of the paper.
+int PageMiddle(const TLayoutContext& c) { return c.Units(c.Score.Page.Tenths(TQSPage::dHeight).Value()) / 2; }
+
 // Whether a text of the page (a title, a credit) stands at the head of the
-// page, above its first system: whatever begins above the system's lowest
-// staff line. A text that the paper's size or the file's own places put
-// across the staves still belongs above them, not on the music; the texts
-// at the page's foot stay where they are.
-bool HeadsThePage(const TQSCalcPage& page, const TQSCalcSystem& system, const TQSCalcItem& e) {
-  const TQSCalcStaff* last = page.StaffRows.At(system.LastRow);
-  return last && HasBox(e.Box) && e.Box.Top < last->BottomLine;
+// page, above its first system once the system has moved down by moved:
+// whatever begins in the upper half of the page above the lowest of the
+// system's staff lines and ink. A text that the paper's size or the file's
+// own places put across the staves or beside the words under them still
+// belongs above them, not on the music; the texts at the page's foot stay
+// where they are, and the systems keep clear of them.
+bool HeadsThePage(const TQSCalcItem& e, int lowest, int middle, int moved) {
+  return HasBox(e.Box) && e.Box.Top <= middle && e.Box.Top < lowest + moved;
 }
 
-// The texts of the page (titles, credits) at the head of the page that the
-// first system's staff lines or anything on it touches: how far the system
-// goes down until it clears them, 0 for none.
-int ClearOfPageTexts(const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
+// The names of the system's parts (drawn left of their staves).
+bool IsPartName(const TQSCalcItem& e) {
+  return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::InstrumentName && HasBox(e.Box);
+}
+
+// The boxes of a system's ink as the page's texts see it: its staff lines,
+// what stands on them and its parts' names.
+std::vector<TRect> InkBoxesOf(const TQSCalcPage& page, TQSCalcSystem& system) {
   std::vector<TRect> ink;
   for (int r = system.FirstRow; r <= system.LastRow; ++r)
     if (const TQSCalcStaff* row = page.StaffRows.At(r))
       ink.push_back({row->Left, row->TopLine, row->Right, row->BottomLine});
   for (const TPlaced& p : Collect(page, system))
-    if (p.Row >= 0 && Counts(*p.Element)) ink.push_back(InkBox(*p.Element));
+    if ((p.Row >= 0 && Counts(*p.Element)) || IsPartName(*p.Element)) ink.push_back(InkBox(*p.Element));
+  return ink;
+}
+
+// The texts of the page (titles, credits) at the head of the page that the
+// first system's staff lines or anything on it (its parts' names too)
+// touches: how far the system goes down until it clears them, 0 for none.
+// A text the system comes to stand beside once it has moved down clear of
+// the others (a lyricist's line at the left, below a subtitle) heads the
+// page too: the system goes on down until it touches none.
+int ClearOfPageTexts(const TLayoutContext& c, const TQSCalcPage& page, TQSCalcSystem& system, int gap) {
+  const std::vector<TRect> ink = InkBoxesOf(page, system);
+  int lowest = INT_MIN;
+  for (const TRect& r : ink) lowest = std::max(lowest, r.Bottom);
+  const int middle = PageMiddle(c);
   int wanted = 0;
-  for (int i = 0; i < page.PageItemCount; ++i) {
-    const TQSCalcItem* e = page.PageItems.At(i);
-    if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(page, system, *e)) continue;
-    for (const TRect& r : ink) {
-      const TRect below{r.Left, r.Top - gap, r.Right, r.Bottom};
-      if (Touch(e->Box, below)) wanted = std::max(wanted, e->Box.Bottom + gap - r.Top);
+  for (bool moved = true; moved;) {
+    moved = false;
+    for (int i = 0; i < page.PageItemCount; ++i) {
+      const TQSCalcItem* e = page.PageItems.At(i);
+      if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(*e, lowest, middle, wanted)) continue;
+      for (const TRect& r : ink) {
+        const TRect below{r.Left, r.Top + wanted - gap, r.Right, r.Bottom + wanted};
+        if (Touch(e->Box, below) && e->Box.Bottom + gap - r.Top > wanted) {
+          wanted = e->Box.Bottom + gap - r.Top;
+          moved = true;
+        }
+      }
     }
   }
   return wanted;
+}
+
+// The lowest bottom of the page's texts at its head, above the first
+// system whose ink reaches from top to lowest (INT_MIN for none): once the
+// system has moved down clear of the texts above it, those it comes to
+// stand beside head the page too.
+int HeadBottom(const TLayoutContext& c, const TQSCalcPage& page, int top, int lowest, int gap) {
+  const int middle = PageMiddle(c);
+  int above = INT_MIN;
+  for (int moved = 0;;) {
+    for (int i = 0; i < page.PageItemCount; ++i) {
+      const TQSCalcItem* e = page.PageItems.At(i);
+      if (e && HeadsThePage(*e, lowest, middle, moved)) above = std::max(above, e->Box.Bottom);
+    }
+    const int further = above == INT_MIN ? 0 : std::max(0, above + gap - top);
+    if (further <= moved) return above;
+    moved = further;
+  }
 }
 
 // A score of this program keeps its marks where the user put them; only
@@ -490,7 +543,7 @@ bool KeepLabelsApart(TLayoutContext& c) {
     return true;
   }
   int grown = 0;
-  const bool fits = MoveSystemDown(c, ClearOfPageTexts(*page, *system, c.StaffSpace / 2), grown);
+  const bool fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, c.StaffSpace / 2), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   return fits;
 }
@@ -522,27 +575,112 @@ const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& sy
 
 namespace {
 
-// Words their file places far from the music keep on the page: a poem the
-// file sets at its page's foot stands at this page's foot, its lines as
-// far apart as the file sets them, the lowest a staff space above the
-// paper's edge, however far below the staff the file measured it; words
+// Moves words with what is drawn of them (their text stands in Box2).
+void ShiftWords(const std::vector<TQSCalcItem*>& words, int dx, int dy) {
+  for (TQSCalcItem* e : words) {
+    ShiftBox(e->Box, dx, dy);
+    if (e->Box2 != TRect{}) ShiftBox(e->Box2, dx, dy);
+  }
+}
+
+TRect BoundsOf(const std::vector<TQSCalcItem*>& words) {
+  TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  for (const TQSCalcItem* e : words) {
+    r.Left = std::min(r.Left, e->Box.Left);
+    r.Top = std::min(r.Top, e->Box.Top);
+    r.Right = std::max(r.Right, e->Box.Right);
+    r.Bottom = std::max(r.Bottom, e->Box.Bottom);
+  }
+  return r;
+}
+
+// Words (a poem) set between the page's margins as a whole: where they
+// are wider than the line between the margins, they are cut between two
+// words into stretches as wide as the line holds, each below the one
+// before it, a gap apart; each stretch keeps its words' order and
+// distances, and all begin where the first does (moved in from the edge
+// it crosses). The words stay at the first stretch's height; returns the
+// bounds of them all.
+TRect WrapBetweenTheMargins(const TLayoutContext& c, std::vector<TQSCalcItem*> words, int gap) {
+  std::sort(words.begin(), words.end(),
+            [](const TQSCalcItem* a, const TQSCalcItem* b) { return a->Box.Left < b->Box.Left; });
+  const int room = std::max(1, c.RightEdge - c.LeftMargin);
+  std::vector<std::vector<TQSCalcItem*>> stretches;
+  while (!words.empty()) {
+    // The cut: the furthest right edge of a word within the line that no
+    // other word reaches across; a word wider than the line stands alone.
+    const int limit = words.front()->Box.Left + room;
+    int cut = words.front()->Box.Right;
+    for (const TQSCalcItem* w : words) {
+      const int x = w->Box.Right;
+      if (x > limit || x <= cut) continue;
+      if (std::none_of(words.begin(), words.end(),
+                       [x](const TQSCalcItem* o) { return o->Box.Left < x && o->Box.Right > x; }))
+        cut = x;
+    }
+    std::vector<TQSCalcItem*> stretch, rest;
+    for (TQSCalcItem* w : words) (w->Box.Right <= cut ? stretch : rest).push_back(w);
+    stretches.push_back(std::move(stretch));
+    words = std::move(rest);
+  }
+  const TRect first = BoundsOf(stretches.front());
+  const int left = std::clamp(first.Left, c.LeftMargin, std::max(c.LeftMargin, c.RightEdge - (first.Right - first.Left)));
+  int y = first.Top;
+  for (const std::vector<TQSCalcItem*>& stretch : stretches) {
+    const TRect r = BoundsOf(stretch);
+    const int x = std::clamp(left, c.LeftMargin, std::max(c.LeftMargin, c.RightEdge - (r.Right - r.Left)));
+    ShiftWords(stretch, x - r.Left, y - r.Top);
+    y += r.Bottom - r.Top + gap;
+  }
+  std::vector<TQSCalcItem*> all;
+  for (const std::vector<TQSCalcItem*>& stretch : stretches) all.insert(all.end(), stretch.begin(), stretch.end());
+  return BoundsOf(all);
+}
+
+// The gap the music keeps from what stands beside it on the page.
+int ClearingGap(const TLayoutContext& c) {
+  if (!c.Score.MarksClearOfTheMusic) return c.StaffSpace / 2;
+  return c.CloseUp >= kMostCloseUp ? c.StaffSpace / 2 : c.StaffSpace;
+}
+
+// Words their file places far from the music keep on the page as a whole,
+// between its margins (wrapped where wider than the line): a poem the file
+// sets at its page's foot stands at this page's foot, its lines as far
+// apart as the file sets them, the lowest on the bottom margin, however
+// far below the staff the file measured it, and below the system's music
+// all the same; the systems after it on the page keep clear of it. Words
 // far above stand below the top margin.
 void KeepApartWordsOnThePage(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
-  if (!system) return;
-  std::vector<TQSCalcItem*> below;
-  int lowest = INT_MIN;
+  TQSCalcPage* page = c.Page;
+  if (!system || !page) return;
+  std::vector<TQSCalcItem*> above, below;
   ForEachSystemElement(*system, [&](TQSCalcItem& e) {
-    if (!StandsApart(e) || !HasBox(e.Box)) return;
-    if (e.Box.Top < system->Top) {
-      if (e.Box.Top < c.TopMargin) MoveBox(e.Box, c.TopMargin - e.Box.Top);
-      return;
-    }
-    below.push_back(&e);
-    lowest = std::max(lowest, e.Box.Bottom);
+    if (StandsApart(e) && HasBox(e.Box)) (e.Box.Top < system->Top ? above : below).push_back(&e);
   });
-  const int foot = c.Units(c.Score.Page.Tenths(TQSPage::dHeight).Value()) - c.StaffSpace;
-  for (TQSCalcItem* e : below) MoveBox(e->Box, foot - lowest);
+  const int gap = ClearingGap(c);
+  if (!above.empty()) {
+    const TRect block = WrapBetweenTheMargins(c, above, gap);
+    if (block.Top < c.TopMargin) ShiftWords(above, 0, c.TopMargin - block.Top);
+  }
+  if (below.empty()) return;
+  const TRect block = WrapBetweenTheMargins(c, below, gap);
+  int music = INT_MIN;
+  if (HasRows(*page, *system))
+    for (const TRect& r : InkBoxesOf(*page, *system)) music = std::max(music, r.Bottom);
+  const int top = std::max(c.BottomLimit - (block.Bottom - block.Top), music == INT_MIN ? INT_MIN : music + gap);
+  ShiftWords(below, 0, top - block.Top);
+  for (const TQSCalcItem* e : below) c.PageFoot.push_back(e->Box);
+}
+
+// Whether the system's ink keeps clear of what stands at the page's foot.
+bool ClearOfTheFoot(TLayoutContext& c) {
+  if (c.PageFoot.empty() || !c.System || !c.Page || !HasRows(*c.Page, *c.System)) return true;
+  const int gap = ClearingGap(c);
+  for (const TRect& r : InkBoxesOf(*c.Page, *c.System))
+    for (const TRect& foot : c.PageFoot)
+      if (r.Left < foot.Right && foot.Left < r.Right && r.Bottom + gap > foot.Top) return false;
+  return true;
 }
 
 bool MakeRoom(TLayoutContext& c) {
@@ -551,7 +689,7 @@ bool MakeRoom(TLayoutContext& c) {
   ForgetInk(c);
   if (!system || !page || system->MeasureCount == 0 || !HasRows(*page, *system)) return true;
   if (!c.Score.MarksClearOfTheMusic) return KeepLabelsApart(c);
-  const int gap = c.CloseUp >= kMostCloseUp ? c.StaffSpace / 2 : c.StaffSpace;
+  const int gap = ClearingGap(c);
   const size_t rows = static_cast<size_t>(system->LastRow - system->FirstRow + 1);
   int grown = 0;
   // What the system holds and where its ink reaches, as the last look at
@@ -595,10 +733,15 @@ bool MakeRoom(TLayoutContext& c) {
   int top = INT_MAX, above = INT_MIN, reach = 0;
   for (const TInk& k : ink) top = std::min(top, k.Top);
   if (c.SystemIndex == 0) {
-    for (int i = 0; i < page->PageItemCount; ++i) {
-      const TQSCalcItem* e = page->PageItems.At(i);
-      if (e && HeadsThePage(*page, *system, *e)) above = std::max(above, e->Box.Bottom);
-    }
+    // The parts' names stand left of the staves, clear of the page's
+    // texts as the staves are.
+    int head = top, lowest = page->StaffRows.At(system->LastRow)->BottomLine;
+    for (const TInk& k : ink) lowest = std::max(lowest, k.Bottom);
+    ForEachSystemElement(*system, [&](const TQSCalcItem& e) {
+      if (IsPartName(e)) head = std::min(head, e.Box.Top);
+    });
+    above = HeadBottom(c, *page, head, lowest, gap);
+    if (above != INT_MIN) above += top - head;
   } else if (TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
              prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
     const TLayoutContext::TSystemInk before = InkBefore(c, *page, *prev);
@@ -625,14 +768,31 @@ bool MakeRoom(TLayoutContext& c) {
 }  // namespace
 
 bool MakeRoomAroundStaves(TLayoutContext& c) {
-  const bool fits = MakeRoom(c);
+  bool fits = MakeRoom(c);
+  // The system that does not fit above the page's foot leaves the page;
+  // only then does its poem stand at the foot.
+  fits = ClearOfTheFoot(c) && fits;
   KeepApartWordsOnThePage(c);
   return fits;
 }
 
+void TakePageFoot(TLayoutContext& c) {
+  c.PageFoot.clear();
+  const TQSCalcPage* page = c.Page;
+  if (!page) return;
+  const int middle = PageMiddle(c);
+  for (int i = 0; i < page->PageItemCount; ++i) {
+    const TQSCalcItem* e = page->PageItems.At(i);
+    if (!e || !e->Item || (e->Item->ItemType != kind::Text && e->Item->ItemType != kind::PageMark)) continue;
+    if (HasBox(e->Box) && e->Box.Top > middle) c.PageFoot.push_back(e->Box);
+  }
+}
+
 bool StandsApart(const TQSCalcItem& e) {
-  const auto* words = e.ElementType == element::Item && e.Item ? dynamic_cast<const TQSLyric*>(e.Item) : nullptr;
-  return words && words->StandsApart();
+  // Asked of every element the room between the staves weighs: the kind
+  // first, which says what the item is.
+  return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Term &&
+         static_cast<const TQSLyric*>(e.Item)->StandsApart();
 }
 
 }  // namespace qs

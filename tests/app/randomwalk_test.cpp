@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,7 @@
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/gui.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/stdctrls.h"
@@ -73,6 +75,7 @@
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
+#include "score/page.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -531,6 +534,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const std::vector<uint8_t> last = MusicBytes(score);
     CheckMusicXml(score);
     CheckMidi(score);
+    CheckPageFoot(score);
     // Undo back over the stretch, then redo to its end.
     if (stretch_.Doc == doc && score.UndoCount() >= stretch_.Depth) {
       const int count = score.UndoCount() - stretch_.Depth;
@@ -541,6 +545,32 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     }
     stretch_ = {};
     Follow();
+  }
+  // The texts at a page's foot (a page number, a copyright: those placed in
+  // the lower half of the paper) keep the music above them: no staff of a
+  // system after the page's first (which stays, whatever it meets) crosses
+  // one of them.
+  void CheckPageFoot(const TQSScore& score) {
+    const int middle = static_cast<int>(
+        std::lround(static_cast<double>(score.Page.Tenths(TQSPage::dHeight).Value()) * 8 * ScreenPixelsPerInch() / 254 / 2));
+    for (int p = 0; p < score.LaidOutPages; ++p) {
+      const TQSCalcPage& page = *score.LayoutPages.At(p);
+      for (int i = 0; i < page.PageItemCount; ++i) {
+        const TQSCalcItem& text = *page.PageItems.At(i);
+        if (!text.Item || (text.Item->ItemType != kind::Text && text.Item->ItemType != kind::PageMark)) continue;
+        if (text.Box.Top <= middle || text.Box.Bottom <= text.Box.Top) continue;
+        for (int s = 1; s < page.SystemCount; ++s) {
+          const TQSCalcSystem& system = *page.Systems.At(s);
+          for (int r = system.FirstRow; r <= system.LastRow && r < page.StaffRowCount; ++r) {
+            const TQSCalcStaff& row = *page.StaffRows.At(r);
+            const bool crosses = row.Left < text.Box.Right && text.Box.Left < row.Right && row.TopLine < text.Box.Bottom &&
+                                 text.Box.Top < row.BottomLine;
+            EXPECT_FALSE(crosses) << "page " << p + 1 << ": system " << s + 1 << " on a text at the page's foot\n"
+                                  << Trail();
+          }
+        }
+      }
+    }
   }
   // In part view the layout sounds only the shown part: the other parts'
   // keys are those of whenever they were last laid out, or none.

@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 129u);
-  EXPECT_EQ(all.Value, 8589077147111276640u);
+  EXPECT_EQ(files.size(), 132u);
+  EXPECT_EQ(all.Value, 17734598548385760157u);
 }
 
 }  // namespace

@@ -321,6 +321,87 @@ TEST(MusicXmlPages, CreditsOnSmallPaperStandClearOfTheFirstSystem) {
   }
 }
 
+// Layout units of a length of the page in tenths of a millimetre.
+int PageUnits(long double tenths) { return Round(static_cast<double>(tenths) * ScreenPixelsPerInch() / 254.0 * 8); }
+
+// The page texts of a laid-out page by their first line.
+std::map<std::string, TRect> PageTextsOf(const TQSCalcPage& page) {
+  std::map<std::string, TRect> texts;
+  for (int i = 0; i < page.PageItemCount; ++i) {
+    const TQSCalcItem& e = *page.PageItems.At(i);
+    if (e.Item && e.Item->ItemType == kind::Text) texts[static_cast<const TQSText*>(e.Item)->Lines.at(0)] = e.Box;
+  }
+  return texts;
+}
+
+// What the music of a system draws: its staves' lines and every element
+// with a box (words set apart from the music, a poem, left out).
+std::vector<TRect> MusicInkOf(const TQSCalcPage& page, const TQSCalcSystem& system) {
+  std::vector<TRect> ink;
+  for (int r = system.FirstRow; r <= system.LastRow; ++r) {
+    const TQSCalcStaff& row = *page.StaffRows.At(r);
+    ink.push_back({row.Left, row.TopLine, row.Right, row.BottomLine});
+  }
+  for (int m = 0; m < system.MeasureCount; ++m) {
+    const TQSCalcMeasure& slot = *system.Measures.At(m);
+    for (int i = 0; i < slot.ItemCount; ++i) {
+      const TQSCalcItem& e = *slot.Items.At(i);
+      if (e.Box.Right > e.Box.Left && e.Box.Bottom > e.Box.Top && !StandsApart(e)) ink.push_back(e.Box);
+    }
+  }
+  return ink;
+}
+
+// The same header shape on small landscape paper, its lyricist's line
+// lower at the left, beside where the first staff would begin: once the
+// system moves down clear of the subtitle, the lyricist's line would stand
+// on the part's name and the measure number. It heads the page too: the
+// system goes on down below it, and no text of the page's head touches
+// the staff, the name or anything else of the system.
+TEST(MusicXmlPages, ALyricistBesideTheFirstSystemHeadsThePage) {
+  auto score = LaidOut("lyricist_beside_the_part_name.xml");
+  ASSERT_EQ(score->LaidOutPages, 1);
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSCalcSystem& system = *page.Systems.At(0);
+  const std::map<std::string, TRect> texts = PageTextsOf(page);
+  ASSERT_EQ(texts.count("Worte: C. Brentano"), 1u);
+  const int first = page.StaffRows.At(system.FirstRow)->TopLine;
+  for (const auto& [words, box] : texts) {
+    if (words.starts_with("Copyright")) continue;
+    EXPECT_LT(box.Bottom, first) << words << " below the first staff";
+    for (const TRect& ink : MusicInkOf(page, system)) EXPECT_FALSE(Overlap(box, ink)) << words << " on the music";
+  }
+}
+
+// A title in a large size wider than the line between the page's margins
+// (as a file gives a long title at 24 points) is set smaller until it
+// fits: whole, between the margins, about the page's middle, and still
+// the largest text of the page.
+TEST(MusicXmlPages, ATitleWiderThanThePageIsSetToFitIt) {
+  auto score = LaidOut("title_wider_than_the_page.xml");
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  const TQSText* title = nullptr;
+  const TQSText* composer = nullptr;
+  for (TQSItem* item : score->Items) {
+    if (item->ItemType != kind::Text) continue;
+    const auto* text = static_cast<const TQSText*>(item);
+    (text->Lines.at(0).starts_with("Grande Sonate") ? title : composer) = text;
+  }
+  ASSERT_TRUE(title && composer);
+  EXPECT_EQ(title->Lines, std::vector<std::string>{"Grande Sonate pour Violoncelle et Pianoforte en mi mineur, Opus 38"});
+  EXPECT_LT(title->Fields.FontSize, 24);
+  EXPECT_GT(title->Fields.FontSize, composer->Fields.FontSize);
+  const TRect box = PageTextsOf(page).at(title->Lines[0]);
+  const TQSPage& paper = score->Page;
+  const int left = PageUnits(paper.Tenths(TQSPage::dLeftMargin).Value());
+  const int right = PageUnits(paper.Tenths(TQSPage::dWidth).Value() - paper.Tenths(TQSPage::dRightMargin).Value());
+  // The box holds the text with a margin of its own (24 units a side).
+  EXPECT_GE(box.Left + 24, left);
+  EXPECT_LE(box.Right - 24, right);
+  // (The page measures a text a hundredth wider than its letters.)
+  EXPECT_NEAR((box.Left + box.Right) / 2, PageUnits(paper.Tenths(TQSPage::dWidth).Value()) / 2, box.Width() / 100 + 8);
+}
+
 // A measure holding more than its meter, as some programs write them,
 // draws every note it holds with its syllable, in order, inside the
 // measure's box (and before the next measure's note), the syllables clear
@@ -1106,6 +1187,108 @@ TEST(MusicXmlPages, APageHoldsTheSystemsTheFileMarksForIt) {
     EXPECT_GT(e.Box.Top, first.StaffRows.At(first.StaffRowCount - 1)->BottomLine);
   });
   EXPECT_EQ(words, 10);
+}
+
+// Texts a file places at its page's foot keep clear of the music as
+// those at its head do (the system moves, the text stays): a title and a
+// composer a notation program exports 155 and 84 tenths above the paper's
+// bottom edge, under a last system reaching down with ledger lines, and a
+// copyright just above the bottom margin of a page its file fills with
+// five systems. Each page keeps the file's systems (closing up), and no
+// staff, note or word of any system touches a text of the page's foot.
+TEST(MusicXmlPages, TextsAtThePagesFootKeepClearOfTheMusic) {
+  struct TCase {
+    const char* File;
+    std::vector<std::string> Foot;
+    std::vector<std::vector<int>> Bars;
+  };
+  const TCase cases[] = {
+      {"title_at_the_foot.xml", {"Am Bache", "Anton Weidner", "Copyright © "}, {{3, 3, 3, 3}, {3, 3}}},
+      {"copyright_above_the_bottom_margin.xml", {"© 2016 Edition Beispiel"}, {{4, 4, 4, 4, 4}, {4, 4, 2}}},
+  };
+  for (const TCase& t : cases) {
+    auto score = LaidOut(t.File);
+    EXPECT_EQ(SystemsOf(*score).BarsPerPage, t.Bars) << t.File;
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    const std::map<std::string, TRect> texts = PageTextsOf(page);
+    for (const std::string& words : t.Foot) {
+      ASSERT_EQ(texts.count(words), 1u) << t.File << ": " << words;
+      const TRect box = texts.at(words);
+      for (int s = 0; s < page.SystemCount; ++s)
+        for (const TRect& ink : MusicInkOf(page, *page.Systems.At(s)))
+          EXPECT_FALSE(Overlap(box, ink)) << t.File << ": " << words << " on system " << s + 1;
+    }
+  }
+}
+
+// A poem a file sets at its page's foot from the first measure, as two
+// notation programs write one: 1,630 to 1,690 tenths below the first staff
+// (below the page's bottom edge) in lines almost twice as wide as the page
+// (Finale), or near the page's foot in two columns, the second beyond the
+// page's right edge (Sibelius). Every word is printed on the first page,
+// inside its margins and below its music; no word stands on another; the
+// words keep their order and their distances: the poem is cut between two
+// words into stretches as wide as the page holds, each below the one before
+// it, all of a stretch's words moved alike.
+TEST(MusicXmlPages, APoemAtThePagesFootStandsOnThePageAsAWhole) {
+  struct TCase {
+    const char* File;
+    size_t Words;
+  };
+  for (const TCase& t : {TCase{"poem_below_the_page.xml", 36}, TCase{"poem_wider_than_the_page.xml", 46}}) {
+    auto score = LaidOut(t.File);
+    const TQSPage& paper = score->Page;
+    const int left = PageUnits(paper.Tenths(TQSPage::dLeftMargin).Value());
+    const int right = PageUnits(paper.Tenths(TQSPage::dWidth).Value() - paper.Tenths(TQSPage::dRightMargin).Value());
+    const int bottom = PageUnits(paper.Tenths(TQSPage::dHeight).Value() - paper.Tenths(TQSPage::dBottomMargin).Value());
+    std::vector<const TQSCalcItem*> words;
+    for (int p = 0; p < score->LaidOutPages; ++p)
+      ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (!StandsApart(e)) return;
+        EXPECT_EQ(p, 0) << t.File;
+        words.push_back(&e);
+      });
+    ASSERT_EQ(words.size(), t.Words) << t.File;
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    int music = INT_MIN;
+    for (int s = 0; s < page.SystemCount; ++s)
+      for (const TRect& ink : MusicInkOf(page, *page.Systems.At(s))) music = std::max(music, ink.Bottom);
+    // Where each word stands against where the file puts it (its offsets
+    // from the first beat): the words of one stretch moved alike.
+    struct TStretch {
+      int Dx, Dy;
+      int FirstX = INT_MAX, LastX = INT_MIN, Top = INT_MAX, Bottom = INT_MIN;
+    };
+    std::vector<TStretch> stretches;
+    for (const TQSCalcItem* e : words) {
+      const auto& f = static_cast<const TQSLyric*>(e->Item)->Fields;
+      // Drawn where the layout put the word.
+      EXPECT_EQ(e->Box2.Top, e->Box.Top) << t.File;
+      EXPECT_GE(e->Box.Left, left) << t.File;
+      EXPECT_LE(e->Box.Right, right) << t.File;
+      EXPECT_LE(e->Box.Bottom, bottom) << t.File;
+      EXPECT_GT(e->Box.Top, music) << t.File << ": a word on the music";
+      const int x = f.OffsetX * score->Scale / 100, y = f.OffsetY * score->Scale / 100;
+      const int dx = e->Box.Left - x, dy = e->Box.Top - y;
+      auto at = std::find_if(stretches.begin(), stretches.end(),
+                             [&](const TStretch& s) { return std::abs(s.Dx - dx) <= 2 && std::abs(s.Dy - dy) <= 2; });
+      if (at == stretches.end()) at = stretches.insert(stretches.end(), TStretch{dx, dy});
+      at->FirstX = std::min(at->FirstX, x);
+      at->LastX = std::max(at->LastX, x);
+      at->Top = std::min(at->Top, e->Box.Top);
+      at->Bottom = std::max(at->Bottom, e->Box.Bottom);
+      for (const TQSCalcItem* other : words)
+        if (other < e) EXPECT_FALSE(Overlap(e->Box, other->Box)) << t.File << ": words on one another";
+    }
+    // Wider than the page: cut once, perhaps twice.
+    EXPECT_GE(stretches.size(), 2u) << t.File;
+    EXPECT_LE(stretches.size(), 3u) << t.File;
+    std::sort(stretches.begin(), stretches.end(), [](const TStretch& a, const TStretch& b) { return a.FirstX < b.FirstX; });
+    for (size_t i = 1; i < stretches.size(); ++i) {
+      EXPECT_LT(stretches[i - 1].LastX, stretches[i].FirstX) << t.File;
+      EXPECT_LT(stretches[i - 1].Bottom, stretches[i].Top) << t.File;
+    }
+  }
 }
 
 // Five voices on Letter paper whose file marks three systems of two
