@@ -594,6 +594,33 @@ TEST_F(TextEditing, AnExistingTextEmptiedAndLeftComesBackWholeWithUndo) {
   }
 }
 
+// Ctrl+Z while a text that stood before is still edited and empty gives it
+// back whole, and the steps before stay: its emptying was one step.
+TEST_F(TextEditing, UndoOnAnEmptiedTextGivesItBackWhole) {
+  auto* copyist = static_cast<TQSText*>(CreateItemByKind(kind::Text, &Score));
+  copyist->Fields.Page = 1;
+  copyist->Fields.X = 1600;
+  copyist->Fields.Y = 3600;
+  copyist->Lines = {"M. Copyist"};
+  ASSERT_NE(InsertText(Score, 400, 300, {"Coda"}, "", 12, 0, 0), nullptr);
+  Press(VK_ESCAPE);
+  const int undo = Score.UndoCount();
+  View->EditItemText(FindLayoutElement(Score, copyist, -1));
+  Press(VK_END);
+  Press(VK_BACK, 0, 5);
+  Press(VK_HOME);
+  Press(VK_DELETE, 0, 5);
+  ASSERT_EQ(Joined(copyist->Lines), "");
+  ASSERT_EQ(Score.UndoCount(), undo + 2);
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Score.ItemCount(), 2);
+  std::vector<std::string> texts;
+  for (TQSItem* item : Score.Items) texts.push_back(Joined(static_cast<TQSText*>(item)->Lines));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Coda", "M. Copyist"}));
+  EXPECT_EQ(Score.UndoCount(), undo);
+}
+
 // Ctrl+Z while a new text is still empty takes that text back, and only
 // it: the step before stays.
 TEST_F(TextEditing, UndoOnANewEmptyTextTakesBackThatTextAlone) {
