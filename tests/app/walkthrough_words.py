@@ -101,6 +101,15 @@ class Words:
         self.app.start(*files)
         self.tool_y = window_rect(self.d, self.app.main)[3] - TOOL_ROW_UP
 
+    def open_copy(self, source, name):
+        """The program started on a copy of source named name in the output
+        folder, the Design page shown: the window's first shot."""
+        copy = os.path.join(self.outdir, name)
+        shutil.copyfile(source, copy)
+        self.start(copy)
+        self.design_page()
+        return self.shot("start")
+
     def close(self):
         self.app.kill()
         self.wm.kill()
@@ -283,11 +292,7 @@ def paper(shot):
 
 def emptied(w, source):
     app, keys = w.app, w.keys
-    score = os.path.join(w.outdir, "nocturne.sfd")
-    shutil.copyfile(source, score)
-    w.start(score)
-    w.design_page()
-    s0 = w.shot("start")
+    s0 = w.open_copy(source, "nocturne.sfd")
     left, top, right = paper(s0)
     first = staves(s0, left + 200, left + 700)[0]
 
@@ -349,11 +354,7 @@ def emptied(w, source):
 
 def typing(w, source):
     app, keys = w.app, w.keys
-    song = os.path.join(w.outdir, "song.xml")
-    shutil.copyfile(source, song)
-    w.start(song)
-    w.design_page()
-    s0 = w.shot("start")
+    s0 = w.open_copy(source, "song.xml")
     lines = staves(s0, 150, 700)[0]
     top, bottom, gap = lines[0], lines[4], (lines[4] - lines[0]) / 4
     # Just before the first note (the click goes to the nearest one).
