@@ -57,7 +57,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import check, contents, show_page  # noqa: E402
+from walkthrough import check, contents, show_page, wait  # noqa: E402
 from walkthrough_design import tool_x  # noqa: E402
 from walkthrough_desktop import Desktop, message_once  # noqa: E402
 from walkthrough_wizard import MEASURES, SHIPPED, Wizard  # noqa: E402
@@ -99,6 +99,15 @@ class Words:
 
     def start(self, *files):
         self.app.start(*files)
+        # The program's own first start maximises its main window: every
+        # click below is where the musician's would be on this screen.
+        screen = self.d.screen()
+
+        def filled():
+            self.app.idle()
+            _, _, width, height = window_rect(self.d, self.app.main)
+            return width * 10 >= screen.width_in_pixels * 9 and height * 10 >= screen.height_in_pixels * 8
+        wait("the main window maximised", filled, 20)
         self.tool_y = window_rect(self.d, self.app.main)[3] - TOOL_ROW_UP
 
     def open_copy(self, source, name):
