@@ -849,7 +849,10 @@ bool TFDesign::ViewMouseUp(TQSWindow& view, int x, int y) {
   } else if (IsDown(T::tLyric) || IsDown(T::tInscription) || IsDown(T::tInstrumentName)) {
     if (Regime() == TInputRegime::Quick) return false;
     entered = InsertToolItem(view, TInsertFrom::QuickButton);
-    if (!IsDown(T::tInstrumentName) || entered) PointClick();
+    // A text refused where clicked (or a name not given) leaves the tool
+    // chosen for the next click: the letters typed next are no tool keys.
+    if (!entered) return false;
+    PointClick();
   } else if (IsDown(T::tPageNumber) || IsDown(T::tPageDate)) {
     const bool date = IsDown(T::tPageDate);
     entered = InsertPageMark(*score, date ? 1 : 0, date ? v.PageDate : v.PageNumber, p.X, p.Y, GetTextName(),

@@ -161,6 +161,9 @@ struct TQSUndoRecord {
   // On the redo list: the step after it was undone together with it (the
   // typing of a text it made), and is redone with it.
   bool WithNext = false;
+  // On the undo list: when it was opened, counting every record the score
+  // opened there (1 the first); a later record has a higher number.
+  uint64_t Serial = 0;
 };
 
 class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, public TQSScoreSettings {
@@ -533,6 +536,9 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   void ClearRedo();
   void SuspendUndo(bool suspend) { undoSuspendCount_ += suspend ? 1 : -1; }
   bool UndoSuspended() const { return undoSuspendCount_ > 0; }
+  // The serial of the last record opened on the undo list (0 before the
+  // first); the records opened after a moment have higher ones.
+  uint64_t LastUndoSerial() const { return undoSerial_; }
 
   // Opens a record for an editing command (nullptr while recording is
   // suspended or when no record can be made). The redo list goes: it holds
@@ -684,6 +690,7 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int activeWindow_ = -1;
   int updateCount_ = 0;
   int undoSuspendCount_ = 0;
+  uint64_t undoSerial_ = 0;
   bool layoutOutdated_ = false;
   // What went while pages were laid out (see WentSinceLayout); too many to
   // note is taken as anything.

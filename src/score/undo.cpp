@@ -62,6 +62,7 @@ TQSUndoRecord* TQSScore::BeginMirrorUndo(uint8_t action, const std::string& capt
   std::unique_ptr<TQSUndoRecord> record = NewRecord(action, caption);
   if (!record) return nullptr;
   TQSUndoRecord* result = record.get();
+  result->Serial = ++undoSerial_;
   UndoList.push_back(std::move(record));
   // The record just opened always stays, even when MaxUndo is below 2:
   // the command is about to write into it.
@@ -169,6 +170,11 @@ void WriteLayoutCurves(TStream& s, Object& object) {
 }
 
 }  // namespace
+
+void ClearTextLines(TQSItem& item) {
+  if (auto* text = dynamic_cast<TQSText*>(&item)) text->ClearLines();
+  else if (auto* lyric = dynamic_cast<TQSLyric*>(&item)) lyric->Lines.clear();
+}
 
 bool IsTextKind(uint8_t k) {
   return k == kind::Lyric || k == kind::Term || k == kind::InstrumentName || k == kind::Text;
@@ -580,16 +586,58 @@ bool IsEmptiedText(const TQSItem& item) {
   return (item.ItemType == kind::Term || item.ItemType == kind::Text) && oneEmptyLine;
 }
 
-bool TakeBackNewText(TQSScore& score, const TQSUndoRecord* made) {
+namespace {
+
+// The steps an editing of a text makes of its own: its typing and deleting,
+// and the changes of the look of the text being edited.
+bool IsTextEditingStep(uint8_t action) {
+  return action == undoaction::TextEdit || action == undoaction::TextEditDelete ||
+         action == undoaction::TextEditOther || action == undoaction::PropertiesChanged;
+}
+
+}  // namespace
+
+std::vector<uint8_t> TextRecordOf(const TQSItem& text) {
+  TLosslessTextScope whole;
+  TMemoryStream out;
+  text.SaveToStream(out);
+  return out.TakeBytes();
+}
+
+bool DeleteEmptiedText(TQSScore& score, TQSItem& text, const TTextEditingStart& start) {
   auto& list = score.UndoList;
-  const auto at = std::find_if(list.begin(), list.end(), [made](const auto& r) { return made && r.get() == made; });
-  if (at == list.end()) return false;
-  for (auto r = at + 1; r != list.end(); ++r)
-    if ((*r)->Action != undoaction::TextEdit && (*r)->Action != undoaction::TextEditDelete &&
-        (*r)->Action != undoaction::TextEditOther)
-      return false;
-  list.erase(at, list.end());
-  Fire(score.OnUndoChanged, &score);
+  // The editing's own steps: those opened since it began.
+  const auto own = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->Serial > start.Serial; });
+  const bool onlyOwn = std::all_of(own, list.end(), [](const auto& r) { return IsTextEditingStep(r->Action); });
+  // A new text: the step that made it was the newest when the editing began.
+  const auto made = std::find_if(list.begin(), own, [&](const auto& r) { return start.Made && r.get() == start.Made; });
+  if (onlyOwn && made != own && (*made)->Serial == start.Serial) {
+    list.erase(made, list.end());
+    Fire(score.OnUndoChanged, &score);
+    delete &text;
+    return false;
+  }
+  if (onlyOwn && own != list.end()) {
+    list.erase(own, list.end());
+    Fire(score.OnUndoChanged, &score);
+  }
+  // Filed as the editing found it; the step gives it back so.
+  if (!start.Record.empty()) {
+    try {
+      TLosslessTextScope whole;
+      TMemoryStream in(start.Record);
+      undoentry::ClearTextLines(text);
+      text.LoadFromStream(in);
+    } catch (...) {
+    }
+  }
+  try {
+    TQSUndoRecord* record = score.BeginUndo(undoaction::TextEditDelete, "");
+    if (TQSMeasure* m = text.GetMeasure()) score.SaveUndoMeasure(record, m, -1);
+    else score.SaveUndoItem(record, &text);
+  } catch (...) {
+  }
+  delete &text;
   return true;
 }
 

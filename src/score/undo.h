@@ -28,6 +28,7 @@
 // The score's Undo and Redo replay the records newest first.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace qs {
 
@@ -90,10 +91,28 @@ bool IsPartWideItem(const TQSItem& item);
 // a free text with one empty line (a free text without any line, a new
 // score's title waiting to be typed, is kept).
 bool IsEmptiedText(const TQSItem& item);
-// Takes back the step that made a text (made) with the typing steps after
-// it, as if the text had never been: true when made is in the undo list and
-// only text edits followed it; otherwise nothing changes.
-bool TakeBackNewText(TQSScore& score, const TQSUndoRecord* made);
+// Where the in-place editing of a text began: the serial of the newest
+// undo step then (TQSScore::LastUndoSerial), the step that made the text
+// when the editing began with its making (nullptr for a text that stood
+// before), and the text's record as the editing found it.
+struct TTextEditingStart {
+  uint64_t Serial = 0;
+  const TQSUndoRecord* Made = nullptr;
+  std::vector<uint8_t> Record;
+};
+// The text's record as TTextEditingStart keeps it, its lines whole.
+std::vector<uint8_t> TextRecordOf(const TQSItem& text);
+
+// Ends an editing that left its text empty (IsEmptiedText) by freeing the
+// text: the one place that decides what undo makes of that, for every kind
+// of text and every way an editing ends. A text new in this editing goes
+// with the step that made it and the editing's own steps, as if it had
+// never been: no step is left. A text that stood before goes by one undo
+// step (TextEditDelete) that gives it back whole, as the editing found it:
+// the editing's own steps (its typing, the changes of its look) are folded
+// into that step when nothing else was recorded among them. True when a
+// step was left.
+bool DeleteEmptiedText(TQSScore& score, TQSItem& text, const TTextEditingStart& start);
 
 // Gives every item of the part's measures, with the items attached to it,
 // the staff/voice byte map returns for its own; an item of the measure

@@ -48,6 +48,10 @@ void Structure(TQSUndoRecord* record, uint8_t tag, uint8_t action, int piece, in
 // A part (part < 0) or staff of part that moved from from to to.
 void Order(TQSUndoRecord* record, int piece, int part, int from, int to);
 
+// A text's lines go before its record is read back into it: reading
+// appends them.
+void ClearTextLines(TQSItem& item);
+
 // The kinds that text entries are made for.
 bool IsTextKind(uint8_t kind);
 

@@ -61,7 +61,7 @@ T* InsertNew(Owner& owner, std::vector<T*>& list, int index) {
 enum class TEffect { None, Create, Remove, Reread };
 
 // Entries of page objects: inserted (3 page marks, 6, 9, 10, 25), deleted
-// (16) or changed (18, 20-23) by the command. Redo does the opposite of undo.
+// (16, 17, 101) or changed (18, 20-23) by the command. Redo does the opposite of undo.
 TEffect ItemEffect(uint8_t action, bool redo) {
   using namespace undoaction;
   switch (action) {
@@ -73,6 +73,8 @@ TEffect ItemEffect(uint8_t action, bool redo) {
       return redo ? TEffect::Create : TEffect::Remove;
     case SelectionDeleted:
     case ItemErased:
+    // A page text left empty by its editing, filed whole (DeleteEmptiedText).
+    case TextEditDelete:
       return redo ? TEffect::Remove : TEffect::Create;
     case PropertiesChanged:
     case MovedHorizontally:
@@ -106,12 +108,6 @@ void CheckRecordAhead(TStream& e) {
   const int32_t length = e.ReadI32();
   e.SetPosition(at);
   if (length < 2 || length > e.Size() - at - 4) throw EReadError("Damaged undo record");
-}
-
-// Lines are appended by reading; a text read back starts without them.
-void ClearLines(TQSItem& item) {
-  if (auto* text = dynamic_cast<TQSText*>(&item)) text->ClearLines();
-  else if (auto* lyric = dynamic_cast<TQSLyric*>(&item)) lyric->Lines.clear();
 }
 
 class TUndoReplay {
@@ -484,7 +480,7 @@ bool TUndoReplay::ReplayItem(TStream& e) {
       if (!item || item->ItemType != itemKind) break;
       CheckRecordAhead(e);
       undoentry::Item(score_, mirror_, *item);
-      ClearLines(*item);
+      undoentry::ClearTextLines(*item);
       item->LoadFromStream(e);
       break;
     }
@@ -667,7 +663,7 @@ bool TUndoReplay::ReplayText(TStream& e) {
   if (!item || item->ItemType != textKind) return true;
   CheckRecordAhead(e);
   undoentry::Text(score_, mirror_, *item);
-  ClearLines(*item);
+  undoentry::ClearTextLines(*item);
   // The text comes back as it was, not edited: the keys go back to the
   // commands and the palettes.
   item->LoadFromStream(e);
@@ -695,15 +691,15 @@ void DropRecord(TQSScore& score, std::vector<std::unique_ptr<TQSUndoRecord>>& li
 void ReplaySteps(TQSScore& score, bool redo, int count) {
   TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
-  // Ending a text edit may delete the text left empty, as a step of its
-  // own; undo takes that step back together with the one asked for, or the
-  // undo would only bring the empty text back. A new text left empty takes
-  // the steps that made and typed it away with it: that is the step asked
-  // for.
+  // Ending a text edit may delete the text left empty (DeleteEmptiedText):
+  // a text that stood before goes by a step that gives it back whole, in
+  // which its editing's steps are folded, and undo takes that step back. A
+  // new text left empty takes the steps that made and typed it away with
+  // it: that is the step asked for.
   const size_t steps = score.UndoList.size();
+  const uint64_t opened = score.LastUndoSerial();
   score.ClearSelections();
-  if (!redo && score.UndoList.size() > steps) count += static_cast<int>(score.UndoList.size() - steps);
-  if (!redo && score.UndoList.size() < steps) --count;
+  if (!redo && score.LastUndoSerial() == opened && score.UndoList.size() < steps) --count;
   auto& list = redo ? score.RedoList : score.UndoList;
   bool joinNext = false;
   for (int step = 0; step < count && !list.empty(); ++step) {

@@ -49,9 +49,10 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
     const TQSCalcPage* page = LayoutPage(j);
     if (!page || page->SystemCount == 0) break;
     const int dx = p.X - pr.Left, dy = p.Y - pr.Top;
-    // A system takes the clicks down to the lower edge of its band, so that
-    // the ledger lines below its last staff belong to it.
-    const TQSCalcSystem* system = nullptr;
+    // The staff the click belongs to, and the measure under it in that
+    // staff's system (without a staff, in the system whose band holds it).
+    const TQSCalcStaff* row = ClickedRow(*page, dy);
+    const TQSCalcSystem* system = row ? row->System : nullptr;
     for (int s = 0; s < page->SystemCount && !system; ++s)
       if (const TQSCalcSystem* sys = page->Systems.At(s); sys && geometry_.Px(sys->LowerBound) > dy) system = sys;
     if (!system) break;
@@ -74,10 +75,6 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
         }
     }
 
-    const TQSCalcStaff* row = nullptr;
-    for (int r = system->FirstRow; r <= system->LastRow && r < page->StaffRowCount && !row; ++r)
-      if (const TQSCalcStaff* sr = page->StaffRows.At(r); sr && geometry_.Px(sr->LowerBound) > dy) row = sr;
-    if (row && ArmedLyrics) row = LyricRow(*page, *row, dy);
     if (row && row->Staff && row->Staff->Part()) {
       const TQSStaff& staff = *row->Staff;
       TQSPart* part = staff.Part();
@@ -122,23 +119,35 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
   DoActiveChanged(ActiveVoice());
 }
 
-const TQSCalcStaff* TQSWindow::LyricRow(const TQSCalcPage& page, const TQSCalcStaff& row, int dy) const {
-  const TQSCalcSystem* system = row.System;
-  if (!system || !Score) return &row;
-  for (int r = system->FirstRow + 1; r <= system->LastRow && r < page.StaffRowCount; ++r) {
-    if (page.StaffRows.At(r) != &row) continue;
-    const TQSCalcStaff* above = page.StaffRows.At(r - 1);
-    if (!above || !above->Staff || !above->Staff->Part()) return &row;
-    if (dy < geometry_.Px(row.TopLine)) return above;
-    // The lowest words under the staff above, and the line a next verse
-    // would take below them.
-    int words = INT_MIN;
-    for (const TQSCalcItem* e : above->Lyrics)
-      if (e && e->Item && e->Item->ItemType == kind::Lyric) words = std::max(words, e->Box.Bottom);
-    const int nextLine = static_cast<int>(static_cast<int64_t>(VerseSpacing(*Score)) * Score->Scale / 100);
-    return words != INT_MIN && dy < geometry_.Px(words + nextLine) ? above : &row;
+const TQSCalcStaff* TQSWindow::ClickedRow(const TQSCalcPage& page, int dy) const {
+  // The bands: a system takes the clicks down to the lower edge of its
+  // band, so that the ledger lines below its last staff belong to it, and
+  // in it the first staff whose band reaches below the click.
+  int index = -1;
+  bool belowAll = true;
+  for (int s = 0; s < page.SystemCount && belowAll; ++s) {
+    const TQSCalcSystem* system = page.Systems.At(s);
+    if (!system || geometry_.Px(system->LowerBound) <= dy) continue;
+    belowAll = false;
+    for (int r = system->FirstRow; r <= system->LastRow && r < page.StaffRowCount && index < 0; ++r)
+      if (const TQSCalcStaff* sr = page.StaffRows.At(r); sr && geometry_.Px(sr->LowerBound) > dy) index = r;
   }
-  return &row;
+  const TQSCalcStaff* row = index >= 0 ? page.StaffRows.At(index) : nullptr;
+  if (!ArmedLyrics || !Score) return row;
+  // A syllable is sung under its staff: the staff above the one whose band
+  // holds the click (in the same system, or the last of the system above),
+  // or the page's last staff for a click below every band, takes it when
+  // the click is above the lower staff's top line, or on or less than a
+  // verse line below the lowest words of the staff above.
+  const int aboveIndex = row ? index - 1 : belowAll ? page.StaffRowCount - 1 : -1;
+  const TQSCalcStaff* above = aboveIndex >= 0 ? page.StaffRows.At(aboveIndex) : nullptr;
+  if (!above || !above->Staff || !above->Staff->Part() || !above->System) return row;
+  if (row && dy < geometry_.Px(row->TopLine)) return above;
+  int words = INT_MIN;
+  for (const TQSCalcItem* e : above->Lyrics)
+    if (e && e->Item && e->Item->ItemType == kind::Lyric) words = std::max(words, e->Box.Bottom);
+  const int nextLine = static_cast<int>(static_cast<int64_t>(VerseSpacing(*Score)) * Score->Scale / 100);
+  return words != INT_MIN && dy < geometry_.Px(words + nextLine) ? above : row;
 }
 
 // --------------------------------------------------------- nearest event

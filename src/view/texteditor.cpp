@@ -113,6 +113,7 @@ void TQSTextEditor::RefindEditedElement() {
 
 void TQSTextEditor::Forget() {
   editedItem_ = nullptr;
+  start_ = {};
   view_.EditedElement = nullptr;
   view_.EditSelection = {};
   pendingHighSurrogate_ = 0;
@@ -126,22 +127,14 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
     view_.EditSelection[kSelStartLine] = view_.EditSelection[kSelStartColumn] = view_.EditSelection[kSelEndLine] =
         view_.EditSelection[kSelEndColumn] = 0;
   TQSItem* old = view_.EditedElement ? editedItem_ : nullptr;
-  const TQSUndoRecord* made = std::exchange(view_.NewTextRecord, nullptr);
+  TTextEditingStart start = std::exchange(start_, {});
+  start.Made = std::exchange(view_.NewTextRecord, nullptr);
   bool relaid = false;
   if (old && view_.Score && IsEmptiedText(*old)) {
-    // A text left empty goes: a new one with the steps that made and typed
-    // it, as if it had never been; another as one undo step.
-    if (!TakeBackNewText(*view_.Score, made)) {
-      try {
-        TQSUndoRecord* record = view_.Score->BeginUndo(undoaction::TextEditDelete, "");
-        if (TQSMeasure* m = old->GetMeasure()) view_.Score->SaveUndoMeasure(record, m, -1);
-        else view_.Score->SaveUndoItem(record, old);
-      } catch (...) {
-      }
-    }
+    // A text left empty goes, as the score decides for every text.
     view_.EditedElement = nullptr;
     editedItem_ = nullptr;
-    delete old;
+    DeleteEmptiedText(*view_.Score, *old, start);
     relaid = true;
   } else if (old && view_.Score && modified_ &&
              (old->ItemType == kind::Lyric || old->ItemType == kind::InstrumentName)) {
@@ -166,6 +159,10 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
     THiddenCaret hidden(site_);
     view_.EditedElement = element;
     editedItem_ = element ? element->Item : nullptr;
+    // How the text stood when its editing began: left empty, it goes by a
+    // step that gives it back so.
+    if (editedItem_ && view_.Score)
+      start_ = {view_.Score->LastUndoSerial(), nullptr, TextRecordOf(*editedItem_)};
     UpdateEditBox(false, false);
     typingUndo_ = modified_ = false;
     pendingHighSurrogate_ = 0;
@@ -472,10 +469,17 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
     RefuseSyllable();
     return;
   }
+  // A syllable left empty goes before the step to the next one, which it
+  // is no part of: a new one with the steps that made it.
+  if (IsEmptiedText(*lyric)) {
+    EditItemText(nullptr);
+    lyric = nullptr;
+  }
   TQSMeasure* target = view_.Score->EnsureMeasure(-1);
   if (!target) return;
+  TQSUndoRecord* record = nullptr;
   try {
-    TQSUndoRecord* record = view_.Score->BeginUndo(undoaction::LyricInserted, "");
+    record = view_.Score->BeginUndo(undoaction::LyricInserted, "");
     view_.Score->SaveUndoMeasure(record, target, -1);
   } catch (...) {
   }
@@ -488,6 +492,7 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
       next = l;
       break;
     }
+  const bool made = !next;
   if (!next) {
     {
       TFlagScope suspended(target->RegistrationSuspended, true);
@@ -510,6 +515,9 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
   view_.Score->Recalculate(view_.CursorPosition.Page, -1);
   TQSCalcItem* element = FindLayoutElement(*view_.Score, next, -1);
   EditItemText(element);
+  // The step that made the new syllable, which it takes away with it when
+  // it is left empty.
+  if (made && record && editedItem_ == next) view_.NewTextRecord = record;
   CollapseAtCaret();
   view_.Score->RefreshWindows();
   site_.TextChanged();

@@ -15,6 +15,7 @@
 
 #include "base/geometry.h"
 #include "platform/keys.h"
+#include "score/undo.h"
 
 namespace qs {
 
@@ -139,6 +140,8 @@ class TQSTextEditor {
   TSite& site_;
   // The item edited, and a first UTF-16 unit waiting for its second.
   TQSItem* editedItem_ = nullptr;
+  // Where the editing of the text began (for a text left empty).
+  TTextEditingStart start_;
   char16_t pendingHighSurrogate_ = 0;
   bool typingUndo_ = false;
   bool modified_ = false;

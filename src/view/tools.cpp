@@ -225,22 +225,21 @@ bool TQSWindow::LocateGhost(TPoint client, int part, TGhostPlace& g) const {
     const TQSCalcPage* page = LayoutPage(j);
     if (!page) return false;
     const int y = p.Y - pr.Top, x = p.X - pr.Left;
-    const TQSCalcStaff* row = nullptr;
-    for (int i = 0; i < page->StaffRowCount; ++i) {
+    // The staff a click here would go to; the notes' ghost keeps to the
+    // cursor's part.
+    const TQSCalcStaff* row = part >= 0 ? nullptr : ClickedRow(*page, y);
+    for (int i = 0; part >= 0 && i < page->StaffRowCount; ++i) {
       const TQSCalcStaff* sr = page->StaffRows.At(i);
       if (!sr || !sr->Staff || !sr->System) continue;
-      if (part >= 0) {
-        const TQSPart* owner = sr->Staff->Part();
-        if (owner && owner->Index == part && (!owner->Piece() || owner->Piece()->Index == CursorPosition.Piece))
-          row = sr;
-        if (row && (geometry_.Px(sr->LowerBound) >= y || i == page->StaffRowCount - 1)) break;
-      } else if (geometry_.Px(sr->UpperBound) <= y && y < geometry_.Px(sr->LowerBound)) {
+      const TQSPart* owner = sr->Staff->Part();
+      if (owner && owner->Index == part && (!owner->Piece() || owner->Piece()->Index == CursorPosition.Piece))
         row = sr;
-        break;
-      }
+      if (row && (geometry_.Px(sr->LowerBound) >= y || i == page->StaffRowCount - 1)) break;
     }
-    if (!row) return false;
-    if (part < 0 && ArmedLyrics) row = LyricRow(*page, *row, y);
+    if (!row || !row->Staff || !row->System) return false;
+    // Above the first staff's band (the top margin, the title) the armed
+    // item shows no ghost.
+    if (part < 0 && y < geometry_.Px(row->UpperBound)) return false;
     const TQSCalcSystem& system = *row->System;
     const TQSCalcMeasure* slot = system.Measures.At(0);
     for (int k = 0; k < system.MeasureCount; ++k)

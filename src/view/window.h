@@ -397,7 +397,7 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // what the item would attach to), and what the last ghost step found.
   int ArmedItem = 0;
   // The armed tool enters syllables: a click belongs to the staff whose
-  // words it is on or just below (LyricRow).
+  // words it is on or just below (ClickedRow).
   bool ArmedLyrics = false;
   int GhostLine = 0, GhostStaff = 0, GhostMeasure = 0, GhostTick = 0;
   int16_t GhostOffset = 0;
@@ -481,12 +481,15 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   void RulerMarkerPoint(int marker, TPoint& point) const;
 
  private:
-  // The staff row a syllable clicked at page pixel height dy is sung
-  // under, the click band having found row: the staff above when the click
-  // is above row's top line or on or less than a verse line below the
-  // words of the staff above; else row. The click, the ghost and so the
-  // entry and the caret of the new syllable all take this one row.
-  const TQSCalcStaff* LyricRow(const TQSCalcPage& page, const TQSCalcStaff& row, int dy) const;
+  // The one place that decides which staff a click at page pixel height
+  // dy of page belongs to; the click (PointToCursor) and the ghost that
+  // shows where it would go (LocateGhost) both ask it. The staff whose
+  // band holds the click; with the lyric tool armed, the staff above it
+  // (in the same system or the system above), or the page's last staff
+  // below every band, when the click is above the lower staff's top line
+  // or on or less than a verse line below the words of the staff above.
+  // nullptr when no staff takes it.
+  const TQSCalcStaff* ClickedRow(const TQSCalcPage& page, int dy) const;
   double FittedZoom(bool width) const;
   bool LocateGhost(TPoint client, int part, struct TGhostPlace& g) const;
   void DrawGhost(TCanvas& screen, int part);

@@ -51,10 +51,12 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "base/stream.h"
+#include "base/text.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/score_notes.h"
+#include "layout/layout.h"
 #include "layout/spelling.h"
 #include "common/silent_port.h"
 #include "main_window_fixture.h"
@@ -67,6 +69,7 @@
 #include "platform/paths.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
+#include "palettes/design.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "playback/playclock.h"
@@ -76,12 +79,15 @@
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/page.h"
+#include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "score/spacing.h"
 #include "score/undo.h"
+#include "uikit/charbutton.h"
 #include "uikit/pagecontrol.h"
+#include "uikit/settings.h"
 #include "view/texteditor.h"
 #include "view/window.h"
 
@@ -478,6 +484,82 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     } else {
       ToggleSideEditor();
     }
+    // On a generator of its own: the fixed seeds draw their steps as before.
+    if (std::uniform_int_distribution<int>(0, 19)(textRng_) == 0) EmptyAText();
+  }
+
+  // ---------------------------------------------------- emptying a text
+  // A text that stands in the score and shows in the view (a page text, an
+  // inscription, a syllable, an instrument name), double-clicked with the
+  // Design page's Point tool, every character of it taken out with
+  // BackSpace and left by Esc or by a click elsewhere. The undo check then
+  // finds a text its undo does not give back.
+  void EmptyAText() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || main_->IsPlaying() || view->ClientWidth() < 10 || view->ClientHeight() < 10) return;
+    TQSScore& score = doc->Score();
+    std::vector<std::pair<TQSItem*, TPoint>> shown;
+    const auto consider = [&](TQSItem* item) {
+      const auto* text = dynamic_cast<const TQSText*>(item);
+      const auto* staffText = dynamic_cast<const TQSLyric*>(item);
+      const std::vector<std::string>* lines = text ? &text->Lines : staffText ? &staffText->Lines : nullptr;
+      if (!lines || lines->empty() || IsEmptiedText(*item)) return;
+      const TQSCalcItem* e = FindLayoutElement(score, item, -1);
+      if (!e) return;
+      const TRect box = view->Geometry().ElementClientBox(*e);
+      const TPoint centre{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+      if (centre.X > 0 && centre.Y > 0 && centre.X < view->ClientWidth() && centre.Y < view->ClientHeight())
+        shown.emplace_back(item, centre);
+    };
+    for (TQSItem* item : score.Items)
+      if (item->ItemType == kind::Text) consider(item);
+    for (int i = 0; i < score.PieceCount(); ++i)
+      for (TQSPart* part : score.GetPiece(i)->PartList()) {
+        for (TQSItem* item : part->Items)
+          if (item->ItemType == kind::Text) consider(item);
+        for (TQSMeasure* m : part->MeasureList())
+          for (TQSItem* item : m->Items)
+            if (item->ItemType == kind::Lyric || item->ItemType == kind::Term ||
+                item->ItemType == kind::InstrumentName)
+              consider(item);
+      }
+    if (shown.empty()) return;
+    const auto [item, at] = shown[size_t(std::uniform_int_distribution<int>(0, int(shown.size()) - 1)(textRng_))];
+    std::vector<std::string> lines = dynamic_cast<TQSText*>(item) ? static_cast<TQSText*>(item)->Lines
+                                                                   : static_cast<TQSLyric*>(item)->Lines;
+    Log("empty the text at " + std::to_string(at.X) + "," + std::to_string(at.Y));
+    const int design = int(std::find(std::begin(kToolPageNames), std::end(kToolPageNames), std::string("Design")) -
+                           std::begin(kToolPageNames));
+    main_->SetActiveTool(main_->ToolSheets[design]);
+    td::ProcessMessages();
+    if (auto* palette = main_->PaletteOf(main_->ToolSheets[design]))
+      if (auto* form = dynamic_cast<TFDesign*>(&palette->Form())) td::Click(*form->CBPointDesign, 6, 6);
+    view->SetFocus();
+    td::DoubleClick(*view, at.X, at.Y);
+    if (!view->EditedElement || view->EditedElement->Item != item) {
+      Log("  no text taken up for editing");
+      return;
+    }
+    // From the end of the last line back to the start of the first: each
+    // character once (a pair of UTF-16 units is one), each line break once.
+    int presses = -1;
+    for (const std::string& line : lines) {
+      const std::u16string units = Utf8ToUtf16(line);
+      presses += 1 + int(std::count_if(units.begin(), units.end(), [](char16_t u) { return u < 0xDC00 || u > 0xDFFF; }));
+    }
+    for (size_t i = 1; i < lines.size(); ++i) td::PressKey(*view, VK_DOWN, 0);
+    td::PressKey(*view, VK_END, 0);
+    for (int i = 0; i < presses; ++i) td::PressKey(*view, VK_BACK, 0);
+    if (std::uniform_int_distribution<int>(0, 1)(textRng_) == 0) {
+      Log("  left by Esc");
+      td::PressKey(*view, VK_ESCAPE, 0);
+    } else {
+      const int x = std::uniform_int_distribution<int>(0, std::min(view->ClientWidth(), 800) - 1)(textRng_);
+      const int y = std::uniform_int_distribution<int>(0, std::min(view->ClientHeight(), 500) - 1)(textRng_);
+      Log("  left by a click at " + std::to_string(x) + "," + std::to_string(y));
+      td::Click(*view, x, y);
+    }
   }
 
   // -------------------------------------------------------------- checks
@@ -516,8 +598,16 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // brings it back. The checks take the score as that leaves it.
     if (TQSWindow* view = doc->QSWindow; view && view->EditedElement && view->EditedElement->Item &&
                                            IsEmptiedText(*view->EditedElement->Item)) {
+      // A text that stood before goes by one step, into which its editing's
+      // steps fold: a stretch that began during the editing has lost the
+      // step it began after.
+      const auto baseStep = [&]() -> uint64_t {
+        const TQSUndoRecord* r = stretch_.Depth > 0 ? score.GetUndoRecord(stretch_.Depth - 1) : nullptr;
+        return r ? r->Serial : 0;
+      };
+      const uint64_t base = baseStep();
       view->TextEditor().EditItemText(nullptr);
-      if (score.UndoCount() < stretch_.Depth) stretch_ = {};
+      if (score.UndoCount() < stretch_.Depth || baseStep() != base) stretch_ = {};
     }
     // Save and reopen: the same file again, but for the view's part of
     // it, which a score read without a view leaves out.
@@ -640,6 +730,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     rng_.seed(seed);
     answerRng_.seed(seed * 7919u + 1);
     browseRng_.seed(seed * 104729u + 3);
+    textRng_.seed(seed * 104729u + 3);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -667,6 +758,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 rng_, answerRng_;
   // The file dialogs' own: which to open and how to list the folder.
   std::mt19937 browseRng_;
+  // The emptying of texts' own.
+  std::mt19937 textRng_;
   uint32_t seed_ = 0;
   int step_ = 0;
   std::vector<std::string> steps_, answers_;
@@ -719,6 +812,9 @@ const TWalkSeed kSeeds[] = {
     // Delete part in the main view while the second view stands in a
     // measure the shorter piece no longer lays out.
     {920326, 300},
+    // The title double-clicked, emptied key by key and left by Esc: undo
+    // gives it back whole.
+    {101, 10},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -123,6 +123,16 @@ class Desktop:
         ox, oy = self.origin()
         self.click_at(ox + x, oy + y)
 
+    def double_click(self, x, y):
+        """Two clicks at (x, y) of the main window sent together, as one
+        double click however slowly the program takes them."""
+        self.hover(x, y)
+        for _ in range(2):
+            xtest.fake_input(self.d, X.ButtonPress, 1)
+            xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+        self.idle()
+
     def drag_screen(self, start, end, steps=8):
         drag_screen(self.d, start, end, steps)
 

@@ -16,6 +16,7 @@
 #include "uikit/settings.h"
 #include "editing/drags.h"
 #include "layout/layout.h"
+#include "layout/lyriclines.h"
 #include "palettes/colors.h"
 #include "palettes/design.h"
 #include "palettes/designchoosers.h"
@@ -324,6 +325,111 @@ TEST_F(DesignPaletteVerses, AClickOnALowVerseReachesItsOwnSystem) {
   ASSERT_GT(y, (upper.Bottom + lower.Top) / 2) << "the syllable reaches past the middle between the systems";
   ASSERT_LT(glo.Bottom, lower.Top);
   TypeSecondVerseOn(*first, y);
+}
+
+// A choir of four parts of one staff each, every measure of quarters, and
+// verse 1 sung under the bass, the last staff of the first system.
+class DesignPaletteChoir : public DesignPalette {
+ protected:
+  std::vector<int> Parts() const override { return {1, 1, 1, 1}; }
+  int Measures() const override { return 40; }
+  TQSMeasure* PartMeasure(int part, int m) const { return Piece->GetPart(part)->GetMeasure(m); }
+  std::vector<TQSLyric*> Syllables(int part) const {
+    std::vector<TQSLyric*> out;
+    for (TQSMeasure* m : Piece->GetPart(part)->MeasureList())
+      for (TQSLyric* t : StaffTexts(m))
+        if (t->ItemType == kind::Lyric) out.push_back(t);
+    return out;
+  }
+  TQSLyric* VerseOneUnderTheBass() {
+    Score.MarksClearOfTheMusic = true;
+    // The systems as far apart as a choir's are: the next system's top line
+    // some 19 pixels under verse 1, their bands parting halfway.
+    Score.Page.Fields.Interval = 122.0L;
+    Score.Page.Fields.Height = 2970.0L;
+    for (int part = 0; part < 4; ++part)
+      for (int m = 0; m < Measures(); ++m) Quarters(PartMeasure(part, m));
+    auto* first = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, PartMeasure(3, 0)));
+    first->Lines = {"la"};
+    first->Fields.OffsetY = static_cast<int16_t>(VerseOffsetY(Score, 1));
+    Score.Recalculate(0, -1);
+    return first;
+  }
+};
+
+// A second verse clicked a little under verse 1 of the bass, where the
+// next system's band already begins, is the bass's next verse in its own
+// measure, and stands where clicked: the lyric tool's ghost, the caret of
+// the new syllable and the syllable itself are all the bass's.
+TEST_F(DesignPaletteChoir, ASecondVerseUnderTheLastStaffOfASystemStaysOnIt) {
+  TQSLyric* first = VerseOneUnderTheBass();
+  ASSERT_GT(Page(0).SystemCount, 1);
+  const TQSCalcSystem& upper = *Page(0).Systems.At(0);
+  const TQSCalcStaff& bass = Row(0, upper.LastRow);
+  ASSERT_EQ(bass.Staff, Piece->GetPart(3)->GetStaff(0));
+  const TRect verse1 = FindLayoutElement(Score, first, -1)->Box;
+  const TQSCalcMeasure& slot = *upper.Measures.At(0);
+  const int x = slot.Box.Left + slot.Positions[0];
+  bool pastTheBand = false;
+  const int nextTopLine = Row(0, upper.LastRow + 1).TopLine;
+  for (const int below : {5, 10, 13, 16}) {
+    SCOPED_TRACE(below);
+    const int y = verse1.Bottom + below * 8;
+    pastTheBand = pastTheBand || y >= upper.LowerBound;
+    const TPoint at = View->Geometry().PageToScreen({x, y}, 0);
+    Press(Palette->Tool(T::tLyric));
+    // The ghost points at the bass's first measure.
+    td::MouseMove(*View, at.X, at.Y);
+    View->ShowToolFeedback();
+    EXPECT_EQ(View->GhostMeasure, 0);
+    td::Click(*View, at.X, at.Y);
+    ASSERT_NE(View->EditedElement, nullptr);
+    const TRect caret = View->Geometry().ElementClientBox(*View->EditedElement);
+    EXPECT_LE(caret.Top, at.Y + 2);
+    EXPECT_GE(caret.Bottom, at.Y - 2);
+    td::TypeText(*View, "lu");
+    td::KeyDown(*View, VK_ESCAPE);
+    for (int part = 0; part < 3; ++part) EXPECT_TRUE(Syllables(part).empty()) << "part " << part;
+    const std::vector<TQSLyric*> bassTexts = StaffTexts(PartMeasure(3, 0));
+    ASSERT_EQ(bassTexts.size(), 2u);
+    TQSLyric* typed = bassTexts[0] == first ? bassTexts[1] : bassTexts[0];
+    EXPECT_EQ(typed->Lines, std::vector<std::string>{"lu"});
+    EXPECT_EQ(typed->Fields.Verse, first->Fields.Verse + 1);
+    EXPECT_NEAR(typed->Fields.OffsetY, y - bass.Top, 8);
+    EXPECT_TRUE(Palette->CBPointDesign->Down());
+    delete typed;
+    Score.Recalculate(0, -1);
+  }
+  EXPECT_TRUE(pastTheBand) << "no click lay past the first system's band";
+  EXPECT_GT(nextTopLine, verse1.Bottom + 16 * 8 + 8) << "the clicks reach the next system's staff";
+}
+
+// A syllable that cannot go where clicked (no note or rest there, in the
+// measures the page shows after the music) is refused with a word and
+// leaves the lyric tool chosen, so that the letters typed next are no
+// tool keys.
+TEST_F(DesignPalette, ARefusedSyllableLeavesTheLyricToolChosen) {
+  for (int m = 0; m < 2; ++m) Quarters(Measure(m));
+  while (Piece->GetPart(0)->MeasureCount() > 2) delete Measure(Piece->GetPart(0)->MeasureCount() - 1);
+  Score.Recalculate(0, -1);
+  ASSERT_GT(static_cast<int>(Piece->Slots.size()), 3);
+  const auto& past = *static_cast<const TQSCalcMeasure*>(Piece->Slots[3]);
+  const TPoint at = View->Geometry().PageToScreen({past.Box.Left + 40, Row(0, 0).Top + 160}, 0);
+  Press(Palette->Tool(T::tLyric));
+  std::vector<std::string> said;
+  td::Later([&said] {
+    if (!td::WaitForModal()) return;
+    said = td::ModalTexts();
+    td::KeyToModal(VK_RETURN);
+  });
+  td::Click(*View, at.X, at.Y);
+  td::ProcessMessages();
+  EXPECT_FALSE(said.empty()) << "the syllable was not refused";
+  EXPECT_TRUE(StaffTexts(Measure(0)).empty());
+  EXPECT_TRUE(Palette->IsDown(T::tLyric));
+  EXPECT_FALSE(Palette->CBPointDesign->Down());
+  EXPECT_FALSE(Palette->CBEraseDesign->Down());
+  EXPECT_EQ(View->ArmedLyrics, true);
 }
 
 // A press and release with the lyric or inscription tool puts the staff

@@ -143,16 +143,19 @@ TEST_F(TextEditing, TheNextSyllableGoesPastANoteTiedOnFromTheOneBefore) {
   EXPECT_EQ(View->EditedElement->Item, here[1]);
 }
 
+// The syllable a space made, left empty, goes when editing moves on, and
+// the step that made it goes with it: it is as if the space had not been
+// typed, and no step gives back an empty syllable.
 TEST_F(TextEditing, ASyllableLeftEmptyGoesWhenEditingMovesOn) {
   Edit(kind::Lyric, {"la"});
+  const int undo = Score.UndoCount();
   td::TypeText(*View, " ");
   ASSERT_EQ(Lyrics(0).size(), 2u);
-  const int undo = Score.UndoCount();
+  ASSERT_EQ(Score.UndoCount(), undo + 1);
   Press(VK_ESCAPE);
   EXPECT_EQ(View->EditedElement, nullptr);
   EXPECT_EQ(Lyrics(0).size(), 1u);
-  ASSERT_EQ(Score.UndoCount(), undo + 1);
-  EXPECT_EQ(Score.GetUndoRecord(undo)->Action, undoaction::TextEditDelete);
+  EXPECT_EQ(Score.UndoCount(), undo);
 }
 
 TEST_F(TextEditing, BackspaceAtASyllablesStartGoesBackToThePreviousOne) {
@@ -502,6 +505,120 @@ TEST_F(TextEditing, EscDeletesATextLeftEmpty) {
     EXPECT_EQ(Measure(0)->ItemCount() + Score.ItemCount(), items - (c.Deleted ? 1 : 0));
     EXPECT_EQ(Score.UndoCount(), undo + c.Steps);
   }
+}
+
+// A text that stood before its editing, emptied key by key and left (by
+// Esc or by a click elsewhere), goes by one undo step: Ctrl+Z gives it back
+// whole where it stood, redo takes it away again, and undo gives it back
+// again. The editing's own steps are folded into that step.
+TEST_F(TextEditing, AnExistingTextEmptiedAndLeftComesBackWholeWithUndo) {
+  struct TCase {
+    const char* What;
+    TQSItemType Kind;
+    std::vector<std::string> Lines;
+    bool Click;  // left by a click elsewhere, else by Esc
+  } const cases[] = {
+      {"page text by Esc", kind::Text, {"M. Copyist"}, false},
+      {"page text of two lines by a click", kind::Text, {"Words by", "M. Copyist"}, true},
+      {"inscription by Esc", kind::Term, {"dolce"}, false},
+      {"inscription by a click", kind::Term, {"rit."}, true},
+      {"syllable by Esc", kind::Lyric, {"Glo"}, false},
+      {"instrument name by a click", kind::InstrumentName, {"Flute"}, true},
+  };
+  // Where the text is kept: its list and its place in it.
+  const auto texts = [&](TQSItemType k) {
+    std::vector<TQSItem*> out;
+    const TQSItemList& list = k == kind::Text ? Score.Items : Measure(0)->Items;
+    for (TQSItem* item : list)
+      if (item->ItemType == k) out.push_back(item);
+    return out;
+  };
+  const auto linesOf = [](TQSItem* item) {
+    if (auto* text = dynamic_cast<TQSText*>(item)) return text->Lines;
+    return static_cast<TQSLyric*>(item)->Lines;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TQSItem* item = nullptr;
+    if (c.Kind == kind::Text) {
+      auto* text = static_cast<TQSText*>(CreateItemByKind(kind::Text, &Score));
+      text->Fields.Page = 1;
+      text->Fields.X = 1600;
+      text->Fields.Y = 3600;
+      text->Fields.FontSize = 12;
+      text->Lines = c.Lines;
+      item = text;
+    } else {
+      auto* text = static_cast<TQSLyric*>(CreateItemByKind(c.Kind, Measure(0)));
+      text->Lines = c.Lines;
+      item = text;
+    }
+    Score.Recalculate(0);
+    TMemoryStream was;
+    item->SaveToStream(was);
+    const int undo = Score.UndoCount();
+    View->EditItemText(FindLayoutElement(Score, item, -1));
+    ASSERT_NE(View->EditedElement, nullptr);
+    // To the end of the last line, then every character and line break
+    // taken out.
+    Press(VK_DOWN, 0, 3);
+    Press(VK_END);
+    int units = -1;
+    for (const std::string& line : c.Lines) units += static_cast<int>(Utf8ToUtf16(line).size()) + 1;
+    Press(VK_BACK, 0, units);
+    ASSERT_EQ(Joined(linesOf(item)), "");
+    if (c.Click) {
+      const TPoint away = View->Geometry().PageToScreen({3000, 4400}, 0);
+      td::Click(*View, away.X, away.Y);
+    } else {
+      Press(VK_ESCAPE);
+    }
+    EXPECT_EQ(View->EditedElement, nullptr);
+    EXPECT_TRUE(texts(c.Kind).empty()) << "the empty text stays";
+    ASSERT_EQ(Score.UndoCount(), undo + 1) << "one step deletes it";
+    EXPECT_EQ(Score.GetUndoRecord(undo)->Action, undoaction::TextEditDelete);
+    for (int round = 0; round < 2; ++round) {
+      Press('Z', ssCtrl);
+      ASSERT_EQ(texts(c.Kind).size(), 1u) << "undo " << round;
+      TMemoryStream back;
+      texts(c.Kind)[0]->SaveToStream(back);
+      EXPECT_EQ(Joined(linesOf(texts(c.Kind)[0])), Joined(c.Lines));
+      EXPECT_TRUE(back.Bytes() == was.Bytes()) << "the text comes back as it stood";
+      EXPECT_EQ(Score.UndoCount(), undo);
+      if (round == 1) break;
+      Press('Z', ssCtrl | ssShift);
+      EXPECT_TRUE(texts(c.Kind).empty()) << "redo deletes it again";
+    }
+    delete texts(c.Kind)[0];
+    Score.Recalculate(0);
+  }
+}
+
+// Ctrl+Z while a text that stood before is still edited and empty gives it
+// back whole, and the steps before stay: its emptying was one step.
+TEST_F(TextEditing, UndoOnAnEmptiedTextGivesItBackWhole) {
+  auto* copyist = static_cast<TQSText*>(CreateItemByKind(kind::Text, &Score));
+  copyist->Fields.Page = 1;
+  copyist->Fields.X = 1600;
+  copyist->Fields.Y = 3600;
+  copyist->Lines = {"M. Copyist"};
+  ASSERT_NE(InsertText(Score, 400, 300, {"Coda"}, "", 12, 0, 0), nullptr);
+  Press(VK_ESCAPE);
+  const int undo = Score.UndoCount();
+  View->EditItemText(FindLayoutElement(Score, copyist, -1));
+  Press(VK_END);
+  Press(VK_BACK, 0, 5);
+  Press(VK_HOME);
+  Press(VK_DELETE, 0, 5);
+  ASSERT_EQ(Joined(copyist->Lines), "");
+  ASSERT_EQ(Score.UndoCount(), undo + 2);
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Score.ItemCount(), 2);
+  std::vector<std::string> texts;
+  for (TQSItem* item : Score.Items) texts.push_back(Joined(static_cast<TQSText*>(item)->Lines));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(texts, (std::vector<std::string>{"Coda", "M. Copyist"}));
+  EXPECT_EQ(Score.UndoCount(), undo);
 }
 
 // Ctrl+Z while a new text is still empty takes that text back, and only
