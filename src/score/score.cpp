@@ -666,6 +666,7 @@ void TQSScore::Assign(const TObject& source) {
 // ---------------------------------------------------------------- undo
 
 void TQSScore::ClearUndo() {
+  entryStep_ = nullptr;
   while (!UndoList.empty()) UndoList.pop_back();
 }
 

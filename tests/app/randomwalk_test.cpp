@@ -659,6 +659,9 @@ const TWalkSeed kSeeds[] = {
     {28505, 270}, {28679, 285},
     // The MusicXML round trip of every piece keeps its notes.
     {28536, 155},
+    // Notes entered by the Piano page's keys past the last measure: undo
+    // takes the measures made for them back with them.
+    {106005, 25}, {106001, 160},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
