@@ -389,9 +389,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // The active view; clamps the stored active index into the list first.
   TQSWindowLink* ActiveWindow();
   // The active view, its cursor put back on the place the musician chose
-  // when playback moved it since (TQSWindowLink::ChosenPlace): where the
-  // commands that change the score's shape act. nullptr without a view.
-  TQSWindowLink* StructureWindow();
+  // when playback moved it since (TQSWindowLink::ChosenPlace): where every
+  // command at the cursor acts, and what the dialogs it opens show, while
+  // the score plays as when it does not. nullptr without a view.
+  TQSWindowLink* CommandWindow();
   void SetActiveWindow(TQSWindowLink* window);
   int ActiveWindowIndex() const { return activeWindow_; }
   void RefreshWindows() override;             // InvalidatePages on every view

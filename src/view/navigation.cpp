@@ -427,6 +427,8 @@ void TQSWindow::DeleteAtCursor(bool backspace) {
     return;
   }
   if (DeleteSelection()) return;
+  // At the musician's place, where the cursor follows playback.
+  ReturnToChosenPlace();
   TQSCursorPosition& c = CursorPosition;
   TQSPiece* piece = ActivePiece();
   if (!piece) return;
