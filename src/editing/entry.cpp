@@ -122,6 +122,7 @@ struct TEntry {
 // enter into (nothing has been changed then).
 bool Prepare(TEntry& e, int duration, const TQSModifiers& modifiers, int lastTupletCode, bool rest) {
   TQSScore& score = e.Score();
+  score.SetEntryStep(nullptr);
   score.ClearSelections();
   if (!e.Cmd.HasView() || !score.CurrentVoice()) return false;
   const TQSCursorPosition c = e.Cmd.Cursor();
@@ -198,6 +199,7 @@ bool Prepare(TEntry& e, int duration, const TQSModifiers& modifiers, int lastTup
   }
 
   score.LastEntryLength = static_cast<uint16_t>(e.Length);
+  score.SetEntryStep(e.Cmd.Record);
   e.Slot = e.Part->GetMeasureRecord(e.MeasureIndex);
   return true;
 }

@@ -162,6 +162,9 @@ void PlaceRest(TRecording& r, int position, int written, int length, const TQSMo
 
 void InsertRecorded(TRecording& r, int measureIndex, int tick, int length, const TQSModifiers& modifiers) {
   TQSScore& score = r.Score;
+  // Recording enters without undo: the measures the cursor's move after it
+  // makes are none of an earlier entry's step.
+  score.SetEntryStep(nullptr);
   TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   const TRecordLock lock(view);

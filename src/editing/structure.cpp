@@ -114,7 +114,6 @@ TQSMark* NewMark(TQSItemOwner* owner, TQSItemType k, int variant, int value, int
 }  // namespace
 
 void InsertMeasures(TQSScore& score, int count, bool partOnly) {
-  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresInserted);
   if (!cmd.HasView() || count <= 0) return;
   // The later measures move to other slots (see AddUnderLock).
@@ -149,7 +148,6 @@ void InsertMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
-  score.StructureWindow();  // the cursor's measure is the one the musician chose
   TQSEditCommand cmd(score, undoaction::MeasuresDeleted);
   if (!cmd.HasView() || count <= 0) return;
   const int M = cmd.Cursor().Measure;
@@ -186,7 +184,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 TQSPiece* AddPiece(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   if (!view) return nullptr;
   return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, NothingBefore, [&] {
     TQSPiece* piece = score.NewPiece();
@@ -203,7 +201,7 @@ TQSPiece* AddPiece(TQSScore& score) {
 }
 
 TQSStaff* AddStaff(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
   // The part's first measure takes the new staff's clef, and the part's
@@ -231,7 +229,7 @@ TQSStaff* AddStaff(TQSScore& score) {
 }
 
 TQSVoice* AddVoice(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   if (!staff) return nullptr;
   // The cursor stays hidden while the voice is added.
@@ -259,7 +257,7 @@ TQSVoice* AddVoice(TQSScore& score) {
 }
 
 void DeletePiece(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece || score.PieceCount() <= 1) return;
   score.SaveUndoPiece(GuardedBeginUndo(score, undoaction::PieceDeleted), piece);
@@ -267,7 +265,7 @@ void DeletePiece(TQSScore& score) {
 }
 
 void DeletePart(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   TQSPart* part = piece ? score.CurrentPart() : nullptr;
   if (!part || piece->PartCount() <= 1) return;
@@ -283,7 +281,7 @@ void DeletePart(TQSScore& score) {
 }
 
 void DeleteStaff(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || part->StaffCount() <= 1) return;
@@ -295,7 +293,7 @@ void DeleteStaff(TQSScore& score) {
 }
 
 void DeleteVoice(TQSScore& score) {
-  TQSWindowLink* view = score.StructureWindow();
+  TQSWindowLink* view = score.CommandWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = staff ? score.CurrentVoice() : nullptr;
   if (!voice || staff->VoiceCount() <= 1) return;

@@ -461,8 +461,7 @@ void TFDesign::ToolClick(TTool t) {
   if (staffText && Regime() == TInputRegime::Quick) {
     // Quick: the text goes in at the cursor at once.
     tools_[t]->SetDown(true);
-    TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
-    if (auto* view = score ? dynamic_cast<TQSWindow*>(score->ActiveWindow()) : nullptr) {
+    if (TQSWindow* view = CommandView(host_)) {
       InsertToolItem(*view, TInsertFrom::QuickButton);
       if (view->CanFocus()) view->SetFocus();
     }

@@ -558,8 +558,7 @@ void TFNotes::ButtonClick(TButton b) {
 }
 
 void TFNotes::QuickInsert(TButton b) {
-  auto* view = host_ && host_->ActiveScore() ? dynamic_cast<TQSWindow*>(host_->ActiveScore()->ActiveWindow())
-                                             : nullptr;
+  TQSWindow* view = CommandView(host_);
   buttons_[b]->SetDown(true);
   if (view) InsertToolItem(*view, TInsertFrom::QuickButton);
   buttons_[b]->SetDown(false);

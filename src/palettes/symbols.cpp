@@ -639,8 +639,7 @@ void TFSymbols::ToolClick(TButton b) {
   if (Regime() == TInputRegime::Quick) {
     // The tool's item goes in at the cursor at once, placed by the
     // cursor alone, and the palette is back on Point.
-    TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
-    if (auto* view = score ? dynamic_cast<TQSWindow*>(score->ActiveWindow()) : nullptr) {
+    if (TQSWindow* view = CommandView(host_)) {
       view->PartClickOffset = -140;
       view->SystemClickOffset = -140;
       buttons_[b]->SetDown(true);
@@ -755,8 +754,9 @@ bool TFSymbols::InsertFromDialog(TButton b, TQSScore& score, int offset) {
     }
     case B::bPartComposition: {
       TFPartComposition dialog(nullptr, appSettings_);
-      if (const TQSPiece* piece = score.CurrentPiece(); piece && score.ActiveWindow())
-        dialog.SetNumber(NextEndingNumber(*piece, score.ActiveWindow()->CursorPosition.Measure));
+      if (const TQSWindowLink* at = score.CommandWindow())
+        if (const TQSPiece* piece = score.CurrentPiece())
+          dialog.SetNumber(NextEndingNumber(*piece, at->CursorPosition.Measure));
       if (dialog.ShowModal() != mrOk) return false;
       return InsertColumnMark(score, row.Kind, dialog.Number(), dialog.Count(), 0, offset) != nullptr;
     }

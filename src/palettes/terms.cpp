@@ -273,8 +273,7 @@ void TFTerms::TermClick(TSpeedButton* button) {
   chosen_ = library_.Items[static_cast<size_t>(i)].get();
   if (Regime() == TInputRegime::Quick) {
     // It goes in at the cursor at once, and the palette is back on Point.
-    TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
-    if (auto* view = score ? dynamic_cast<TQSWindow*>(score->ActiveWindow()) : nullptr) {
+    if (TQSWindow* view = CommandView(host_)) {
       view->PartClickOffset = -120;
       InsertToolItem(*view, TInsertFrom::QuickButton);
     }

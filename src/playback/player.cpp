@@ -344,10 +344,12 @@ void TQSPlayer::MoveCursorTo(int piece, int measure, int tick, bool forward) {
   c.Piece = piece;
   c.Measure = measure;
   c.Tick = tick;
+  // Told before the cursor shows again: what hears of the move (the
+  // commands offered for the musician's place) finds the move complete.
+  view_.AfterFollowMove();
   view_.ScrollToCursor();
   view_.RefreshRulerMarkers();
   view_.ShowCursor(true);
-  view_.AfterFollowMove();
 }
 
 void TQSPlayer::FollowPlayPosition() {
@@ -365,8 +367,9 @@ void TQSPlayer::FollowPlayPosition() {
     MoveCursorTo(piece, measure, tick, false);
   } else if (recording_) {
     std::lock_guard lock(recordLock_);
-    if (c.Measure == recordMeasure_ && c.Tick == recordTick_) return;
-    MoveCursorTo(c.Piece, recordMeasure_, recordTick_, true);
+    // The piece recorded into, wherever a command took the cursor since.
+    if (c.Piece == recordPiece_ && c.Measure == recordMeasure_ && c.Tick == recordTick_) return;
+    MoveCursorTo(recordPiece_, recordMeasure_, recordTick_, true);
   }
 }
 

@@ -409,7 +409,7 @@ TQSWindowLink* TQSScore::ActiveWindow() {
   return windows_[static_cast<size_t>(activeWindow_)];
 }
 
-TQSWindowLink* TQSScore::StructureWindow() {
+TQSWindowLink* TQSScore::CommandWindow() {
   TQSWindowLink* view = ActiveWindow();
   if (view) view->ReturnToChosenPlace();
   return view;
@@ -499,7 +499,7 @@ bool TQSScore::HasBookmark(int index) {
 }
 
 void TQSScore::SetBookmark(int index) {
-  if (TQSWindowLink* view = ActiveWindow()) view->SetBookmark(index);
+  if (TQSWindowLink* view = CommandWindow()) view->SetBookmark(index);
 }
 
 void TQSScore::GotoBookmark(int index) {
@@ -508,11 +508,11 @@ void TQSScore::GotoBookmark(int index) {
 
 void TQSScore::SelectSymbols(int scope) {
   SymbolSelectScope = static_cast<uint8_t>(scope);
-  if (TQSWindowLink* view = ActiveWindow()) view->SelectAll(scope);
+  if (TQSWindowLink* view = CommandWindow()) view->SelectAll(scope);
 }
 
 void TQSScore::SelectDesignItems(bool allPages) {
-  if (TQSWindowLink* view = ActiveWindow()) view->SelectAllPageObjects(allPages);
+  if (TQSWindowLink* view = CommandWindow()) view->SelectAllPageObjects(allPages);
 }
 
 int TQSScore::MaxFretCount() const {
@@ -666,6 +666,7 @@ void TQSScore::Assign(const TObject& source) {
 // ---------------------------------------------------------------- undo
 
 void TQSScore::ClearUndo() {
+  entryStep_ = nullptr;
   while (!UndoList.empty()) UndoList.pop_back();
 }
 

@@ -250,6 +250,7 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // outermost pass that completed, unless something went since.
   void LayoutBegins() noexcept;
   void LayoutEnds(bool completed) noexcept;
+  bool LayingOut() const { return layoutRunning_ > 0; }
   // How often the score became settled again; read under the read lock (in
   // ReadSettled), it tells a reader that the layout may be built anew.
   uint64_t Settlings() const { return settlings_; }
@@ -391,9 +392,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // The active view; clamps the stored active index into the list first.
   TQSWindowLink* ActiveWindow();
   // The active view, its cursor put back on the place the musician chose
-  // when playback moved it since (TQSWindowLink::ChosenPlace): where the
-  // commands that change the score's shape act. nullptr without a view.
-  TQSWindowLink* StructureWindow();
+  // when playback moved it since (TQSWindowLink::ChosenPlace): where every
+  // command at the cursor acts, and what the dialogs it opens show, while
+  // the score plays as when it does not. nullptr without a view.
+  TQSWindowLink* CommandWindow();
   void SetActiveWindow(TQSWindowLink* window);
   int ActiveWindowIndex() const { return activeWindow_; }
   void RefreshWindows() override;             // InvalidatePages on every view
@@ -550,6 +552,17 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   TQSUndoRecord* BeginRedo(uint8_t action, const std::string& caption);
   // A further change of an in-place text edit that has its record already.
   void ContinueUndo() {}
+  // The undo step of the last note or rest entered at the cursor (see
+  // LastEntryLength), nullptr for one entered without (recording, undo
+  // suspended); it stays the entry's step until another step is opened,
+  // taken back or cleared.
+  void SetEntryStep(TQSUndoRecord* step) { entryStep_ = step; }
+  // Records measures made for the next entry as the cursor moves on past
+  // the end of its part after one (TQSWindow::AdvanceCursor), listed by
+  // ascending index: they join the entry's step, so that undo takes them
+  // back with the notes that led there; after an entry without a step
+  // they stay unrecorded, as it does.
+  void RecordMeasuresMade(const std::vector<TQSMeasure*>& made);
   // Entry writers: each appends one snapshot of the object as it is now,
   // with the active view's cursor. They do nothing for a nullptr record or
   // object or without an active view, and never raise: an entry that fails
@@ -703,6 +716,7 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   uint64_t settlings_ = 0;
   int layoutRunning_ = 0;
   void Settle() noexcept;
+  TQSUndoRecord* entryStep_ = nullptr;  // see SetEntryStep
   // Drum lookups: per written key the entries by head index, per played key
   // the entry (indexes into DrumMap; -1 none).
   std::array<std::vector<int>, 128> drumByPitch_;

@@ -58,6 +58,7 @@ TQSUndoRecord* TQSScore::BeginUndo(uint8_t action, const std::string& caption) {
 }
 
 TQSUndoRecord* TQSScore::BeginMirrorUndo(uint8_t action, const std::string& caption) {
+  entryStep_ = nullptr;
   if (UndoSuspended()) return nullptr;
   std::unique_ptr<TQSUndoRecord> record = NewRecord(action, caption);
   if (!record) return nullptr;
@@ -71,7 +72,13 @@ TQSUndoRecord* TQSScore::BeginMirrorUndo(uint8_t action, const std::string& capt
   return result;
 }
 
+void TQSScore::RecordMeasuresMade(const std::vector<TQSMeasure*>& made) {
+  if (!entryStep_ || UndoList.empty() || UndoList.back().get() != entryStep_) return;
+  for (TQSMeasure* measure : made) SaveUndoMeasureEntry(entryStep_, measure, undostructure::Inserted);
+}
+
 TQSUndoRecord* TQSScore::BeginRedo(uint8_t action, const std::string& caption) {
+  entryStep_ = nullptr;
   std::unique_ptr<TQSUndoRecord> record = NewRecord(action, caption);
   if (!record) return nullptr;
   while (RedoCount() >= MaxUndo && RedoCount() > 0) RedoList.erase(RedoList.begin());

@@ -85,9 +85,8 @@ class TQSWindowLink {
     if (PlayControl) PlayControl->StopPlay();
   }
   // While the view plays or records, the cursor follows the playhead; the
-  // place the musician chose is kept meanwhile, and the commands that change
-  // the score's shape (measures, pieces, parts, staves, voices and their
-  // order) act there, never where the playhead happens to stand.
+  // place the musician chose is kept meanwhile, and the commands act there
+  // (TQSScore::CommandWindow), never where the playhead happens to stand.
   // The player tells the view before and after it moves the cursor: the
   // musician's place is the cursor as it stood before playback first moved
   // it, or where the musician (or a command) put it since.

@@ -192,6 +192,14 @@ TQSMeasure* TQSWindow::CursorMeasure() const {
 
 // -------------------------------------------------------------- validation
 
+void TQSWindow::LayOutCursorPart() {
+  if (!Score || Score->ViewStyle != TQSViewStyle::vsPart || Score->ActiveWindow() != this || Score->LayingOut()) return;
+  const TQSPiece* piece = Score->GetPiece(CursorPosition.Piece);
+  if (!piece || (piece->LastLaidOutMeasure >= 0 && piece->LaidOutPart == CursorPosition.Part)) return;
+  Score->Recalculate(0);
+  Score->RefreshWindows();
+}
+
 void TQSWindow::ValidateCursor(bool keepPage) {
   if (!Score || !Score->GetPiece(0)) return;
   TQSCursorPosition& c = CursorPosition;
@@ -208,6 +216,7 @@ void TQSWindow::ValidateCursor(bool keepPage) {
   TQSPart* part = piece->GetPart(c.Part);
   if (!clampTo(c.Staff, part->StaffCount())) return;
   if (!clampTo(c.Voice, part->GetStaff(c.Staff)->VoiceCount())) return;
+  LayOutCursorPart();
   if (piece->LastLaidOutMeasure >= 0 && piece->LastLaidOutMeasure < c.Measure) c.Measure = piece->LastLaidOutMeasure;
   if (c.Measure < 0) c.Measure = 0;
   const TQSCalcMeasure* slot = SlotOf(piece, c.Measure);

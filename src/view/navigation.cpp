@@ -2,6 +2,7 @@
 // the cursor's system, of the pieces on the current page and of the score.
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "platform/keys.h"
 #include "score/calcrecords.h"
@@ -340,12 +341,11 @@ void TQSWindow::AdvanceCursor(int ticks, int measure, int fromTick, bool addMeas
   ShowCursor(false);
   if (m != start && addMeasures) {
     if (TQSPart* part = ActivePart()) {
-      bool added = false;
-      while (part->MeasureCount() <= m) {
-        part->NewMeasure();
-        added = true;
-      }
-      if (added) {
+      std::vector<TQSMeasure*> made;
+      while (part->MeasureCount() <= m) made.push_back(part->NewMeasure());
+      if (!made.empty()) {
+        // Undo takes them back with the entry the cursor moves on after.
+        Score->RecordMeasuresMade(made);
         Score->Recalculate(c.Page);
         Score->RefreshWindows();
       }
@@ -400,6 +400,9 @@ void TQSWindow::GotoScoreEnd() {
   ShowCursor(false);
   c.Piece = piece->Index;
   c.Measure = measure;
+  // The last measure's length comes from the layout, which part view
+  // makes for the piece once the cursor stands in it.
+  LayOutCursorPart();
   const TQSMeasureSlot* slot =
       measure < static_cast<int>(piece->Slots.size()) ? piece->Slots[static_cast<size_t>(measure)] : nullptr;
   c.Tick = NearestEventTick(slot ? slot->LengthFor(measure) - 1 : 0);
@@ -424,6 +427,8 @@ void TQSWindow::DeleteAtCursor(bool backspace) {
     return;
   }
   if (DeleteSelection()) return;
+  // At the musician's place, where the cursor follows playback.
+  ReturnToChosenPlace();
   TQSCursorPosition& c = CursorPosition;
   TQSPiece* piece = ActivePiece();
   if (!piece) return;

@@ -568,10 +568,7 @@ void TQSWindow::SetCursorPart(int index) {
   if (index == CursorPosition.Part) return;
   ShowCursor(false);
   CursorPosition.Part = index;
-  if (Score && Score->ViewStyle == TQSViewStyle::vsPart) {
-    Score->Recalculate(0);
-    Score->RefreshWindows();
-  }
+  if (Score && Score->ViewStyle == TQSViewStyle::vsPart) ValidateCursor(false);
   ShowCursor(true);
   ScrollToCursor(0, false);
   RefreshRulerMarkers();
@@ -627,11 +624,7 @@ void TQSWindow::SetCursor(int page, int piece, int part, int measure, int staff,
   const bool moved = piece != c.Piece || part != c.Part;
   c.Piece = piece;
   c.Part = part;
-  if (moved && Score && Score->ViewStyle == TQSViewStyle::vsPart) {
-    ValidateCursor(false);
-    Score->Recalculate(0);
-    Score->RefreshWindows();
-  }
+  if (moved && Score && Score->ViewStyle == TQSViewStyle::vsPart) ValidateCursor(false);
   c.Measure = measure;
   c.Staff = staff;
   c.Voice = voice;

@@ -181,6 +181,12 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   int NearestEventTick(int tick) const override;
   void SnapCursorTick() override;
   void ValidateCursor(bool keepPage) override;
+  // Part view lays out the piece and part of the active view's cursor
+  // alone: a cursor moved into another piece or part (to the score's end,
+  // to a bookmark, back to where the musician chose) finds no measure
+  // there to enter into, nor a page to show it, until they are laid out.
+  // Lays them out then (ValidateCursor does so first).
+  void LayOutCursorPart();
   void ScrollToCursor(int top, bool follow);
   void ScrollToCursor() override { ScrollToCursor(0, false); }
   const TQSCalcSystem* CursorSystem() const;

@@ -22,6 +22,16 @@
 #include "app/mainwindow.h"
 #include "main_window_fixture.h"
 #include "app/mididevices.h"
+#include "dialogs/measureproperties.h"
+#include "dialogs/objectproperties.h"
+#include "editing/chords.h"
+#include "editing/entry.h"
+#include "editing/marks.h"
+#include "editing/measureprops.h"
+#include "editing/move.h"
+#include "editing/spacing.h"
+#include "editing/structure.h"
+#include "palettes/barunion.h"
 #include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
@@ -40,7 +50,9 @@
 #include "platform/comctrls.h"
 #include "platform/stdctrls.h"
 #include "platform/actions.h"
+#include "platform/keys.h"
 #include "platform/testdriver.h"
+#include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/measure.h"
 #include "score/notes.h"
@@ -156,6 +168,21 @@ int OpenNotes(const std::vector<TClockedPort::TMessage>& messages) {
     if ((m.Status & 0xF0) == 0x80 || ((m.Status & 0xF0) == 0x90 && m.Data2 == 0)) --open;
   }
   return open;
+}
+
+// The musician turns to the page of a piece's measure and clicks into it,
+// on its first staff near its start.
+void ClickMeasure(TQSWindow& view, int piece, int m) {
+  const TQSPiece& p = *view.Score->GetPiece(piece);
+  const TQSCalcMeasure& slot = test::MeasureSlot(p, m);
+  const TQSCalcStaff& row = test::StaffRowAt(p, m, 0, 0);
+  const int page = slot.System->Page;
+  view.GotoPage(page);
+  td::ProcessMessages();
+  const TPoint at = view.Geometry().PageToScreen(
+      {slot.Box.Left + (slot.Box.Right - slot.Box.Left) / 8, (row.TopLine + row.BottomLine) / 2}, page);
+  ASSERT_TRUE(at.X > 0 && at.X < view.ClientWidth() && at.Y > 0 && at.Y < view.ClientHeight()) << "the measure shows";
+  td::Click(view, at.X, at.Y);
 }
 
 class PlayRecordTest : public ::testing::Test {
@@ -685,6 +712,220 @@ TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
   ASSERT_EQ(score.PieceCount(), 2);
   EXPECT_EQ(NotesIn(*score.GetPiece(0)), notes);
   EXPECT_EQ(score.GetPiece(1)->GetPart(0)->StaffCount(), 2);
+  main_->RunCommand("AStop");
+}
+
+// Every command that acts on a place, given while the score plays, acts at
+// the bar the musician clicked (bar 3 of piece 2), not at the one the
+// playhead stands in (bar 1 of piece 1), which the cursor follows again
+// between the click and the command. Each is taken back before the next.
+TEST_F(PlayRecordTest, CommandsWhilePlayingActAtTheMusiciansBar) {
+  const std::string file = dir_ + "nocturne.sfd";
+  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
+  doc_ = main_->OpenDocument(file, false);
+  ASSERT_NE(doc_, nullptr);
+  UseClock(stepped_);  // the playhead stays at the start of piece 1
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  // Piece 2 of four bars, a note at the start of its bar 3.
+  ASSERT_TRUE(main_->RunCommand("AAddPiece"));
+  InsertMeasures(score, 3, false);
+  view.SetCursor(view.CursorPosition.Page, 1, 0, 2, 0, 0, 0, 60);
+  ASSERT_NE(InsertNote(score, 5, 0, 128, {}, 0, 0), nullptr);
+  // On the clipboard: the first notes of piece 1.
+  view.GotoScoreStart();
+  view.SetFocus();
+  td::PressKey(view, VK_RIGHT, ssShift);
+  ASSERT_TRUE(view.CanCopy());
+  td::PressKey(view, 'C', ssCtrl);
+  view.ClearSelection();
+  const int steps = score.UndoCount();
+  // Zoomed out, the measure clicked shows on its page.
+  view.SetZoom(40);
+  view.GotoScoreStart();
+  td::ProcessMessages();
+  td::PressKey(view, 'L', ssCtrl);
+  ASSERT_TRUE(main_->IsPlaying());
+
+  constexpr int kPlayed = 0, kChosen = 1, kBar = 2, kPiano = 7;
+  const auto column = [&](int piece, int m) { return score.GetPiece(piece)->GetColumn(m); };
+  const auto measure = [&](int piece, int m) { return score.GetPiece(piece)->GetPart(0)->GetMeasure(m); };
+  const auto firstNote = [&](int piece, int m) -> const TQSNote* {
+    for (const TQSItem* item : measure(piece, m)->Items)
+      if (const auto* note = dynamic_cast<const TQSNote*>(item)) return note;
+    return nullptr;
+  };
+  // Answers the modal dialog the command opens: fill sets it and ends it.
+  const auto answered = [](const std::function<void(TCustomForm&)>& fill) {
+    td::Later([fill] {
+      if (!td::WaitForModal(10000)) return;
+      if (TCustomForm* shown = Screen().ActiveForm()) fill(*shown);
+    });
+  };
+  const auto notesOf = [&](int piece, int m) {
+    std::string notes;
+    for (const TQSItem* item : measure(piece, m)->Items)
+      if (const auto* note = dynamic_cast<const TQSNote*>(item))
+        notes += std::to_string(note->Fields.Time) + ":" + std::to_string(note->Fields.Pitch) + " ";
+    return notes;
+  };
+  struct TCase {
+    const char* What;
+    std::function<void()> Run;
+    // What the command changes, read at bar kBar of the chosen piece and
+    // at bar 0 of the one played.
+    std::function<std::string(int piece, int m)> Read;
+    bool Undone = true;  // an undo step (else Again puts it back)
+    std::function<void()> Again = {};
+  };
+  const TCase cases[] = {
+      {"Composition > Measure properties: New system after the measure",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFMeasureProperties&>(form);
+           dialog.CBLineBreak->SetChecked(true);
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
+       },
+       [&](int p, int m) { return column(p, m) ? std::to_string(column(p, m)->Fields.SystemBreak) : "none"; }},
+      {"Composition > Measure properties: its own beam grouping",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFMeasureProperties&>(form);
+           dialog.SetJoinActive(true);
+           dialog.SetJoinStyle(3);
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
+       },
+       [&](int p, int m) { return std::to_string(measure(p, m)->Fields.OwnBeaming * 16 + measure(p, m)->Fields.Beaming); }},
+      {"Composition > Join notes style",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFBarUnion&>(form);
+           dialog.SetActive(true);
+           dialog.SetUnionStyle(4);
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("AMeasureUnion"));
+       },
+       [&](int p, int m) { return std::to_string(measure(p, m)->Fields.OwnBeaming * 16 + measure(p, m)->Fields.Beaming); }},
+      {"Modify: system break", [&] { SetStaveBreak(score, 1); },
+       [&](int p, int m) { return column(p, m) ? std::to_string(column(p, m)->Fields.SystemBreak) : "none"; }},
+      {"Modify: page break", [&] { SetPageBreak(score, 1); },
+       [&](int p, int m) { return column(p, m) ? std::to_string(column(p, m)->Fields.PageBreak) : "none"; }},
+      {"Modify: beam grouping", [&] { SetMeasureJoinStyle(score, 1, 2); },
+       [&](int p, int m) { return std::to_string(measure(p, m)->Fields.OwnBeaming * 16 + measure(p, m)->Fields.Beaming); }},
+      {"Modify: space after the measure", [&] { ChangeSpaceAfterMeasure(score, 1); },
+       [&](int p, int m) {
+         const auto& after = score.GetPiece(p)->Spacing.SpaceAfter;
+         return std::to_string(m < static_cast<int>(after.size()) ? after[static_cast<size_t>(m)] : 0);
+       },
+       false, [&] { ChangeSpaceAfterMeasure(score, -1); }},
+      {"Modify: a step down of the note at the cursor", [&] { MoveVertical(score, 1); },
+       [&](int p, int m) {
+         const TQSNote* note = firstNote(p, m);
+         return note ? std::to_string(note->Fields.Pitch) : "none";
+       }},
+      {"Piano page: a key enters a note",
+       [&] {
+         main_->SetActiveTool(main_->ToolSheets[kPiano]);
+         auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[kPiano]));
+         ASSERT_NE(piano, nullptr);
+         piano->MKKeyboard->SetFocus();
+         td::ProcessMessages();
+         td::PressKey(*piano->MKKeyboard, 'E');
+       },
+       notesOf},
+      {"Edit > Paste into the active staff", [&] { ASSERT_TRUE(main_->RunCommand("AToActiveStaff")); }, notesOf},
+      {"Edit > Select symbols of the piece", [&] { ASSERT_TRUE(main_->RunCommand("ASelectSymbolsPiece")); },
+       [&](int p, int) {
+         int selected = 0;
+         for (const TQSCalcItem* e : view.SelectedMeasureElements())
+           if (const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr)
+             selected += m->Part()->Piece()->Index == p;
+         return std::to_string(selected);
+       },
+       false, [&] { view.ClearSelection(); }},
+      {"Symbols: a dynamic at the cursor", [&] { InsertMark(score, kind::Dynamics, 3, 0, 0, 0, 2); },
+       [&](int p, int m) {
+         int marks = 0;
+         for (const TQSItem* item : measure(p, m)->Items) marks += item->ItemType == kind::Dynamics;
+         return std::to_string(marks);
+       }},
+      {"Composition > Piece properties",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFPieceProperties&>(form);
+           dialog.EName->SetText("Chosen");
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("APieceProperties"));
+       },
+       [&](int p, int) { return score.GetPiece(p)->Name; }},
+      {"Composition > Part properties",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFPartProperties&>(form);
+           dialog.EName->SetText("Chosen");
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("APartProperties"));
+       },
+       [&](int p, int) { return score.GetPiece(p)->GetPart(0)->Name; }},
+      {"Composition > Staff properties",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFStaffProperties&>(form);
+           dialog.CBMute->SetChecked(true);
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("AStaffProperties"));
+       },
+       [&](int p, int) { return std::to_string(score.GetPiece(p)->GetPart(0)->GetStaff(0)->Fields.Mute); }},
+      {"Composition > Voice properties",
+       [&] {
+         answered([](TCustomForm& form) {
+           auto& dialog = dynamic_cast<TFVoiceProperties&>(form);
+           dialog.CBMute->SetChecked(true);
+           td::Click(*dialog.BBOk, 3, 3);
+         });
+         ASSERT_TRUE(main_->RunCommand("AVoiceProperties"));
+       },
+       [&](int p, int) { return std::to_string(score.GetPiece(p)->GetPart(0)->GetStaff(0)->GetVoice(0)->Fields.Mute); }},
+  };
+  // The menu offers what the musician's place allows, also once the
+  // playhead has moved on: piece 2 has one staff, the piece played two.
+  ClickMeasure(view, kChosen, kBar);
+  stepped_.WaitForSleepers(1);
+  Step(stepped_, doc_->Player(), 1000);
+  ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == kPlayed && view.CursorPosition.Tick > 0; }));
+  EXPECT_FALSE(main_->FindAction("ADeleteStaff")->Enabled()) << "offered for the piece played";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    // The musician clicks bar 3 of piece 2; the cursor follows the
+    // playhead back into piece 1 before the command comes.
+    ClickMeasure(view, kChosen, kBar);
+    ASSERT_EQ(view.ChosenPlace().Piece, kChosen);
+    ASSERT_EQ(view.ChosenPlace().Measure, kBar);
+    ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == kPlayed; })) << "the cursor follows the playhead";
+    const std::string chosen = c.Read(kChosen, kBar), played = c.Read(kPlayed, 0);
+    const int before = score.UndoCount();
+    c.Run();
+    td::ProcessMessages();
+    EXPECT_NE(c.Read(kChosen, kBar), chosen) << "acts at the musician's bar";
+    EXPECT_EQ(c.Read(kPlayed, 0), played) << "not at the playhead's";
+    EXPECT_TRUE(main_->IsPlaying());
+    if (c.Undone) {
+      ASSERT_EQ(score.UndoCount(), before + 1);
+      ASSERT_TRUE(main_->RunCommand("AUndo"));
+    } else {
+      c.Again();
+    }
+    EXPECT_EQ(c.Read(kChosen, kBar), chosen) << "taken back";
+  }
+  EXPECT_EQ(score.UndoCount(), steps);
   main_->RunCommand("AStop");
 }
 

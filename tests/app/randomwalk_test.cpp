@@ -57,6 +57,7 @@
 #include "interchange/musicxml.h"
 #include "interchange/score_notes.h"
 #include "layout/layout.h"
+#include "palettes/piano.h"
 #include "layout/spelling.h"
 #include "common/silent_port.h"
 #include "main_window_fixture.h"
@@ -86,6 +87,7 @@
 #include "score/spacing.h"
 #include "score/undo.h"
 #include "uikit/charbutton.h"
+#include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
 #include "uikit/settings.h"
 #include "view/texteditor.h"
@@ -456,6 +458,30 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     Log("side editor " + std::to_string(int(kind)));
     doc->ToggleSideEditor(kind);
   }
+  // Notes entered past the last measure of a piece: To the end, a value
+  // chosen on the Piano page and a few of its keys, each entering a note
+  // and moving the cursor on, into the empty measures the pages show after
+  // the music, which the entry makes. Undo takes them back with the notes.
+  void EnterPastTheEnd() {
+    Log("enter past the end");
+    RunOne("AGotoEnd");
+    const int page = std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
+                                  [](const char* name) { return std::string(name) == "Piano"; }) -
+                     kToolPageNames;
+    main_->SetActiveTool(main_->ToolSheets[page]);
+    td::ProcessMessages();
+    auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[page]));
+    if (!piano || !piano->MKKeyboard->Visible()) return;
+    TECMusicKeyboard& keys = *piano->MKKeyboard;
+    const int value = 1 + Pick(3);  // a half, a quarter or an eighth
+    keys.SetDurationPosition(value);
+    keys.SetFocus();
+    for (int n = 2 + Pick(4); n > 0; --n) {
+      const char key = "CDEFGAB"[Pick(7)];
+      Log(std::string("piano key ") + key + " of value " + std::to_string(value));
+      td::PressKey(keys, static_cast<uint16_t>(key));
+    }
+  }
   void Step() {
     if (main_->DocumentCount() == 0) {
       OpenSample();
@@ -478,9 +504,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       ClickScore();
     } else if (kind < 88) {
       TypeKey();
-    } else if (kind < 96) {
+    } else if (kind < 94) {
       UsePalette();
       ClickScore();
+    } else if (kind < 96) {
+      EnterPastTheEnd();
     } else {
       ToggleSideEditor();
     }
@@ -815,6 +843,9 @@ const TWalkSeed kSeeds[] = {
     // The title double-clicked, emptied key by key and left by Esc: undo
     // gives it back whole.
     {101, 10},
+    // Notes entered by the Piano page's keys past the last measure: undo
+    // takes the measures made for them back with them.
+    {106005, 25}, {106001, 160},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
