@@ -2640,5 +2640,27 @@ TEST(MusicXmlPages, DynamicsWithoutAKindPrintAsDynamics) {
   }
 }
 
+// Dynamics no kind stands for (as one program writes other-dynamics,
+// another the letters' own elements) print as one word at the height of
+// the dynamics beside them: their letters stand as close as those of the
+// music font's own signs (an ffff as wide as two ff).
+TEST(MusicXmlPages, DynamicsWithoutAKindStandAsOneWordBesideTheOthers) {
+  auto score = LaidOut("dynamics_beside_letters.xml");
+  std::map<std::string, TRect> boxes;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Dynamics) boxes[dynamic::kLetters[static_cast<const TQSMark*>(e.Item)->Fields.Kind]] = e.Box;
+    if (e.Item->ItemType == kind::Term) boxes[static_cast<const TQSLyric*>(e.Item)->Lines.at(0)] = e.Box;
+  });
+  ASSERT_EQ(boxes.size(), 8u);
+  for (const auto& [letters, box] : boxes) {
+    EXPECT_EQ(box.Top, boxes.at("ff").Top) << letters;
+    EXPECT_EQ(box.Bottom, boxes.at("ff").Bottom) << letters;
+  }
+  // Each f more takes what the ff sign's second f takes.
+  const int f = boxes.at("f").Right - boxes.at("f").Left, ff = boxes.at("ff").Right - boxes.at("ff").Left;
+  EXPECT_NEAR(boxes.at("ffff").Right - boxes.at("ffff").Left, f + 3 * (ff - f), 3);
+}
+
 }  // namespace
 }  // namespace qs::test
