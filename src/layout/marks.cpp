@@ -500,8 +500,10 @@ int16_t NameOffsetClearOfStaves(int right, int scale, int size) {
 // centred on their offset, on the line of the other dynamics.
 void LayoutDynamicsLetters(TLayoutContext& c, const TQSLyric& text, TQSCalcItem& e) {
   e.SizePercent = static_cast<uint8_t>(c.StaffSize());
-  int width = 0;
-  for (char letter : text.Lines[0]) width += GlyphWidth(c, dynamic::LetterGlyph(letter));
+  c.Fonts.SetMusicFont(128);
+  const int width = dynamic::SetLetters(
+      text.Lines[0], -c.Fonts.Font().Height, [&c](uint8_t glyph) { return GlyphWidth(c, glyph); },
+      [](uint8_t, int) {});
   const int x = text.Fields.OffsetX, y = text.Fields.OffsetY;
   e.Box = c.StaffBox(x - width / 2, y - 48, width, y + 48);
   MoveDown(e.Box, FirstRowTop(c));

@@ -17,15 +17,13 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
   const TColor color = Begin(e, e.Box, text.Fields.Color, TQSActiveTest::Voice, text);
   const bool edited = c_.Window && c_.Window->EditedElement == &e;
   if (text.IsDynamicsLetters() && !edited) {
-    // The music font's letters one after the other, on the baseline of
-    // the dynamics signs; as text while the user edits them.
+    // The music font's letters set as one word, on the baseline of the
+    // dynamics signs; as text while the user edits them.
     UseMusicFont(FontK(16));
-    int x = box_.Left;
-    for (char letter : text.Lines[0]) {
-      const uint8_t glyph = dynamic::LetterGlyph(letter);
-      Glyph(x, box_.Top + W(6), glyph, c_.GlyphQuality);
-      x += cv_.TextWidth(std::u16string_view(MusicGlyph(c_, glyph)));
-    }
+    dynamic::SetLetters(
+        text.Lines[0], -cv_.Font().Height,
+        [this](uint8_t glyph) { return cv_.TextWidth(std::u16string_view(MusicGlyph(c_, glyph))); },
+        [this](uint8_t glyph, int x) { Glyph(box_.Left + x, box_.Top + W(6), glyph, c_.GlyphQuality); });
     return true;
   }
   const auto& f = text.Fields;

@@ -62,6 +62,37 @@ constexpr uint8_t LetterGlyph(char letter) {
   }
 }
 
+// How much closer than their advances two letters of dynamics stand, in
+// thousandths of the music font's em. The font has no kerning of its own;
+// its signs of several letters (ff, sfz, mf) set theirs this close, and
+// letters no sign stands for (sfp, pppp, rfz) are set the same, as one word.
+constexpr int LetterKerning(char left, char right) {
+  struct TPair {
+    char Left, Right;
+    int Kern;
+  };
+  constexpr TPair kPairs[] = {{'p', 'p', -113}, {'f', 'f', -298}, {'f', 'p', -225},
+                              {'s', 'f', -146}, {'f', 'z', -158}, {'m', 'f', -149}};
+  for (const TPair& pair : kPairs)
+    if (pair.Left == left && pair.Right == right) return pair.Kern;
+  return 0;
+}
+
+// Sets letters of dynamics as one word: place(glyph, x) for each letter,
+// x from the first letter's left edge; advance(glyph) is a glyph's
+// advance at an em of em. Returns the word's width.
+template <typename Advance, typename Place>
+int SetLetters(std::string_view letters, int em, Advance advance, Place place) {
+  int x = 0;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const uint8_t glyph = LetterGlyph(letters[i]);
+    place(glyph, x);
+    x += advance(glyph);
+    if (i + 1 < letters.size()) x += LetterKerning(letters[i], letters[i + 1]) * em / 1000;
+  }
+  return x;
+}
+
 // The dynamics without a kind that MusicXML names by an element of their
 // own; the others it writes as other dynamics.
 inline constexpr const char* kNamedWithoutKind[] = {"pppp",   "ppppp", "pppppp", "ffff", "fffff",

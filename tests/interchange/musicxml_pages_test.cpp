@@ -2641,7 +2641,6 @@ TEST(MusicXmlPages, DynamicsWithoutAKindPrintAsDynamics) {
   }
 }
 
-
 // Parts under time signatures of their own (3/4 and 6/8 in the same bars,
 // 2/4 against 3/4, 2/2 against 6/8, 6/8 against 2/2): the score shows one signature a
 // measure, the first part's, on every staff; every note of every part is
@@ -2736,6 +2735,28 @@ TEST(MusicXmlPages, AFineStaysAtTheEndOfItsBar) {
   EXPECT_EQ(std::vector<int>(visits.begin(), visits.begin() + 11), (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6}));
   for (size_t v = 11; v < visits.size(); ++v) EXPECT_LE(visits[v], 3) << "visit " << v;
   EXPECT_EQ(visits[11], 0);
+}
+
+// Dynamics no kind stands for (as one program writes other-dynamics,
+// another the letters' own elements) print as one word at the height of
+// the dynamics beside them: their letters stand as close as those of the
+// music font's own signs (an ffff as wide as two ff).
+TEST(MusicXmlPages, DynamicsWithoutAKindStandAsOneWordBesideTheOthers) {
+  auto score = LaidOut("dynamics_beside_letters.xml");
+  std::map<std::string, TRect> boxes;
+  ForEachElement(*score, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+    if (e.ElementType != element::Item || !e.Item) return;
+    if (e.Item->ItemType == kind::Dynamics) boxes[dynamic::kLetters[static_cast<const TQSMark*>(e.Item)->Fields.Kind]] = e.Box;
+    if (e.Item->ItemType == kind::Term) boxes[static_cast<const TQSLyric*>(e.Item)->Lines.at(0)] = e.Box;
+  });
+  ASSERT_EQ(boxes.size(), 8u);
+  for (const auto& [letters, box] : boxes) {
+    EXPECT_EQ(box.Top, boxes.at("ff").Top) << letters;
+    EXPECT_EQ(box.Bottom, boxes.at("ff").Bottom) << letters;
+  }
+  // Each f more takes what the ff sign's second f takes.
+  const int f = boxes.at("f").Right - boxes.at("f").Left, ff = boxes.at("ff").Right - boxes.at("ff").Left;
+  EXPECT_NEAR(boxes.at("ffff").Right - boxes.at("ffff").Left, f + 3 * (ff - f), 3);
 }
 
 }  // namespace
