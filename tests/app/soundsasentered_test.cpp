@@ -808,12 +808,26 @@ TEST_F(SoundsAsEntered, AFermataOnTheLastNoteIsHeardAtOnce) {
 }
 
 // After Add voice the first voice's stems point up, the notes entered
-// before it too, and the second voice's down, whatever their pitches.
+// before it too, and the second voice's down, whatever their pitches: in
+// the score and on the page the view shows, at once.
 TEST_F(SoundsAsEntered, AddVoiceTurnsTheFirstVoicesStemsUpAndTheSecondsDown) {
   NewFromTemplate("Solo piano", 0, 4);
-  td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  td::Click(*Notes().Button(TFNotes::bNote4), 8, 8);
   ClickStaff(0, 0, 0, -2);  // above the staff: a stem down by itself
+  // Per note of the first measure, whether the page draws its stem up.
+  const auto drawnUp = [&] {
+    std::vector<bool> up;
+    test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Stem || !e.Item || e.Item->GetMeasure() != Piece().GetPart(0)->GetMeasure(0))
+        return;
+      const TQSCalcItem* head = static_cast<const TQSNote*>(e.Item)->HeadElement;
+      if (head) up.push_back(e.Box.Top < head->Box.Top);
+    });
+    return up;
+  };
+  ASSERT_EQ(drawnUp(), std::vector<bool>{false});
   ASSERT_TRUE(main_->RunCommand("AAddVoice"));
+  EXPECT_EQ(drawnUp(), std::vector<bool>{true}) << "the page shows the stem turned";
   ClickStaff(0, 0, 0, 10);  // below it: a stem up by itself
   std::map<int, std::vector<bool>> down;  // voice, stems
   for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
