@@ -25,6 +25,7 @@
 #include "dialogs/compositionproperties.h"
 #include "dialogs/newscore.h"
 #include "dialogs/objectproperties.h"
+#include "editing/transpose.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "palettes/drums.h"
@@ -301,6 +302,44 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
   std::smatch low;
   ASSERT_TRUE(std::regex_search(part, low, lowString));
   EXPECT_EQ(low[1].str() + low[2].str(), "E2");
+}
+
+// The black keys of a guitar's tablature in E major are spelled as a
+// staff of notes in that key spells them: the A and D strings at the first
+// fret, held on the fretboard, are A#3 and D#4, not B-flat and E-flat; so
+// are the open strings transposed a semitone up, and the flat key's own
+// flats stay flats (B-flat and E-flat in B-flat major).
+TEST_F(SoundsAsEntered, TablatureNotesAreSpelledInTheKeyAsTheStaffsAre) {
+  // Written pitches of the guitar's first measure as "A#3": step, sharp or
+  // flat, octave.
+  const auto spelled = [&] {
+    std::vector<std::string> names;
+    for (TQSItem* item : Piece().GetPart(kRockGuitar)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Note) {
+        const auto* n = static_cast<const TQSNote*>(item);
+        const TQSStaff& strings = *Piece().GetPart(kRockGuitar)->GetStaff(0);
+        const int alter = FretWrittenKey(strings, n->Fields.TabString, n->Fields.TabFret) - NaturalKey(n->Fields.Pitch);
+        names.push_back(std::string(1, "CDEFGAB"[PitchStep(n->Fields.Pitch)]) + (alter > 0 ? "#" : alter < 0 ? "b" : "") +
+                        std::to_string(PitchOctave(n->Fields.Pitch) - 1));
+      }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(4, 2, {{4, 1}, {3, 1}}));
+  EXPECT_EQ(spelled(), (std::vector<std::string>{"A#3", "D#4"}));
+  EXPECT_EQ(FrettedNotes(PartXml(doc_->Score(), kRockGuitar)), (std::vector<std::string>{"A#3 5/1", "D#4 4/1"}));
+  doc_->SetModified(false);
+  main_->RunCommand("AClose");
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(4, 2, {{4, 0}, {3, 0}}));
+  ASSERT_EQ(spelled(), (std::vector<std::string>{"A3", "D4"}));
+  main_->RunCommand("ASelectSymbolsPart");
+  Transpose(doc_->Score(), 1);
+  EXPECT_EQ(spelled(), (std::vector<std::string>{"A#3", "D#4"}));
+  doc_->SetModified(false);
+  main_->RunCommand("AClose");
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(12, 2, {{4, 1}, {3, 1}}));
+  EXPECT_EQ(spelled(), (std::vector<std::string>{"Bb3", "Eb4"}));
+  doc_->SetModified(false);
 }
 
 // A guitar's top string retuned from E to D in the staff dialog's tuning
