@@ -785,6 +785,45 @@ TEST_F(SoundsAsEntered, AVoltaOnFilledBarsStandsAboveTheStaff) {
   EXPECT_EQ(voltas, 1);
 }
 
+// A first and a second ending clicked anywhere into a grand staff (the
+// middle of the upper staff, of the lower one, below it) stand above the
+// upper staff at one height, their hooks reaching down toward it: none is
+// drawn through a staff, and no hook up through the staff above.
+TEST_F(SoundsAsEntered, EndingsStandAboveTheirStaffWhereverTheyAreClicked) {
+  const struct {
+    const char* Where;
+    int Staff, Steps;
+  } kClicks[] = {{"upper staff", 0, 4}, {"lower staff", 1, 4}, {"below the lower staff", 1, 12}};
+  for (const auto& click : kClicks) {
+    SCOPED_TRACE(click.Where);
+    NewFromTemplate("Solo piano", 0, 4);
+    if (Symbols().DownTool() != TFSymbols::bPartComposition)
+      td::Click(*Symbols().Button(TFSymbols::bPartComposition), 8, 8);
+    ASSERT_EQ(Symbols().DownTool(), TFSymbols::bPartComposition);
+    for (int m : {1, 2}) {
+      td::Later([] {
+        ASSERT_TRUE(td::WaitForModal());
+        Screen().ActiveForm()->SetModalResult(mrOk);
+      });
+      ClickStaff(m, 0, click.Staff, click.Steps);
+    }
+    const TQSCalcStaff& upper = test::StaffRowAt(Piece(), 1, 0, 0);
+    std::vector<TRect> boxes;
+    test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.Item && e.Item->ItemType == kind::Volta && e.ElementType == element::Item) boxes.push_back(e.Box);
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const TRect& box : boxes) {
+      EXPECT_LT(box.Top + (upper.BottomLine - upper.TopLine) / 2, upper.TopLine) << "the bracket above the staff";
+      EXPECT_GT(box.Bottom, box.Top) << "the hooks down";
+      EXPECT_LE(box.Bottom, upper.TopLine) << "the hooks end at the staff";
+    }
+    EXPECT_EQ(boxes[0].Top, boxes[1].Top) << "both endings on one line";
+    doc_->SetModified(false);
+    main_->RunCommand("AClose");
+  }
+}
+
 // A mark clicked just left of a bar's first note, above the staff or on
 // it, anywhere between the barline and the note, goes to that note and not
 // to the one the cursor stood on before, bars away.
