@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "platform/testdriver.h"
 #include "platform/timers.h"
 #include "platform/forms.h"
+#include "score/chordcode.h"
 #include "score/item.h"
 #include "score/measure.h"
 #include "score/pageobjects.h"
@@ -348,6 +350,60 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
     EXPECT_NE(Sample(), mine);
     EXPECT_EQ(chords(mine->Score()), "");
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
+  }
+}
+
+// The chords lesson run again on the sample its first run finished (the
+// note of measure 3 holding its Cm7 already) shows what its callouts say
+// again: Cm at "the chord becomes Cm", Cm7 at the seventh; and so does a
+// third run after the user changed that chord to C13.
+TEST_F(LessonTest, TheChordsLessonShowsWhatItSaysWhateverTheSampleHolds) {
+  auto chords = [](TQSScore& score) {
+    std::string names;
+    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
+          std::vector<TQSChordFragment> fragments;
+          BuildChordName(chord->Definition, fragments);
+          for (const TQSChordFragment& f : fragments) names += f.Text;
+          names += " ";
+        }
+    return names;
+  };
+  for (const char* run : {"first run", "second run", "after C13"}) {
+    SCOPED_TRACE(run);
+    if (std::string(run) == "after C13") {
+      TFFileEditor* sample = Sample();
+      ASSERT_NE(sample, nullptr);
+      TQSPart& part = *sample->Score().GetPiece(0)->GetPart(0);
+      for (int m = 0; m < part.MeasureCount(); ++m)
+        for (TQSItem* item : part.GetMeasure(m)->Items)
+          if (auto* chord = dynamic_cast<TQSChord*>(item))
+            chord->Definition = {2, 0, chordcode::kNatural, chordcode::kBase + chordcode::kThirteenth};
+      sample->Score().Recalculate(0);
+      ASSERT_EQ(chords(sample->Score()), "C13 ");
+    }
+    // The chords in the sample as each callout that names one comes.
+    std::map<std::string, std::string> shown;
+    TTimer watch(nullptr);
+    watch.SetInterval(5);
+    watch.OnTimer = [&](TObject*) {
+      TLessonPlayer* lesson = main_->Lesson();
+      TFShowModule* callout = lesson ? lesson->Callout() : nullptr;
+      if (!lesson || !lesson->Running() || !callout || !callout->Visible() || !Sample()) return;
+      // The callout shown is that of the last callout step up to the one
+      // running (a timed callout stays while the lesson goes on).
+      const std::vector<TLessonStep>& steps = lesson->Script().Steps;
+      int step = std::min(lesson->StepIndex(), static_cast<int>(steps.size()) - 1);
+      while (step >= 0 && steps[static_cast<size_t>(step)].Action != lesson::TAction::Callout) --step;
+      if (step < 0) return;
+      const std::string& topic = steps[static_cast<size_t>(step)].Topic;
+      if ((topic == "Minor" || topic == "Seventh") && !shown.count(topic)) shown[topic] = chords(Sample()->Score());
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunLesson("Chords"));
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"Minor", "Cm "}, {"Seventh", "Cm7 "}}));
+    EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
   }
 }
 
