@@ -87,7 +87,9 @@ class LessonTest : public ::testing::Test {
   // that they come also while a modal window the lesson opened runs its
   // own loop; a window the lesson left open fails the lesson and is closed,
   // and so does a callout without its text.
-  bool RunLesson(const std::string& name) {
+  // How the stop callout at a lesson's end is answered.
+  enum class TLastAnswer { StopButton, EscInTheCallout, EscInTheMainWindow };
+  bool RunLesson(const std::string& name, TLastAnswer last = TLastAnswer::StopButton) {
     main_->Commands().Help.StartLesson(name);
     if (!main_->LessonRunning()) return false;
     bool leftOpen = false, mute = false;
@@ -104,8 +106,18 @@ class LessonTest : public ::testing::Test {
       }
       TFShowModule* callout = lesson->Callout();
       if (callout && callout->Visible() && callout->HShow->ContentHeight() == 0) mute = true;
-      if (callout && callout->Visible() && callout->Mode() != TFShowModule::TMode::Timed && callout->Answer() == 0)
+      if (!callout || !callout->Visible() || callout->Mode() == TFShowModule::TMode::Timed || callout->Answer() != 0)
+        return;
+      if (callout->Mode() == TFShowModule::TMode::Modal || last == TLastAnswer::StopButton)
         td::Click(callout->Mode() == TFShowModule::TMode::Modal ? *callout->BBNext : *callout->BBStop, 10, 10);
+      else if (last == TLastAnswer::EscInTheCallout)
+        td::PressKey(*callout, VK_ESCAPE);
+      else {
+        // The keyboard stays with the main window (a window manager may keep
+        // it there when the callout comes).
+        main_->SetFocus();
+        td::PressKey(*main_, VK_ESCAPE);
+      }
     };
     answer.SetEnabled(true);
     const bool ended = PumpUntil([&] { return !main_->LessonRunning(); }, 60000);
@@ -215,6 +227,31 @@ TEST_F(LessonTest, ALessonStoppedWithEscLeavesNothingInTheSample) {
     for (const TQSItem* item : Sample()->Score().GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
       notes += item->ItemType == kind::Note;
   EXPECT_EQ(notes, 5);
+}
+
+// The stop callout, a lesson's last words, is answered alike by its Stop
+// button and by Esc, wherever the key lands: the lesson has come to its
+// end and its work stays in the sample.
+TEST_F(LessonTest, EscAtTheLastCalloutKeepsTheLessonsWorkAsStopDoes) {
+  const struct {
+    const char* How;
+    TLastAnswer Last;
+  } kAnswers[] = {{"Stop", TLastAnswer::StopButton},
+                  {"Esc in the callout", TLastAnswer::EscInTheCallout},
+                  {"Esc in the main window", TLastAnswer::EscInTheMainWindow}};
+  for (const auto& a : kAnswers) {
+    SCOPED_TRACE(a.How);
+    ASSERT_TRUE(RunLesson("Notes", a.Last));
+    // What a lesson leaves is settled once the program has let it go.
+    ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+    TFFileEditor* sample = Sample();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(Notes(sample->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
+    EXPECT_TRUE(sample->Modified());
+    // The next answer works on a sample of its own.
+    sample->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(sample));
+  }
 }
 
 // A callout answered with Next gives the keyboard back to the main
