@@ -129,6 +129,20 @@ class LessonTest : public ::testing::Test {
       if (main_->Document(i)->Name() == "SampleForm") return main_->Document(i);
     return nullptr;
   }
+  // The names of the chord symbols of the first part, each followed by a
+  // space.
+  static std::string Chords(TQSScore& score) {
+    std::string names;
+    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
+          std::vector<TQSChordFragment> fragments;
+          BuildChordName(chord->Definition, fragments);
+          for (const TQSChordFragment& f : fragments) names += f.Text;
+          names += " ";
+        }
+    return names;
+  }
   // "tick:key" of the notes of the first measure of the first part.
   static std::vector<std::string> Notes(TQSScore& score) {
     std::vector<std::string> out;
@@ -343,18 +357,6 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
     const char* Kept;
     int Note, Minor, Base;
   } kCases[] = {{"D, min, 11", 1, 2, 4}, {"C, m, 5 (the first start's)", 0, 0, 0}};
-  auto chords = [](TQSScore& score) {
-    std::string names;
-    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
-      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
-        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
-          std::vector<TQSChordFragment> fragments;
-          BuildChordName(chord->Definition, fragments);
-          for (const TQSChordFragment& f : fragments) names += f.Text;
-          names += " ";
-        }
-    return names;
-  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Kept);
     TChordsSettings kept;
@@ -376,16 +378,16 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
     watch.OnTimer = [&](TObject*) {
       TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
       if (!sample || sample == mine) return;
-      if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
+      if (std::string now = Chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
     };
     watch.SetEnabled(true);
     ASSERT_TRUE(RunLesson("Chords"));
     // The minor chord, then its seventh, and no other chord on the way.
     held.erase(std::remove(held.begin(), held.end(), std::string()), held.end());
     EXPECT_EQ(held, (std::vector<std::string>{"Cm ", "Cm7 "}));
-    EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
+    EXPECT_EQ(Chords(Sample()->Score()), "Cm7 ");
     EXPECT_NE(Sample(), mine);
-    EXPECT_EQ(chords(mine->Score()), "");
+    EXPECT_EQ(Chords(mine->Score()), "");
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
   }
 }
@@ -395,18 +397,6 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
 // again: Cm at "the chord becomes Cm", Cm7 at the seventh; and so does a
 // third run after the user changed that chord to C13.
 TEST_F(LessonTest, TheChordsLessonShowsWhatItSaysWhateverTheSampleHolds) {
-  auto chords = [](TQSScore& score) {
-    std::string names;
-    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
-      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
-        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
-          std::vector<TQSChordFragment> fragments;
-          BuildChordName(chord->Definition, fragments);
-          for (const TQSChordFragment& f : fragments) names += f.Text;
-          names += " ";
-        }
-    return names;
-  };
   for (const char* run : {"first run", "second run", "after C13"}) {
     SCOPED_TRACE(run);
     if (std::string(run) == "after C13") {
@@ -418,7 +408,7 @@ TEST_F(LessonTest, TheChordsLessonShowsWhatItSaysWhateverTheSampleHolds) {
           if (auto* chord = dynamic_cast<TQSChord*>(item))
             chord->Definition = {2, 0, chordcode::kNatural, chordcode::kBase + chordcode::kThirteenth};
       sample->Score().Recalculate(0);
-      ASSERT_EQ(chords(sample->Score()), "C13 ");
+      ASSERT_EQ(Chords(sample->Score()), "C13 ");
     }
     // The chords in the sample as each callout that names one comes.
     std::map<std::string, std::string> shown;
@@ -435,12 +425,12 @@ TEST_F(LessonTest, TheChordsLessonShowsWhatItSaysWhateverTheSampleHolds) {
       while (step >= 0 && steps[static_cast<size_t>(step)].Action != lesson::TAction::Callout) --step;
       if (step < 0) return;
       const std::string& topic = steps[static_cast<size_t>(step)].Topic;
-      if ((topic == "Minor" || topic == "Seventh") && !shown.count(topic)) shown[topic] = chords(Sample()->Score());
+      if ((topic == "Minor" || topic == "Seventh") && !shown.count(topic)) shown[topic] = Chords(Sample()->Score());
     };
     watch.SetEnabled(true);
     ASSERT_TRUE(RunLesson("Chords"));
     EXPECT_EQ(shown, (std::map<std::string, std::string>{{"Minor", "Cm "}, {"Seventh", "Cm7 "}}));
-    EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
+    EXPECT_EQ(Chords(Sample()->Score()), "Cm7 ");
   }
 }
 
