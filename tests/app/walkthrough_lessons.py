@@ -401,9 +401,11 @@ def esc_stops(d, program, outdir):
         # The chords lesson twice in the sample: the second run finds the
         # chord the first one left at its note and still makes the Cm7 its
         # callouts name.
+        # (The sample saved under a name of its own is no longer the
+        # lessons' sample: they run in a new one, saved under its own name.)
         for _ in range(2):
             app.run("Chords")
-        app.save("after-esc")
+        app.save("chords-twice")
         with open(app.saved[app.main().get_wm_name()], "rb") as f:
             check(CM7 in f.read(), "the chords lesson run again leaves the Cm7 its callouts name")
     finally:
