@@ -56,9 +56,10 @@ void TProgramHelp::Start() {
       handled = true;
       return;
     }
-    // Esc stops a running lesson wherever the key lands (the score, a
+    // Esc goes to a running lesson wherever the key lands (the score, a
     // palette, a callout), unless a window of the program waits for an
-    // answer of its own: the key is that window's.
+    // answer of its own: the key is that window's. The lesson takes it as
+    // the Stop of a callout waiting for its answer, else as stopping.
     // (The main window of now: the handler outlives the window that
     // installed it.)
     TFProgramModule* main = ProgramModule();
@@ -66,7 +67,7 @@ void TProgramHelp::Start() {
         !MessageShowing()) {
       const TCustomForm* front = Screen().ActiveForm();
       if (!front || !front->Modal()) {
-        main->Commands().Help.StopLesson();
+        main->Lesson()->Escape();
         handled = true;
         return;
       }

@@ -315,7 +315,7 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   bool lessonFinished_ = true;
 
  public:
-  bool LessonRunning() const { return lesson_ && lesson_->Running(); }
+  bool LessonRunning() const override { return lesson_ && lesson_->Running(); }
   TLessonPlayer* Lesson() const { return lesson_.get(); }
   // TLessonHost
   TCustomForm* FindFormByName(const std::string& name) override;

@@ -596,7 +596,7 @@ TFChords::TShownChord TFChords::ChordShownAt(TQSWindow& view) const {
 }
 
 void TFChords::ShowCursorChord(TQSWindow* view) {
-  if (!view || Mode() == mFrame) return;
+  if (!view || Mode() == mFrame || (host_ && host_->LessonRunning())) return;
   shownChord_ = ChordShownAt(*view);
   const std::vector<uint8_t>& code = shownChord_.Code;
   ShowChordCode(code.empty() ? nullptr : &code);

@@ -5,6 +5,7 @@
 #include "editing/command.h"
 #include "editing/placement.h"
 #include "editing/split.h"
+#include "editing/transpose.h"
 #include "layout/dynamics.h"
 #include "score/accidentals.h"
 #include "score/calcrecords.h"
@@ -345,6 +346,9 @@ TQSNote* PlaceNote(TEntry& e, int written, int length, const TNoteRequest& r) {
       }
   if (r.Modifiers)
     for (int code : *r.Modifiers) ApplyNoteModifier(m, *note, code, chordWith != nullptr);
+  // A note on a string is the string's sound at its fret, written as every
+  // tablature note is, in the key in force, whatever spelling it came with.
+  if (f.TabFret > 0) WriteFrettedPitch(*note, *e.Staff);
   if (chordWith) m.ArrangeChordNotes(sv, tick, true);
 
   const int grouping = m.BeamingValue();
@@ -603,6 +607,7 @@ TQSNote* InsertGraceNote(TQSScore& score, int octave, int step, int duration, ui
     if (code >= modifier::Tremolo && code <= modifier::LastTremolo)
       AttachMark(*grace, kind::Tremolo, 0, code - modifier::Tremolo, false);
   }
+  if (f.TabFret > 0) WriteFrettedPitch(*grace, *staff);
 
   const bool after = flags & TQSVorschlag::kAfter;
   TQSNote* slurred = after ? mainNote : grace;

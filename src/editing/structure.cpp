@@ -45,8 +45,10 @@ TQSUndoRecord* GuardedBeginUndo(TQSScore& score, uint8_t action) {
   }
 }
 
-// Runs add under the update lock (its release lays out), then OnChanged,
-// also when add fails. The undo record opens before the change: first come
+// Runs add under the update lock, then OnChanged, also when add fails. The
+// release of the lock lays the score out from its first page and the views
+// show it at once: a new part or staff moves every row after it, and a
+// staff's second voice turns the stems of its first. The undo record opens before the change: first come
 // the snapshots of what the addition changes besides the new object
 // (before writes them), then the place of what add returned. Undo replays
 // them newest first: it takes the new object away, then puts back the rest
@@ -64,12 +66,15 @@ T* AddUnderLock(TQSScore& score, uint8_t action, void (TQSScore::*save)(TQSUndoR
   score.BeginUpdate();
   try {
     added = add();
+    score.Recalculate(0, -1);
   } catch (...) {
     score.EndUpdate();
+    score.RefreshWindows();
     score.FireChanged(&score);
     throw;
   }
   score.EndUpdate();
+  score.RefreshWindows();
   score.FireChanged(&score);
   if (added) (score.*save)(record, added);
   return added;

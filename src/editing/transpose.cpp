@@ -77,14 +77,16 @@ void RespellTrill(TQSMark& trill, uint8_t pitch, int key) {
 }  // namespace
 
 void SetTablatureKey(TQSNote& note, int key) {
-  const TSpelledKey spelled = SpellMidiKey(std::clamp(key, 0, 127));
-  note.Fields.Pitch = MakePitch(spelled.Octave, spelled.Step);
+  key = std::clamp(key, 0, 127);
   TQSMeasure* m = note.GetMeasure();
   if (!m) {
-    note.SetMidiKey(static_cast<uint8_t>(std::clamp(key, 0, 127)));
+    note.SetMidiKey(static_cast<uint8_t>(key));
     return;
   }
-  const TAccidentalReading reading(*m, StaffOf(note.Fields.StaffVoice));
+  const int staff = StaffOf(note.Fields.StaffVoice);
+  const TSpelledKey spelled = SpellKeyAt(*m, staff, note.Fields.Time, key);
+  note.Fields.Pitch = MakePitch(spelled.Octave, spelled.Step);
+  const TAccidentalReading reading(*m, staff);
   reading.Write(note, spelled.Alteration, reading.InForceFor(note));
 }
 
@@ -130,8 +132,7 @@ void Transpose(TQSScore& score, int interval) {
     c.SaveMeasure(m);
     const int before = std::clamp(NaturalKey(note->Fields.Pitch) + sounding[note], 0, 127);
     const int key = std::clamp(before + interval, 0, 127);
-    const TSpelledKey spelled =
-        SpellMidiKeyInKey(key, KeySignatureAt(*m, StaffOf(note->Fields.StaffVoice), note->Fields.Time));
+    const TSpelledKey spelled = SpellKeyAt(*m, StaffOf(note->Fields.StaffVoice), note->Fields.Time, key);
     // A trill whose sign says what its upper note is keeps its interval:
     // the sign is written again for the upper note of the new pitch.
     TQSMark* trill = SignedTrillOver(*m, *note);

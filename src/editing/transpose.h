@@ -15,9 +15,10 @@ class TQSStaff;
 // force for its step.
 void Transpose(TQSScore& score, int interval);
 
-// Gives a tablature note the pitch of MIDI key (0..127, spelled sharp but C
-// sharp as D flat) with the accidental that makes it sound that key under
-// the key signature, to which a tablature staff adds its accidentals.
+// Gives a tablature note the pitch of MIDI key (0..127), spelled in the key
+// signature in force at it as a note of a staff of notes is (SpellKeyAt),
+// with the accidental that makes it sound that key under the key
+// signature, to which a tablature staff adds its accidentals.
 void SetTablatureKey(TQSNote& note, int key);
 
 // A note on a tablature staff is its string and fret: its written pitch is

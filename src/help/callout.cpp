@@ -38,11 +38,11 @@ TFShowModule::TFShowModule(TComponent* owner) : TForm(owner) {
   BBNext = Make<TButton>(this, "BBNext", 8, 117, 100, 25);
   BBNext->OnClick = [this](TObject*) { Close(mrOk); };
   BBStop = Make<TButton>(this, "BBStop", 112, 117, 100, 25);
-  BBStop->OnClick = [this](TObject*) { Close(mrCancel); };
+  BBStop->OnClick = [this](TObject*) { AnswerStop(); };
   OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
     if (key == VK_ESCAPE) {
       key = 0;
-      Close(mrCancel);
+      AnswerStop();
     } else if (key == VK_SPACE) {
       key = 0;
       Close(mrOk);

@@ -44,6 +44,8 @@ class TFShowModule : public TForm {
   // mrNone while a modal or stop callout waits; mrOk after Next or Space,
   // mrCancel after Stop or Esc.
   int Answer() const { return answer_; }
+  // The answer of "Stop" (its button, Esc): mrCancel.
+  void AnswerStop() { Close(mrCancel); }
 
   // The check box changed.
   std::function<void(bool continueWithoutStop)> OnNotStopChange;

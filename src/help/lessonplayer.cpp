@@ -130,6 +130,11 @@ void TLessonPlayer::End(const std::string& problem) {
   host_.LessonEnded(finished_, problem);
 }
 
+void TLessonPlayer::Escape() {
+  if (phase_ == TPhase::AwaitAnswer && callout_ && callout_->Answer() == mrNone) callout_->AnswerStop();
+  else RequestStop();
+}
+
 void TLessonPlayer::CheckCalloutTimeout() {
   if (!callout_ || !callout_->Visible() || callout_->Mode() != TFShowModule::TMode::Timed) return;
   if (calloutDeadline_ < 0 || static_cast<int64_t>(GetTickCount()) >= calloutDeadline_) callout_->Hide();

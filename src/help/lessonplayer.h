@@ -57,8 +57,13 @@ class TLessonPlayer {
   TLessonPlayer& operator=(const TLessonPlayer&) = delete;
 
   void Start();
-  // Ends the lesson at the next tick (Esc, or the program closing).
+  // Ends the lesson at the next tick (the program closing).
   void RequestStop() { stopRequested_ = true; }
+  // Esc, wherever it lands: at a callout that waits for its answer it is
+  // that callout's Stop (a modal callout then stops the lesson, a stop
+  // callout, the lesson's last words, only closes); anywhere else it stops
+  // the lesson.
+  void Escape();
   bool Running() const { return running_; }
   const TLessonScript& Script() const { return script_; }
   // The step being run, from 0.

@@ -245,9 +245,8 @@ TQSCalcItem* ContinueSpan(TLayoutContext& c, TQSCalcItem* old) {
     const auto* mark = static_cast<const TQSMark*>(item);
     TQSCalcStaff* row = c.PageRow(c.System->FirstRow);
     e->Row = row;
-    e->Box = c.StaffBox(mark->Fields.OffsetX, mark->Fields.OffsetY, 0, 0);
-    e->Box.Top += RowTop(row);
-    e->Box.Bottom += RowTop(row);
+    // Over the new system's first staff as over the one it began on.
+    e->Box = VoltaBox(c, *mark, row);
   } else {
     const auto* mark = dynamic_cast<const TQSMark*>(item);
     const int y = mark ? mark->Fields.OffsetY : 0;

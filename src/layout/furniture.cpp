@@ -441,6 +441,16 @@ void PlaceBarline(TPlacement& p, TQSCalcItem& e) {
   box.Right += box.Left;
 }
 
+TRect VoltaBox(const TLayoutContext& c, const TQSMark& mark, const TQSCalcStaff* firstRow) {
+  const int topLine = firstRow ? firstRow->TopLine : 0;
+  TRect box = c.StaffBox(mark.Fields.OffsetX, mark.Fields.OffsetY, 0, 0);
+  // A click into a staff (the first one, or one below it) gives an ending
+  // that offset; it still stands above the first staff.
+  box.Top = std::min(box.Top, -(kVoltaInk + std::max(1, c.StaffSpace / 4)));
+  MoveDown(box, topLine);
+  return box;
+}
+
 // A volta begun in the slot reaches its right edge until continued.
 void PlaceVolta(TPlacement& p, TQSCalcItem& e) {
   e.Box.Left += p.Left();

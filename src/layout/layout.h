@@ -31,6 +31,11 @@ void InstallLayout();
 // AutoVelocity set the dynamics tables are then evaluated.
 void LayoutScore(TQSScore& score, int fromPage);
 
+// Where an ending (volta) stands when it is entered: its vertical offset
+// above the top line of the system's first staff, in staff units. The
+// layout keeps every ending above that staff, whatever offset it holds.
+constexpr int kVoltaOffset = -140;
+
 // The layout element that shows a lyric, inscription or instrument name
 // (kinds 33-35) or a free text (kind 200); nullptr for other kinds. A page
 // index outside the laid-out pages searches all of them, first page first.

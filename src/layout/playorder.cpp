@@ -176,9 +176,7 @@ void LayoutVolta(TLayoutContext& c, TQSMark& mark, int h) {
   c.Page->VoltaLeft = static_cast<int16_t>(span - 1);
   c.Page->VoltaNumber = mark.Fields.Kind;
   e->Param = static_cast<uint16_t>(span - 1);
-  e->Box = c.StaffBox(mark.Fields.OffsetX, mark.Fields.OffsetY, 0, 0);
-  const TQSCalcStaff* first = c.PageRow(c.System->FirstRow);
-  MoveDown(e->Box, first ? first->TopLine : 0);
+  e->Box = VoltaBox(c, mark, c.PageRow(c.System->FirstRow));
 }
 
 void LayoutTimeSignature(TLayoutContext& c, TQSMark& mark, int h) {

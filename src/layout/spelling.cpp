@@ -205,6 +205,10 @@ int KeySignatureAt(const TQSMeasure& measure, int staff, int position) {
   return key ? key->Fields.Kind : 0;
 }
 
+TSpelledKey SpellKeyAt(const TQSMeasure& measure, int staff, int position, int key) {
+  return SpellMidiKeyInKey(key, KeySignatureAt(measure, staff, position));
+}
+
 int AlterationInForce(const TQSMeasure& measure, int step, int staff, int position) {
   if (step < 0 || step > 6) return 0;
   int keyTime = 0;

@@ -14,6 +14,8 @@
 // the key's alteration whatever it carries.
 #include <functional>
 
+#include "score/notes.h"
+
 namespace qs {
 
 class TQSMark;
@@ -77,6 +79,12 @@ class TAccidentalReading {
 // measures before, then the measure's own, on the first staff from where
 // it stands, on the others for the whole measure.
 int KeySignatureAt(const TQSMeasure& measure, int staff, int position);
+
+// How a MIDI key is written at position on staff of the measure: spelled
+// in the key signature in force there (SpellMidiKeyInKey). Every command
+// that writes a pitch from a key (transposition, a tablature note's string
+// and fret) asks here.
+TSpelledKey SpellKeyAt(const TQSMeasure& measure, int staff, int position, int key);
 
 // The alteration in semitones that applies to diatonic step (0 = C .. 6 = B)
 // on staff at position of the measure: the key in force for its part,

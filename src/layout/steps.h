@@ -34,6 +34,7 @@ class TQSNote;
 class TQSPause;
 class TQSVorschlag;
 class TQSLiga;
+class TQSMark;
 class TQSEffect;
 class TQSMeasure;
 
@@ -153,6 +154,15 @@ void PlaceMeasureLabel(TPlacement& p, TQSCalcItem& e);
 void PlaceJumpSign(TPlacement& p, TQSCalcItem& e);
 void PlaceBarline(TPlacement& p, TQSCalcItem& e);
 void PlaceVolta(TPlacement& p, TQSCalcItem& e);
+// The ink of a volta: its line and the hook and number under it, which
+// the painter draws a fixed height below the box's top whatever the box
+// reaches down to.
+constexpr int kVoltaInk = 72;
+// The box of a volta over the system's first staff row (left at its offset,
+// right 0, to be placed in its slot): its top at its offset above the row's
+// top line, but never lower than its ink and a quarter space above it; its
+// bottom on the top line, where its closing hook reaches down to.
+TRect VoltaBox(const TLayoutContext& c, const TQSMark& mark, const TQSCalcStaff* firstRow);
 // notes.cpp
 void PlaceNote(TPlacement& p, TQSCalcItem& e);
 void PlaceRest(TPlacement& p, TQSCalcItem& e);

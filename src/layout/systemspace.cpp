@@ -267,11 +267,6 @@ bool Touch(const TRect& a, const TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// The ink of a volta: its line and the hook and number under it, which
-// the painter draws a fixed height below the box's top whatever the box
-// reaches down to.
-constexpr int kVoltaInk = 72;
-
 TRect InkBox(const TQSCalcItem& e) {
   TRect r = e.Box;
   if (e.Item && e.Item->ItemType == kind::Volta) r.Bottom = r.Top + kVoltaInk;

@@ -116,17 +116,12 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
         const int ticks = 1024 >> (first - B::bWholeNote);
         int octave = 0, step = 0, pitch = 0;
         if (tablature) {
-          // The string's tuning and the fret; a black key is spelt as the
-          // sharp of the step below, or as the flat above D and A.
+          // The string's tuning and the fret; the note entered on the string
+          // is written as that string sounds there, in the key in force.
           pitch = FretWrittenKey(*staff, view.CursorString, view.CursorFret + 1);
-          static constexpr std::array<int, 12> kStep = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
-          octave = pitch / 12;
-          step = kStep[static_cast<size_t>(pitch % 12)];
-          switch (pitch % 12) {
-            case 1: case 6: case 8: marks.push_back(modifier::Sharp); break;
-            case 3: case 10: marks.push_back(modifier::Flat), ++step; break;
-            default: break;
-          }
+          const TSpelledKey spelled = SpellMidiKey(pitch);
+          octave = spelled.Octave;
+          step = spelled.Step;
         } else {
           // The pitch line the view's cursor stands on (the click's, or the
           // cursor's own in the Quick regime), counted from the clef.

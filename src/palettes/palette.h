@@ -156,6 +156,10 @@ class TPaletteHost {
   virtual void ToggleVelocityEditor() {}
   // The transposition presets of the program's library, in its order.
   virtual std::vector<TTransposePreset> TransposePresets() { return {}; }
+  // A lesson drives the palettes: they keep the state it gives them (its
+  // defaults, then its clicks), not what the score at the cursor holds, so
+  // that it shows what it says whatever its sample score holds.
+  virtual bool LessonRunning() const { return false; }
   // The playback values of the effects and dynamics popups (effects.h);
   // by default none (the popups then keep values of their own).
   virtual TPlaybackValues PlaybackValues();

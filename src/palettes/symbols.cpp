@@ -4,6 +4,7 @@
 
 #include "editing/marks.h"
 #include "editing/palette.h"
+#include "layout/layout.h"
 #include "palettes/dropdown.h"
 #include "palettes/markproperties.h"
 #include "palettes/countdialog.h"
@@ -758,7 +759,9 @@ bool TFSymbols::InsertFromDialog(TButton b, TQSScore& score, int offset) {
         if (const TQSPiece* piece = score.CurrentPiece())
           dialog.SetNumber(NextEndingNumber(*piece, at->CursorPosition.Measure));
       if (dialog.ShowModal() != mrOk) return false;
-      return InsertColumnMark(score, row.Kind, dialog.Number(), dialog.Count(), 0, offset) != nullptr;
+      // An ending stands above the system at the layout's height, wherever
+      // the click was.
+      return InsertColumnMark(score, row.Kind, dialog.Number(), dialog.Count(), 0, kVoltaOffset) != nullptr;
     }
     case B::bBarre: {
       TFBarreProperties dialog(nullptr, settings_);

@@ -692,8 +692,10 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
     }
     EndUpdate();
   }
-  // Frees pieces and score items before a file is read into the score.
-  void EmptyForReading();
+  // Frees pieces and score items before a file is read into the score, and
+  // empties the tables (drum instruments, drum map, user symbols) when the
+  // file holds them: reading replaces them, it never adds to them.
+  void EmptyForReading(bool fileHoldsTables);
   void ReadNative(TStream& s);
   // Recalculate(0), RefreshWindows, OnChanged: what most setters do.
   void Relayout(bool changed);

@@ -110,9 +110,19 @@ void TQSScore::ImportMusicXml(TStream& s) { RequireImporter(TFileKind::MusicXml)
 
 void TQSScore::LoadOldVersion(TStream& s, uint8_t formatByte) { ReadLegacyScore(*this, s, formatByte); }
 
-void TQSScore::EmptyForReading() {
+void TQSScore::EmptyForReading(bool fileHoldsTables) {
   ClearPieces();
   ClearItems();
+  // A native file carries the score's tables whole: reading it again (the
+  // same file reopened) gives them once, as the first reading did. An
+  // imported file carries none; it is read through the drum map the
+  // document was given for it.
+  if (fileHoldsTables) {
+    ClearDrumInstruments();
+    ClearDrumMap();
+    ClearUserSymbols();
+    RebuildDrumMap();
+  }
   // What the music was read from comes with the music.
   MarksClearOfTheMusic = false;
   // Every laid-out page showed what is gone: the deferred layout must start
@@ -153,7 +163,7 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
   }
   BeginUpdate();
   try {
-    EmptyForReading();
+    EmptyForReading(kind == TFileKind::Native);
     switch (kind) {
       case TFileKind::Midi: ImportMidiFile(file); break;
       case TFileKind::MusicXml: ImportMusicXml(*document); break;
@@ -178,7 +188,7 @@ void TQSScore::LoadFromStream(TStream& s) {
   BeginUpdate();
   try {
     FileVersion = 0;
-    EmptyForReading();
+    EmptyForReading(true);
     ReadNative(s);
   } catch (...) {
     EndUpdateAfterFailedRead();

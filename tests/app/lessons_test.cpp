@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "platform/testdriver.h"
 #include "platform/timers.h"
 #include "platform/forms.h"
+#include "score/chordcode.h"
 #include "score/item.h"
 #include "score/measure.h"
 #include "score/pageobjects.h"
@@ -85,7 +87,9 @@ class LessonTest : public ::testing::Test {
   // that they come also while a modal window the lesson opened runs its
   // own loop; a window the lesson left open fails the lesson and is closed,
   // and so does a callout without its text.
-  bool RunLesson(const std::string& name) {
+  // How the stop callout at a lesson's end is answered.
+  enum class TLastAnswer { StopButton, EscInTheCallout, EscInTheMainWindow };
+  bool RunLesson(const std::string& name, TLastAnswer last = TLastAnswer::StopButton) {
     main_->Commands().Help.StartLesson(name);
     if (!main_->LessonRunning()) return false;
     bool leftOpen = false, mute = false;
@@ -102,8 +106,18 @@ class LessonTest : public ::testing::Test {
       }
       TFShowModule* callout = lesson->Callout();
       if (callout && callout->Visible() && callout->HShow->ContentHeight() == 0) mute = true;
-      if (callout && callout->Visible() && callout->Mode() != TFShowModule::TMode::Timed && callout->Answer() == 0)
+      if (!callout || !callout->Visible() || callout->Mode() == TFShowModule::TMode::Timed || callout->Answer() != 0)
+        return;
+      if (callout->Mode() == TFShowModule::TMode::Modal || last == TLastAnswer::StopButton)
         td::Click(callout->Mode() == TFShowModule::TMode::Modal ? *callout->BBNext : *callout->BBStop, 10, 10);
+      else if (last == TLastAnswer::EscInTheCallout)
+        td::PressKey(*callout, VK_ESCAPE);
+      else {
+        // The keyboard stays with the main window (a window manager may keep
+        // it there when the callout comes).
+        main_->SetFocus();
+        td::PressKey(*main_, VK_ESCAPE);
+      }
     };
     answer.SetEnabled(true);
     const bool ended = PumpUntil([&] { return !main_->LessonRunning(); }, 60000);
@@ -114,6 +128,20 @@ class LessonTest : public ::testing::Test {
     for (int i = 0; i < main_->DocumentCount(); ++i)
       if (main_->Document(i)->Name() == "SampleForm") return main_->Document(i);
     return nullptr;
+  }
+  // The names of the chord symbols of the first part, each followed by a
+  // space.
+  static std::string Chords(TQSScore& score) {
+    std::string names;
+    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
+      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
+        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
+          std::vector<TQSChordFragment> fragments;
+          BuildChordName(chord->Definition, fragments);
+          for (const TQSChordFragment& f : fragments) names += f.Text;
+          names += " ";
+        }
+    return names;
   }
   // "tick:key" of the notes of the first measure of the first part.
   static std::vector<std::string> Notes(TQSScore& score) {
@@ -215,6 +243,31 @@ TEST_F(LessonTest, ALessonStoppedWithEscLeavesNothingInTheSample) {
   EXPECT_EQ(notes, 5);
 }
 
+// The stop callout, a lesson's last words, is answered alike by its Stop
+// button and by Esc, wherever the key lands: the lesson has come to its
+// end and its work stays in the sample.
+TEST_F(LessonTest, EscAtTheLastCalloutKeepsTheLessonsWorkAsStopDoes) {
+  const struct {
+    const char* How;
+    TLastAnswer Last;
+  } kAnswers[] = {{"Stop", TLastAnswer::StopButton},
+                  {"Esc in the callout", TLastAnswer::EscInTheCallout},
+                  {"Esc in the main window", TLastAnswer::EscInTheMainWindow}};
+  for (const auto& a : kAnswers) {
+    SCOPED_TRACE(a.How);
+    ASSERT_TRUE(RunLesson("Notes", a.Last));
+    // What a lesson leaves is settled once the program has let it go.
+    ASSERT_TRUE(PumpUntil([&] { return !main_->Lesson(); }));
+    TFFileEditor* sample = Sample();
+    ASSERT_NE(sample, nullptr);
+    EXPECT_EQ(Notes(sample->Score()), (std::vector<std::string>{"0:72", "128:74", "256:76", "384:72"}));
+    EXPECT_TRUE(sample->Modified());
+    // The next answer works on a sample of its own.
+    sample->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(sample));
+  }
+}
+
 // A callout answered with Next gives the keyboard back to the main
 // window also when no window was active as it came (the Helper the lesson
 // was started from had just closed): Esc typed next stops the lesson.
@@ -304,18 +357,6 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
     const char* Kept;
     int Note, Minor, Base;
   } kCases[] = {{"D, min, 11", 1, 2, 4}, {"C, m, 5 (the first start's)", 0, 0, 0}};
-  auto chords = [](TQSScore& score) {
-    std::string names;
-    for (int m = 0; m < score.GetPiece(0)->GetPart(0)->MeasureCount(); ++m)
-      for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(m)->Items)
-        if (const auto* chord = dynamic_cast<const TQSChord*>(item)) {
-          std::vector<TQSChordFragment> fragments;
-          BuildChordName(chord->Definition, fragments);
-          for (const TQSChordFragment& f : fragments) names += f.Text;
-          names += " ";
-        }
-    return names;
-  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.Kept);
     TChordsSettings kept;
@@ -337,17 +378,59 @@ TEST_F(LessonTest, ChordsLessonDoesWhatItSaysOnItsOwnScore) {
     watch.OnTimer = [&](TObject*) {
       TFFileEditor* sample = main_->LessonRunning() ? Sample() : nullptr;
       if (!sample || sample == mine) return;
-      if (std::string now = chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
+      if (std::string now = Chords(sample->Score()); held.empty() || held.back() != now) held.push_back(now);
     };
     watch.SetEnabled(true);
     ASSERT_TRUE(RunLesson("Chords"));
     // The minor chord, then its seventh, and no other chord on the way.
     held.erase(std::remove(held.begin(), held.end(), std::string()), held.end());
     EXPECT_EQ(held, (std::vector<std::string>{"Cm ", "Cm7 "}));
-    EXPECT_EQ(chords(Sample()->Score()), "Cm7 ");
+    EXPECT_EQ(Chords(Sample()->Score()), "Cm7 ");
     EXPECT_NE(Sample(), mine);
-    EXPECT_EQ(chords(mine->Score()), "");
+    EXPECT_EQ(Chords(mine->Score()), "");
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetModified(false);
+  }
+}
+
+// The chords lesson run again on the sample its first run finished (the
+// note of measure 3 holding its Cm7 already) shows what its callouts say
+// again: Cm at "the chord becomes Cm", Cm7 at the seventh; and so does a
+// third run after the user changed that chord to C13.
+TEST_F(LessonTest, TheChordsLessonShowsWhatItSaysWhateverTheSampleHolds) {
+  for (const char* run : {"first run", "second run", "after C13"}) {
+    SCOPED_TRACE(run);
+    if (std::string(run) == "after C13") {
+      TFFileEditor* sample = Sample();
+      ASSERT_NE(sample, nullptr);
+      TQSPart& part = *sample->Score().GetPiece(0)->GetPart(0);
+      for (int m = 0; m < part.MeasureCount(); ++m)
+        for (TQSItem* item : part.GetMeasure(m)->Items)
+          if (auto* chord = dynamic_cast<TQSChord*>(item))
+            chord->Definition = {2, 0, chordcode::kNatural, chordcode::kBase + chordcode::kThirteenth};
+      sample->Score().Recalculate(0);
+      ASSERT_EQ(Chords(sample->Score()), "C13 ");
+    }
+    // The chords in the sample as each callout that names one comes.
+    std::map<std::string, std::string> shown;
+    TTimer watch(nullptr);
+    watch.SetInterval(5);
+    watch.OnTimer = [&](TObject*) {
+      TLessonPlayer* lesson = main_->Lesson();
+      TFShowModule* callout = lesson ? lesson->Callout() : nullptr;
+      if (!lesson || !lesson->Running() || !callout || !callout->Visible() || !Sample()) return;
+      // The callout shown is that of the last callout step up to the one
+      // running (a timed callout stays while the lesson goes on).
+      const std::vector<TLessonStep>& steps = lesson->Script().Steps;
+      int step = std::min(lesson->StepIndex(), static_cast<int>(steps.size()) - 1);
+      while (step >= 0 && steps[static_cast<size_t>(step)].Action != lesson::TAction::Callout) --step;
+      if (step < 0) return;
+      const std::string& topic = steps[static_cast<size_t>(step)].Topic;
+      if ((topic == "Minor" || topic == "Seventh") && !shown.count(topic)) shown[topic] = Chords(Sample()->Score());
+    };
+    watch.SetEnabled(true);
+    ASSERT_TRUE(RunLesson("Chords"));
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"Minor", "Cm "}, {"Seventh", "Cm7 "}}));
+    EXPECT_EQ(Chords(Sample()->Score()), "Cm7 ");
   }
 }
 

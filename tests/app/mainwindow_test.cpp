@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <unistd.h>
@@ -239,6 +240,33 @@ TEST_F(MainWindowTest, ReadingADamagedFileAgainLeavesItsOpenDocumentAsItWas) {
   EXPECT_EQ(score.UndoCount(), undo);
   EXPECT_TRUE(doc->Modified());
   EXPECT_GT(score.LaidOutPages, 0);
+}
+
+// File > Open of a score already open, answered "read it again" with Yes,
+// gives the file as it is: saved after two such readings it holds what it
+// held, its drum map once, as it does saved after one opening.
+TEST_F(MainWindowTest, ReadingAnOpenScoreAgainGivesItsTablesOnce) {
+  const std::string file = dir_ + "nocturne.sfd";
+  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_FALSE(doc->Score().DrumMap.empty()) << "the sample holds a drum map";
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  const std::string once = ReadFileText(file);
+  for (int i = 0; i < 2; ++i) {
+    bool asked = false;
+    td::Later([&] {
+      if (!td::WaitForModal()) return;
+      asked = true;
+      td::KeyToModal(VK_RETURN);
+    });
+    EXPECT_EQ(main_->OpenDocument(file, true), nullptr);
+    ASSERT_TRUE(asked);
+  }
+  ASSERT_EQ(main_->DocumentCount(), 1);
+  doc->SaveToFile(file, TDocumentFormat::Native);
+  EXPECT_EQ(ReadFileText(file).size(), once.size());
+  EXPECT_TRUE(ReadFileText(file) == once);
 }
 
 TEST_F(MainWindowTest, SavedNativeFileOpensAgainWithTheSameContentAndAnImportIsNotOverwritten) {

@@ -50,6 +50,7 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "base/safefile.h"
 #include "base/stream.h"
 #include "base/text.h"
 #include "interchange/midi_export.h"
@@ -59,6 +60,7 @@
 #include "layout/layout.h"
 #include "palettes/piano.h"
 #include "layout/spelling.h"
+#include "common/layout_boxes.h"
 #include "common/silent_port.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
@@ -590,6 +592,63 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     }
   }
 
+  // ------------------------------------------------------- reading again
+  // File > Open names the file of the score open in the active document:
+  // the document is saved as a score file of its own first (an imported
+  // one under a new name), and the question "read it again?" is answered
+  // as every question of the walk. Whatever the answer, the document holds
+  // the tables its file holds, each once.
+  void ReadAgain() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying()) return;
+    const std::string file =
+        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+    Log("save as " + ExtractFileName(file) + " and open it again");
+    try {
+      doc->SaveToFile(file, TDocumentFormat::Native);
+    } catch (const std::exception& e) {
+      Log(std::string("  not saved: ") + e.what());
+      return;
+    }
+    main_->OpenDocument(file, true);
+    // A score read again has no undo steps: the undo check's stretch
+    // starts afresh.
+    stretch_ = {};
+    if (!Known(doc)) return;
+    TQSScore read;
+    read.LoadFromFile(file);
+    TMemoryStream own, filed;
+    doc->Score().WriteDrumInstruments(own);
+    doc->Score().WriteDrumMap(own);
+    doc->Score().WriteUserSymbols(own);
+    read.WriteDrumInstruments(filed);
+    read.WriteDrumMap(filed);
+    read.WriteUserSymbols(filed);
+    EXPECT_TRUE(own.Bytes() == filed.Bytes()) << "reading the score again changes its tables\n" << Trail();
+  }
+
+  // ------------------------------------------------------ the view is new
+  // After every step the page the view shows is the page a layout of the
+  // score now gives: a command that changed the music laid it out.
+  using TElementPrint = std::tuple<int, int, const void*, int, int, int, int, int, int, int, int, int>;
+  static std::vector<TElementPrint> LayoutPrint(const TQSScore& score) {
+    std::vector<TElementPrint> print;
+    for (int page = 0; page < score.LaidOutPages; ++page)
+      test::ForEachPageElement(score, page, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        print.emplace_back(page, e.ElementType, e.Item, e.Box.Left, e.Box.Top, e.Box.Right, e.Box.Bottom, e.Box2.Left,
+                           e.Box2.Top, e.Box2.Right, e.Box2.Bottom, e.State);
+      });
+    return print;
+  }
+  void CheckLayoutIsCurrent() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying() || doc->Score().LaidOutPages == 0) return;
+    TQSScore& score = doc->Score();
+    const std::vector<TElementPrint> shown = LayoutPrint(score);
+    score.Recalculate(0);
+    EXPECT_TRUE(LayoutPrint(score) == shown) << "the view shows a page that a new layout changes\n" << Trail();
+  }
+
   // -------------------------------------------------------------- checks
   // The stretch the undo check looks back over: the document, the lowest
   // undo depth the stretch reached and the score there.
@@ -759,6 +818,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     answerRng_.seed(seed * 7919u + 1);
     browseRng_.seed(seed * 104729u + 3);
     textRng_.seed(seed * 104729u + 3);
+    againRng_.seed(seed * 104729u + 3);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -771,6 +831,14 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       OpenFileDialog();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
+      // Now and then the score open is read again from its file, on a
+      // generator of its own: the walk's other picks stay as they were.
+      if (againRng_() % 40 == 0) {
+        ReadAgain();
+        td::ProcessMessages();
+      }
+      CheckLayoutIsCurrent();
+      if (HasFailure()) return;
       for (const std::string& a : answers_) Log("  answered " + a);
       answers_.clear();
       if (main_->IsPlaying() && Pick(3) == 0) RunOne("AStop");
@@ -788,6 +856,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 browseRng_;
   // The emptying of texts' own.
   std::mt19937 textRng_;
+  // Reading the score again from its file.
+  std::mt19937 againRng_;
   uint32_t seed_ = 0;
   int step_ = 0;
   std::vector<std::string> steps_, answers_;

@@ -25,6 +25,7 @@
 #include "dialogs/compositionproperties.h"
 #include "dialogs/newscore.h"
 #include "dialogs/objectproperties.h"
+#include "editing/transpose.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "palettes/drums.h"
@@ -301,6 +302,44 @@ TEST_F(SoundsAsEntered, FretsHeldOnAGuitarsTablatureSoundAnOctaveBelowTheirWriti
   std::smatch low;
   ASSERT_TRUE(std::regex_search(part, low, lowString));
   EXPECT_EQ(low[1].str() + low[2].str(), "E2");
+}
+
+// The black keys of a guitar's tablature in E major are spelled as a
+// staff of notes in that key spells them: the A and D strings at the first
+// fret, held on the fretboard, are A#3 and D#4, not B-flat and E-flat; so
+// are the open strings transposed a semitone up, and the flat key's own
+// flats stay flats (B-flat and E-flat in B-flat major).
+TEST_F(SoundsAsEntered, TablatureNotesAreSpelledInTheKeyAsTheStaffsAre) {
+  // Written pitches of the guitar's first measure as "A#3": step, sharp or
+  // flat, octave.
+  const auto spelled = [&] {
+    std::vector<std::string> names;
+    for (TQSItem* item : Piece().GetPart(kRockGuitar)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Note) {
+        const auto* n = static_cast<const TQSNote*>(item);
+        const TQSStaff& strings = *Piece().GetPart(kRockGuitar)->GetStaff(0);
+        const int alter = FretWrittenKey(strings, n->Fields.TabString, n->Fields.TabFret) - NaturalKey(n->Fields.Pitch);
+        names.push_back(std::string(1, "CDEFGAB"[PitchStep(n->Fields.Pitch)]) + (alter > 0 ? "#" : alter < 0 ? "b" : "") +
+                        std::to_string(PitchOctave(n->Fields.Pitch) - 1));
+      }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(4, 2, {{4, 1}, {3, 1}}));
+  EXPECT_EQ(spelled(), (std::vector<std::string>{"A#3", "D#4"}));
+  EXPECT_EQ(FrettedNotes(PartXml(doc_->Score(), kRockGuitar)), (std::vector<std::string>{"A#3 5/1", "D#4 4/1"}));
+  doc_->SetModified(false);
+  main_->RunCommand("AClose");
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(4, 2, {{4, 0}, {3, 0}}));
+  ASSERT_EQ(spelled(), (std::vector<std::string>{"A3", "D4"}));
+  main_->RunCommand("ASelectSymbolsPart");
+  Transpose(doc_->Score(), 1);
+  EXPECT_EQ(spelled(), (std::vector<std::string>{"A#3", "D#4"}));
+  doc_->SetModified(false);
+  main_->RunCommand("AClose");
+  ASSERT_NO_FATAL_FAILURE(RockGuitarTabWithFretsClicked(12, 2, {{4, 1}, {3, 1}}));
+  EXPECT_EQ(spelled(), (std::vector<std::string>{"Bb3", "Eb4"}));
+  doc_->SetModified(false);
 }
 
 // A guitar's top string retuned from E to D in the staff dialog's tuning
@@ -746,6 +785,45 @@ TEST_F(SoundsAsEntered, AVoltaOnFilledBarsStandsAboveTheStaff) {
   EXPECT_EQ(voltas, 1);
 }
 
+// A first and a second ending clicked anywhere into a grand staff (the
+// middle of the upper staff, of the lower one, below it) stand above the
+// upper staff at one height, their hooks reaching down toward it: none is
+// drawn through a staff, and no hook up through the staff above.
+TEST_F(SoundsAsEntered, EndingsStandAboveTheirStaffWhereverTheyAreClicked) {
+  const struct {
+    const char* Where;
+    int Staff, Steps;
+  } kClicks[] = {{"upper staff", 0, 4}, {"lower staff", 1, 4}, {"below the lower staff", 1, 12}};
+  for (const auto& click : kClicks) {
+    SCOPED_TRACE(click.Where);
+    NewFromTemplate("Solo piano", 0, 4);
+    if (Symbols().DownTool() != TFSymbols::bPartComposition)
+      td::Click(*Symbols().Button(TFSymbols::bPartComposition), 8, 8);
+    ASSERT_EQ(Symbols().DownTool(), TFSymbols::bPartComposition);
+    for (int m : {1, 2}) {
+      td::Later([] {
+        ASSERT_TRUE(td::WaitForModal());
+        Screen().ActiveForm()->SetModalResult(mrOk);
+      });
+      ClickStaff(m, 0, click.Staff, click.Steps);
+    }
+    const TQSCalcStaff& upper = test::StaffRowAt(Piece(), 1, 0, 0);
+    std::vector<TRect> boxes;
+    test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.Item && e.Item->ItemType == kind::Volta && e.ElementType == element::Item) boxes.push_back(e.Box);
+    });
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const TRect& box : boxes) {
+      EXPECT_LT(box.Top + (upper.BottomLine - upper.TopLine) / 2, upper.TopLine) << "the bracket above the staff";
+      EXPECT_GT(box.Bottom, box.Top) << "the hooks down";
+      EXPECT_LE(box.Bottom, upper.TopLine) << "the hooks end at the staff";
+    }
+    EXPECT_EQ(boxes[0].Top, boxes[1].Top) << "both endings on one line";
+    doc_->SetModified(false);
+    main_->RunCommand("AClose");
+  }
+}
+
 // A mark clicked just left of a bar's first note, above the staff or on
 // it, anywhere between the barline and the note, goes to that note and not
 // to the one the cursor stood on before, bars away.
@@ -808,12 +886,26 @@ TEST_F(SoundsAsEntered, AFermataOnTheLastNoteIsHeardAtOnce) {
 }
 
 // After Add voice the first voice's stems point up, the notes entered
-// before it too, and the second voice's down, whatever their pitches.
+// before it too, and the second voice's down, whatever their pitches: in
+// the score and on the page the view shows, at once.
 TEST_F(SoundsAsEntered, AddVoiceTurnsTheFirstVoicesStemsUpAndTheSecondsDown) {
   NewFromTemplate("Solo piano", 0, 4);
-  td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+  td::Click(*Notes().Button(TFNotes::bNote4), 8, 8);
   ClickStaff(0, 0, 0, -2);  // above the staff: a stem down by itself
+  // Per note of the first measure, whether the page draws its stem up.
+  const auto drawnUp = [&] {
+    std::vector<bool> up;
+    test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Stem || !e.Item || e.Item->GetMeasure() != Piece().GetPart(0)->GetMeasure(0))
+        return;
+      const TQSCalcItem* head = static_cast<const TQSNote*>(e.Item)->HeadElement;
+      if (head) up.push_back(e.Box.Top < head->Box.Top);
+    });
+    return up;
+  };
+  ASSERT_EQ(drawnUp(), std::vector<bool>{false});
   ASSERT_TRUE(main_->RunCommand("AAddVoice"));
+  EXPECT_EQ(drawnUp(), std::vector<bool>{true}) << "the page shows the stem turned";
   ClickStaff(0, 0, 0, 10);  // below it: a stem up by itself
   std::map<int, std::vector<bool>> down;  // voice, stems
   for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)

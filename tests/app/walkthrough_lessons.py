@@ -15,7 +15,9 @@ five languages:
      lesson; each time the lesson list comes back. The sample keeps its
      name through a change of the interface language, and afterwards a
      lesson still runs to its end in it and enters its notes, with nothing
-     left of the lessons stopped, and File > Save As saves them.
+     left of the lessons stopped, and File > Save As saves them; Esc at its
+     last callout closes it as Stop does and keeps its notes. The chords
+     lesson run twice in the sample leaves the Cm7 its callouts name.
 
 With "maximised" the lessons run under a window manager with the main
 window maximised, its palettes at the screen's foot (where the pickers
@@ -206,9 +208,10 @@ class Lessons:
             return True
         return False
 
-    def run(self, lesson, answer=True, seconds=90):
+    def run(self, lesson, answer=True, seconds=90, stop_key=None):
         """Runs the lesson to its end, answering its callouts that wait
-        (and the program's messages); the lesson list comes back."""
+        (and the program's messages), the last one with its Stop button or
+        with stop_key typed; the lesson list comes back."""
         self.start(lesson)
 
         def ended():
@@ -221,7 +224,10 @@ class Lessons:
                     x, y, cw, ch = window_rect(self.d, w)
                 except Exception:
                     continue  # gone meanwhile
-                if kind != "timed" and answer:
+                if kind == "stop" and answer and stop_key:
+                    self.keys.press(stop_key)
+                    self.idle()
+                elif kind != "timed" and answer:
                     click_screen(self.d, x + cw - (162 if kind == "modal" else 58), y + ch - 17)
                     # Taken before the next look, which then sees the
                     # callout of the step after it.
@@ -380,13 +386,26 @@ def esc_stops(d, program, outdir):
 
         # The program goes on: a whole lesson enters its notes in the same
         # sample, which holds nothing of the lessons stopped before, and
-        # File > Save As (by keys) saves them.
-        app.run("Notes")
+        # File > Save As (by keys) saves them. Its last callout is answered
+        # with Esc, which closes it as its Stop button does: the lesson has
+        # come to its end and its notes stay.
+        app.run("Notes", stop_key="Escape")
         check(app.main().get_wm_name() == sample, "the next lesson goes on in the sample")
         have = counts(app.save("after-esc"))
         check("1 slur or tie" in have and "5 notes" in have,
               "after Esc a lesson runs to its end and leaves its notes alone: %s"
               % [line for line in have if line.startswith("Music:")])
+
+        # The chords lesson twice in the sample: the second run finds the
+        # chord the first one left at its note and still makes the Cm7 its
+        # callouts name.
+        # (The sample saved under a name of its own is no longer the
+        # lessons' sample: they run in a new one, saved under its own name.)
+        for _ in range(2):
+            app.run("Chords")
+        app.save("chords-twice")
+        with open(app.saved[app.main().get_wm_name()], "rb") as f:
+            check(CM7 in f.read(), "the chords lesson run again leaves the Cm7 its callouts name")
     finally:
         app.close()
 

@@ -317,8 +317,9 @@ TEST_F(NotesPalette, AModifierAloneGoesOntoTheClickedNote) {
   }
 }
 
-// On a tablature staff the string's tuning and the fret give the pitch; a
-// black key is spelt as the sharp below, or as the flat above D and A.
+// On a tablature staff the string's tuning and the fret give the pitch,
+// spelled as every note is in the key in force: without sharps or flats a
+// black key is the sharp below, but C sharp is D flat.
 TEST_F(NotesPalette, TablatureNotesTakeTheStringAndFret) {
   TQSStaff* staff = Piece->GetPart(0)->GetStaff(0);
   staff->SetLineCount(6);
@@ -329,7 +330,7 @@ TEST_F(NotesPalette, TablatureNotesTakeTheStringAndFret) {
     int Tuning, Fret;
     uint8_t Pitch;
   };
-  const TCase cases[] = {{63, 0, 0x52}, {61, 0, 0x50}, {64, 2, 0x53}};
+  const TCase cases[] = {{63, 0, 0x51}, {61, 0, 0x51}, {64, 2, 0x53}};
   int measure = 0;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Tuning + c.Fret);

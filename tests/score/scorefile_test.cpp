@@ -172,6 +172,51 @@ TEST_F(ScoreFileTest, FilesSavedAndLoadedKeepTheirBytes) {
   EXPECT_EQ(ReadFileText(folder.Path + "again.sfd"), expected);
 }
 
+// A native file read into a score that holds tables already (the same file
+// read before, another score's) gives the file's tables and no more: read
+// again and again, from a stream or a file, it saves as it was. An
+// imported file holds no tables: the drum map the score was given for the
+// import is the one it reads through, and stays.
+TEST_F(ScoreFileTest, ReadingAFileAgainReplacesTheTablesItHolds) {
+  TTempFolder folder;
+  const std::vector<uint8_t> bytes = SavedScore();
+  Score.SaveToFile(folder.Path + "rich.sfd");
+  TQSScore other;
+  other.AddDrumInstrument("Other", 1, 2, 3, 4, "Font", 100, 0);
+  other.SetDrumMapEntry(40, "Other", 0, 70, 1);
+  other.AddUserSymbol("other");
+  const struct {
+    const char* How;
+    std::function<void(TQSScore&)> Read;
+  } kReadings[] = {
+      {"stream", [&](TQSScore& s) {
+         TMemoryStream in(bytes);
+         s.LoadFromStream(in);
+       }},
+      {"file", [&](TQSScore& s) { s.LoadFromFile(folder.Path + "rich.sfd"); }},
+  };
+  for (const auto& r : kReadings) {
+    SCOPED_TRACE(r.How);
+    TQSScore read;
+    for (int i = 0; i < 3; ++i) r.Read(read);
+    EXPECT_EQ(read.DrumInstrumentCount(), 2);
+    EXPECT_EQ(read.DrumMap.size(), 3u);
+    EXPECT_EQ(read.UserSymbolCount(), 2);
+    EXPECT_EQ(SavedScoreOf(read), bytes);
+    TMemoryStream in(SavedScoreOf(other));
+    read.LoadFromStream(in);
+    EXPECT_EQ(SavedScoreOf(read), SavedScoreOf(other));
+    ASSERT_NE(read.DrumEntryByKey(40), nullptr);
+    EXPECT_EQ(read.DrumEntryByKey(36), nullptr) << "no lookup is left of the tables before";
+  }
+  std::vector<size_t> seen;
+  TImporterGuard midi(true, [&](TQSScore& s, TStream&) { seen.push_back(s.DrumMap.size()); });
+  SafeSaveText(folder.Path + "drums.mid", "MThd");
+  Score.LoadFromFile(folder.Path + "drums.mid");
+  EXPECT_EQ(seen, std::vector<size_t>{3});
+  EXPECT_EQ(Score.DrumMap.size(), 3u);
+}
+
 // Whether the music was read from another program's file (the layout then
 // keeps to what that file set) comes back with the score's own file, in a
 // last section an older reader passes over: the file holds every section
@@ -229,16 +274,17 @@ TEST_F(ScoreFileTest, ShortAndLongSettingsBlocks) {
 
 TEST_F(ScoreFileTest, ReadsOnlyTheSectionsCounted) {
   // Section count 2: settings and page; pieces and items are gone, texts
-  // and tables stay as they were.
+  // stay as they were. The tables are the file's, as they are whenever a
+  // score is read: none.
   TQSScore read;
   new TQSPiece(&read);
   read.Composer = "kept";
-  read.AddUserSymbol("kept");
+  read.AddUserSymbol("gone");
   Load(read, Header(2).U16(52).Raw(SettingsBlock(Score)).Raw(PageRecord()).Fill(4, 0xFF));
   EXPECT_EQ(read.PieceCount(), 0);
   EXPECT_EQ(read.ItemCount(), 0);
   EXPECT_EQ(read.Composer, "kept");
-  EXPECT_EQ(read.UserSymbolCount(), 1);
+  EXPECT_EQ(read.UserSymbolCount(), 0);
   EXPECT_EQ(read.Scale, 90);
   EXPECT_EQ(read.Spacing2, 60);
 }
