@@ -6,6 +6,8 @@
 //   MusicXML file of 4 parts of 4,000 measures written as other programs
 //   write one (beamed eighths, slurs, chords, lyrics, dynamics; goal
 //   < 0.8 s, fewer than 20,000 page faults);
+// - start-up with a damaged library: the same with an expressions library
+//   whose count is damaged (it should take no longer);
 // - crowded marks: the same for a MIDI file of 200,000 markers and a
 //   MusicXML file of 2,000 words in one measure, whose marks all keep
 //   clear of the music and of each other.
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -389,7 +392,9 @@ bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
   }
 }
 
-void BM_StartUpProcess(benchmark::State& state) {
+// The program started again and again until its main window is painted;
+// prepare puts files into its folder first.
+void StartUpProcess(benchmark::State& state, const std::function<void(const qs::test::TTempFolder&)>& prepare) {
   const TXServer server;
   Display* d = server.Name.empty() ? nullptr : XOpenDisplay(server.Name.c_str());
   int damageEvent = 0, damageError = 0;
@@ -403,6 +408,7 @@ void BM_StartUpProcess(benchmark::State& state) {
   const Damage damage = XDamageCreate(d, root, kDamageReportRawRectangles);
   const qs::test::TTempFolder folder("qs_bench_startup_");
   const std::string program = PrivateProgram(folder);
+  if (prepare) prepare(folder);
   TTotals totals;
   for (auto _ : state) {
     XSync(d, True);
@@ -423,7 +429,20 @@ void BM_StartUpProcess(benchmark::State& state) {
   XCloseDisplay(d);
   totals.Report(state);
 }
+void BM_StartUpProcess(benchmark::State& state) { StartUpProcess(state, nullptr); }
 BENCHMARK(BM_StartUpProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same with an expressions library whose count is damaged: it holds
+// the shipped expressions but counts 2147483647 of them.
+void BM_StartUpDamagedLibraryProcess(benchmark::State& state) {
+  StartUpProcess(state, [](const qs::test::TTempFolder& folder) {
+    std::string terms = qs::ReadFileText(ProgramDir() + "resources/Terms.ini");
+    const size_t count = terms.find("TermMax=");
+    if (count != std::string::npos) terms.replace(count, terms.find('\n', count) - count, "TermMax=2147483647");
+    qs::SafeSaveText(folder.File("Terms.ini"), terms);
+  });
+}
+BENCHMARK(BM_StartUpDamagedLibraryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 

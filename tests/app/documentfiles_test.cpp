@@ -27,12 +27,14 @@
 #include "app/startup.h"
 #include "base/inifile.h"
 #include "chords/chordname.h"
+#include "common/library_support.h"
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
 #include "interchange/musicxml.h"
 #include "palettes/drums.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
+#include "palettes/terms.h"
 #include "layout/layout.h"
 #include "platform/bitmap.h"
 #include "platform/forms.h"
@@ -755,6 +757,41 @@ TEST(StartUp, TheStartUpThreadRunsItsStepOnTheWindowThreadAndWaitsUntilItIsEnded
   thread.Terminate();
   thread.WaitFor();
   EXPECT_TRUE(thread.Finished());
+}
+
+// Libraries whose counts are damaged hold up nothing: the main window is
+// made with the entries the files hold, the damaged files are said
+// together once it stands, and a file is said once however often it is
+// read; one found later is said at once.
+TEST(StartUp, DamagedLibrariesAreReadAsFarAsTheyHoldAndSaidOnceTheWindowStands) {
+  test::TProgramFolder folder(true);
+  const std::string terms = folder.Dir() + "Terms.ini", chords = folder.Dir() + "Chords.ini";
+  WriteFile(terms, "[Terms]\nTermMax=2147483647\nTerm0=mf,1,0,70\nTerm1=Allegro,2,120,0\n");
+  WriteFile(chords, "[Chords]\nChordMax=2147483647\nChord0=X\nChord1=Xm\n");
+  std::vector<std::string> said;
+  TDamagedFileReports reports([&said](const std::string& text) { said.push_back(text); });
+  TComponent owner(nullptr);
+  if (!GlobalLanguage()) (new TECLanguage(&owner))->SetLanguage(kDefaultLanguage);
+  InstallLayout();
+  TSettings settings(folder.Dir() + "ProgramSetting.ini");
+  auto main = std::make_unique<TFProgramModule>(nullptr, &settings);
+  ASSERT_NE(TFTerms::Instance(), nullptr);
+  EXPECT_EQ(TFTerms::Instance()->Library().Items.size(), 2u);
+  EXPECT_TRUE(said.empty()) << "nothing is said before the window stands";
+  reports.Started();
+  ASSERT_EQ(said.size(), 1u);
+  for (const std::string& file : {terms, chords}) {
+    EXPECT_NE(said[0].find("\"" + file + "\" is damaged: it counts 2147483647 entries but holds 2"), std::string::npos)
+        << said[0];
+  }
+  TFTerms::Instance()->LoadTerms();
+  EXPECT_EQ(said.size(), 1u) << "said once";
+  const std::string symbols = folder.Dir() + "Symbols.ini";
+  WriteFile(symbols, "[Symbols]\nSymbolMax=3\n");
+  TIniFile(symbols).ReadNumberedValues("Symbols", "SymbolMax", "Symbol", 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[1].find(symbols), std::string::npos);
+  main.reset();
 }
 
 // A splash window that only records what is done to it.
