@@ -456,6 +456,11 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   using TNoteEffects = std::function<bool(TQSScore& score, TQSItem* item)>;
   static void SetNoteEffects(TNoteEffects effects);
   bool CalcNoteEffects(TQSItem* item);
+  // The same for every note and then every grace group at a position of a
+  // measure, reading the measure once (TQSMeasure::CalcEffectsAt).
+  using TPlaceEffects = std::function<void(TQSMeasure& measure, int position)>;
+  static void SetPlaceEffects(TPlaceEffects effects);
+  static const TPlaceEffects& PlaceEffects();
   // Lays out from layout page fromPage (negative: 0); the second argument
   // has no effect. Under the update lock only records the start page.
   void Recalculate(int fromPage, int unused = -1) override;
