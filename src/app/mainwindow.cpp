@@ -29,6 +29,7 @@
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "platform/actions.h"
+#include "platform/clipboard.h"
 #include "platform/comctrls.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
@@ -110,6 +111,7 @@ TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
     ChangedTextsHandler = [this](const std::string& file, const std::vector<TChangedText>& texts) {
       ReportChangedTexts(file, texts);
     };
+    Clipboard().SetOnChange([this] { UpdatePasteStates(); });
   }
 }
 
@@ -127,6 +129,7 @@ TFProgramModule::~TFProgramModule() {
     programModule = nullptr;
     TFChooseTembr::SoundTest = nullptr;
     ChangedTextsHandler = nullptr;
+    Clipboard().SetOnChange(nullptr);
   }
 }
 
@@ -523,6 +526,8 @@ void TFProgramModule::ShowError(const std::string& text) {
 bool TFProgramModule::RunCommand(const std::string& name) {
   const TCommand* command = FindCommand(name);
   TAction* action = FindAction(name);
+  if (command && (command->State == TCommandState::CanPaste || command->State == TCommandState::PasteInto))
+    UpdatePasteStates();
   if (!command || !command->Execute || !action || !action->Enabled()) return false;
   // Nothing a command raises leaves it: the error is shown and the
   // program goes on.
@@ -555,6 +560,16 @@ void TFProgramModule::UpdateActionStates() {
       {"AEnglish", "ENU"}, {"ADeutsch", "DEU"}, {"AFrench", "FRA"}, {"AItalian", "ITA"}, {"ARussian", "RUS"}};
   for (const auto& [name, code] : languages)
     if (TAction* a = FindAction(name)) a->SetChecked(language == code);
+}
+
+void TFProgramModule::UpdatePasteStates() {
+  if (destroying_ || creating_ || !PCFiles) return;
+  TFFileEditor* doc = ActiveEditor();
+  TQSWindow* view = doc ? doc->QSWindow : nullptr;
+  shownState_.CanPaste = view && view->CanPaste();
+  for (const auto& [command, action] : actions_)
+    if (command->State == TCommandState::CanPaste || command->State == TCommandState::PasteInto)
+      action->SetEnabled(CommandEnabled(*command, shownState_));
 }
 
 TECTabSheet* TFProgramModule::ActiveTool() {
