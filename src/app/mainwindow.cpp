@@ -35,6 +35,7 @@
 #include "platform/extctrls.h"
 #include "platform/paths.h"
 #include "score/piece.h"
+#include "score/record.h"
 #include "score/score.h"
 #include "uikit/catalogue.h"
 #include "uikit/formparts.h"
@@ -465,6 +466,11 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
     ShowError(Format(LProgramModule->GetMessage(kCannotOpen).c_str(), fileName.c_str()) + "\n" + UserErrorText(e));
     return nullptr;
   }
+  // Texts of an imported file longer than a score keeps have been cut.
+  if (editor->Score().TextsCut > 0)
+    ShowMessageNote(Application().Title,
+                    FileMessageText(TFileMessage::TextsCut, {fileName, std::to_string(kMaxStreamListCount),
+                                                             std::to_string(kMaxStreamUnits)}));
   editor->SetFileName(fileName);
   editor->Imported = !IsNativeFileName(fileName);
   editor->HasFile = !editor->Imported;

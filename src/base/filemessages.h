@@ -40,9 +40,10 @@ enum class TFileMessage : int {
   TextsChangedAdvice,
   // A file whose numbered list counts more entries than it holds.
   DamagedCount,       // file, the count, the entries it holds
-           // file, the most lines a text keeps, the most characters a line keeps
+  // An imported file whose texts are longer than a score file holds.
+  TextsCut,           // file, the most lines a text keeps, the most characters a line keeps
 };
-constexpr int kFileMessageCount = 18;
+constexpr int kFileMessageCount = 19;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
 // The English text, with %1, %2 ... standing for the arguments.

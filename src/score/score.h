@@ -661,8 +661,15 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   using TImporter = std::function<void(TQSScore& score, TStream& stream)>;
   static void SetMidiImporter(TImporter importer);
   static void SetMusicXmlImporter(TImporter importer);
+  // An import keeps what the native format holds: every text longer than a
+  // native file holds is cut to it (score/record.h), so that the imported
+  // score can be saved; TextsCut counts the texts cut.
   void ImportMidiFile(TStream& s);
   void ImportMusicXml(TStream& s);
+  int TextsCut = 0;
+  // Cuts every text of the score to what the native format holds; the
+  // number of texts cut.
+  int CutTextsToNativeFormat();
 
  private:
   static void FireQuietly(const TNotifyEvent& event, TObject* sender) noexcept;

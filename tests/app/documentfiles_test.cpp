@@ -31,6 +31,7 @@
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
 #include "interchange/musicxml.h"
+#include "main_window_fixture.h"
 #include "palettes/drums.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
@@ -42,6 +43,10 @@
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/testdriver.h"
+#include "score/marks.h"
+#include "score/measure.h"
+#include "score/pageobjects.h"
+#include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "uikit/language.h"
@@ -595,6 +600,59 @@ TEST(ReopenList, EntriesAreReadFromTheSettingsWhateverTheirDatesAndWrittenInOneF
   EXPECT_EQ(ini.ReadString("Reopen", "Reopen0", ""), FormatReopenDate(today) + "," + y);
   EXPECT_EQ(ini.ReadString("Reopen", "Reopen1", ""), "2007-03-05," + files[20]);
   EXPECT_FALSE(ini.ValueExists("Reopen", "Reopen19"));
+}
+
+// A MusicXML file whose part name and credit run to 100,000 lines, and a
+// word of 70,000 letters: the import keeps of each what a score file holds
+// (10,000 lines of 65,535 characters), says so, and the score is saved
+// and read back with what it kept.
+TEST_F(DocumentFilesTest, AnImportedTextLongerThanAScoreKeepsIsCutAndTheScoreSaves) {
+  InstallMusicXmlImporter();
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "line " + std::to_string(i) + "\n";
+  const std::string word(70000, 'w');
+  const std::string xml = dir_ + "long.xml";
+  WriteFile(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">"
+                 "<credit page=\"1\"><credit-words default-x=\"100\" default-y=\"1500\">" + lines +
+                 "</credit-words></credit><part-list><score-part id=\"P1\"><part-name>" + lines +
+                 "</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\"><attributes>"
+                 "<divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>"
+                 "<direction placement=\"above\"><direction-type><words>" + word +
+                 "</words></direction-type></direction><note><pitch><step>C</step><octave>5</octave></pitch>"
+                 "<duration>4</duration><type>whole</type></note></measure></part></score-partwise>\n");
+  ASSERT_TRUE(test::ShownNotes().empty());
+  TFFileEditor* doc = main_->OpenDocument(xml, false);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<std::string> notes = test::ShownNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find(xml), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("at most 10000 lines of at most 65535 characters"), std::string::npos) << notes[0];
+  // What a text of the score holds at most, read back from a score file.
+  const auto longest = [](TQSScore& score) {
+    size_t lineCount = 0, lineLength = 0;
+    const auto text = [&](const std::vector<std::string>& l) {
+      lineCount = std::max(lineCount, l.size());
+      for (const std::string& line : l) lineLength = std::max(lineLength, line.size());
+    };
+    for (const TQSItem* item : score.Items)
+      if (const auto* t = dynamic_cast<const TQSText*>(item)) text(t->Lines);
+    TQSPart* part = score.GetPiece(0)->GetPart(0);
+    lineLength = std::max(lineLength, part->Name.size());
+    for (const TQSItem* item : part->GetMeasure(0)->Items) {
+      if (const auto* t = dynamic_cast<const TQSText*>(item)) text(t->Lines);
+      if (const auto* l = dynamic_cast<const TQSLyric*>(item)) text(l->Lines);
+    }
+    return std::make_pair(lineCount, lineLength);
+  };
+  EXPECT_EQ(longest(doc->Score()), std::make_pair(size_t{10000}, size_t{65535}));
+  const std::string file = dir_ + "long.sfd";
+  EXPECT_NO_THROW(doc->SaveToFile(file, TDocumentFormat::Native));
+  TQSScore read;
+  read.LoadFromFile(file);
+  EXPECT_EQ(longest(read), std::make_pair(size_t{10000}, size_t{65535}));
+  EXPECT_EQ(read.GetPiece(0)->GetPart(0)->Name.substr(0, 14), "line 0\nline 1\n");
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
 }
 
 TEST_F(DocumentFilesTest, AScoreOfAnOlderFormatIsRewrittenOnlyWhenTheUserAgrees) {
