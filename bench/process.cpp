@@ -6,6 +6,8 @@
 //   MusicXML file of 4 parts of 4,000 measures written as other programs
 //   write one (beamed eighths, slurs, chords, lyrics, dynamics; goal
 //   < 0.8 s, fewer than 20,000 page faults);
+// - start-up with a damaged library: the same with an expressions library
+//   whose count is damaged (it should take no longer);
 // - crowded marks: the same for a MIDI file of 200,000 markers and a
 //   MusicXML file of 2,000 words in one measure, whose marks all keep
 //   clear of the music and of each other.
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,10 @@
 #include "../tests/interchange/midi_smf_writer.h"
 #include "base/safefile.h"
 #include "generated_musicxml.h"
+#include "generated_score.h"
+#include "interchange/musicxml.h"
+#include "layout/layout.h"
+#include "score/score.h"
 
 #if QS_BENCH_X11
 #include <X11/Xatom.h>
@@ -144,10 +151,7 @@ struct TTotals {
 };
 
 // `quillstave4 --print-contents file`, once an iteration.
-void PrintContentsProcess(benchmark::State& state, const std::string& name, const std::string& content) {
-  const qs::test::TTempFolder folder("qs_bench_process_");
-  const std::string file = folder.File(name);
-  qs::SafeSaveText(file, content);
+void PrintContentsOf(benchmark::State& state, const std::string& file) {
   TTotals totals;
   for (auto _ : state) {
     const TChild child = Exec(ProgramDir() + "quillstave4", {"--print-contents", file}, {});
@@ -160,6 +164,13 @@ void PrintContentsProcess(benchmark::State& state, const std::string& name, cons
     totals.Add(u);
   }
   totals.Report(state);
+}
+
+void PrintContentsProcess(benchmark::State& state, const std::string& name, const std::string& content) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string file = folder.File(name);
+  qs::SafeSaveText(file, content);
+  PrintContentsOf(state, file);
 }
 
 void BM_ImportProcess(benchmark::State& state) {
@@ -227,6 +238,68 @@ void BM_StackedWordsProcess(benchmark::State& state) {
   PrintContentsProcess(state, "stacked.xml", StackedWordsFile(static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_StackedWordsProcess)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// n notes, one a measure, each with what `stack` writes into it: a
+// thousand trills on one note, or a thousand verses under it.
+std::string StackedNotesFile(int notes, const std::string& stack) {
+  std::string measures;
+  for (int m = 1; m <= notes; ++m)
+    measures += "<measure number=\"" + std::to_string(m) + "\">" +
+                (m == 1 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                          "</attributes>"
+                        : "") +
+                "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration><type>whole</type>" +
+                stack + "</note></measure>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
+         "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>\n"
+         "<part id=\"P1\">" + measures + "</part>\n</score-partwise>\n";
+}
+
+std::string TrillsFile(int notes, int trills) {
+  std::string stack = "<notations><ornaments>";
+  for (int t = 0; t < trills; ++t) stack += "<trill-mark/>";
+  return StackedNotesFile(notes, stack + "</ornaments></notations>");
+}
+
+std::string VersesFile(int notes, int verses) {
+  std::string stack;
+  for (int v = 1; v <= verses; ++v)
+    stack += "<lyric number=\"" + std::to_string(v) + "\"><syllable>single</syllable><text>la</text></lyric>";
+  return StackedNotesFile(notes, stack);
+}
+
+// Ten notes of 9,000 trills each, read from MusicXML and from the score
+// file the program saves of them (each trill sounds as seven notes, kept
+// with the note); forty notes of 9,000 verses each.
+void BM_StackedTrillsProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "trills.xml", TrillsFile(10, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_StackedTrillsProcess)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StackedTrillsNativeProcess(benchmark::State& state) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string xml = folder.File("trills.xml"), native = folder.File("trills.sfd");
+  qs::SafeSaveText(xml, TrillsFile(10, static_cast<int>(state.range(0))));
+  // Read and saved here as the program reads and saves it.
+  qs::bench::Setup();
+  qs::InstallLayout();
+  qs::InstallMusicXmlImporter();
+  try {
+    qs::TQSScore score;
+    score.LoadFromFile(xml);
+    score.SaveToFile(native);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  PrintContentsOf(state, native);
+}
+BENCHMARK(BM_StackedTrillsNativeProcess)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_StackedVersesProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "verses.xml", VersesFile(40, static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_StackedVersesProcess)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #if QS_BENCH_X11
 
@@ -389,7 +462,9 @@ bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
   }
 }
 
-void BM_StartUpProcess(benchmark::State& state) {
+// The program started again and again until its main window is painted;
+// prepare puts files into its folder first.
+void StartUpProcess(benchmark::State& state, const std::function<void(const qs::test::TTempFolder&)>& prepare) {
   const TXServer server;
   Display* d = server.Name.empty() ? nullptr : XOpenDisplay(server.Name.c_str());
   int damageEvent = 0, damageError = 0;
@@ -403,6 +478,7 @@ void BM_StartUpProcess(benchmark::State& state) {
   const Damage damage = XDamageCreate(d, root, kDamageReportRawRectangles);
   const qs::test::TTempFolder folder("qs_bench_startup_");
   const std::string program = PrivateProgram(folder);
+  if (prepare) prepare(folder);
   TTotals totals;
   for (auto _ : state) {
     XSync(d, True);
@@ -423,7 +499,20 @@ void BM_StartUpProcess(benchmark::State& state) {
   XCloseDisplay(d);
   totals.Report(state);
 }
+void BM_StartUpProcess(benchmark::State& state) { StartUpProcess(state, nullptr); }
 BENCHMARK(BM_StartUpProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same with an expressions library whose count is damaged: it holds
+// the shipped expressions but counts 2147483647 of them.
+void BM_StartUpDamagedLibraryProcess(benchmark::State& state) {
+  StartUpProcess(state, [](const qs::test::TTempFolder& folder) {
+    std::string terms = qs::ReadFileText(ProgramDir() + "resources/Terms.ini");
+    const size_t count = terms.find("TermMax=");
+    if (count != std::string::npos) terms.replace(count, terms.find('\n', count) - count, "TermMax=2147483647");
+    qs::SafeSaveText(folder.File("Terms.ini"), terms);
+  });
+}
+BENCHMARK(BM_StartUpDamagedLibraryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 

@@ -121,6 +121,10 @@ void TFProgramModule::FinishCreation() {
     }
   }
   Commands().Edit.BuildBookmarkMenus();
+  // What another program has put on the clipboard since is seen as the
+  // Edit menu opens.
+  if (auto* edit = dynamic_cast<TECMenuItem*>(FindComponent("MIEdit")))
+    edit->OnMenuShow = [this](TObject*) { UpdatePasteStates(); };
   if (auto* zoom = dynamic_cast<TECMenuItem*>(FindComponent("MIZoom")))
     for (int percent : kZoomChoices)
       zoom->AddItem(std::to_string(percent) + " %")->OnClick = [this, percent](TObject*) {

@@ -29,11 +29,13 @@
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "platform/actions.h"
+#include "platform/clipboard.h"
 #include "platform/comctrls.h"
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/paths.h"
 #include "score/piece.h"
+#include "score/record.h"
 #include "score/score.h"
 #include "uikit/catalogue.h"
 #include "uikit/formparts.h"
@@ -110,6 +112,7 @@ TFProgramModule::TFProgramModule(TComponent* owner, TSettings* settings)
     ChangedTextsHandler = [this](const std::string& file, const std::vector<TChangedText>& texts) {
       ReportChangedTexts(file, texts);
     };
+    Clipboard().SetOnChange([this] { UpdatePasteStates(); });
   }
 }
 
@@ -127,6 +130,7 @@ TFProgramModule::~TFProgramModule() {
     programModule = nullptr;
     TFChooseTembr::SoundTest = nullptr;
     ChangedTextsHandler = nullptr;
+    Clipboard().SetOnChange(nullptr);
   }
 }
 
@@ -462,6 +466,11 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
     ShowError(Format(LProgramModule->GetMessage(kCannotOpen).c_str(), fileName.c_str()) + "\n" + UserErrorText(e));
     return nullptr;
   }
+  // Texts of an imported file longer than a score keeps have been cut.
+  if (editor->Score().TextsCut > 0)
+    ShowMessageNote(Application().Title,
+                    FileMessageText(TFileMessage::TextsCut, {fileName, std::to_string(kMaxStreamListCount),
+                                                             std::to_string(kMaxStreamUnits)}));
   editor->SetFileName(fileName);
   editor->Imported = !IsNativeFileName(fileName);
   editor->HasFile = !editor->Imported;
@@ -523,6 +532,8 @@ void TFProgramModule::ShowError(const std::string& text) {
 bool TFProgramModule::RunCommand(const std::string& name) {
   const TCommand* command = FindCommand(name);
   TAction* action = FindAction(name);
+  if (command && (command->State == TCommandState::CanPaste || command->State == TCommandState::PasteInto))
+    UpdatePasteStates();
   if (!command || !command->Execute || !action || !action->Enabled()) return false;
   // Nothing a command raises leaves it: the error is shown and the
   // program goes on.
@@ -555,6 +566,16 @@ void TFProgramModule::UpdateActionStates() {
       {"AEnglish", "ENU"}, {"ADeutsch", "DEU"}, {"AFrench", "FRA"}, {"AItalian", "ITA"}, {"ARussian", "RUS"}};
   for (const auto& [name, code] : languages)
     if (TAction* a = FindAction(name)) a->SetChecked(language == code);
+}
+
+void TFProgramModule::UpdatePasteStates() {
+  if (destroying_ || creating_ || !PCFiles) return;
+  TFFileEditor* doc = ActiveEditor();
+  TQSWindow* view = doc ? doc->QSWindow : nullptr;
+  shownState_.CanPaste = view && view->CanPaste();
+  for (const auto& [command, action] : actions_)
+    if (command->State == TCommandState::CanPaste || command->State == TCommandState::PasteInto)
+      action->SetEnabled(CommandEnabled(*command, shownState_));
 }
 
 TECTabSheet* TFProgramModule::ActiveTool() {

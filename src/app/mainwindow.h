@@ -137,6 +137,10 @@ class TFProgramModule : public TForm, public TPaletteHost, public TLessonHost {
   void ApplyActiveTool();
   // Enables, disables and checks the commands from the active document.
   void UpdateActionStates();
+  // The paste commands follow the clipboard, which another program may
+  // change at any time: they ask it again whenever it says it changed, as
+  // the Edit menu opens and as one of them is run (by a key too).
+  void UpdatePasteStates();
   // The palette shown on a tool page, or null (a page not built yet).
   TPalette* PaletteOf(const TECTabSheet* sheet);
   // A palette docks in its tool page or floats in a window of its own

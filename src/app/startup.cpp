@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,6 +8,7 @@
 
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "base/filemessages.h"
 #include "base/safefile.h"
 #include "base/strings.h"
 #include "help/lessonplayer.h"
@@ -132,6 +134,31 @@ void CloseSplash() {
   SplashWindow().reset();
 }
 
+TDamagedFileReports::TDamagedFileReports(std::function<void(const std::string& text)> say) : say_(std::move(say)) {
+  if (!say_) say_ = [](const std::string& text) { ShowMessageNote(Application().Title, text); };
+  DamagedCountHandler = [this](const std::string& fileName, int counted, int held) { Found(fileName, counted, held); };
+}
+
+TDamagedFileReports::~TDamagedFileReports() { DamagedCountHandler = nullptr; }
+
+void TDamagedFileReports::Found(const std::string& fileName, int counted, int held) {
+  if (std::find(said_.begin(), said_.end(), fileName) != said_.end()) return;
+  said_.push_back(fileName);
+  std::string text =
+      FileMessageText(TFileMessage::DamagedCount, {fileName, std::to_string(counted), std::to_string(held)});
+  if (started_) say_(text);
+  else waiting_.push_back(std::move(text));
+}
+
+void TDamagedFileReports::Started() {
+  started_ = true;
+  if (waiting_.empty()) return;
+  std::string text;
+  for (const std::string& line : waiting_) text += (text.empty() ? "" : "\n") + line;
+  waiting_.clear();
+  say_(text);
+}
+
 void SetFirstRunDialog(TFirstRunDialog dialog) { FirstRunDialog() = std::move(dialog); }
 
 TMainThread::~TMainThread() {
@@ -216,6 +243,9 @@ int RunProgram(int argc, char** argv) {
   // Problems of the sound and MIDI devices are shown once each, in a box
   // that lets the program go on.
   PlaybackMessageHandler = [](const std::string& text) { ShowMessageNote(Application().Title, text); };
+  // A damaged library or settings file is read as far as it holds and said
+  // once the window stands.
+  TDamagedFileReports damagedFiles;
   TApplication& app = Application();
   int status = 0;
   {
@@ -230,6 +260,7 @@ int RunProgram(int argc, char** argv) {
     main->OnClose = [&app](TObject*, TCloseAction&) { app.Terminate(); };
     main->Show();
     ReleaseSplash();
+    damagedFiles.Started();
     if (!fontError.empty()) ShowMessage(CatalogueText(TMessageId::NoMusicFont) + "\n" + fontError);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     main->ProcessCommandLine(arguments);

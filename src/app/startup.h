@@ -59,6 +59,30 @@ void ShowSplash();
 void ReleaseSplash();
 void CloseSplash();
 
+// The program's files found damaged while it runs (a numbered list that
+// counts more entries than it holds): each file is said once; those found
+// while the program starts are said together in one box once the main
+// window stands, which lets the program go on.
+class TDamagedFileReports {
+ public:
+  // Listens until it ends; say shows a text (by default in a box that lets
+  // the program go on).
+  explicit TDamagedFileReports(std::function<void(const std::string& text)> say = {});
+  ~TDamagedFileReports();
+  TDamagedFileReports(const TDamagedFileReports&) = delete;
+  TDamagedFileReports& operator=(const TDamagedFileReports&) = delete;
+  // The main window stands: what was found is said, and from now on each
+  // file at once.
+  void Started();
+
+ private:
+  void Found(const std::string& fileName, int counted, int held);
+  std::function<void(const std::string&)> say_;
+  std::vector<std::string> said_;
+  std::vector<std::string> waiting_;
+  bool started_ = false;
+};
+
 // The first-run dialog, shown once while [Tools] "StartModule" is set
 // (without one nothing is shown and the key stays).
 using TFirstRunDialog = std::function<void()>;

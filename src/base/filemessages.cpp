@@ -31,9 +31,14 @@ constexpr const char* kEnglish[kFileMessageCount] = {
     "and the file holds them with \"?\" in their place:",
     "%1 (written as %2)",
     "To keep them whole, save the file again with the interface in their language.",
+    "The file \"%1\" is damaged: it counts %2 entries but holds %3. The program reads those it holds.",
+    "\"%1\" holds texts longer than a score can keep; they have been cut to at most %2 lines of at most %3 "
+    "characters each.",
 };
 
 }  // namespace
+
+std::function<void(const std::string& fileName, int counted, int held)> DamagedCountHandler;
 
 const char* FileMessageEnglish(TFileMessage message) {
   const int index = static_cast<int>(message);

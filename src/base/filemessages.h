@@ -5,6 +5,7 @@
 // number in the language record kFileMessageRecord and its English text
 // here; the interface shows it in the user's language.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,8 +38,12 @@ enum class TFileMessage : int {
   TextsChanged,       // file, the code page
   TextChanged,        // the text, what the file holds for it
   TextsChangedAdvice,
+  // A file whose numbered list counts more entries than it holds.
+  DamagedCount,       // file, the count, the entries it holds
+  // An imported file whose texts are longer than a score file holds.
+  TextsCut,           // file, the most lines a text keeps, the most characters a line keeps
 };
-constexpr int kFileMessageCount = 17;
+constexpr int kFileMessageCount = 19;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
 // The English text, with %1, %2 ... standing for the arguments.
@@ -79,5 +84,11 @@ void CheckIsRegularFile(const std::string& fileName);
 
 // Refuses a file of size bytes that is larger than the computer's memory.
 void CheckFitsInMemory(const std::string& fileName, int64_t size);
+
+// Told when a numbered list of a file (a library's index, the settings'
+// lists) counts more entries than the file holds: the file, the count and
+// the entries there are (message DamagedCount). The entries there are are
+// read; the program says so.
+extern std::function<void(const std::string& fileName, int counted, int held)> DamagedCountHandler;
 
 }  // namespace qs

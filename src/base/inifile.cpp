@@ -1,7 +1,10 @@
 #include "base/inifile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
+#include "base/filemessages.h"
 #include "base/safefile.h"
 
 namespace qs {
@@ -126,6 +129,42 @@ TStringList TIniFile::ReadSectionValues(const std::string& section) const {
     for (const auto& l : s->lines)
       if (!l.key.empty()) out.Add(l.key + "=" + l.value);
   return out;
+}
+
+namespace {
+// The number a key's digits spell as std::to_string writes it (no sign,
+// no leading zero), below limit; -1 otherwise.
+int PlainNumber(std::string_view digits, int limit) {
+  if (digits.empty() || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) return -1;
+  int64_t n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n < limit ? static_cast<int>(n) : -1;
+}
+}  // namespace
+
+std::vector<TIniFile::TNumberedValue> TIniFile::ReadNumberedValues(const std::string& section,
+                                                                    const std::string& countKey,
+                                                                    const std::string& prefix, int uncounted) const {
+  const bool counted = ValueExists(section, countKey);
+  const int count = ReadInteger(section, countKey, uncounted);
+  std::vector<TNumberedValue> values;
+  std::unordered_set<int> seen;
+  if (const Section* s = Find(section))
+    for (const auto& l : s->lines) {
+      if (l.key.size() <= prefix.size() || !SameText(std::string_view(l.key).substr(0, prefix.size()), prefix))
+        continue;
+      const int i = PlainNumber(std::string_view(l.key).substr(prefix.size()), count);
+      // The first key of a name is the one read, as ReadString reads it.
+      if (i >= 0 && seen.insert(i).second) values.push_back({i, l.value});
+    }
+  std::sort(values.begin(), values.end(),
+            [](const TNumberedValue& a, const TNumberedValue& b) { return a.Number < b.Number; });
+  const int held = static_cast<int>(values.size());
+  if (counted && (count < 0 || count > held) && DamagedCountHandler) DamagedCountHandler(fileName_, count, held);
+  return values;
 }
 
 TStringList TIniFile::ReadSections() const {

@@ -34,6 +34,22 @@ class TIniFile {
   TStringList ReadSection(const std::string& section) const;         // the keys
   TStringList ReadSectionValues(const std::string& section) const;   // "key=value"
   TStringList ReadSections() const;
+
+  // A numbered list: the values of the keys <prefix>0 .. <prefix><count - 1>
+  // in the order of their numbers, each with its number, where count is
+  // the integer under countKey (`uncounted` when the section has none). The
+  // values are taken from the keys the section holds, so that a damaged
+  // count (2147483647) costs no more than the file. Each key is found as
+  // ReadString finds it (the first of its name, without regard to case);
+  // "Term07" or "Term+7" is none of them. A count above the keys there are,
+  // or below 0, is a damaged file: DamagedCountHandler (base/filemessages.h)
+  // hears of it.
+  struct TNumberedValue {
+    int Number = 0;
+    std::string Value;
+  };
+  std::vector<TNumberedValue> ReadNumberedValues(const std::string& section, const std::string& countKey,
+                                                 const std::string& prefix, int uncounted) const;
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <unordered_map>
 
+#include <unicode/uchar.h>
+
 namespace qs {
 
 namespace {
@@ -94,11 +96,13 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 bool IsControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 bool IsInvisibleControl(char32_t cp) {
-  return IsControlCharacter(cp) || cp == 0x061C ||   // Arabic letter mark
-         (cp >= 0x200B && cp <= 0x200F) ||           // zero-width space, non-joiner, joiner; LRM, RLM
-         (cp >= 0x2028 && cp <= 0x202E) ||           // line and paragraph separators; embeddings, overrides
-         (cp >= 0x2060 && cp <= 0x206F) ||           // word joiner, invisible operators; isolates; deprecated
-         cp == 0xFEFF || (cp >= 0xFFF9 && cp <= 0xFFFB);  // byte order mark; interlinear annotation
+  // Unicode's own list of what is not shown (the bidirectional marks,
+  // embeddings, overrides and isolates, the zero-width characters, the soft
+  // hyphen, variation selectors, fillers, tag characters ...), as the ICU
+  // library knows it, and what ends or annotates a line.
+  return IsControlCharacter(cp) || cp == 0x2028 || cp == 0x2029 ||        // line and paragraph separators
+         (cp >= 0xFFF9 && cp <= 0xFFFB) ||                              // interlinear annotation
+         u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
 std::string PrintableLine(std::string_view utf8) {

@@ -77,10 +77,12 @@ void AppendUtf8(std::string& out, char32_t cp);
 // Whether cp is a control character: C0 (NUL included), DEL or C1.
 bool IsControlCharacter(char32_t cp);
 // Whether cp is a character that is not seen but changes how text around it
-// reads: a control character, the line and paragraph separators, and the
-// format characters that set the direction of text or join or split it
-// (the bidirectional marks, embeddings, overrides and isolates, the
-// zero-width characters, the word joiner and the byte order mark).
+// reads: a control character, the line and paragraph separators, the
+// interlinear annotation characters, and every code point Unicode leaves
+// unseen where it cannot show it (the property Default_Ignorable_Code_Point:
+// the bidirectional marks, embeddings, overrides and isolates, the
+// zero-width characters, the word joiner, the byte order mark, the soft
+// hyphen, variation selectors, fillers, tag characters and the rest).
 bool IsInvisibleControl(char32_t cp);
 
 // A text as one plain line for a terminal or a log: every control character

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "score/marks.h"
@@ -42,7 +44,8 @@ uint8_t StepPitch(uint8_t pitch, int steps) {
 
 // Hands out the effect notes of a note in order: the note's existing
 // effects are reused from the front, new ones are made when they run out,
-// and whatever is left over is freed.
+// and whatever is left over is freed. Each step costs the same however many
+// effects the note holds already.
 class TEffectNotes {
  public:
   explicit TEffectNotes(TQSNote& note) : note_(note) {}
@@ -55,10 +58,15 @@ class TEffectNotes {
     e->Fields.Length = ToTicks(length);
     e->Fields.Accidental = accidental;
   }
-  // Frees the effects not handed out so far.
+  // Frees the effects not handed out so far: they are moved behind the
+  // note's other items first, so that each leaves from the end of the list.
   void FreeRest() {
-    for (int i = note_.ItemCount() - 1; i >= next_; --i)
-      if (TQSItem* item = note_.GetItem(i); item->ItemType == kind::Effect) delete item;
+    std::vector<TQSItem*>& items = note_.Items.Raw();
+    if (next_ >= static_cast<int>(items.size())) return;
+    const auto rest = std::stable_partition(items.begin() + next_, items.end(),
+                                            [](const TQSItem* item) { return item->ItemType != kind::Effect; });
+    const size_t keep = static_cast<size_t>(rest - items.begin());
+    while (items.size() > keep) delete items.back();
   }
 
  private:
@@ -71,7 +79,9 @@ class TEffectNotes {
       }
     }
     auto* e = static_cast<TQSEffect*>(CreateItemByKind(kind::Effect, &note_));
-    if (note_.IndexOfItem(e) < 0) note_.Items.Add(e);
+    // Made with the note as its owner it stands at the end of the list
+    // already, unless the note takes no items now.
+    if (note_.ItemCount() == 0 || note_.GetItem(note_.ItemCount() - 1) != e) note_.Items.Add(e);
     next_ = note_.ItemCount();
     return e;
   }
@@ -80,39 +90,95 @@ class TEffectNotes {
   int next_ = 0;
 };
 
-// The number of notes of the staff standing at the note's position just
-// before it in the measure's list (after it when `following`), up to the
-// first note of the staff at another position.
-int ChordRank(const TQSMeasure& m, const TQSNote& note, int staff, bool following) {
-  const int at = m.IndexOfItem(&note);
-  if (at < 0) return 0;
-  const int step = following ? 1 : -1;
-  int rank = 0;
-  for (int i = at + step; i >= 0 && i < m.ItemCount(); i += step) {
-    const TQSNote* other = AsNote(m.GetItem(i));
-    if (!other || StaffOf(other->Fields.StaffVoice) != staff) continue;
-    if (other->Fields.Time != note.Fields.Time) break;
-    ++rank;
+// What the effects of a measure read of it, gathered in one walk over its
+// items so that no step searches the whole measure again: the notes, grace
+// groups and playing marks of each position and the notes of each
+// staff/voice byte, each in the measure's order, and where each note stands
+// in the chord of its staff.
+class TMeasureItems {
+ public:
+  explicit TMeasureItems(TQSMeasure& m) : measure_(m) {
+    for (TQSItem* item : m.Items) {
+      if (TQSNote* n = AsNote(item)) {
+        Place(n->Fields.Time).Notes.push_back(n);
+        voices_[n->Fields.StaffVoice].push_back(n);
+        notes_.push_back(n);
+      } else if (item->ItemType == kind::Vorschlag) {
+        if (auto* g = dynamic_cast<TQSVorschlag*>(item)) Place(g->Fields.Time).Graces.push_back(g);
+      } else if (IsPlayingMarkKind(item->ItemType)) {
+        if (auto* mark = dynamic_cast<TQSMark*>(item)) Place(mark->Fields.Time).Marks.push_back(mark);
+      }
+    }
   }
-  return rank;
-}
 
-int NotesOfStaffAt(const TQSMeasure& m, int staff, int position) {
+  struct TPlace {
+    std::vector<TQSNote*> Notes;
+    std::vector<TQSVorschlag*> Graces;
+    std::vector<TQSMark*> Marks;
+  };
+  TQSMeasure& Measure() const { return measure_; }
+  const std::map<int, TPlace>& Places() const { return places_; }
+  const TPlace& At(int position) const {
+    static const TPlace none;
+    const auto it = places_.find(position);
+    return it == places_.end() ? none : it->second;
+  }
+  // The notes of a measure with exactly that staff/voice byte, in order.
+  const std::vector<TQSNote*>& VoiceNotes(int staffVoice) const {
+    static const std::vector<TQSNote*> none;
+    const auto it = voices_.find(staffVoice);
+    return it == voices_.end() ? none : it->second;
+  }
+  // The notes of the staff standing at the note's position just before it
+  // among the notes of its staff in the measure's order (after it when
+  // `following`), up to the first note of the staff at another position.
+  int ChordRank(const TQSNote& note, bool following) {
+    if (ranks_.empty()) Rank();
+    const auto it = ranks_.find(&note);
+    if (it == ranks_.end()) return 0;
+    return following ? it->second.second : it->second.first;
+  }
+
+ private:
+  TPlace& Place(int position) { return places_[position]; }
+  // The notes of each staff fall into runs at one position; a note's ranks
+  // are the notes before and after it in its run.
+  void Rank() {
+    std::map<int, std::vector<const TQSNote*>> runs;
+    auto close = [this](std::vector<const TQSNote*>& run) {
+      for (size_t i = 0; i < run.size(); ++i)
+        ranks_[run[i]] = {static_cast<int>(i), static_cast<int>(run.size() - 1 - i)};
+      run.clear();
+    };
+    for (const TQSNote* n : notes_) {
+      std::vector<const TQSNote*>& run = runs[StaffOf(n->Fields.StaffVoice)];
+      if (!run.empty() && run.back()->Fields.Time != n->Fields.Time) close(run);
+      run.push_back(n);
+    }
+    for (auto& [staff, run] : runs) close(run);
+  }
+  TQSMeasure& measure_;
+  std::map<int, TPlace> places_;
+  std::map<int, std::vector<TQSNote*>> voices_;
+  std::vector<const TQSNote*> notes_;
+  std::unordered_map<const TQSNote*, std::pair<int, int>> ranks_;
+};
+
+int NotesOfStaffAt(const TMeasureItems& m, int staff, int position) {
   int count = 0;
-  for (TQSItem* item : m.Items)
-    if (const TQSNote* n = AsNote(item); n && StaffOf(n->Fields.StaffVoice) == staff && n->Fields.Time == position)
-      ++count;
+  for (const TQSNote* n : m.At(position).Notes)
+    if (StaffOf(n->Fields.StaffVoice) == staff) ++count;
   return count;
 }
 
 // An arpeggio rolls the chord up from the lowest note (down from the
 // highest when its arrow points down): each note starts a share of the
 // written length later. True when the note was moved.
-bool Arpeggio(TQSScore& score, const TQSMeasure& m, const TQSMark& mark, TQSNote& n) {
+bool Arpeggio(TQSScore& score, TMeasureItems& m, const TQSMark& mark, TQSNote& n) {
   const int staff = StaffOf(n.Fields.StaffVoice);
   const int speed = HostValue(score, kind::Arpeggio, mark.Fields.Kind, kDefaultArpeggioSpeed);
   const int count = NotesOfStaffAt(m, staff, n.Fields.Time);
-  const int rank = ChordRank(m, n, staff, (mark.Fields.Style & TQSMark::kArpeggioArrowMask) == TQSMark::kArpeggioDown);
+  const int rank = m.ChordRank(n, (mark.Fields.Style & TQSMark::kArpeggioArrowMask) == TQSMark::kArpeggioDown);
   if (rank <= 0 || count <= 0) return false;
   // Speeds of 3 and more spread the chord over the whole written length
   // (a larger speed would divide by zero or turn the roll backwards).
@@ -196,51 +262,56 @@ std::vector<TQSNote*> VoiceNotes(const TQSMeasure* m, int staffVoice) {
   return out;
 }
 
-bool NoteEffects(TQSScore& score, TQSNote& n) {
+bool NoteEffects(TQSScore& score, TMeasureItems& m, TQSNote& n) {
   bool changed = n.Fields.PlayOffset != 0 || n.Fields.PlayLength != 0;
   n.Fields.PlayOffset = 0;
   n.Fields.PlayLength = 0;
   TEffectNotes effects(n);
-  TQSMeasure* m = n.GetMeasure();
-  for (int i = 0; m && i < m->ItemCount(); ++i) {
-    auto* mark = dynamic_cast<TQSMark*>(m->GetItem(i));
-    if (mark && mark->Fields.Time == n.Fields.Time) {
-      const bool sameStaff = StaffOf(mark->Fields.StaffVoice) == StaffOf(n.Fields.StaffVoice);
-      switch (mark->ItemType) {
-        case kind::Arpeggio:
-          if (sameStaff && Arpeggio(score, *m, *mark, n)) changed = true;
-          break;
-        case kind::Fermata:
-          if (sameStaff) {
-            const int hold = HostValue(score, kind::Fermata, mark->Fields.Kind, kDefaultFermataHold);
-            const uint16_t length = ToTicks(int64_t{n.Fields.RealLength} * (int64_t{hold} + 5) / 4);
-            if (length != n.Fields.PlayLength) {
-              n.Fields.PlayLength = length;
-              changed = true;
-            }
+  // Staccato shortens the notes of the voice at the position; a second mark
+  // finds the others shortened already.
+  bool shortened = false;
+  for (const TQSMark* mark : m.At(n.Fields.Time).Marks) {
+    const bool sameStaff = StaffOf(mark->Fields.StaffVoice) == StaffOf(n.Fields.StaffVoice);
+    switch (mark->ItemType) {
+      case kind::Arpeggio:
+        if (sameStaff && Arpeggio(score, m, *mark, n)) changed = true;
+        break;
+      case kind::Fermata:
+        if (sameStaff) {
+          const int hold = HostValue(score, kind::Fermata, mark->Fields.Kind, kDefaultFermataHold);
+          const uint16_t length = ToTicks(int64_t{n.Fields.RealLength} * (int64_t{hold} + 5) / 4);
+          if (length != n.Fields.PlayLength) {
+            n.Fields.PlayLength = length;
+            changed = true;
           }
-          break;
-        case kind::Staccato:
-          if (mark->Fields.StaffVoice == n.Fields.StaffVoice) {
-            for (TQSNote* other : VoiceNotes(m, n.Fields.StaffVoice))
-              if (other->Fields.Time == n.Fields.Time)
+        }
+        break;
+      case kind::Staccato:
+        if (mark->Fields.StaffVoice == n.Fields.StaffVoice) {
+          if (!shortened) {
+            for (TQSNote* other : m.At(n.Fields.Time).Notes)
+              if (other->Fields.StaffVoice == n.Fields.StaffVoice)
                 other->Fields.PlayLength = static_cast<uint16_t>(other->Fields.RealLength / 2);
-            changed = true;
+          } else {
+            // Only this note's length can have changed since.
+            n.Fields.PlayLength = static_cast<uint16_t>(n.Fields.RealLength / 2);
           }
-          break;
-        case kind::Trill:
-        case kind::Gruppetto:
-        case kind::Mordent:
-        case kind::Tremolo:
-          // An ornament sounds on the notes of its own staff only: a trill
-          // over the right hand leaves the left hand's chord alone.
-          if (sameStaff) {
-            Ornament(*m, *mark, n, effects);
-            changed = true;
-          }
-          break;
-        default: break;
-      }
+          shortened = true;
+          changed = true;
+        }
+        break;
+      case kind::Trill:
+      case kind::Gruppetto:
+      case kind::Mordent:
+      case kind::Tremolo:
+        // An ornament sounds on the notes of its own staff only: a trill
+        // over the right hand leaves the left hand's chord alone.
+        if (sameStaff) {
+          Ornament(m.Measure(), *mark, n, effects);
+          changed = true;
+        }
+        break;
+      default: break;
     }
   }
   // The note keeps exactly the effects of its current ornaments.
@@ -263,18 +334,18 @@ void CutAt(const std::vector<TQSNote*>& notes, int64_t end, int64_t startsBefore
       n->Fields.PlayLength = AtLeastOneTick(end - n->Fields.Time);
 }
 
-bool GraceEffects(TQSVorschlag& g) {
-  TQSMeasure* m = g.GetMeasure();
+bool GraceEffects(TMeasureItems& items, TQSVorschlag& g) {
+  TQSMeasure* m = &items.Measure();
   std::vector<TQSNote*> graces;
   for (int i = 0; i < g.ItemCount(); ++i)
     if (TQSNote* n = g.GetNote(i)) graces.push_back(n);
-  if (!m || graces.empty()) return false;
+  if (graces.empty()) return false;
 
   const int position = g.Fields.Time;
-  const std::vector<TQSNote*> voice = VoiceNotes(m, g.Fields.StaffVoice);
+  const std::vector<TQSNote*>& voice = items.VoiceNotes(g.Fields.StaffVoice);
   std::vector<TQSNote*> main;
-  for (TQSNote* n : voice)
-    if (n->Fields.Time == position) main.push_back(n);
+  for (TQSNote* n : items.At(position).Notes)
+    if (n->Fields.StaffVoice == g.Fields.StaffVoice) main.push_back(n);
   auto duration = [&](const TQSNote* n) { return int64_t{g.Fields.Duration ? g.Fields.Duration : n->Fields.RealLength}; };
   // Offsets from the first grace note on (forwards), or from the last
   // grace note back (backwards, ending at 0); returns the total.
@@ -342,21 +413,54 @@ bool IsPlayingMarkKind(int k) {
          k == kind::Fermata || k == kind::Staccato || k == kind::Tremolo;
 }
 
+namespace {
+
+bool ItemEffects(TQSScore& score, TMeasureItems& items, TQSItem* item) {
+  if (TQSNote* n = AsNote(item)) return NoteEffects(score, items, *n);
+  if (item->ItemType == kind::Vorschlag)
+    if (auto* g = dynamic_cast<TQSVorschlag*>(item)) return GraceEffects(items, *g);
+  return false;
+}
+
+// Notes first: a grace group changes the fields of the notes around it.
+void EffectsAt(TQSScore& score, TMeasureItems& items, int position) {
+  const TMeasureItems::TPlace& place = items.At(position);
+  for (TQSNote* n : place.Notes) NoteEffects(score, items, *n);
+  for (TQSVorschlag* g : place.Graces) GraceEffects(items, *g);
+}
+
+}  // namespace
+
 void CalcMeasureEffects(TQSMeasure& measure) {
-  std::vector<int> positions;
-  for (const TQSItem* item : measure.Items)
-    if (item->ItemType == kind::Vorschlag || IsPlayingMarkKind(item->ItemType)) positions.push_back(item->TimePosition());
-  std::sort(positions.begin(), positions.end());
-  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  for (int position : positions) measure.CalcEffectsAt(position);
+  TQSScore* score = measure.Score();
+  if (!score) return;
+  TMeasureItems items(measure);
+  for (const auto& [position, place] : items.Places())
+    if (!place.Graces.empty() || !place.Marks.empty()) EffectsAt(*score, items, position);
+}
+
+void CalcEffectsAt(TQSMeasure& measure, int position) {
+  TQSScore* score = measure.Score();
+  if (!score) return;
+  TMeasureItems items(measure);
+  EffectsAt(*score, items, position);
 }
 
 bool CalcNoteEffects(TQSScore& score, TQSItem* item) {
   if (!item) return false;
-  if (TQSNote* n = AsNote(item)) return NoteEffects(score, *n);
-  if (item->ItemType == kind::Vorschlag)
-    if (auto* g = dynamic_cast<TQSVorschlag*>(item)) return GraceEffects(*g);
-  return false;
+  TQSMeasure* m = item->GetMeasure();
+  if (!m) {
+    // No marks reach a note outside a measure: it sounds as written.
+    TQSNote* n = AsNote(item);
+    if (!n) return false;
+    const bool changed = n->Fields.PlayOffset != 0 || n->Fields.PlayLength != 0;
+    n->Fields.PlayOffset = 0;
+    n->Fields.PlayLength = 0;
+    TEffectNotes(*n).FreeRest();
+    return changed;
+  }
+  TMeasureItems items(*m);
+  return ItemEffects(score, items, item);
 }
 
 void CalcEffects(TQSScore& score, const std::vector<TQSItem*>& selectedItems) {

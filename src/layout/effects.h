@@ -31,9 +31,15 @@ bool IsPlayingMarkKind(int k);
 // when anything changed. Other items: false.
 bool CalcNoteEffects(TQSScore& score, TQSItem* item);
 
-// Runs CalcNoteEffects for the notes, then the grace groups, at every
-// position of the measure where a playing mark or a grace group stands: a
-// measure read from a file sounds as if entered with automatic effects.
+// Runs CalcNoteEffects for the notes, then the grace groups, at a position
+// of the measure, reading the measure once.
+void CalcEffectsAt(TQSMeasure& measure, int position);
+
+// The same at every position of the measure where a playing mark or a
+// grace group stands, in the order of the positions: a measure read from a
+// file sounds as if entered with automatic effects. The measure is read
+// once, and no step looks through more than its note or its position holds
+// (or its voice, for a grace group), however many marks stand there.
 void CalcMeasureEffects(TQSMeasure& measure);
 
 // "Effects calculate": runs CalcNoteEffects for every note among the active

@@ -4,6 +4,7 @@
 // barlines of each part at the measure end.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "base/mathutil.h"
 #include "layout/context.h"
@@ -291,18 +292,53 @@ bool EarlierLyric(const TQSCalcItem& other, const TQSCalcItem& e) {
 
 }  // namespace
 
+namespace {
+thread_local uint64_t lyricsLookedAt = 0;
+}  // namespace
+
+uint64_t LyricsLookedAt() { return lyricsLookedAt; }
+
 void FitLyrics(TLayoutContext& c) {
   if (c.FixedMeasureCount()) return;
+  const auto verseOf = [](const TQSCalcItem* e) { return static_cast<const TQSLyric*>(e->Item)->Fields.Verse; };
+  // Two words under one note: neither comes before the other.
+  const auto samePlace = [](const TQSCalcItem* a, const TQSCalcItem* b) {
+    return a->Owner && b->Owner && a->Owner->MeasureIndex == b->Owner->MeasureIndex &&
+           static_cast<const TQSLyric*>(a->Item)->Fields.Time == static_cast<const TQSLyric*>(b->Item)->Fields.Time;
+  };
   for (int r = c.System->FirstRow; r <= c.System->LastRow && r < c.PageRows; ++r) {
     TQSCalcStaff* row = c.PageRow(r);
     if (!row) continue;
     auto& lyrics = row->Lyrics;
-    for (int i = static_cast<int>(lyrics.size()) - 1; i >= 0; --i) {
-      TQSCalcItem* e = lyrics[static_cast<size_t>(i)];
+    // The word before a word is looked for among the words of its verse
+    // only, and the words stacked under one note are passed at once: the
+    // search does not grow with the verses or the words a note holds.
+    struct TVerseEntry {
+      size_t InVerse = 0;   // its place in its verse's list
+      size_t RunStart = 0;  // there, the first of the words at its note
+    };
+    std::unordered_map<int, std::vector<size_t>> verses;
+    std::vector<TVerseEntry> entries(lyrics.size());
+    for (size_t i = 0; i < lyrics.size(); ++i) {
+      std::vector<size_t>& verse = verses[verseOf(lyrics[i])];
+      entries[i].InVerse = verse.size();
+      entries[i].RunStart = !verse.empty() && samePlace(lyrics[verse.back()], lyrics[i])
+                                ? entries[verse.back()].RunStart
+                                : verse.size();
+      verse.push_back(i);
+    }
+    for (size_t i = lyrics.size(); i-- > 0;) {
+      TQSCalcItem* e = lyrics[i];
       if (!e->State) continue;
       e->State = 0;
-      for (int j = i - 1; j >= 0; --j) {
-        TQSCalcItem* other = lyrics[static_cast<size_t>(j)];
+      const std::vector<size_t>& verse = verses[verseOf(e)];
+      for (size_t k = entries[i].InVerse; k-- > 0;) {
+        TQSCalcItem* other = lyrics[verse[k]];
+        ++lyricsLookedAt;
+        if (samePlace(other, e)) {
+          k = entries[verse[k]].RunStart;
+          continue;
+        }
         if (!EarlierLyric(*other, *e)) continue;
         static_cast<TQSLyric*>(other->Item)->Next = static_cast<TQSLyric*>(e->Item);
         FitLyricPair(c, *other, *e, *row);

@@ -30,6 +30,7 @@ namespace qs {
 void InstallLayout() {
   TQSScore::SetDefaultLayoutPass(&LayoutScore);
   TQSScore::SetNoteEffects(&CalcNoteEffects);
+  TQSScore::SetPlaceEffects(&CalcEffectsAt);
 }
 
 namespace {

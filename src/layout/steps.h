@@ -118,7 +118,13 @@ void LayoutSystemKeys(TLayoutContext& c);
 // Repeats the instrument names of measure 0 at a later system start;
 // returns the width they take.
 int RepeatInstrumentNames(TLayoutContext& c);
+// Words of a row that touch the word before them in their verse widen the
+// measure between them.
 void FitLyrics(TLayoutContext& c);
+// The words FitLyrics has looked at on this thread so far while looking for
+// the word before another: what it costs, for checking that it grows with
+// the words and not with the verses a note holds.
+uint64_t LyricsLookedAt();
 void LayoutPartBarlines(TLayoutContext& c);
 // The runs of consecutive staff rows of the system whose staves belong to
 // one group (by default the staves of one part): first and last row index

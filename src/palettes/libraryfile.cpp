@@ -1,7 +1,6 @@
 #include "palettes/libraryfile.h"
 
 #include <algorithm>
-#include <map>
 #include <string_view>
 
 #include "base/exceptions.h"
@@ -99,18 +98,7 @@ std::vector<std::string> ReadLibraryIndex(const TLibraryIndexKeys& keys, std::ve
   if (file.empty()) return entries;
   TIniFile ini(file);
   const std::string key = keys.Key;
-  // The entries are taken from the keys there are, so that a damaged count
-  // does not make the reading take longer than the file.
-  const int count = ini.ReadInteger(keys.Section, key + "Max", 0);
-  std::map<int, std::string> numbered;
-  for (const std::string& line : ini.ReadSectionValues(keys.Section)) {
-    const size_t eq = line.find('=');
-    const std::string name = line.substr(0, eq);
-    int i = -1;
-    if (eq == std::string::npos || !StartsText(key, name) || !TryStrToInt(name.substr(key.size()), i)) continue;
-    if (i >= 0 && i < count && std::to_string(i) == name.substr(key.size())) numbered[i] = line.substr(eq + 1);
-  }
-  for (const auto& [i, entry] : numbered) {
+  for (const auto& [i, entry] : ini.ReadNumberedValues(keys.Section, key + "Max", key, 0)) {
     if (entry.empty()) continue;
     // An entry that names a path would reach files outside the library.
     if (!IsLibraryEntryName(entry) || platform::FindTemplate(ChangeFileExt(entry, keys.Extension)).empty()) {

@@ -58,11 +58,8 @@ void TTermLibrary::Load(const std::string& fileName) {
   Items.clear();
   if (!fileName.empty()) {
     const TIniFile ini(fileName);
-    const int count = ini.ReadInteger(kSection, "TermMax", 0);
-    for (int i = 0; i < count; ++i) {
-      const std::string value = ini.ReadString(kSection, "Term" + std::to_string(i), "");
+    for (const auto& [i, value] : ini.ReadNumberedValues(kSection, "TermMax", "Term", 0))
       if (!value.empty()) Add(ParseTermRecord(value));
-    }
   }
   Rebuild();
 }

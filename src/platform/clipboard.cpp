@@ -126,6 +126,17 @@ void TClipboard::SetBuffer(TClipboardFormat format, const std::vector<uint8_t>& 
   Put(mime, bytes, format == CF_TEXT || format == CF_UNICODETEXT);
 }
 
+void TClipboard::SetOnChange(std::function<void()> onChange) {
+  onChange_ = std::move(onChange);
+  if (connected_ || !onChange_) return;
+  connected_ = true;
+  QClipboard* clipboard = SystemClipboard();
+  QObject::connect(clipboard, &QClipboard::changed, clipboard, [this](QClipboard::Mode mode) {
+    // A copy: the handler may set another one.
+    if (const std::function<void()> told = onChange_; mode == QClipboard::Clipboard && told) told();
+  });
+}
+
 TClipboard& Clipboard() {
   static TClipboard clipboard;
   return clipboard;

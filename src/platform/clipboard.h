@@ -3,6 +3,7 @@
 // registered by name. Between Open and Close several formats go onto the
 // clipboard together; outside, each Set call replaces what it holds.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class TClipboard {
   // The bytes of a registered format; empty when the clipboard holds none.
   std::vector<uint8_t> GetBuffer(TClipboardFormat format) const;
   void SetBuffer(TClipboardFormat format, const std::vector<uint8_t>& bytes);
+  // Told on the window thread whenever what the clipboard holds changes,
+  // by this program or another one (another running copy copying notes);
+  // null for no one.
+  void SetOnChange(std::function<void()> onChange);
 
  private:
   void Put(const std::string& mime, const std::vector<uint8_t>& bytes, bool text);
@@ -40,6 +45,8 @@ class TClipboard {
     bool Text = false;
   };
   std::vector<TPending> pending_;
+  std::function<void()> onChange_;
+  bool connected_ = false;
 };
 
 TClipboard& Clipboard();

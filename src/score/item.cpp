@@ -92,19 +92,31 @@ void TQSItemList::Insert(int index, TQSItem* item) {
   items_.insert(items_.begin() + index, item);
 }
 
+namespace {
+thread_local uint64_t searchSteps = 0;
+}  // namespace
+
+uint64_t TQSItemList::SearchSteps() { return searchSteps; }
+
 bool TQSItemList::Remove(const TQSItem* item) {
   // Search from the end: items are most often removed right after being added.
   for (size_t i = items_.size(); i-- > 0;)
     if (items_[i] == item) {
+      searchSteps += items_.size() - i;
       items_.erase(items_.begin() + static_cast<long>(i));
       return true;
     }
+  searchSteps += items_.size();
   return false;
 }
 
 int TQSItemList::IndexOf(const TQSItem* item) const {
   for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i] == item) return static_cast<int>(i);
+    if (items_[i] == item) {
+      searchSteps += i + 1;
+      return static_cast<int>(i);
+    }
+  searchSteps += items_.size();
   return -1;
 }
 

@@ -182,6 +182,10 @@ class TQSItemList {
   // Takes the item out without freeing it; false when absent.
   bool Remove(const TQSItem* item);
   int IndexOf(const TQSItem* item) const;
+  // The places the searches of item lists (Remove, IndexOf) have looked at
+  // on this thread so far: what they cost, for checking that a step over a
+  // note or a place grows with what it handles, not with all the list holds.
+  static uint64_t SearchSteps();
   void Move(int from, int to);
   void Clear();
   auto begin() const { return items_.begin(); }

@@ -649,6 +649,10 @@ TQSMark* TQSMeasure::FindOuterTuplet(int staffVoice, int position) const {
 void TQSMeasure::CalcEffectsAt(int position) {
   TQSScore* score = Score();
   if (!score) return;
+  if (const TQSScore::TPlaceEffects& place = TQSScore::PlaceEffects()) {
+    place(*this, position);
+    return;
+  }
   // Notes first: a grace group changes the fields of the notes around it.
   for (TQSItemType type : {kind::Note, kind::Vorschlag}) {
     const std::vector<TQSItem*> items(Items.begin(), Items.end());

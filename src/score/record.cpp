@@ -6,12 +6,60 @@
 
 namespace qs {
 
-void WriteCount16(TStream& s, size_t count, const char* what) {
-  if (count > 0xFFFF)
-    throw EWriteError(std::string("Cannot save: ") + what + " too long (" + std::to_string(count) +
-                      ", at most 65535)");
+namespace {
+
+// Writes a u16 count of at most limit.
+void WriteCountUpTo(TStream& s, size_t count, size_t limit, const char* what) {
+  if (count > limit)
+    throw EWriteError(std::string("Cannot save: ") + what + " too long (" + std::to_string(count) + ", at most " +
+                      std::to_string(limit) + ")");
   s.WriteU16(static_cast<uint16_t>(count));
 }
+
+// Cuts utf8 after the last whole character whose units (as units counts
+// them) stay within kMaxStreamUnits.
+template <class Units>
+bool CutToUnits(std::string& utf8, Units units) {
+  size_t total = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t at = i;
+    total += units(NextCodePoint(utf8, i));
+    if (total > kMaxStreamUnits) {
+      utf8.resize(at);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class CutLine>
+bool CutLines(std::vector<std::string>& lines, CutLine cutLine) {
+  bool cut = lines.size() > static_cast<size_t>(kMaxStreamListCount);
+  if (cut) lines.resize(kMaxStreamListCount);
+  for (std::string& line : lines) cut = cutLine(line) || cut;
+  return cut;
+}
+
+}  // namespace
+
+void WriteCount16(TStream& s, size_t count, const char* what) { WriteCountUpTo(s, count, 0xFFFF, what); }
+
+bool CutStreamString(std::string& utf8) {
+  // A byte a character in the single-byte code pages; in UTF-8 what it
+  // writes (a byte that is no UTF-8 becomes a character of three).
+  const bool utf8Page = DefaultCodePage() == CodePage::Utf8;
+  return CutToUnits(utf8, [utf8Page](char32_t c) -> size_t {
+    if (!utf8Page || c < 0x80) return 1;
+    return c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+  });
+}
+
+bool CutStreamWideString(std::string& utf8) {
+  return CutToUnits(utf8, [](char32_t c) -> size_t { return c >= 0x10000 ? 2 : 1; });
+}
+
+bool CutStreamStrings(std::vector<std::string>& lines) { return CutLines(lines, CutStreamString); }
+bool CutStreamWideStrings(std::vector<std::string>& lines) { return CutLines(lines, CutStreamWideString); }
 
 std::string ReadStreamString(TStream& s) {
   uint16_t n = s.ReadU16();
@@ -21,7 +69,7 @@ std::string ReadStreamString(TStream& s) {
 
 void WriteStreamString(TStream& s, const std::string& utf8) {
   std::string ansi = Utf8ToAnsi(utf8);
-  WriteCount16(s, ansi.size(), "text");
+  WriteCountUpTo(s, ansi.size(), kMaxStreamUnits, "text");
   s.WriteBuffer(ansi.data(), ansi.size());
 }
 
@@ -35,7 +83,7 @@ std::string ReadStreamWideString(TStream& s) {
 
 void WriteStreamWideString(TStream& s, const std::string& utf8) {
   std::u16string w = Utf8ToUtf16(utf8);
-  WriteCount16(s, w.size(), "text");
+  WriteCountUpTo(s, w.size(), kMaxStreamUnits, "text");
   std::vector<uint8_t> bytes(w.size() * 2);
   for (size_t i = 0; i < w.size(); ++i) {
     bytes[2 * i] = static_cast<uint8_t>(w[i]);
@@ -62,7 +110,8 @@ std::vector<std::string> ReadStreamStringLines(TStream& s) {
 }
 
 void WriteStreamStrings(TStream& s, const TStringList& list) {
-  WriteCount16(s, static_cast<size_t>(list.Count()), "list");
+  // A longer list would read back empty.
+  WriteCountUpTo(s, static_cast<size_t>(list.Count()), kMaxStreamListCount, "list");
   for (const auto& str : list) WriteStreamString(s, str);
 }
 
@@ -74,7 +123,7 @@ void ReadStreamWideStrings(TStream& s, std::vector<std::string>& lines) {
 }
 
 void WriteStreamWideStrings(TStream& s, const std::vector<std::string>& lines) {
-  WriteCount16(s, lines.size(), "list");
+  WriteCountUpTo(s, lines.size(), kMaxStreamListCount, "list");
   for (const auto& l : lines) WriteStreamWideString(s, l);
 }
 

@@ -20,6 +20,13 @@ namespace qs {
 
 // Lists read from a file with more entries than this are taken as empty.
 constexpr int kMaxStreamListCount = 10000;
+// What the binary files hold of a text: a string (or one line of a text) of
+// at most kMaxStreamUnits code units (bytes of the data code page, or
+// UTF-16 units of a wide string), a list (the lines of a text) of at most
+// kMaxStreamListCount strings. Writing more is refused; a text read from
+// another format is cut to this (CutStream... below) so that it can be
+// saved.
+constexpr size_t kMaxStreamUnits = 0xFFFF;
 
 // ---------------------------------------------------------------- strings
 // A stream string is a u16 byte count and the bytes in the data code page;
@@ -42,6 +49,15 @@ void WriteStreamWideStrings(TStream& s, const std::vector<std::string>& lines);
 
 // Writes a u16 count, refusing counts the format cannot hold.
 void WriteCount16(TStream& s, size_t count, const char* what);
+
+// A text cut to what a stream string (narrow or wide) holds, between
+// characters; true when it was cut.
+bool CutStreamString(std::string& utf8);
+bool CutStreamWideString(std::string& utf8);
+// The lines of a text (narrow or wide strings) cut to what a list holds:
+// the first kMaxStreamListCount lines, each cut as above.
+bool CutStreamStrings(std::vector<std::string>& lines);
+bool CutStreamWideStrings(std::vector<std::string>& lines);
 
 // ---------------------------------------------------------------- blocks
 // Visits the fields of a field block in their declared order and widths,

@@ -35,9 +35,15 @@ TQSScore::TNoteEffects& NoteEffects() {
   static TQSScore::TNoteEffects effects;
   return effects;
 }
+TQSScore::TPlaceEffects& InstalledPlaceEffects() {
+  static TQSScore::TPlaceEffects effects;
+  return effects;
+}
 }  // namespace
 
 void TQSScore::SetNoteEffects(TNoteEffects effects) { NoteEffects() = std::move(effects); }
+void TQSScore::SetPlaceEffects(TPlaceEffects effects) { InstalledPlaceEffects() = std::move(effects); }
+const TQSScore::TPlaceEffects& TQSScore::PlaceEffects() { return InstalledPlaceEffects(); }
 
 bool TQSScore::CalcNoteEffects(TQSItem* item) { return NoteEffects() ? NoteEffects()(*this, item) : false; }
 

@@ -461,6 +461,11 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   using TNoteEffects = std::function<bool(TQSScore& score, TQSItem* item)>;
   static void SetNoteEffects(TNoteEffects effects);
   bool CalcNoteEffects(TQSItem* item);
+  // The same for every note and then every grace group at a position of a
+  // measure, reading the measure once (TQSMeasure::CalcEffectsAt).
+  using TPlaceEffects = std::function<void(TQSMeasure& measure, int position)>;
+  static void SetPlaceEffects(TPlaceEffects effects);
+  static const TPlaceEffects& PlaceEffects();
   // Lays out from layout page fromPage (negative: 0); the second argument
   // has no effect. Under the update lock only records the start page.
   void Recalculate(int fromPage, int unused = -1) override;
@@ -675,8 +680,15 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   using TImporter = std::function<void(TQSScore& score, TStream& stream)>;
   static void SetMidiImporter(TImporter importer);
   static void SetMusicXmlImporter(TImporter importer);
+  // An import keeps what the native format holds: every text longer than a
+  // native file holds is cut to it (score/record.h), so that the imported
+  // score can be saved; TextsCut counts the texts cut.
   void ImportMidiFile(TStream& s);
   void ImportMusicXml(TStream& s);
+  int TextsCut = 0;
+  // Cuts every text of the score to what the native format holds; the
+  // number of texts cut.
+  int CutTextsToNativeFormat();
 
  private:
   static void FireQuietly(const TNotifyEvent& event, TObject* sender) noexcept;

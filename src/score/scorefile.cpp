@@ -15,6 +15,10 @@
 #include "base/strings.h"
 #include "score/item.h"
 #include "score/legacy.h"
+#include "score/marks.h"
+#include "score/measure.h"
+#include "score/pageobjects.h"
+#include "score/part.h"
 #include "score/piece.h"
 #include "score/record.h"
 #include "score/score.h"
@@ -105,8 +109,61 @@ bool IsNativeScoreName(const std::string& fileName) { return KindOfFile(fileName
 
 void TQSScore::SetMidiImporter(TImporter importer) { Importer(TFileKind::Midi) = std::move(importer); }
 void TQSScore::SetMusicXmlImporter(TImporter importer) { Importer(TFileKind::MusicXml) = std::move(importer); }
-void TQSScore::ImportMidiFile(TStream& s) { RequireImporter(TFileKind::Midi)(*this, s); }
-void TQSScore::ImportMusicXml(TStream& s) { RequireImporter(TFileKind::MusicXml)(*this, s); }
+void TQSScore::ImportMidiFile(TStream& s) {
+  RequireImporter(TFileKind::Midi)(*this, s);
+  TextsCut = CutTextsToNativeFormat();
+}
+
+void TQSScore::ImportMusicXml(TStream& s) {
+  RequireImporter(TFileKind::MusicXml)(*this, s);
+  TextsCut = CutTextsToNativeFormat();
+}
+
+int TQSScore::CutTextsToNativeFormat() {
+  int cut = 0;
+  const auto narrow = [&cut](std::string& text) { cut += CutStreamString(text) ? 1 : 0; };
+  const auto wide = [&cut](std::vector<std::string>& lines) { cut += CutStreamWideStrings(lines) ? 1 : 0; };
+  const auto items = [&](const TQSItemList& list) {
+    for (TQSItem* item : list) {
+      if (auto* text = dynamic_cast<TQSText*>(item)) {
+        wide(text->Lines);
+        narrow(text->FontName);
+      } else if (auto* lyric = dynamic_cast<TQSLyric*>(item)) {
+        wide(lyric->Lines);
+        narrow(lyric->FontName);
+      } else if (auto* chord = dynamic_cast<TQSChord*>(item)) {
+        for (TQSChordFragment& f : chord->Patterns) narrow(f.Text);
+        narrow(chord->FontName);
+      } else if (auto* mark = dynamic_cast<TQSMark*>(item)) {
+        narrow(mark->FontName);
+      } else if (auto* pageMark = dynamic_cast<TQSPageMark*>(item)) {
+        narrow(pageMark->FontName);
+      }
+    }
+  };
+  narrow(Composer);
+  narrow(Poet);
+  narrow(Rights);
+  cut += CutStreamStrings(Description.Items()) ? 1 : 0;
+  for (TQSDrumInstrument& d : DrumInstruments) {
+    narrow(d.Name);
+    narrow(d.FontName);
+  }
+  for (TQSDrumMapEntry& d : DrumMap) narrow(d.Name);
+  items(Items);
+  for (int p = 0; p < PieceCount(); ++p) {
+    TQSPiece* piece = GetPiece(p);
+    narrow(piece->Name);
+    for (int c = 0; c < piece->ColumnCount(); ++c) items(piece->GetColumn(c)->Items);
+    for (int i = 0; i < piece->PartCount(); ++i) {
+      TQSPart* part = piece->GetPart(i);
+      narrow(part->Name);
+      items(part->Items);
+      for (int m = 0; m < part->MeasureCount(); ++m) items(part->GetMeasure(m)->Items);
+    }
+  }
+  return cut;
+}
 
 void TQSScore::LoadOldVersion(TStream& s, uint8_t formatByte) { ReadLegacyScore(*this, s, formatByte); }
 
@@ -162,6 +219,7 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
     throw tooLarge();
   }
   BeginUpdate();
+  TextsCut = 0;
   try {
     EmptyForReading(kind == TFileKind::Native);
     switch (kind) {

@@ -320,25 +320,25 @@ std::string ShownShippedName(const std::string& name, std::span<const char* cons
   return name;
 }
 
+std::string FileMessageText(TFileMessage message, const std::vector<std::string>& args) {
+  return FillInArguments(LanguageMessage(kFileMessageRecord, static_cast<int>(message), FileMessageEnglish(message)),
+                         args);
+}
+
 std::string UserErrorText(const std::exception& e) {
   const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
   if (!info) return e.what();
-  const int index = static_cast<int>(info->Message);
-  return FillInArguments(LanguageMessage(kFileMessageRecord, index, FileMessageEnglish(info->Message)), info->Args);
+  return FileMessageText(info->Message, info->Args);
 }
 
 std::string UserErrorReason(const std::exception& e) {
   const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
   if (!info) return e.what();
-  const TFileMessage reason = ReasonOnly(info->Message);
-  return FillInArguments(LanguageMessage(kFileMessageRecord, static_cast<int>(reason), FileMessageEnglish(reason)),
-                         info->Args);
+  return FileMessageText(ReasonOnly(info->Message), info->Args);
 }
 
 std::string ChangedTextsReport(const std::string& fileName, const std::vector<TChangedText>& texts) {
-  const auto message = [](TFileMessage m, const std::vector<std::string>& args) {
-    return FillInArguments(LanguageMessage(kFileMessageRecord, static_cast<int>(m), FileMessageEnglish(m)), args);
-  };
+  const auto message = FileMessageText;
   const CodePage cp = texts.empty() ? DefaultCodePage() : texts.front().In;
   std::string report = message(TFileMessage::TextsChanged, {fileName, CodePageName(cp)});
   constexpr size_t kShown = 10;

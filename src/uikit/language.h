@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/filemessages.h"
 #include "platform/components.h"
 #include "uikit/lrf.h"
 
@@ -89,6 +90,8 @@ std::string LanguageMessage(const std::string& record, int index, const char* en
 // the interface language; any other name is shown as it is.
 std::string ShownShippedName(const std::string& name, std::span<const char* const> shipped, const char* record,
                              int first = 0);
+// A message about a file in the interface language, its arguments filled in.
+std::string FileMessageText(TFileMessage message, const std::vector<std::string>& args);
 // The text of an error for the user: a message about a file in the
 // interface language, anything else as it was raised.
 std::string UserErrorText(const std::exception& e);

@@ -76,9 +76,16 @@ void TSettingsIO::List(const char* countKey, const char* prefix, std::vector<std
     case TMode::Defaults: items.clear(); break;
     case TMode::Read: {
       items.clear();
+      // Without a count the items run to the first missing key; a missing
+      // item inside the count reads empty.
       const int count = ini_->ReadInteger(section_, countKey, -1);
-      for (int i = 0; i < maxRead && (count < 0 ? ini_->ValueExists(section_, itemKey(i)) : i < count); ++i)
-        items.push_back(ini_->ReadString(section_, itemKey(i), ""));
+      const int read = count < 0 ? maxRead : std::min(count, maxRead);
+      for (const auto& [i, value] : ini_->ReadNumberedValues(section_, countKey, prefix, maxRead)) {
+        if (i >= read || (count < 0 && i != static_cast<int>(items.size()))) break;
+        items.resize(static_cast<size_t>(i));
+        items.push_back(value);
+      }
+      if (count >= 0) items.resize(static_cast<size_t>(read));
       break;
     }
     default:

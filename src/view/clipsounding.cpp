@@ -1,6 +1,7 @@
 #include "view/clipsounding.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/exceptions.h"
 #include "base/stream.h"
@@ -22,6 +23,11 @@ TClipboardFormat ClipSoundingFormat() {
 
 namespace {
 
+// What the bytes can say: a part's transposition within the MIDI keys'
+// range either way (a larger one is written as that far), and a MIDI key.
+constexpr int kMaxShift = 127;
+constexpr int kHighestKey = 127;
+
 // The notes an item of a clip brings: a note itself, a grace group its
 // grace notes.
 std::vector<TQSNote*> NotesOf(TQSItem& item) {
@@ -39,13 +45,13 @@ int PartShiftOf(const TQSMeasure& m) { return m.Part() ? m.Part()->TransportShif
 // alteration it sounds where it stands (on tablature its string and fret).
 int WrittenKeyOf(const TQSNote& note) {
   const TQSMeasure* m = note.GetMeasure();
-  if (!m) return std::clamp(NaturalKey(note.Fields.Pitch), 0, 127);
+  if (!m) return std::clamp(NaturalKey(note.Fields.Pitch), 0, kHighestKey);
   const int staff = StaffOf(note.Fields.StaffVoice);
   const TAccidentalReading reading(*m, staff);
   const TQSStaff* s = m->Part() ? m->Part()->GetStaff(staff) : nullptr;
   if (reading.Tablature() && s && note.Fields.TabFret != 0)
     return FretWrittenKey(*s, note.Fields.TabString, note.Fields.TabFret);
-  return std::clamp(NaturalKey(note.Fields.Pitch) + reading.Sounding(note, reading.InForceFor(note)), 0, 127);
+  return std::clamp(NaturalKey(note.Fields.Pitch) + reading.Sounding(note, reading.InForceFor(note)), 0, kHighestKey);
 }
 
 }  // namespace
@@ -66,7 +72,7 @@ std::vector<uint8_t> TClipSoundingWriter::Bytes() const {
   s.WriteU16(static_cast<uint16_t>(std::min<size_t>(entries_.size(), 0xFFFF)));
   for (size_t i = 0; i < entries_.size() && i < 0xFFFF; ++i) {
     const TEntry& e = entries_[i];
-    s.WriteU8(static_cast<uint8_t>(static_cast<int8_t>(std::clamp(e.Shift, -128, 127))));
+    s.WriteU8(static_cast<uint8_t>(static_cast<int8_t>(std::clamp(e.Shift, -kMaxShift, kMaxShift))));
     s.WriteU8(static_cast<uint8_t>(std::min<size_t>(e.Keys.size(), 0xFF)));
     for (size_t k = 0; k < e.Keys.size() && k < 0xFF; ++k) s.WriteU8(e.Keys[k]);
   }
@@ -77,6 +83,9 @@ std::vector<uint8_t> TClipSoundingWriter::Bytes() const {
 
 TClipSounding::TClipSounding(const std::vector<uint8_t>& bytes, const std::vector<const TQSItem*>& blockItems) {
   if (bytes.empty()) return;
+  // Every value is checked as it is read: bytes that no copy of the
+  // program writes (a transposition beyond the MIDI keys, a key above 127,
+  // a count other than the item's notes) do not describe the block.
   try {
     TMemoryStream s(bytes);
     if (s.ReadU16() != blockItems.size()) return;
@@ -86,7 +95,8 @@ TClipSounding::TClipSounding(const std::vector<uint8_t>& bytes, const std::vecto
       e.Keys.resize(s.ReadU8());
       for (uint8_t& key : e.Keys) key = s.ReadU8();
       const size_t notes = item ? NotesOf(const_cast<TQSItem&>(*item)).size() : 0;
-      if (e.Keys.size() != notes) {
+      const bool keysOk = std::all_of(e.Keys.begin(), e.Keys.end(), [](uint8_t key) { return key <= kHighestKey; });
+      if (e.Keys.size() != notes || std::abs(e.Shift) > kMaxShift || !keysOk) {
         entries_.clear();
         return;
       }

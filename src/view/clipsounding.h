@@ -10,9 +10,9 @@
 // restates the key in force stays behind, as between parts alike).
 //
 // The bytes (little-endian): u16 item count, every item of the notes block
-// in its order; per item: i8 transposition in semitones, u8 key count (1
-// for a note, one a grace note for a grace group, 0 otherwise), a u8 key
-// each.
+// in its order; per item: i8 transposition in semitones (-127 to 127), u8
+// key count (1 for a note, one a grace note for a grace group, 0
+// otherwise), a u8 MIDI key (0 to 127) each.
 #include <cstdint>
 #include <map>
 #include <set>

@@ -59,22 +59,41 @@ constexpr int kPageObjectShift = 64;
 // name belongs to the part it names and stays behind; time signatures and
 // tempo marks are not pasted.
 enum class TPasteTarget { None, Column, Measure };
+
+template <size_t N>
+bool IsOneOf(TQSItemType k, const TQSItemType (&kinds)[N]) {
+  return std::find(std::begin(kinds), std::end(kinds), k) != std::end(kinds);
+}
+
 TPasteTarget PasteTargetOf(TQSItemType k) {
-  if (k == 1 || k == 7 || k == 28 || k == 42 || k == 150 || k == 151 || (k >= 153 && k <= 159) || k == 171)
-    return TPasteTarget::Column;
-  const bool event = k == kind::Note || k == kind::Pause || k == kind::Tuplet;
-  const bool mark = k == 2 || k == 3 || k == 40 || k == 41 || (k >= 110 && k <= 125) || (k >= 130 && k <= 133) ||
-                    (k >= 141 && k <= 143) || k == 149 || k == 169 || k == 170 || k == 172 || k == 173;
-  const bool plain = k == 31 || (k >= 32 && k <= 36 && k != kind::InstrumentName);
-  return event || mark || plain ? TPasteTarget::Measure : TPasteTarget::None;
+  using namespace kind;
+  static constexpr TQSItemType kColumnKinds[] = {
+      Accolade, Rehearsal, MultiRest, Segno, Coda, DaCapo, DalSegno, RepeatOpen, RepeatClose, SectionEnd,
+      CompositionEnd, CompositionBegin, Volta};
+  static constexpr TQSItemType kMeasureKinds[] = {
+      // notes, rests and tuplets
+      Note, Pause, Tuplet,
+      // marks
+      Clef, Key, NoteRepeat, BarRepeat, Dynamics, Arpeggio, Hang, Trill, Gruppetto, Mordent, Fermata, Accent,
+      Bracket, Bend, Vibrato, Pedal, Finger, StringNumber, Hammer, Breath, Muting, HiHat1, HiHat2, Bowing,
+      Staccato, Portamento, Tremolo, Hand, Ottava, Barre, Flageolet, BarreBracket,
+      // the other items of a measure, but the part's name
+      Chord, Vorschlag, Lyric, Term, Frame};
+  if (IsOneOf(k, kColumnKinds)) return TPasteTarget::Column;
+  return IsOneOf(k, kMeasureKinds) ? TPasteTarget::Measure : TPasteTarget::None;
 }
 
 // The kinds whose first selected item fixes the block's reference time.
 bool GivesReference(TQSItemType k) {
-  return (k >= 1 && k <= 4) || k == 6 || k == 20 || k == 21 || k == 27 || k == 28 || (k >= 32 && k <= 36) ||
-         (k >= 40 && k <= 42) || k == 45 || k == 50 || (k >= 70 && k <= 72) || k == 85 || (k >= 110 && k <= 125) ||
-         (k >= 130 && k <= 133) || (k >= 141 && k <= 143) || (k >= 149 && k <= 151) || (k >= 153 && k <= 160) ||
-         (k >= 169 && k <= 173);
+  using namespace kind;
+  static constexpr TQSItemType kKinds[] = {
+      Accolade, Clef, Key, Meter, Tempo, Note, Pause, MeasureNumbering, Rehearsal, Vorschlag, Lyric, Term,
+      InstrumentName, Frame, NoteRepeat, BarRepeat, MultiRest, Dot, Accidental, Glissando, Fall, Lift, Tuplet,
+      Dynamics, Arpeggio, Hang, Trill, Gruppetto, Mordent, Fermata, Accent, Bracket, Bend, Vibrato, Pedal, Finger,
+      StringNumber, Hammer, Breath, Muting, HiHat1, HiHat2, Bowing, Staccato, Portamento, Tremolo, Hand, Segno,
+      Coda, DaCapo, DalSegno, RepeatOpen, RepeatClose, SectionEnd, CompositionEnd, CompositionBegin,
+      UserSymbolMark, Ottava, Barre, Volta, Flageolet, BarreBracket};
+  return IsOneOf(k, kKinds);
 }
 
 // What the clip takes for a selected item: a grace note's whole group; a

@@ -22,6 +22,7 @@
 #include "base/text.h"
 #include "common/environment.h"
 #include "common/library_support.h"
+#include "main_window_fixture.h"
 #include "dialogs/libraries.h"
 #include "dialogs/objectproperties.h"
 #include "dialogs/scoretemplate.h"
@@ -198,20 +199,7 @@ TEST(ProgramLanguage, TheShippedLibrariesReadInTheLanguageTheProgramStartsIn) {
   }
 }
 
-// The message notes standing, with their texts (lines wrapped where the
-// text had a space or a line break, joined again by a space).
-std::vector<std::string> ShownNotes() {
-  std::vector<std::string> notes;
-  for (int i = 0; i < Screen().FormCount(); ++i)
-    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible()) {
-      std::string text;
-      for (char c : box->MMessageBlock->Caption())
-        if (c != '\n' && c != ' ') text += c;
-        else if (!text.empty() && text.back() != ' ') text += ' ';
-      notes.push_back(text);
-    }
-  return notes;
-}
+using test::ShownNotes;
 
 TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   TStartedProgram program("en_US.UTF-8");

@@ -27,12 +27,15 @@
 #include "app/startup.h"
 #include "base/inifile.h"
 #include "chords/chordname.h"
+#include "common/library_support.h"
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
 #include "interchange/musicxml.h"
+#include "main_window_fixture.h"
 #include "palettes/drums.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
+#include "palettes/terms.h"
 #include "layout/layout.h"
 #include "platform/bitmap.h"
 #include "platform/forms.h"
@@ -40,6 +43,10 @@
 #include "platform/keys.h"
 #include "platform/paths.h"
 #include "platform/testdriver.h"
+#include "score/marks.h"
+#include "score/measure.h"
+#include "score/pageobjects.h"
+#include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
 #include "uikit/language.h"
@@ -595,6 +602,59 @@ TEST(ReopenList, EntriesAreReadFromTheSettingsWhateverTheirDatesAndWrittenInOneF
   EXPECT_FALSE(ini.ValueExists("Reopen", "Reopen19"));
 }
 
+// A MusicXML file whose part name and credit run to 100,000 lines, and a
+// word of 70,000 letters: the import keeps of each what a score file holds
+// (10,000 lines of 65,535 characters), says so, and the score is saved
+// and read back with what it kept.
+TEST_F(DocumentFilesTest, AnImportedTextLongerThanAScoreKeepsIsCutAndTheScoreSaves) {
+  InstallMusicXmlImporter();
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "line " + std::to_string(i) + "\n";
+  const std::string word(70000, 'w');
+  const std::string xml = dir_ + "long.xml";
+  WriteFile(xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">"
+                 "<credit page=\"1\"><credit-words default-x=\"100\" default-y=\"1500\">" + lines +
+                 "</credit-words></credit><part-list><score-part id=\"P1\"><part-name>" + lines +
+                 "</part-name></score-part></part-list><part id=\"P1\"><measure number=\"1\"><attributes>"
+                 "<divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>"
+                 "<direction placement=\"above\"><direction-type><words>" + word +
+                 "</words></direction-type></direction><note><pitch><step>C</step><octave>5</octave></pitch>"
+                 "<duration>4</duration><type>whole</type></note></measure></part></score-partwise>\n");
+  ASSERT_TRUE(test::ShownNotes().empty());
+  TFFileEditor* doc = main_->OpenDocument(xml, false);
+  ASSERT_NE(doc, nullptr);
+  const std::vector<std::string> notes = test::ShownNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find(xml), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("at most 10000 lines of at most 65535 characters"), std::string::npos) << notes[0];
+  // What a text of the score holds at most, read back from a score file.
+  const auto longest = [](TQSScore& score) {
+    size_t lineCount = 0, lineLength = 0;
+    const auto text = [&](const std::vector<std::string>& l) {
+      lineCount = std::max(lineCount, l.size());
+      for (const std::string& line : l) lineLength = std::max(lineLength, line.size());
+    };
+    for (const TQSItem* item : score.Items)
+      if (const auto* t = dynamic_cast<const TQSText*>(item)) text(t->Lines);
+    TQSPart* part = score.GetPiece(0)->GetPart(0);
+    lineLength = std::max(lineLength, part->Name.size());
+    for (const TQSItem* item : part->GetMeasure(0)->Items) {
+      if (const auto* t = dynamic_cast<const TQSText*>(item)) text(t->Lines);
+      if (const auto* l = dynamic_cast<const TQSLyric*>(item)) text(l->Lines);
+    }
+    return std::make_pair(lineCount, lineLength);
+  };
+  EXPECT_EQ(longest(doc->Score()), std::make_pair(size_t{10000}, size_t{65535}));
+  const std::string file = dir_ + "long.sfd";
+  EXPECT_NO_THROW(doc->SaveToFile(file, TDocumentFormat::Native));
+  TQSScore read;
+  read.LoadFromFile(file);
+  EXPECT_EQ(longest(read), std::make_pair(size_t{10000}, size_t{65535}));
+  EXPECT_EQ(read.GetPiece(0)->GetPart(0)->Name.substr(0, 14), "line 0\nline 1\n");
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
+}
+
 TEST_F(DocumentFilesTest, AScoreOfAnOlderFormatIsRewrittenOnlyWhenTheUserAgrees) {
   const std::string file = SavedScore("old.sfd");
   TFFileEditor* doc = main_->OpenDocument(file, false);
@@ -755,6 +815,41 @@ TEST(StartUp, TheStartUpThreadRunsItsStepOnTheWindowThreadAndWaitsUntilItIsEnded
   thread.Terminate();
   thread.WaitFor();
   EXPECT_TRUE(thread.Finished());
+}
+
+// Libraries whose counts are damaged hold up nothing: the main window is
+// made with the entries the files hold, the damaged files are said
+// together once it stands, and a file is said once however often it is
+// read; one found later is said at once.
+TEST(StartUp, DamagedLibrariesAreReadAsFarAsTheyHoldAndSaidOnceTheWindowStands) {
+  test::TProgramFolder folder(true);
+  const std::string terms = folder.Dir() + "Terms.ini", chords = folder.Dir() + "Chords.ini";
+  WriteFile(terms, "[Terms]\nTermMax=2147483647\nTerm0=mf,1,0,70\nTerm1=Allegro,2,120,0\n");
+  WriteFile(chords, "[Chords]\nChordMax=2147483647\nChord0=X\nChord1=Xm\n");
+  std::vector<std::string> said;
+  TDamagedFileReports reports([&said](const std::string& text) { said.push_back(text); });
+  TComponent owner(nullptr);
+  if (!GlobalLanguage()) (new TECLanguage(&owner))->SetLanguage(kDefaultLanguage);
+  InstallLayout();
+  TSettings settings(folder.Dir() + "ProgramSetting.ini");
+  auto main = std::make_unique<TFProgramModule>(nullptr, &settings);
+  ASSERT_NE(TFTerms::Instance(), nullptr);
+  EXPECT_EQ(TFTerms::Instance()->Library().Items.size(), 2u);
+  EXPECT_TRUE(said.empty()) << "nothing is said before the window stands";
+  reports.Started();
+  ASSERT_EQ(said.size(), 1u);
+  for (const std::string& file : {terms, chords}) {
+    EXPECT_NE(said[0].find("\"" + file + "\" is damaged: it counts 2147483647 entries but holds 2"), std::string::npos)
+        << said[0];
+  }
+  TFTerms::Instance()->LoadTerms();
+  EXPECT_EQ(said.size(), 1u) << "said once";
+  const std::string symbols = folder.Dir() + "Symbols.ini";
+  WriteFile(symbols, "[Symbols]\nSymbolMax=3\n");
+  TIniFile(symbols).ReadNumberedValues("Symbols", "SymbolMax", "Symbol", 0);
+  ASSERT_EQ(said.size(), 2u);
+  EXPECT_NE(said[1].find(symbols), std::string::npos);
+  main.reset();
 }
 
 // A splash window that only records what is done to it.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/fileeditor.h"
@@ -17,10 +18,13 @@
 #include "layout/layout.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
+#include "platform/forms.h"
+#include "platform/stdctrls.h"
 #include "score/calcrecords.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "uikit/language.h"
+#include "uikit/messagebox.h"
 #include "uikit/settings.h"
 
 namespace qs::test {
@@ -36,6 +40,21 @@ inline std::unique_ptr<TFProgramModule> MakeMainWindow(TSettings* settings, std:
   main->Ports().Output = std::move(output);
   main->Ports().Input.Post = nullptr;
   return main;
+}
+
+// The message notes standing, with their texts (lines wrapped where the
+// text had a space or a line break, joined again by a space).
+inline std::vector<std::string> ShownNotes() {
+  std::vector<std::string> notes;
+  for (int i = 0; i < Screen().FormCount(); ++i)
+    if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible()) {
+      std::string text;
+      for (char c : box->MMessageBlock->Caption())
+        if (c != '\n' && c != ' ') text += c;
+        else if (!text.empty() && text.back() != ' ') text += ' ';
+      notes.push_back(text);
+    }
+  return notes;
 }
 
 // The layout's record of measure m of the piece, and the staff row of a

@@ -33,6 +33,8 @@
 #include "score/partrows.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
+#include "platform/actions.h"
+#include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
@@ -48,7 +50,10 @@
 #include "score/transport.h"
 #include "uikit/charbutton.h"
 #include "uikit/language.h"
+#include "uikit/menu.h"
+#include "uikit/menuitem.h"
 #include "uikit/settings.h"
+#include "view/notesclipboard.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -61,6 +66,10 @@ namespace {
 using TNoteRow = std::tuple<int, int, int, int, int, int, bool>;
 
 using test::TStruck;
+
+// Pitch bytes.
+constexpr int kC5 = 0x60, kD5 = 0x61, kE5 = 0x62, kF5 = 0x63, kG4 = 0x54, kG2 = 0x34, kA2 = 0x35, kB2 = 0x36,
+              kC3 = 0x40;
 
 class NotesPaste : public test::TMainWindowTest {
  protected:
@@ -107,6 +116,21 @@ class NotesPaste : public test::TMainWindowTest {
     const std::string file = dir_ + "new.sfd";
     score.SaveToFile(file);
     return Open(file);
+  }
+
+  // A flute in B-flat major over a clarinet in B flat (written a tone
+  // above its sound, without sharps or flats) of `measures` bars, the
+  // flute's first bar a melody over the clarinet's rests.
+  TFFileEditor* OpenWinds(int measures) {
+    TScoreSetup setup;
+    setup.Parts = {TSetupPart{}, TSetupPart{}};
+    setup.Parts[0].Name = "Flute";
+    setup.Parts[0].Key = 12;  // two flats
+    setup.Parts[1].Name = "Clarinet in Bb";
+    setup.Parts[1].Transports = {MakeTransportRecord(-2)};
+    setup.Parts[1].Key = KeyWrittenFor(setup.Parts[0].Key, 0, -2);
+    return OpenNew(setup, measures, 0, {{0, 0, 0x00, 0x56, 128}, {0, 128, 0x00, kC5, 128},
+                                        {0, 256, 0x00, kD5, 128}, {0, 384, 0x00, kE5, 128}});
   }
 
   TQSPiece& Piece() const { return *doc_->Score().CurrentPiece(); }
@@ -299,9 +323,6 @@ TScoreSetup Piano() {
   setup.Parts[0].Accolades = {TSetupAccolade{0, 0}};
   return setup;
 }
-
-constexpr int kC5 = 0x60, kD5 = 0x61, kE5 = 0x62, kF5 = 0x63, kG4 = 0x54, kG2 = 0x34, kA2 = 0x35, kB2 = 0x36,
-              kC3 = 0x40;
 
 // A clip of the upper staff goes to the lower staff the cursor is on,
 // and after a voice is added, into that new voice: not into the upper
@@ -791,15 +812,7 @@ TEST_F(NotesPaste, ACopyOfTheFirstMeasureLeavesNameClefAndKeyBehind) {
 // into the flute as well; the flute's key signature, taken by a band from
 // the left margin, stays behind, as the clarinet writes that key already.
 TEST_F(NotesPaste, APasteIntoAnotherTranspositionSoundsAsItsSource) {
-  TScoreSetup setup;
-  setup.Parts = {TSetupPart{}, TSetupPart{}};
-  setup.Parts[0].Name = "Flute";
-  setup.Parts[0].Key = 12;  // two flats
-  setup.Parts[1].Name = "Clarinet in Bb";
-  setup.Parts[1].Transports = {MakeTransportRecord(-2)};
-  setup.Parts[1].Key = KeyWrittenFor(setup.Parts[0].Key, 0, -2);
-  ASSERT_TRUE(OpenNew(setup, 4, 0, {{0, 0, 0x00, 0x56, 128}, {0, 128, 0x00, kC5, 128},
-                                    {0, 256, 0x00, kD5, 128}, {0, 384, 0x00, kE5, 128}}));
+  ASSERT_TRUE(OpenWinds(4));
   const std::vector<TStruck> bar = StruckIn(Struck(), 0, 1);
   ASSERT_EQ(bar.size(), 4u);
   ASSERT_EQ(bar.front().Key, 70);  // B flat
@@ -821,6 +834,91 @@ TEST_F(NotesPaste, APasteIntoAnotherTranspositionSoundsAsItsSource) {
     EXPECT_EQ(StruckIn(Struck(), c.ToBar, c.ToBar + 1), bar);
   }
   for (int m = 1; m < 4; ++m) EXPECT_EQ(Count(m, kind::Key, 1), 0) << "measure " << m + 1;
+}
+
+// Bytes beside the notes that say what they sound, of the right shape but
+// of values no copy of the program writes (a transposition of -128
+// semitones, a key above 127), do not describe the block: the flute's bar
+// is pasted into the clarinet as written, as it is without such bytes,
+// rather than at the top of the keyboard or under five sharps.
+TEST_F(NotesPaste, SoundingBytesOfImpossibleValuesAreIgnored) {
+  ASSERT_TRUE(OpenWinds(6));
+  Band(0, 0, 0, 0, 0, 60, 60, true);
+  ASSERT_TRUE(Selected(kind::Key));
+  Key('C');
+  const std::vector<uint8_t> block = TQSNotesClipboard::Notes(), sounding = TQSNotesClipboard::Sounding();
+  // Each item's transposition byte, and its keys.
+  std::vector<size_t> shifts, keys;
+  for (size_t at = 2; at + 1 < sounding.size(); at += 2 + sounding[at + 1]) {
+    shifts.push_back(at);
+    for (size_t k = 0; k < sounding[at + 1]; ++k) keys.push_back(at + 2 + k);
+  }
+  ASSERT_EQ(keys.size(), 4u);
+  // What the clarinet's bar sounds and the key signatures it holds once
+  // the block is pasted there with these bytes beside it.
+  const auto pasted = [&](const std::vector<uint8_t>& bytes, int bar) {
+    TQSNotesClipboard::CopyNotes(block, bytes);
+    ClickStart(bar, 1, 0);
+    Key('V');
+    std::vector<int> signatures;
+    for (const TQSItem* item : Piece().GetPart(1)->GetMeasure(bar)->Items)
+      if (item->ItemType == kind::Key) signatures.push_back(static_cast<const TQSMark*>(item)->Fields.Kind);
+    auto result = std::make_pair(StruckIn(Struck(), bar, bar + 1), signatures);
+    // Undone, so that each paste meets the score as the first did.
+    Key('Z');
+    return result;
+  };
+  const auto asWritten = pasted({}, 1);
+  ASSERT_EQ(asWritten.first.size(), 4u);
+  EXPECT_NE(pasted(sounding, 1), asWritten) << "bytes of the program's own say what the notes sound";
+  std::vector<uint8_t> shifted = sounding, keyed = sounding;
+  for (size_t at : shifts) shifted[at] = 0x80;  // -128
+  keyed[keys.front()] = 255;
+  EXPECT_EQ(pasted(shifted, 1), asWritten) << "a transposition of -128 semitones";
+  EXPECT_EQ(pasted(keyed, 1), asWritten) << "a key of 255";
+}
+
+// Notes another running copy of the program puts on the clipboard (here
+// the platform's clipboard gets them without a command of this window):
+// Paste lights as the clipboard says it changed. Where it says nothing,
+// the Edit menu asks the clipboard as it opens.
+TEST_F(NotesPaste, NotesAnotherProgramPutsOnTheClipboardCanBePastedAtOnce) {
+  TScoreSetup setup;
+  setup.Parts = {TSetupPart{}};
+  ASSERT_TRUE(OpenNew(setup, 4, 0, {{0, 0, 0x00, kC5, 128}}));
+  Band(0, 0, 0, 0, 0, 60, 60, false);
+  Key('C');
+  const std::vector<uint8_t> block = TQSNotesClipboard::Notes(), sounding = TQSNotesClipboard::Sounding();
+  ASSERT_FALSE(block.empty());
+  TAction* paste = main_->FindAction("APaste");
+  ASSERT_NE(paste, nullptr);
+  const auto emptied = [&] {
+    Clipboard().Clear();
+    main_->UpdateActionStates();
+    return !paste->Enabled();
+  };
+  ASSERT_TRUE(emptied());
+  TQSNotesClipboard::CopyNotes(block, sounding);
+  EXPECT_TRUE(paste->Enabled()) << "the clipboard said it changed";
+  EXPECT_TRUE(main_->FindAction("AToActiveStaff")->Enabled());
+
+  // A clipboard that does not say it changed.
+  ASSERT_TRUE(emptied());
+  Clipboard().SetOnChange(nullptr);
+  TQSNotesClipboard::CopyNotes(block, sounding);
+  ASSERT_FALSE(paste->Enabled());
+  auto* edit = dynamic_cast<TECMenuItem*>(main_->FindComponent("MIEdit"));
+  ASSERT_NE(edit, nullptr);
+  const TRect entry = edit->ItemRect();
+  td::MouseMove(*main_->MMProgramModule, (entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2);
+  td::Click(*main_->MMProgramModule, (entry.Left + entry.Right) / 2, (entry.Top + entry.Bottom) / 2);
+  EXPECT_EQ(main_->MMProgramModule->Item()->OpenChild(), edit);
+  EXPECT_TRUE(paste->Enabled()) << "asked as the Edit menu opens";
+  main_->MMProgramModule->CancelMode();
+  td::ProcessMessages();
+
+  TFProgramModule* main = main_.get();
+  Clipboard().SetOnChange([main] { main->UpdatePasteStates(); });
 }
 
 // The nocturne's bars 5 to 8, both staves, a mordent and a trill among

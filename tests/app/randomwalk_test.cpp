@@ -14,7 +14,8 @@
 //  - the MIDI export plays every note's key (its written pitch through the
 //    part's transposition and the drum map) on the part's channel.
 // And after every step that deletes a staff or a voice: each part reads in
-// the keys it read in before.
+// the keys it read in before. Now and then another running copy of the
+// program changes the clipboard: Paste says at once what it holds.
 // A crash is found by the sanitizer build (or ends the plain one); each
 // step is printed before it is taken, so the output ends with the steps
 // that led to it.
@@ -92,6 +93,7 @@
 #include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
 #include "uikit/settings.h"
+#include "view/notesclipboard.h"
 #include "view/texteditor.h"
 #include "view/window.h"
 
@@ -649,6 +651,30 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     EXPECT_TRUE(LayoutPrint(score) == shown) << "the view shows a page that a new layout changes\n" << Trail();
   }
 
+  // ------------------------------------------------------ outside copies
+  // Now and then another running copy of the program changes the clipboard
+  // under the window, without a command of this one: it takes the notes
+  // away, or puts back notes copied before. Paste then says at once what
+  // the clipboard holds. The step has a generator of its own, so that the
+  // walk's other steps are drawn as before.
+  void OutsideCopy() {
+    if (outsideRng_() % 25 != 0) return;
+    if (TQSNotesClipboard::HasNotes()) {
+      Log("another program copies: the notes leave the clipboard");
+      outsideBlock_ = {TQSNotesClipboard::Notes(), TQSNotesClipboard::Sounding()};
+      Clipboard().SetAsText("another program's text");
+    } else if (!outsideBlock_.first.empty()) {
+      Log("another program copies notes");
+      TQSNotesClipboard::CopyNotes(outsideBlock_.first, outsideBlock_.second);
+    } else {
+      return;
+    }
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    const bool can = view && view->CanPaste();
+    EXPECT_EQ(main_->FindAction("APaste")->Enabled(), can) << "Paste follows the clipboard\n" << Trail();
+  }
+
   // -------------------------------------------------------------- checks
   // The stretch the undo check looks back over: the document, the lowest
   // undo depth the stretch reached and the score there.
@@ -816,9 +842,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     seed_ = seed;
     rng_.seed(seed);
     answerRng_.seed(seed * 7919u + 1);
-    browseRng_.seed(seed * 104729u + 3);
+    // Each of the walk's own generators draws a stream of its own.
+    browseRng_.seed(seed * 7927u + 11);
     textRng_.seed(seed * 104729u + 3);
-    againRng_.seed(seed * 104729u + 3);
+    againRng_.seed(seed * 1299709u + 5);
+    outsideRng_.seed(seed * 15485863u + 7);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -829,6 +857,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       Step();
       SettlePlayback();
       OpenFileDialog();
+      OutsideCopy();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       // Now and then the score open is read again from its file, on a
@@ -858,6 +887,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 textRng_;
   // Reading the score again from its file.
   std::mt19937 againRng_;
+  // Copies by another running program.
+  std::mt19937 outsideRng_;
+  // The notes another program puts on the clipboard, and their sound.
+  std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;
   int step_ = 0;
   std::vector<std::string> steps_, answers_;

@@ -2,7 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <tuple>
+#include <vector>
+
 #include "base/exceptions.h"
+#include "base/filemessages.h"
 #include "base/inifile.h"
 #include "base/mathutil.h"
 #include "base/safefile.h"
@@ -38,6 +42,39 @@ TEST(IniFile, KeysAndSectionsIgnoreCaseAndWritesReachTheDiskAtOnce) {
   EXPECT_EQ(again.ReadSection("Main").Count(), 3);
   // The comment and the order of the file are kept.
   EXPECT_EQ(ReadFileText(name).rfind("; comment\n[Main]\nLanguage=RUS\n", 0), 0u);
+}
+
+// A numbered list is read from the keys the file holds, in the order of
+// their numbers, each found as ReadString finds it; a count above what the
+// file holds reads what is there and is reported once, a count the file
+// holds (or no count) is not.
+TEST(IniFile, NumberedListsAreReadFromTheKeysThereAreAndADamagedCountIsReported) {
+  const std::string name = TempFile("numbered.ini");
+  SafeSaveText(name,
+               "[Terms]\nTermMax=2147483647\nterm2=two\nTerm0=zero\nTerm07=padded\nTerm+1=signed\nTerm2=second\n"
+               "Term=none\nTermX=none\nTerm99999999999=huge\nOther=x\n"
+               "[Short]\nItemMax=2\nItem0=a\nItem1=b\nItem2=beyond\n"
+               "[Uncounted]\nItem0=a\nItem1=b\n[Negative]\nItemMax=-4\nItem0=a\n");
+  std::vector<std::tuple<std::string, int, int>> reported;
+  DamagedCountHandler = [&](const std::string& file, int counted, int held) { reported.emplace_back(file, counted, held); };
+  const TIniFile ini(name);
+  const auto read = [&](const char* section, const char* countKey, const char* prefix, int uncounted) {
+    std::vector<std::pair<int, std::string>> out;
+    for (const auto& [i, value] : ini.ReadNumberedValues(section, countKey, prefix, uncounted)) out.emplace_back(i, value);
+    return out;
+  };
+  using TList = std::vector<std::pair<int, std::string>>;
+  EXPECT_EQ(read("terms", "TERMMAX", "Term", 0), (TList{{0, "zero"}, {2, "two"}}));
+  ASSERT_EQ(reported.size(), 1u);
+  EXPECT_EQ(reported[0], std::make_tuple(name, 2147483647, 2));
+  EXPECT_EQ(read("Short", "ItemMax", "Item", 0), (TList{{0, "a"}, {1, "b"}}));
+  EXPECT_EQ(read("Uncounted", "ItemMax", "Item", 1), (TList{{0, "a"}}));
+  EXPECT_EQ(read("Missing", "ItemMax", "Item", 5), TList{});
+  EXPECT_EQ(reported.size(), 1u) << "a count the file holds, or none, is no damage";
+  EXPECT_EQ(read("Negative", "ItemMax", "Item", 0), TList{});
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_EQ(reported[1], std::make_tuple(name, -4, 0));
+  DamagedCountHandler = nullptr;
 }
 
 TEST(IniFile, BoundsOffScreenFurtherThanTheFormsSizeAreReset) {

@@ -65,6 +65,28 @@ TEST(HelperLinks, WhatALinkDoesDependsOnWhereItIs) {
       {"https://example.org/\xEF\xBB\xBF", A::None, A::None, ""},
       {"https://example.org/\xD8\x9C", A::None, A::None, ""},
       {"chm://Prog\xE2\x80\xAESettings", A::None, A::None, ""},
+      // Every character Unicode leaves unseen where it cannot be shown
+      // (its Default_Ignorable_Code_Point property): the soft hyphen, the
+      // combining grapheme joiner, the Mongolian vowel separator and
+      // variation selectors, the Hangul fillers, the musical symbols' beam
+      // and slur controls, the tag characters.
+      {"https://example.org/a\xC2\xAD" "b", A::None, A::None, ""},
+      {"https://example.org/\xCD\x8F", A::None, A::None, ""},
+      {"https://example.org/\xE1\xA0\x8E", A::None, A::None, ""},
+      {"https://example.org/\xE1\xA0\x8B", A::None, A::None, ""},
+      {"https://example.org/\xE1\x85\x9F", A::None, A::None, ""},
+      {"https://example.org/\xE1\x9E\xB4", A::None, A::None, ""},
+      {"https://example.org/\xE3\x85\xA4", A::None, A::None, ""},
+      {"https://example.org/\xEF\xBE\xA0", A::None, A::None, ""},
+      {"https://example.org/\xEF\xB8\x8F", A::None, A::None, ""},
+      {"https://example.org/\xEF\xBF\xB0", A::None, A::None, ""},
+      {"https://example.org/\xF0\x9B\xB2\xA0", A::None, A::None, ""},
+      {"https://example.org/\xF0\x9D\x85\xB3", A::None, A::None, ""},
+      {"https://example.org/\xF3\xA0\x80\x81", A::None, A::None, ""},
+      {"https://example.org/\xF3\xA0\x81\xBF", A::None, A::None, ""},
+      {"https://example.org/\xF3\xA0\x84\x80", A::None, A::None, ""},
+      {"https://example.org/\xF3\xA0\xBF\xBF", A::None, A::None, ""},
+      {"chm://Prog\xC2\xADSettings", A::None, A::None, ""},
       {"https://example.org/\xFF\xFE", A::None, A::None, ""},
       {"https://example.org/\xC3", A::None, A::None, ""},
       // Letters of any script, and escapes, which go to the browser as

@@ -199,6 +199,51 @@ TEST(Effects, FermataAndStaccato) {
   EXPECT_EQ(voice1->Fields.PlayLength, 0);
 }
 
+// Marks stacked on one chord, thousands of them, sound as the spec of one
+// mark each asks: every trill its seven notes, the arpeggios roll the chord
+// once over, staccato halves it; and the measure's effects are found
+// without searching the note's or the measure's whole list for each one
+// (the searches grow with the marks, not with their square). Run again
+// with half the trills, the note keeps the effects of those left.
+TEST(Effects, StackedMarksOnOneChordCostWhatTheyHold) {
+  constexpr int kTrills = 3000, kOthers = 2000;
+  TEffectsScore s({1}, 1);
+  TQSNote* low = s.Note(s.M(0), 0, 512, C5);
+  TQSNote* high = s.Note(s.M(0), 0, 512, G5);
+  std::vector<TQSMark*> trills;
+  for (int i = 0; i < kTrills; ++i) trills.push_back(s.Mark(s.M(0), kind::Trill));
+  for (int i = 0; i < kOthers; ++i) {
+    s.Mark(s.M(0), kind::Arpeggio);
+    s.Mark(s.M(0), kind::Staccato);
+  }
+  s.Layout();
+  const uint64_t before = TQSItemList::SearchSteps();
+  CalcMeasureEffects(*s.M(0));
+  const uint64_t steps = TQSItemList::SearchSteps() - before;
+  EXPECT_LT(steps, uint64_t{kTrills + kOthers}) << "the searches of the lists";
+  for (TQSNote* n : {low, high}) {
+    const std::vector<TEffectNote> effects = EffectNotes(*n, kind::Trill);
+    ASSERT_EQ(effects.size(), size_t{7} * kTrills);
+    EXPECT_EQ(n->ItemCount(), 7 * kTrills);
+    for (size_t i = 0; i < effects.size(); i += 997)
+      EXPECT_EQ(std::get<1>(effects[i]), 64 * static_cast<int>(i % 7 + 1)) << i;
+  }
+  // The chord rolls up once over; staccato, after the trills, halves it.
+  EXPECT_EQ(low->Fields.PlayOffset, 0);
+  EXPECT_EQ(high->Fields.PlayOffset, 512 * 1 / 2 / 2);
+  EXPECT_EQ(low->Fields.PlayLength, 256);
+  EXPECT_EQ(high->Fields.PlayLength, 256);
+
+  for (int i = 0; i < kTrills / 2; ++i) delete trills[static_cast<size_t>(i)];
+  const uint64_t again = TQSItemList::SearchSteps();
+  CalcMeasureEffects(*s.M(0));
+  EXPECT_LT(TQSItemList::SearchSteps() - again, uint64_t{2} * 7 * kTrills) << "the searches of the lists, again";
+  for (TQSNote* n : {low, high}) {
+    EXPECT_EQ(EffectNotes(*n, kind::Trill).size(), size_t{7} * (kTrills - kTrills / 2));
+    EXPECT_EQ(n->ItemCount(), 7 * (kTrills - kTrills / 2));
+  }
+}
+
 // A grace group of two 32-tick grace notes in measure 1 in each of the four
 // timing styles: the offsets of the grace notes and the playback fields of
 // the notes of its voice (quarters in measures 0 to 2; every note not

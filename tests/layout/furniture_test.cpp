@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "layout/metrics.h"
+#include "layout/steps.h"
 #include "layout_fixture.h"
 
 namespace qs::test {
@@ -310,6 +311,41 @@ TEST(LayoutFurniture, LyricsMakeRoom) {
   const TQSCalcMeasure& slot = s.Slot(0, 0, 0);
   EXPECT_EQ(slot.Positions[64] - slot.Positions[0], room + 16 * grow);
   EXPECT_EQ(lyrics[0]->Next, lyrics[1]);
+}
+
+// Verses stacked under the notes, hundreds of them, and words stacked in
+// one verse under one note: each word finds the word before it in its own
+// verse, looking at the words of its verse only and passing a note's stack
+// of words at once, so the search grows with the words, not with the
+// verses or the stack a note holds.
+TEST(LayoutFurniture, StackedVersesFindTheirWordsBeforeThemAtOnce) {
+  constexpr int kNotes = 4, kVerses = 250, kStacked = 300;
+  TLayoutScore s;
+  TQSPiece* piece = s.AddPiece({1}, 1);
+  TQSMeasure* m = piece->GetPart(0)->GetMeasure(0);
+  std::vector<std::vector<TQSLyric*>> words(kNotes);
+  for (int n = 0; n < kNotes; ++n) {
+    s.Note(m, 128 * n, 128);
+    const int count = n == 2 ? kVerses + kStacked : kVerses;
+    for (int v = 0; v < count; ++v) {
+      auto* lyric = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, m));
+      lyric->Fields.Time = static_cast<uint16_t>(128 * n);
+      // Under the third note the first verse holds a stack of words.
+      lyric->Fields.Verse = static_cast<uint8_t>(v < kVerses ? v : 0);
+      lyric->Lines = {"la"};
+      words[static_cast<size_t>(n)].push_back(lyric);
+    }
+  }
+  const uint64_t before = LyricsLookedAt();
+  s.Layout();
+  const uint64_t lookedAt = LyricsLookedAt() - before;
+  EXPECT_LT(lookedAt, uint64_t{4} * (kNotes * kVerses + kStacked));
+  // A word of the second note follows the word of its verse under the
+  // first; the fourth note's verse 0 follows the last of the third's stack.
+  for (int v : {1, 7, kVerses - 1})
+    EXPECT_EQ(words[0][static_cast<size_t>(v)]->Next, words[1][static_cast<size_t>(v)]) << v;
+  EXPECT_EQ(words[1][0]->Next, words[2][0]);
+  EXPECT_EQ(words[2].back()->Next, words[3][0]);
 }
 
 // Chord symbols over close notes make room as syllables do, about a blank

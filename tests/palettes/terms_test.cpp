@@ -11,6 +11,7 @@
 #include "../common/palette_host.h"
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
+#include "base/filemessages.h"
 #include "base/inifile.h"
 #include "uikit/settings.h"
 #include "layout/dynamics.h"
@@ -89,6 +90,31 @@ TEST(TermRecords, SaveAndLoadKeepEveryText) {
   EXPECT_EQ(ini.ReadInteger("Terms", "TermMax", -1), 2);
   EXPECT_FALSE(ini.ValueExists("Terms", "Term2"));
   fs::remove(file);
+}
+
+// A library whose count is damaged reads the records it holds, in the
+// order of their numbers, at once: the count does not make the reading ask
+// for two thousand million keys.
+TEST(TermRecords, ADamagedCountReadsTheRecordsThereAre) {
+  TTempFolder folder("qs_terms_");
+  const std::string file = folder.File("Terms.ini");
+  {
+    std::ofstream out(file);
+    out << "[Terms]\nTermMax=2147483647\nTerm2=rit.,2,-10,0\nTerm0=mf,1,0,70\nTerm1=\nTerm5=dolce,0,0,0\n";
+  }
+  int reports = 0;
+  DamagedCountHandler = [&](const std::string& name, int counted, int held) {
+    ++reports;
+    EXPECT_EQ(name, file);
+    EXPECT_EQ(counted, 2147483647);
+    EXPECT_EQ(held, 4);
+  };
+  TTermLibrary library;
+  library.Load(file);
+  DamagedCountHandler = nullptr;
+  EXPECT_EQ(Texts(library), (std::vector<std::string>{"mf", "rit.", "dolce"}));
+  EXPECT_EQ(library.Find("RIT.")->Value1, -10);
+  EXPECT_EQ(reports, 1);
 }
 
 // The lookup ignores case, in Latin and Cyrillic letters; inscriptions are

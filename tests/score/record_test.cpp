@@ -106,6 +106,57 @@ TEST(StreamStrings, WritingMoreThanTheCountHoldsIsRefused) {
   EXPECT_EQ(s.Size(), 2 + 65535);
 }
 
+// A list longer than a reader takes (it would read back empty) is refused
+// as well; the texts of other formats are cut to what is written whole:
+// 10,000 lines of 65,535 code units, between characters.
+TEST(StreamStrings, ListsAReaderWouldEmptyAreRefusedAndTextsAreCutToWhatIsWritten) {
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "narrow");
+    std::vector<std::string> lines(10001, "x");
+    const auto list = [](const std::vector<std::string>& l) {
+      TStringList out;
+      out.Items() = l;
+      return out;
+    };
+    TMemoryStream s;
+    if (wide) EXPECT_THROW(WriteStreamWideStrings(s, lines), EWriteError);
+    else EXPECT_THROW(WriteStreamStrings(s, list(lines)), EWriteError);
+    const auto cut = [wide](std::vector<std::string>& l) { return wide ? CutStreamWideStrings(l) : CutStreamStrings(l); };
+    EXPECT_TRUE(cut(lines));
+    EXPECT_EQ(lines.size(), 10000u);
+    // Read back whole.
+    TMemoryStream written;
+    if (wide) WriteStreamWideStrings(written, lines);
+    else WriteStreamStrings(written, list(lines));
+    written.Seek(0, SeekOrigin::Begin);
+    std::vector<std::string> read;
+    if (wide) ReadStreamWideStrings(written, read);
+    else read = ReadStreamStringLines(written);
+    EXPECT_EQ(read, lines);
+    EXPECT_FALSE(cut(lines)) << "what fits is kept";
+  }
+  struct TCase {
+    std::string Text;
+    size_t Narrow, Wide;  // the bytes each keeps
+  };
+  const std::string omega = "\xCE\xA9", clef = "\xF0\x9D\x84\x9E";  // one UTF-16 unit, two
+  for (const TCase& c : {TCase{std::string(70000, 'a'), 65535, 65535},
+                         TCase{std::string(65535, 'a'), 65535, 65535},
+                         TCase{"a" + [&] { std::string t; for (int i = 0; i < 40000; ++i) t += clef; return t; }(),
+                               1 + 65534 * 4, 1 + 32767 * 4},
+                         TCase{[&] { std::string t; for (int i = 0; i < 70000; ++i) t += omega; return t; }(),
+                               65535 * 2, 65535 * 2}}) {
+    std::string narrow = c.Text, wide = c.Text;
+    EXPECT_EQ(CutStreamString(narrow), c.Narrow < c.Text.size());
+    EXPECT_EQ(CutStreamWideString(wide), c.Wide < c.Text.size());
+    EXPECT_EQ(narrow.size(), std::min(c.Narrow, c.Text.size()));
+    EXPECT_EQ(wide.size(), std::min(c.Wide, c.Text.size()));
+    TMemoryStream s;
+    WriteStreamString(s, narrow);
+    WriteStreamWideString(s, wide);
+  }
+}
+
 TEST(RecordFraming, WriterPatchesTheBodyLength) {
   TFake f;
   f.Fields.A = 0x0201;
