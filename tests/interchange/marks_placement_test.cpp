@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 133u);
-  EXPECT_EQ(all.Value, 2772407545199691531u);
+  EXPECT_EQ(files.size(), 134u);
+  EXPECT_EQ(all.Value, 4904003094274363705u);
 }
 
 }  // namespace
