@@ -969,13 +969,20 @@ class TWriter {
         Open(4, "direction-type");
         WordsElement(*words, attrs);
         Close(4, "direction-type");
+      } else if (t->IsUnprintedTempo()) {
+        // A direction holds some direction type: empty words print nothing.
+        Open(4, "direction-type");
+        Empty(5, "words");
+        Close(4, "direction-type");
       }
-      Open(4, "direction-type");
-      Open(5, "metronome");
-      Element(6, "beat-unit", unit ? unit : "quarter");
-      Element(6, "per-minute", t->Fields.Value);
-      Close(5, "metronome");
-      Close(4, "direction-type");
+      if (!t->IsUnprintedTempo()) {
+        Open(4, "direction-type");
+        Open(5, "metronome");
+        Element(6, "beat-unit", unit ? unit : "quarter");
+        Element(6, "per-minute", t->Fields.Value);
+        Close(5, "metronome");
+        Close(4, "direction-type");
+      }
       if (t->Fields.Time > 0) Element(4, "offset", PlaceOf(0, std::min<int>(t->Fields.Time, measureLength_)));
       const double quarters = static_cast<double>(t->Fields.Value) * (unit ? beat : 128) / 128.0;
       if (sets) Empty(4, "sound", Attr("tempo", Format("%g", quarters)));

@@ -920,7 +920,8 @@ class TReader {
       if (byTerm > 0 && std::fabs(byTerm - directions_.SoundQuarters) < 0.5) {
         directions_.TempoInForce = byTerm;
       } else if (int percent = 0; TempoTermWords(percent)) {
-        PlaceTempo(kTicksQuarter, std::clamp(Round(directions_.SoundQuarters), 1, 999));
+        // The file prints the words alone: the tempo plays unseen.
+        PlaceTempo(kTicksQuarter, std::clamp(Round(directions_.SoundQuarters), 1, 999), false);
       } else {
         SoundTempo(directions_.SoundQuarters, directions_.Position);
       }
@@ -1042,15 +1043,26 @@ class TReader {
            score_.GetTerms(2, directions_.Term->Lines, percent, unused);
   }
 
-  void PlaceTempo(int beat, int bpm) {
+  // A tempo mark, printed when the file shows a metronome mark; a tempo
+  // the file only sounds plays without being printed (unless another
+  // part printed one at the same place).
+  void PlaceTempo(int beat, int bpm, bool printed = true) {
     int kindValue = 0;
     while ((kTicksWhole >> kindValue) > beat && kindValue < 9) ++kindValue;
-    TQSMark* mark =
-        PlaceTempoMark(*EnsureColumn(at_.Measure->Index), std::min(directions_.Position, at_.MeasureLength - 1),
-                       static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
+    TQSColumn& column = *EnsureColumn(at_.Measure->Index);
+    const int tick = std::min(directions_.Position, at_.MeasureLength - 1);
+    const bool shown = std::any_of(column.Items.begin(), column.Items.end(), [tick](const TQSItem* item) {
+      return item->ItemType == kind::Tempo && item->TimePosition() == tick &&
+             !static_cast<const TQSMark*>(item)->IsUnprintedTempo();
+    });
+    TQSMark* mark = PlaceTempoMark(column, tick, static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
+    if (printed || shown)
+      mark->Fields.Style &= static_cast<uint8_t>(~TQSMark::kTempoUnprinted);
+    else
+      mark->Fields.Style |= TQSMark::kTempoUnprinted;
     if (at_.PartsRead == 1) directions_.TempoInForce = std::ldexp(1.0, 9 - kindValue) * mark->Fields.Value / 128;
     // Beside the words of the same direction ("Allegro" then the mark).
-    if (directions_.Words && !directions_.Words->Lines.empty()) {
+    if (!mark->IsUnprintedTempo() && directions_.Words && !directions_.Words->Lines.empty()) {
       const int w = TextWidthOf(directions_.Words->Lines[0],
                                 directions_.Words->Fields.FontSize ? directions_.Words->Fields.FontSize : 8);
       // (Bold or wider faces than the measuring one: some room to spare.)
@@ -1072,7 +1084,7 @@ class TReader {
       if (at_.PartsRead == 1) directions_.TempoInForce = piece_.Tempo();
     } else {
       directions_.Position = position;
-      PlaceTempo(kTicksQuarter, bpm);
+      PlaceTempo(kTicksQuarter, bpm, false);
     }
   }
 

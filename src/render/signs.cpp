@@ -154,6 +154,7 @@ bool TQSMeasureRenderer::DrawTimeSignature(const TQSCalcItem& e, const TQSMark& 
 }
 
 bool TQSMeasureRenderer::DrawTempo(const TQSCalcItem& e, const TQSMark& mark) {
+  if (mark.IsUnprintedTempo()) return false;
   Begin(e, e.Box, mark.Fields.Color, TQSActiveTest::Never, mark);
   UseMusicFont(FontK(16));
   const auto glyph = static_cast<uint8_t>(glyphs::NoteheadWhole + mark.Fields.Kind);

@@ -101,6 +101,11 @@ class TQSMark : public TQSItem {
   uint8_t TupletShownNormal() const { return Fields.Further7; }
   // Which measures a measure numbering mark numbers, in the low bits.
   static constexpr uint8_t kNumberingWhichMask = 0x0F;
+  // Style bit 0 of a tempo mark: it plays but is not printed (a tempo a
+  // file only sounds, beside words such as "rit." or none at all). Older
+  // files hold 0 there: their marks print.
+  static constexpr uint8_t kTempoUnprinted = 0x01;
+  bool IsUnprintedTempo() const { return ItemType == kind::Tempo && (Fields.Style & kTempoUnprinted); }
 
   explicit TQSMark(TQSItemOwner* owner);
 

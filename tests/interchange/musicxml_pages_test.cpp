@@ -1750,7 +1750,7 @@ TEST(MusicXmlPages, StavesMoveApartForTheMarksBetweenThem) {
 TEST(MusicXmlPages, TempoMarksArePrintedOnce) {
   auto score = LaidOut("tempi.xml");
   std::vector<std::string> words;
-  std::vector<std::pair<int, int>> tempi;  // beat kind, per minute
+  std::vector<std::pair<int, int>> tempi, played;  // beat kind, per minute
   std::vector<const TQSCalcItem*> drawn, notes;
   const TQSCalcSystem* system = nullptr;
   ForEachElement(*score, [&](int, const TQSCalcSystem& s, const TQSCalcItem& e) {
@@ -1764,14 +1764,18 @@ TEST(MusicXmlPages, TempoMarksArePrintedOnce) {
     }
     if (e.Item->ItemType == kind::Tempo) {
       const auto* mark = static_cast<const TQSMark*>(e.Item);
+      played.push_back({mark->Fields.Kind, mark->Fields.Value});
+      if (mark->IsUnprintedTempo()) return;
       tempi.push_back({mark->Fields.Kind, mark->Fields.Value});
       drawn.push_back(&e);
     }
   });
   EXPECT_EQ(words, (std::vector<std::string>{"Allegro", "Alla breve", "rit.", "Più mosso"}));
   // Half = 80; the dotted quarter = 60 as the quarter = 90 it plays; the
-  // tempo of rit.; the quarter = 96 of "Più mosso (♩ = 96)".
-  EXPECT_EQ(tempi, (std::vector<std::pair<int, int>>{{1, 80}, {2, 90}, {2, 80}, {2, 96}}));
+  // quarter = 96 of "Più mosso (♩ = 96)". The tempo of rit. plays, but
+  // the file prints the word alone.
+  EXPECT_EQ(tempi, (std::vector<std::pair<int, int>>{{1, 80}, {2, 90}, {2, 96}}));
+  EXPECT_EQ(played, (std::vector<std::pair<int, int>>{{1, 80}, {2, 90}, {2, 80}, {2, 96}}));
   const auto meter = ItemsOf<TQSMark>(*LastPiece(*score)->GetColumn(1), kind::Meter);
   ASSERT_EQ(meter.size(), 1u);
   EXPECT_EQ(meter[0]->Fields.Style, TQSMark::kMeterCut);
@@ -1790,6 +1794,64 @@ TEST(MusicXmlPages, TempoMarksArePrintedOnce) {
   EXPECT_GE(mark.Left, pm.Right);
   EXPECT_LT(mark.Top, pm.Bottom);
   EXPECT_GT(mark.Bottom, pm.Top);
+}
+
+// Tempo words that play their tempo through a sound ("rall." at 84, "a
+// tempo" at 100) and a tempo the file only sounds (92, beside empty
+// words), after "Moderato" with its metronome mark: the page prints the
+// one metronome mark and the words, each other tempo still plays from
+// its place; the page drawn shows one "=", the export writes the other
+// tempi as bare sounds, and the native file keeps them unprinted.
+TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
+  auto score = LaidOut("tempo_words_with_sound.xml");
+  const auto tempi = [](const TQSScore& s) {
+    std::vector<std::tuple<int, int, bool, bool>> found;  // per minute, tick, printed, takes room
+    ForEachElement(s, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Tempo) return;
+      const auto* mark = static_cast<const TQSMark*>(e.Item);
+      found.emplace_back(mark->Fields.Value, mark->Fields.Time, !mark->IsUnprintedTempo(),
+                         e.Box.Right > e.Box.Left && e.Box.Bottom > e.Box.Top);
+    });
+    return found;
+  };
+  const std::vector<std::tuple<int, int, bool, bool>> expected{
+      {100, 0, true, true}, {84, 0, false, false}, {100, 0, false, false}, {92, 128, false, false}};
+  EXPECT_EQ(tempi(*score), expected);
+  // Each tempo plays from its place: the measures last as long as their
+  // three quarters take at the tempi in force.
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  std::vector<double> lasts;
+  for (int s = 0; s < page.SystemCount; ++s)
+    for (int m = 0; m < page.Systems.At(s)->MeasureCount; ++m)
+      if (const TQSCalcMeasure* slot = page.Systems.At(s)->Measures.At(m); slot->MeasureIndex < 4)
+        lasts.push_back(slot->EndMs - slot->StartMs);
+  const auto quarters = [](double n, double perMinute) { return n * 60000 / perMinute; };
+  ASSERT_EQ(lasts.size(), 4u);
+  EXPECT_NEAR(lasts[0], quarters(3, 100), 0.01);
+  EXPECT_NEAR(lasts[1], quarters(3, 84), 0.01);
+  EXPECT_NEAR(lasts[2], quarters(1, 100) + quarters(2, 92), 0.01);
+  EXPECT_NEAR(lasts[3], quarters(3, 92), 0.01);
+  // The page shows one metronome mark's "=".
+  TQSPageView view;
+  score->AttachWindow(&view);
+  view.Zoom = 100;
+  view.Style = wsExport;
+  TRecordingCanvas rec;
+  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
+  score->DetachWindow(&view);
+  int equals = 0;
+  for (const TCanvasOp& op : rec.Recorder->CanvasOps())
+    if (op.Kind == TCanvasOpKind::Text && !op.Text.empty() && op.Text[0] == u'=') ++equals;
+  EXPECT_EQ(equals, 1);
+  // The export writes one metronome and every tempo's sound.
+  const std::string xml = ExportText(*score, *LastPiece(*score));
+  size_t metronomes = 0;
+  for (size_t i = xml.find("<metronome"); i != std::string::npos; i = xml.find("<metronome", i + 1)) ++metronomes;
+  EXPECT_EQ(metronomes, 1u);
+  for (const char* sound : {"<sound tempo=\"84\"/>", "<sound tempo=\"100\"/>", "<sound tempo=\"92\"/>"})
+    EXPECT_NE(xml.find(sound), std::string::npos) << sound;
+  // And the score's own file keeps them so.
+  EXPECT_EQ(tempi(*Reopened(*score)), expected);
 }
 
 // A chorale written for one page with a small staff (5.2 mm): the file's
