@@ -1302,6 +1302,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   if (failure) std::rethrow_exception(failure);
   if (!score.RecalculateEventSuppressed) Fire(score.OnRecalculate, &score);
   if (score.AutoVelocity) ApplyAutoVelocity(score);
+  ApplyPendingVelocities(score);
 }
 
 }  // namespace
