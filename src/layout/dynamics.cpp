@@ -217,6 +217,31 @@ void ApplyAutoVelocity(TQSScore& score) {
     if (TQSPiece* piece = score.GetPiece(i)) CalcDynamics(*piece);
 }
 
+void FollowMarks(TQSScore& score) {
+  if (!score.AutoVelocity || !score.OnGetDinamics) return;
+  for (int i = 0; i < score.PieceCount(); ++i) {
+    TQSPiece* piece = score.GetPiece(i);
+    if (!piece) continue;
+    for (int p = 0; p < piece->PartCount(); ++p) {
+      TQSPart* part = piece->GetPart(p);
+      // In part view the tables hold the shown part's marks only.
+      if (!part || (piece->LaidOutPart >= 0 && p != piece->LaidOutPart)) continue;
+      for (int m = 0, last = std::min(part->MeasureCount() - 1, piece->LastLaidOutMeasure); m <= last; ++m) {
+        TQSMeasure* measure = part->GetMeasure(m);
+        if (!measure) continue;
+        for (TQSItem* item : measure->Items) {
+          int velocity = 0;
+          TQSNote* note = NoteWithVelocity(score, item, velocity);
+          if (!note) continue;
+          if (note->MarksVelocity >= 0 && note->Fields.Velocity == note->MarksVelocity)
+            note->Fields.Velocity = static_cast<uint8_t>(velocity);
+          note->MarksVelocity = static_cast<int16_t>(velocity);
+        }
+      }
+    }
+  }
+}
+
 void ApplyPendingVelocities(TQSScore& score) {
   // What the marks mean is the host's: a score read before its document
   // answers keeps them waiting for the first pass that has it.

@@ -1303,6 +1303,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   if (!score.RecalculateEventSuppressed) Fire(score.OnRecalculate, &score);
   if (score.AutoVelocity) ApplyAutoVelocity(score);
   ApplyPendingVelocities(score);
+  FollowMarks(score);
 }
 
 }  // namespace
