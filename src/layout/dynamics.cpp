@@ -192,7 +192,10 @@ TQSNote* NoteWithVelocity(TQSScore& score, TQSItem* item, int& velocity) {
 bool CalcNoteVelocity(TQSScore& score, TQSItem* item, const std::function<void(TQSNote&)>& beforeChange) {
   int velocity = 0;
   TQSNote* note = NoteWithVelocity(score, item, velocity);
-  if (!note || velocity == note->Fields.Velocity) return false;
+  if (!note) return false;
+  // From now on the note follows its marks (FollowMarks).
+  note->MarksVelocity = static_cast<int16_t>(velocity);
+  if (velocity == note->Fields.Velocity) return false;
   if (beforeChange) beforeChange(*note);
   note->Fields.Velocity = static_cast<uint8_t>(velocity);
   return true;
@@ -270,7 +273,9 @@ void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
       const bool wanted = m > measureIndex || (toEnd ? time >= position : time == position);
       int velocity = 0;
       TQSNote* note = wanted ? NoteWithVelocity(*score, item, velocity) : nullptr;
-      if (!note || velocity == note->Fields.Velocity) continue;
+      if (!note) continue;
+      note->MarksVelocity = static_cast<int16_t>(velocity);
+      if (velocity == note->Fields.Velocity) continue;
       if (!told && beforeChange) beforeChange(*measure);
       told = true;
       note->Fields.Velocity = static_cast<uint8_t>(velocity);

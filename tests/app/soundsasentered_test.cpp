@@ -1098,6 +1098,26 @@ TEST_F(SoundsAsEntered, TheNocturneThroughItsMusicXmlPlaysItsMarks) {
   EXPECT_LE(*std::min_element(heard.begin(), heard.end()), 54);
   EXPECT_GE(*std::max_element(heard.begin(), heard.end()), 84);
   EXPECT_EQ(Velocities(PlayedVelocities(again->Score())), heard) << "played";
+  // Each note sounds as its marks in the opened score say, no mark counted
+  // twice, also once the score is laid out again from its start.
+  TQSScore& score = again->Score();
+  score.Recalculate(0);
+  EXPECT_EQ(Velocities(ExportedVelocities(score)), heard) << "laid out again";
+  for (int i = 0; i < score.PieceCount(); ++i) {
+    TQSPiece& piece = *score.GetPiece(i);
+    for (int p = 0; p < piece.PartCount(); ++p)
+      for (int m = 0; m < piece.GetPart(p)->MeasureCount(); ++m) {
+        TQSMeasure& measure = *piece.GetPart(p)->GetMeasure(m);
+        for (TQSItem* item : measure.Items)
+          if (item->ItemType == kind::Note) {
+            const auto& note = *static_cast<TQSNote*>(item);
+            EXPECT_EQ(note.Fields.Velocity,
+                      BracketVelocity(score, note.Fields.FlagsB,
+                                      DynamicsVelocity(piece, measure, note.Fields.Time, StaffOf(note.Fields.StaffVoice))))
+                << "the note at tick " << note.Fields.Time << " of measure " << m + 1 << " of part " << p + 1;
+          }
+      }
+  }
 }
 
 // The slur tool drawn from a note to the next of its pitch, in its bar and
