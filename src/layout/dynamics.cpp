@@ -192,7 +192,10 @@ TQSNote* NoteWithVelocity(TQSScore& score, TQSItem* item, int& velocity) {
 bool CalcNoteVelocity(TQSScore& score, TQSItem* item, const std::function<void(TQSNote&)>& beforeChange) {
   int velocity = 0;
   TQSNote* note = NoteWithVelocity(score, item, velocity);
-  if (!note || velocity == note->Fields.Velocity) return false;
+  if (!note) return false;
+  // From now on the note follows its marks (FollowMarks).
+  note->MarksVelocity = static_cast<int16_t>(velocity);
+  if (velocity == note->Fields.Velocity) return false;
   if (beforeChange) beforeChange(*note);
   note->Fields.Velocity = static_cast<uint8_t>(velocity);
   return true;
@@ -217,6 +220,45 @@ void ApplyAutoVelocity(TQSScore& score) {
     if (TQSPiece* piece = score.GetPiece(i)) CalcDynamics(*piece);
 }
 
+void FollowMarks(TQSScore& score) {
+  if (!score.AutoVelocity || !score.OnGetDinamics) return;
+  for (int i = 0; i < score.PieceCount(); ++i) {
+    TQSPiece* piece = score.GetPiece(i);
+    if (!piece) continue;
+    for (int p = 0; p < piece->PartCount(); ++p) {
+      TQSPart* part = piece->GetPart(p);
+      // In part view the tables hold the shown part's marks only.
+      if (!part || (piece->LaidOutPart >= 0 && p != piece->LaidOutPart)) continue;
+      for (int m = 0, last = std::min(part->MeasureCount() - 1, piece->LastLaidOutMeasure); m <= last; ++m) {
+        TQSMeasure* measure = part->GetMeasure(m);
+        if (!measure) continue;
+        for (TQSItem* item : measure->Items) {
+          int velocity = 0;
+          TQSNote* note = NoteWithVelocity(score, item, velocity);
+          if (!note) continue;
+          if (note->MarksVelocity >= 0 && note->Fields.Velocity == note->MarksVelocity)
+            note->Fields.Velocity = static_cast<uint8_t>(velocity);
+          note->MarksVelocity = static_cast<int16_t>(velocity);
+        }
+      }
+    }
+  }
+}
+
+void ApplyPendingVelocities(TQSScore& score) {
+  // What the marks mean is the host's: a score read before its document
+  // answers keeps them waiting for the first pass that has it.
+  if (!score.OnGetDinamics) return;
+  for (int i = 0; i < score.PieceCount(); ++i) {
+    TQSPiece* piece = score.GetPiece(i);
+    if (!piece || !piece->VelocitiesFromMarksPending || piece->LaidOutPart >= 0) continue;
+    piece->VelocitiesFromMarksPending = false;
+    CalcDynamics(*piece);
+    for (int p = 0; p < piece->PartCount(); ++p)
+      if (TQSPart* part = piece->GetPart(p)) CalcVelocities(*part, 0, 0, true);
+  }
+}
+
 void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
                     const std::function<void(TQSMeasure&)>& beforeChange) {
   TQSScore* score = part.Piece() ? part.Piece()->Score() : nullptr;
@@ -231,7 +273,9 @@ void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
       const bool wanted = m > measureIndex || (toEnd ? time >= position : time == position);
       int velocity = 0;
       TQSNote* note = wanted ? NoteWithVelocity(*score, item, velocity) : nullptr;
-      if (!note || velocity == note->Fields.Velocity) continue;
+      if (!note) continue;
+      note->MarksVelocity = static_cast<int16_t>(velocity);
+      if (velocity == note->Fields.Velocity) continue;
       if (!told && beforeChange) beforeChange(*measure);
       told = true;
       note->Fields.Velocity = static_cast<uint8_t>(velocity);

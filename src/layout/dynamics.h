@@ -59,6 +59,21 @@ void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
 // end when the score's AutoVelocity is set.
 void ApplyAutoVelocity(TQSScore& score);
 
+// After a layout pass that evaluated the tables: every note of a laid-out
+// part whose stored velocity is still the one its marks gave at the last
+// such pass gets the one they give now; a velocity set by hand (one that
+// differs) stays. Whatever changed the marks or moved the notes (a paste,
+// a deleted measure or part, undo, a drag), the notes that follow the
+// marks hear them as written. Then each note remembers what its marks give.
+void FollowMarks(TQSScore& score);
+
+// For every piece whose VelocitiesFromMarksPending is set and that the
+// layout laid out with every part, once the score has its host's
+// OnGetDinamics: evaluates its tables and gives every
+// note the velocity of the marks before it (CalcVelocities), then clears
+// the flag. The layout pass runs it at its end.
+void ApplyPendingVelocities(TQSScore& score);
+
 // The velocity rule of CalcNoteVelocity on a run of notes of a part: with
 // toEnd every note from measure measureIndex (there from `position` on) to
 // the part's last measure, otherwise the notes of measure measureIndex at

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <tuple>
 
+#include "layout/dynamics.h"
 #include "score/item.h"
 #include "score/marks.h"
 #include "score/score.h"
