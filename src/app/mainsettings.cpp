@@ -3,7 +3,6 @@
 #include <array>
 
 #include "chords/chordname.h"
-#include "layout/dynamics.h"
 #include "palettes/terms.h"
 #include "score/score.h"
 #include "uikit/names.h"
@@ -107,9 +106,6 @@ void TMainSettings::ApplyTo(TQSScore& score) const {
   playback_.Install(score);
   // Expressions are looked up in the expression library.
   AnswerTerms(score);
-  // A score read before it had these answers gets its marks' velocities
-  // now, with the terms weighed as the library weighs them.
-  ApplyPendingVelocities(score);
 }
 
 }  // namespace qs

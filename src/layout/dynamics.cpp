@@ -192,10 +192,7 @@ TQSNote* NoteWithVelocity(TQSScore& score, TQSItem* item, int& velocity) {
 bool CalcNoteVelocity(TQSScore& score, TQSItem* item, const std::function<void(TQSNote&)>& beforeChange) {
   int velocity = 0;
   TQSNote* note = NoteWithVelocity(score, item, velocity);
-  if (!note) return false;
-  // From now on the note follows its marks (FollowMarks).
-  note->MarksVelocity = static_cast<int16_t>(velocity);
-  if (velocity == note->Fields.Velocity) return false;
+  if (!note || velocity == note->Fields.Velocity) return false;
   if (beforeChange) beforeChange(*note);
   note->Fields.Velocity = static_cast<uint8_t>(velocity);
   return true;
@@ -218,31 +215,6 @@ void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
 void ApplyAutoVelocity(TQSScore& score) {
   for (int i = 0; i < score.PieceCount(); ++i)
     if (TQSPiece* piece = score.GetPiece(i)) CalcDynamics(*piece);
-}
-
-void FollowMarks(TQSScore& score) {
-  if (!score.AutoVelocity || !score.OnGetDinamics) return;
-  for (int i = 0; i < score.PieceCount(); ++i) {
-    TQSPiece* piece = score.GetPiece(i);
-    if (!piece) continue;
-    for (int p = 0; p < piece->PartCount(); ++p) {
-      TQSPart* part = piece->GetPart(p);
-      // In part view the tables hold the shown part's marks only.
-      if (!part || (piece->LaidOutPart >= 0 && p != piece->LaidOutPart)) continue;
-      for (int m = 0, last = std::min(part->MeasureCount() - 1, piece->LastLaidOutMeasure); m <= last; ++m) {
-        TQSMeasure* measure = part->GetMeasure(m);
-        if (!measure) continue;
-        for (TQSItem* item : measure->Items) {
-          int velocity = 0;
-          TQSNote* note = NoteWithVelocity(score, item, velocity);
-          if (!note) continue;
-          if (note->MarksVelocity >= 0 && note->Fields.Velocity == note->MarksVelocity)
-            note->Fields.Velocity = static_cast<uint8_t>(velocity);
-          note->MarksVelocity = static_cast<int16_t>(velocity);
-        }
-      }
-    }
-  }
 }
 
 void ApplyPendingVelocities(TQSScore& score) {
@@ -273,9 +245,7 @@ void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
       const bool wanted = m > measureIndex || (toEnd ? time >= position : time == position);
       int velocity = 0;
       TQSNote* note = wanted ? NoteWithVelocity(*score, item, velocity) : nullptr;
-      if (!note) continue;
-      note->MarksVelocity = static_cast<int16_t>(velocity);
-      if (velocity == note->Fields.Velocity) continue;
+      if (!note || velocity == note->Fields.Velocity) continue;
       if (!told && beforeChange) beforeChange(*measure);
       told = true;
       note->Fields.Velocity = static_cast<uint8_t>(velocity);

@@ -59,14 +59,6 @@ void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
 // end when the score's AutoVelocity is set.
 void ApplyAutoVelocity(TQSScore& score);
 
-// After a layout pass that evaluated the tables: every note of a laid-out
-// part whose stored velocity is still the one its marks gave at the last
-// such pass gets the one they give now; a velocity set by hand (one that
-// differs) stays. Whatever changed the marks or moved the notes (a paste,
-// a deleted measure or part, undo, a drag), the notes that follow the
-// marks hear them as written. Then each note remembers what its marks give.
-void FollowMarks(TQSScore& score);
-
 // For every piece whose VelocitiesFromMarksPending is set and that the
 // layout laid out with every part, once the score has its host's
 // OnGetDinamics: evaluates its tables and gives every

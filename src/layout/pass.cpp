@@ -1317,7 +1317,6 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   if (!score.RecalculateEventSuppressed) Fire(score.OnRecalculate, &score);
   if (score.AutoVelocity) ApplyAutoVelocity(score);
   ApplyPendingVelocities(score);
-  FollowMarks(score);
 }
 
 }  // namespace

@@ -180,12 +180,7 @@ void TQSNote::SetMidiKey(uint8_t key) {
   }
 }
 
-void TQSNote::Assign(const TQSItem& source) {
-  AssignHolder(*this, source);
-  // A copy (an undo snapshot, a measure rebuilt) follows the marks as the
-  // note it copies did.
-  if (const auto* note = dynamic_cast<const TQSNote*>(&source)) MarksVelocity = note->MarksVelocity;
-}
+void TQSNote::Assign(const TQSItem& source) { AssignHolder(*this, source); }
 
 void TQSNote::LoadFromStream(TStream& s) {
   LoadRecord(s, Fields, [this] {

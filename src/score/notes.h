@@ -101,11 +101,6 @@ class TQSNote : public TQSItemHolder {
   uint8_t MidiChannel = 0;
   uint8_t MidiProgram = 0;
   uint8_t SoundingKey = 0;
-  // The velocity the written marks gave the note at the last layout pass
-  // that evaluated them; -1 before any. A stored velocity that still equals
-  // it follows the marks when they change; one that differs was set by hand
-  // and stays.
-  int16_t MarksVelocity = -1;
   TQSVoice* Voice = nullptr;
   int16_t StaffPosition = 0;  // half staff spaces from the top line
   // The element that draws the head, set by the layout pass and left as it

@@ -279,16 +279,6 @@ class TPasteChanges {
   }
   bool Changed() const { return opened_; }
   const std::vector<TQSMeasure*>& Touched() const { return touched_; }
-  // The notes the paste wrote: those no layout pass has yet weighed
-  // against the marks (see TQSNote::MarksVelocity).
-  std::vector<TQSNote*> NewNotes() const {
-    std::vector<TQSNote*> notes;
-    for (TQSMeasure* m : touched_)
-      for (TQSItem* item : m->Items)
-        if (auto* note = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr; note && note->MarksVelocity < 0)
-          notes.push_back(note);
-    return notes;
-  }
 
  private:
   // The measure or column at index of its owner's list; those the list
@@ -440,7 +430,6 @@ class TNotesPaste {
     changes_.CompleteMeasures();
   }
   bool Changed() const { return changes_.Changed(); }
-  std::vector<TQSNote*> NewNotes() const { return changes_.NewNotes(); }
   // Once the layout has placed the pasted music: each pasted sign at a
   // note stands at its note as it stood at the one it was copied from.
   // True when one moved (the layout is to run again).
@@ -1094,14 +1083,8 @@ bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes, const std::vec
     TNotesPaste& Paste;
     ~TFinish() {
       if (!Paste.Changed()) return;
-      const std::vector<TQSNote*> pasted = Paste.NewNotes();
       View.Score->Recalculate(0);
       if (Paste.PutSignsAtNotes()) View.Score->Recalculate(0);
-      // With AutoVelocity pasted notes sound as the marks where they land
-      // say, as entered ones do; the pass has weighed them.
-      if (View.Score->AutoVelocity)
-        for (TQSNote* note : pasted)
-          if (note->MarksVelocity >= 0) note->Fields.Velocity = static_cast<uint8_t>(note->MarksVelocity);
       View.Score->RefreshWindows();
       View.Score->FireChanged(&View);
     }

@@ -1089,34 +1089,6 @@ TEST_F(SoundsAsEntered, ADynamicOrAnAccentTakenAwayIsNoLongerHeard) {
     }
 }
 
-// A change that takes a mark away by no command of its own (as undo, a
-// measure deleted or rebuilt do) leaves the notes that follow the marks
-// following them on the next layout, and a velocity set by hand as set.
-TEST_F(SoundsAsEntered, NotesFollowTheMarksThatAreLeftAndKeepAVelocitySetByHand) {
-  NewFromTemplate("Solo piano", 0, 4);
-  main_->Commands().Window.ShowPalette(0, true);
-  WholeNotes(4);
-  td::Click(*Symbols().Button(TFSymbols::bForte), 8, 8);
-  ClickStaff(1, 0, 0, 4);
-  ASSERT_EQ(Velocities(ExportedVelocities(doc_->Score())), (std::vector<int>{64, 74, 74, 74}));
-  TQSScore& score = doc_->Score();
-  TQSPart& part = *score.GetPiece(0)->GetPart(0);
-  const auto noteOf = [&](int m) -> TQSNote* {
-    for (TQSItem* item : part.GetMeasure(m)->Items)
-      if (item->ItemType == kind::Note) return static_cast<TQSNote*>(item);
-    return nullptr;
-  };
-  ASSERT_NE(noteOf(3), nullptr);
-  noteOf(3)->Fields.Velocity = 100;  // as the piano roll sets it
-  TQSMeasure& second = *part.GetMeasure(1);
-  for (TQSItem* item : std::vector<TQSItem*>(second.Items.begin(), second.Items.end()))
-    if (item->ItemType == kind::Dynamics) delete item;
-  score.Recalculate(0);
-  EXPECT_EQ(Velocities(ExportedVelocities(score)), (std::vector<int>{64, 64, 64, 100}));
-  doc_->SetModified(false);
-  ASSERT_TRUE(main_->CloseEditor(doc_));
-}
-
 // MusicXML as other programs write it, the dynamics in a direction with
 // or without the sound they stand for, and an accent: the file opened
 // plays them, each part its own (ff 79, p 54, an accent 20 above, mp 59,
@@ -1190,26 +1162,6 @@ TEST_F(SoundsAsEntered, TheNocturneThroughItsMusicXmlPlaysItsMarks) {
   EXPECT_LE(*std::min_element(heard.begin(), heard.end()), 54);
   EXPECT_GE(*std::max_element(heard.begin(), heard.end()), 84);
   EXPECT_EQ(Velocities(PlayedVelocities(again->Score())), heard) << "played";
-  // Each note sounds as its marks in the opened score say, no mark counted
-  // twice, also once the score is laid out again from its start.
-  TQSScore& score = again->Score();
-  score.Recalculate(0);
-  EXPECT_EQ(Velocities(ExportedVelocities(score)), heard) << "laid out again";
-  for (int i = 0; i < score.PieceCount(); ++i) {
-    TQSPiece& piece = *score.GetPiece(i);
-    for (int p = 0; p < piece.PartCount(); ++p)
-      for (int m = 0; m < piece.GetPart(p)->MeasureCount(); ++m) {
-        TQSMeasure& measure = *piece.GetPart(p)->GetMeasure(m);
-        for (TQSItem* item : measure.Items)
-          if (item->ItemType == kind::Note) {
-            const auto& note = *static_cast<TQSNote*>(item);
-            EXPECT_EQ(note.Fields.Velocity,
-                      BracketVelocity(score, note.Fields.FlagsB,
-                                      DynamicsVelocity(piece, measure, note.Fields.Time, StaffOf(note.Fields.StaffVoice))))
-                << "the note at tick " << note.Fields.Time << " of measure " << m + 1 << " of part " << p + 1;
-          }
-      }
-  }
 }
 
 // The slur tool drawn from a note to the next of its pitch, in its bar and

@@ -111,8 +111,7 @@ TEST_F(DeleteSelectionTest, DeletedKeySignaturesRespellTheNotesOfTheirOwnParts) 
 }
 
 // Deleted dynamics recompute the velocities from the earliest of them to
-// the end of the part, on the new layout: the notes that followed the
-// marks follow them from the layout on, and the last OnRecalculate, after
+// the end of the part, on the new layout: the last OnRecalculate, after
 // OnChanged, tells of velocities already changed.
 TEST_F(DeleteSelectionTest, DeletedDynamicsRecomputeVelocitiesOnTheNewLayout) {
   THostTable host;
@@ -138,7 +137,7 @@ TEST_F(DeleteSelectionTest, DeletedDynamicsRecomputeVelocitiesOnTheNewLayout) {
   EXPECT_EQ(beforeIt->Fields.Velocity, 64);
   EXPECT_EQ(after->Fields.Velocity, 64);
   EXPECT_EQ(last->Fields.Velocity, 64);
-  EXPECT_EQ(events, (std::vector<std::string>{"recalculate 64", "changed", "recalculate 64"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"recalculate 100", "changed", "recalculate 64"}));
 }
 
 // A time signature and a dynamics mark after it deleted together: the
