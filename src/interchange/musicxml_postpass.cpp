@@ -1250,9 +1250,6 @@ void FinishImport(TQSScore& score, TQSPiece& piece, TImportData& data) {
     if (TQSPart* part = piece.GetPart(p))
       for (int m = 0; m < part->MeasureCount(); ++m)
         if (TQSMeasure* measure = part->GetMeasure(m)) CalcMeasureEffects(*measure);
-  // Its dynamics and accents are heard too: the file gives the notes no
-  // velocities of their own, and the marks' tables come with the layout.
-  piece.VelocitiesFromMarksPending = true;
 }
 
 }  // namespace mxml

@@ -217,20 +217,6 @@ void ApplyAutoVelocity(TQSScore& score) {
     if (TQSPiece* piece = score.GetPiece(i)) CalcDynamics(*piece);
 }
 
-void ApplyPendingVelocities(TQSScore& score) {
-  // What the marks mean is the host's: a score read before its document
-  // answers keeps them waiting for the first pass that has it.
-  if (!score.OnGetDinamics) return;
-  for (int i = 0; i < score.PieceCount(); ++i) {
-    TQSPiece* piece = score.GetPiece(i);
-    if (!piece || !piece->VelocitiesFromMarksPending || piece->LaidOutPart >= 0) continue;
-    piece->VelocitiesFromMarksPending = false;
-    CalcDynamics(*piece);
-    for (int p = 0; p < piece->PartCount(); ++p)
-      if (TQSPart* part = piece->GetPart(p)) CalcVelocities(*part, 0, 0, true);
-  }
-}
-
 void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
                     const std::function<void(TQSMeasure&)>& beforeChange) {
   TQSScore* score = part.Piece() ? part.Piece()->Score() : nullptr;

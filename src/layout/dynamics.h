@@ -59,13 +59,6 @@ void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
 // end when the score's AutoVelocity is set.
 void ApplyAutoVelocity(TQSScore& score);
 
-// For every piece whose VelocitiesFromMarksPending is set and that the
-// layout laid out with every part, once the score has its host's
-// OnGetDinamics: evaluates its tables and gives every
-// note the velocity of the marks before it (CalcVelocities), then clears
-// the flag. The layout pass runs it at its end.
-void ApplyPendingVelocities(TQSScore& score);
-
 // The velocity rule of CalcNoteVelocity on a run of notes of a part: with
 // toEnd every note from measure measureIndex (there from `position` on) to
 // the part's last measure, otherwise the notes of measure measureIndex at

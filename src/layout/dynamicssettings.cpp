@@ -4,7 +4,6 @@
 #include <iterator>
 #include <tuple>
 
-#include "layout/dynamics.h"
 #include "score/item.h"
 #include "score/marks.h"
 #include "score/score.h"
@@ -50,8 +49,6 @@ void TDynamicsSettings::Install(TQSScore& score) const {
   score.OnGetTerms = [this](TObject*, int kind, const std::vector<std::string>& text, int& value1, int& value2) {
     return GetTerms(kind, text, value1, value2);
   };
-  // A score read before it had these answers gets its marks' velocities now.
-  ApplyPendingVelocities(score);
 }
 
 }  // namespace qs

@@ -1316,7 +1316,6 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   if (failure) std::rethrow_exception(failure);
   if (!score.RecalculateEventSuppressed) Fire(score.OnRecalculate, &score);
   if (score.AutoVelocity) ApplyAutoVelocity(score);
-  ApplyPendingVelocities(score);
 }
 
 }  // namespace

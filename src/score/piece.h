@@ -112,10 +112,6 @@ class TQSPiece : public TObject {
   // systems: Delete and Backspace at a system's edge lower it and lay the
   // score out again. Not stored.
   int32_t SystemCounter = 0;
-  // Set for a piece read from a file that holds no velocities of its own
-  // (MusicXML): the first layout pass of every part gives its notes the
-  // velocities of the marks written before them. Not stored.
-  bool VelocitiesFromMarksPending = false;
 
   // Layout results, filled by the layout pass; not stored. Slots are kept
   // by measure number (null where the layout has not come to) and owned by

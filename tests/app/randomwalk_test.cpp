@@ -12,13 +12,7 @@
 //    forward the last one;
 //  - MusicXML export and import keep every note's pitch, onset and length;
 //  - the MIDI export plays every note's key (its written pitch through the
-//    part's transposition and the drum map) on the part's channel;
-//  - the MIDI export strikes every note at the velocity the dynamics,
-//    hairpins, accents and terms written before it give, and the MusicXML
-//    export writes as a tie every curve that plays as one.
-// Among its steps: dynamics and accents written and taken away again with
-// the Symbols page's eraser, and the Notes page's slur tool drawn between
-// two notes of one pitch.
+//    part's transposition and the drum map) on the part's channel.
 // And after every step that deletes a staff or a voice: each part reads in
 // the keys it read in before. Now and then another running copy of the
 // program changes the clipboard: Paste says at once what it holds.
@@ -37,7 +31,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -67,13 +60,10 @@
 #include "interchange/score_notes.h"
 #include "layout/layout.h"
 #include "palettes/piano.h"
-#include "layout/dynamics.h"
 #include "layout/spelling.h"
 #include "common/layout_boxes.h"
 #include "common/silent_port.h"
 #include "main_window_fixture.h"
-#include "palettes/notes.h"
-#include "palettes/symbols.h"
 #include "platform/actions.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -88,14 +78,12 @@
 #include "playback/noteports.h"
 #include "playback/playclock.h"
 #include "playback/player.h"
-#include "playback/playwalker.h"
 #include "score/item.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/notes.h"
 #include "score/page.h"
 #include "score/pageobjects.h"
-#include "score/calcrecords.h"
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
@@ -503,10 +491,6 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       OpenSample();
       return;
     }
-    if (SoundingStepDue()) {
-      SoundingStep();
-      return;
-    }
     const int kind = Pick(100);
     if (kind < 30) {
       std::vector<std::string> all;
@@ -754,8 +738,6 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     CheckMusicXml(score);
     CheckMidi(score);
     CheckPageFoot(score);
-    CheckMidiVelocities(score);
-    CheckMusicXmlTies(score);
     // Undo back over the stretch, then redo to its end.
     if (stretch_.Doc == doc && score.UndoCount() >= stretch_.Depth) {
       const int count = score.UndoCount() - stretch_.Depth;
@@ -845,240 +827,6 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EXPECT_TRUE(played.count(key)) << "channel " << key.first << " key " << key.second << " not played\n" << Trail();
   }
 
-
-  // ------------------------------------------- marks that sound, ties
-  // Steps of their own, drawn from a generator of their own: the other
-  // steps draw as they always did. Now and then a dynamic or an accent is
-  // written at a note from the Symbols page, one is taken away with its
-  // eraser, or the Notes page's slur tool is drawn from a note to the next
-  // one of its voice on the same pitch.
-  bool SoundingStepDue() { return std::uniform_int_distribution<int>(0, 99)(soundRng_) < 8; }
-  int SoundPick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(soundRng_); }
-  // The elements of the view's score that the layout drew, of every page.
-  std::vector<const TQSCalcItem*> Elements(TQSWindow& view, const std::function<bool(const TQSCalcItem&)>& wanted) {
-    std::vector<const TQSCalcItem*> found;
-    TQSScore& score = *view.Score;
-    for (int p = 0; p < score.LaidOutPages; ++p) {
-      const TQSCalcPage* page = score.LayoutPages.At(p);
-      if (!page) continue;
-      for (int s = 0; s < page->SystemCount; ++s)
-        for (int m = 0; m < page->Systems.At(s)->MeasureCount; ++m) {
-          const TQSCalcMeasure& slot = *page->Systems.At(s)->Measures.At(m);
-          for (int i = 0; i < slot.ItemCount; ++i)
-            if (const TQSCalcItem& e = *slot.Items.At(i); e.Item && e.ElementType == element::Item && wanted(e))
-              found.push_back(&e);
-        }
-    }
-    return found;
-  }
-  // The middle of an element on the screen, the view scrolled to it as a
-  // musician scrolls to what they are after; x -1 when it stays hidden.
-  static TPoint Middle(TQSWindow& view, const TQSCalcItem& e) {
-    const TRect box = view.Geometry().ElementClientBox(e);
-    const TPoint middle{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
-    const bool inside = middle.X > 20 && middle.Y > 20 && middle.X < view.ClientWidth() - 20 && middle.Y < view.ClientHeight() - 40;
-    return inside ? middle : TPoint{-1, -1};
-  }
-  TPoint BringIntoView(TQSWindow& view, const TQSCalcItem& e) {
-    TPoint at = Middle(view, e);
-    if (at.X >= 0) return at;
-    const TRect box = view.Geometry().ElementClientBox(e);
-    view.ScrollBoth(view.Geometry().HorzBar.Position + (box.Left + box.Right - view.ClientWidth()) / 2,
-                    view.Geometry().VertBar.Position + (box.Top + box.Bottom - view.ClientHeight()) / 2);
-    td::ProcessMessages();
-    return Middle(view, e);
-  }
-  static bool Sounds(const TQSItem& item) {
-    const auto* mark = dynamic_cast<const TQSMark*>(&item);
-    return mark && ((item.ItemType == kind::Dynamics && mark->Fields.Kind <= 12) || item.ItemType == kind::Accent);
-  }
-  void SoundingStep() {
-    TFFileEditor* doc = main_->ActiveEditor();
-    TQSWindow* view = doc ? doc->QSWindow : nullptr;
-    if (!view || !view->Score || view->Score->LaidOutPages == 0) return;
-    const int what = SoundPick(10);
-    if (what < 4) WriteSoundingMark(*view);
-    else if (what < 7) EraseSoundingMark(*view);
-    else DrawTieWithSlurTool(*view);
-  }
-  TPalette* ShowPage(int page) {
-    main_->Commands().Window.ShowPalette(page, true);
-    td::ProcessMessages();
-    return main_->PaletteOf(main_->ActiveTool());
-  }
-  void WriteSoundingMark(TQSWindow& view) {
-    const auto notes = Elements(view, [](const TQSCalcItem& e) { return e.Item->ItemType == kind::Note; });
-    auto* symbols = dynamic_cast<TFSymbols*>(ShowPage(1));
-    if (notes.empty() || !symbols) return;
-    const TFSymbols::TButton tools[] = {TFSymbols::bForte,       TFSymbols::bPiano,     TFSymbols::bFortissimo,
-                                        TFSymbols::bPianissimo,  TFSymbols::bMezzoForte, TFSymbols::bAccentTop,
-                                        TFSymbols::bAccentRight, TFSymbols::bSForzando};
-    const TFSymbols::TButton tool = tools[SoundPick(int(std::size(tools)))];
-    if (TFSymbols::GroupOf(tool) != TFSymbols::kGroupCount && !symbols->GroupShown(TFSymbols::GroupOf(tool)))
-      symbols->ToggleGroup(TFSymbols::GroupOf(tool));
-    const TPoint at = BringIntoView(view, *notes[size_t(SoundPick(int(notes.size())))]);
-    if (at.X < 0) return;
-    Log("sounding mark " + std::to_string(int(tool)) + " at the note at " + std::to_string(at.X) + "," +
-        std::to_string(at.Y));
-    if (symbols->DownTool() != tool) td::Click(*symbols->Button(tool), 8, 8);
-    td::Click(view, at.X, at.Y);
-  }
-  // One is written first where the score holds none.
-  void EraseSoundingMark(TQSWindow& view) {
-    const auto sounding = [](const TQSCalcItem& e) { return Sounds(*e.Item); };
-    if (Elements(view, sounding).empty()) WriteSoundingMark(view);
-    const auto marks = Elements(view, sounding);
-    auto* symbols = dynamic_cast<TFSymbols*>(ShowPage(1));
-    if (marks.empty() || !symbols) return;
-    const TQSCalcItem& e = *marks[size_t(SoundPick(int(marks.size())))];
-    const TPoint at = BringIntoView(view, e);
-    if (at.X < 0) return;
-    Log("erase the " + std::string(e.Item->ItemType == kind::Accent ? "accent" : "dynamic") + " at " +
-        std::to_string(at.X) + "," + std::to_string(at.Y) + " with the Symbols page's eraser");
-    if (!symbols->CBEraseSymbols->Down()) td::Click(*symbols->CBEraseSymbols, 8, 8);
-    td::Click(view, at.X, at.Y);
-  }
-  void DrawTieWithSlurTool(TQSWindow& view) {
-    // Two notes of one voice and pitch, the second where the first ends in
-    // its measure; the first holds no tie or slur yet.
-    const auto notes = Elements(view, [](const TQSCalcItem& e) { return e.Item->ItemType == kind::Note; });
-    std::vector<std::pair<const TQSCalcItem*, const TQSCalcItem*>> pairs;
-    for (const TQSCalcItem* e : notes) {
-      const auto& first = static_cast<const TQSNote&>(*e->Item);
-      const TQSMeasure* m = first.GetMeasure();
-      if (!m || first.GraceGroup() || first.Fields.RealLength == 0 ||
-          std::any_of(first.Items.begin(), first.Items.end(), [](const TQSItem* i) { return i->ItemType == kind::Liga; }))
-        continue;
-      for (const TQSCalcItem* f : notes) {
-        const auto& next = static_cast<const TQSNote&>(*f->Item);
-        if (&next != &first && !next.GraceGroup() && next.GetMeasure() == m && next.Fields.Pitch == first.Fields.Pitch &&
-            next.Fields.StaffVoice == first.Fields.StaffVoice &&
-            next.Fields.Time == first.Fields.Time + first.Fields.RealLength)
-          pairs.emplace_back(e, f);
-      }
-    }
-    auto* notesPage = dynamic_cast<TFNotes*>(ShowPage(0));
-    if (pairs.empty() || !notesPage) return;
-    const auto [a, b] = pairs[size_t(SoundPick(int(pairs.size())))];
-    const TPoint from = BringIntoView(view, *a), to = Middle(view, *b);
-    if (from.X < 0 || to.X < 0) return;
-    Log("slur tool from the note at " + std::to_string(from.X) + "," + std::to_string(from.Y) +
-        " to the next of its pitch at " + std::to_string(to.X) + "," + std::to_string(to.Y));
-    // No value chosen, the tie button down: a press on a note starts the
-    // curve.
-    td::Click(*notesPage->CBPointNotes, 8, 8);
-    if (!notesPage->IsDown(TFNotes::bLigaUp)) td::Click(*notesPage->Button(TFNotes::bLigaUp), 8, 8);
-    td::MouseDown(view, from.X, from.Y);
-    td::MouseMove(view, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
-    td::MouseMove(view, to.X, to.Y);
-    td::MouseUp(view, to.X, to.Y);
-  }
-
-  // Every note the MIDI export strikes, at the velocity its written marks
-  // give (with AutoVelocity, the program's own setting): a walk of each
-  // piece as the export walks it tells which note each note-on of a
-  // channel's track belongs to.
-  struct TStruckNotes : TQSPlaySink {
-    const TQSNote* Starting = nullptr;
-    std::array<std::vector<const TQSNote*>, 16> Notes;
-    void PlayShort(uint8_t status, uint8_t, uint8_t data2) override {
-      if ((status & 0xF0) == midi::NoteOn && data2 > 0) Notes[status & 0x0F].push_back(Starting);
-      Starting = nullptr;
-    }
-    void PlayLong(const uint8_t* data, uint16_t size) override {
-      midi::SplitEventBytes(
-          data, size,
-          [this](const uint8_t* m, size_t) {
-            if ((m[0] & 0xF0) == midi::NoteOn && m[2] > 0) Notes[m[0] & 0x0F].push_back(nullptr);
-          },
-          [](const uint8_t*, size_t) {});
-    }
-    void NoteStarts(const TQSNote& note) override { Starting = &note; }
-  };
-  // Off unless QS_WALK_VELOCITIES is set: some edits still leave notes at
-  // velocities their marks no longer give (fixed seeds 12006, 61130,
-  // 61157, 28251 meet them), which this check is there to find.
-  void CheckMidiVelocities(TQSScore& score) {
-    if (!std::getenv("QS_WALK_VELOCITIES") || !score.AutoVelocity || score.LaidOutPages == 0 || score.PieceCount() == 0) return;
-    TStruckNotes struck;
-    for (int i = 0; i < score.PieceCount(); ++i) {
-      TQSPlayWalker walker(score, struck, {.ConsultMutes = false, .DefaultLevels = false, .OnePiece = true});
-      walker.StartAt(i, 0, 0);
-      walker.SendPartLevels();
-      while (walker.Pass() != TQSPassResult::End) {
-      }
-      walker.EndSounding();
-    }
-    TMemoryStream file;
-    ExportMidiFile(score, file);
-    file.Seek(0, SeekOrigin::Begin);
-    std::array<std::vector<int>, 16> exported;
-    for (const auto& track : ReadMidiFile(file).Tracks)
-      for (const TMidiEvent& e : track)
-        if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) exported[size_t(e.Channel())].push_back(e.Data2);
-    for (size_t ch = 0; ch < 16; ++ch) {
-      ASSERT_EQ(exported[ch].size(), struck.Notes[ch].size()) << "channel " << ch << "\n" << Trail();
-      for (size_t i = 0; i < exported[ch].size(); ++i) {
-        const TQSNote* note = struck.Notes[ch][i];
-        const TQSMeasure* m = note && !note->GraceGroup() ? note->GetMeasure() : nullptr;
-        const TQSPiece* piece = m && m->Part() ? m->Part()->Piece() : nullptr;
-        if (!piece) continue;
-        const int marks = BracketVelocity(score, note->Fields.FlagsB,
-                                          DynamicsVelocity(*piece, *m, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
-        EXPECT_EQ(exported[ch][i], midi::NoteOnVelocity(marks))
-            << "the note at tick " << note->Fields.Time << " of measure " << m->Index + 1 << " of part "
-            << m->Part()->Index + 1 << " (key " << int(note->SoundingKey) << ") is struck as its marks say\n"
-            << Trail();
-        if (HasFailure()) return;
-      }
-    }
-  }
-
-  // What plays as one note is written as one: read back as another
-  // program reads the MusicXML export (a tie joins, a slur only binds),
-  // every piece holds its notes tied on where the program ties them on.
-  using TTiedOn = std::tuple<int, int64_t, int>;  // part, onset, key of a note that continues another
-  static std::vector<TTiedOn> TiedOn(const TQSPiece& piece, int part) {
-    std::vector<TTiedOn> tied;
-    const std::vector<int64_t> starts = test::LayoutStarts(piece);
-    for (int p = 0; p < piece.PartCount(); ++p) {
-      if (part >= 0 && p != part) continue;
-      const TQSPart& of = *piece.GetPart(p);
-      for (int m = 0; m < of.MeasureCount() && m + 1 < int(starts.size()); ++m)
-        for (const TQSItem* item : of.GetMeasure(m)->Items)
-          if (const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
-              n && (n->SelectFlags & TQSNote::kSelectTiedFromPrevious))
-            tied.emplace_back(p, starts[size_t(m)] + n->Fields.Time, n->SoundingKey);
-    }
-    std::sort(tied.begin(), tied.end());
-    return tied;
-  }
-  void CheckMusicXmlTies(TQSScore& score) {
-    if (score.LaidOutPages == 0) return;
-    const int shown = ShownPart(score);
-    for (int i = 0; i < score.PieceCount(); ++i) {
-      TQSPiece* piece = score.GetPiece(i);
-      if (piece->VisitCount == 0) continue;
-      TMemoryStream xml;
-      ExportMusicXml(score, piece, xml);
-      xml.Seek(0, SeekOrigin::Begin);
-      TQSScore again;
-      ImportMusicXml(again, xml);
-      ASSERT_EQ(again.PieceCount(), 1) << Trail();
-      // Only the file's ties hold a note on: its slurs go.
-      TQSPiece& read = *again.GetPiece(0);
-      for (int p = 0; p < read.PartCount(); ++p)
-        for (TQSMeasure* m : read.GetPart(p)->MeasureList())
-          for (TQSItem* item : m->Items)
-            if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
-              for (int k = n->ItemCount() - 1; k >= 0; --k)
-                if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
-      again.Recalculate(0);
-      EXPECT_EQ(TiedOn(read, shown), TiedOn(*piece, shown))
-          << "MusicXML of piece " << i << " ties what plays tied\n" << Trail();
-    }
-  }
-
   // ----------------------------------------------------------------- walk
   // A copy of a sample score of one or two parts: a walked Save writes
   // into it.
@@ -1099,7 +847,6 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     textRng_.seed(seed * 104729u + 3);
     againRng_.seed(seed * 1299709u + 5);
     outsideRng_.seed(seed * 15485863u + 7);
-    soundRng_.seed(seed * 104729u + 3);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -1144,8 +891,6 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 outsideRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
-  // The steps of marks that sound and of ties draw from their own.
-  std::mt19937 soundRng_;
   uint32_t seed_ = 0;
   int step_ = 0;
   std::vector<std::string> steps_, answers_;

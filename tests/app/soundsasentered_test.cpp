@@ -9,12 +9,10 @@
 #include <map>
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -35,14 +33,12 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
-#include "layout/dynamics.h"
 #include "layout/layout.h"
 #include "layout/sounding.h"
 #include "palettes/markproperties.h"
 #include "palettes/notes.h"
 #include "palettes/pitchpicker.h"
 #include "palettes/symbols.h"
-#include "playback/playwalker.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/musicglyphs.h"
@@ -90,49 +86,6 @@ std::vector<std::string> FrettedNotes(const std::string& part) {
   return notes;
 }
 
-// The velocity of each note-on, in the order struck (by onset, then key):
-// of the MIDI export read back, and of what playback sends.
-using TVelocities = std::vector<std::pair<int, int>>;  // key, velocity
-TVelocities ExportedVelocities(const TQSScore& score) {
-  TMemoryStream out;
-  ExportMidiFile(score, out);
-  TMemoryStream in(out.Bytes());
-  std::vector<std::tuple<int64_t, int, int>> struck;
-  for (const auto& track : ReadMidiFile(in).Tracks)
-    for (const TMidiEvent& e : track)
-      if (e.Command() == 0x90 && e.Data2 > 0) struck.emplace_back(e.Tick, e.Data1, e.Data2);
-  std::sort(struck.begin(), struck.end());
-  TVelocities v;
-  for (const auto& [tick, key, velocity] : struck) v.emplace_back(key, velocity);
-  return v;
-}
-TVelocities PlayedVelocities(const TQSScore& score) {
-  struct TSink : TQSPlaySink {
-    const TQSPlayWalker* Walker = nullptr;
-    std::vector<std::tuple<int64_t, int, int>> Struck;
-    void PlayShort(uint8_t status, uint8_t key, uint8_t velocity) override {
-      if ((status & 0xF0) == midi::NoteOn && velocity > 0) Struck.emplace_back(Walker->Passes(), key, velocity);
-    }
-    void PlayLong(const uint8_t*, uint16_t) override {}
-  } sink;
-  TQSPlayWalker walker(score, sink);
-  sink.Walker = &walker;
-  walker.StartFromCursor(0, 0, 0);
-  while (walker.Pass() != TQSPassResult::End) {
-  }
-  walker.EndSounding();
-  std::sort(sink.Struck.begin(), sink.Struck.end());
-  TVelocities v;
-  for (const auto& [pass, key, velocity] : sink.Struck) v.emplace_back(key, velocity);
-  return v;
-}
-// Just the velocities.
-std::vector<int> Velocities(const TVelocities& struck) {
-  std::vector<int> v;
-  for (const auto& [key, velocity] : struck) v.push_back(velocity);
-  return v;
-}
-
 class SoundsAsEntered : public test::TMainWindowTest {
  protected:
   // The shipped libraries: drum styles, the drum map, the templates.
@@ -162,11 +115,11 @@ class SoundsAsEntered : public test::TMainWindowTest {
   TQSPiece& Piece() const { return *doc_->Score().CurrentPiece(); }
   // A click at the start of measure m on a part's staff, `steps` staff
   // steps below its top line (a negative count above it), `left` page
-  // units left of the measure's first place (of the place of `tick`).
-  void ClickStaff(int m, int part, int staff, int steps, int left = 0, int tick = 0) {
+  // units left of the measure's first place.
+  void ClickStaff(int m, int part, int staff, int steps, int left = 0) {
     const TQSCalcStaff& row = test::StaffRowAt(Piece(), m, part, staff);
     const TQSCalcMeasure& slot = test::MeasureSlot(Piece(), m);
-    const TPoint page{slot.Box.Left + slot.Positions.at(static_cast<size_t>(tick)) - left,
+    const TPoint page{slot.Box.Left + slot.Positions.at(0) - left,
                       row.TopLine + steps * (row.BottomLine - row.TopLine) / 8};
     TPoint p = view_->Geometry().PageToScreen(page, slot.System->Page);
     if (p.Y < 40 || p.Y > view_->ClientHeight() - 40) {
@@ -1024,188 +977,6 @@ TEST_F(SoundsAsEntered, AFermataTakenAwayIsNoLongerHeard) {
     for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items) ASSERT_NE(item->ItemType, kind::Fermata);
     EXPECT_EQ(length(), 768);
   }
-}
-
-// A dynamic or an accent taken away, with the Symbols page's eraser or
-// selected and deleted, is no longer heard: the export and playback right
-// after it, the file saved and opened again, strike the notes as the
-// marks left say; Ctrl+Z gives the mark back with its sound.
-TEST_F(SoundsAsEntered, ADynamicOrAnAccentTakenAwayIsNoLongerHeard) {
-  struct TCase {
-    const char* Name;
-    TFSymbols::TButton Tool;
-    int Measure;
-    TQSItemType Kind;
-    std::vector<int> Heard;  // with the mark, a whole note in each measure
-  } cases[] = {{"forte", TFSymbols::bForte, 1, kind::Dynamics, {64, 74, 74, 74}},
-               {"accent", TFSymbols::bAccentTop, 0, kind::Accent, {84, 64, 64, 64}}};
-  const std::vector<int> unmarked = {64, 64, 64, 64};
-  int file = 0;
-  for (const TCase& c : cases)
-    for (const bool eraser : {true, false}) {
-      SCOPED_TRACE(std::string(c.Name) + (eraser ? ", erased" : ", deleted"));
-      NewFromTemplate("Solo piano", 0, 4);
-      main_->Commands().Window.ShowPalette(0, true);
-      WholeNotes(4);
-      td::Click(*Symbols().Button(c.Tool), 8, 8);
-      ASSERT_EQ(Symbols().DownTool(), c.Tool);
-      ClickStaff(c.Measure, 0, 0, 4);
-      ASSERT_EQ(Velocities(ExportedVelocities(doc_->Score())), c.Heard);
-      // The mark's place on the page, clicked.
-      TPoint at{-1, -1};
-      test::ForEachPageElement(doc_->Score(), 0, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
-        if (e.Item && e.Item->ItemType == c.Kind && e.ElementType == element::Item)
-          at = view_->Geometry().PageToScreen({(e.Box.Left + e.Box.Right) / 2, (e.Box.Top + e.Box.Bottom) / 2},
-                                              system.Page);
-      });
-      ASSERT_GE(at.X, 0);
-      if (eraser) {
-        td::Click(*Symbols().CBEraseSymbols, 8, 8);
-        td::Click(*view_, at.X, at.Y);
-      } else {
-        td::Click(*Symbols().CBPointSymbols, 8, 8);
-        td::Click(*view_, at.X, at.Y);
-        ASSERT_TRUE(main_->RunCommand("ADelete"));
-      }
-      ASSERT_TRUE(test::BoxesOf(doc_->Score(), c.Kind).empty()) << "taken away";
-      EXPECT_EQ(Velocities(ExportedVelocities(doc_->Score())), unmarked) << "exported";
-      EXPECT_EQ(Velocities(PlayedVelocities(doc_->Score())), unmarked) << "played";
-      const std::string name = dir_ + "taken" + std::to_string(file++);
-      doc_->SaveToFile(name + ".sfd", TDocumentFormat::Native);
-      std::filesystem::copy_file(name + ".sfd", name + "_again.sfd");
-      TFFileEditor* taken = doc_;
-      TFFileEditor* reopened = main_->OpenDocument(name + "_again.sfd", false);
-      ASSERT_NE(reopened, nullptr);
-      EXPECT_EQ(Velocities(ExportedVelocities(reopened->Score())), unmarked) << "saved and opened again";
-      reopened->SetModified(false);
-      ASSERT_TRUE(main_->CloseEditor(reopened));
-      doc_ = taken;
-      main_->PCFiles->SetActivePage(doc_->Sheet);
-      view_->SetFocus();
-      td::PressKey(*view_, 'Z', ssCtrl);
-      EXPECT_EQ(Velocities(ExportedVelocities(doc_->Score())), c.Heard) << "undone";
-      doc_->SetModified(false);
-      ASSERT_TRUE(main_->CloseEditor(doc_));
-    }
-}
-
-// MusicXML as other programs write it, the dynamics in a direction with
-// or without the sound they stand for, and an accent: the file opened
-// plays them, each part its own (ff 79, p 54, an accent 20 above, mp 59,
-// pp 49 by the program's levels).
-TEST_F(SoundsAsEntered, AFileOfAnotherProgramPlaysItsDynamics) {
-  const auto direction = [](const std::string& letters, const std::string& sound) {
-    return "<direction placement=\"below\"><direction-type><dynamics default-x=\"6.58\" default-y=\"-80.00\">"
-           "<" + letters + "/></dynamics></direction-type>" + sound + "<staff>1</staff></direction>";
-  };
-  const auto note = [](const char* step, const char* type, int duration, const std::string& notations = "") {
-    return std::string("<note default-x=\"80.72\" default-y=\"-20.00\"><pitch><step>") + step +
-           "</step><octave>5</octave></pitch><duration>" + std::to_string(duration) +
-           "</duration><voice>1</voice><type>" + type + "</type><stem>down</stem><staff>1</staff>" + notations +
-           "</note>";
-  };
-  const std::string accent = "<notations><articulations><accent/></articulations></notations>";
-  for (const bool withSound : {true, false}) {
-    SCOPED_TRACE(withSound ? "with <sound dynamics>" : "without <sound>");
-    const auto sound = [&](const char* value) {
-      return withSound ? std::string("<sound dynamics=\"") + value + "\"/>" : std::string();
-    };
-    const std::string attributes =
-        "<attributes><divisions>2</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
-        "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>";
-    const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-        "<!DOCTYPE score-partwise PUBLIC \"-//Recordare//DTD MusicXML 3.1 Partwise//EN\" "
-        "\"http://www.musicxml.org/dtds/partwise.dtd\">\n"
-        "<score-partwise version=\"3.1\"><part-list>"
-        "<score-part id=\"P1\"><part-name>Flute</part-name><score-instrument id=\"P1-I1\"><instrument-name>Flute"
-        "</instrument-name></score-instrument><midi-instrument id=\"P1-I1\"><midi-channel>1</midi-channel>"
-        "<midi-program>74</midi-program><volume>78.7402</volume></midi-instrument></score-part>"
-        "<score-part id=\"P2\"><part-name>Oboe</part-name><score-instrument id=\"P2-I1\"><instrument-name>Oboe"
-        "</instrument-name></score-instrument><midi-instrument id=\"P2-I1\"><midi-channel>2</midi-channel>"
-        "<midi-program>69</midi-program></midi-instrument></score-part></part-list>"
-        "<part id=\"P1\"><measure number=\"1\" width=\"200\">" + attributes + direction("ff", sound("117.78")) +
-        note("C", "half", 4) + note("C", "half", 4) + "</measure><measure number=\"2\">" +
-        direction("p", sound("54.44")) + note("C", "half", 4) + note("C", "half", 4, accent) +
-        "</measure></part><part id=\"P2\"><measure number=\"1\">" + attributes +
-        direction("mp", sound("71.11")) + note("E", "whole", 8) + "</measure><measure number=\"2\">" +
-        direction("pp", sound("36.67")) + note("E", "whole", 8) + "</measure></part></score-partwise>\n";
-    const std::string name = dir_ + (withSound ? "with_sound.xml" : "without_sound.xml");
-    {
-      TFileStream f(name, FileMode::Create);
-      f.WriteBytes(std::vector<uint8_t>(xml.begin(), xml.end()));
-    }
-    TFFileEditor* opened = main_->OpenDocument(name, false);
-    ASSERT_NE(opened, nullptr);
-    // Struck in the order of their onsets, by key: C5 is 72, E5 76.
-    const TVelocities heard = {{72, 79}, {76, 59}, {72, 79}, {72, 54}, {76, 49}, {72, 74}};
-    EXPECT_EQ(ExportedVelocities(opened->Score()), heard) << "exported";
-    EXPECT_EQ(PlayedVelocities(opened->Score()), heard) << "played";
-    opened->SetModified(false);
-    ASSERT_TRUE(main_->CloseEditor(opened));
-  }
-}
-
-// The nocturne written as MusicXML by the program and opened again plays
-// its dynamics, hairpins and accents, soft and loud as the native file's
-// marks are, in playback as in the MIDI export.
-TEST_F(SoundsAsEntered, TheNocturneThroughItsMusicXmlPlaysItsMarks) {
-  const std::string native = dir_ + "nocturne.sfd", xml = dir_ + "nocturne.xml";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", native);
-  TFFileEditor* file = main_->OpenDocument(native, false);
-  ASSERT_NE(file, nullptr);
-  file->SaveToFile(xml, TDocumentFormat::MusicXml);
-  TFFileEditor* again = main_->OpenDocument(xml, false);
-  ASSERT_NE(again, nullptr);
-  const std::vector<int> heard = Velocities(ExportedVelocities(again->Score()));
-  ASSERT_FALSE(heard.empty());
-  EXPECT_LE(*std::min_element(heard.begin(), heard.end()), 54);
-  EXPECT_GE(*std::max_element(heard.begin(), heard.end()), 84);
-  EXPECT_EQ(Velocities(PlayedVelocities(again->Score())), heard) << "played";
-}
-
-// The slur tool drawn from a note to the next of its pitch, in its bar and
-// over the bar line, ties them: one note is heard, three halves long, and
-// the MusicXML export writes the ties, so that another program strikes it
-// once too.
-TEST_F(SoundsAsEntered, TheSlurToolBetweenTwoNotesOfOnePitchIsExportedAsATie) {
-  NewFromTemplate("Solo piano", 0, 4);
-  td::Click(*Notes().Button(TFNotes::bNote2), 8, 8);
-  ClickStaff(0, 0, 0, 4);
-  ClickStaff(0, 0, 0, 4, 0, 256);
-  ClickStaff(1, 0, 0, 4);
-  std::vector<TQSNote*> notes;
-  for (int m = 0; m < 2; ++m)
-    for (TQSItem* item : Piece().GetPart(0)->GetMeasure(m)->Items)
-      if (item->ItemType == kind::Note) notes.push_back(static_cast<TQSNote*>(item));
-  ASSERT_EQ(notes.size(), 3u);
-  // No value chosen, the tie button: a press on a note starts the curve.
-  td::Click(*Notes().CBPointNotes, 8, 8);
-  td::Click(*Notes().Button(TFNotes::bLigaUp), 8, 8);
-  ASSERT_TRUE(Notes().IsDown(TFNotes::bLigaUp));
-  for (size_t i = 0; i + 1 < notes.size(); ++i) {
-    const TRect a = view_->Geometry().ElementClientBox(*notes[i]->LaidOutHead());
-    const TRect b = view_->Geometry().ElementClientBox(*notes[i + 1]->LaidOutHead());
-    const TPoint from{(a.Left + a.Right) / 2, (a.Top + a.Bottom) / 2}, to{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-    td::MouseDown(*view_, from.X, from.Y);
-    td::MouseMove(*view_, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
-    td::MouseMove(*view_, to.X, to.Y);
-    td::MouseUp(*view_, to.X, to.Y);
-  }
-  const std::vector<test::TStruck> struck = test::StruckKeys(doc_->Score());
-  ASSERT_EQ(struck.size(), 1u) << "one note heard";
-  EXPECT_EQ(struck[0].Length, 2304);
-  const std::string part = PartXml(doc_->Score(), 0);
-  const auto count = [&](const std::string& what) {
-    size_t n = 0;
-    for (size_t at = part.find(what); at != std::string::npos; at = part.find(what, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count("<tie type=\"start\"/>"), 2u);
-  EXPECT_EQ(count("<tie type=\"stop\"/>"), 2u);
-  EXPECT_EQ(count("<tied type=\"start\""), 2u);
-  EXPECT_EQ(count("<tied type=\"stop\"/>"), 2u);
-  EXPECT_EQ(count("<slur"), 0u);
 }
 
 }  // namespace
