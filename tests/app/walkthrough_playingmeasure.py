@@ -119,18 +119,31 @@ def run(program, source, outdir):
         # The last measure of the first system, the fourth.
         x0, x1 = staff.bars[-2][1] + 1, staff.bars[-1][0]
         check(playhead(app.shot("stopped")) is None, "no playhead before playback")
-        app.keys.press("l", "Control_L")
         seen = []
+        ox, oy = app.origin()
 
         def moved(since):
             def test():
                 seen[:] = [playhead(app.shot("playing"))]
                 return seen[0] is not None and seen[0] != since
             return test
-        wait("the playhead to show (playback runs)", moved(None), 30)
-        start = seen[0]
+        # The measure must still lie ahead of the playhead when it is
+        # clicked. On a busy machine the first look at the playing score may
+        # come when the playhead has already reached it: then playback is
+        # stopped and started again from the first measure.
+        for attempt in range(5):
+            app.keys.press("l", "Control_L")
+            wait("the playhead to show (playback runs)", moved(None), 30)
+            start = seen[0]
+            if start < x0:
+                break
+            print("the playhead was first seen at %d, the fourth measure at %d: again" % (start, x0))
+            app.keys.press("t", "Control_L")
+            wait("the playhead to go (playback stopped)", lambda: playhead(app.shot("stopped")) is None)
+            app.click_at(ox + staff.bars[0][1] + (staff.bars[1][0] - staff.bars[0][1]) * 3 // 4,
+                         oy + int((staff.top + staff.bottom) / 2))
+            app.idle()
         check(start < x0, "the playhead starts left of the fourth measure (at %d, the measure at %d)" % (start, x0))
-        ox, oy = app.origin()
         app.click_at(ox + x0 + (x1 - x0) // 4, oy + int((staff.top + staff.bottom) / 2))
         wait("the playhead to move on after the click", moved(start), 30)
         at = seen[0]
