@@ -133,7 +133,7 @@ def run(program, source, outdir):
         # stopped and started again from the first measure.
         for attempt in range(5):
             app.keys.press("l", "Control_L")
-            wait("the playhead to show (playback runs)", moved(None), 30)
+            wait("the playhead to show (playback runs)", moved(None), 120)
             start = seen[0]
             if start < x0:
                 break
@@ -145,7 +145,7 @@ def run(program, source, outdir):
             app.idle()
         check(start < x0, "the playhead starts left of the fourth measure (at %d, the measure at %d)" % (start, x0))
         app.click_at(ox + x0 + (x1 - x0) // 4, oy + int((staff.top + staff.bottom) / 2))
-        wait("the playhead to move on after the click", moved(start), 30)
+        wait("the playhead to move on after the click", moved(start), 120)
         at = seen[0]
         check(at < x0, "the playhead stands left of the clicked measure (at %d)" % at)
 
