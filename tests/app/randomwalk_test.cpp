@@ -517,7 +517,12 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       ToggleSideEditor();
     }
     // On a generator of its own: the fixed seeds draw their steps as before.
-    if (std::uniform_int_distribution<int>(0, 19)(textRng_) == 0) EmptyAText();
+    // The undo check's stretch first follows an undo the step may have
+    // taken: the emptying's step comes after it.
+    if (std::uniform_int_distribution<int>(0, 19)(textRng_) == 0) {
+      Follow();
+      EmptyAText();
+    }
   }
 
   // ---------------------------------------------------- emptying a text
