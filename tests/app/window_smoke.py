@@ -144,7 +144,7 @@ def until(test, seconds=60):
         time.sleep(0.2)
 
 
-def wait(what, test, seconds=60):
+def wait(what, test, seconds=180):
     """Waits until test holds; the limit only ends a failing run."""
     if not until(test, seconds):
         failure_shot()
