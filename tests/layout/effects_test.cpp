@@ -199,7 +199,7 @@ TEST(Effects, FermataAndStaccato) {
   EXPECT_EQ(voice1->Fields.PlayLength, 0);
 }
 
-// Marks stacked on one chord, thousands of them, sound as the spec of one
+// Marks stacked on one chord, thousands of them, sound as the rule of one
 // mark each asks: every trill its seven notes, the arpeggios roll the chord
 // once over, staccato halves it; and the measure's effects are found
 // without searching the note's or the measure's whole list for each one
