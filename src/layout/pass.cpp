@@ -1219,10 +1219,23 @@ void ForgetUnusedRecords(TQSScore& score, int fromPage) {
   }
 }
 
+// The page a pass asked to start at fromPage starts at. Where the marks
+// keep clear of the music, whether a page that left music to the next one
+// is set closer is decided at the end of that next page (SqueezePageBefore):
+// a pass from the next page would keep the page before as an earlier pass
+// decided it, for music that page no longer holds. The pass begins at the
+// page before, and decides it again as a pass from the first page would.
+int StartPage(const TQSScore& score, int fromPage, bool partView) {
+  fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
+  if (fromPage == 0 || partView || !score.MarksClearOfTheMusic) return fromPage;
+  const TQSCalcPage* before = score.LayoutPages.At(fromPage - 1);
+  return before && !before->IsEmpty && !before->PieceEnded ? fromPage - 1 : fromPage;
+}
+
 void RunLayoutPass(TQSScore& score, int fromPage) {
   int shownPiece = 0, shownPart = 0;
   const bool partView = score.PartViewShows(shownPiece, shownPart);
-  fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
+  fromPage = StartPage(score, fromPage, partView);
   const int firstPage = fromPage;
   std::map<int, int> systemsOnPage;
   std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
