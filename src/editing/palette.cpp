@@ -218,7 +218,7 @@ void EraseItem(TQSScore& score, TQSItem* item) {
     const int tick = item->TimePosition();
     delete item;
     // The notes at a playing mark taken away sound as written again.
-    if (m && score.AutoEffect && IsPlayingMarkKind(k)) m->CalcEffectsAt(tick);
+    if (m && score.AutoEffect && IsPlayingMarkKind(k)) cmd.CalcEffectsAt(*m, tick);
   }
   cmd.Finish();
 }
