@@ -160,9 +160,10 @@ std::vector<uint8_t> MusicBytes(TQSScore& score) {
   return s.TakeBytes();
 }
 
-// A native file ends with the active view's zoom and tempo scale, the
-// count of empty pages and the word of where the music was read from.
-constexpr size_t kViewBytes = 12;
+// A native file ends with the active view's zoom and tempo scale (the
+// first 8 of these bytes), the count of empty pages, the word of where the
+// music was read from and the code page of its texts.
+constexpr size_t kViewBytes = 14;
 
 // The notes of a piece as they sound: channel, key, onset and length; of
 // one part only when `part` is not negative.
@@ -680,6 +681,58 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     EXPECT_EQ(main_->FindAction("APaste")->Enabled(), can) << "Paste follows the clipboard\n" << Trail();
   }
 
+  // ------------------------------------ names across a language switch
+  // Now and then, on a generator of its own: the parts of the score open are
+  // named in Cyrillic in the Russian interface, the interface is switched
+  // to another language, and the score is saved and opened again: the file
+  // and the document hold the names, whatever the interface shows.
+  void NamesAcrossALanguageSwitch() {
+    if (languageRng_() % 40 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying() || doc->Score().PieceCount() == 0) return;
+    static const char* const kNames[] = {"Вокал", "Электрогитара", "Бас-гитара", "Ударные", "Клавишные"};
+    static const char* const kOthers[] = {"AEnglish", "ADeutsch", "AFrench", "AItalian"};
+    RunOne("ARussian");
+    TQSPiece& piece = *doc->Score().GetPiece(0);
+    std::vector<std::string> names;
+    for (int i = 0; i < piece.PartCount(); ++i) {
+      names.emplace_back(kNames[(i + languageRng_()) % std::size(kNames)]);
+      piece.GetPart(i)->SetName(names.back());
+    }
+    Log("name the parts " + names.front() + " ...");
+    // The names are no undo step: the undo check's stretch starts afresh.
+    stretch_ = {};
+    RunOne(kOthers[languageRng_() % std::size(kOthers)]);
+    // A score whose other texts no code page holds together with the names
+    // keeps what keeps the most; the save then asks first (checked in its
+    // own tests).
+    const std::vector<TChangedText> lost = doc->Score().FileImage().Lost;
+    const std::string file = dir_ + std::to_string(step_) + "_band.sfd";
+    Log("save as " + ExtractFileName(file) + " and open it again");
+    try {
+      doc->SaveToFile(file, TDocumentFormat::Native);
+    } catch (const std::exception& e) {
+      Log(std::string("  not saved: ") + e.what());
+      return;
+    }
+    // Read again or not, as every question of the walk is answered.
+    main_->OpenDocument(file, true);
+    if (!lost.empty() || !Known(doc)) {
+      Log("  the names not checked: " + std::to_string(lost.size()) + " texts the file cannot hold");
+      return;
+    }
+    const auto namesOf = [](TQSScore& score) {
+      std::vector<std::string> held;
+      for (int i = 0; score.PieceCount() > 0 && i < score.GetPiece(0)->PartCount(); ++i)
+        held.push_back(score.GetPiece(0)->GetPart(i)->Name);
+      return held;
+    };
+    TQSScore read;
+    read.LoadFromFile(file);
+    EXPECT_EQ(namesOf(read), names) << "the file keeps the names given in another language\n" << Trail();
+    EXPECT_EQ(namesOf(doc->Score()), names) << "the document keeps the names\n" << Trail();
+  }
+
   // -------------------------------------------------------------- checks
   // The stretch the undo check looks back over: the document, the lowest
   // undo depth the stretch reached and the score there.
@@ -736,7 +789,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       again.LoadFromStream(file);
       std::vector<uint8_t> resaved = NativeBytes(again);
       ASSERT_EQ(resaved.size(), saved.size()) << "save and reopen change the score\n" << Trail();
-      std::copy(saved.end() - kViewBytes, saved.end() - 4, resaved.end() - kViewBytes);
+      std::copy(saved.end() - kViewBytes, saved.end() - kViewBytes + 8, resaved.end() - kViewBytes);
       ASSERT_TRUE(resaved == saved) << "save and reopen change the score\n" << Trail();
     }
     const std::vector<uint8_t> last = MusicBytes(score);
@@ -852,6 +905,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     textRng_.seed(seed * 104729u + 3);
     againRng_.seed(seed * 1299709u + 5);
     outsideRng_.seed(seed * 15485863u + 7);
+    languageRng_.seed(seed * 32452843u + 13);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -871,6 +925,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         ReadAgain();
         td::ProcessMessages();
       }
+      NamesAcrossALanguageSwitch();
+      if (HasFailure()) return;
       CheckLayoutIsCurrent();
       if (HasFailure()) return;
       for (const std::string& a : answers_) Log("  answered " + a);
@@ -894,6 +950,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 againRng_;
   // Copies by another running program.
   std::mt19937 outsideRng_;
+  // Names given in Russian, saved in another language.
+  std::mt19937 languageRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;
