@@ -158,12 +158,12 @@ TEST(ProgramLanguage, StartedInRussianItKeepsCyrillicNamesInScoresTemplatesAndLi
   EXPECT_TRUE(changed.Texts().empty()) << changed.Texts().front().Text;
 
   // Opened with the interface switched to English the file reads in the
-  // Western code page: its letters are other letters, but none is lost, and
-  // saved from there it reads as Cyrillic again back in Russian.
+  // code page it names, and saved from there it reads as Cyrillic again
+  // back in Russian.
   ASSERT_TRUE(program.Main->RunCommand("AEnglish"));
   TQSScore western;
   western.LoadFromFile(file);
-  EXPECT_EQ(FirstPart(western).Name, "Ñêðèïêà");
+  EXPECT_EQ(FirstPart(western).Name, violin);
   western.SaveToFile(file);
   EXPECT_TRUE(changed.Texts().empty());
   ASSERT_TRUE(program.Main->RunCommand("ARussian"));
@@ -201,6 +201,15 @@ TEST(ProgramLanguage, TheShippedLibrariesReadInTheLanguageTheProgramStartsIn) {
 
 using test::ShownNotes;
 
+// A new document whose texts no code page of a file holds together: a
+// Cyrillic part name and a composer with a German letter.
+TFFileEditor* NewMixedDocument(TStartedProgram& program) {
+  TFFileEditor* doc = program.Main->NewDocument();
+  FirstPart(doc->Score()).Name = "Скрипка";
+  doc->Score().Composer = "Clara Müller";
+  return doc;
+}
+
 // A score whose texts no code page of a file holds whole, saved as the
 // automatic save writes it, asks nothing and says after the save what the
 // file holds for them, without advice that cannot help (the score keeps
@@ -209,9 +218,7 @@ using test::ShownNotes;
 TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   TStartedProgram program("en_US.UTF-8");
   ASSERT_EQ(program.Language, "ENU");
-  TFFileEditor* doc = program.Main->NewDocument();
-  FirstPart(doc->Score()).Name = "Скрипка";
-  doc->Score().Composer = "Clara Müller";
+  TFFileEditor* doc = NewMixedDocument(program);
   doc->Score().GetPiece(0)->Name = "Allegro";
   const std::string file = program.Dir() + "western.sfd";
   const std::string advice = "with the interface in their language";
@@ -221,7 +228,7 @@ TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find(file), std::string::npos) << notes[0];
   EXPECT_NE(notes[0].find("Windows-1252"), std::string::npos) << notes[0];
-  EXPECT_NE(notes[0].find("Скрипка (written as ???????)"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("Скрипка (written as ???????" ")"), std::string::npos) << notes[0];
   EXPECT_EQ(notes[0].find("Allegro"), std::string::npos) << "only the changed texts are named";
   EXPECT_EQ(notes[0].find("Müller"), std::string::npos) << "only the changed texts are named";
   EXPECT_EQ(notes[0].find(advice), std::string::npos) << notes[0];
@@ -278,9 +285,7 @@ TEST(ProgramLanguage, ALiveSwitchOfTheLanguageLeavesWhatASaveWrites) {
 TEST(ProgramLanguage, ASaveAsksBeforeItWritesTextsItsFileCannotHold) {
   TStartedProgram program("de_DE.UTF-8");
   ASSERT_EQ(program.Language, "DEU");
-  TFFileEditor* doc = program.Main->NewDocument();
-  FirstPart(doc->Score()).Name = "Скрипка";
-  doc->Score().Composer = "Clara Müller";
+  TFFileEditor* doc = NewMixedDocument(program);
   const std::string file = program.Dir() + "mixed.sfd";
   SafeSaveText(file, "old");
   doc->SetFileName(file);
@@ -299,11 +304,13 @@ TEST(ProgramLanguage, ASaveAsksBeforeItWritesTextsItsFileCannotHold) {
     EXPECT_EQ(asked[0], "Buchstaben, die die Datei nicht aufnehmen kann");
     std::string all;
     for (const std::string& text : asked) all += text + "\n";
-    EXPECT_NE(all.find("Скрипка (gespeichert als ???????)"), std::string::npos) << all;
+    EXPECT_NE(all.find("Скрипка (gespeichert als ???????" ")"), std::string::npos) << all;
     EXPECT_NE(all.find(file), std::string::npos) << all;
     EXPECT_NE(all.find("Trotzdem speichern?"), std::string::npos) << all;
     EXPECT_EQ(doc->Modified(), key != VK_RETURN);
-    if (key == VK_ESCAPE) EXPECT_EQ(FileBytes(file), "old");
+    if (key == VK_ESCAPE) {
+      EXPECT_EQ(FileBytes(file), "old");
+    }
   }
   TQSScore read;
   read.LoadFromFile(file);

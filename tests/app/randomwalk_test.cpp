@@ -606,23 +606,29 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // one under a new name), and the question "read it again?" is answered
   // as every question of the walk. Whatever the answer, the document holds
   // the tables its file holds, each once.
-  void ReadAgain() {
-    TFFileEditor* doc = main_->ActiveEditor();
-    if (!doc || main_->IsPlaying()) return;
-    const std::string file =
-        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+  // Saves the document as file and opens that (the question "read it
+  // again?" answered as every question of the walk); false when it could
+  // not be saved.
+  bool SaveAndOpenAgain(TFFileEditor& doc, const std::string& file) {
     Log("save as " + ExtractFileName(file) + " and open it again");
     try {
-      doc->SaveToFile(file, TDocumentFormat::Native);
+      doc.SaveToFile(file, TDocumentFormat::Native);
     } catch (const std::exception& e) {
       Log(std::string("  not saved: ") + e.what());
-      return;
+      return false;
     }
     main_->OpenDocument(file, true);
     // A score read again has no undo steps: the undo check's stretch
     // starts afresh.
     stretch_ = {};
-    if (!Known(doc)) return;
+    return true;
+  }
+  void ReadAgain() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying()) return;
+    const std::string file =
+        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+    if (!SaveAndOpenAgain(*doc, file) || !Known(doc)) return;
     TQSScore read;
     read.LoadFromFile(file);
     TMemoryStream own, filed;
@@ -708,15 +714,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // own tests).
     const std::vector<TChangedText> lost = doc->Score().FileImage().Lost;
     const std::string file = dir_ + std::to_string(step_) + "_band.sfd";
-    Log("save as " + ExtractFileName(file) + " and open it again");
-    try {
-      doc->SaveToFile(file, TDocumentFormat::Native);
-    } catch (const std::exception& e) {
-      Log(std::string("  not saved: ") + e.what());
-      return;
-    }
-    // Read again or not, as every question of the walk is answered.
-    main_->OpenDocument(file, true);
+    if (!SaveAndOpenAgain(*doc, file)) return;
     if (!lost.empty() || !Known(doc)) {
       Log("  the names not checked: " + std::to_string(lost.size()) + " texts the file cannot hold");
       return;
