@@ -336,6 +336,9 @@ std::optional<CodePage> TQSScore::ReadNative(TStream& s) {
 }
 
 void TQSScore::SaveToStream(TStream& s) {
+  // In the code page of the score's own file, whatever the interface
+  // language: the same score gives the same bytes.
+  TCodePageScope page(IsFileCodePage(FileCodePage) ? FileCodePage : DefaultCodePage());
   CheckSavedCount(pieces_.size(), "pieces");
   CheckSavedCount(static_cast<size_t>(Items.Count()), "score items");
   CheckSavedCount(static_cast<size_t>(Description.Count()), "description lines");
@@ -377,18 +380,21 @@ TQSFileImage TQSScore::FileImage() {
   // Writing the stream marks the score as of the current version: only
   // the save itself does.
   const uint16_t version = FileVersion;
+  const CodePage own = FileCodePage;
   TQSFileImage best;
   for (size_t i = 0; i < pages.size(); ++i) {
     TQSFileImage image;
     image.In = pages[i];
     TMemoryStream bytes;
     {
-      TCodePageScope page(image.In);
+      // Written as if the score's file were of that code page.
+      FileCodePage = image.In;
       TChangedTextLog changed;
       try {
         SaveToStream(bytes);
       } catch (...) {
         FileVersion = version;
+        FileCodePage = own;
         throw;
       }
       // The image tells what this code page lost; no outer log hears of it.
@@ -396,6 +402,7 @@ TQSFileImage TQSScore::FileImage() {
       for (TChangedText& lost : image.Lost) lost.InInterfaceCodePage = false;
     }
     FileVersion = version;
+    FileCodePage = own;
     if (i == 0 || image.Lost.size() < best.Lost.size()) {
       image.Bytes.assign(reinterpret_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
       best = std::move(image);

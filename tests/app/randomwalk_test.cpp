@@ -137,6 +137,8 @@ std::vector<uint8_t> NativeBytes(TQSScore& score) {
 // offsets of staves, systems and measures that the Modify palette and the
 // rulers' markers set are no undo step).
 std::vector<uint8_t> MusicBytes(TQSScore& score) {
+  // Every text whole, whatever the interface language's code page.
+  TLosslessTextScope whole;
   std::vector<TQSSpacingTables*> tables;
   std::vector<TQSSpacingTable*> spaces;
   for (int i = 0; i < score.PieceCount(); ++i) {
