@@ -1120,4 +1120,66 @@ TEST_F(VelocitiesAsWritten, TheProgramsLevelsChangedRewriteNoStoredVelocity) {
   EXPECT_FALSE(opened->Modified());
 }
 
+// A mark of the file taken away with its page's eraser is no longer
+// heard: the notes after it sound as the marks left say, in the export,
+// in playback and in the file saved and opened again. Ctrl+Z gives the
+// mark back with its sound, the score as it was byte for byte.
+TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
+  struct TCase {
+    const char* Name;
+    int Page;  // of the tool notebook
+    std::function<bool(const TQSItem&)> Mark;
+    TVelocities Heard;
+  };
+  const auto dynamic = [](int subkind) {
+    return [subkind](const TQSItem& item) {
+      return item.ItemType == kind::Dynamics && static_cast<const TQSMark&>(item).Fields.Kind == subkind &&
+             item.GetMeasure()->Part()->Index == 0;
+    };
+  };
+  const TCase cases[] = {
+      // The crescendo's level (dolce 50 and 30) goes on.
+      {"f", 1, dynamic(6), {{0, {54, 54, 54, 54, 50, 50, 50, 65, 80, 80, 80, 100, 80, 80}}, {1, kRomanzeHeard.at(1)}}},
+      {"accent", 1, [](const TQSItem& item) { return item.ItemType == kind::Accent; },
+       {{0, {54, 54, 54, 54, 50, 50, 50, 65, 74, 74, 74, 74, 74, 74}}, {1, kRomanzeHeard.at(1)}}},
+      {"crescendo", 1, dynamic(50), {{0, {54, 54, 54, 54, 50, 50, 50, 50, 74, 74, 74, 94, 74, 74}}, {1, kRomanzeHeard.at(1)}}},
+      // The p goes on, and the crescendo rises from it.
+      {"dolce", 3, [](const TQSItem& item) { return item.ItemType == kind::Term; },
+       {{0, {54, 54, 54, 54, 54, 54, 54, 69, 74, 74, 74, 94, 74, 74}}, {1, kRomanzeHeard.at(1)}}},
+  };
+  int file = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFFileEditor* opened = OpenRomanze();
+    ASSERT_NE(opened, nullptr);
+    TQSScore& score = opened->Score();
+    ASSERT_EQ(ExportedVelocities(score), kRomanzeHeard);
+    const std::vector<uint8_t> before = MusicBytes(score);
+    main_->Commands().Window.ShowPalette(c.Page, true);
+    td::ProcessMessages();
+    TPalette* page = main_->PaletteOf(main_->ActiveTool());
+    ASSERT_NE(page, nullptr);
+    auto* eraser = dynamic_cast<TControl*>(page->Form().FindComponent(c.Page == 1 ? "CBEraseSymbols" : "CBEraseTerms"));
+    ASSERT_NE(eraser, nullptr);
+    td::Click(*eraser, 8, 8);
+    const TPoint at = ElementAt(c.Mark);
+    ASSERT_GE(at.X, 0);
+    td::Click(*view_, at.X, at.Y);
+    ASSERT_LT(ElementAt(c.Mark).X, 0) << "taken away";
+    EXPECT_EQ(ExportedVelocities(score), c.Heard) << "exported";
+    EXPECT_EQ(PlayedVelocities(score), c.Heard) << "played";
+    const std::string name = dir_ + "erased" + std::to_string(file++) + ".sfd";
+    opened->SaveToFile(name, TDocumentFormat::Native);
+    TQSScore again;
+    again.LoadFromFile(name);
+    again.Recalculate(0);
+    EXPECT_EQ(ExportedVelocities(again), c.Heard) << "saved and opened again";
+    td::PressKey(*view_, 'Z', ssCtrl);
+    EXPECT_TRUE(MusicBytes(score) == before) << "undone";
+    EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";
+    opened->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(opened));
+  }
+}
+
 }  // namespace
