@@ -30,6 +30,7 @@
 #include "editing/transpose.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
+#include "palettes/design.h"
 #include "palettes/drums.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
@@ -1180,6 +1181,50 @@ TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
     opened->SetModified(false);
     ASSERT_TRUE(main_->CloseEditor(opened));
   }
+}
+
+// An inscription written with the Design page's tool, "dolce" typed into
+// it, is heard as the expressions library weighs it (50) from where it
+// stands, as the MusicXML export writes it; Ctrl+Z takes the words and
+// their sound back.
+TEST_F(SoundsAsEntered, AnInscriptionTypedIsHeardAsItsTermWeighs) {
+  NewFromTemplate("Solo piano", 0, 2);
+  main_->Commands().Window.ShowPalette(0, true);
+  WholeNotes(2);
+  const std::vector<uint8_t> before = MusicBytes(doc_->Score());
+  const int undo = doc_->Score().UndoCount();
+  main_->Commands().Window.ShowPalette(6, true);
+  td::ProcessMessages();
+  auto* design = dynamic_cast<TFDesign*>(main_->PaletteOf(main_->ActiveTool()));
+  ASSERT_NE(design, nullptr);
+  td::Click(*design->Tool(TFDesign::tInscription), 6, 6);
+  ASSERT_TRUE(design->IsDown(TFDesign::tInscription));
+  ClickStaff(0, 0, 0, -4);
+  ASSERT_NE(view_->EditedElement, nullptr) << "the new inscription taken up for typing";
+  td::TypeText(*view_, "dolce");
+  td::PressKey(*view_, VK_ESCAPE);
+  EXPECT_EQ(ExportedVelocities(doc_->Score()).at(0), (std::vector<int>{50, 50}));
+  EXPECT_EQ(PlayedVelocities(doc_->Score()).at(0), (std::vector<int>{50, 50}));
+  EXPECT_NE(PartXml(doc_->Score(), 0).find("<sound dynamics=\"56\"/>"), std::string::npos);
+  // Its words taken out again with the Point tool: it goes, and so does
+  // its sound.
+  const std::vector<uint8_t> written = MusicBytes(doc_->Score());
+  TQSItem* words = nullptr;
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Term) words = item;
+  ASSERT_NE(words, nullptr);
+  td::Click(*design->CBPointDesign, 6, 6);
+  const TRect box = view_->Geometry().ElementClientBox(*FindLayoutElement(doc_->Score(), words, -1));
+  td::DoubleClick(*view_, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+  ASSERT_NE(view_->EditedElement, nullptr);
+  td::PressKey(*view_, VK_END);
+  for (int i = 0; i < 5; ++i) td::PressKey(*view_, VK_BACK);
+  td::PressKey(*view_, VK_ESCAPE);
+  EXPECT_EQ(ExportedVelocities(doc_->Score()).at(0), (std::vector<int>{64, 64})) << "emptied";
+  td::PressKey(*view_, 'Z', ssCtrl);
+  EXPECT_TRUE(MusicBytes(doc_->Score()) == written) << "the emptying undone";
+  for (int i = 0; i < 10 && doc_->Score().UndoCount() > undo; ++i) td::PressKey(*view_, 'Z', ssCtrl);
+  EXPECT_TRUE(MusicBytes(doc_->Score()) == before) << "undone";
 }
 
 }  // namespace
