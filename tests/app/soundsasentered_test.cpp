@@ -1183,6 +1183,40 @@ TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
   }
 }
 
+// Whole notes entered by the Piano page's keys from the last bar on: the
+// second goes into the bar the entry makes for it, and sounds at the level
+// in force there (a p written in the first bar), as every other note
+// entered does. Undo takes the bar back with the notes.
+TEST_F(SoundsAsEntered, ANoteInTheBarItsEntryMadeSoundsAtTheLevelInForce) {
+  NewFromTemplate("Solo piano", 0, 2);
+  main_->Commands().Window.ShowPalette(0, true);
+  WholeNotes(1);
+  ChooseSymbol('P', TFSymbols::bPiano);
+  ClickStaff(0, 0, 0, 4);
+  ASSERT_EQ(ExportedVelocities(doc_->Score()).at(0), (std::vector<int>{54}));
+  const std::vector<uint8_t> before = MusicBytes(doc_->Score());
+  const int undo = doc_->Score().UndoCount();
+  ASSERT_TRUE(main_->RunCommand("AGotoEnd"));
+  constexpr int kPianoPage = 7;
+  main_->PCTools->SetActivePage(main_->ToolSheets[kPianoPage]);
+  td::ProcessMessages();
+  auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[kPianoPage]));
+  ASSERT_NE(piano, nullptr);
+  TECMusicKeyboard& keys = *piano->MKKeyboard;
+  keys.SetDurationPosition(0);  // a whole note
+  keys.SetFocus();
+  td::PressKey(keys, 'C');
+  td::PressKey(keys, 'D');
+  // The cursor has gone on into a fourth bar, made too.
+  ASSERT_EQ(Piece().GetPart(0)->MeasureCount(), 4);
+  const std::vector<int> heard = {54, 54, 54};
+  EXPECT_EQ(ExportedVelocities(doc_->Score()).at(0), heard);
+  EXPECT_EQ(PlayedVelocities(doc_->Score()).at(0), heard);
+  doc_->Score().Undo(doc_->Score().UndoCount() - undo);
+  EXPECT_TRUE(MusicBytes(doc_->Score()) == before) << "undone";
+}
+
+
 // An inscription written with the Design page's tool, "dolce" typed into
 // it, is heard as the expressions library weighs it (50) from where it
 // stands, as the MusicXML export writes it; Ctrl+Z takes the words and
