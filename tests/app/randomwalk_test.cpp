@@ -872,13 +872,18 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
                      item.ItemType == kind::Accent)) ||
            item.ItemType == kind::Term;
   }
+  // Those of the measures, and an accent written on a note.
   static std::set<const TQSItem*> SoundingMarks(TQSScore& score) {
     std::set<const TQSItem*> marks;
     for (int i = 0; i < score.PieceCount(); ++i)
       for (TQSPart* part : score.GetPiece(i)->PartList())
         for (TQSMeasure* m : part->MeasureList())
-          for (TQSItem* item : m->Items)
+          for (TQSItem* item : m->Items) {
             if (Sounds(*item)) marks.insert(item);
+            if (auto* note = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
+              for (TQSItem* on : note->Items)
+                if (Sounds(*on)) marks.insert(on);
+          }
     return marks;
   }
   static std::set<const TQSItem*> NotesOf(TQSScore& score) {
@@ -936,8 +941,17 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         middle.X > 20 && middle.Y > 20 && middle.X < view.ClientWidth() - 20 && middle.Y < view.ClientHeight() - 40;
     return inside ? middle : TPoint{-1, -1};
   }
+  // The element the layout drew for an item, on any page; null when none.
+  static const TQSCalcItem* DrawnElement(const TQSScore& score, const TQSItem& item) {
+    const TQSCalcItem* found = nullptr;
+    for (int p = 0; p < score.LaidOutPages && !found; ++p)
+      test::ForEachPageElement(score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (!found && e.Item == &item && e.ElementType == element::Item) found = &e;
+      });
+    return found;
+  }
   TPoint BringIntoView(TQSWindow& view, const TQSItem& item) {
-    const TQSCalcItem* e = FindLayoutElement(*view.Score, &item, -1);
+    const TQSCalcItem* e = DrawnElement(*view.Score, item);
     if (!e) return {-1, -1};
     TPoint at = Middle(view, *e);
     if (at.X >= 0) return at;
@@ -945,7 +959,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     view.ScrollBoth(view.Geometry().HorzBar.Position + (box.Left + box.Right - view.ClientWidth()) / 2,
                     view.Geometry().VertBar.Position + (box.Top + box.Bottom - view.ClientHeight()) / 2);
     td::ProcessMessages();
-    e = FindLayoutElement(*view.Score, &item, -1);
+    e = DrawnElement(*view.Score, item);
     return e ? Middle(view, *e) : TPoint{-1, -1};
   }
   TPalette* ShowToolPage(const char* name) {
@@ -956,14 +970,16 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     td::ProcessMessages();
     return main_->PaletteOf(main_->ToolSheets[page]);
   }
-  // The items of a kind the active view's score lays out.
-  static std::vector<TQSItem*> LaidOut(TQSScore& score, const std::function<bool(const TQSItem&)>& wanted) {
+  // The items the layout drew that the walk wants, in page order, each
+  // once.
+  static std::vector<TQSItem*> LaidOut(const TQSScore& score, const std::function<bool(const TQSItem&)>& wanted) {
     std::vector<TQSItem*> found;
-    for (int i = 0; i < score.PieceCount(); ++i)
-      for (TQSPart* part : score.GetPiece(i)->PartList())
-        for (TQSMeasure* m : part->MeasureList())
-          for (TQSItem* item : m->Items)
-            if (wanted(*item) && FindLayoutElement(score, item, -1)) found.push_back(item);
+    std::set<const TQSItem*> seen;
+    for (int p = 0; p < score.LaidOutPages; ++p)
+      test::ForEachPageElement(score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (e.Item && e.ElementType == element::Item && wanted(*e.Item) && seen.insert(e.Item).second)
+          found.push_back(e.Item);
+      });
     return found;
   }
   void WriteSoundingMark() {
