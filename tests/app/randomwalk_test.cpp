@@ -859,6 +859,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // on (at its tick alone for an accent).
   void SoundingStep() {
     const int what = std::uniform_int_distribution<int>(0, 59)(soundRng_);
+    if (what >= 7) return;
+    // The undo check's stretch first follows an undo the step may have
+    // taken: this step's comes after it.
+    Follow();
     if (what == 0) OpenDynamicsFile();
     else if (what < 4) WriteSoundingMark();
     else if (what < 7) EraseSoundingMark();
