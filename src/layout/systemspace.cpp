@@ -518,27 +518,67 @@ int HeadBottom(const TLayoutContext& c, const TQSCalcPage& page, int top, int lo
   }
 }
 
+// The boxes of the verses under a staff row.
+std::vector<TRect> VerseBoxes(const TQSCalcStaff& row) {
+  std::vector<TRect> boxes;
+  for (const TQSCalcItem* e : row.Lyrics)
+    if (HasBox(e->Box)) boxes.push_back(e->Box);
+  return boxes;
+}
+
+// The verses under each staff of the system keep a gap clear of the staff
+// below and of what stands on it (its notes, its marks): the staves below
+// move down as far as the verses need. How far the system grew.
+int RoomForVerses(TLayoutContext& c, TQSCalcPage& page, TQSCalcSystem& system, int gap) {
+  const size_t rows = static_cast<size_t>(system.LastRow - system.FirstRow + 1);
+  const std::vector<TPlaced> placed = Collect(page, system);
+  std::vector<int> shift(rows, 0);
+  for (size_t i = 1; i < rows; ++i) {
+    const int r = system.FirstRow + static_cast<int>(i);
+    const std::vector<TRect> verses = VerseBoxes(*page.StaffRows.At(r - 1));
+    shift[i] = shift[i - 1] + (verses.empty() ? 0 : ClearBeside(verses, RowInkBoxes(c, page, placed, r), gap));
+  }
+  if (shift.back() > 0) MoveRowsDown(page, system, placed, shift);
+  return shift.back();
+}
+
+// How far the system moves down so that the verses under the last staff
+// of the system before keep a gap clear of its first staff, of what stands
+// on it and of its measure numbers and voltas.
+int ClearOfVersesBefore(TLayoutContext& c, const TQSCalcPage& page, const TQSCalcSystem& prev, TQSCalcSystem& system,
+                        int gap) {
+  const std::vector<TRect> verses = VerseBoxes(*page.StaffRows.At(prev.LastRow));
+  if (verses.empty()) return 0;
+  const std::vector<TPlaced> placed = Collect(page, system);
+  std::vector<TRect> below = RowInkBoxes(c, page, placed, system.FirstRow);
+  for (const TPlaced& p : placed)
+    if (IsSystemLabel(*p.Element)) below.push_back(InkBox(*p.Element));
+  return ClearBeside(verses, below, gap);
+}
+
 // A score of this program keeps its marks where the user put them; only
 // voltas rise over the measure numbers and the first staff's music, chord
-// symbols over both, and the
-// first system of a page moves down clear of the page's titles.
+// symbols over both, the staves and systems part for the verses under
+// them, and the first system of a page moves down clear of the page's
+// titles.
 bool KeepLabelsApart(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
   RaiseVoltas(c, *page, *system);
   RaiseChordSymbols(c, *page, *system);
-  if (c.SystemIndex != 0) {
+  const int gap = c.StaffSpace / 2;
+  int grown = RoomForVerses(c, *page, *system, gap);
+  bool fits = MoveSystemDown(c, 0, grown);
+  TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr;
+  if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
+    fits = MoveSystemDown(c, ClearOfVersesBefore(c, *page, *prev, *system, gap), grown) && fits;
     // Low lyrics of the system before may reach past the middle between
-    // the systems: the band follows the ink, nothing moves.
-    TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
-    if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
-      const int top = KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0).Top;
-      PartBandByInk(*page, c.SystemIndex, InkBefore(c, *page, *prev).Bottom, top);
-    }
-    return true;
+    // the systems: the band follows the ink.
+    const int top = KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0).Top;
+    PartBandByInk(*page, c.SystemIndex, InkBefore(c, *page, *prev).Bottom, top);
+  } else if (c.SystemIndex == 0) {
+    fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, gap), grown) && fits;
   }
-  int grown = 0;
-  const bool fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, c.StaffSpace / 2), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   return fits;
 }
