@@ -8,6 +8,7 @@
 // over both, and the first system moves down clear of the titles.
 #include <algorithm>
 #include <climits>
+#include <tuple>
 #include <vector>
 
 #include "layout/context.h"
@@ -175,7 +176,23 @@ std::vector<TRect> RowInkBoxes(TLayoutContext& c, const TQSCalcPage& page, const
 // ones where they share a place across the page: what hangs below one
 // staff and what rises above the next, each at its own place, may stand
 // beside each other at the same height.
-int ClearBeside(const std::vector<TRect>& upper, const std::vector<TRect>& lower, int gap) {
+// Of the boxes standing across the same stretch of the page, the one that
+// reaches furthest down (or up): the others meet nothing it does not.
+std::vector<TRect> Furthest(std::vector<TRect> boxes, bool down) {
+  std::sort(boxes.begin(), boxes.end(), [down](const TRect& a, const TRect& b) {
+    return std::tie(a.Left, a.Right) != std::tie(b.Left, b.Right) ? std::tie(a.Left, a.Right) < std::tie(b.Left, b.Right)
+           : down                                                 ? a.Bottom > b.Bottom
+                                                                  : a.Top < b.Top;
+  });
+  boxes.erase(std::unique(boxes.begin(), boxes.end(),
+                          [](const TRect& a, const TRect& b) { return a.Left == b.Left && a.Right == b.Right; }),
+              boxes.end());
+  return boxes;
+}
+
+int ClearBeside(const std::vector<TRect>& upperBoxes, const std::vector<TRect>& lowerBoxes, int gap) {
+  // Words stacked verse under verse at one note count once, by the lowest.
+  const std::vector<TRect> upper = Furthest(upperBoxes, true), lower = Furthest(lowerBoxes, false);
   // Only what reaches below the highest of the lower ink, and only what
   // rises above the lowest of the upper, can meet: the rest of the notes
   // between the staff lines are passed over.
