@@ -1284,6 +1284,14 @@ const TWalkSeed kSeeds[] = {
     // Notes entered by the Piano page's keys past the last measure: undo
     // takes the measures made for them back with them.
     {106005, 25}, {106001, 160},
+    // A burst of undo after pastes over a new part and piece: the pages
+    // laid out again from the first one it touched are those a layout of
+    // the whole score makes.
+    {950785, 281},
+    // Two texts emptied, one left by a click and one by Esc, whose editing's
+    // steps fold into one as each ends: undo back over the stretch gives its
+    // first score again.
+    {950335, 10},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
