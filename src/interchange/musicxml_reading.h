@@ -939,6 +939,7 @@ class TReader {
     directions_.ShiftRead = false;
     JumpMark();
     directions_.Jump = TDirectionState::jNone;
+    directions_.JumpWords.clear();
     if (directions_.LaterPlace && at_.Measure) {
       TLaterPlace later{*directions_.LaterPlace, directions_.Position, {}, nullptr};
       // (An octave line stays: the notes read under it were shifted by

@@ -798,8 +798,12 @@ TRect Grown(const TRect& box, const TRect& by) {
 // hairpin's lines keep a little air about them.
 TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
   // A segno's or coda's sign reaches above its box (drawn from 48 units
-  // above its place); a Fine written out is words.
-  if (e.Item && (e.Item->ItemType == kind::Segno || e.Item->ItemType == kind::Coda) && e.Text.empty()) {
+  // above its place); a Fine written out is words, and words the sign
+  // follows reach no higher than it.
+  const auto* sign = e.Item && (e.Item->ItemType == kind::Segno || e.Item->ItemType == kind::Coda)
+                         ? static_cast<const TQSMark*>(e.Item)
+                         : nullptr;
+  if (sign && (e.Text.empty() || sign->PrintsWordsAndSign())) {
     c.Fonts.SetMusicFont(128);
     const TRect ink = GlyphInk(c.Fonts.Font(), MusicGlyphChar(e.Item->ItemType == kind::Segno ? glyphs::Segno : glyphs::Coda));
     return HasBox(ink) ? TRect{0, -(48 + ink.Top), 0, 0} : TRect{};
