@@ -1062,8 +1062,9 @@ class TReader {
     else
       mark->Fields.Style |= TQSMark::kTempoUnprinted;
     if (at_.PartsRead == 1) directions_.TempoInForce = std::ldexp(1.0, 9 - kindValue) * mark->Fields.Value / 128;
-    // Beside the words of the same direction ("Allegro" then the mark).
-    if (!mark->IsUnprintedTempo() && directions_.Words && !directions_.Words->Lines.empty()) {
+    // Beside the words of the same direction ("Allegro" then the mark; a
+    // tempo that only plays stands there in the view).
+    if (directions_.Words && !directions_.Words->Lines.empty()) {
       const int w = TextWidthOf(directions_.Words->Lines[0],
                                 directions_.Words->Fields.FontSize ? directions_.Words->Fields.FontSize : 8);
       // (Bold or wider faces than the measuring one: some room to spare.)

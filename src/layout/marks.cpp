@@ -967,12 +967,16 @@ namespace {
 // The system's marks that move clear of the music, and what they keep
 // clear of: the boxes of the music and the pieces of the slurs' arcs.
 void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vector<TQSCalcItem*>& marks,
-                             TTakenPlaces& taken) {
+                             std::vector<TQSCalcItem*>& unprinted, TTakenPlaces& taken) {
   for (int k = 0; k < system.MeasureCount; ++k) {
     TQSCalcMeasure* slot = system.Measures.At(k);
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
       if (!HasBox(e->Box) || StandsApart(*e)) continue;
+      if (TakesNoRoom(*e)) {
+        unprinted.push_back(e);
+        continue;
+      }
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
       else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
         for (const TRect& piece : ArcPieces(c, *e)) taken.Add(piece);
@@ -1295,8 +1299,8 @@ void SettleMarks(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;
   TTakenPlaces taken(4 * c.StaffSpace);
-  std::vector<TQSCalcItem*> marks;
-  GatherMarksAndObstacles(c, *system, marks, taken);
+  std::vector<TQSCalcItem*> marks, unprinted;
+  GatherMarksAndObstacles(c, *system, marks, unprinted, taken);
   std::vector<const TQSCalcStaff*> rows = RowsOf(*c.Page, *system);
   if (rows.empty()) return;
   std::vector<TSide> sides = SidesOf(c, *system, rows, marks);
@@ -1304,9 +1308,14 @@ void SettleMarks(TLayoutContext& c) {
   TPairs pairs;
   StartHairpinsAfterTheirDynamics(c, sides, pairs);
   EndHairpinsBeforeTheirDynamics(c, *system, sides, pairs);
-  TClearance clearance(c, std::move(rows), taken);
+  TClearance clearance(c, rows, taken);
   SettleChordSymbols(clearance, sides);
   SettleInTurn(clearance, sides, pairs);
+  // What the page does not print (a tempo that only plays) moves clear of
+  // what it does, where the view shows it, and nothing moves for it.
+  std::vector<TSide> aside = SidesOf(c, *system, rows, unprinted);
+  KeepWithinTheLine(*system, aside);
+  for (const TSide& side : aside) MoveMark(*side.Mark, side.Direction * clearance.DistanceToClear(side));
 }
 }  // namespace qs
 

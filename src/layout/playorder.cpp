@@ -210,11 +210,9 @@ void LayoutTempo(TLayoutContext& c, TQSMark& mark) {
   int width = c.Fonts.GlyphWidth(static_cast<uint8_t>(glyphs::NoteheadWhole + unit)) + 8;
   c.Fonts.SetTextFont(64);
   width += c.Fonts.TextWidth("=" + std::to_string(mark.Fields.Value));
-  // A tempo that only plays takes no room on the page.
-  if (mark.IsUnprintedTempo())
-    e->Box = c.ScoreBox(mark.Fields.OffsetX, mark.Fields.OffsetY, 0, mark.Fields.OffsetY);
-  else
-    e->Box = c.ScoreBox(mark.Fields.OffsetX, mark.Fields.OffsetY - 128, width, mark.Fields.OffsetY + 80);
+  // (A tempo that only plays has its box too, where the view shows it;
+  // it takes no room on the page: TakesNoRoom.)
+  e->Box = c.ScoreBox(mark.Fields.OffsetX, mark.Fields.OffsetY - 128, width, mark.Fields.OffsetY + 80);
   MoveDown(e->Box, FirstRowTop(c));
   const int tick = mark.Fields.Time;
   AddEvent(c, &mark, tick);

@@ -35,6 +35,7 @@
 #include "platform/imagefile.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
+#include "view/window.h"
 #include "score/dynamics.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -522,6 +523,47 @@ TEST(EngravingEndToEnd, EndingsOnEmptyLastMeasuresAreDrawn) {
       SCOPED_TRACE(std::string(s == score.get() ? "read" : "reopened") + " style " + std::to_string(style));
       EXPECT_EQ(PaintedVoltas(*s, style), 2);
     }
+}
+
+// A tempo a file only sounds ("rall." playing 84) is not printed, but the
+// view shows it where it stands, and a click there chooses it: the
+// musician sees and can change what is heard.
+TEST(EngravingEndToEnd, ATempoOnlyHeardIsChosenWhereTheViewShowsIt) {
+  LoadMusicFont();
+  InstallLayout();
+  auto score = OpenAsDocument("musicxml/pages/tempo_words_with_sound.xml");
+  LayoutScore(*score, 0);
+  struct THost : TQSWindow::THost {
+    TBitmap Screen_{900, 900};
+    TCanvas* Screen() override { return &Screen_.Canvas(); }
+    void Invalidate(const TRect&, bool) override {}
+    void Update() override {}
+    void Flush(const TRect&) override {}
+  } host;
+  TQSWindow view;
+  view.Rule.Visible = false;
+  view.SetHost(&host);
+  view.SetBounds(0, 0, 900, 900);
+  view.SetScore(score.get());
+  const TQSCalcItem* heard = nullptr;  // the tempo of "rall."
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  for (int s = 0; s < page.SystemCount && !heard; ++s)
+    for (int m = 0; m < page.Systems.At(s)->MeasureCount; ++m) {
+      const TQSCalcMeasure* slot = page.Systems.At(s)->Measures.At(m);
+      for (int i = 0; i < slot->ItemCount; ++i) {
+        const TQSCalcItem* e = slot->Items.At(i);
+        const auto* mark = e->Item && e->Item->ItemType == kind::Tempo ? static_cast<const TQSMark*>(e->Item) : nullptr;
+        if (e->ElementType == element::Item && mark && mark->IsUnprintedTempo() && mark->Fields.Value == 84) heard = e;
+      }
+    }
+  ASSERT_TRUE(heard);
+  const TRect box = view.Geometry().ElementClientBox(*heard);
+  ASSERT_LT(box.Left, box.Right);
+  ASSERT_LT(box.Top, box.Bottom);
+  EXPECT_TRUE(view.SelectAtPoint({(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2}, true, true));
+  ASSERT_TRUE(view.LastAddedElement);
+  EXPECT_EQ(view.LastAddedElement->Item, heard->Item);
+  view.SetScore(nullptr);
 }
 
 }  // namespace

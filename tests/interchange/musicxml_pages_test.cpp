@@ -1796,12 +1796,30 @@ TEST(MusicXmlPages, TempoMarksArePrintedOnce) {
   EXPECT_GT(mark.Bottom, pm.Top);
 }
 
+// The metronome marks a page painted in a style shows: each one's "=" and
+// number, with its colour.
+std::vector<std::pair<std::u16string, uint32_t>> PaintedMetronomes(TQSScore& score, TQSWindowStyle style) {
+  TQSPageView view;
+  score.AttachWindow(&view);
+  view.Zoom = 100;
+  view.Style = style;
+  TRecordingCanvas rec;
+  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
+  score.DetachWindow(&view);
+  std::vector<std::pair<std::u16string, uint32_t>> found;
+  for (const TCanvasOp& op : rec.Recorder->CanvasOps())
+    if (op.Kind == TCanvasOpKind::Text && !op.Text.empty() && op.Text[0] == u'=') found.emplace_back(op.Text, op.Font.Color);
+  return found;
+}
+
 // Tempo words that play their tempo through a sound ("rall." at 84, "a
 // tempo" at 100) and a tempo the file only sounds (92, beside empty
 // words), after "Moderato" with its metronome mark: the page prints the
 // one metronome mark and the words, each other tempo still plays from
-// its place; the page drawn shows one "=", the export writes the other
-// tempi as bare sounds, and the native file keeps them unprinted.
+// its place; the printed page (and its preview and export) shows one
+// "=", the view shows every tempo, those only heard in grey; the export
+// writes the other tempi as bare sounds, and the native file keeps them
+// unprinted.
 TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
   auto score = LaidOut("tempo_words_with_sound.xml");
   const auto tempi = [](const TQSScore& s) {
@@ -1809,8 +1827,7 @@ TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
     ForEachElement(s, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
       if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Tempo) return;
       const auto* mark = static_cast<const TQSMark*>(e.Item);
-      found.emplace_back(mark->Fields.Value, mark->Fields.Time, !mark->IsUnprintedTempo(),
-                         e.Box.Right > e.Box.Left && e.Box.Bottom > e.Box.Top);
+      found.emplace_back(mark->Fields.Value, mark->Fields.Time, !mark->IsUnprintedTempo(), !TakesNoRoom(e));
     });
     return found;
   };
@@ -1831,18 +1848,12 @@ TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
   EXPECT_NEAR(lasts[1], quarters(3, 84), 0.01);
   EXPECT_NEAR(lasts[2], quarters(1, 100) + quarters(2, 92), 0.01);
   EXPECT_NEAR(lasts[3], quarters(3, 92), 0.01);
-  // The page shows one metronome mark's "=".
-  TQSPageView view;
-  score->AttachWindow(&view);
-  view.Zoom = 100;
-  view.Style = wsExport;
-  TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
-  score->DetachWindow(&view);
-  int equals = 0;
-  for (const TCanvasOp& op : rec.Recorder->CanvasOps())
-    if (op.Kind == TCanvasOpKind::Text && !op.Text.empty() && op.Text[0] == u'=') ++equals;
-  EXPECT_EQ(equals, 1);
+  // The printed page shows one metronome mark's "=", the view all four.
+  using TPainted = std::vector<std::pair<std::u16string, uint32_t>>;
+  for (TQSWindowStyle style : {wsPrint, wsExport, wsPreview})
+    EXPECT_EQ(PaintedMetronomes(*score, style), (TPainted{{u"=100", clBlack}})) << style;
+  EXPECT_EQ(PaintedMetronomes(*score, wsNormal),
+            (TPainted{{u"=100", clBlack}, {u"=84", clGray}, {u"=100", clGray}, {u"=92", clGray}}));
   // The export writes one metronome and every tempo's sound.
   const std::string xml = ExportText(*score, *LastPiece(*score));
   size_t metronomes = 0;
