@@ -1865,6 +1865,21 @@ TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
   EXPECT_EQ(tempi(*Reopened(*score)), expected);
 }
 
+// A concertino's clarinet and piano both give bar 38 its metronome mark,
+// the clarinet's an eighth after the bar's start (where its "Andante"
+// begins), the piano's at the start: the score shows one mark, where the
+// first of them stands, and prints it once; the tempo plays from there.
+TEST(MusicXmlPages, AMetronomeMarkOfTwoPartsPrintsOnce) {
+  auto score = LaidOut("tempo_in_two_parts.xml");
+  const TQSColumn* column = LastPiece(*score)->GetColumn(1);
+  ASSERT_TRUE(column);
+  const auto marks = ItemsOf<TQSMark>(*column, kind::Tempo);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0]->Fields.Time, 0);
+  EXPECT_EQ(marks[0]->Fields.Value, 90);
+  EXPECT_EQ(PaintedMetronomes(*score, wsPrint), (std::vector<std::pair<std::u16string, uint32_t>>{{u"=90", clBlack}}));
+}
+
 // A chorale written for one page with a small staff (5.2 mm): the file's
 // scaling becomes the score's scale, and the chorale fits on one page.
 TEST(MusicXmlPages, TheFilesScalingSetsTheStaffSize) {
