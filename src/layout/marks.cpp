@@ -791,10 +791,15 @@ TRect Grown(const TRect& box, const TRect& by) {
   return {box.Left - by.Left, box.Top - by.Top, box.Right + by.Right, box.Bottom + by.Bottom};
 }
 
+TRect Union(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
 // How far a mark's ink reaches beyond its box on each side (less than
-// nothing where it stops short of it). A dynamic's letters are drawn from
-// a baseline a fixed height below the box's top: an f reaches above the
-// box, a p starts below its top, and all reach below its bottom. A
+// nothing where it stops short of it). A dynamic's letters (a sign of the
+// music font, or letters no sign stands for set as one word) are drawn
+// from a baseline a fixed height below the box's top: an f reaches above
+// the box, a p starts below its top, and all reach below its bottom. A
 // hairpin's lines keep a little air about them.
 TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
   // A segno's or coda's sign reaches above its box (drawn from 48 units
@@ -808,21 +813,35 @@ TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
     const TRect ink = GlyphInk(c.Fonts.Font(), MusicGlyphChar(e.Item->ItemType == kind::Segno ? glyphs::Segno : glyphs::Coda));
     return HasBox(ink) ? TRect{0, -(48 + ink.Top), 0, 0} : TRect{};
   }
-  const auto* mark = e.Item && e.Item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(e.Item) : nullptr;
-  if (!mark) return {};
   const int size = e.SizePercent ? e.SizePercent : 100;
-  if (dynamic::IsHairpinKind(mark->Fields.Kind)) {
+  // The letters of dynamics no sign stands for (sfp, pppp) are set as one
+  // word on the signs' baseline, and reach as far as their letters do.
+  const auto* letters = e.Item && e.Item->ItemType == kind::Term ? static_cast<const TQSLyric*>(e.Item) : nullptr;
+  const auto* mark = e.Item && e.Item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(e.Item) : nullptr;
+  if (mark && dynamic::IsHairpinKind(mark->Fields.Kind)) {
     const int air = c.ScaledBy(8, size);
     return {0, air, 0, air};
   }
-  if (!dynamic::IsLetterKind(mark->Fields.Kind)) return {};
+  TRect ink{};
   c.Fonts.SetMusicFont(128);
-  const TRect ink =
-      GlyphInk(c.Fonts.Font(), MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  if (letters && letters->IsDynamicsLetters()) {
+    ink = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    dynamic::SetLetters(
+        letters->Lines[0], -c.Fonts.Font().Height, [&c](uint8_t glyph) { return c.Fonts.GlyphWidth(glyph); },
+        [&](uint8_t glyph, int x) {
+          const TRect g = GlyphInk(c.Fonts.Font(), MusicGlyphChar(glyph));
+          if (HasBox(g)) ink = Union(ink, {x + g.Left, g.Top, x + g.Right, g.Bottom});
+        });
+  } else if (mark && dynamic::IsLetterKind(mark->Fields.Kind)) {
+    ink = GlyphInk(c.Fonts.Font(), MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  }
   if (!HasBox(ink)) return {};
   const int baseline = c.ScaledBy(48, size);
   const int height = e.Box.Bottom - e.Box.Top;
-  return {0, -(baseline + c.ScaledBy(ink.Top, size)), 0, baseline + c.ScaledBy(ink.Bottom, size) - height};
+  // Their letters fill their box from side to side: a little air beside
+  // them keeps two dynamics side by side from touching.
+  const int air = c.ScaledBy(8, size);
+  return {air, -(baseline + c.ScaledBy(ink.Top, size)), air, baseline + c.ScaledBy(ink.Bottom, size) - height};
 }
 
 // What marks standing by the staff keep clear of besides the notes and
@@ -859,10 +878,6 @@ bool IsObstacle(const TQSCalcItem& e) {
 }
 
 namespace {
-
-TRect Union(const TRect& a, const TRect& b) {
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
 
 // The flag a stem draws from its free end: the music font's glyph on a
 // staff of notes (smaller for grace and small notes), short strokes to

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../common/layout_boxes.h"
+#include "../common/painted_ink.h"
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
@@ -2845,6 +2846,67 @@ TEST(MusicXmlPages, DynamicsWithoutAKindStandAsOneWordBesideTheOthers) {
   // Each f more takes what the ff sign's second f takes.
   const int f = boxes.at("f").Right - boxes.at("f").Left, ff = boxes.at("ff").Right - boxes.at("ff").Left;
   EXPECT_NEAR(boxes.at("ffff").Right - boxes.at("ffff").Left, f + 3 * (ff - f), 3);
+}
+
+// Dynamics under eighth notes as a program writes them in the notes'
+// notations, signs of the music font (p, sf, sffz) among letters no sign
+// stands for (sfp, sfffz, pppp, rf, rfz, ffz): painted, no word's
+// ink touches another's, whether they stand side by side or one below
+// the other, and an r stands as close before its f as an s does.
+TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
+  auto score = LaidOut("dynamics_in_notations.xml");
+  TQSPageView view;
+  score->AttachWindow(&view);
+  view.Zoom = 300;
+  TRecordingCanvas rec;
+  view.PaintPage(0, rec.Canvas, nullptr, 300, 300, 0, 0);
+  score->DetachWindow(&view);
+  // The dynamics' letters in the order painted, each word's letters one
+  // after the other on one baseline, closer than their advances.
+  struct TWord {
+    std::string Letters;
+    std::vector<TRect> Inks;
+    TRect Ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  };
+  std::vector<TWord> words;
+  int lastX = 0, lastY = 0, lastAdvance = 0;
+  for (const TCanvasOp& op : rec.Recorder->CanvasOps()) {
+    if (op.Kind != TCanvasOpKind::Text || op.Font.Name != MusicFontName || op.Text.size() != 1) continue;
+    const uint8_t code = MusicGlyphCode(op.Text[0]);
+    std::string letters;
+    for (char c : std::string("pfmrszn"))
+      if (dynamic::LetterGlyph(c) == code) letters = c;
+    if (dynamic::IsLetterKind(code - dynamic::kFirstGlyph)) letters = dynamic::kLetters[code - dynamic::kFirstGlyph];
+    if (letters.empty()) continue;
+    const TPoint at = op.Points[0];
+    if (words.empty() || at.Y != lastY || at.X > lastX + lastAdvance) words.emplace_back();
+    const TRect ink = InkOfText(op);
+    words.back().Letters += letters;
+    words.back().Inks.push_back(ink);
+    words.back().Ink = {std::min(words.back().Ink.Left, ink.Left), std::min(words.back().Ink.Top, ink.Top),
+                        std::max(words.back().Ink.Right, ink.Right), std::max(words.back().Ink.Bottom, ink.Bottom)};
+    lastX = at.X;
+    lastY = at.Y;
+    lastAdvance = CharWidth(op.Font, op.Text[0]);
+  }
+  std::multiset<std::string> found;
+  for (const TWord& w : words) found.insert(w.Letters);
+  EXPECT_EQ(found, (std::multiset<std::string>{"sfp", "sfffz", "p", "pppp", "sfp", "f", "rf", "rfz", "pp", "sfp", "rfz",
+                                               "mf", "ffz", "sf", "fz", "sffz"}));
+  for (size_t a = 0; a < words.size(); ++a)
+    for (size_t b = a + 1; b < words.size(); ++b) {
+      const TRect& x = words[a].Ink;
+      const TRect y = {words[b].Ink.Left - 1, words[b].Ink.Top - 1, words[b].Ink.Right + 1, words[b].Ink.Bottom + 1};
+      EXPECT_FALSE(Overlap(x, y)) << words[a].Letters << " touches " << words[b].Letters;
+    }
+  // The gap from an r's ink to its f's, and from an s's to its f's.
+  const auto gap = [&words](const std::string& letters) {
+    for (const TWord& w : words)
+      if (w.Letters == letters) return w.Inks[1].Left - w.Inks[0].Right;
+    return INT_MAX;
+  };
+  EXPECT_LE(gap("rf"), gap("sfp") + 1);
+  EXPECT_LE(gap("rfz"), gap("sfp") + 1);
 }
 
 }  // namespace
