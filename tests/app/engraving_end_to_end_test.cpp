@@ -25,6 +25,7 @@
 #include "chords/chordname.h"
 #include "../common/layout_boxes.h"
 #include "../common/painted_ink.h"
+#include "../common/painted_page.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "layout/metrics.h"
@@ -493,15 +494,8 @@ namespace {
 // The voltas painted on the first page in a style: their brackets.
 int PaintedVoltas(TQSScore& score, TQSWindowStyle style) {
   LayoutScore(score, 0);
-  TQSPageView view;
-  score.AttachWindow(&view);
-  view.Zoom = 100;
-  view.Style = style;
-  TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
-  score.DetachWindow(&view);
   int brackets = 0;
-  for (const TCanvasOp& op : rec.Recorder->CanvasOps()) brackets += op.Kind == TCanvasOpKind::Polyline;
+  for (const TCanvasOp& op : test::PaintedPage(score, 0, style)) brackets += op.Kind == TCanvasOpKind::Polyline;
   return brackets;
 }
 

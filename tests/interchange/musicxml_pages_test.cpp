@@ -17,6 +17,7 @@
 
 #include "../common/layout_boxes.h"
 #include "../common/painted_ink.h"
+#include "../common/painted_page.h"
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
@@ -1800,15 +1801,8 @@ TEST(MusicXmlPages, TempoMarksArePrintedOnce) {
 // The metronome marks a page painted in a style shows: each one's "=" and
 // number, with its colour.
 std::vector<std::pair<std::u16string, uint32_t>> PaintedMetronomes(TQSScore& score, TQSWindowStyle style) {
-  TQSPageView view;
-  score.AttachWindow(&view);
-  view.Zoom = 100;
-  view.Style = style;
-  TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
-  score.DetachWindow(&view);
   std::vector<std::pair<std::u16string, uint32_t>> found;
-  for (const TCanvasOp& op : rec.Recorder->CanvasOps())
+  for (const TCanvasOp& op : PaintedPage(score, 0, style))
     if (op.Kind == TCanvasOpKind::Text && !op.Text.empty() && op.Text[0] == u'=') found.emplace_back(op.Text, op.Font.Color);
   return found;
 }
@@ -2855,12 +2849,6 @@ TEST(MusicXmlPages, DynamicsWithoutAKindStandAsOneWordBesideTheOthers) {
 // the other, and an r stands as close before its f as an s does.
 TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
   auto score = LaidOut("dynamics_in_notations.xml");
-  TQSPageView view;
-  score->AttachWindow(&view);
-  view.Zoom = 300;
-  TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 300, 300, 0, 0);
-  score->DetachWindow(&view);
   // The dynamics' letters in the order painted, each word's letters one
   // after the other on one baseline, closer than their advances.
   struct TWord {
@@ -2870,7 +2858,7 @@ TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
   };
   std::vector<TWord> words;
   int lastX = 0, lastY = 0, lastAdvance = 0;
-  for (const TCanvasOp& op : rec.Recorder->CanvasOps()) {
+  for (const TCanvasOp& op : PaintedPage(*score, 0, wsNormal, 300)) {
     if (op.Kind != TCanvasOpKind::Text || op.Font.Name != MusicFontName || op.Text.size() != 1) continue;
     const uint8_t code = MusicGlyphCode(op.Text[0]);
     std::string letters;
