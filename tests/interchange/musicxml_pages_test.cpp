@@ -2898,6 +2898,7 @@ TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
     std::string Letters;
     std::vector<TRect> Inks;
     TRect Ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    int Baseline = 0;
   };
   std::vector<TWord> words;
   int lastX = 0, lastY = 0, lastAdvance = 0;
@@ -2910,7 +2911,7 @@ TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
     if (dynamic::IsLetterKind(code - dynamic::kFirstGlyph)) letters = dynamic::kLetters[code - dynamic::kFirstGlyph];
     if (letters.empty()) continue;
     const TPoint at = op.Points[0];
-    if (words.empty() || at.Y != lastY || at.X > lastX + lastAdvance) words.emplace_back();
+    if (words.empty() || at.Y != lastY || at.X > lastX + lastAdvance) words.emplace_back().Baseline = at.Y;
     const TRect ink = InkOfText(op);
     words.back().Letters += letters;
     words.back().Inks.push_back(ink);
@@ -2938,6 +2939,15 @@ TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
   };
   EXPECT_LE(gap("rf"), gap("sfp") + 1);
   EXPECT_LE(gap("rfz"), gap("sfp") + 1);
+  // Signs and words alike take the line nearest the staff where they
+  // find room: the first of each measure's words and the signs between
+  // them stand on one baseline, none a line away for being letters.
+  const auto baseline = [&words](const std::string& letters) {
+    for (const TWord& w : words)
+      if (w.Letters == letters) return w.Baseline;
+    return INT_MIN;
+  };
+  for (const char* letters : {"p", "rf", "pp", "ffz", "fz"}) EXPECT_EQ(baseline(letters), baseline("sfp")) << letters;
 }
 
 }  // namespace
