@@ -10,7 +10,10 @@
 //   whose count is damaged (it should take no longer);
 // - crowded marks: the same for a MIDI file of 200,000 markers and a
 //   MusicXML file of 2,000 words in one measure, whose marks all keep
-//   clear of the music and of each other.
+//   clear of the music and of each other;
+// - hollow records: the same for a score file of 22 notes whose records
+//   each promise 65,535 items they do not hold (read in the time of its
+//   1.6 KB).
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
@@ -33,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/common/hollow_notes.h"
 #include "../tests/common/temp_folder.h"
 #include "../tests/interchange/midi_smf_writer.h"
 #include "base/safefile.h"
@@ -300,6 +304,22 @@ void BM_StackedVersesProcess(benchmark::State& state) {
   PrintContentsProcess(state, "verses.xml", VersesFile(40, static_cast<int>(state.range(0))));
 }
 BENCHMARK(BM_StackedVersesProcess)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 22 notes in one measure, each record promising 65,535 items it does not
+// hold, written by the program's own writer around them.
+void BM_HollowNotesNativeProcess(benchmark::State& state) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string file = folder.File("hollow.sfd");
+  qs::bench::Setup();
+  try {
+    qs::test::SaveHollowNotesScore(file, static_cast<int>(state.range(0)));
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  PrintContentsOf(state, file);
+}
+BENCHMARK(BM_HollowNotesNativeProcess)->Arg(22)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 #if QS_BENCH_X11
 

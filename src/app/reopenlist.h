@@ -44,9 +44,9 @@ class TReopenList {
   // Drops the file's entries; false when it had none.
   bool Remove(const std::string& fileName);
 
-  // Reads the list: with a count the entries 0 .. count - 1, without one
-  // the entries up to the first missing one. A date that does not read is
-  // today's.
+  // Reads the list: with a count of 1 or more the entries 0 .. count - 1,
+  // with a negative count or none the entries up to the first missing one.
+  // A date that does not read is today's.
   void Load(TSettings& settings, int today);
   // Writes first the open documents' files (in tab order; those already
   // listed, missing ones and duplicates left out) dated today, then the

@@ -147,21 +147,29 @@ int PlainNumber(std::string_view digits, int limit) {
 
 std::vector<TIniFile::TNumberedValue> TIniFile::ReadNumberedValues(const std::string& section,
                                                                     const std::string& countKey,
-                                                                    const std::string& prefix, int uncounted) const {
-  const bool counted = ValueExists(section, countKey);
-  const int count = ReadInteger(section, countKey, uncounted);
+                                                                    const std::string& prefix, int most) const {
+  int count = -1;
+  const bool counted = TryStrToInt(ReadString(section, countKey, ""), count);
+  if (!counted) count = -1;
+  const int below = count > 0 ? std::min(count, most) : count == 0 ? 0 : most;
   std::vector<TNumberedValue> values;
   std::unordered_set<int> seen;
   if (const Section* s = Find(section))
     for (const auto& l : s->lines) {
       if (l.key.size() <= prefix.size() || !SameText(std::string_view(l.key).substr(0, prefix.size()), prefix))
         continue;
-      const int i = PlainNumber(std::string_view(l.key).substr(prefix.size()), count);
+      const int i = PlainNumber(std::string_view(l.key).substr(prefix.size()), below);
       // The first key of a name is the one read, as ReadString reads it.
       if (i >= 0 && seen.insert(i).second) values.push_back({i, l.value});
     }
   std::sort(values.begin(), values.end(),
             [](const TNumberedValue& a, const TNumberedValue& b) { return a.Number < b.Number; });
+  if (count < 0) {
+    // Without a count the list runs to the first missing key.
+    size_t run = 0;
+    while (run < values.size() && values[run].Number == static_cast<int>(run)) ++run;
+    values.resize(run);
+  }
   const int held = static_cast<int>(values.size());
   if (counted && (count < 0 || count > held) && DamagedCountHandler) DamagedCountHandler(fileName_, count, held);
   return values;

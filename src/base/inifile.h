@@ -3,6 +3,7 @@
 // headers and "Key=Value" lines. Sections and keys are compared without
 // regard to case; every write goes to disk at once (a safe save), and the
 // file's other lines, comments and order are kept.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -35,21 +36,25 @@ class TIniFile {
   TStringList ReadSectionValues(const std::string& section) const;   // "key=value"
   TStringList ReadSections() const;
 
-  // A numbered list: the values of the keys <prefix>0 .. <prefix><count - 1>
-  // in the order of their numbers, each with its number, where count is
-  // the integer under countKey (`uncounted` when the section has none). The
-  // values are taken from the keys the section holds, so that a damaged
-  // count (2147483647) costs no more than the file. Each key is found as
-  // ReadString finds it (the first of its name, without regard to case);
-  // "Term07" or "Term+7" is none of them. A count above the keys there are,
-  // or below 0, is a damaged file: DamagedCountHandler (base/filemessages.h)
-  // hears of it.
+  // A numbered list: the values of the keys <prefix>0, <prefix>1 ... in the
+  // order of their numbers, each with its number, as the integer under
+  // countKey says: a count of 1 or more reads the keys below it (one of
+  // them missing is passed over), 0 reads none, and a negative count, or
+  // none (no count line, or one that is no number), reads the keys from 0
+  // up to the first missing one. No key numbered `most` or more is read.
+  // The values are taken from the keys the section holds, so that a
+  // damaged count (2147483647) costs no more than the file. Each key is
+  // found as ReadString finds it (the first of its name, without regard to
+  // case); "Term07" or "Term+7" is none of them. A count above the keys
+  // read, or below 0, is a damaged file: DamagedCountHandler
+  // (base/filemessages.h) hears of it with the number of keys read.
   struct TNumberedValue {
     int Number = 0;
     std::string Value;
   };
   std::vector<TNumberedValue> ReadNumberedValues(const std::string& section, const std::string& countKey,
-                                                 const std::string& prefix, int uncounted) const;
+                                                 const std::string& prefix,
+                                                 int most = std::numeric_limits<int>::max()) const;
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 

@@ -12,9 +12,23 @@
 
 namespace qs {
 
+size_t TStream::Read(void* buffer, size_t count) {
+  if (readLimit_ != kNoReadLimit) {
+    const int64_t left = readLimit_ - Position();
+    if (left <= 0) return 0;
+    count = static_cast<size_t>(std::min<uint64_t>(count, static_cast<uint64_t>(left)));
+  }
+  return ReadSome(buffer, count);
+}
+
 int64_t TStream::Remaining() {
-  int64_t r = Size() - Position();
+  const int64_t r = std::min(Size(), readLimit_) - Position();
   return r > 0 ? r : 0;
+}
+
+void TStream::Skip(int64_t count) {
+  if (count < 0 || count > Remaining()) throw EReadError();
+  Seek(count, SeekOrigin::Current);
 }
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
@@ -125,7 +139,7 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
 
 // ---------------------------------------------------------------- memory
 
-size_t TMemoryStream::Read(void* buffer, size_t count) {
+size_t TMemoryStream::ReadSome(void* buffer, size_t count) {
   if (pos_ >= data_.size()) return 0;
   size_t n = std::min(count, data_.size() - pos_);
   std::memcpy(buffer, data_.data() + pos_, n);
@@ -198,7 +212,7 @@ TFileStream::~TFileStream() {
   if (file_) std::fclose(file_);
 }
 
-size_t TFileStream::Read(void* buffer, size_t count) { return std::fread(buffer, 1, count, file_); }
+size_t TFileStream::ReadSome(void* buffer, size_t count) { return std::fread(buffer, 1, count, file_); }
 
 size_t TFileStream::Write(const void* buffer, size_t count) {
   const size_t written = std::fwrite(buffer, 1, count, file_);

@@ -2,9 +2,11 @@
 // Seekable byte streams with little-endian reads and writes, as the binary
 // file formats need them. A read that cannot be satisfied raises
 // EReadError ("Stream read error"); a write that fails raises EWriteError.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,9 @@ class TStream {
  public:
   virtual ~TStream() = default;
 
-  // Raw transfer: returns the number of bytes moved (may be short).
-  virtual size_t Read(void* buffer, size_t count) = 0;
+  // Raw transfer: returns the number of bytes moved (may be short). Reads
+  // stop at the read limit.
+  size_t Read(void* buffer, size_t count);
   virtual size_t Write(const void* buffer, size_t count) = 0;
   virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
   virtual void SetSize(int64_t size) = 0;
@@ -27,8 +30,19 @@ class TStream {
 
   int64_t Position() { return Seek(0, SeekOrigin::Current); }
   void SetPosition(int64_t pos) { Seek(pos, SeekOrigin::Begin); }
-  // Bytes from the position to the end (0 when positioned past it).
+  // Bytes from the position to the end, or to the read limit when it comes
+  // first (0 when positioned past it).
   int64_t Remaining();
+  // Passes over count bytes; EReadError when fewer remain.
+  void Skip(int64_t count);
+
+  // The position reads stop at: the end of the part of the stream being
+  // read (a record whose stored length bounds everything read for it), so
+  // that damage inside it cannot read what follows. Reads past it come up
+  // short, as at the stream's end. TReadLimit below sets one for a scope.
+  static constexpr int64_t kNoReadLimit = std::numeric_limits<int64_t>::max();
+  int64_t ReadLimit() const { return readLimit_; }
+  void SetReadLimit(int64_t end) { readLimit_ = end; }
 
   // All-or-nothing transfer.
   void ReadBuffer(void* buffer, size_t count);
@@ -63,6 +77,27 @@ class TStream {
 
   // Copies count bytes from source (all of it from its start when count is 0).
   int64_t CopyFrom(TStream& source, int64_t count);
+
+ protected:
+  // What Read moves, the read limit already applied.
+  virtual size_t ReadSome(void* buffer, size_t count) = 0;
+
+ private:
+  int64_t readLimit_ = kNoReadLimit;
+};
+
+// Keeps the reads of a stream within end while it lives, never beyond the
+// limit already in force; the limit before comes back with it.
+class TReadLimit {
+ public:
+  TReadLimit(TStream& s, int64_t end) : s_(s), saved_(s.ReadLimit()) { s_.SetReadLimit(std::min(saved_, end)); }
+  ~TReadLimit() { s_.SetReadLimit(saved_); }
+  TReadLimit(const TReadLimit&) = delete;
+  TReadLimit& operator=(const TReadLimit&) = delete;
+
+ private:
+  TStream& s_;
+  int64_t saved_;
 };
 
 class TMemoryStream : public TStream {
@@ -70,7 +105,6 @@ class TMemoryStream : public TStream {
   TMemoryStream() = default;
   explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
 
-  size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetSize(int64_t size) override;
@@ -83,6 +117,9 @@ class TMemoryStream : public TStream {
 
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName);  // a safe save
+
+ protected:
+  size_t ReadSome(void* buffer, size_t count) override;
 
  private:
   std::vector<uint8_t> data_;
@@ -101,7 +138,6 @@ class TFileStream : public TStream {
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
 
-  size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
   void SetSize(int64_t size) override;
@@ -113,6 +149,9 @@ class TFileStream : public TStream {
   // The system's error number of the first write or flush that failed; 0
   // while none has.
   int WriteErrorNumber() const { return writeError_; }
+
+ protected:
+  size_t ReadSome(void* buffer, size_t count) override;
 
  private:
   void NoteWriteError();

@@ -44,11 +44,8 @@ void SaveLibrary(const L& library, TStream& s, const TLibraryFormat& format) {
 
 void TQSTransportDescription::LoadFromStream(TStream& s) {
   ReadRecord(s, [&](TRecordReader& r) {
-    if (r.Has(1)) Name = ReadRecordString(r);
-    if (r.Has(2)) {
-      Values = ReadTransportRecords(s);
-      EnsureInsideRecord(r);
-    }
+    if (r.Has(1)) Name = ReadStreamString(r.S);
+    if (r.Has(2)) Values = ReadTransportRecords(s);
   });
 }
 
@@ -123,17 +120,14 @@ void TQSInstrumentDescription::LoadFromStream(TStream& s) {
   bool clefsRead = false;
   ReadRecord(s, [&](TRecordReader& r) {
     if (r.Has(1)) ReadBlock(r, [&](TBlockIO& b) { Fields.Visit(b); });
-    if (r.Has(2)) Name = ReadRecordString(r);
-    if (r.Has(3)) ShortName = ReadRecordString(r);
-    if (r.Has(4)) Group = ReadRecordString(r);
+    if (r.Has(2)) Name = ReadStreamString(r.S);
+    if (r.Has(3)) ShortName = ReadStreamString(r.S);
+    if (r.Has(4)) Group = ReadStreamString(r.S);
     if (r.Has(5)) {
       Clefs = r.ReadBytes(Fields.StaffCount);
       clefsRead = true;
     }
-    if (r.Has(6)) {
-      Transports = ReadTransportRecords(s);
-      EnsureInsideRecord(r);
-    }
+    if (r.Has(6)) Transports = ReadTransportRecords(s);
   });
   // The clefs always match the staff count, and the records their count,
   // whatever a damaged record left.

@@ -98,7 +98,7 @@ std::vector<std::string> ReadLibraryIndex(const TLibraryIndexKeys& keys, std::ve
   if (file.empty()) return entries;
   TIniFile ini(file);
   const std::string key = keys.Key;
-  for (const auto& [i, entry] : ini.ReadNumberedValues(keys.Section, key + "Max", key, 0)) {
+  for (const auto& [i, entry] : ini.ReadNumberedValues(keys.Section, key + "Max", key)) {
     if (entry.empty()) continue;
     // An entry that names a path would reach files outside the library.
     if (!IsLibraryEntryName(entry) || platform::FindTemplate(ChangeFileExt(entry, keys.Extension)).empty()) {

@@ -168,7 +168,7 @@ void TQSSymbolDescription::LoadFromStream(TStream& s) {
     TQSItem* item = CreateItemByKind(s.ReadU8(), this);
     if (!item) break;  // a kind without a class ends the items; those read stay
     Items.Add(item);
-    item->LoadFromStream(s);
+    LoadNewItem(item, s);
   }
 }
 

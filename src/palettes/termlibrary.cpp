@@ -58,7 +58,7 @@ void TTermLibrary::Load(const std::string& fileName) {
   Items.clear();
   if (!fileName.empty()) {
     const TIniFile ini(fileName);
-    for (const auto& [i, value] : ini.ReadNumberedValues(kSection, "TermMax", "Term", 0))
+    for (const auto& [i, value] : ini.ReadNumberedValues(kSection, "TermMax", "Term"))
       if (!value.empty()) Add(ParseTermRecord(value));
   }
   Rebuild();

@@ -181,15 +181,17 @@ TQSItem* ReadItem(TStream& s, TQSItemOwner* owner) {
     SkipRecord(s);
     return nullptr;
   }
+  LoadNewItem(item, s);
+  return item;
+}
+
+void LoadNewItem(TQSItem* item, TStream& s) {
   try {
     item->LoadFromStream(s);
   } catch (...) {
-    // An owner frees what it holds; an item read on its own is the
-    // caller's only once it is whole.
-    if (!owner) delete item;
+    delete item;
     throw;
   }
-  return item;
 }
 
 void ReadItemList(TStream& s, TQSItemOwner* owner) {

@@ -206,6 +206,11 @@ void ReadItemList(TStream& s, TQSItemOwner* owner);
 // Reads one kind byte and record; returns the new item, or nullptr when
 // the kind is unknown (its record skipped).
 TQSItem* ReadItem(TStream& s, TQSItemOwner* owner);
+// Reads the record of an item just made. An item whose record cannot be
+// opened (its length runs past what holds it) has read nothing: it is
+// freed, whoever owns it, and the error goes on to end the holder's
+// reading.
+void LoadNewItem(TQSItem* item, TStream& s);
 
 // Appends to owner a copy of every item of source (unknown kinds skipped).
 void CopyItems(const TQSItemList& source, TQSItemOwner* owner);

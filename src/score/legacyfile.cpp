@@ -89,22 +89,6 @@ void SortInByPage(TQSItemList& items) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- stream
-
-size_t TLegacyStream::Read(void* buffer, size_t count) {
-  const int64_t left = limit_ - base_.Position();
-  if (left <= 0) return 0;
-  return base_.Read(buffer, static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), left)));
-}
-
-size_t TLegacyStream::Write(const void*, size_t) { throw EWriteError(); }
-void TLegacyStream::SetSize(int64_t) { throw EWriteError(); }
-
-void TLegacyStream::Skip(int64_t count) {
-  if (count < 0 || count > Remaining()) throw EReadError();
-  Seek(count, SeekOrigin::Current);
-}
-
 // ---------------------------------------------------------------- reader
 
 void ReadLegacyScore(TQSScore& score, TStream& stream, uint8_t formatByte) {

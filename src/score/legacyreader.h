@@ -4,7 +4,6 @@
 // records. Not for use outside the two.
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,43 +24,6 @@ class TQSStaff;
 class TQSNote;
 class TQSMark;
 class TQSWindowLink;
-
-// ---------------------------------------------------------------- stream
-// The file's stream seen through a read limit: a record's stored length
-// bounds everything read for it, so damage inside one record cannot read
-// into the next one. Reads beyond the limit come up short (EReadError).
-class TLegacyStream : public TStream {
- public:
-  explicit TLegacyStream(TStream& base) : base_(base) {}
-
-  size_t Read(void* buffer, size_t count) override;
-  size_t Write(const void* buffer, size_t count) override;
-  int64_t Seek(int64_t offset, SeekOrigin origin) override { return base_.Seek(offset, origin); }
-  void SetSize(int64_t size) override;
-  int64_t Size() override { return std::min(base_.Size(), limit_); }
-
-  int64_t Limit() const { return limit_; }
-  void SetLimit(int64_t limit) { limit_ = limit; }
-  // Passes over count bytes; EReadError when fewer remain.
-  void Skip(int64_t count);
-
- private:
-  TStream& base_;
-  int64_t limit_ = std::numeric_limits<int64_t>::max();
-};
-
-// Keeps reads within end (never beyond the enclosing limit) while it lives.
-class TReadLimit {
- public:
-  TReadLimit(TLegacyStream& s, int64_t end) : s_(s), saved_(s.Limit()) { s_.SetLimit(std::min(saved_, end)); }
-  ~TReadLimit() { s_.SetLimit(saved_); }
-  TReadLimit(const TReadLimit&) = delete;
-  TReadLimit& operator=(const TReadLimit&) = delete;
-
- private:
-  TLegacyStream& s_;
-  int64_t saved_;
-};
 
 // ---------------------------------------------------------------- blocks
 // A block of the old layout: its fields are taken by byte position. A
@@ -172,7 +134,9 @@ class TLegacyReader {
   uint8_t StaffVoiceOf(int voice) const;
 
   TQSScore& score_;
-  TLegacyStream s_;
+  // Every record is read under a read limit at its stored end (TReadLimit),
+  // so that damage inside one record cannot read into the next one.
+  TStream& s_;
   uint8_t format_;
   int V_ = 768;
   TQSWindowLink* view_ = nullptr;

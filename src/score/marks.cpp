@@ -138,7 +138,7 @@ void TQSMark::LoadFromStream(TStream& s) {
   ReadRecord(s, [&](TRecordReader& r) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2) && ItemType == kind::Tuplet) TupletLengths = ReadRecordI16s(r, Fields.Kind);
-    if (r.Has(3) && IsMarkFontKind(ItemType)) FontName = ReadRecordString(r);
+    if (r.Has(3) && IsMarkFontKind(ItemType)) FontName = ReadStreamString(r.S);
     if (r.Has(4) && IsMarkLineKind(ItemType)) LineStyle = r.ReadBytes(1)[0];
     if (r.Has(5)) {
       const uint8_t level = r.ReadBytes(1)[0];
@@ -249,12 +249,12 @@ void TQSChord::LoadFromStream(TStream& s) {
       for (int i = 0; i < count; ++i) {
         TQSChordFragment f;
         ReadFields(r, f.Fields, f.BlockSurplus);
-        f.Text = ReadRecordString(r);
+        f.Text = ReadStreamString(r.S);
         Patterns.push_back(std::move(f));
       }
     }
     if (r.Has(3)) Definition = ReadDefinition(r);
-    if (r.Has(4)) FontName = ReadRecordString(r);
+    if (r.Has(4)) FontName = ReadStreamString(r.S);
   });
 }
 
@@ -447,7 +447,7 @@ void TQSLyric::LoadFromStream(TStream& s) {
       ReadRecordWideStrings(r, lines);
       Lines.insert(Lines.end(), lines.begin(), lines.end());
     }
-    if (r.Has(3)) FontName = ReadRecordString(r);
+    if (r.Has(3)) FontName = ReadStreamString(r.S);
   });
 }
 

@@ -673,8 +673,7 @@ void TQSMeasure::LoadFromStream(TStream& s) {
         TQSItemType k = s.ReadU8();
         TQSItem* item = IsKnownItemKind(k) ? CreateItemByKind(k, this) : nullptr;
         if (!item) throw EReadError("Error item");
-        item->LoadFromStream(s);
-        EnsureInsideRecord(r);
+        LoadNewItem(item, s);
       }
     }
     if (r.Has(3)) ReadSpacingTable(r, Spacing);

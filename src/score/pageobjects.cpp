@@ -62,7 +62,7 @@ void TQSText::LoadFromStream(TStream& s) {
       ReadRecordWideStrings(r, lines);
       Lines = std::move(lines);
     }
-    if (r.Has(3)) FontName = ReadRecordString(r);
+    if (r.Has(3)) FontName = ReadStreamString(r.S);
   });
 }
 
@@ -105,7 +105,7 @@ void TQSPageMark::SaveToStream(TStream& s) const {
 void TQSPageMark::LoadFromStream(TStream& s) {
   ReadRecord(s, [&](TRecordReader& r) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
-    if (r.Has(2)) FontName = ReadRecordString(r);
+    if (r.Has(2)) FontName = ReadStreamString(r.S);
   });
 }
 
@@ -253,7 +253,6 @@ void TQSUserSymbol::LoadFromStream(TStream& s) {
     if (!r.Has(2)) return;
     uint16_t count = s.ReadU16();
     for (int i = 0; i < count; ++i) {
-      if (s.Position() >= r.End) throw EReadError();  // the count promised more than the record holds
       TQSItemType k = s.ReadU8();
       TQSItem* item = CreateItemByKind(k, this);
       if (!item) {
@@ -261,9 +260,8 @@ void TQSUserSymbol::LoadFromStream(TStream& s) {
         continue;
       }
       Items.Add(item);  // owned before reading, so a damaged record loses nothing
-      item->LoadFromStream(s);
+      LoadNewItem(item, s);
     }
-    EnsureInsideRecord(r);
   });
 }
 

@@ -207,10 +207,7 @@ void TQSStaff::LoadFromStream(TStream& s) {
     }
     if (r.Has(2)) {
       const int count = ReadChildCount(s, "Error reading voices");
-      for (int i = 0; i < count; ++i) {
-        NewVoice()->LoadFromStream(s);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) NewVoice()->LoadFromStream(s);
     }
     if (r.Has(3)) {
       std::vector<uint8_t> tuning = r.ReadBytes(Fields.LineCount);
@@ -539,24 +536,15 @@ void TQSPart::LoadFromStream(TStream& s) {
     if (r.Has(2)) Name = ReadStreamString(s);
     if (r.Has(3)) {
       const int count = ReadChildCount(s, "Error reading staffs");
-      for (int i = 0; i < count; ++i) {
-        (new TQSStaff(this))->LoadFromStream(s);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) (new TQSStaff(this))->LoadFromStream(s);
     }
     if (r.Has(4)) {
       const int count = ReadChildCount(s, "Error reading measures");
-      for (int i = 0; i < count; ++i) {
-        NewMeasure()->LoadFromStream(s);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) NewMeasure()->LoadFromStream(s);
     }
     if (r.Has(5)) {
       const int count = ReadChildCount(s, "Error reading score items");
-      for (int i = 0; i < count; ++i) {
-        ReadItem(s, this);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) ReadItem(s, this);
     }
     Spacing.Read(r, 6);
     if (r.Has(11)) {

@@ -63,10 +63,7 @@ void TQSColumn::LoadFromStream(TStream& s) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2)) {
       const int count = ReadChildCount(s, "Error reading column items");
-      for (int i = 0; i < count; ++i) {
-        ReadItem(s, this);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) ReadItem(s, this);
     }
     if (r.Has(3)) ReadSpacingTable(r, Spacing);
   });
@@ -285,17 +282,11 @@ void TQSPiece::LoadFromStream(TStream& s) {
       // A part read is no part added: the piece is laid out once it is
       // whole (a pass over it half read would find the layout records of
       // the piece that stood at its place before).
-      for (int i = 0; i < count; ++i) {
-        (new TQSPart(this))->LoadFromStream(s);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) (new TQSPart(this))->LoadFromStream(s);
     }
     if (r.Has(4)) {
       const int count = ReadChildCount(s, "Error reading columns");
-      for (int i = 0; i < count; ++i) {
-        AddColumn()->LoadFromStream(s);
-        EnsureInsideRecord(r);
-      }
+      for (int i = 0; i < count; ++i) AddColumn()->LoadFromStream(s);
     }
     Spacing.Read(r, 5);
     if (r.Has(10)) ReadByteTable(r, ByteTable);

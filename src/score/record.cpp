@@ -119,11 +119,17 @@ void WriteStreamStrings(TStream& s, const TStringList& list) {
   for (const auto& str : list) WriteStreamString(s, str);
 }
 
+namespace {
+// Appends count wide strings: those of a list whose count is read.
+void ReadWideLines(TStream& s, uint16_t count, std::vector<std::string>& lines) {
+  for (int i = 0; i < count; ++i) lines.push_back(ReadStreamWideString(s));
+}
+}  // namespace
+
 void ReadStreamWideStrings(TStream& s, std::vector<std::string>& lines) {
   lines.clear();
-  uint16_t n = s.ReadU16();
-  if (n > kMaxStreamListCount) return;
-  for (int i = 0; i < n; ++i) lines.push_back(ReadStreamWideString(s));
+  const uint16_t n = s.ReadU16();
+  if (n <= kMaxStreamListCount) ReadWideLines(s, n, lines);
 }
 
 void WriteStreamWideStrings(TStream& s, const std::vector<std::string>& lines) {
@@ -182,28 +188,23 @@ void TRecordWriter::Finish() {
 TRecordReader OpenRecord(TStream& s) {
   int32_t length = s.ReadI32();
   int64_t start = s.Position();
-  // The length must cover the section count and stay inside the stream;
-  // anything else is damage, and going on would read garbage or go back.
-  if (length < 2 || length > s.Size() - start) throw EReadError();
+  // The length must cover the section count and stay inside what is left
+  // to read: of the stream, or of the record that holds this one. Anything
+  // else is damage, and going on would read garbage or the records after
+  // this one as its own.
+  if (length < 2 || length > s.Remaining()) throw EReadError();
   uint16_t count = s.ReadU16();
   return TRecordReader{s, count, start + length};
 }
 
 void CloseRecord(TRecordReader& r) {
-  if (r.S.Position() != r.End) r.S.SetPosition(r.End);
+  // Reads stopped at the record's end: what is left of it is passed over,
+  // and nothing of it read again.
+  if (r.S.Position() > r.End) throw EReadError();
+  if (r.S.Position() < r.End) r.S.SetPosition(r.End);
 }
 
-void SkipRecord(TStream& s) {
-  int32_t length = s.ReadI32();
-  if (length < 0 || length > s.Size() - s.Position()) throw EReadError();
-  s.Seek(length, SeekOrigin::Current);
-}
-
-std::string ReadRecordString(TRecordReader& r) {
-  std::string v = ReadStreamString(r.S);
-  EnsureInsideRecord(r);
-  return v;
-}
+void SkipRecord(TStream& s) { s.Skip(s.ReadI32()); }
 
 std::vector<int16_t> ReadRecordI16s(TRecordReader& r, size_t count) {
   const std::vector<uint8_t> bytes = r.ReadBytes(count * 2);
@@ -213,10 +214,10 @@ std::vector<int16_t> ReadRecordI16s(TRecordReader& r, size_t count) {
 }
 
 void ReadRecordWideStrings(TRecordReader& r, std::vector<std::string>& lines) {
-  if (r.S.ReadU16() > kMaxStreamListCount) throw EReadError();
-  r.S.Seek(-2, SeekOrigin::Current);
-  ReadStreamWideStrings(r.S, lines);
-  EnsureInsideRecord(r);
+  const uint16_t n = r.S.ReadU16();
+  if (n > kMaxStreamListCount) throw EReadError();
+  lines.clear();
+  ReadWideLines(r.S, n, lines);
 }
 
 }  // namespace qs

@@ -5,7 +5,8 @@
 //
 // A framed record is an i32 body length, a u16 count of the sections
 // present and the sections in the class's fixed order. Readers read the
-// sections they know as far as the stored count goes and always continue
+// sections they know as far as the stored count goes, never past the
+// record's end (nor a record it holds past its own), and always continue
 // at the record's end, also after an error inside it.
 #include <cstdint>
 #include <string>
@@ -183,9 +184,12 @@ void ReadBlock(TRecordReader& r, F&& fields, std::vector<uint8_t>* surplus = nul
   ApplyBlock(r.ReadBytes(size), fields, surplus);
 }
 
-// Opens a record (raises EReadError when its length cannot be right),
-// runs body for its sections, swallows any error the body raises and leaves
-// the stream at the record's end.
+// Opens a record: raises EReadError when its length cannot be right, also
+// when it runs past what is left of the record being read around it
+// (damage of that record, which ends there). Runs body for its sections
+// with the stream's reads kept within the record, swallows any error the
+// body raises and leaves the stream at the record's end: each byte of a
+// record is read once, by the record or the records it holds.
 TRecordReader OpenRecord(TStream& s);
 void CloseRecord(TRecordReader& r);
 
@@ -193,7 +197,8 @@ template <class F>
 void ReadRecord(TStream& s, F&& body) {
   TRecordReader r = OpenRecord(s);
   try {
-    if (r.S.Position() <= r.End) body(r);
+    TReadLimit limit(s, r.End);
+    body(r);
   } catch (const std::exception&) {
     // A damaged record keeps what was read before the damage.
   }
@@ -203,14 +208,6 @@ void ReadRecord(TStream& s, F&& body) {
 // Skips a record by its length (an item of unknown kind).
 void SkipRecord(TStream& s);
 
-
-// A section or child record read inside a record must not have reached into
-// what follows it: such a record is damaged (EReadError, which the record
-// reader turns into a skip to its end; a parent stops reading children).
-inline void EnsureInsideRecord(const TRecordReader& r) {
-  if (r.Remaining() < 0) throw EReadError();
-}
-std::string ReadRecordString(TRecordReader& r);
 // count little-endian 16-bit values of this record; EReadError when it
 // holds fewer.
 std::vector<int16_t> ReadRecordI16s(TRecordReader& r, size_t count);

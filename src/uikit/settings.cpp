@@ -76,16 +76,13 @@ void TSettingsIO::List(const char* countKey, const char* prefix, std::vector<std
     case TMode::Defaults: items.clear(); break;
     case TMode::Read: {
       items.clear();
-      // Without a count the items run to the first missing key; a missing
-      // item inside the count reads empty.
-      const int count = ini_->ReadInteger(section_, countKey, -1);
-      const int read = count < 0 ? maxRead : std::min(count, maxRead);
+      // A missing item inside the count reads empty.
       for (const auto& [i, value] : ini_->ReadNumberedValues(section_, countKey, prefix, maxRead)) {
-        if (i >= read || (count < 0 && i != static_cast<int>(items.size()))) break;
         items.resize(static_cast<size_t>(i));
         items.push_back(value);
       }
-      if (count >= 0) items.resize(static_cast<size_t>(read));
+      const int count = ini_->ReadInteger(section_, countKey, -1);
+      if (count >= 0) items.resize(static_cast<size_t>(std::min(count, maxRead)));
       break;
     }
     default:

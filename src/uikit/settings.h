@@ -32,9 +32,11 @@ class TSettingsIO {
   // reads as the default.
   void Key(const char* key, int& field, int defaultValue, std::initializer_list<const char*> names);
   // A list of its own length: countKey holds the count, prefix0 ..
-  // prefix<count - 1> the items. Without a count the items run to the
-  // first missing key; at most maxRead are read (a damaged count reads no
-  // further). Writing removes the keys of a longer list up to maxKept.
+  // prefix<count - 1> the items (TIniFile::ReadNumberedValues reads them;
+  // one missing inside the count reads empty). With a negative count or
+  // none the items run to the first missing key; at most maxRead are read
+  // (a damaged count reads no further). Writing removes the keys of a
+  // longer list up to maxKept.
   void List(const char* countKey, const char* prefix, std::vector<std::string>& items, int maxRead, int maxKept);
   // A key older versions wrote and this one only reads: empty when
   // missing. Any write removes it.

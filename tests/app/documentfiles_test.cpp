@@ -27,6 +27,7 @@
 #include "app/startup.h"
 #include "base/inifile.h"
 #include "chords/chordname.h"
+#include "chords/guitarpalette.h"
 #include "common/library_support.h"
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
@@ -564,6 +565,9 @@ TEST(ReopenList, EntriesAreReadFromTheSettingsWhateverTheirDatesAndWrittenInOneF
                              {"Reopen2", "2007-03-05," + z}}, {{x, march5}, {y, march5}}},
            {"without a count, up to the first gap", {{"Reopen0", "2007-03-05," + y}, {"Reopen1", "2007-03-05," + x},
                                                     {"Reopen3", "2007-03-05," + z}}, {{y, march5}, {x, march5}}},
+           {"a negative count, up to the first gap", {{"ReopenCount", "-1"}, {"Reopen0", "2007-03-05," + y},
+                                                     {"Reopen1", "2007-03-05," + x}, {"Reopen3", "2007-03-05," + z}},
+            {{y, march5}, {x, march5}}},
            {"a count of 0", {{"ReopenCount", "0"}, {"Reopen0", "2007-03-05," + x}}, {}},
            {"a damaged count reads what is there, and ends", {{"ReopenCount", "2147483647"}, {"Reopen0", "2007-03-05," + x}},
             {{x, march5}}},
@@ -846,10 +850,57 @@ TEST(StartUp, DamagedLibrariesAreReadAsFarAsTheyHoldAndSaidOnceTheWindowStands) 
   EXPECT_EQ(said.size(), 1u) << "said once";
   const std::string symbols = folder.Dir() + "Symbols.ini";
   WriteFile(symbols, "[Symbols]\nSymbolMax=3\n");
-  TIniFile(symbols).ReadNumberedValues("Symbols", "SymbolMax", "Symbol", 0);
+  TIniFile(symbols).ReadNumberedValues("Symbols", "SymbolMax", "Symbol");
   ASSERT_EQ(said.size(), 2u);
   EXPECT_NE(said[1].find(symbols), std::string::npos);
   main.reset();
+}
+
+// Counts below the keys a file holds: the expressions library counting -7
+// of its terms, the guitar library -1 of two guitars, the recent files -1
+// of two. Each is read up to its first missing key, as an older file
+// without a count is; the box says what each file holds, and the end of the
+// program writes the recent files back with their count.
+TEST(StartUp, NegativeCountsReadTheKeysUpToTheFirstMissingOne) {
+  test::TProgramFolder folder(true);
+  const std::string terms = folder.Dir() + "Terms.ini", guitars = folder.Dir() + "Guitars.ini",
+                    program = folder.Dir() + "ProgramSetting.ini";
+  WriteFile(terms, "[Terms]\nTermMax=-7\nTerm0=mf,1,0,70\nTerm1=Allegro,2,120,0\nTerm2=dolce,0,0,0\n"
+                   "Term4=lost,0,0,0\n");
+  WriteFile(guitars, "[Guitar]\nGuitarMax=-1\nGuitar0=Guitar6.gtr\nGuitar1=GuitarDropD.gtr\n");
+  const std::string x = folder.Dir() + "x.sfd", y = folder.Dir() + "y.sfd";
+  for (const std::string& f : {x, y}) WriteFile(f, "score");
+  WriteFile(program, "[Reopen]\nReopenCount=-1\nReopen0=2007-03-05," + x + "\nReopen1=2007-03-05," + y + "\n");
+  std::vector<std::string> said;
+  TDamagedFileReports reports([&said](const std::string& text) { said.push_back(text); });
+  TComponent owner(nullptr);
+  if (!GlobalLanguage()) (new TECLanguage(&owner))->SetLanguage(kDefaultLanguage);
+  InstallLayout();
+  {
+    TSettings settings(program);
+    auto main = std::make_unique<TFProgramModule>(nullptr, &settings);
+    ASSERT_NE(TFTerms::Instance(), nullptr);
+    EXPECT_EQ(TFTerms::Instance()->Library().Items.size(), 3u);
+    TFGuitar* guitar = nullptr;
+    for (TECTabSheet* sheet : main->ToolSheets)
+      if (auto* page = dynamic_cast<TFGuitar*>(main->PaletteOf(sheet))) guitar = page;
+    ASSERT_NE(guitar, nullptr);
+    EXPECT_EQ(guitar->Guitars().size(), 2u);
+    ASSERT_EQ(main->MIReopen->Count(), 2);
+    EXPECT_EQ(main->MIReopen->Items(0)->Caption(), x);
+    reports.Started();
+    ASSERT_EQ(said.size(), 1u);
+    for (const auto& [file, counted, held] : {std::tuple{terms, -7, 3}, std::tuple{guitars, -1, 2},
+                                              std::tuple{program, -1, 2}})
+      EXPECT_NE(said[0].find("\"" + file + "\" is damaged: it counts " + std::to_string(counted) +
+                             " entries but holds " + std::to_string(held) + "."),
+                std::string::npos)
+          << said[0];
+  }
+  TIniFile written(program);
+  EXPECT_EQ(written.ReadInteger("Reopen", "ReopenCount", 0), 2);
+  EXPECT_EQ(written.ReadString("Reopen", "Reopen0", ""), "2007-03-05," + x);
+  EXPECT_EQ(written.ReadString("Reopen", "Reopen1", ""), "2007-03-05," + y);
 }
 
 // A splash window that only records what is done to it.

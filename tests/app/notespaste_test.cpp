@@ -31,6 +31,7 @@
 #include "palettes/modify.h"
 #include "palettes/modifypopups.h"
 #include "score/partrows.h"
+#include "../common/hollow_notes.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
@@ -919,6 +920,46 @@ TEST_F(NotesPaste, NotesAnotherProgramPutsOnTheClipboardCanBePastedAtOnce) {
 
   TFProgramModule* main = main_.get();
   Clipboard().SetOnChange([main] { main->UpdatePasteStates(); });
+}
+
+// Clips of a row of notes whose records each promise 65,535 items they do
+// not hold, as a crafted clip does (254 bytes of 22 of them held the window
+// 14 s and took 373 MB): Ctrl+V reads each note once, holding nothing.
+// Twelve sixteenths land as twelve sixteenths; notes of empty field blocks
+// are pasted as what they say.
+TEST_F(NotesPaste, TheNotesOfACraftedClipHoldOnlyWhatTheirRecordsHold) {
+  TScoreSetup setup;
+  setup.Parts = {TSetupPart{}};
+  const auto sixteenth = [](int i) {
+    TQSNote::TFields f;
+    f.Pitch = kC5;
+    f.Time = static_cast<uint16_t>(32 * i);
+    f.Length = f.RealLength = 32;
+    return f;
+  };
+  ASSERT_TRUE(OpenNew(setup, 4, 0, {}));
+  for (const bool empty : {false, true}) {
+    SCOPED_TRACE(empty ? "empty field blocks" : "sixteenths");
+    TMemoryStream clip;
+    clip.WriteU16(1);
+    clip.WriteI32(0);
+    clip.WriteU16(12);
+    clip.WriteBytes(empty ? test::HollowNoteRecords(12) : test::HollowNoteRecords(12, sixteenth));
+    clip.WriteU16(0);
+    clip.WriteU16(0);
+    TQSNotesClipboard::CopyNotes(clip.Bytes());
+    const int bar = empty ? 3 : 1;
+    ClickStart(bar, 0, 0);
+    EXPECT_EQ(PasteSaying(), "");
+    int held = 0;
+    for (const TQSItem* item : Piece().GetPart(0)->GetMeasure(bar)->Items)
+      if (auto* n = dynamic_cast<const TQSNote*>(item)) held += n->ItemCount();
+    EXPECT_EQ(held, 0);
+    if (empty) continue;
+    std::vector<TNoteRow> expected;
+    for (int i = 0; i < 12; ++i) expected.emplace_back(1, 32 * i, 0, kC5, 32, 32, false);
+    EXPECT_EQ(Notes(0, 3), expected);
+  }
 }
 
 // The nocturne's bars 5 to 8, both staves, a mordent and a trill among

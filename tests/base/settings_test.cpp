@@ -45,35 +45,56 @@ TEST(IniFile, KeysAndSectionsIgnoreCaseAndWritesReachTheDiskAtOnce) {
 }
 
 // A numbered list is read from the keys the file holds, in the order of
-// their numbers, each found as ReadString finds it; a count above what the
-// file holds reads what is there and is reported once, a count the file
-// holds (or no count) is not.
+// their numbers, each found as ReadString finds it, as its count says: a
+// count of 1 or more reads the keys below it (a count above what the file
+// holds reads what is there), 0 none, and a negative count or none the
+// keys up to the first missing one. A count above the keys read, or a
+// negative one, is reported once with the number read; a count the file
+// holds, 0 or none is not.
 TEST(IniFile, NumberedListsAreReadFromTheKeysThereAreAndADamagedCountIsReported) {
   const std::string name = TempFile("numbered.ini");
   SafeSaveText(name,
                "[Terms]\nTermMax=2147483647\nterm2=two\nTerm0=zero\nTerm07=padded\nTerm+1=signed\nTerm2=second\n"
                "Term=none\nTermX=none\nTerm99999999999=huge\nOther=x\n"
                "[Short]\nItemMax=2\nItem0=a\nItem1=b\nItem2=beyond\n"
-               "[Uncounted]\nItem0=a\nItem1=b\n[Negative]\nItemMax=-4\nItem0=a\n");
+               "[Zero]\nItemMax=0\nItem0=a\n"
+               "[Uncounted]\nItem1=b\nItem0=a\nItem3=d\n"
+               "[Negative]\nItemMax=-4\nItem0=a\nItem1=b\nItem3=d\n"
+               "[NoNumber]\nItemMax=many\nItem0=a\n");
   std::vector<std::tuple<std::string, int, int>> reported;
   DamagedCountHandler = [&](const std::string& file, int counted, int held) { reported.emplace_back(file, counted, held); };
   const TIniFile ini(name);
-  const auto read = [&](const char* section, const char* countKey, const char* prefix, int uncounted) {
-    std::vector<std::pair<int, std::string>> out;
-    for (const auto& [i, value] : ini.ReadNumberedValues(section, countKey, prefix, uncounted)) out.emplace_back(i, value);
-    return out;
-  };
   using TList = std::vector<std::pair<int, std::string>>;
-  EXPECT_EQ(read("terms", "TERMMAX", "Term", 0), (TList{{0, "zero"}, {2, "two"}}));
-  ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0], std::make_tuple(name, 2147483647, 2));
-  EXPECT_EQ(read("Short", "ItemMax", "Item", 0), (TList{{0, "a"}, {1, "b"}}));
-  EXPECT_EQ(read("Uncounted", "ItemMax", "Item", 1), (TList{{0, "a"}}));
-  EXPECT_EQ(read("Missing", "ItemMax", "Item", 5), TList{});
-  EXPECT_EQ(reported.size(), 1u) << "a count the file holds, or none, is no damage";
-  EXPECT_EQ(read("Negative", "ItemMax", "Item", 0), TList{});
-  ASSERT_EQ(reported.size(), 2u);
-  EXPECT_EQ(reported[1], std::make_tuple(name, -4, 0));
+  struct TCase {
+    const char *Section, *CountKey, *Prefix;
+    int Most;
+    TList Read;
+    int Reported;  // the count reported, 0 for none
+  };
+  const TList ab{{0, "a"}, {1, "b"}};
+  for (const TCase& c : std::vector<TCase>{
+           {"terms", "TERMMAX", "Term", 1000, {{0, "zero"}, {2, "two"}}, 2147483647},
+           {"Short", "ItemMax", "Item", 1000, ab, 0},
+           {"Zero", "ItemMax", "Item", 1000, {}, 0},
+           {"Uncounted", "ItemMax", "Item", 1000, ab, 0},
+           {"Uncounted", "ItemMax", "Item", 1, {{0, "a"}}, 0},
+           {"Missing", "ItemMax", "Item", 5, {}, 0},
+           {"Negative", "ItemMax", "Item", 1000, ab, -4},
+           {"NoNumber", "ItemMax", "Item", 1000, {{0, "a"}}, 0},
+       }) {
+    SCOPED_TRACE(c.Section);
+    reported.clear();
+    TList read;
+    for (const auto& [i, value] : ini.ReadNumberedValues(c.Section, c.CountKey, c.Prefix, c.Most))
+      read.emplace_back(i, value);
+    EXPECT_EQ(read, c.Read);
+    if (c.Reported == 0) {
+      EXPECT_TRUE(reported.empty());
+    } else {
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_EQ(reported[0], std::make_tuple(name, c.Reported, static_cast<int>(c.Read.size())));
+    }
+  }
   DamagedCountHandler = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../common/hollow_notes.h"
 #include "../common/palette_host.h"
 #include "../common/library_support.h"
 #include "../view/view_fixture.h"
@@ -246,6 +247,28 @@ TEST_F(UserSymbolLibrary, TheIndexFillsTheLibraryAndTheButtonsTwoRows) {
   // The next save drops the missing entry.
   Palette->SaveSymbols();
   EXPECT_EQ(Entries(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+}
+
+// A template of the library holding a row of notes whose records each
+// promise 65,535 items they do not hold, as a crafted file does: the
+// palette made at start-up reads each note once, holding nothing. Were a
+// note's items read on past its record, each note would read every later
+// one again (22 of them held every start about two minutes).
+TEST_F(UserSymbolLibrary, ATemplatesItemsAreReadInsideTheirRecords) {
+  auto hollow = LineSymbol("Hollow");
+  for (int i = 0; i < 12; ++i) hollow->Items.Add(new THollowNote(hollow.get()));
+  hollow->SaveToFile();
+  WriteIndex({"Hollow"});
+  MakePalette();
+  ASSERT_EQ(Names(), std::vector<std::string>{"Hollow"});
+  const TQSSymbolDescription& read = *Palette->Library()[0];
+  EXPECT_TRUE(read.Loaded);
+  ASSERT_EQ(read.Items.Count(), 13);
+  EXPECT_EQ(read.Items[0]->ItemType, kind::Line);
+  for (int i = 1; i < read.Items.Count(); ++i) {
+    ASSERT_EQ(read.Items[i]->ItemType, kind::Note);
+    EXPECT_EQ(static_cast<const TQSNote*>(read.Items[i])->ItemCount(), 0);
+  }
 }
 
 // Adding puts the template first and keeps the index; removing takes it

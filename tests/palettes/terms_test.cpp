@@ -117,6 +117,38 @@ TEST(TermRecords, ADamagedCountReadsTheRecordsThereAre) {
   EXPECT_EQ(reports, 1);
 }
 
+// A negative count, or none, reads the records from Term0 up to the first
+// missing one (a count of -7 in a library of three is said with the three
+// it holds); a count of 0 reads none.
+TEST(TermRecords, ANegativeCountOrNoneReadsUpToTheFirstMissingRecord) {
+  TTempFolder folder("qs_terms_");
+  const std::string file = folder.File("Terms.ini");
+  struct TCase {
+    const char* Count;
+    std::vector<std::string> Texts;
+    int Reported;
+  };
+  for (const TCase& c : {TCase{"TermMax=-7\n", {"mf", "rit.", "dolce"}, 1}, TCase{"", {"mf", "rit.", "dolce"}, 0},
+                         TCase{"TermMax=0\n", {}, 0}}) {
+    SCOPED_TRACE(c.Count);
+    {
+      std::ofstream out(file);
+      out << "[Terms]\n" << c.Count << "Term0=mf,1,0,70\nTerm1=rit.,2,-10,0\nTerm2=dolce,0,0,0\nTerm4=lost,0,0,0\n";
+    }
+    int reports = 0;
+    DamagedCountHandler = [&](const std::string&, int counted, int held) {
+      ++reports;
+      EXPECT_EQ(counted, -7);
+      EXPECT_EQ(held, 3);
+    };
+    TTermLibrary library;
+    library.Load(file);
+    DamagedCountHandler = nullptr;
+    EXPECT_EQ(Texts(library), c.Texts);
+    EXPECT_EQ(reports, c.Reported);
+  }
+}
+
 // The lookup ignores case, in Latin and Cyrillic letters; inscriptions are
 // never found; a second expression of the same text leaves the first one
 // found and does not stop the ones after it from being found.

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "base/exceptions.h"
+#include "../common/hollow_notes.h"
 #include "score/item.h"
+#include "score/notes.h"
 #include "score/pageobjects.h"
 #include "score/record.h"
 #include "score/test_support.h"
 
 using namespace qs;
 using qs::test::TBytes;
+using qs::test::TCountingStream;
 using qs::test::TTestOwner;
 
 namespace {
@@ -264,6 +267,53 @@ TEST(ItemList, ItemRecordRunningPastTheStreamRaises) {
   EXPECT_THROW(ReadItemList(s, &owner), EReadError);
   TMemoryStream unknown = TBytes().U16(1).U8(99).I32(-6).U16(0).Stream();
   EXPECT_THROW(ReadItemList(unknown, &owner), EReadError);
+}
+
+// An item whose record runs past what is left of the record holding it
+// (though not past the stream) is damage of the holder: the holder keeps
+// what it read before and ends at its own end, and the record after it
+// reads from its place.
+TEST(ItemList, AnItemLongerThanWhatIsLeftOfItsHolderEndsTheHolder) {
+  TQSLine line(nullptr);
+  line.Fields.X2 = 77;
+  TMemoryStream lineRecord;
+  line.SaveToStream(lineRecord);
+  // A note of two lines, the second one's length reaching 20 bytes into
+  // the note after it.
+  TBytes holder;
+  holder.U16(2).U16(0).U16(2).U8(kind::Line).Raw(lineRecord.Bytes());
+  holder.U8(kind::Line).I32(20).U16(1).U16(0);
+  TBytes next;
+  next.U16(2).U16(4).U8(0x43).U8(0).U16(96).U16(1).U8(kind::Line).Raw(lineRecord.Bytes());
+  TCountingStream s(TBytes().U16(2).U8(kind::Note).Record(holder).U8(kind::Note).Record(next).Get());
+  TTestOwner owner;
+  ReadItemList(s, &owner);
+  ASSERT_EQ(owner.Items.Count(), 2);
+  const auto* first = static_cast<TQSNote*>(owner.Items[0]);
+  ASSERT_EQ(first->ItemCount(), 1) << "the line that runs past the note is not read";
+  EXPECT_EQ(static_cast<TQSLine*>(first->GetItem(0))->Fields.X2, 77);
+  const auto* second = static_cast<TQSNote*>(owner.Items[1]);
+  EXPECT_EQ(second->Fields.Pitch, 0x43);
+  EXPECT_EQ(second->Fields.Time, 96);
+  EXPECT_EQ(second->ItemCount(), 1);
+  EXPECT_EQ(s.Remaining(), 0);
+  EXPECT_LE(s.BytesRead, s.Size()) << "no byte is read twice";
+}
+
+// A row of notes each promising 65,535 items it does not hold: every note
+// is read once, holding nothing, and the bytes once; the reading costs
+// what the row holds.
+TEST(ItemList, ItemsPromisedBeyondTheirHoldersEndAreNotRead) {
+  for (int notes : {1, 2, 12}) {
+    SCOPED_TRACE(notes);
+    TCountingStream s(TBytes().U16(notes).Raw(test::HollowNoteRecords(notes)).Get());
+    TTestOwner owner;
+    ReadItemList(s, &owner);
+    ASSERT_EQ(owner.Items.Count(), notes);
+    for (TQSItem* item : owner.Items) EXPECT_EQ(static_cast<TQSNote*>(item)->ItemCount(), 0);
+    EXPECT_EQ(s.Remaining(), 0);
+    EXPECT_EQ(s.BytesRead, s.Size());
+  }
 }
 
 TEST(ItemList, WrittenWithKindBytesOutsideTheRecords) {

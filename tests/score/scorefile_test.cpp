@@ -11,6 +11,7 @@
 
 #include "base/exceptions.h"
 #include "base/safefile.h"
+#include "../common/hollow_notes.h"
 #include "score_fixture.h"
 #include "test_support.h"
 #include "../common/temp_folder.h"
@@ -573,6 +574,34 @@ TEST_F(ScoreFileTest, FilesOfNoKnownFormat) {
   TQSScore read;
   read.LoadFromFile(folder.Path + "score.bak");
   EXPECT_EQ(read.PieceCount(), 2);
+}
+
+// A file whose measure holds a row of notes each promising 65,535 items
+// it does not hold (as a crafted file does): each note is read once, as
+// the measure's, holding nothing, and the file's bytes are read once. Were
+// a note's items read on past its end, each note would read every later
+// one again, the work doubling with each note.
+TEST_F(ScoreFileTest, ANotesItemsAreReadInsideItsRecordAndOnce) {
+  const TTempFolder folder("qs_hollow_");
+  const std::string file = folder.File("hollow.sfd");
+  SaveHollowNotesScore(file, 12);
+  TMemoryStream saved;
+  saved.LoadFromFile(file);
+  TCountingStream s(saved.Bytes());
+  TQSScore read;
+  read.LoadFromStream(s);
+  EXPECT_EQ(s.BytesRead, s.Size());
+  TQSScore opened;
+  opened.LoadFromFile(file);
+  for (const TQSScore* score : {&read, &opened}) {
+    ASSERT_EQ(score->PieceCount(), 1);
+    const TQSMeasure* measure = score->GetPiece(0)->GetPart(0)->GetMeasure(0);
+    ASSERT_EQ(measure->ItemCount(), 12);
+    for (const TQSItem* item : measure->Items) {
+      ASSERT_EQ(item->ItemType, kind::Note);
+      EXPECT_EQ(static_cast<const TQSNote*>(item)->ItemCount(), 0);
+    }
+  }
 }
 
 // Damaged files end in a clear error or a partial score: never a crash, a

@@ -1,7 +1,7 @@
 #pragma once
 // Test support for the score model: byte sequences of stored records built
 // by hand, for tests that check the exact bytes of a format, and a plain
-// item owner.
+// item owner, and a stream that counts what is read of it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +46,20 @@ class TBytes {
 
  private:
   std::vector<uint8_t> bytes_;
+};
+
+// A stream of bytes in memory that counts the bytes read from it.
+class TCountingStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t BytesRead = 0;
+
+ protected:
+  size_t ReadSome(void* buffer, size_t count) override {
+    const size_t n = TMemoryStream::ReadSome(buffer, count);
+    BytesRead += static_cast<int64_t>(n);
+    return n;
+  }
 };
 
 // An owner that keeps its items in a list, as measures and the score do.
