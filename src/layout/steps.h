@@ -48,6 +48,10 @@ void LayoutRest(TLayoutContext& c, TQSPause& rest);
 // heads of two voices a second apart side by side; over the elements of the
 // staff just laid out, from index `first` of the slot.
 void KeepVoicesApart(TLayoutContext& c, int first);
+// The heads and elements that KeepVoicesApart and the unison check of a
+// column have looked at on this thread so far: what comparing the voices
+// costs, for checking that it grows with the heads and not with their square.
+uint64_t& VoiceHeadSteps();
 // Places the items collected for the chord at the chord tick (accidentals,
 // clefs inside the measure, grace groups, arpeggios, tremolos) and empties
 // the list.
