@@ -452,8 +452,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 163);
-  EXPECT_EQ(digest, 15089293785110307568ull);
+  EXPECT_EQ(exported, 168);
+  EXPECT_EQ(digest, 13804970507949358887ull);
 }
 
 }  // namespace
