@@ -2,6 +2,9 @@
 // elements, boxes relative to its tick and row, and the room it needs at
 // its tick; from the rooms come the measure's natural and total width.
 #include <algorithm>
+#include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "layout/context.h"
 #include "layout/metrics.h"
@@ -285,25 +288,65 @@ void MeasureWidth(TLayoutContext& c, bool hasMeasure) {
   slot->Width = static_cast<uint16_t>(std::clamp<int64_t>(std::max<int64_t>(slot->Width, g), 0, 0xFFFF));
 }
 
-// Two voices sounding the same pitch at the same tick draw one head.
+// Two voices sounding the same pitch at the same tick draw one head: a
+// note's head is drawn by another voice's long note of its pitch, tick
+// and staff. A long note's own head is drawn anew from where it comes in
+// the list of long notes: only those after it may give it away. One look
+// at every long note and every element, whatever their number.
 void UnisonCheck(TLayoutContext& c) {
-  TQSCalcMeasure* slot = c.Slot;
-  for (TQSCalcItem* long_ : c.Col.LongNotes) {
-    auto* note = ClassCast<TQSNote>(long_->Item);
-    if (!note) continue;
-    for (int i = 0; i < slot->ItemCount; ++i) {
-      TQSCalcItem* x = slot->Items.At(i);
-      if (x->ElementType != element::Item || !x->Item || x->Item == note || x->Item->ItemType != kind::Note) continue;
-      auto* other = static_cast<TQSNote*>(x->Item);
-      if (other->GetMeasure() == note->GetMeasure() && other->Fields.Pitch == note->Fields.Pitch &&
-          other->Fields.Time == note->Fields.Time &&
-          StaffOf(other->Fields.StaffVoice) == StaffOf(note->Fields.StaffVoice) &&
-          VoiceOf(other->Fields.StaffVoice) != VoiceOf(note->Fields.StaffVoice) &&
-          !other->IsHeadShifted() && !note->IsHeadShifted() &&
-          !other->GraceGroup())
-        x->Flags |= 1;
+  const std::vector<TQSCalcItem*>& longs = c.Col.LongNotes;
+  if (longs.empty()) return;
+  struct TPlace {
+    const TQSMeasure* Measure;
+    int Pitch, Time, Staff;
+    bool operator==(const TPlace&) const = default;
+  };
+  struct THash {
+    size_t operator()(const TPlace& p) const {
+      return std::hash<const void*>()(p.Measure) ^ (size_t(p.Pitch) << 1) ^ (size_t(p.Time) << 9) ^
+             (size_t(p.Staff) << 27);
     }
-    long_->Flags = 0;
+  };
+  auto placeOf = [](const TQSNote* n) {
+    return TPlace{n->GetMeasure(), n->Fields.Pitch, n->Fields.Time, StaffOf(n->Fields.StaffVoice)};
+  };
+  // At each place, the last long note of the voice latest in the list and
+  // the last one of any other voice.
+  struct TLatest {
+    int Voice[2] = {-1, -1};
+    int Index[2] = {-1, -1};
+  };
+  std::unordered_map<TPlace, TLatest, THash> latest;
+  std::unordered_map<const TQSCalcItem*, int> lastIndex;
+  for (size_t j = 0; j < longs.size(); ++j) {
+    auto* note = ClassCast<TQSNote>(longs[j]->Item);
+    if (!note) continue;
+    ++VoiceHeadSteps();
+    longs[j]->Flags = 0;
+    lastIndex[longs[j]] = static_cast<int>(j);
+    if (note->IsHeadShifted()) continue;
+    TLatest& l = latest[placeOf(note)];
+    const int voice = VoiceOf(note->Fields.StaffVoice);
+    if (l.Voice[0] != voice) {
+      l.Voice[1] = l.Voice[0];
+      l.Index[1] = l.Index[0];
+      l.Voice[0] = voice;
+    }
+    l.Index[0] = static_cast<int>(j);
+  }
+  TQSCalcMeasure* slot = c.Slot;
+  for (int i = 0; i < slot->ItemCount; ++i) {
+    TQSCalcItem* x = slot->Items.At(i);
+    ++VoiceHeadSteps();
+    if (x->ElementType != element::Item || !x->Item || x->Item->ItemType != kind::Note) continue;
+    auto* other = static_cast<TQSNote*>(x->Item);
+    if (other->IsHeadShifted() || other->GraceGroup()) continue;
+    const auto l = latest.find(placeOf(other));
+    if (l == latest.end()) continue;
+    const int voice = VoiceOf(other->Fields.StaffVoice);
+    const int lastOther = l->second.Voice[0] != voice ? l->second.Index[0] : l->second.Index[1];
+    const auto own = lastIndex.find(x);
+    if (lastOther > (own == lastIndex.end() ? -1 : own->second)) x->Flags |= 1;
   }
 }
 

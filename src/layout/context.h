@@ -284,6 +284,8 @@ struct TLayoutContext {
   // Events a step put into another slot than the current one, taken out
   // again when the measure moves on to the next system.
   std::vector<std::pair<TQSCalcMeasure*, TQSCalcEvent*>> ForeignEvents;
+  // Slots whose events AddEvent added out of order since OrderAddedEvents.
+  std::vector<TQSCalcMeasure*> UnorderedSlots;
   // What the page carries on to the next page as it stood before the
   // measure: the clefs, keys and accolades in force, the meter, the
   // measure numbering, the rehearsal mark and the volta running. A measure

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "layout/context.h"
@@ -624,27 +626,66 @@ void MarkRestLedger(TLayoutContext& c, TQSCalcItem& e, int value) {
                 : 0;
 }
 
-// The elements of a note or rest and of its dots, moved by (dx, dy).
-void MoveWithDots(TQSCalcMeasure& slot, int first, const TQSItem* item, int dx, int dy) {
-  const auto* holder = dynamic_cast<const TQSItemHolder*>(item);
-  for (int i = first; i < slot.ItemCount; ++i) {
-    TQSCalcItem* e = slot.Items.At(i);
-    const bool own = e->Item == item ||
-                     (holder && e->Item && e->Item->ItemType == kind::Dot && e->Item->Owner() == holder);
-    if (!own) continue;
-    e->Box.Left += dx;  // Right holds the width
-    e->Box.Top += dy;
-    e->Box.Bottom += dy;
+// The elements of the notes and rests from index `first` of the slot and
+// of their dots, by item, found once for all the moves of a staff.
+class TOwnElements {
+ public:
+  TOwnElements(TQSCalcMeasure& slot, int first) : slot_(slot), first_(first) {}
+
+  // The elements of a note or rest and of its dots, moved by (dx, dy).
+  void Move(const TQSItem* item, int dx, int dy) {
+    if (!found_) Find();
+    const TQSItemOwner* holder = dynamic_cast<const TQSItemHolder*>(item);
+    for (const auto* list : {Of(byItem_, item), holder ? Of(byOwner_, holder) : nullptr})
+      if (list)
+        for (TQSCalcItem* e : *list) {
+          ++VoiceHeadSteps();
+          e->Box.Left += dx;  // Right holds the width
+          e->Box.Top += dy;
+          e->Box.Bottom += dy;
+        }
   }
-}
+
+ private:
+  template <class TKey>
+  static const std::vector<TQSCalcItem*>* Of(const std::unordered_map<TKey, std::vector<TQSCalcItem*>>& map,
+                                             const TKey& key) {
+    const auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+  }
+  void Find() {
+    found_ = true;
+    for (int i = first_; i < slot_.ItemCount; ++i) {
+      TQSCalcItem* e = slot_.Items.At(i);
+      if (!e->Item) continue;
+      ++VoiceHeadSteps();
+      byItem_[e->Item].push_back(e);
+      if (e->Item->ItemType == kind::Dot && e->Item->Owner()) byOwner_[e->Item->Owner()].push_back(e);
+    }
+  }
+
+  TQSCalcMeasure& slot_;
+  const int first_;
+  bool found_ = false;
+  std::unordered_map<const TQSItem*, std::vector<TQSCalcItem*>> byItem_;
+  std::unordered_map<const TQSItemOwner*, std::vector<TQSCalcItem*>> byOwner_;
+};
+
+uint64_t Pack(int a, int b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); }
 
 }  // namespace
+
+uint64_t& VoiceHeadSteps() {
+  thread_local uint64_t steps = 0;
+  return steps;
+}
 
 void KeepVoicesApart(TLayoutContext& c, int first) {
   TQSCalcMeasure* slot = c.Slot;
   std::vector<TQSCalcItem*> heads, rests;
   for (int i = first; i < slot->ItemCount; ++i) {
     TQSCalcItem* e = slot->Items.At(i);
+    ++VoiceHeadSteps();
     if (e->ElementType != element::Item || !e->Item) continue;
     if (e->Item->ItemType == kind::Note) {
       const auto* note = static_cast<const TQSNote*>(e->Item);
@@ -656,54 +697,100 @@ void KeepVoicesApart(TLayoutContext& c, int first) {
   if (heads.empty()) return;
   auto noteOf = [](const TQSCalcItem* e) { return static_cast<TQSNote*>(e->Item); };
   const int space = std::max(1, c.StaffSpace);
+  TOwnElements own(*slot, first);
 
   // A rest the user has not moved (from its voice's place) goes clear of the heads of the other
   // voices at its tick: a rest of a later voice below the first voice's
   // heads, a rest of the first voice above the others', whole spaces at a
   // time so that it keeps its place on the lines.
-  for (TQSCalcItem* r : rests) {
-    const auto* rest = static_cast<const TQSPause*>(r->Item);
-    const int voice = VoiceOf(rest->Fields.StaffVoice);
-    if (rest->Fields.OffsetY != 0 && rest->Fields.OffsetY != TQSPause::VoiceOffset(voice)) continue;
-    const bool firstVoice = voice == 0;
-    // The extent of those heads, and half a space around it.
-    int top = INT_MAX, bottom = INT_MIN;
+  if (!rests.empty()) {
+    // The extent of the heads of the first voice and of the others at each
+    // tick, and half a space around it.
+    std::unordered_map<uint64_t, std::pair<int, int>> extents;
     for (const TQSCalcItem* h : heads) {
       const TQSNote* note = noteOf(h);
-      if (note->Fields.Time != rest->Fields.Time || (VoiceOf(note->Fields.StaffVoice) == 0) == firstVoice) continue;
-      top = std::min(top, h->Box.Top - space / 2);
-      bottom = std::max(bottom, h->Box.Bottom + space / 2);
+      ++VoiceHeadSteps();
+      auto [at, added] = extents.try_emplace(Pack(note->Fields.Time, VoiceOf(note->Fields.StaffVoice) == 0),
+                                             INT_MAX, INT_MIN);
+      at->second.first = std::min(at->second.first, h->Box.Top - space / 2);
+      at->second.second = std::max(at->second.second, h->Box.Bottom + space / 2);
     }
-    if (top > bottom || r->Box.Top >= bottom || r->Box.Bottom <= top) continue;
-    const int dy = firstVoice ? -((r->Box.Bottom - top + space - 1) / space) * space
-                              : ((bottom - r->Box.Top + space - 1) / space) * space;
-    MoveWithDots(*slot, first, rest, 0, dy);
-    MarkRestLedger(c, *r, rest->Fields.Length);
+    for (TQSCalcItem* r : rests) {
+      const auto* rest = static_cast<const TQSPause*>(r->Item);
+      const int voice = VoiceOf(rest->Fields.StaffVoice);
+      if (rest->Fields.OffsetY != 0 && rest->Fields.OffsetY != TQSPause::VoiceOffset(voice)) continue;
+      const bool firstVoice = voice == 0;
+      ++VoiceHeadSteps();
+      const auto extent = extents.find(Pack(rest->Fields.Time, !firstVoice));
+      if (extent == extents.end()) continue;
+      const auto [top, bottom] = extent->second;
+      if (top > bottom || r->Box.Top >= bottom || r->Box.Bottom <= top) continue;
+      const int dy = firstVoice ? -((r->Box.Bottom - top + space - 1) / space) * space
+                                : ((bottom - r->Box.Top + space - 1) / space) * space;
+      own.Move(rest, 0, dy);
+      MarkRestLedger(c, *r, rest->Fields.Length);
+    }
   }
 
   // Two heads of different voices a second apart: the lower one stands to
   // the right of the upper one, with the other notes of its chord; a chord
   // moves once, and one that moved stays where the next one would stand.
-  std::vector<std::pair<int, int>> moved;  // (staff/voice, tick)
-  auto hasMoved = [&](const TQSNote* n) {
-    return std::find(moved.begin(), moved.end(), std::pair<int, int>(n->Fields.StaffVoice, n->Fields.Time)) !=
-           moved.end();
+  // The upper heads are taken in their order, and for each the lower heads
+  // in theirs: of each other chord a second below, the first head that the
+  // upper one overlaps moves its chord. A chord that has not moved stands
+  // where it was laid out, so that the first such head of a chord is found
+  // by halving over the leftmost edge of its heads so far.
+  auto free = [](const TQSNote* n) { return !n->IsHeadDisplaced() && !n->IsHeadShifted(); };
+  struct TLowerChord {
+    int StaffVoice;
+    std::vector<int> Heads;     // places in `heads`
+    std::vector<int> Leftmost;  // of the heads up to each one
   };
+  // The heads of each chord at a tick and staff position, by (tick, position).
+  std::unordered_map<uint64_t, std::vector<TLowerChord>> lower;
+  for (size_t i = 0; i < heads.size(); ++i) {
+    const TQSNote* b = noteOf(heads[i]);
+    ++VoiceHeadSteps();
+    if (!free(b)) continue;
+    std::vector<TLowerChord>& chords = lower[Pack(b->Fields.Time, b->StaffPosition)];
+    auto chord = std::find_if(chords.begin(), chords.end(),
+                              [b](const TLowerChord& l) { return l.StaffVoice == b->Fields.StaffVoice; });
+    if (chord == chords.end()) chord = chords.insert(chords.end(), TLowerChord{b->Fields.StaffVoice, {}, {}});
+    const int left = heads[i]->Box.Left;
+    chord->Leftmost.push_back(chord->Leftmost.empty() ? left : std::min(chord->Leftmost.back(), left));
+    chord->Heads.push_back(static_cast<int>(i));
+  }
+  std::unordered_map<uint64_t, std::vector<const TQSCalcItem*>> chordHeads;  // by (staff/voice, tick)
+  for (const TQSCalcItem* h : heads) chordHeads[Pack(noteOf(h)->Fields.StaffVoice, noteOf(h)->Fields.Time)].push_back(h);
+  std::unordered_set<uint64_t> moved;
+  auto hasMoved = [&](int staffVoice, int tick) { return moved.contains(Pack(staffVoice, tick)); };
+  std::vector<std::pair<int, int>> overlapped;  // (place in `heads`, shift)
   for (const TQSCalcItem* upper : heads) {
     const TQSNote* a = noteOf(upper);
-    for (const TQSCalcItem* lower : heads) {
-      const TQSNote* b = noteOf(lower);
-      if (b->Fields.Time != a->Fields.Time || VoiceOf(b->Fields.StaffVoice) == VoiceOf(a->Fields.StaffVoice) ||
-          b->StaffPosition != a->StaffPosition + 1 || a->IsHeadDisplaced() || b->IsHeadDisplaced() ||
-          a->IsHeadShifted() || b->IsHeadShifted() || hasMoved(a) || hasMoved(b))
+    ++VoiceHeadSteps();
+    if (!free(a) || hasMoved(a->Fields.StaffVoice, a->Fields.Time)) continue;
+    const auto chords = lower.find(Pack(a->Fields.Time, a->StaffPosition + 1));
+    if (chords == lower.end()) continue;
+    const int right = upper->Box.Left + upper->Box.Right;
+    overlapped.clear();
+    for (const TLowerChord& chord : chords->second) {
+      ++VoiceHeadSteps();
+      if (VoiceOf(chord.StaffVoice) == VoiceOf(a->Fields.StaffVoice) || hasMoved(chord.StaffVoice, a->Fields.Time))
         continue;
-      const int dx = upper->Box.Left + upper->Box.Right - lower->Box.Left;
-      if (dx <= 0) continue;
-      moved.emplace_back(b->Fields.StaffVoice, b->Fields.Time);
-      for (const TQSCalcItem* h : heads)
-        if (noteOf(h)->Fields.Time == b->Fields.Time && noteOf(h)->Fields.StaffVoice == b->Fields.StaffVoice)
-          MoveWithDots(*slot, first, h->Item, dx, 0);
+      const auto at = std::partition_point(chord.Leftmost.begin(), chord.Leftmost.end(), [&](int left) {
+        ++VoiceHeadSteps();
+        return left >= right;
+      });
+      if (at == chord.Leftmost.end()) continue;
+      const int i = chord.Heads[static_cast<size_t>(at - chord.Leftmost.begin())];
+      overlapped.emplace_back(i, right - heads[static_cast<size_t>(i)]->Box.Left);
+    }
+    std::sort(overlapped.begin(), overlapped.end());
+    for (const auto& [i, dx] : overlapped) {
+      const TQSNote* b = noteOf(heads[static_cast<size_t>(i)]);
       const int tick = b->Fields.Time;
+      moved.insert(Pack(b->Fields.StaffVoice, tick));
+      for (const TQSCalcItem* h : chordHeads[Pack(b->Fields.StaffVoice, tick)]) own.Move(h->Item, dx, 0);
       c.RaiseRightRoom(tick, RightRoom(slot->Positions[static_cast<size_t>(tick)]) + (dx + 7) / 8);
     }
   }

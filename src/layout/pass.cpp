@@ -465,6 +465,9 @@ void PrepareSlot(TLayoutContext& c, TQSCalcMeasure* slot) {
   slot->Events.clear();
   slot->EventRecordsUsed = 0;
   slot->EventCount = 0;
+  slot->EventsAdded = 0;
+  slot->EventsUnordered = 0;
+  slot->LaterEvents.clear();
   slot->JumpMarks.clear();
   slot->DynamicCount = 0;
   slot->Occupancy = 0;
@@ -500,14 +503,7 @@ void DiscardSlot(TLayoutContext& c, TQSCalcMeasure* slot) {
       std::erase_if(row->Lyrics, [slot](const TQSCalcItem* e) { return e->Owner == slot; });
       std::erase_if(row->ChordSymbols, [slot](const TQSCalcItem* e) { return e->Owner == slot; });
     }
-  for (auto& [other, event] : c.ForeignEvents) {
-    auto it = std::find(other->Events.begin(), other->Events.end(), event);
-    if (it != other->Events.end()) {
-      other->Events.erase(it);
-      other->EventCount = static_cast<uint16_t>(other->Events.size());
-    }
-  }
-  c.ForeignEvents.clear();
+  TakeBackForeignEvents(c);
   slot->ItemCount = 0;
 }
 
@@ -949,6 +945,7 @@ bool LayoutSystem(TLayoutContext& c) {
       }
       const int x0 = c.X;
       const TMeasureEnd end = LayoutMeasure(c);
+      OrderAddedEvents(c);
       if ((end == TMeasureEnd::Next || end == TMeasureEnd::Last) && !page.PieceEnded) {
         c.MusicSlots = c.SystemMeasures;
         if (c.SystemMeasures == 1) inMusic = true;
@@ -986,6 +983,7 @@ bool LayoutSystem(TLayoutContext& c) {
   system->MeasureCount = static_cast<uint16_t>(c.SystemMeasures);
   JustifySystem(c);
   ContinueOpenSpans(c);
+  OrderAddedEvents(c);
   PlaceSystemElements(c);
   if (!MakeRoomAroundStaves(c) && c.SystemIndex > 0 && c.SystemsOnPage) {
     if (CloseUpPage(c, system->FirstMeasure)) return false;
@@ -1311,15 +1309,19 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     // pass (memory running out above all) is no damage of the score and
     // reaches the caller once the views have their pages.
     if (score.PieceCount() > 0 && ValidPiece(c)) {
+      bool damaged = false;
       try {
         LayoutPages(c);
       } catch (const Exception&) {
-        break;
+        damaged = true;
       } catch (const std::bad_alloc&) {
         failure = std::make_exception_ptr(EOutOfMemory());
       } catch (...) {
         failure = std::current_exception();
       }
+      // A pass stopped inside a measure leaves its events in order all the same.
+      OrderAddedEvents(c);
+      if (damaged) break;
     }
     if (failure || c.RestartPage < 0) {
       if (!failure) MeasureTextsOfUnshownParts(c);

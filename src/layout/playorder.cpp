@@ -2,8 +2,12 @@
 // the per-measure events and dynamics, and the play order of a piece: the
 // measures as they sound once repeats, voltas and jumps are unfolded.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "layout/context.h"
 #include "layout/layout.h"
@@ -353,6 +357,55 @@ void LayoutSectionBarline(TLayoutContext& c, TQSMark& mark) {
 
 // ------------------------------------------------------------------ events
 
+namespace {
+
+thread_local uint64_t eventSteps = 0;
+
+const TQSMark* PedalOf(const TQSItem* item) {
+  return item && item->ItemType == kind::Pedal ? static_cast<const TQSMark*>(item) : nullptr;
+}
+bool IsPedalPress(const TQSMark* pedal) { return pedal && pedal->Fields.Kind == 1; }
+bool IsPedalRelease(const TQSMark* pedal) { return pedal && pedal->Fields.Kind != 1; }
+
+// The events of one tick, [first, last) of the list, in the order they were
+// added, as they sound: a release and a press of the pedal at one tick are
+// a pedal change, so a release goes before the first press of its pedal
+// added before it, whatever their order in the measure.
+void PlacePedalChanges(std::vector<TQSCalcEvent*>& list, size_t first, size_t last) {
+  constexpr size_t kNone = SIZE_MAX;
+  std::array<size_t, 256> firstPress;
+  firstPress.fill(kNone);
+  bool moves = false;
+  for (size_t i = first; i < last; ++i) {
+    const TQSMark* pedal = PedalOf(list[i]->Item);
+    if (IsPedalPress(pedal) && firstPress[pedal->LayoutByte] == kNone) firstPress[pedal->LayoutByte] = i;
+    moves = moves || (IsPedalRelease(pedal) && firstPress[pedal->LayoutByte] != kNone);
+  }
+  eventSteps += last - first;
+  if (!moves) return;
+  std::array<std::vector<TQSCalcEvent*>, 256> before;
+  std::vector<TQSCalcEvent*> rest;
+  for (size_t i = first; i < last; ++i) {
+    const TQSMark* pedal = PedalOf(list[i]->Item);
+    if (IsPedalRelease(pedal) && firstPress[pedal->LayoutByte] < i)
+      before[pedal->LayoutByte].push_back(list[i]);
+    else
+      rest.push_back(list[i]);
+  }
+  size_t at = first;
+  for (TQSCalcEvent* ev : rest) {
+    const TQSMark* pedal = PedalOf(ev->Item);
+    if (IsPedalPress(pedal) && list[firstPress[pedal->LayoutByte]] == ev)
+      for (TQSCalcEvent* release : before[pedal->LayoutByte]) list[at++] = release;
+    list[at++] = ev;
+  }
+  eventSteps += last - first;
+}
+
+}  // namespace
+
+uint64_t EventListSteps() { return eventSteps; }
+
 TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick) {
   TQSCalcMeasure* target = c.Slot;
   int m = target->MeasureIndex;
@@ -365,35 +418,72 @@ TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick) {
   tick = std::clamp(tick, 0, 0xFFFF);
   auto& list = target->Events;
   TQSCalcEvent* ev = nullptr;
+  bool out = false;  // out of order
   if (target != c.Slot) {
     // An earlier measure may be one that a pass from a later page keeps:
-    // the item's event from the pass before is taken again.
-    const auto old = std::find_if(list.begin(), list.end(), [item](const TQSCalcEvent* e) { return e->Item == item; });
-    if (old != list.end()) {
-      ev = *old;
-      list.erase(old);
+    // the item's event from the pass before is taken again, as if new.
+    ++eventSteps;
+    auto [at, added] = target->LaterEvents.try_emplace(item, nullptr);
+    if (!added) {
+      ev = at->second;
+      out = true;
+    } else {
+      at->second = ev = target->EventRecords.Need(target->EventRecordsUsed++);
+      list.push_back(ev);
     }
+    c.ForeignEvents.emplace_back(target, ev);
+  } else {
+    ev = target->EventRecords.Need(target->EventRecordsUsed++);
+    list.push_back(ev);
   }
-  if (!ev) ev = target->EventRecords.Need(target->EventRecordsUsed++);
+  ++eventSteps;
   *ev = TQSCalcEvent{};
   ev->Item = item;
   ev->Tick = static_cast<uint16_t>(tick);
-  auto at = list.end();
-  while (at != list.begin() && (*(at - 1))->Tick > tick) --at;
-  // A release and a press of the pedal at one tick are a pedal change: it
-  // lets go before it presses again, whatever their order in the measure.
-  auto pedal = [](const TQSItem* i) {
-    return i && i->ItemType == kind::Pedal ? static_cast<const TQSMark*>(i) : nullptr;
-  };
-  if (const TQSMark* release = pedal(item); release && release->Fields.Kind != 1)
-    for (auto it = at; it != list.begin() && (*(it - 1))->Tick == tick; --it)
-      if (const TQSMark* press = pedal((*(it - 1))->Item);
-          press && press->Fields.Kind == 1 && press->LayoutByte == release->LayoutByte)
-        at = it - 1;
-  list.insert(at, ev);
+  ev->Order = target->EventsAdded++;
+  // Events come mostly in the order of their ticks; the others are put in
+  // order once, when the measure is done (OrderEvents).
+  out = out || (list.size() > 1 && list[list.size() - 2]->Tick > tick) || IsPedalRelease(PedalOf(item));
+  if (out && !target->EventsUnordered) {
+    target->EventsUnordered = 1;
+    c.UnorderedSlots.push_back(target);
+  }
   target->EventCount = static_cast<uint16_t>(std::min<size_t>(list.size(), 0xFFFF));
-  if (target != c.Slot) c.ForeignEvents.emplace_back(target, ev);
   return ev;
+}
+
+void OrderEvents(TQSCalcMeasure& slot) {
+  if (!slot.EventsUnordered) return;
+  slot.EventsUnordered = 0;
+  auto& list = slot.Events;
+  std::sort(list.begin(), list.end(), [](const TQSCalcEvent* a, const TQSCalcEvent* b) {
+    ++eventSteps;
+    return a->Tick != b->Tick ? a->Tick < b->Tick : a->Order < b->Order;
+  });
+  for (size_t first = 0, last = 0; first < list.size(); first = last) {
+    bool release = false;
+    for (last = first; last < list.size() && list[last]->Tick == list[first]->Tick; ++last)
+      release = release || IsPedalRelease(PedalOf(list[last]->Item));
+    if (release) PlacePedalChanges(list, first, last);
+  }
+  eventSteps += list.size();
+}
+
+void TakeBackForeignEvents(TLayoutContext& c) {
+  std::unordered_map<TQSCalcMeasure*, std::unordered_set<const TQSCalcEvent*>> gone;
+  for (auto& [slot, event] : c.ForeignEvents) gone[slot].insert(event);
+  c.ForeignEvents.clear();
+  for (auto& [slot, events] : gone) {
+    eventSteps += slot->Events.size();
+    std::erase_if(slot->Events, [&events](const TQSCalcEvent* e) { return events.contains(e); });
+    std::erase_if(slot->LaterEvents, [&events](const auto& entry) { return events.contains(entry.second); });
+    slot->EventCount = static_cast<uint16_t>(std::min<size_t>(slot->Events.size(), 0xFFFF));
+  }
+}
+
+void OrderAddedEvents(TLayoutContext& c) {
+  for (TQSCalcMeasure* slot : c.UnorderedSlots) OrderEvents(*slot);
+  c.UnorderedSlots.clear();
 }
 
 void AddDynamic(TLayoutContext& c, TQSItem* item, int startTick, int endTick) {
@@ -411,6 +501,7 @@ void AddDynamic(TLayoutContext& c, TQSItem* item, int startTick, int endTick) {
 void CopyStaffEvents(TLayoutContext& c, TQSCalcMeasure* source, int count, int staffVoice, int shift, int endTick,
                      int startTick) {
   if (!source) return;
+  OrderEvents(*source);
   count = std::min<int>(count, static_cast<int>(source->Events.size()));
   const std::vector<TQSCalcEvent*> events(source->Events.begin(), source->Events.begin() + count);
   for (const TQSCalcEvent* ev : events) {
@@ -425,6 +516,7 @@ void CopyMeasureEvents(TLayoutContext& c, int visitIndex, int staffVoice) {
   const TQSCalcVisit* v = VisitAt(c, visitIndex);
   TQSCalcMeasure* source = v ? SlotOf(c, v->Measure) : nullptr;
   if (!source) return;
+  OrderEvents(*source);
   const std::vector<TQSCalcEvent*> events = source->Events;
   for (const TQSCalcEvent* ev : events)
     if (ev->Item && (ev->Item->ItemType != kind::Note || ev->Item->StaffVoice() == staffVoice))

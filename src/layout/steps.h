@@ -48,6 +48,10 @@ void LayoutRest(TLayoutContext& c, TQSPause& rest);
 // heads of two voices a second apart side by side; over the elements of the
 // staff just laid out, from index `first` of the slot.
 void KeepVoicesApart(TLayoutContext& c, int first);
+// The heads and elements that KeepVoicesApart and the unison check of a
+// column have looked at on this thread so far: what comparing the voices
+// costs, for checking that it grows with the heads and not with their square.
+uint64_t& VoiceHeadSteps();
 // Places the items collected for the chord at the chord tick (accidentals,
 // clefs inside the measure, grace groups, arpeggios, tremolos) and empties
 // the list.
@@ -104,8 +108,21 @@ void RestorePlayOrderState(TLayoutContext& c, const TPlayOrderState& state);
 // first page, makes every visit anew and only forgets the changes).
 void TakeBackLaterReplays(TLayoutContext& c);
 // A new event of the current slot (a negative tick reaches back into the
-// previous measures), ordered by tick.
+// previous measures), ordered by tick: of events at one tick the one added
+// first sounds first, except that a pedal's release goes before its press.
+// The slots it goes into are put in order by OrderAddedEvents, once the
+// measure (or the system's carried spans) is done.
 TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick);
+// Puts a slot's events in that order, or those of every slot AddEvent went
+// into since the last time.
+void OrderEvents(TQSCalcMeasure& slot);
+void OrderAddedEvents(TLayoutContext& c);
+// Takes the events the current measure put into earlier slots out again.
+void TakeBackForeignEvents(TLayoutContext& c);
+// The places of event lists that AddEvent and OrderEvents have looked at or
+// moved on this thread so far: what building the lists costs, for checking
+// that it grows with the events and not with their square.
+uint64_t EventListSteps();
 void AddDynamic(TLayoutContext& c, TQSItem* item, int startTick, int endTick);
 void CopyStaffEvents(TLayoutContext& c, TQSCalcMeasure* source, int count, int staffVoice, int shift, int endTick,
                      int startTick);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/geometry.h"
@@ -101,6 +102,9 @@ struct TQSCalcEvent {
   uint16_t Tick = 0;
   int16_t Duration = 0;
   uint8_t Tremolo = 0;
+  // When the event was added to its slot: of two events at one tick the
+  // one added first sounds first.
+  uint32_t Order = 0;
 };
 
 // One entry of a slot's dynamics table.
@@ -208,11 +212,19 @@ struct TQSCalcMeasure : TQSMeasureSlot {
   double EndMs = 0;
   std::vector<TQSCalcTempo> Tempo;
   // Events ordered by tick; EventCount of them (all of the list) are the
-  // current ones. The records are reused from pass to pass.
+  // current ones. The records are reused from pass to pass. While the
+  // layout adds them they stand in the order they came (EventsUnordered
+  // set) and are put in order once, before anyone reads them.
   uint16_t EventCount = 0;
   std::vector<TQSCalcEvent*> Events;
   TQSRecordPool<TQSCalcEvent> EventRecords;
   uint32_t EventRecordsUsed = 0;  // records of EventRecords taken this pass
+  uint32_t EventsAdded = 0;       // the Order the next event takes
+  uint8_t EventsUnordered = 0;
+  // The events that later measures put into this one (a grace note before
+  // the bar line), by item: such a measure laid out again takes its
+  // event back rather than adding a second.
+  std::unordered_map<const TQSItem*, TQSCalcEvent*> LaterEvents;
   // Events of notes tied onwards into the next note.
   std::vector<TQSCalcEvent*> SpanningItems;
   uint16_t DynamicCount = 0;

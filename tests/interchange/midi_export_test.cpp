@@ -4,6 +4,7 @@
 // fixtures (in midi_test_support.h, run with every import of the tests).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "common/temp_folder.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
+#include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "midi_test_support.h"
@@ -422,6 +424,36 @@ TEST(MidiExport, FileIsReplacedWhole) {
   const std::string text = ReadFileText(file);
   EXPECT_EQ(TBytesVec(text.begin(), text.end()), Export(s.Score));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("")), fs::directory_iterator()), 1);
+}
+
+// Every file of the tests' data that opens (MusicXML, MIDI and score
+// files) exports the very bytes it did when this digest was taken: the
+// events of one tick, and so the file's messages, keep their order.
+TEST(MidiExport, TheTestDataExportsAsItDid) {
+  InstallMusicXmlImporter();
+  InstallMidiImporter();
+  std::vector<std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(QS_TEST_DATA_DIR)) {
+    const std::string ext = e.path().extension().string();
+    if (ext == ".xml" || ext == ".mxl" || ext == ".mid" || ext == ".sfd") files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  uint64_t digest = 1469598103934665603ull;
+  auto add = [&digest](uint8_t b) { digest = (digest ^ b) * 1099511628211ull; };
+  int exported = 0;
+  for (const std::string& file : files) {
+    TQSScore score;
+    try {
+      score.LoadFromFile(file);
+    } catch (const std::exception&) {
+      continue;
+    }
+    LayoutScore(score, 0);
+    for (uint8_t b : Export(score)) add(b);
+    ++exported;
+  }
+  EXPECT_EQ(exported, 168);
+  EXPECT_EQ(digest, 13804970507949358887ull);
 }
 
 }  // namespace

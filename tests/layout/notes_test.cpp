@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content_fixture.h"
+#include "layout/steps.h"
 #include "score/accidentals.h"
 
 namespace qs::test {
@@ -484,6 +485,45 @@ TEST(LayoutNotes, SecondBetweenTwoVoices) {
   EXPECT_EQ(s.Rel(slot, 0, s.One(slot, upper, element::Stem)).Left + 6, -w / 2 + w);
   EXPECT_EQ(s.Rel(slot, 128, s.One(slot, apart)).Left, -w / 2);
   EXPECT_EQ(s.Rel(slot, 128, s.One(slot, apartLower)).Left, -w / 2);
+}
+
+// Thousands of whole notes at one tick in four voices, D5 in the first
+// and third, C5 in the second and fourth: of each pitch one head is drawn
+// (that of the last long note; the others' heads are drawn by it); the
+// first upper voice stands, the lower voices stand right of it. Comparing
+// the voices costs what they hold, not the square of their heads.
+TEST(LayoutNotes, ManyVoicesAtOneTickCostWhatTheyHold) {
+  auto layout = [](int notes, std::vector<int>* drawn, std::vector<int>* lefts) {
+    TContentScore s(1);
+    for (int v = 1; v < 4; ++v) s.Part()->GetStaff(0)->NewVoice();
+    std::vector<TQSNote*> all;
+    for (int i = 0; i < notes; ++i) all.push_back(s.Note(s.Measure(0), 0, 512, i % 2 ? C5 : D5, i % 4));
+    const uint64_t before = VoiceHeadSteps();
+    s.Layout();
+    const uint64_t used = VoiceHeadSteps() - before;
+    if (drawn) {
+      const TQSCalcMeasure& slot = s.SlotOf(0);
+      for (int i = 0; i < notes; ++i) {
+        const TQSCalcItem& head = s.One(slot, all[static_cast<size_t>(i)]);
+        if (!(head.Flags & 1)) drawn->push_back(i);
+        // From the first head; then that head's width.
+        const TRect first = s.Rel(slot, 0, s.One(slot, all[0]));
+        if (i < 4) lefts->push_back(s.Rel(slot, 0, head).Left - first.Left);
+        if (i == 4) lefts->push_back(first.Right);
+      }
+    }
+    return used;
+  };
+  constexpr int kNotes = 4000;
+  std::vector<int> drawn, lefts;
+  const uint64_t used = layout(kNotes, &drawn, &lefts);
+  EXPECT_EQ(drawn, (std::vector<int>{kNotes - 2, kNotes - 1}));
+  ASSERT_EQ(lefts.size(), 5u);
+  const int w = lefts[4];
+  EXPECT_GT(w, 0);
+  EXPECT_EQ(lefts, (std::vector<int>{0, w, 0, w, w}));
+  EXPECT_LT(used, uint64_t{200} * kNotes);
+  EXPECT_LT(used, 3 * layout(kNotes / 2, nullptr, nullptr));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // and the per-measure event lists it plays.
 #include <gtest/gtest.h>
 
+#include <unordered_map>
+
 #include "content_fixture.h"
+#include "layout/effects.h"
+#include "layout/steps.h"
 
 namespace qs::test {
 namespace {
@@ -278,6 +282,43 @@ TEST(LayoutPlayOrder, EventsReachingBack) {
     EXPECT_EQ(s.EventOf(before, grace[0])->Duration, 32);
     s.Layout(1);
   }
+}
+
+// A note under thousands of trills: its measure's event list holds the
+// note and seven notes of each trill, at each tick in the order the trills
+// stand in the measure, and building it costs what it holds (its work
+// grows with the events, not with their square).
+TEST(LayoutPlayOrder, StackedTrillsFillTheEventListInTheirNumber) {
+  // The events as (place among the note's effect notes, tick), the note's
+  // own first.
+  auto layout = [](int trills, std::vector<std::pair<int, int>>* events) {
+    TContentScore s(1);
+    TQSNote* note = s.Note(s.Measure(0), 0, 512);
+    for (int i = 0; i < trills; ++i) s.Mark(s.Measure(0), kind::Trill);
+    s.Layout();
+    CalcMeasureEffects(*s.Measure(0));
+    const uint64_t before = EventListSteps();
+    s.Layout();
+    const uint64_t used = EventListSteps() - before;
+    if (events) {
+      std::unordered_map<const TQSItem*, int> place = {{note, -1}};
+      for (int i = 0; i < note->ItemCount(); ++i) place[note->GetItem(i)] = i;
+      for (const auto& [item, tick] : s.Events(s.SlotOf(0))) events->emplace_back(place.at(item), tick);
+    }
+    return used;
+  };
+  constexpr int kTrills = 3000;
+  std::vector<std::pair<int, int>> events;
+  const uint64_t used = layout(kTrills, &events);
+  ASSERT_EQ(events.size(), size_t{1} + 7 * kTrills);
+  EXPECT_EQ(events[0], std::make_pair(-1, 0));
+  for (size_t i = 2; i < events.size(); ++i) {
+    ASSERT_LT(std::make_pair(events[i - 1].second, events[i - 1].first),
+              std::make_pair(events[i].second, events[i].first))
+        << i;
+  }
+  EXPECT_LT(used, uint64_t{40} * events.size());
+  EXPECT_LT(used, 3 * layout(kTrills / 2, nullptr));
 }
 
 }  // namespace
