@@ -160,6 +160,21 @@ void TQSEditCommand::CalcVelocities(TQSPart& part, int measureIndex, int positio
   qs::CalcVelocities(part, measureIndex, position, toEnd, [this](TQSMeasure& m) { SaveMeasure(&m); });
 }
 
+void TQSEditCommand::SaveEffectsReach(TQSMeasure& measure, int position) {
+  SaveMeasure(&measure);
+  const bool grace = std::any_of(measure.Items.begin(), measure.Items.end(), [position](const TQSItem* item) {
+    return item->ItemType == kind::Vorschlag && item->TimePosition() == position;
+  });
+  if (!grace) return;
+  SaveMeasure(measure.Previous());
+  SaveMeasure(measure.Next());
+}
+
+void TQSEditCommand::CalcEffectsAt(TQSMeasure& measure, int position) {
+  SaveEffectsReach(measure, position);
+  measure.CalcEffectsAt(position);
+}
+
 void TQSEditCommand::VelocitiesChangeAt(const TQSItem& mark) {
   const int k = mark.ItemType;
   TQSMeasure* m = mark.GetMeasure();

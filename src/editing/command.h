@@ -126,6 +126,14 @@ class TQSEditCommand {
   // qs::CalcVelocities), each measure recorded before the first of its
   // notes changes.
   void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd);
+  // Records the measures the playback effects at a place of the measure
+  // may change: the measure, and where a grace group stands there the
+  // measures on either side (one before the beat cuts what sounds in the
+  // measure before, one after it delays what follows in the next).
+  void SaveEffectsReach(TQSMeasure& measure, int position);
+  // The playback effects of the notes at the place (TQSMeasure::
+  // CalcEffectsAt), each measure they change recorded first.
+  void CalcEffectsAt(TQSMeasure& measure, int position);
   // A mark that sets how its notes sound loud (a dynamic, a term, an
   // accent, a staccato, an arpeggio) is about to be taken away: with the
   // score's AutoVelocity the notes from the earliest such mark on (to the

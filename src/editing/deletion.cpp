@@ -166,7 +166,7 @@ bool DeleteSelection(TQSScore& score) {
     // What the notes play is settled before the layout pass takes it into
     // the event lists that playback and the exports read.
     for (const TPlace& p : effects)
-      if (TQSMeasure* m = p.Get()) m->CalcEffectsAt(p.Tick);
+      if (TQSMeasure* m = p.Get()) cmd.CalcEffectsAt(*m, p.Tick);
     cmd.Recalculate();
   } catch (...) {
     velocities();

@@ -374,7 +374,7 @@ TQSNote* PlaceNote(TEntry& e, int written, int length, const TNoteRequest& r) {
   }
 
   if (score.AutoVelocity) CalcNoteVelocity(score, note);
-  if (score.AutoEffect) m.CalcEffectsAt(tick);
+  if (score.AutoEffect) e.Cmd.CalcEffectsAt(m, tick);
   return note;
 }
 
@@ -627,7 +627,7 @@ TQSNote* InsertGraceNote(TQSScore& score, int octave, int step, int duration, ui
     liga->Fields.StartY = liga->Fields.EndY = static_cast<int16_t>(offset);
   }
 
-  if (score.AutoEffect) m->CalcEffectsAt(group->Fields.Time);
+  if (score.AutoEffect) cmd.CalcEffectsAt(*m, group->Fields.Time);
   m->UpdateBeams(0, true);
   cmd.Finish();
   cmd.View->SoundNote(octave, step, duration);

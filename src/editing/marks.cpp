@@ -273,7 +273,7 @@ TQSMark* InsertMark(TQSScore& score, int itemKind, int type, int length, int fla
 
   if (!keyChange.Empty()) ModifyNotesForKeyChange(cmd, keyChange);
 
-  if (score.AutoEffect && IsPlayingMarkKind(itemKind)) m->CalcEffectsAt(tick);
+  if (score.AutoEffect && IsPlayingMarkKind(itemKind)) cmd.CalcEffectsAt(*m, tick);
   cmd.Relayout();
   if ((itemKind == kind::Dynamics || itemKind == kind::Accent) && score.AutoVelocity)
     cmd.CalcVelocities(*part, m->Index, tick, itemKind == kind::Dynamics);

@@ -445,14 +445,12 @@ void CalcSelectedEffects(TQSScore& score) {
   TQSSelectionCommand c(score, undoaction::PropertiesChanged);
   if (!c.HasView()) return;
   c.Gather(false, true);
-  // A grace group before the beat cuts what sounds in the measure before,
-  // one after the beat delays what follows in the next: those measures go
-  // with the step too.
+  // Each note's place, a grace note's that of its group.
   for (TQSItem* item : c.Work) {
     TQSMeasure* m = item ? item->GetMeasure() : nullptr;
     if (!m || item->ItemType != kind::Note) continue;
-    for (TQSMeasure* each : {m->Previous(), m, m->Next()})
-      if (each) c.SaveMeasure(each);
+    const TQSVorschlag* group = static_cast<TQSNote*>(item)->GraceGroup();
+    c.SaveEffectsReach(*m, group ? group->Fields.Time : item->TimePosition());
   }
   CalcEffects(score, c.Work);
 }

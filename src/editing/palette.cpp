@@ -219,7 +219,7 @@ void EraseItem(TQSScore& score, TQSItem* item) {
     cmd.VelocitiesChangeAt(*item);
     delete item;
     // The notes at a playing mark taken away sound as written again.
-    if (m && score.AutoEffect && IsPlayingMarkKind(k)) m->CalcEffectsAt(tick);
+    if (m && score.AutoEffect && IsPlayingMarkKind(k)) cmd.CalcEffectsAt(*m, tick);
   }
   cmd.Finish();
 }

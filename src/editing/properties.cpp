@@ -237,7 +237,7 @@ void SetSelectedVorschlag(TQSScore& score, uint8_t flags, int16_t duration, uint
     group->Fields.Duration = static_cast<uint16_t>(duration);
     group->Fields.Spacing = interval;
     if (score.AutoEffect)
-      if (TQSMeasure* m = group->GetMeasure()) m->CalcEffectsAt(group->Fields.Time);
+      if (TQSMeasure* m = group->GetMeasure()) c.CalcEffectsAt(*m, group->Fields.Time);
     c.Changed = true;
   }
   c.Done();

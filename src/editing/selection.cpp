@@ -132,7 +132,7 @@ void TQSSelectionCommand::AfterPitchChange(TQSNote& note) {
     Reselect(note);
   if (note.BeamGroup > 0) measure->UpdateBeams(note.BeamGroup, true);
   // What its marks make it sound (a trill's upper note) follows the pitch.
-  if (Score.AutoEffect) measure->CalcEffectsAt(note.Fields.Time);
+  if (Score.AutoEffect) CalcEffectsAt(*measure, note.Fields.Time);
   // Where its chord's signs stand at it, read from the layout before the
   // chord moves; a chord's signs once.
   for (TQSItem* item : measure->Items) {

@@ -51,6 +51,9 @@ struct TDirectionState {
   // music leaves for the coda ("To Coda") or ends ("Fine") the second time.
   enum TJump : uint8_t { jNone, jDalSegno, jDaCapo, jToCoda, jFine };
   TJump Jump = jNone;
+  // The words that name its jump, as the file writes them (none when only
+  // its sound jumps).
+  std::string JumpWords;
   // Its coda sign: the coda itself, or the sign of its "To Coda" or Fine.
   bool CodaSign = false;
   std::string ShiftType;

@@ -1007,8 +1007,13 @@ class TWriter {
       if (k == kind::DaCapo || k == kind::DalSegno)
         JumpWords(piece_.JumpWords(*item), k == kind::DaCapo ? Attr("dacapo", "yes") : Attr("dalsegno", "segno"), time);
       if (k != kind::Segno && k != kind::Coda) continue;
-      if (leaves_.count(item)) {
-        LeaveWords(leaves_.at(item), time);
+      // A coda sign that prints a file's words is written with them (and
+      // with the sign where it prints that too).
+      const auto leave = leaves_.find(item);
+      if (leave != leaves_.end() || !sign->Words.empty()) {
+        const std::string sound = leave != leaves_.end() ? Attr(leave->second.Sound, leave->second.Value)
+                                                         : Attr("coda", "coda");
+        JumpWords(!sign->Words.empty() ? sign->Words : leave->second.Words, sound, time, sign->PrintsWordsAndSign());
         continue;
       }
       Open(3, "direction", Attr("placement", "above"));
@@ -1041,12 +1046,16 @@ class TWriter {
       Close(3, "direction");
     }
   }
-  void LeaveWords(const TLeave& leave, int time) { JumpWords(leave.Words, Attr(leave.Sound, leave.Value), time); }
-  void JumpWords(const std::string& words, const std::string& sound, int time) {
+  void JumpWords(const std::string& words, const std::string& sound, int time, bool coda = false) {
     Open(3, "direction", Attr("placement", "above"));
     Open(4, "direction-type");
     Element(5, "words", words);
     Close(4, "direction-type");
+    if (coda) {
+      Open(4, "direction-type");
+      Empty(5, "coda");
+      Close(4, "direction-type");
+    }
     if (time > 0) Element(4, "offset", PlaceOf(0, time));
     Empty(4, "sound", sound);
     Close(3, "direction");

@@ -31,6 +31,7 @@ void TImportData::Forget(TQSItem* item) {
   BelowNotes.erase(item);
   PlacedSigns.erase(item);
   DirectionStaff.erase(item);
+  TempoParts.erase(item);
 }
 
 // The handlers of the identification, the part list and the credits.

@@ -49,6 +49,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directions_.Words = nullptr;
   directions_.Term = nullptr;
   directions_.Jump = TDirectionState::jNone;
+  directions_.JumpWords.clear();
   directions_.CodaSign = false;
   directions_.Items.clear();
   directions_.Index = index_;
@@ -273,9 +274,11 @@ TDirectionState::TJump JumpOfWords(std::string_view words) {
 bool TReader::OnWords(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent != DirectionType) return false;
-  // The words of a jump are the score's jump mark, which shows them.
+  // The words of a jump are the score's jump mark, which prints them as
+  // written.
   if (const auto jump = JumpOfWords(text); jump != TDirectionState::jNone && at_.Measure) {
     directions_.Jump = jump;
+    directions_.JumpWords = Trim(text);
     lyrics_.Lyric = nullptr;
     return true;
   }
@@ -387,6 +390,7 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
       directions_.Position = at_.Position;
       JumpMark();
       directions_.Jump = TDirectionState::jNone;
+      directions_.JumpWords.clear();
     }
   }
   return false;
@@ -396,7 +400,10 @@ bool TReader::OnOther(const TQSTag& tag, int parent) {
 // a D.S. or D.C. at the measure's end; a "To Coda" or "Fine" as the coda
 // sign from which the music is left out the second time, at the measure's
 // end when it stands after the measure's start (the measure sounds on the
-// way back, and the sign stays with it, on its system).
+// way back, and the sign stays with it, on its system). The mark prints
+// the words the file gives it as written ("Da Capo ma senza replicarlo",
+// "To Coda" and the sign where the file shows one beside them); a "Fine"
+// the mark says itself.
 void TReader::JumpMark() {
   if (!at_.Measure) return;
   const bool leaves = directions_.Jump == TDirectionState::jToCoda || directions_.Jump == TDirectionState::jFine;
@@ -406,12 +413,18 @@ void TReader::JumpMark() {
   if (directions_.CodaSign && !leaves)
     if (TQSMark* sign = JumpSignAt(at_.Measure->Index, kind::Coda, directions_.Position))
       sign->Fields.Style |= kCodaShownAsSign;
+  const bool signBeside = directions_.CodaSign;
   directions_.CodaSign = false;
   if (directions_.Jump == TDirectionState::jNone) return;
   const int end = std::max(at_.MeasureLength, directions_.Position);
-  if (leaves) JumpSignAt(at_.Measure->Index, kind::Coda, directions_.Position > 0 ? end : 0);
+  TQSMark* mark = nullptr;
+  if (leaves) mark = JumpSignAt(at_.Measure->Index, kind::Coda, directions_.Position > 0 ? end : 0);
   else
-    JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno, end);
+    mark = JumpSignAt(at_.Measure->Index, directions_.Jump == TDirectionState::jDaCapo ? kind::DaCapo : kind::DalSegno,
+                      end);
+  if (!mark || directions_.Jump == TDirectionState::jFine) return;
+  mark->Words = directions_.JumpWords;
+  if (leaves && signBeside && !mark->Words.empty()) mark->Fields.Style |= kCodaShownAsSign;
 }
 
 // A jump mark of the kind in the measure's column, unless one is there

@@ -72,6 +72,8 @@ struct TImportData {
   TItemSet<TQSItem*> BelowNotes;
   // Signs at notes whose side (above or below) the file gives.
   TItemSet<TQSItem*> PlacedSigns;
+  // The part (index) that gave each tempo mark.
+  TItemMap<const TQSItem*, int> TempoParts;
   // The length in ticks of each measure as the file gives it, per part
   // index and measure index.
   std::vector<std::vector<int>> MeasureLengths;

@@ -939,6 +939,7 @@ class TReader {
     directions_.ShiftRead = false;
     JumpMark();
     directions_.Jump = TDirectionState::jNone;
+    directions_.JumpWords.clear();
     if (directions_.LaterPlace && at_.Measure) {
       TLaterPlace later{*directions_.LaterPlace, directions_.Position, {}, nullptr};
       // (An octave line stays: the notes read under it were shifted by
@@ -1043,6 +1044,29 @@ class TReader {
            score_.GetTerms(2, directions_.Term->Lines, percent, unused);
   }
 
+  // The tempo mark another part gave in the measure with the same beat
+  // and tempo, with no other tempo mark from its place to tick: the same
+  // mark, which a file writes in every part but not always at the same
+  // division (the clarinet's at the bar's start, the piano's an eighth
+  // later); null when there is none.
+  TQSMark* SameTempoOfAnotherPart(const TQSColumn& column, int tick, int kindValue, int bpm) {
+    const auto tempi = [&column](int from, int to) {
+      return std::count_if(column.Items.begin(), column.Items.end(), [&](const TQSItem* item) {
+        return item->ItemType == kind::Tempo && item->TimePosition() >= from && item->TimePosition() <= to;
+      });
+    };
+    for (TQSItem* item : column.Items) {
+      if (item->ItemType != kind::Tempo) continue;
+      auto* mark = static_cast<TQSMark*>(item);
+      const auto part = data_.TempoParts.find(mark);
+      if (mark->Fields.Kind != kindValue || mark->Fields.Value != bpm || part == data_.TempoParts.end() ||
+          part->second == PartIndex())
+        continue;
+      if (tempi(std::min<int>(tick, mark->Fields.Time), std::max<int>(tick, mark->Fields.Time)) == 1) return mark;
+    }
+    return nullptr;
+  }
+
   // A tempo mark, printed when the file shows a metronome mark; a tempo
   // the file only sounds plays without being printed (unless another
   // part printed one at the same place).
@@ -1050,19 +1074,28 @@ class TReader {
     int kindValue = 0;
     while ((kTicksWhole >> kindValue) > beat && kindValue < 9) ++kindValue;
     TQSColumn& column = *EnsureColumn(at_.Measure->Index);
-    const int tick = std::min(directions_.Position, at_.MeasureLength - 1);
+    int tick = std::min(directions_.Position, at_.MeasureLength - 1);
+    bpm = std::clamp(bpm, 1, 999);
+    // Another part's mark of the same tempo stands once, at the earlier
+    // of the two places.
+    if (TQSMark* same = SameTempoOfAnotherPart(column, tick, kindValue, bpm)) {
+      tick = std::min<int>(tick, same->Fields.Time);
+      same->Fields.Time = static_cast<uint16_t>(tick);
+    }
     const bool shown = std::any_of(column.Items.begin(), column.Items.end(), [tick](const TQSItem* item) {
       return item->ItemType == kind::Tempo && item->TimePosition() == tick &&
              !static_cast<const TQSMark*>(item)->IsUnprintedTempo();
     });
-    TQSMark* mark = PlaceTempoMark(column, tick, static_cast<uint8_t>(kindValue), std::clamp(bpm, 1, 999));
+    TQSMark* mark = PlaceTempoMark(column, tick, static_cast<uint8_t>(kindValue), bpm);
+    data_.TempoParts.emplace(mark, PartIndex());
     if (printed || shown)
       mark->Fields.Style &= static_cast<uint8_t>(~TQSMark::kTempoUnprinted);
     else
       mark->Fields.Style |= TQSMark::kTempoUnprinted;
     if (at_.PartsRead == 1) directions_.TempoInForce = std::ldexp(1.0, 9 - kindValue) * mark->Fields.Value / 128;
-    // Beside the words of the same direction ("Allegro" then the mark).
-    if (!mark->IsUnprintedTempo() && directions_.Words && !directions_.Words->Lines.empty()) {
+    // Beside the words of the same direction ("Allegro" then the mark; a
+    // tempo that only plays stands there in the view).
+    if (directions_.Words && !directions_.Words->Lines.empty()) {
       const int w = TextWidthOf(directions_.Words->Lines[0],
                                 directions_.Words->Fields.FontSize ? directions_.Words->Fields.FontSize : 8);
       // (Bold or wider faces than the measuring one: some room to spare.)

@@ -447,7 +447,7 @@ void PlaceJumpSign(TPlacement& p, TQSCalcItem& e) {
   const int time = e.Item->TimePosition();
   const int half = e.Box.Right / 2;  // Right holds the width
   const int gap = p.c.StaffSpace / 4;
-  const bool words = e.Item->ItemType == kind::DaCapo || e.Item->ItemType == kind::DalSegno || !e.Text.empty();
+  const bool words = !e.Text.empty();  // the words the jump prints
   int x;
   if (time <= 0 && words && p.SlotIndex > 0)
     x = p.Left() - half - gap;
@@ -457,6 +457,9 @@ void PlaceJumpSign(TPlacement& p, TQSCalcItem& e) {
     x = p.Left() + p.Slot->Positions[static_cast<size_t>(time) - 1];
   else
     x = p.Slot->Box.Right - half - (words ? gap : 0);
+  // Words wider than the music before them (a file's "Da Capo ma senza
+  // replicarlo, ...") begin no further left than the system.
+  if (words && p.c.System) x = std::max(x, p.c.System->Left + half);
   TPlacement::MoveByWithWidth(e.Box, x);
 }
 

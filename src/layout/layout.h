@@ -36,6 +36,10 @@ void LayoutScore(TQSScore& score, int fromPage);
 // layout keeps every ending above that staff, whatever offset it holds.
 constexpr int kVoltaOffset = -140;
 
+// The room between a jump's words and the sign printed after them ("To
+// Coda" and the coda sign), in layout units.
+constexpr int kWordsBeforeSignGap = 32;
+
 // The layout element that shows a lyric, inscription or instrument name
 // (kinds 33-35) or a free text (kind 200); nullptr for other kinds. A page
 // index outside the laid-out pages searches all of them, first page first.

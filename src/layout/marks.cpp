@@ -791,34 +791,57 @@ TRect Grown(const TRect& box, const TRect& by) {
   return {box.Left - by.Left, box.Top - by.Top, box.Right + by.Right, box.Bottom + by.Bottom};
 }
 
+TRect Union(const TRect& a, const TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
 // How far a mark's ink reaches beyond its box on each side (less than
-// nothing where it stops short of it). A dynamic's letters are drawn from
-// a baseline a fixed height below the box's top: an f reaches above the
-// box, a p starts below its top, and all reach below its bottom. A
+// nothing where it stops short of it). A dynamic's letters (a sign of the
+// music font, or letters no sign stands for set as one word) are drawn
+// from a baseline a fixed height below the box's top: an f reaches above
+// the box, a p starts below its top, and all reach below its bottom. A
 // hairpin's lines keep a little air about them.
 TRect InkReach(TLayoutContext& c, const TQSCalcItem& e) {
   // A segno's or coda's sign reaches above its box (drawn from 48 units
-  // above its place); a Fine written out is words.
-  if (e.Item && (e.Item->ItemType == kind::Segno || e.Item->ItemType == kind::Coda) && e.Text.empty()) {
+  // above its place); a Fine written out is words, and words the sign
+  // follows reach no higher than it.
+  const auto* sign = e.Item && (e.Item->ItemType == kind::Segno || e.Item->ItemType == kind::Coda)
+                         ? static_cast<const TQSMark*>(e.Item)
+                         : nullptr;
+  if (sign && (e.Text.empty() || sign->PrintsWordsAndSign())) {
     c.Fonts.SetMusicFont(128);
     const TRect ink = GlyphInk(c.Fonts.Font(), MusicGlyphChar(e.Item->ItemType == kind::Segno ? glyphs::Segno : glyphs::Coda));
     return HasBox(ink) ? TRect{0, -(48 + ink.Top), 0, 0} : TRect{};
   }
-  const auto* mark = e.Item && e.Item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(e.Item) : nullptr;
-  if (!mark) return {};
   const int size = e.SizePercent ? e.SizePercent : 100;
-  if (dynamic::IsHairpinKind(mark->Fields.Kind)) {
+  // The letters of dynamics no sign stands for (sfp, pppp) are set as one
+  // word on the signs' baseline, and reach as far as their letters do.
+  const auto* letters = e.Item && e.Item->ItemType == kind::Term ? static_cast<const TQSLyric*>(e.Item) : nullptr;
+  const auto* mark = e.Item && e.Item->ItemType == kind::Dynamics ? static_cast<const TQSMark*>(e.Item) : nullptr;
+  if (mark && dynamic::IsHairpinKind(mark->Fields.Kind)) {
     const int air = c.ScaledBy(8, size);
     return {0, air, 0, air};
   }
-  if (!dynamic::IsLetterKind(mark->Fields.Kind)) return {};
+  TRect ink{};
   c.Fonts.SetMusicFont(128);
-  const TRect ink =
-      GlyphInk(c.Fonts.Font(), MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  if (letters && letters->IsDynamicsLetters()) {
+    ink = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    dynamic::SetLetters(
+        letters->Lines[0], -c.Fonts.Font().Height, [&c](uint8_t glyph) { return c.Fonts.GlyphWidth(glyph); },
+        [&](uint8_t glyph, int x) {
+          const TRect g = GlyphInk(c.Fonts.Font(), MusicGlyphChar(glyph));
+          if (HasBox(g)) ink = Union(ink, {x + g.Left, g.Top, x + g.Right, g.Bottom});
+        });
+  } else if (mark && dynamic::IsLetterKind(mark->Fields.Kind)) {
+    ink = GlyphInk(c.Fonts.Font(), MusicGlyphChar(static_cast<uint8_t>(dynamic::kFirstGlyph + mark->Fields.Kind)));
+  }
   if (!HasBox(ink)) return {};
   const int baseline = c.ScaledBy(48, size);
   const int height = e.Box.Bottom - e.Box.Top;
-  return {0, -(baseline + c.ScaledBy(ink.Top, size)), 0, baseline + c.ScaledBy(ink.Bottom, size) - height};
+  // Their letters fill their box from side to side: a little air beside
+  // them keeps two dynamics side by side from touching.
+  const int air = c.ScaledBy(8, size);
+  return {air, -(baseline + c.ScaledBy(ink.Top, size)), air, baseline + c.ScaledBy(ink.Bottom, size) - height};
 }
 
 // What marks standing by the staff keep clear of besides the notes and
@@ -855,10 +878,6 @@ bool IsObstacle(const TQSCalcItem& e) {
 }
 
 namespace {
-
-TRect Union(const TRect& a, const TRect& b) {
-  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
-}
 
 // The flag a stem draws from its free end: the music font's glyph on a
 // staff of notes (smaller for grace and small notes), short strokes to
@@ -963,12 +982,16 @@ namespace {
 // The system's marks that move clear of the music, and what they keep
 // clear of: the boxes of the music and the pieces of the slurs' arcs.
 void GatherMarksAndObstacles(TLayoutContext& c, TQSCalcSystem& system, std::vector<TQSCalcItem*>& marks,
-                             TTakenPlaces& taken) {
+                             std::vector<TQSCalcItem*>& unprinted, TTakenPlaces& taken) {
   for (int k = 0; k < system.MeasureCount; ++k) {
     TQSCalcMeasure* slot = system.Measures.At(k);
     for (int i = 0; i < slot->ItemCount; ++i) {
       TQSCalcItem* e = slot->Items.At(i);
       if (!HasBox(e->Box) || StandsApart(*e)) continue;
+      if (TakesNoRoom(*e)) {
+        unprinted.push_back(e);
+        continue;
+      }
       if (e->ElementType == element::Item && e->Item && IsMovableMark(e->Item->ItemType)) marks.push_back(e);
       else if (e->ElementType == element::Item && e->Item && e->Item->ItemType == kind::Liga) {
         for (const TRect& piece : ArcPieces(c, *e)) taken.Add(piece);
@@ -1291,8 +1314,8 @@ void SettleMarks(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   if (!system || !c.Page || !c.Score.MarksClearOfTheMusic) return;
   TTakenPlaces taken(4 * c.StaffSpace);
-  std::vector<TQSCalcItem*> marks;
-  GatherMarksAndObstacles(c, *system, marks, taken);
+  std::vector<TQSCalcItem*> marks, unprinted;
+  GatherMarksAndObstacles(c, *system, marks, unprinted, taken);
   std::vector<const TQSCalcStaff*> rows = RowsOf(*c.Page, *system);
   if (rows.empty()) return;
   std::vector<TSide> sides = SidesOf(c, *system, rows, marks);
@@ -1300,9 +1323,14 @@ void SettleMarks(TLayoutContext& c) {
   TPairs pairs;
   StartHairpinsAfterTheirDynamics(c, sides, pairs);
   EndHairpinsBeforeTheirDynamics(c, *system, sides, pairs);
-  TClearance clearance(c, std::move(rows), taken);
+  TClearance clearance(c, rows, taken);
   SettleChordSymbols(clearance, sides);
   SettleInTurn(clearance, sides, pairs);
+  // What the page does not print (a tempo that only plays) moves clear of
+  // what it does, where the view shows it, and nothing moves for it.
+  std::vector<TSide> aside = SidesOf(c, *system, rows, unprinted);
+  KeepWithinTheLine(*system, aside);
+  for (const TSide& side : aside) MoveMark(*side.Mark, side.Direction * clearance.DistanceToClear(side));
 }
 }  // namespace qs
 

@@ -1227,15 +1227,30 @@ void ForgetUnusedRecords(TQSScore& score, int fromPage) {
   }
 }
 
-void RunLayoutPass(TQSScore& score, int fromPage) {
+// The page a pass asked to start at fromPage starts at. Where the marks
+// keep clear of the music, whether a page that left music to the next one
+// is set closer is decided at the end of that next page (SqueezePageBefore):
+// a pass from the next page would keep the page before as an earlier pass
+// decided it, for music that page no longer holds. The pass begins at the
+// page before, and decides it again as a pass from the first page would.
+int StartPage(const TQSScore& score, int fromPage, bool partView) {
   fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
+  if (fromPage == 0 || partView || !score.MarksClearOfTheMusic) return fromPage;
+  const TQSCalcPage* before = score.LayoutPages.At(fromPage - 1);
+  return before && !before->IsEmpty && !before->PieceEnded ? fromPage - 1 : fromPage;
+}
+
+void RunLayoutPass(TQSScore& score, int fromPage) {
+  int shownPiece = 0, shownPart = 0;
+  const bool partView = score.PartViewShows(shownPiece, shownPart);
+  fromPage = StartPage(score, fromPage, partView);
   const int firstPage = fromPage;
   std::map<int, int> systemsOnPage;
   std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
   std::map<int, TLayoutContext::TPagePlan> pagePlans;
   std::map<const TQSPart*, TLyricLines> lyricLines;
   std::exception_ptr failure;
-  TKeptPages kept(score, fromPage, score.ViewStyle == TQSViewStyle::vsPart && score.ActiveWindow());
+  TKeptPages kept(score, fromPage, partView);
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutStarting();
   bool firstRound = true;
   // A page that cannot hold all the systems it began is laid out again
@@ -1250,11 +1265,10 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     c.LyricLines = &lyricLines;
     c.Kept = kept.Active() ? &kept : nullptr;
 
-    TQSWindowLink* view = score.ActiveWindow();
-    c.PartView = score.ViewStyle == TQSViewStyle::vsPart && view;
+    c.PartView = partView;
     if (fromPage == 0) {
       c.MeasureIndex = 0;
-      c.PieceIndex = c.PartView ? std::clamp(view->CursorPosition.Piece, 0, std::max(score.PieceCount() - 1, 0)) : 0;
+      c.PieceIndex = c.PartView ? shownPiece : 0;
     } else {
       c.PieceIndex = 0;
       c.MeasureIndex = 0;
@@ -1270,7 +1284,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     // Part view shows a part there is: a cursor left on a part that went
     // (before the view follows it) shows the nearest one.
     if (c.PartView && ValidPiece(c))
-      c.ViewPart = std::clamp(view->CursorPosition.Part, 0, std::max(score.GetPiece(c.PieceIndex)->PartCount() - 1, 0));
+      c.ViewPart = std::clamp(shownPart, 0, std::max(score.GetPiece(c.PieceIndex)->PartCount() - 1, 0));
     // The pieces after the one the pass starts in, and in part view every
     // other piece, are laid out again from their start or not at all. A
     // pass that may stop at a page ending as before leaves the later pieces

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "layout/context.h"
+#include "layout/layout.h"
 #include "layout/metrics.h"
 #include "layout/steps.h"
 #include "platform/fonts.h"
@@ -209,11 +210,9 @@ void LayoutTempo(TLayoutContext& c, TQSMark& mark) {
   int width = c.Fonts.GlyphWidth(static_cast<uint8_t>(glyphs::NoteheadWhole + unit)) + 8;
   c.Fonts.SetTextFont(64);
   width += c.Fonts.TextWidth("=" + std::to_string(mark.Fields.Value));
-  // A tempo that only plays takes no room on the page.
-  if (mark.IsUnprintedTempo())
-    e->Box = c.ScoreBox(mark.Fields.OffsetX, mark.Fields.OffsetY, 0, mark.Fields.OffsetY);
-  else
-    e->Box = c.ScoreBox(mark.Fields.OffsetX, mark.Fields.OffsetY - 128, width, mark.Fields.OffsetY + 80);
+  // (A tempo that only plays has its box too, where the view shows it;
+  // it takes no room on the page: TakesNoRoom.)
+  e->Box = c.ScoreBox(mark.Fields.OffsetX, mark.Fields.OffsetY - 128, width, mark.Fields.OffsetY + 80);
   MoveDown(e->Box, FirstRowTop(c));
   const int tick = mark.Fields.Time;
   AddEvent(c, &mark, tick);
@@ -278,47 +277,42 @@ void LayoutMultiRest(TLayoutContext& c, TQSMark& mark, int h) {
 
 void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
   TQSCalcMeasure* slot = c.Slot;
-  int width;
   const int k = mark.ItemType;
-  if (k == kind::Segno || k == kind::Coda) {
-    if (k == kind::Segno) {
-      const int from = FindMarkBack(c, kind::Segno);
-      if (from >= 0) {
-        AppendReplay(c, from, true);
-        PushFrontJump(slot, &mark);
-      }
+  if (k == kind::Segno) {
+    const int from = FindMarkBack(c, kind::Segno);
+    if (from >= 0) {
+      AppendReplay(c, from, true);
+      PushFrontJump(slot, &mark);
     }
-    c.Fonts.SetMusicFont(128);
-    width = c.Fonts.GlyphWidth(k == kind::Segno ? glyphs::Segno : glyphs::Coda);
-  }
-  const bool fine = k == kind::Coda && c.Piece->IsFine(mark);
-  std::string words;  // the words the mark is written as
-  if (fine) {
-    c.Fonts.SetTextFont(64);
-    c.Fonts.SetStyle(fontstyle::Italic);
-    width = c.Fonts.TextWidth(kFineWords);
-    c.Fonts.SetStyle(0);
-  } else if (k != kind::Segno && k != kind::Coda) {
-    c.Fonts.SetTextFont(64);
-    c.Fonts.SetStyle(fontstyle::Italic);
+  } else if (k != kind::Coda) {
     // On the way back the measures between coda signs are left out: a
     // coda sign marks where the music jumps to the coda (or stops, for
     // "al Fine") the second time.
     AppendReplay(c, k == kind::DaCapo ? 0 : FindRepeatStart(c, kind::Segno, kind::DalSegno), true);
     PushFrontJump(slot, &mark);
-    words = c.Piece->JumpWords(mark);
+  }
+  // The words the mark is written as (a D.S., a D.C., a Fine, a file's
+  // own words), the sign where it prints as one, or both.
+  const std::string words = c.Piece->JumpWords(mark);
+  const bool sign = words.empty() || mark.PrintsWordsAndSign();
+  int width = 0;
+  if (!words.empty()) {
+    c.Fonts.SetTextFont(64);
+    c.Fonts.SetStyle(fontstyle::Italic);
     width = c.Fonts.TextWidth(words);
     c.Fonts.SetStyle(0);
+    if (sign) width += kWordsBeforeSignGap;
   }
+  c.Fonts.SetMusicFont(128);
+  const uint8_t glyph = k == kind::Segno ? glyphs::Segno : glyphs::Coda;
+  if (sign) width += c.Fonts.GlyphWidth(glyph);
   // In imported music, where marks keep clear of each other by their
   // boxes, a segno's or coda's box reaches as far down as the sign's ink
   // (which goes below the cell the sign is drawn from).
   int bottom = 48;
-  if ((k == kind::Segno || k == kind::Coda) && !fine && c.Score.MarksClearOfTheMusic)
-    bottom = std::max(bottom, GlyphInk(c.Fonts.Font(), MusicGlyphChar(k == kind::Segno ? glyphs::Segno : glyphs::Coda)).Bottom);
+  if (sign && c.Score.MarksClearOfTheMusic) bottom = std::max(bottom, GlyphInk(c.Fonts.Font(), MusicGlyphChar(glyph)).Bottom);
   TQSCalcItem* e = c.NewChainedElement(&mark, true, true);
-  if (fine) e->Text = kFineWords;
-  else if (!words.empty()) e->Text = words;
+  e->Text = words;
   e->Box = c.ScoreBox(mark.Fields.OffsetX - width / 2, mark.Fields.OffsetY - 48, width, mark.Fields.OffsetY + bottom);
   MoveDown(e->Box, FirstRowTop(c));
 }

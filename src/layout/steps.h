@@ -231,6 +231,10 @@ void TakePageFoot(TLayoutContext& c);
 // the page's foot): no mark moves for them nor they for a mark, and they
 // take no room between the staves; the page's margins and music place them.
 bool StandsApart(const TQSCalcItem& e);
+// The elements the room between the staves leaves out, and that no mark
+// keeps clear of: words standing apart, and what the page does not print
+// (a tempo that only plays, which the view shows where it stands).
+bool TakesNoRoom(const TQSCalcItem& e);
 // How far a height lies from a staff's lines (0 between them).
 int DistanceToStaff(const TQSCalcStaff& row, int y);
 // How far a box lies from a staff's lines (0 when it reaches between them).

@@ -34,7 +34,7 @@ bool Joins(int type) {
 // which may cross to another staff, nor their stems or slurs from one
 // staff to another.
 bool Counts(const TQSCalcItem& e) {
-  if (!HasBox(e.Box) || !e.Row || StandsApart(e)) return false;
+  if (!HasBox(e.Box) || !e.Row || TakesNoRoom(e)) return false;
   if (e.ElementType == element::Item && e.Item) {
     const int type = e.Item->ItemType;
     return !Joins(type) && type != kind::InstrumentName && !JoinsStaves(e);
@@ -990,6 +990,12 @@ bool StandsApart(const TQSCalcItem& e) {
   // first, which says what the item is.
   return e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Term &&
          static_cast<const TQSLyric*>(e.Item)->StandsApart();
+}
+
+bool TakesNoRoom(const TQSCalcItem& e) {
+  if (e.ElementType != element::Item || !e.Item) return false;
+  if (e.Item->ItemType == kind::Tempo) return static_cast<const TQSMark*>(e.Item)->IsUnprintedTempo();
+  return StandsApart(e);
 }
 
 }  // namespace qs

@@ -95,7 +95,7 @@ void TQSPageView::PaintPage(int pageIndex, TCanvas& canvas, TGraphics* graphics,
   // measure unless the score asks for it; so does the look at a score a
   // wizard shows (it shows the measures the score will have, not room to
   // write in).
-  const bool hideEmpty = c.PreviewPrintOrExport() || Style == wsView;
+  const bool hideEmpty = c.ShowsThePrint();
   const bool hideEmptyMeasures = hideEmpty && !score->PrintEmptyMeasures;
 
   canvas.Pen().Width = c.LinePen;

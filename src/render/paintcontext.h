@@ -74,6 +74,9 @@ struct TQSPaintContext {
   void Derive(int scale, int zoomX, int zoomY, TQSWindowStyle style, int ppi, long double lineSpace);
   bool PrintOrExport() const { return Style == wsPrint || Style == wsExport; }
   bool PreviewPrintOrExport() const { return Style == wsPreview || PrintOrExport(); }
+  // The page as it prints: in preview, print and export, and in the look
+  // at a score a wizard shows; the editing view shows more.
+  bool ShowsThePrint() const { return PreviewPrintOrExport() || Style == wsView; }
   // Staff lines, ledger lines and barline segments: black on paper,
   // silver on screen.
   uint32_t LineColor() const;

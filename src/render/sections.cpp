@@ -5,6 +5,7 @@
 
 #include "platform/musicglyphs.h"
 #include "render/measurerenderer.h"
+#include "render/glyphtext.h"
 #include "render/pageobjects.h"
 #include "render/primitives.h"
 #include "score/calcrecords.h"
@@ -32,22 +33,24 @@ bool TQSMeasureRenderer::DrawSectionMark(const TQSCalcItem& e, const TQSMark& ma
   switch (kind) {
     case kind::Segno:
     case kind::Coda:
-      // A coda sign the layout has written out as a word (a Fine).
-      if (!e.Text.empty()) {
-        UseFont(c_.TextFontName, FontK(8), fsItalic);
-        Text(left, top, e.Text);
-        cv_.Font().Style = 0;
-        break;
-      }
-      UseMusicFont(FontK(16));
-      Glyph(left, top + c_.Width6, kind == kind::Segno ? glyphs::Segno : glyphs::Coda, c_.GlyphQuality);
-      break;
     case kind::DaCapo:
-    case kind::DalSegno:
-      UseFont(c_.TextFontName, FontK(8), fsItalic);
-      Text(left, top, !e.Text.empty() ? e.Text : kind == kind::DaCapo ? kDaCapoWords : kDalSegnoWords);
-      cv_.Font().Style = 0;
+    case kind::DalSegno: {
+      // The words the layout has the mark print (a D.S., a Fine, a file's
+      // own words), the sign, or the words and after them the sign.
+      const bool jump = kind == kind::DaCapo || kind == kind::DalSegno;
+      const std::string words = !e.Text.empty() || !jump ? e.Text : kind == kind::DaCapo ? kDaCapoWords : kDalSegnoWords;
+      if (!words.empty()) {
+        UseFont(c_.TextFontName, FontK(8), fsItalic);
+        Text(left, top, words);
+        cv_.Font().Style = 0;
+        if (!mark.PrintsWordsAndSign()) break;
+      }
+      const uint8_t sign = kind == kind::Segno ? glyphs::Segno : glyphs::Coda;
+      UseMusicFont(FontK(16));
+      const int x = words.empty() ? left : right - cv_.TextWidth(std::u16string_view(MusicGlyph(c_, sign)));
+      Glyph(x, top + c_.Width6, sign, c_.GlyphQuality);
       break;
+    }
     case kind::Ottava: {
       UseFont(c_.TextFontName, FontK(6));
       Text(left, top, "8");

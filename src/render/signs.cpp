@@ -154,8 +154,11 @@ bool TQSMeasureRenderer::DrawTimeSignature(const TQSCalcItem& e, const TQSMark& 
 }
 
 bool TQSMeasureRenderer::DrawTempo(const TQSCalcItem& e, const TQSMark& mark) {
-  if (mark.IsUnprintedTempo()) return false;
-  Begin(e, e.Box, mark.Fields.Color, TQSActiveTest::Never, mark);
+  // A tempo that only plays is left out of the print; the view shows it
+  // in grey, as it shows what is not heard or not at hand.
+  const bool unprinted = mark.IsUnprintedTempo();
+  if (unprinted && c_.ShowsThePrint()) return false;
+  Begin(e, e.Box, unprinted ? clGray : mark.Fields.Color, TQSActiveTest::Never, mark);
   UseMusicFont(FontK(16));
   const auto glyph = static_cast<uint8_t>(glyphs::NoteheadWhole + mark.Fields.Kind);
   const int y = mark.Fields.Kind == 0 ? box_.Top + c_.Width8 : box_.Top + 2 * c_.Width8 + c_.Width2;

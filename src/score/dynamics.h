@@ -66,13 +66,15 @@ constexpr uint8_t LetterGlyph(char letter) {
 // thousandths of the music font's em. The font has no kerning of its own;
 // its signs of several letters (ff, sfz, mf) set theirs this close, and
 // letters no sign stands for (sfp, pppp, rfz) are set the same, as one word.
+// No sign of the font joins r and f: an f after an r leaves the gap it
+// leaves after an s.
 constexpr int LetterKerning(char left, char right) {
   struct TPair {
     char Left, Right;
     int Kern;
   };
-  constexpr TPair kPairs[] = {{'p', 'p', -113}, {'f', 'f', -298}, {'f', 'p', -225},
-                              {'s', 'f', -146}, {'f', 'z', -158}, {'m', 'f', -149}};
+  constexpr TPair kPairs[] = {{'p', 'p', -113}, {'f', 'f', -298}, {'f', 'p', -225}, {'s', 'f', -146},
+                              {'f', 'z', -158}, {'m', 'f', -149}, {'r', 'f', -140}};
   for (const TPair& pair : kPairs)
     if (pair.Left == left && pair.Right == right) return pair.Kern;
   return 0;

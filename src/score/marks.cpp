@@ -131,6 +131,7 @@ void TQSMark::Assign(const TQSItem& source) {
   FontName = src.FontName;
   LineStyle = src.LineStyle;
   OwnStaff = src.OwnStaff;
+  Words = src.Words;
 }
 
 void TQSMark::LoadFromStream(TStream& s) {
@@ -144,6 +145,10 @@ void TQSMark::LoadFromStream(TStream& s) {
       if (ItemType == kind::Tuplet) TupletLevel = level;
     }
     if (r.Has(6)) OwnStaff = r.ReadBytes(1)[0];
+    if (r.Has(7)) {
+      Words = ReadStreamWideString(r.S);
+      EnsureInsideRecord(r);
+    }
   });
 }
 
@@ -152,9 +157,10 @@ void TQSMark::SaveToStream(TStream& s) const {
   // follow. A nested tuplet declares a fifth, its level, and a mark drawn
   // from its part's first staff that stands by another staff of the part a
   // sixth, that staff (with a level of 0 before it): files without them
-  // stay as they were.
+  // stay as they were. A jump that prints a file's words declares a
+  // seventh, the words.
   const bool nested = ItemType == kind::Tuplet && TupletLevel != 0;
-  const int sections = OwnStaff != 0 ? 6 : nested ? 5 : 4;
+  const int sections = !Words.empty() ? 7 : OwnStaff != 0 ? 6 : nested ? 5 : 4;
   TRecordWriter w(s, sections);
   WriteFields(s, Fields, BlockSurplus);
   if (ItemType == kind::Tuplet) {
@@ -168,6 +174,7 @@ void TQSMark::SaveToStream(TStream& s) const {
   if (IsMarkLineKind(ItemType)) s.WriteU8(LineStyle);
   if (sections >= 5) s.WriteU8(ItemType == kind::Tuplet ? TupletLevel : 0);
   if (sections >= 6) s.WriteU8(OwnStaff);
+  if (sections >= 7) WriteStreamWideString(s, Words);
   w.Finish();
 }
 

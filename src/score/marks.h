@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "score/clefs.h"
+#include "score/codasign.h"
 #include "score/dynamics.h"
 #include "score/item.h"
 #include "score/record.h"
@@ -134,6 +135,16 @@ class TQSMark : public TQSItem {
   // staff stands by, as an imported file gives it; the score's file keeps
   // it, so that the staves part as they did when the file was read.
   uint8_t OwnStaff = 0;
+  // A jump (a D.C., a D.S., or a coda sign the music leaves from): the
+  // words it prints as a file wrote them ("Da Capo ma senza replicarlo"),
+  // in place of its own; empty, it says its own. Kept in a seventh
+  // section that only such marks write.
+  std::string Words;
+  // A coda sign that prints a file's words and, after them, the sign the
+  // file showed beside them ("To Coda" and the sign).
+  bool PrintsWordsAndSign() const {
+    return ItemType == kind::Coda && !Words.empty() && (Fields.Style & kCodaShownAsSign);
+  }
 
   // Sets the tuplet slot lengths from Kind (the type) and Value (the unit).
   void CalcTupletLengths() { TupletLengths = TupletSlotLengths(Fields.Kind, Fields.Value); }

@@ -191,7 +191,11 @@ bool TQSPiece::IsFine(const TQSItem& codaSign) const {
 }
 
 std::string TQSPiece::JumpWords(const TQSItem& jump) const {
-  const std::string words = jump.ItemType == kind::DaCapo ? kDaCapoWords : kDalSegnoWords;
+  const int k = jump.ItemType;
+  if (k != kind::DaCapo && k != kind::DalSegno && k != kind::Coda) return {};
+  if (const auto* mark = dynamic_cast<const TQSMark*>(&jump); mark && !mark->Words.empty()) return mark->Words;
+  if (k == kind::Coda) return IsFine(jump) ? kFineWords : "";
+  const std::string words = k == kind::DaCapo ? kDaCapoWords : kDalSegnoWords;
   // The coda signs in the piece's order, each with whether it stands in
   // the jump's column or before it.
   std::vector<std::pair<const TQSItem*, bool>> codas;

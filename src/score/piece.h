@@ -173,10 +173,12 @@ class TQSPiece : public TObject {
   // second ends the music there on the way back: it is the piece's Fine,
   // and is written as that word.
   bool IsFine(const TQSItem& codaSign) const;
-  // The words a D.C. or D.S. mark says, with where the music ends on the
-  // way back when a coda sign before it tells: "D.C. al Fine" (a Fine
+  // The words a jump mark prints: those a file gave it, as written (its
+  // Words); else for a D.C. or D.S. its own, with where the music ends on
+  // the way back when a coda sign before it tells: "D.C. al Fine" (a Fine
   // before it), "D.S. al Coda" (a pair of signs, the first before it),
-  // else "D.C." or "D.S.".
+  // else "D.C." or "D.S."; "Fine" for a coda sign that is the Fine. Empty
+  // for a sign that prints as a sign.
   std::string JumpWords(const TQSItem& jump) const;
 
   void Relayout();

@@ -429,6 +429,25 @@ void TQSScore::SetActiveWindow(TQSWindowLink* window) {
   activeWindow_ = it == windows_.end() ? -1 : static_cast<int>(it - windows_.begin());
   if (markerDrawn && activeWindow_ >= 0) windows_[static_cast<size_t>(activeWindow_)]->DrawNavigatorMarker(true);
   Fire(OnActiveWindowChanged, this);
+  LayOutShownPart();
+}
+
+bool TQSScore::PartViewShows(int& piece, int& part) {
+  TQSWindowLink* view = ActiveWindow();
+  if (ViewStyle != TQSViewStyle::vsPart || !view) return false;
+  piece = std::clamp(view->CursorPosition.Piece, 0, std::max(PieceCount() - 1, 0));
+  const TQSPiece* shown = GetPiece(piece);
+  part = std::clamp(view->CursorPosition.Part, 0, std::max(shown ? shown->PartCount() - 1 : 0, 0));
+  return true;
+}
+
+void TQSScore::LayOutShownPart() {
+  int piece = 0, part = 0;
+  if (Loading || LayingOut() || !PartViewShows(piece, part)) return;
+  const TQSPiece* shown = GetPiece(piece);
+  if (!shown || (shown->LastLaidOutMeasure >= 0 && shown->LaidOutPart == part)) return;
+  Recalculate(0, -1);
+  RefreshWindows();
 }
 
 void TQSScore::RefreshWindows() {

@@ -413,7 +413,20 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // command at the cursor acts, and what the dialogs it opens show, while
   // the score plays as when it does not. nullptr without a view.
   TQSWindowLink* CommandWindow();
+  // Makes the view the active one; in part view its cursor's part is then
+  // laid out (LayOutShownPart).
   void SetActiveWindow(TQSWindowLink* window);
+  // In part view, the piece and part the layout shows: those under the
+  // active view's cursor, or the nearest ones there are when the cursor
+  // still stands on one that went. False outside part view or without a
+  // view.
+  bool PartViewShows(int& piece, int& part);
+  // In part view: lays the score out from the first page when the last
+  // pass laid out another piece or part than the active view's cursor now
+  // stands in (another view became the active one, the cursor went to
+  // another part), so that every view, the print and the exports read the
+  // part shown.
+  void LayOutShownPart();
   int ActiveWindowIndex() const { return activeWindow_; }
   void RefreshWindows() override;             // InvalidatePages on every view
   // InvalidatePagesFrom on every view: only the pages from firstPage on

@@ -137,6 +137,7 @@ int TQSScore::CutTextsToNativeFormat() {
         narrow(chord->FontName);
       } else if (auto* mark = dynamic_cast<TQSMark*>(item)) {
         narrow(mark->FontName);
+        cut += CutStreamWideString(mark->Words) ? 1 : 0;
       } else if (auto* pageMark = dynamic_cast<TQSPageMark*>(item)) {
         narrow(pageMark->FontName);
       }

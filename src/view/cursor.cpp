@@ -193,11 +193,7 @@ TQSMeasure* TQSWindow::CursorMeasure() const {
 // -------------------------------------------------------------- validation
 
 void TQSWindow::LayOutCursorPart() {
-  if (!Score || Score->ViewStyle != TQSViewStyle::vsPart || Score->ActiveWindow() != this || Score->LayingOut()) return;
-  const TQSPiece* piece = Score->GetPiece(CursorPosition.Piece);
-  if (!piece || (piece->LastLaidOutMeasure >= 0 && piece->LaidOutPart == CursorPosition.Part)) return;
-  Score->Recalculate(0);
-  Score->RefreshWindows();
+  if (Score && Score->ActiveWindow() == this) Score->LayOutShownPart();
 }
 
 void TQSWindow::ValidateCursor(bool keepPage) {

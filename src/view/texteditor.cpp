@@ -488,8 +488,13 @@ void TQSTextEditor::InsertTextAtCaret(const std::u16string& given) {
 
 // ------------------------------------------------------------ lyrics
 
+TQSLyric* TQSTextEditor::EditedSyllable() const {
+  return editedItem_ && editedItem_->ItemType == kind::Lyric ? dynamic_cast<TQSLyric*>(editedItem_) : nullptr;
+}
+
 void TQSTextEditor::AdvanceSyllable(bool hyphen) {
-  auto* lyric = static_cast<TQSLyric*>(editedItem_);
+  TQSLyric* lyric = EditedSyllable();
+  if (!lyric) return;
   TQSMeasure* m = lyric->GetMeasure();
   if (!m || !m->Part()) return;
   THiddenCaret hidden(site_);
@@ -565,11 +570,12 @@ void TQSTextEditor::AdvanceSyllable(bool hyphen) {
 }
 
 void TQSTextEditor::BackToPreviousSyllable() {
-  const auto* lyric = static_cast<const TQSLyric*>(editedItem_);
-  const uint8_t staffVoice = lyric->Fields.StaffVoice, verse = lyric->Fields.Verse;
-  const bool isLyric = lyric->ItemType == kind::Lyric;
+  // The move ends the editing, and a syllable left empty goes with it.
+  const TQSLyric* lyric = EditedSyllable();
+  const bool syllable = lyric != nullptr;
+  const uint8_t staffVoice = syllable ? lyric->Fields.StaffVoice : 0, verse = syllable ? lyric->Fields.Verse : 0;
   site_.CursorToPreviousEvent();
-  if (isLyric)
+  if (syllable)
     if (TQSMeasure* m = view_.Score->EnsureMeasure(-1))
       for (TQSItem* item : m->Items)
         if (auto* l = dynamic_cast<TQSLyric*>(item); l && item->ItemType == kind::Lyric && item != editedItem_ &&

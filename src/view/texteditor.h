@@ -21,6 +21,7 @@ namespace qs {
 
 class TCanvas;
 class TQSItem;
+class TQSLyric;
 class TQSPageView;
 class TQSViewGeometry;
 struct TQSCalcItem;
@@ -128,6 +129,9 @@ class TQSTextEditor {
   // step with the edits before it, and leaves the caret there; false when
   // the text ends before it.
   bool EraseTextAt(int line, int column);
+  // The edited item when it is a syllable (kind 33), else nullptr: a page
+  // text, an inscription or a name has no syllables around it.
+  TQSLyric* EditedSyllable() const;
   void AdvanceSyllable(bool hyphen);
   void BackToPreviousSyllable();
   void ExtendTo(bool towardsStart, int line, int column);

@@ -25,6 +25,7 @@
 #include "chords/chordname.h"
 #include "../common/layout_boxes.h"
 #include "../common/painted_ink.h"
+#include "../common/painted_page.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "layout/metrics.h"
@@ -35,6 +36,7 @@
 #include "platform/imagefile.h"
 #include "platform/musicglyphs.h"
 #include "render/window.h"
+#include "view/window.h"
 #include "score/dynamics.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -492,15 +494,8 @@ namespace {
 // The voltas painted on the first page in a style: their brackets.
 int PaintedVoltas(TQSScore& score, TQSWindowStyle style) {
   LayoutScore(score, 0);
-  TQSPageView view;
-  score.AttachWindow(&view);
-  view.Zoom = 100;
-  view.Style = style;
-  TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
-  score.DetachWindow(&view);
   int brackets = 0;
-  for (const TCanvasOp& op : rec.Recorder->CanvasOps()) brackets += op.Kind == TCanvasOpKind::Polyline;
+  for (const TCanvasOp& op : test::PaintedPage(score, 0, style)) brackets += op.Kind == TCanvasOpKind::Polyline;
   return brackets;
 }
 
@@ -522,6 +517,47 @@ TEST(EngravingEndToEnd, EndingsOnEmptyLastMeasuresAreDrawn) {
       SCOPED_TRACE(std::string(s == score.get() ? "read" : "reopened") + " style " + std::to_string(style));
       EXPECT_EQ(PaintedVoltas(*s, style), 2);
     }
+}
+
+// A tempo a file only sounds ("rall." playing 84) is not printed, but the
+// view shows it where it stands, and a click there chooses it: the
+// musician sees and can change what is heard.
+TEST(EngravingEndToEnd, ATempoOnlyHeardIsChosenWhereTheViewShowsIt) {
+  LoadMusicFont();
+  InstallLayout();
+  auto score = OpenAsDocument("musicxml/pages/tempo_words_with_sound.xml");
+  LayoutScore(*score, 0);
+  struct THost : TQSWindow::THost {
+    TBitmap Screen_{900, 900};
+    TCanvas* Screen() override { return &Screen_.Canvas(); }
+    void Invalidate(const TRect&, bool) override {}
+    void Update() override {}
+    void Flush(const TRect&) override {}
+  } host;
+  TQSWindow view;
+  view.Rule.Visible = false;
+  view.SetHost(&host);
+  view.SetBounds(0, 0, 900, 900);
+  view.SetScore(score.get());
+  const TQSCalcItem* heard = nullptr;  // the tempo of "rall."
+  const TQSCalcPage& page = *score->LayoutPages.At(0);
+  for (int s = 0; s < page.SystemCount && !heard; ++s)
+    for (int m = 0; m < page.Systems.At(s)->MeasureCount; ++m) {
+      const TQSCalcMeasure* slot = page.Systems.At(s)->Measures.At(m);
+      for (int i = 0; i < slot->ItemCount; ++i) {
+        const TQSCalcItem* e = slot->Items.At(i);
+        const auto* mark = e->Item && e->Item->ItemType == kind::Tempo ? static_cast<const TQSMark*>(e->Item) : nullptr;
+        if (e->ElementType == element::Item && mark && mark->IsUnprintedTempo() && mark->Fields.Value == 84) heard = e;
+      }
+    }
+  ASSERT_TRUE(heard);
+  const TRect box = view.Geometry().ElementClientBox(*heard);
+  ASSERT_LT(box.Left, box.Right);
+  ASSERT_LT(box.Top, box.Bottom);
+  EXPECT_TRUE(view.SelectAtPoint({(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2}, true, true));
+  ASSERT_TRUE(view.LastAddedElement);
+  EXPECT_EQ(view.LastAddedElement->Item, heard->Item);
+  view.SetScore(nullptr);
 }
 
 }  // namespace

@@ -755,7 +755,13 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TFFileEditor* Doc = nullptr;
     int Depth = 0;
     std::vector<uint8_t> First;
+    // The step it began after (its serial, 0 none).
+    uint64_t Base = 0;
   };
+  static uint64_t StepBefore(const TQSScore& score, int depth) {
+    const TQSUndoRecord* r = depth > 0 ? score.GetUndoRecord(depth - 1) : nullptr;
+    return r ? r->Serial : 0;
+  }
   bool Known(TFFileEditor* doc) const {
     for (int i = 0; i < main_->DocumentCount(); ++i)
       if (main_->Document(i) == doc) return true;
@@ -763,16 +769,23 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
   // After every step: the stretch follows the undo depth down. A stretch
   // whose document was closed ends at once: a document opened later may be
-  // given the same address.
+  // given the same address. So does one whose first step is no longer
+  // there: a text that stood before and was emptied goes by one step, into
+  // which its editing's steps fold when the editing ends (a command run,
+  // the check), and a stretch that began during the editing has lost the
+  // step it began after.
   void Follow() {
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->Score().SetMaxUndo(10000);
     if (stretch_.Doc && !Known(stretch_.Doc)) stretch_ = {};
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc) return;
-    if (stretch_.Doc != doc || !Known(stretch_.Doc) || doc->Score().UndoCount() < stretch_.Depth) {
+    TQSScore& score = doc->Score();
+    if (stretch_.Doc != doc || !Known(stretch_.Doc) || score.UndoCount() < stretch_.Depth ||
+        StepBefore(score, stretch_.Depth) != stretch_.Base) {
       stretch_.Doc = doc;
-      stretch_.Depth = doc->Score().UndoCount();
-      stretch_.First = MusicBytes(doc->Score());
+      stretch_.Depth = score.UndoCount();
+      stretch_.First = MusicBytes(score);
+      stretch_.Base = StepBefore(score, stretch_.Depth);
     }
   }
   void Check() {
@@ -784,16 +797,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // brings it back. The checks take the score as that leaves it.
     if (TQSWindow* view = doc->QSWindow; view && view->EditedElement && view->EditedElement->Item &&
                                            IsEmptiedText(*view->EditedElement->Item)) {
-      // A text that stood before goes by one step, into which its editing's
-      // steps fold: a stretch that began during the editing has lost the
-      // step it began after.
-      const auto baseStep = [&]() -> uint64_t {
-        const TQSUndoRecord* r = stretch_.Depth > 0 ? score.GetUndoRecord(stretch_.Depth - 1) : nullptr;
-        return r ? r->Serial : 0;
-      };
-      const uint64_t base = baseStep();
+      // The editing's steps fold (see Follow).
       view->TextEditor().EditItemText(nullptr);
-      if (score.UndoCount() < stretch_.Depth || baseStep() != base) stretch_ = {};
+      if (score.UndoCount() < stretch_.Depth || StepBefore(score, stretch_.Depth) != stretch_.Base) stretch_ = {};
     }
     // Save and reopen: the same file again, but for the view's part of
     // it, which a score read without a view leaves out.
@@ -1278,6 +1284,14 @@ const TWalkSeed kSeeds[] = {
     // Notes entered by the Piano page's keys past the last measure: undo
     // takes the measures made for them back with them.
     {106005, 25}, {106001, 160},
+    // A burst of undo after pastes over a new part and piece: the pages
+    // laid out again from the first one it touched are those a layout of
+    // the whole score makes.
+    {950785, 281},
+    // Two texts emptied, one left by a click and one by Esc, whose editing's
+    // steps fold into one as each ends: undo back over the stretch gives its
+    // first score again.
+    {950335, 10},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

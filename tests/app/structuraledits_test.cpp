@@ -634,6 +634,40 @@ TEST_F(StructuralEdits, RedoingDeletePartInPartViewShowsAPartThatIsThere) {
   ASSERT_TRUE(main_->CloseEditor(doc_));
 }
 
+// In part view the pages show the part of the view the musician works in:
+// the second view taking the focus, its cursor in another part, lays that
+// part out for both views (and the print and exports), and the main view
+// taking it back its own part again.
+TEST_F(StructuralEdits, InPartViewTheViewClickedIntoShowsItsPart) {
+  OpenNew("partviews", Parts(2, 1), {{0, 0, 0x00, kC5}, {1, 0, 0x00, kE5}});
+  auto* partView = dynamic_cast<TControl*>(doc_->FindComponent("CBPart"));
+  ASSERT_NE(partView, nullptr);
+  td::Click(*partView, partView->Width() / 2, partView->Height() / 2);
+  TQSScore& score = doc_->Score();
+  ASSERT_EQ(score.ViewStyle, TQSViewStyle::vsPart);
+  doc_->ToggleSideEditor(TSideEditorKind::SecondView);
+  auto* second = dynamic_cast<TQSWindow*>(doc_->SideEditor(TSideEditorKind::SecondView));
+  ASSERT_NE(second, nullptr);
+  td::ProcessMessages();
+  ASSERT_TRUE(second->Visible());
+  second->SetCursor(0, 0, 1, 0, 0, 0, 0, 60);
+  ASSERT_EQ(score.ActiveWindow(), view_);
+  ASSERT_EQ(score.GetPiece(0)->LaidOutPart, 0);
+  // The staff the first system's row shows.
+  const auto shownStaff = [&] { return score.LayoutPages.At(0)->StaffRows.At(0)->Staff; };
+  for (TQSWindow* into : {second, view_}) {
+    SCOPED_TRACE(into == second ? "the second view" : "the main view again");
+    into->SetFocus();
+    td::ProcessMessages();
+    ASSERT_EQ(score.ActiveWindow(), into);
+    const int part = into == second ? 1 : 0;
+    EXPECT_EQ(score.GetPiece(0)->LaidOutPart, part);
+    EXPECT_EQ(shownStaff(), score.GetPiece(0)->GetPart(part)->GetStaff(0));
+  }
+  doc_->SetModified(false);
+  ASSERT_TRUE(main_->CloseEditor(doc_));
+}
+
 // A second view (Window > Split) stands far along the piece while the main
 // view deletes what made the piece that long, or another structure: the
 // main view turns to the page its cursor is left on, which repaints the

@@ -325,6 +325,53 @@ TEST_F(RelayoutTest, PagesKeptAfterAnEditAreThoseOfAWholePass) {
       }
 }
 
+// Where the marks keep clear of the music, a page whose music goes on to
+// the next one is set closer when that next page holds the music's last
+// system alone. An edit on the next page that leaves it so, or an undo that
+// gives it its systems back, lays the page before out again as a whole
+// pass does, though nothing before the edit's page changed.
+TEST_F(RelayoutTest, ThePageBeforeAnEditIsSetCloserOrNotAsAWholePassSetsIt) {
+  // Measures of quarters, as many as leave two systems of music on the
+  // second page.
+  const auto build = [this](int measures) {
+    Score.ClearPieces();
+    Score.ClearUndo();
+    AddPiece({1}, measures);
+    Score.MarksClearOfTheMusic = true;
+    Score.BeginUpdate();
+    for (int m = 0; m < measures; ++m)
+      for (int t = 0; t < 512; t += 128) Note(Measure(m), t, 128, static_cast<uint8_t>(0x40 + (m + t / 128) % 12));
+    Score.EndUpdate();
+    Score.Recalculate(0);
+  };
+  const auto musicSystems = [this](int page, int measures) {
+    const TQSCalcPage& p = *Score.LayoutPages.At(page);
+    int systems = 0;
+    for (int s = 0; s < p.SystemCount; ++s) systems += p.Systems.At(s)->FirstMeasure < measures ? 1 : 0;
+    return systems;
+  };
+  int measures = 8;
+  for (; measures < 200; ++measures) {
+    build(measures);
+    if (Score.LaidOutPages >= 2 && !Score.LayoutPages.At(0)->PieceEnded && musicSystems(1, measures) == 2) break;
+  }
+  ASSERT_LT(measures, 200);
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "taken back" : "done");
+    build(measures);
+    // The music of the second page's second system goes.
+    const int from = Score.LayoutPages.At(1)->Systems.At(1)->FirstMeasure;
+    CursorAt(from, 0, 0);
+    ASSERT_EQ(View.CursorPosition.Page, 1);
+    DeleteMeasures(Score, measures - from, false);
+    if (undo) {
+      Score.Recalculate(0);
+      Score.Undo(1);
+    }
+    ExpectAsFromTheStart();
+  }
+}
+
 // A page number on every page, as a new score has, is measured by the pass
 // that lays it out. An edit whose pass keeps the later pages, and its undo,
 // leave it as it was: the score changes only where it was edited.

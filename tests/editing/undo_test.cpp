@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "base/stream.h"
 #include "editing/chords.h"
 #include "editing/entry.h"
 #include "editing/marks.h"
@@ -158,6 +159,49 @@ TEST_F(CommandUndoTest, APieceBeforeALongOneComesBack) {
   ASSERT_EQ(Score.PieceCount(), 2);
   ASSERT_GT(Score.LaidOutPages, 1);
   ExpectUndoRedo(before);
+}
+
+// With the playing effects worked out as notes are entered, a grace group
+// before the beat cuts the end of what sounds in the measure before it,
+// one after its note holds back what follows in the next measure. A note
+// entered at the group's place changes those notes next door with the
+// group's effects, and its undo gives them back as they were.
+TEST_F(CommandUndoTest, AnEntryAtAGraceGroupTakesBackWhatTheGroupChangedNextDoor) {
+  struct {
+    const char* Name;
+    int Measure, Tick;
+    uint8_t Flags;
+    int Changed;  // the measure whose notes the group's effects change
+  } const cases[] = {
+      {"a group before the beat", 1, 0, TQSVorschlag::kShortStyle, 0},
+      {"a group after its note", 0, 384, TQSVorschlag::kAfter | TQSVorschlag::kShortStyle, 1},
+  };
+  const auto measureBytes = [](const TQSMeasure* m) {
+    TMemoryStream s;
+    m->SaveToStream(s);
+    return s.TakeBytes();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score.ClearPieces();
+    Score.AutoEffect = false;
+    AddPiece({1}, 2);
+    for (int m = 0; m < 2; ++m)
+      for (int beat = 0; beat < 4; ++beat) Note(Measure(m), beat * 128, 128, uint8_t(0x50 + beat));
+    Score.Recalculate(0);
+    // A group as a score read from a file may hold it, its effects not yet
+    // worked out.
+    Cursor(c.Measure, c.Tick);
+    ASSERT_NE(InsertGraceNote(Score, 5, 4, 64, c.Flags, 0, 0, false, {}, 0, 0), nullptr);
+    Score.AutoEffect = true;
+    Score.ClearUndo();
+    const std::vector<uint8_t> before = Saved();
+    const std::vector<uint8_t> nextDoor = measureBytes(Measure(c.Changed));
+    Cursor(c.Measure, c.Tick);
+    ASSERT_NE(InsertNote(Score, 5, 2, 128), nullptr);
+    ASSERT_NE(measureBytes(Measure(c.Changed)), nextDoor) << "the group's effects reach the measure";
+    ExpectUndoRedo(before);
+  }
 }
 
 }  // namespace

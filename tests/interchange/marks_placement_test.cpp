@@ -182,7 +182,7 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 16250444529614826591u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 2803900307701327941u},
       {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
       {"markers", ImportMidiBytes(Markers(3000)), 15833754615569282558u},
   };
@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 141u);
-  EXPECT_EQ(all.Value, 2237172760096874438u);
+  EXPECT_EQ(files.size(), 144u);
+  EXPECT_EQ(all.Value, 826326078565880595u);
 }
 
 }  // namespace

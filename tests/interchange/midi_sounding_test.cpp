@@ -340,6 +340,8 @@ TEST(MidiSounding, ImportedJumpsPlayByWordsOrSound) {
       {"D.C. al Fine by words", {{0, words("Fine")}, {2, words("D.C. al Fine")}}, {60, 62, 64, 60}},
       {"D.C. al Fine by sound", {{0, R"(<sound fine="yes"/>)"}, {2, R"(<sound dacapo="yes"/>)"}}, {60, 62, 64, 60}},
       {"plain D.C.", {{2, words("D.C.")}}, {60, 62, 64, 60, 62, 64}},
+      {"D.C. in words of the file's own", {{0, words("Fine")}, {2, words("Da Capo ma senza replicarlo")}},
+       {60, 62, 64, 60}},
       {"other words stay words", {{2, words("Dolce")}}, {60, 62, 64}},
       {"a Fine at the very end", {{2, words("Fine")}}, {60, 62, 64}},
   };

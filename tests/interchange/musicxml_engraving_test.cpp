@@ -2,12 +2,14 @@
 // authors meant them to be engraved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "base/text.h"
 #include "interchange/musicxml_reader.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
@@ -593,7 +595,7 @@ TEST(MusicXmlEngraving, JumpWordsAndTheSignAfterThemStandApart) {
     if (o.Font.Name == MusicFontName && MusicGlyphCode(o.Text[0]) == glyphs::Coda) signs.push_back(&o);
   }
   ASSERT_NE(words, nullptr);
-  ASSERT_EQ(signs.size(), 2u);  // where the music leaves, and the coda
+  ASSERT_EQ(signs.size(), 1u);  // the coda (the music leaves at the file's words "To Coda")
   for (const TCanvasOp* sign : signs) {
     const TRect a = InkOfText(*words), b = InkOfText(*sign);
     EXPECT_FALSE(Overlap(a, b)) << a.Left << "," << a.Top << "," << a.Right << "," << a.Bottom << " / " << b.Left << "," << b.Top << "," << b.Right << "," << b.Bottom;
@@ -651,9 +653,11 @@ TEST(MusicXmlEngraving, ACodaSignWithoutASecondIsAFine) {
 }
 
 // The words of a D.C. or D.S. as other programs write them print as the
-// jump says them: "D.C. al Fine" and "D.S. al Fine" with their ending,
-// "Da Capo" as the D.C. it is; and are written back so.
-TEST(MusicXmlEngraving, JumpsPrintTheirEnding) {
+// file writes them, whatever they add to the jump ("Da Capo", a full
+// stop, "senza replicarlo"), and the jump says its ending itself only
+// where the file gives its sound alone; written back so, and read back
+// to print the same.
+TEST(MusicXmlEngraving, JumpsPrintTheFilesWords) {
   const auto direction = [](const std::string& content, const std::string& sound = "") {
     return R"(<direction placement="above"><direction-type>)" + content + "</direction-type>" + sound + "</direction>";
   };
@@ -668,6 +672,7 @@ TEST(MusicXmlEngraving, JumpsPrintTheirEnding) {
     return OnePart(measures);
   };
   const std::string fine = direction("<words>Fine</words>", R"(<sound fine="yes"/>)");
+  const std::string segno = direction("<segno/>", R"(<sound segno="segno"/>)");
   const struct {
     const char* Name;
     std::string Xml;
@@ -675,35 +680,77 @@ TEST(MusicXmlEngraving, JumpsPrintTheirEnding) {
   } cases[] = {
       {"D.C. al Fine", bars({fine, "", direction("<words>D.C. al Fine</words>", R"(<sound dacapo="yes"/>)")}),
        u"D.C. al Fine"},
-      {"D.S. al Fine",
-       bars({"", fine, direction("<words>D.S. al Fine</words>", R"(<sound dalsegno="segno"/>)")},
-            direction("<segno/>", R"(<sound segno="segno"/>)")),
+      {"D.S. al Fine", bars({"", fine, direction("<words>D.S. al Fine</words>", R"(<sound dalsegno="segno"/>)")}, segno),
        u"D.S. al Fine"},
-      {"Da Capo", bars({"", "", direction("<words>Da Capo</words>")}), u"D.C."},
+      {"D.S. al Fine with its full stop",
+       bars({"", fine, direction("<words>D.S. al Fine.</words>", R"(<sound dalsegno="segno"/>)")}, segno),
+       u"D.S. al Fine."},
+      {"Da Capo", bars({"", "", direction("<words>Da Capo</words>")}), u"Da Capo"},
+      {"Da Capo after a Fine", bars({fine, "", direction("<words>Da Capo ma senza replicarlo</words>")}),
+       u"Da Capo ma senza replicarlo"},
+      {"Dal Segno", bars({"", "", direction("<words>Dal Segno al Coda</words>")}, segno), u"Dal Segno al Coda"},
       {"a Fine by its sound alone", bars({R"(<sound fine="yes"/>)", "", direction("<words>D.C. al Fine</words>")}),
        u"D.C. al Fine"},
+      {"a D.C. by its sound alone", bars({fine, "", R"(<sound dacapo="yes"/>)"}), u"D.C. al Fine"},
+  };
+  const auto printed = [](const std::vector<TCanvasOp>& ops) {
+    std::vector<std::u16string> texts;
+    for (const TCanvasOp& o : ops)
+      if (o.Kind == TCanvasOpKind::Text && o.Font.Name != MusicFontName && (o.Text.starts_with(u"D") || o.Text == u"Fine"))
+        texts.push_back(o.Text);
+    std::sort(texts.begin(), texts.end());
+    return texts;
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto score = ImportText(c.Xml);
-    const std::vector<TCanvasOp> ops = PaintFirstPage(*score);
-    int printed = 0;
-    for (const TCanvasOp& o : ops) {
-      if (o.Kind != TCanvasOpKind::Text || o.Font.Name == MusicFontName) continue;
-      if (o.Text.starts_with(u"D.")) EXPECT_EQ(o.Text, c.Printed);
-      printed += o.Text == c.Printed;
-    }
-    EXPECT_EQ(printed, 1);
+    const bool withFine = c.Xml.find("fine=") != std::string::npos;
+    std::vector<std::u16string> expected{c.Printed};
+    if (withFine) expected.push_back(u"Fine");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(printed(PaintFirstPage(*score)), expected);
     const std::string xml = ExportText(*score, *LastPiece(*score));
-    EXPECT_NE(xml.find("<words>" + std::string(c.Printed.begin(), c.Printed.end()) + "</words>"), std::string::npos);
+    EXPECT_NE(xml.find("<words>" + Utf16ToUtf8(c.Printed) + "</words>"), std::string::npos);
+    auto again = ImportText(xml);
+    EXPECT_EQ(printed(PaintFirstPage(*again)), expected) << "read back";
   }
+}
+
+// A quartet's last bar of the Rondeau says "Da Capo ma senza replicarlo"
+// after the first bar's Fine: the page prints the file's words, not a
+// "D.C. al Fine" of the program's own; the music still goes back to the
+// start and ends at the Fine; the score's own file keeps the words.
+TEST(MusicXmlEngraving, DaCapoWordsPrintAsTheFileWritesThem) {
+  auto r = ImportFixture("da_capo_words.xml");
+  const std::u16string words = u"Da Capo ma senza replicarlo";
+  const auto jumpTexts = [](const std::vector<TCanvasOp>& ops) {
+    std::vector<std::u16string> texts;
+    for (const TCanvasOp& o : ops)
+      if (o.Kind == TCanvasOpKind::Text && o.Font.Name != MusicFontName && o.Font.Style == fsItalic) texts.push_back(o.Text);
+    return texts;
+  };
+  EXPECT_EQ(jumpTexts(PaintFirstPage(*r.Score)), (std::vector<std::u16string>{u"Fine", words}));
+  // It is the jump: one D.C. in the last bar, and the play order goes
+  // back to the start and stops after the Fine's bar.
+  const auto jumps = ItemsOf<TQSMark>(*r.Piece->GetColumn(1), kind::DaCapo);
+  ASSERT_EQ(jumps.size(), 1u);
+  std::vector<int> order;
+  for (int i = 0; i < r.Piece->VisitCount; ++i) order.push_back(r.Piece->Visits[i]->Measure);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 0}));
+  TMemoryStream saved;
+  r.Score->SaveToStream(saved);
+  TMemoryStream read(saved.Bytes());
+  TQSScore reopened;
+  reopened.LoadFromStream(read);
+  EXPECT_EQ(jumpTexts(PaintFirstPage(reopened)), (std::vector<std::u16string>{u"Fine", words}));
 }
 
 // Coda signs as other programs write them: a coda sign a file shows is
 // that sign where it stands, with or without a sound and with or without
 // a "To Coda" before it; a "To Coda" written with the sign beside its
-// words is the one place the music leaves from, in the bar it ends. Drawn so, and the same
-// once written back and read again.
+// words is the one place the music leaves from, in the bar it ends, and
+// prints its words and the sign, words alone print as words. Drawn so,
+// and the same once written back and read again.
 TEST(MusicXmlEngraving, CodaSignsStandAsTheFileShowsThem) {
   const std::string note = "<note><pitch><step>G</step><octave>4</octave></pitch><duration>4</duration><type>whole</type></note>";
   auto bars = [&](const std::string& third, const std::string& second = "") {
@@ -718,19 +765,19 @@ TEST(MusicXmlEngraving, CodaSignsStandAsTheFileShowsThem) {
     const char* Name;
     std::string Xml;
     TMarks Marks;
-    int Signs, Fines;  // coda signs and Fine words drawn
+    int Signs, Fines, ToCodas;  // coda signs, Fine and To Coda words drawn
   } cases[] = {
-      {"a coda sign alone", bars(direction("<coda/>")), {{2, kind::Coda, false}}, 1, 0},
+      {"a coda sign alone", bars(direction("<coda/>")), {{2, kind::Coda, false}}, 1, 0, 0},
       {"a coda sign alone with its sound",
        bars(R"(<direction placement="above"><direction-type><coda/></direction-type><sound coda="coda"/></direction>)"),
-       {{2, kind::Coda, false}}, 1, 0},
+       {{2, kind::Coda, false}}, 1, 0, 0},
       {"To Coda with its sign, D.S. al Coda, the coda", ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/to_coda_sign.xml"),
-       {{1, kind::Segno, false}, {2, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
+       {{1, kind::Segno, false}, {2, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0, 1},
       {"To Coda words, D.S. al Coda, the coda", ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/ds_al_coda.xml"),
-       {{1, kind::Segno, false}, {2, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 2, 0},
+       {{1, kind::Segno, false}, {2, kind::Coda, false}, {3, kind::DalSegno, false}, {4, kind::Coda, false}}, 1, 0, 1},
       {"a coda sign alone before a D.C.", bars(direction("<words>D.C.</words>"), direction("<coda/>")),
-       {{1, kind::Coda, false}, {2, kind::DaCapo, false}}, 1, 0},
-      {"Fine words", bars(direction("<words>Fine</words>")), {{2, kind::Coda, true}}, 0, 1},
+       {{1, kind::Coda, false}, {2, kind::DaCapo, false}}, 1, 0, 0},
+      {"Fine words", bars(direction("<words>Fine</words>")), {{2, kind::Coda, true}}, 0, 1, 0},
   };
   auto marksOf = [](TQSPiece& piece) {
     TMarks out;
@@ -748,11 +795,13 @@ TEST(MusicXmlEngraving, CodaSignsStandAsTheFileShowsThem) {
     EXPECT_EQ(marksOf(*LastPiece(*score)), c.Marks);
     const std::vector<TCanvasOp> ops = PaintFirstPage(*score);
     EXPECT_EQ(GlyphCount(ops, glyphs::Coda), c.Signs);
-    EXPECT_EQ(std::count_if(ops.begin(), ops.end(),
-                            [](const TCanvasOp& o) {
-                              return o.Kind == TCanvasOpKind::Text && o.Font.Name != MusicFontName && o.Text == u"Fine";
-                            }),
-              c.Fines);
+    const auto words = [&ops](std::u16string_view text) {
+      return std::count_if(ops.begin(), ops.end(), [text](const TCanvasOp& o) {
+        return o.Kind == TCanvasOpKind::Text && o.Font.Name != MusicFontName && o.Text == text;
+      });
+    };
+    EXPECT_EQ(words(u"Fine"), c.Fines);
+    EXPECT_EQ(words(u"To Coda"), c.ToCodas);
     auto again = ImportText(ExportText(*score, *LastPiece(*score)));
     EXPECT_EQ(marksOf(*LastPiece(*again)), c.Marks) << "written back";
   }

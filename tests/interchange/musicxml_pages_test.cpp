@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "../common/layout_boxes.h"
+#include "../common/painted_ink.h"
+#include "../common/painted_page.h"
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
@@ -1839,12 +1841,23 @@ TEST(MusicXmlPages, TempoMarksArePrintedOnce) {
   EXPECT_GT(mark.Bottom, pm.Top);
 }
 
+// The metronome marks a page painted in a style shows: each one's "=" and
+// number, with its colour.
+std::vector<std::pair<std::u16string, uint32_t>> PaintedMetronomes(TQSScore& score, TQSWindowStyle style) {
+  std::vector<std::pair<std::u16string, uint32_t>> found;
+  for (const TCanvasOp& op : PaintedPage(score, 0, style))
+    if (op.Kind == TCanvasOpKind::Text && !op.Text.empty() && op.Text[0] == u'=') found.emplace_back(op.Text, op.Font.Color);
+  return found;
+}
+
 // Tempo words that play their tempo through a sound ("rall." at 84, "a
 // tempo" at 100) and a tempo the file only sounds (92, beside empty
 // words), after "Moderato" with its metronome mark: the page prints the
 // one metronome mark and the words, each other tempo still plays from
-// its place; the page drawn shows one "=", the export writes the other
-// tempi as bare sounds, and the native file keeps them unprinted.
+// its place; the printed page (and its preview and export) shows one
+// "=", the view shows every tempo, those only heard in grey; the export
+// writes the other tempi as bare sounds, and the native file keeps them
+// unprinted.
 TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
   auto score = LaidOut("tempo_words_with_sound.xml");
   const auto tempi = [](const TQSScore& s) {
@@ -1852,8 +1865,7 @@ TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
     ForEachElement(s, [&](int, const TQSCalcSystem&, const TQSCalcItem& e) {
       if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Tempo) return;
       const auto* mark = static_cast<const TQSMark*>(e.Item);
-      found.emplace_back(mark->Fields.Value, mark->Fields.Time, !mark->IsUnprintedTempo(),
-                         e.Box.Right > e.Box.Left && e.Box.Bottom > e.Box.Top);
+      found.emplace_back(mark->Fields.Value, mark->Fields.Time, !mark->IsUnprintedTempo(), !TakesNoRoom(e));
     });
     return found;
   };
@@ -1874,18 +1886,12 @@ TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
   EXPECT_NEAR(lasts[1], quarters(3, 84), 0.01);
   EXPECT_NEAR(lasts[2], quarters(1, 100) + quarters(2, 92), 0.01);
   EXPECT_NEAR(lasts[3], quarters(3, 92), 0.01);
-  // The page shows one metronome mark's "=".
-  TQSPageView view;
-  score->AttachWindow(&view);
-  view.Zoom = 100;
-  view.Style = wsExport;
-  TRecordingCanvas rec;
-  view.PaintPage(0, rec.Canvas, nullptr, 100, 100, 0, 0);
-  score->DetachWindow(&view);
-  int equals = 0;
-  for (const TCanvasOp& op : rec.Recorder->CanvasOps())
-    if (op.Kind == TCanvasOpKind::Text && !op.Text.empty() && op.Text[0] == u'=') ++equals;
-  EXPECT_EQ(equals, 1);
+  // The printed page shows one metronome mark's "=", the view all four.
+  using TPainted = std::vector<std::pair<std::u16string, uint32_t>>;
+  for (TQSWindowStyle style : {wsPrint, wsExport, wsPreview})
+    EXPECT_EQ(PaintedMetronomes(*score, style), (TPainted{{u"=100", clBlack}})) << style;
+  EXPECT_EQ(PaintedMetronomes(*score, wsNormal),
+            (TPainted{{u"=100", clBlack}, {u"=84", clGray}, {u"=100", clGray}, {u"=92", clGray}}));
   // The export writes one metronome and every tempo's sound.
   const std::string xml = ExportText(*score, *LastPiece(*score));
   size_t metronomes = 0;
@@ -1895,6 +1901,21 @@ TEST(MusicXmlPages, TempoTheFileOnlySoundsIsNotPrinted) {
     EXPECT_NE(xml.find(sound), std::string::npos) << sound;
   // And the score's own file keeps them so.
   EXPECT_EQ(tempi(*Reopened(*score)), expected);
+}
+
+// A concertino's clarinet and piano both give bar 38 its metronome mark,
+// the clarinet's an eighth after the bar's start (where its "Andante"
+// begins), the piano's at the start: the score shows one mark, where the
+// first of them stands, and prints it once; the tempo plays from there.
+TEST(MusicXmlPages, AMetronomeMarkOfTwoPartsPrintsOnce) {
+  auto score = LaidOut("tempo_in_two_parts.xml");
+  const TQSColumn* column = LastPiece(*score)->GetColumn(1);
+  ASSERT_TRUE(column);
+  const auto marks = ItemsOf<TQSMark>(*column, kind::Tempo);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0]->Fields.Time, 0);
+  EXPECT_EQ(marks[0]->Fields.Value, 90);
+  EXPECT_EQ(PaintedMetronomes(*score, wsPrint), (std::vector<std::pair<std::u16string, uint32_t>>{{u"=90", clBlack}}));
 }
 
 // A chorale written for one page with a small staff (5.2 mm): the file's
@@ -2864,6 +2885,71 @@ TEST(MusicXmlPages, DynamicsWithoutAKindStandAsOneWordBesideTheOthers) {
   // Each f more takes what the ff sign's second f takes.
   const int f = boxes.at("f").Right - boxes.at("f").Left, ff = boxes.at("ff").Right - boxes.at("ff").Left;
   EXPECT_NEAR(boxes.at("ffff").Right - boxes.at("ffff").Left, f + 3 * (ff - f), 3);
+}
+
+// Dynamics under eighth notes as a program writes them in the notes'
+// notations, signs of the music font (p, sf, sffz) among letters no sign
+// stands for (sfp, sfffz, pppp, rf, rfz, ffz): painted, no word's
+// ink touches another's, whether they stand side by side or one below
+// the other, and an r stands as close before its f as an s does.
+TEST(MusicXmlPages, DynamicsWordsKeepClearOfEachOtherByTheirInk) {
+  auto score = LaidOut("dynamics_in_notations.xml");
+  // The dynamics' letters in the order painted, each word's letters one
+  // after the other on one baseline, closer than their advances.
+  struct TWord {
+    std::string Letters;
+    std::vector<TRect> Inks;
+    TRect Ink{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    int Baseline = 0;
+  };
+  std::vector<TWord> words;
+  int lastX = 0, lastY = 0, lastAdvance = 0;
+  for (const TCanvasOp& op : PaintedPage(*score, 0, wsNormal, 300)) {
+    if (op.Kind != TCanvasOpKind::Text || op.Font.Name != MusicFontName || op.Text.size() != 1) continue;
+    const uint8_t code = MusicGlyphCode(op.Text[0]);
+    std::string letters;
+    for (char c : std::string("pfmrszn"))
+      if (dynamic::LetterGlyph(c) == code) letters = c;
+    if (dynamic::IsLetterKind(code - dynamic::kFirstGlyph)) letters = dynamic::kLetters[code - dynamic::kFirstGlyph];
+    if (letters.empty()) continue;
+    const TPoint at = op.Points[0];
+    if (words.empty() || at.Y != lastY || at.X > lastX + lastAdvance) words.emplace_back().Baseline = at.Y;
+    const TRect ink = InkOfText(op);
+    words.back().Letters += letters;
+    words.back().Inks.push_back(ink);
+    words.back().Ink = {std::min(words.back().Ink.Left, ink.Left), std::min(words.back().Ink.Top, ink.Top),
+                        std::max(words.back().Ink.Right, ink.Right), std::max(words.back().Ink.Bottom, ink.Bottom)};
+    lastX = at.X;
+    lastY = at.Y;
+    lastAdvance = CharWidth(op.Font, op.Text[0]);
+  }
+  std::multiset<std::string> found;
+  for (const TWord& w : words) found.insert(w.Letters);
+  EXPECT_EQ(found, (std::multiset<std::string>{"sfp", "sfffz", "p", "pppp", "sfp", "f", "rf", "rfz", "pp", "sfp", "rfz",
+                                               "mf", "ffz", "sf", "fz", "sffz"}));
+  for (size_t a = 0; a < words.size(); ++a)
+    for (size_t b = a + 1; b < words.size(); ++b) {
+      const TRect& x = words[a].Ink;
+      const TRect y = {words[b].Ink.Left - 1, words[b].Ink.Top - 1, words[b].Ink.Right + 1, words[b].Ink.Bottom + 1};
+      EXPECT_FALSE(Overlap(x, y)) << words[a].Letters << " touches " << words[b].Letters;
+    }
+  // The gap from an r's ink to its f's, and from an s's to its f's.
+  const auto gap = [&words](const std::string& letters) {
+    for (const TWord& w : words)
+      if (w.Letters == letters) return w.Inks[1].Left - w.Inks[0].Right;
+    return INT_MAX;
+  };
+  EXPECT_LE(gap("rf"), gap("sfp") + 1);
+  EXPECT_LE(gap("rfz"), gap("sfp") + 1);
+  // Signs and words alike take the line nearest the staff where they
+  // find room: the first of each measure's words and the signs between
+  // them stand on one baseline, none a line away for being letters.
+  const auto baseline = [&words](const std::string& letters) {
+    for (const TWord& w : words)
+      if (w.Letters == letters) return w.Baseline;
+    return INT_MIN;
+  };
+  for (const char* letters : {"p", "rf", "pp", "ffz", "fz"}) EXPECT_EQ(baseline(letters), baseline("sfp")) << letters;
 }
 
 }  // namespace

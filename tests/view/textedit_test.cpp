@@ -621,6 +621,29 @@ TEST_F(TextEditing, UndoOnAnEmptiedTextGivesItBackWhole) {
   EXPECT_EQ(Score.UndoCount(), undo);
 }
 
+// Backspace at the start of a page text emptied key by key has no
+// syllable to go back to: the input cursor steps back and the editing
+// ends, and the text that stood goes by one step that gives it back whole,
+// as when Esc leaves it. Nothing of a syllable is read from the page text
+// (the sanitizer build reported the read).
+TEST_F(TextEditing, BackspaceAtTheStartOfAnEmptiedPageTextLeavesIt) {
+  TQSText* text = InsertText(Score, 400, 300, {"Coda"}, "", 12, 0, 0);
+  ASSERT_NE(text, nullptr);
+  Press(VK_ESCAPE);
+  const int undo = Score.UndoCount();
+  View->EditItemText(FindLayoutElement(Score, text, -1));
+  Press(VK_END);
+  Press(VK_BACK, 0, 4);
+  ASSERT_EQ(Joined(text->Lines), "");
+  Press(VK_BACK);
+  EXPECT_EQ(View->EditedElement, nullptr);
+  EXPECT_EQ(Score.ItemCount(), 0);
+  ASSERT_EQ(Score.UndoCount(), undo + 1);
+  Press('Z', ssCtrl);
+  ASSERT_EQ(Score.ItemCount(), 1);
+  EXPECT_EQ(Joined(static_cast<TQSText*>(Score.GetItem(0))->Lines), "Coda");
+}
+
 // Ctrl+Z while a new text is still empty takes that text back, and only
 // it: the step before stays.
 TEST_F(TextEditing, UndoOnANewEmptyTextTakesBackThatTextAlone) {
