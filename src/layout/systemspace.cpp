@@ -971,7 +971,8 @@ void SettlePageFoot(TLayoutContext& c) {
     for (const TRect& r : music)
       if (r.Left < e->Box.Right && e->Box.Left < r.Right) need = std::max(need, r.Bottom + gap - e->Box.Top);
   }
-  const int down = std::min(need, std::max(0, FootLimit(c) - bottom));
+  // A page without such texts moves none.
+  const int down = texts.empty() ? 0 : std::min(need, std::max(0, FootLimit(c) - bottom));
   c.PageFoot.clear();
   for (TQSCalcItem* e : texts) {
     if (down > 0) MoveBox(e->Box, down);

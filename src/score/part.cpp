@@ -245,6 +245,7 @@ TQSPart::TQSPart(TQSPiece* piece) : piece_(piece) {
 }
 
 TQSPart::~TQSPart() {
+  going_ = true;
   ClearStaves();
   ClearMeasures();
   ClearItems();
@@ -298,7 +299,9 @@ void TQSPart::RegisterStaff(TQSStaff* staff, int index) {
 }
 
 void TQSPart::UnregisterStaff(TQSStaff* staff) {
-  CentreNamesAgain(*this);
+  // A part going whole places nothing again: its names go with it, and
+  // the layout it would read describes staves that are going.
+  if (!going_) CentreNamesAgain(*this);
   if (TQSScore* score = Score()) score->ObjectGoing(staff);
   std::erase(staves_, staff);
   UpdateStaffIndexes();

@@ -262,6 +262,9 @@ class TQSPart : public TObject, public TQSItemOwner {
   TQSPiece* piece_;
   std::vector<TQSStaff*> staves_;
   std::vector<TQSMeasure*> measures_;
+  // Set while the part itself is being freed: its staves then go without
+  // anything of the part being placed again.
+  bool going_ = false;
 };
 
 }  // namespace qs

@@ -2192,8 +2192,10 @@ int LineDistance(const TQSCalcStaff& row, const TRect& box) {
 // a space below the top of their box and reach beyond it (at the scale and
 // staff size of these files).
 TRect InkOf(const TQSCalcItem& e) {
+  // Words (a term) are texts, not marks: only a dynamic is looked into.
+  if (e.Item->ItemType != kind::Dynamics) return e.Box;
   const auto* mark = static_cast<const TQSMark*>(e.Item);
-  if (e.Item->ItemType != kind::Dynamics || !dynamic::IsLetterKind(mark->Fields.Kind)) return e.Box;
+  if (!dynamic::IsLetterKind(mark->Fields.Kind)) return e.Box;
   TFont font;
   font.Name = MusicFontName;
   font.SetSize(128);

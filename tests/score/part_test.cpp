@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "score/calcrecords.h"
 #include "tree_fixture.h"
 
 using namespace qs;
@@ -320,6 +321,54 @@ TEST_F(PartTest, LayoutLookups) {
   second->Clear();
   EXPECT_EQ(Part->SnapLengthBack(0, 384, 256), 128);
   EXPECT_EQ(Part->SnapLengthForward(0, 384, 256), 640);
+}
+
+// A name the layout centred beside the part's staves is centred again when
+// a staff goes, by what the layout's live records say; once the records
+// are freed the lookup finds none and the name stays; a part going whole
+// places nothing again (its staves go as the part is taken down).
+TEST_F(PartTest, NamesAreCentredAgainOnlyByLiveRecordsOfAPartThatStays) {
+  (new TQSStaff(Part))->NewVoice();
+  (new TQSStaff(Part))->NewVoice();
+  // The part as a layout placed it in the first system: 800 units high.
+  const auto layOut = [this] {
+    TQSCalcSystem* system = Score.LayoutPages.Need(0)->Systems.Need(0);
+    TQSCalcMeasure* slot = system->Measures.Need(0);
+    slot->System = system;
+    TQSCalcSystemPart* placed = system->Parts.Need(0);
+    *placed = {system, Part, 0, 0, 1000, 800, 0, 2};
+    Piece->Slots = {slot};
+    Piece->LastLaidOutMeasure = 0;
+  };
+  auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, Measure));
+  const auto placeName = [name] {
+    name->Centre = 0;
+    name->Fields.OffsetY = 300;
+    name->Fields.Width = 200;
+    name->Fields.Height = 100;
+  };
+  layOut();
+  placeName();
+  delete Part->GetStaff(2);
+  EXPECT_EQ(name->Centre, 1) << "a staff going centres the name again";
+
+  placeName();
+  Score.ClearLayout();
+  EXPECT_EQ(Part->GetMeasureRecord(0), nullptr) << "no record once the records are freed";
+  delete Part->GetStaff(1);
+  EXPECT_EQ(name->Centre, 0);
+
+  layOut();
+  placeName();
+  std::vector<int> centreAsStavesGo;
+  Score.OnDeleteItem = [&](TObject* sender) {
+    if (dynamic_cast<TQSStaff*>(sender)) centreAsStavesGo.push_back(name->Centre);
+  };
+  new TQSStaff(Part);
+  placeName();
+  delete Part;
+  Score.OnDeleteItem = nullptr;
+  EXPECT_EQ(centreAsStavesGo, (std::vector<int>{0, 0}));
 }
 
 TEST_F(PartTest, LeftOffsetOfTheCursorSystem) {

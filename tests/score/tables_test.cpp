@@ -16,7 +16,9 @@ namespace {
 class TablesTest : public ::testing::Test, public TTreeFixture {
  protected:
   TLockedView View;
-  TQSCalcMeasure LaidOut;
+  // A slot record the score's layout owns, as the layout pass's are: it
+  // lasts as long as the pieces that refer to it.
+  TQSCalcMeasure& LaidOut = *Score.LayoutPages.Need(0)->Systems.Need(0)->Measures.Need(0);
 
   TablesTest() {
     Score.AttachWindow(&View);

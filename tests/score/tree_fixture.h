@@ -36,12 +36,15 @@ using TSpan = std::tuple<int, int, int>;
 
 class TTreeFixture {
  public:
+  // The stand-in for the layout's slot record. The piece refers to it until
+  // the score is gone, so it is made before the score and goes after it,
+  // as the layout's own records outlive the pieces.
+  TQSMeasureSlot Slot;
   TQSScore Score;
   TQSPiece* Piece;
   TQSPart* Part;
   TQSStaff* Staff;
   TQSMeasure* Measure;
-  TQSMeasureSlot Slot;
 
   TTreeFixture() {
     Piece = new TQSPiece(&Score);

@@ -39,7 +39,13 @@ class PopupListTest : public ::testing::Test {
     delete form;
     td::ProcessMessages();
   }
+  // Opens a list and lets the messages it causes be handled.
   void Open(bool footer = true) {
+    PopUp(footer);
+    td::ProcessMessages();
+  }
+  // Opens a list; what it leaves for after the message stays pending.
+  void PopUp(bool footer = true) {
     list = new TECPopupMenu(owner);
     list->SetItems({"Insert note", "Delete rest", "Add tie", "Transpose", "Add slur"});
     if (footer)
@@ -54,7 +60,6 @@ class PopupListTest : public ::testing::Test {
     list->OnDestroy = [this](TObject*) { list = nullptr; };
     const TPoint p = owner->ClientToScreen(TPoint{0, owner->Height()});
     list->Popup(p.X, p.Y);
-    td::ProcessMessages();
   }
   bool Closed() {
     td::ProcessMessages();
@@ -167,8 +172,9 @@ TEST_F(PopupListTest, ASecondListClosesTheFirst) {
   TECPopupMenu* first = list;
   bool firstGone = false;
   first->OnDestroy = [&](TObject*) { firstGone = true; };
-  Open();
+  PopUp();
   EXPECT_TRUE(first->Closing());
+  EXPECT_FALSE(firstGone);
   td::ProcessMessages();
   EXPECT_TRUE(firstGone);
   td::Click(*owner, 5, 5);
