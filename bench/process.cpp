@@ -8,6 +8,8 @@
 //   < 0.8 s, fewer than 20,000 page faults);
 // - start-up with a damaged library: the same with an expressions library
 //   whose count is damaged (it should take no longer);
+// - start-up with a long part name: the same opening a score whose part
+//   is named by 60,000 letters (it should take no longer);
 // - crowded marks: the same for a MIDI file of 200,000 markers and a
 //   MusicXML file of 2,000 words in one measure, whose marks all keep
 //   clear of the music and of each other;
@@ -523,8 +525,10 @@ bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
 }
 
 // The program started again and again until its main window is painted;
-// prepare puts files into its folder first.
-void StartUpProcess(benchmark::State& state, const std::function<void(const qs::test::TTempFolder&)>& prepare) {
+// prepare puts files into its folder first and gives the program's
+// arguments (files to open).
+using TPrepare = std::function<std::vector<std::string>(const qs::test::TTempFolder&)>;
+void StartUpProcess(benchmark::State& state, const TPrepare& prepare) {
   const TXServer server;
   Display* d = server.Name.empty() ? nullptr : XOpenDisplay(server.Name.c_str());
   int damageEvent = 0, damageError = 0;
@@ -538,12 +542,12 @@ void StartUpProcess(benchmark::State& state, const std::function<void(const qs::
   const Damage damage = XDamageCreate(d, root, kDamageReportRawRectangles);
   const qs::test::TTempFolder folder("qs_bench_startup_");
   const std::string program = PrivateProgram(folder);
-  if (prepare) prepare(folder);
+  const std::vector<std::string> arguments = prepare ? prepare(folder) : std::vector<std::string>();
   TTotals totals;
   for (auto _ : state) {
     XSync(d, True);
     const TChild child =
-        Exec(program, {}, {"DISPLAY=" + server.Name, "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"});
+        Exec(program, arguments, {"DISPLAY=" + server.Name, "QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY"});
     const bool painted = WaitForFirstFrame(d, damageEvent, child.Pid);
     const double seconds = std::chrono::duration<double>(TClock::now() - child.Started).count();
     if (painted) ::kill(child.Pid, SIGKILL);
@@ -570,9 +574,28 @@ void BM_StartUpDamagedLibraryProcess(benchmark::State& state) {
     const size_t count = terms.find("TermMax=");
     if (count != std::string::npos) terms.replace(count, terms.find('\n', count) - count, "TermMax=2147483647");
     qs::SafeSaveText(folder.File("Terms.ini"), terms);
+    return std::vector<std::string>();
   });
 }
 BENCHMARK(BM_StartUpDamagedLibraryProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same opening a score whose part is named by n letters: the parts
+// tree beside the music shows the name cut to its column.
+void BM_LongPartNameProcess(benchmark::State& state) {
+  StartUpProcess(state, [&state](const qs::test::TTempFolder& folder) {
+    const std::string file = folder.File("longname.xml");
+    qs::SafeSaveText(file,
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">\n"
+                     "  <part-list><score-part id=\"P1\"><part-name>" +
+                         std::string(static_cast<size_t>(state.range(0)), 'M') +
+                         "</part-name></score-part></part-list>\n"
+                         "  <part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>"
+                         "<note><pitch><step>C</step><octave>4</octave></pitch><duration>4</duration><type>whole</type>"
+                         "</note></measure></part>\n</score-partwise>\n");
+    return std::vector<std::string>{file};
+  });
+}
+BENCHMARK(BM_LongPartNameProcess)->Arg(60000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 

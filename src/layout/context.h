@@ -228,6 +228,11 @@ struct TLayoutContext {
     int CloseUp = 0;
   };
   std::map<int, TPagePlan>* PagePlans = nullptr;
+  // The furthest measure (piece, measure) any round of the pass has begun
+  // at or laid out: the items of the measures after it hold no layout
+  // links once the first round has taken off those of the pages laid out
+  // again. Kept over the pass's restarts.
+  std::pair<int, int>* Reach = nullptr;
   long double NormalIntervalT = 0;  // the page format's distance between staves
   int CloseUp = 0;                  // the page's TPagePlan::CloseUp
   int MusicSystems = 0;             // systems of the page that begin inside the music

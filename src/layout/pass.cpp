@@ -128,17 +128,27 @@ void FixLinks(const TQSItemList& items, int fromPage, TKeptPages* kept) {
 // before the restart point have all their elements on the pages kept, so
 // a pass from the last page costs the same whatever the score's length.
 // With kept, it hears of every link taken off the pages laid out again.
-void FixLinksFrom(TQSScore& score, int fromPage, int g, int h, TKeptPages* kept) {
+// With reach (a round after the pass's first), the measures after the
+// furthest one the pass has reached are passed over: the first round left
+// their items no link, and no round since has laid them out.
+void FixLinksFrom(TQSScore& score, int fromPage, int g, int h, TKeptPages* kept, const std::pair<int, int>* reach) {
   for (TQSPiece* piece : score.PieceList()) {
     for (TQSPart* part : piece->PartList()) FixLinks(part->Items, fromPage, kept);
     const int index = piece->Index;
     if (fromPage > 0 && index < g) continue;
+    if (reach && index > reach->first) continue;
     const int first = fromPage > 0 && index == g ? h : 0;
+    // Where the measures that may hold links end in a list of count.
+    const auto end = [&](size_t count) {
+      if (!reach || index != reach->first) return count;
+      return std::min(count, static_cast<size_t>(std::max(reach->second + 1, 0)));
+    };
     const auto& columns = piece->ColumnList();
-    for (size_t m = static_cast<size_t>(first); m < columns.size(); ++m) FixLinks(columns[m]->Items, fromPage, kept);
+    for (size_t m = static_cast<size_t>(first); m < end(columns.size()); ++m)
+      FixLinks(columns[m]->Items, fromPage, kept);
     for (TQSPart* part : piece->PartList()) {
       const auto& measures = part->MeasureList();
-      for (size_t m = static_cast<size_t>(first); m < measures.size(); ++m)
+      for (size_t m = static_cast<size_t>(first); m < end(measures.size()); ++m)
         FixLinks(measures[m]->Items, fromPage, kept);
     }
     if (fromPage > 0 && index == g && !piece->Slots.empty())
@@ -608,6 +618,7 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
   c.AccoladeOffset = 0;
   c.SystemEndX = c.X;
 
+  if (c.Reach) *c.Reach = std::max(*c.Reach, std::pair(c.PieceIndex, c.MeasureIndex));
   TQSCalcMeasure* slot = c.System->Measures.Need(static_cast<size_t>(c.SystemMeasures));
   c.Slot = slot;
   PrepareSlot(c, slot);
@@ -1251,6 +1262,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
   TKeptPages kept(score, fromPage, partView);
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutStarting();
   bool firstRound = true;
+  std::pair<int, int> reach(-1, -1);
   // A page that cannot hold all the systems it began is laid out again
   // from its start: each round ends one page earlier than it would have,
   // so the rounds end.
@@ -1301,8 +1313,11 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     score.LaidOutPages = fromPage;
     // The links taken off the pages of the first round are those the
     // kept pages may need back.
-    FixLinksFrom(score, fromPage, c.PieceIndex, c.MeasureIndex, firstRound ? c.Kept : nullptr);
+    FixLinksFrom(score, fromPage, c.PieceIndex, c.MeasureIndex, firstRound ? c.Kept : nullptr,
+                 firstRound ? nullptr : &reach);
     firstRound = false;
+    reach = std::max(reach, std::pair(c.PieceIndex, c.MeasureIndex));
+    c.Reach = &reach;
     c.MusicEndPage = MusicEndPageBefore(c, fromPage);
     // A damaged score lays out what it can: the pages finished so far stay,
     // and the views are refreshed all the same. Anything else that stops the

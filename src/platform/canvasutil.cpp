@@ -20,6 +20,13 @@ TFont CreateRotatedFont(const TFont& font, int angle) {
   return rotated;
 }
 
+std::string TextCutToFit(const TCanvas& canvas, std::string_view text, int room, std::string_view ellipsis) {
+  const std::u16string u = Utf8ToUtf16(text);
+  if (canvas.TextWidth(std::u16string_view(u)) <= room) return std::string(text);
+  const size_t fits = FittingLength(canvas.Font(), u, room - canvas.TextWidth(ellipsis));
+  return Utf16ToUtf8(std::u16string_view(u).substr(0, fits)) + std::string(ellipsis);
+}
+
 namespace {
 bool IsBreak(char32_t c) { return c == U' ' || c == U',' || c == U';' || c == U')'; }
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 // Canvas helpers shared by the score's painting code.
+#include <string>
 #include <string_view>
 
 #include "base/strings.h"
@@ -24,5 +25,10 @@ TFont CreateRotatedFont(const TFont& font, int angle);
 // are trimmed; lines is cleared first.
 void WrapTextToWidth(const TCanvas& canvas, std::string_view text, int width, TStringList& lines,
                      int breakWordsAt = 0);
+
+// text as it shows in room pixels on the canvas: whole where it fits,
+// else its longest beginning that fits with ellipsis after it (ending
+// where a letter with its marks ends; ellipsis alone when none does).
+std::string TextCutToFit(const TCanvas& canvas, std::string_view text, int room, std::string_view ellipsis);
 
 }  // namespace qs

@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 #include <map>
@@ -411,12 +412,39 @@ int CharWidth(const TFont& font, char32_t ch) {
   return AdvancePixels(face, face.Glyph(ch), s);
 }
 
+namespace {
+thread_local uint64_t measuredCharacters = 0;
+}  // namespace
+
+uint64_t MeasuredCharacters() { return measuredCharacters; }
+
 int TextWidth(const TFont& font, std::u16string_view text) {
   TFace& face = FaceOf(font);
   TScale s = ScaleOf(face, font);
+  measuredCharacters += text.size();
   int64_t width = 0;
   ForEachCodePoint(text, [&](char32_t c) { width += AdvancePixels(face, face.Glyph(c), s); });
   return SaturateInt(width);
+}
+
+size_t FittingLength(const TFont& font, std::u16string_view text, int room) {
+  if (room < 0 || text.empty()) return 0;
+  TFace& face = FaceOf(font);
+  TScale s = ScaleOf(face, font);
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, reinterpret_cast<const QChar*>(text.data()),
+                                static_cast<qsizetype>(text.size()));
+  // A text is as wide as the sum of its advances: the width of each longer
+  // beginning is that of the one before and the advances of one grapheme.
+  int64_t width = 0;
+  size_t fits = 0;
+  for (qsizetype next = graphemes.toNextBoundary(); next > 0; next = graphemes.toNextBoundary()) {
+    const auto end = static_cast<size_t>(next);
+    measuredCharacters += end - fits;
+    ForEachCodePoint(text.substr(fits, end - fits), [&](char32_t c) { width += AdvancePixels(face, face.Glyph(c), s); });
+    if (width > room) break;
+    fits = end;
+  }
+  return fits;
 }
 
 TTextMetric GetTextMetrics(const TFont& font) {

@@ -33,6 +33,15 @@ int TextWidth(const TFont& font, std::u16string_view text);
 constexpr int kMaxTextWidth = 1 << 24;
 constexpr int LimitedTextWidth(int width) { return width < kMaxTextWidth ? width : kMaxTextWidth; }
 int CharWidth(const TFont& font, char32_t ch);
+// How many UTF-16 units of text begin it and fit room pixels: the longest
+// beginning, ending where a letter with its marks ends (a grapheme
+// boundary), whose TextWidth is at most room; found in one pass over the
+// text's advances, however long it is.
+size_t FittingLength(const TFont& font, std::u16string_view text, int room);
+// The characters TextWidth and FittingLength have measured on this thread
+// so far: what measuring texts costs, for checking that a step grows with
+// the texts it handles.
+uint64_t MeasuredCharacters();
 TTextMetric GetTextMetrics(const TFont& font);
 
 // The family and file the face name (with the font's bold and italic

@@ -126,6 +126,11 @@ int TQSScore::CutTextsToNativeFormat() {
   const auto wide = [&cut](std::vector<std::string>& lines) { cut += CutStreamWideStrings(lines) ? 1 : 0; };
   const auto items = [&](const TQSItemList& list) {
     for (TQSItem* item : list) {
+      // Notes, rests and grace groups, nearly every item of a score, hold
+      // no text of their own: their kind tells without a search of the
+      // class tree for each one.
+      const TQSItemType k = item->ItemType;
+      if (k == kind::Note || k == kind::Pause || k == kind::Vorschlag) continue;
       if (auto* text = dynamic_cast<TQSText*>(item)) {
         wide(text->Lines);
         narrow(text->FontName);

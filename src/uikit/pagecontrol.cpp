@@ -66,18 +66,6 @@ TRect Inflated(TRect r, int d) {
   return r;
 }
 
-// The longest prefix of text that fits limit pixels with ".." after it.
-std::string FitCaption(const TCanvas& k, const std::string& text, int limit) {
-  if (k.TextWidth(text) <= limit) return text;
-  const std::u16string u = Utf8ToUtf16(text);
-  int sum = k.TextWidth(std::u16string_view(u"..", 2));
-  for (size_t i = 0; i < u.size(); ++i) {
-    sum += k.TextWidth(std::u16string_view(&u[i], 1));
-    if (sum > limit) return Utf16ToUtf8(u.substr(0, i)) + "..";
-  }
-  return text;
-}
-
 // The spiral binding's pieces, drawn for this program on white (their
 // transparent colour): half rings of wire reaching out past the binding
 // line, and punched holes with the wire entering them. A piece named LEFT
@@ -1114,7 +1102,7 @@ void TECPageControl::PaintTab(TCanvas& k, TECTabSheet* page, int side, bool firs
                       image);
       r.Left += Images()->Width() + 4;
     }
-    const std::string text = FitCaption(k, caption, r.Width() - margin);
+    const std::string text = TextCutToFit(k, caption, r.Width() - margin, "..");
     auto centred = [&](const TRect& q) {
       k.TextOut(q.Left + (q.Width() - k.TextWidth(text)) / 2, q.Top + (q.Height() - k.TextHeight(text)) / 2, text);
     };
@@ -1132,7 +1120,7 @@ void TECPageControl::PaintTab(TCanvas& k, TECTabSheet* page, int side, bool firs
     fitting.Style |= fsBold;
     if (page == hot_) fitting.Style |= fsUnderline;
     k.Font() = fitting;
-    const std::string text = FitCaption(k, caption, r.Height() - margin);
+    const std::string text = TextCutToFit(k, caption, r.Height() - margin, "..");
     k.Font() = page->TabFont();
     if (hot && tabSetting_.Style() != tsXP) k.Font().Style |= fsBold | fsUnderline;
     if (image >= 0) {

@@ -6,6 +6,7 @@
 #include "platform/actions.h"
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
+#include "platform/canvasutil.h"
 #include "platform/forms.h"
 #include "uikit/frames.h"
 #include "uikit/language.h"
@@ -57,10 +58,11 @@ void TextWithEllipsis(TCanvas& c, const TRect& r, int offset, TAlignment alignme
   const int avail = r.Width();
   if (offset + c.TextWidth(std::string_view(text)) > avail) {
     if (avail - offset < 0) return;
-    const int e = c.TextWidth(std::string_view("..."));
-    if (avail - offset - e > 0)
-      while (!text.empty() && c.TextWidth(std::string_view(text)) >= avail - offset - e) text.pop_back();
-    text += "...";
+    // The text and its dots stay a pixel clear of the cell's edge; a cell
+    // too narrow for the dots shows as much of the text's beginning as it
+    // can.
+    if (avail - offset - c.TextWidth(std::string_view("...")) > 0) text = TextCutToFit(c, text, avail - offset - 1, "...");
+    else text += "...";
   }
   const int w = c.TextWidth(std::string_view(text));
   int x = r.Left + offset;

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/bitmap.h"
+#include "platform/canvasutil.h"
 
 namespace qs {
 
@@ -495,18 +496,7 @@ void TECFormDesigner::PaintFrame(TCanvas& canvas) {
     font.Color = ColorToRGB(font.Color);
     canvas.Font() = font;
     canvas.Brush().Style = bsClear;
-    std::string title = form_->Caption();
-    if (canvas.TextWidth(title) > room.Width()) {
-      const int dots = canvas.TextWidth(std::string_view(".."));
-      size_t cut = 0;
-      for (size_t i = 0; i < title.size();) {
-        size_t next = i;
-        NextCodePoint(title, next);
-        if (dots + canvas.TextWidth(std::string_view(title).substr(0, next)) > room.Width()) break;
-        cut = i = next;
-      }
-      title = title.substr(0, cut) + "..";
-    }
+    const std::string title = TextCutToFit(canvas, form_->Caption(), room.Width(), "..");
     canvas.TextOut(room.Left, (ch - canvas.TextHeight(title)) / 2, title);
     PlaceButtons();
     for (int i = 0; i < buttons_.Count(); ++i) PaintButton(canvas, *buttons_.Items(i));

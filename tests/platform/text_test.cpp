@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "drawing_helpers.h"
 #include "platform/canvasutil.h"
@@ -192,3 +193,41 @@ TEST_F(TextTest, WrapTextToWidth) {
 }
 
 }  // namespace
+
+// A text cut to fit a room keeps its longest beginning of whole letters
+// (with their marks, whatever the code units) that fits with the dots,
+// as measuring each shorter beginning whole would find; the width of the
+// text is measured in one pass however long it is.
+TEST_F(TextTest, TextCutToFitKeepsWholeLettersAndMeasuresOnce) {
+  Font("Arial", 10);
+  // Each text as its letters: precomposed, decomposed with combining
+  // marks, and letters beyond the basic plane (surrogate pairs).
+  const std::vector<std::vector<std::string>> texts = {
+      {"V", "i", "o", "l", "o", "n", "c", "e", "l", "l", "o", " ", "1"},
+      {"\xC3\x89", "t", "\xC3\xA9", " ", "\xC3\xA0", " ", "\xD0\x96", "\xD0\xB8"},
+      {"e\xCC\x81", "a\xCC\x80\xCC\xA3", "o\xCC\x88", "W", "u\xCC\x8A"},
+      {"\xF0\x9D\x84\x9E", "x", "\xF0\x9D\x84\xA2", "\xF0\x9D\x84\x9E"},
+  };
+  for (const auto& letters : texts) {
+    std::string text;
+    for (const std::string& l : letters) text += l;
+    const int whole = canvas->TextWidth(text);
+    for (int room = -1; room <= whole + 1; ++room) {
+      std::string expected = text;
+      if (whole > room) {
+        expected.clear();
+        for (const std::string& l : letters) {
+          if (canvas->TextWidth(expected + l + "..") > room) break;
+          expected += l;
+        }
+        expected += "..";
+      }
+      EXPECT_EQ(TextCutToFit(*canvas, text, room, ".."), expected) << text << " in " << room;
+    }
+  }
+  const std::string longName(60000, 'M');
+  const uint64_t before = MeasuredCharacters();
+  EXPECT_EQ(TextCutToFit(*canvas, longName, 100, "..."),
+            std::string(static_cast<size_t>((100 - canvas->TextWidth("...")) / canvas->TextWidth("M")), 'M') + "...");
+  EXPECT_LT(MeasuredCharacters() - before, 3 * longName.size());
+}

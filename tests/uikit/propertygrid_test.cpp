@@ -12,6 +12,7 @@
 
 #include "platform/timers.h"
 #include "platform/clipboard.h"
+#include "platform/fonts.h"
 #include "platform/forms.h"
 #include "platform/testdriver.h"
 #include "uikit/messagebox.h"
@@ -636,6 +637,20 @@ TEST_F(PropertyGridTest, TitlesAndNodesShowTheirImagesAndFollowTheList) {
   EXPECT_EQ(view_->Images(), nullptr);
   view_->Repaint();
   EXPECT_FALSE(uikit_test::Shows(*view_, volumeTitle, clBlue));
+}
+
+// A name of thousands of letters in a narrow column is cut with dots in
+// the time of its length: painting the grid measures each of its letters
+// a few times, not every shorter beginning of the name over again.
+TEST_F(PropertyGridTest, ALongNameIsCutInTheTimeOfItsLength) {
+  const std::string name(3000, 'W');
+  part1_->SetCaption(name);
+  td::ProcessMessages();
+  const uint64_t before = MeasuredCharacters();
+  view_->Repaint();
+  const uint64_t measured = MeasuredCharacters() - before;
+  EXPECT_GT(measured, name.size());
+  EXPECT_LT(measured, 10 * name.size());
 }
 
 }  // namespace
