@@ -49,13 +49,14 @@ def system_starts(root):
             if any(p.get("new-system") == "yes" or p.get("new-page") == "yes" for p in m.iter("print"))}
 
 
-def entries(d, popup, name):
+def entries(d, popup, name, drawn=ink):
     """The rows of the menu list's entries (their middles), top to bottom:
-    bands of drawn text, separators left out by their height."""
+    bands of drawn text (by drawn: black, or with greyed entries), separators
+    left out by their height."""
     x0, y0, w, h = window_rect(d, popup)
     fw, _, full = screenshot(name)
     shot = Shot(*crop(fw, full, (x0, y0, w, h)))
-    rows = [y for y in range(h) if any(ink(shot.p, shot.at(x, y)) for x in range(24, w - 24))]
+    rows = [y for y in range(h) if any(drawn(shot.p, shot.at(x, y)) for x in range(24, w - 24))]
     bands = []
     for y in rows:
         if bands and y - bands[-1][-1] <= 2:
