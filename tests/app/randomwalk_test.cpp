@@ -523,6 +523,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       Follow();
       EmptyAText();
     }
+    ChooseWhilePlaying();
   }
 
   // ---------------------------------------------------- emptying a text
@@ -597,6 +598,95 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       Log("  left by a click at " + std::to_string(x) + "," + std::to_string(y));
       td::Click(*view, x, y);
     }
+  }
+
+  // ------------------------------------------- a place chosen while playing
+  // While the score plays (on the walk's still clock the playhead stays
+  // where playback began), the musician clicks a note in another bar, the
+  // cursor follows the playhead back, and keys that move the cursor and
+  // extend the selection come, the cursor following back before each; then
+  // Delete. What they select lies between the note clicked and where the
+  // keys took the musician's place, and the playhead's bar keeps its music
+  // when it lies outside: no key starts from the playhead. On a generator
+  // of its own.
+  void ChooseWhilePlaying() {
+    if (std::uniform_int_distribution<int>(0, 14)(chooseRng_) != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || view->EditedElement || view->ClientWidth() < 10 || view->ClientHeight() < 10) return;
+    TQSScore& score = doc->Score();
+    if (!main_->IsPlaying()) {
+      Log("choose while playing: play");
+      RunOne("APlay");
+    }
+    if (!doc->Player().IsPlaying()) return;
+    // Where playback put the cursor: the playhead's place.
+    SettlePlayback();
+    const TQSCursorPosition played = view->CursorPosition;
+    TQSPiece* piece = score.GetPiece(played.Piece);
+    if (!piece) return;
+    // The notes that show, in other bars of the piece played.
+    std::vector<std::pair<const TQSNote*, TPoint>> shown;
+    for (TQSPart* part : piece->PartList())
+      for (TQSMeasure* m : part->MeasureList())
+        for (const TQSItem* item : m->Items)
+          if (const auto* note = dynamic_cast<const TQSNote*>(item); note && m->Index != played.Measure)
+            if (const TQSCalcItem* e = note->HeadElement) {
+              const TRect box = view->Geometry().ElementClientBox(*e);
+              const TPoint at{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+              if (at.X > 0 && at.Y > 0 && at.X < view->ClientWidth() && at.Y < view->ClientHeight())
+                shown.emplace_back(note, at);
+            }
+    if (shown.empty()) return;
+    const auto [note, at] = shown[size_t(std::uniform_int_distribution<int>(0, int(shown.size()) - 1)(chooseRng_))];
+    Log("choose while playing: click the note at " + std::to_string(at.X) + "," + std::to_string(at.Y));
+    view->SetFocus();
+    td::Click(*view, at.X, at.Y);
+    SettlePlayback();
+    const TQSCursorPosition clicked = view->ChosenPlace();
+    const auto selectedBars = [&] {
+      std::set<std::pair<int, int>> bars;
+      for (const TQSCalcItem* e : view->SelectedMeasureElements())
+        if (const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr)
+          bars.insert({m->Part()->Piece()->Index, m->Index});
+      return bars;
+    };
+    // A click beside the note's head, or on a note of another voice than
+    // the cursor's, leaves what was selected before: nothing to tell.
+    for (const auto& bar : selectedBars())
+      if (bar != std::pair{clicked.Piece, clicked.Measure}) return;
+    const std::pair<uint16_t, TShiftState> keys[] = {{VK_RIGHT, ssShift}, {VK_LEFT, ssShift}, {VK_END, ssShift},
+                                                     {VK_HOME, ssShift}, {VK_RIGHT, 0},       {VK_LEFT, 0}};
+    for (int n = 1 + std::uniform_int_distribution<int>(0, 2)(chooseRng_); n > 0; --n) {
+      const auto [key, shift] = keys[size_t(std::uniform_int_distribution<int>(0, int(std::size(keys)) - 1)(chooseRng_))];
+      Log("choose while playing: key " + std::to_string(key) + (shift ? " with Shift" : ""));
+      td::PressKey(*view, key, shift);
+      SettlePlayback();
+    }
+    // The span from the note clicked to the musician's place now.
+    const TQSCursorPosition now = view->ChosenPlace();
+    const std::pair<int, int> from = std::min(std::pair{clicked.Piece, clicked.Measure}, std::pair{now.Piece, now.Measure}),
+                              to = std::max(std::pair{clicked.Piece, clicked.Measure}, std::pair{now.Piece, now.Measure});
+    for (const auto& bar : selectedBars())
+      EXPECT_TRUE(from <= bar && bar <= to) << "a key while playing selects in bar " << bar.second << " of piece "
+                                            << bar.first << ", outside the musician's bars " << from.second << " to "
+                                            << to.second << "\n" << Trail();
+    const std::pair<int, int> playhead{played.Piece, played.Measure};
+    if (from <= playhead && playhead <= to) return;
+    // The items of the playhead's bar in every part, by kind and time.
+    const auto playheadBar = [&] {
+      std::vector<std::pair<int, int>> items;
+      for (TQSPart* part : piece->PartList())
+        if (TQSMeasure* m = part->GetMeasure(played.Measure))
+          for (const TQSItem* item : m->Items) items.emplace_back(item->ItemType, item->TimePosition());
+      return items;
+    };
+    const auto kept = playheadBar();
+    Log("choose while playing: Delete");
+    td::PressKey(*view, VK_DELETE, 0);
+    SettlePlayback();
+    EXPECT_EQ(playheadBar(), kept) << "Delete while playing changes the playhead's bar " << played.Measure << "\n"
+                                   << Trail();
   }
 
   // ------------------------------------------------------- reading again
@@ -852,6 +942,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     textRng_.seed(seed * 104729u + 3);
     againRng_.seed(seed * 1299709u + 5);
     outsideRng_.seed(seed * 15485863u + 7);
+    chooseRng_.seed(seed * 32452843u + 13);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -894,6 +985,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 againRng_;
   // Copies by another running program.
   std::mt19937 outsideRng_;
+  // Places chosen while the score plays.
+  std::mt19937 chooseRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;
