@@ -17,6 +17,7 @@
 #include "editing/viewcommands.h"
 #include "interchange/midi_export.h"
 #include "interchange/musicxml.h"
+#include "layout/dynamics.h"
 #include "layout/sounding.h"
 #include "palettes/terms.h"
 #include "playback/noteports.h"
@@ -243,6 +244,9 @@ void TFFileEditor::LoadScore(const std::string& fileName) {
   try {
     score_->LoadFromFile(fileName);
     if (score_->LaidOutPages == 0) score_->Recalculate(0);
+    // A MusicXML file writes how loud its notes are only in its marks: they
+    // are heard as the score opens, before its undo history begins.
+    if (FormatOfExtension(fileName) == TDocumentFormat::MusicXml) VelocitiesFromMarks(*score_);
   } catch (...) {
     score_->ClearUndo();
     if (tree_) tree_->Rebuild();
