@@ -217,6 +217,15 @@ class PlayRecordTest : public ::testing::Test {
     doc_->SetPlayClock(&clock);
     port_->Clock = &clock;
   }
+  // A copy of a score of the test data's app folder, opened; it plays on
+  // the stepped clock, whose playhead stays where it is until moved on.
+  void OpenCopy(const std::string& name) {
+    const std::string file = dir_ + name;
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + name, file);
+    doc_ = main_->OpenDocument(file, false);
+    ASSERT_NE(doc_, nullptr);
+    UseClock(stepped_);
+  }
   void Send(uint8_t status, uint8_t key, uint8_t velocity) {
     const uint8_t message[] = {status, key, velocity};
     main_->Ports().Input.Receive(message, 3, 0);
@@ -687,11 +696,7 @@ int NotesIn(TQSPiece& piece) {
 // the first; Add staff and Delete piece then take the new piece. Undo
 // gives the piece back.
 TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
-  const std::string file = dir_ + "nocturne.sfd";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
-  doc_ = main_->OpenDocument(file, false);
-  ASSERT_NE(doc_, nullptr);
-  UseClock(stepped_);  // the playhead stays at the start of piece 1
+  ASSERT_NO_FATAL_FAILURE(OpenCopy("nocturne.sfd"));  // the playhead stays at the start of piece 1
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   view.SetFocus();
@@ -725,11 +730,7 @@ TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
 // playhead stands in (bar 1 of piece 1), which the cursor follows again
 // between the click and the command. Each is taken back before the next.
 TEST_F(PlayRecordTest, CommandsWhilePlayingActAtTheMusiciansBar) {
-  const std::string file = dir_ + "nocturne.sfd";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
-  doc_ = main_->OpenDocument(file, false);
-  ASSERT_NE(doc_, nullptr);
-  UseClock(stepped_);  // the playhead stays at the start of piece 1
+  ASSERT_NO_FATAL_FAILURE(OpenCopy("nocturne.sfd"));  // the playhead stays at the start of piece 1
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   // Piece 2 of four bars, a note at the start of its bar 3.
@@ -938,7 +939,7 @@ namespace {
 
 // The chorale: soprano, alto, tenor and bass of 16 bars of quarter notes at
 // a quarter = 72, each note with its syllable (the soprano's with two).
-constexpr const char* kChorale = "/app/chorale.xml";
+constexpr const char* kChorale = "chorale.xml";
 // Where playback stands after the clock ran on this far from the start:
 // bar 1, between its third and fourth beat; in bar 3.
 constexpr int kBar1Beat3Ms = 2000, kBar3Ms = 7000;
@@ -1023,11 +1024,7 @@ const TQSNote* NoteAt(TQSPiece& piece, int part, int m, int tick) {
 // at, the selection and the notes after Delete are those the same keys
 // give when nothing plays.
 TEST_F(PlayRecordTest, KeysWhilePlayingMoveFromTheMusiciansPlace) {
-  const std::string file = dir_ + "chorale.xml";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + kChorale, file);
-  doc_ = main_->OpenDocument(file, false);
-  ASSERT_NE(doc_, nullptr);
-  UseClock(stepped_);
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   TQSPiece& piece = *score.GetPiece(0);
@@ -1140,11 +1137,7 @@ TEST_F(PlayRecordTest, KeysWhilePlayingMoveFromTheMusiciansPlace) {
 // the system after piece 2's bar 1 and adds no bar to it, and Delete
 // measures deletes that bar; as when nothing plays.
 TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
-  const std::string file = dir_ + "chorale.xml";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + kChorale, file);
-  doc_ = main_->OpenDocument(file, false);
-  ASSERT_NE(doc_, nullptr);
-  UseClock(stepped_);
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   // Piece 2 of two bars.

@@ -66,6 +66,28 @@ def entries(d, popup, name, drawn=ink):
     return [(b[0] + b[-1]) // 2 for b in bands if b[-1] - b[0] >= 4], (x0, y0, w, h)
 
 
+def new_system_after(d, app, outdir, drawn=ink):
+    """Composition > Measure properties (the menu's entries found by drawn),
+    "New system after the measure" checked and OK; once the dialog has
+    closed."""
+    known = {w.id for w in windows(d, "")}
+    app.keys.press("o", "Alt_L")
+    popup = app.popup(known)
+    rows, (px, py, pw, _) = entries(d, popup, os.path.join(outdir, "composition-menu.ppm"), drawn)
+    check(len(rows) > FROM_FOOT, "the Composition menu lists its entries (%d rows)" % len(rows))
+    app.click_at(px + pw // 3, py + rows[-FROM_FOOT])
+    wait("the Measure properties dialog", lambda: windows(d, "Measure properties"), 30)
+    dialog = windows(d, "Measure properties")[0]
+    app.idle()
+    screenshot(os.path.join(outdir, "measure-properties.ppm"))
+    dx, dy = client_origin(d, dialog)
+    app.click_at(dx + NEW_SYSTEM_BOX[0], dy + NEW_SYSTEM_BOX[1])
+    app.idle()
+    screenshot(os.path.join(outdir, "new-system-checked.ppm"))
+    app.keys.press("Return")
+    wait("the dialog to close", lambda: not windows(d, "Measure properties"), 30)
+
+
 def page_part(shot):
     """The shot cut off where the grey beside the page begins (at the
     window's middle row), which would count as drawn rows."""
@@ -101,14 +123,7 @@ def run(program, source, outdir):
         song = os.path.join(outdir, "nocturne.sfd")
         shutil.copyfile(source, song)
         app.start(song)
-        screen = d.screen()
-
-        def filled():
-            app.idle()
-            _, _, w, h = window_rect(d, app.main)
-            return w * 10 >= screen.width_in_pixels * 9 and h * 10 >= screen.height_in_pixels * 8
-        wait("the main window maximised", filled, 20)
-        check(True, "the main window maximised on the %dx%d screen" % (screen.width_in_pixels, screen.height_in_pixels))
+        app.maximised()
 
         # 1. As opened.
         before = system_starts(app_saved(app, outdir, "before.xml"))
@@ -150,22 +165,7 @@ def run(program, source, outdir):
         at = seen[0]
         check(at < x0, "the playhead stands left of the clicked measure (at %d)" % at)
 
-        known = {w.id for w in windows(d, "")}
-        app.keys.press("o", "Alt_L")
-        popup = app.popup(known)
-        rows, (px, py, pw, _) = entries(d, popup, os.path.join(outdir, "composition-menu.ppm"))
-        check(len(rows) > FROM_FOOT, "the Composition menu lists its entries (%d rows)" % len(rows))
-        app.click_at(px + pw // 3, py + rows[-FROM_FOOT])
-        wait("the Measure properties dialog", lambda: windows(d, "Measure properties"), 30)
-        dialog = windows(d, "Measure properties")[0]
-        app.idle()
-        screenshot(os.path.join(outdir, "measure-properties.ppm"))
-        dx, dy = client_origin(d, dialog)
-        app.click_at(dx + NEW_SYSTEM_BOX[0], dy + NEW_SYSTEM_BOX[1])
-        app.idle()
-        screenshot(os.path.join(outdir, "new-system-checked.ppm"))
-        app.keys.press("Return")
-        wait("the dialog to close", lambda: not windows(d, "Measure properties"), 30)
+        new_system_after(d, app, outdir)
         check(app.proc.poll() is None, "the program plays on")
 
         # 3. Stopped and saved.

@@ -41,12 +41,11 @@ from Xlib import display
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from walkthrough import chapter, check, contents, managed  # noqa: E402
 from walkthrough_desktop import Desktop  # noqa: E402
-from walkthrough_playingmeasure import (FROM_FOOT, NEW_SYSTEM_BOX, client_origin, entries, page_part,  # noqa: E402
-                                        system_starts)
+from walkthrough_playingmeasure import new_system_after, page_part, system_starts  # noqa: E402
 from walkthrough_playingstructure import PLAYHEAD, playhead  # noqa: E402
 from window_edit import Staff, windows  # noqa: E402
 from window_faults import window_manager  # noqa: E402
-from window_smoke import screenshot, wait, window_rect  # noqa: E402
+from window_smoke import wait  # noqa: E402
 
 # From the main window's top-left corner: the middle of the project tree's
 # title row and a point in its name column; its rows' pitch.
@@ -152,15 +151,7 @@ class Chorale:
         the first staff of the page it shows, which is the soprano's of the
         first system."""
         self.app.start(path)
-        screen = self.d.screen()
-
-        def filled():
-            self.app.idle()
-            _, _, w, h = window_rect(self.d, self.app.main)
-            return w * 10 >= screen.width_in_pixels * 9 and h * 10 >= screen.height_in_pixels * 8
-        wait("the main window maximised", filled, 20)
-        check(True, "the main window maximised on the %dx%d screen" % (screen.width_in_pixels,
-                                                                       screen.height_in_pixels))
+        self.app.maximised()
         self.staff = Staff(page_part(self.app.shot("opened")))
         check(len(self.staff.bars) >= 5, "the first system shows four bars (bar lines at %s)" % (self.staff.bars,))
         self.heads = self.app.shot("heads")
@@ -207,17 +198,6 @@ class Chorale:
         self.app.keys.press("t", "Control_L")
         wait("the playhead to go (playback stopped)", lambda: any_playhead(self.app.shot("stopped")) is None)
 
-    def composition(self, from_foot):
-        """Composition > the entry from_foot rows above the menu's foot."""
-        known = {w.id for w in windows(self.d, "")}
-        self.app.keys.press("o", "Alt_L")
-        popup = self.app.popup(known)
-        # Entries greyed for the place count as well.
-        rows, (px, py, pw, _) = entries(self.d, popup, os.path.join(self.outdir, "composition-menu.ppm"),
-                                        lambda p, i: min(p[i:i + 3]) < 235)
-        check(len(rows) > from_foot, "the Composition menu lists its entries (%d rows)" % len(rows))
-        self.app.click_at(px + pw // 3, py + rows[-from_foot])
-
     def one_measure(self, letter):
         """Composition > Add measures (letter m) or Delete measures (u),
         their count dialog answered with one."""
@@ -253,118 +233,110 @@ class Chorale:
         return held
 
 
-def selection(program, source, outdir):
-    d = display.Display()
-    wm = window_manager(d)
-    s = Chorale(d, program, source, outdir, False)
+def chorale_chapter(tree, steps):
+    """A chapter on the chorale (with the project tree shown or hidden):
+    steps(d, s, outdir) with the program started (s, a Chorale) under a
+    window manager of its own; the program runs on to the end."""
+    def run(program, source, outdir):
+        d = display.Display()
+        wm = window_manager(d)
+        s = Chorale(d, program, source, outdir, tree)
+        try:
+            steps(d, s, outdir)
+            check(s.app.proc.poll() is None, "the program still runs")
+        finally:
+            s.app.kill()
+            wm.terminate()
+            wm.wait()
+    return run
+
+
+def selection(d, s, outdir):
     app = s.app
-    try:
-        # 1. As opened.
-        before = bars(s.saved("before.xml"))
-        check(len(before) == 4 and all(len(p) == 16 for p in before), "four parts of 16 bars opened")
-        check(before[0][3][2] == "E4 um cor", "the soprano's bar 4 sings E4 on its third beat: %s" % before[0][3])
-        first, e4 = s.head(0, -4), s.head(3, 2)
-        print("the soprano's first note at %s, its E4 in bar 4 at %s" % (first, e4))
-        check(s.look("stopped") is None, "no playhead before playback")
+    # 1. As opened.
+    before = bars(s.saved("before.xml"))
+    check(len(before) == 4 and all(len(p) == 16 for p in before), "four parts of 16 bars opened")
+    check(before[0][3][2] == "E4 um cor", "the soprano's bar 4 sings E4 on its third beat: %s" % before[0][3])
+    first, e4 = s.head(0, -4), s.head(3, 2)
+    print("the soprano's first note at %s, its E4 in bar 4 at %s" % (first, e4))
+    check(s.look("stopped") is None, "no playhead before playback")
 
-        # 2. The first note clicked, playback, the E4 clicked; once the
-        # cursor has followed the playhead back, Shift+Right and Delete.
-        app.click(*first)
-        start = s.play_from(first)
-        app.click(*e4)
-        at = s.moved_on("the playhead to move on after the click (the cursor follows it back)", start,
-                        lambda at: at[1] <= s.staff.bottom and at[0] < s.staff.bars[3][1])
-        check(True, "the cursor follows the playhead back, left of bar 4 (at %d)" % at)
-        app.keys.press("Right", "Shift_L")
-        app.keys.press("Delete")
-        check(app.proc.poll() is None and s.look("still playing") is not None, "the program plays on")
+    # 2. The first note clicked, playback, the E4 clicked; once the
+    # cursor has followed the playhead back, Shift+Right and Delete.
+    app.click(*first)
+    start = s.play_from(first)
+    app.click(*e4)
+    at = s.moved_on("the playhead to move on after the click (the cursor follows it back)", start,
+                    lambda at: at[1] <= s.staff.bottom and at[0] < s.staff.bars[3][1])
+    print("the cursor followed the playhead back, left of bar 4 (at %d)" % at)
+    app.keys.press("Right", "Shift_L")
+    app.keys.press("Delete")
+    check(app.proc.poll() is None and s.look("still playing") is not None, "the program plays on")
 
-        # 3. Stopped and saved.
-        s.stop()
-        after = bars(s.saved("after.xml"))
-        for p, name in enumerate(["soprano", "alto", "tenor", "bass"]):
-            check(after[p][0] == before[p][0], "the %s's bar 1 is as it was: %s" % (name, after[p][0]))
-            check(len(after[p][3]) >= 3 and after[p][3][:2] == before[p][3][:2]
-                  and after[p][3][2:] == ["rest"] * (len(after[p][3]) - 2),
-                  "the %s's bar 4 keeps its first two beats, its last two are rests: %s (was %s)"
-                  % (name, after[p][3], before[p][3]))
-            others = [m + 1 for m in range(16) if m != 3 and after[p][m] != before[p][m]]
-            check(not others, "no other bar of the %s changed (changed: %s)" % (name, others))
-        check(app.proc.poll() is None, "the program still runs")
-    finally:
-        app.kill()
-        wm.terminate()
-        wm.wait()
+    # 3. Stopped and saved.
+    s.stop()
+    after = bars(s.saved("after.xml"))
+    for p, name in enumerate(["soprano", "alto", "tenor", "bass"]):
+        check(after[p][0] == before[p][0], "the %s's bar 1 is as it was: %s" % (name, after[p][0]))
+        check(len(after[p][3]) >= 3 and after[p][3][:2] == before[p][3][:2]
+              and after[p][3][2:] == ["rest"] * (len(after[p][3]) - 2),
+              "the %s's bar 4 keeps its first two beats, its last two are rests: %s (was %s)"
+              % (name, after[p][3], before[p][3]))
+        others = [m + 1 for m in range(16) if m != 3 and after[p][m] != before[p][m]]
+        check(not others, "no other bar of the %s changed (changed: %s)" % (name, others))
 
 
-def tree(program, source, outdir):
-    d = display.Display()
-    wm = window_manager(d)
-    s = Chorale(d, program, source, outdir, True)
+def tree(d, s, outdir):
     app = s.app
-    try:
-        # 1. Piece 2 of two bars, saved; the program started again on it.
-        app.keys.press("o", "Alt_L")
-        app.keys.press("p")
-        s.one_measure("m")
-        song = s.saved("two-pieces.sfd")
-        held = contents(app.program, song)
-        print("\n".join(held))
-        check(pieces(held) == ["Piece 1: 16 measures", "Piece 2: 2 measures"], "piece 2 of two bars: %s" % pieces(held))
-        app.exit()
-        s.start(song)
+    # 1. Piece 2 of two bars, saved; the program started again on it.
+    app.keys.press("o", "Alt_L")
+    app.keys.press("p")
+    s.one_measure("m")
+    song = s.saved("two-pieces.sfd")
+    held = contents(app.program, song)
+    print("\n".join(held))
+    check(pieces(held) == ["Piece 1: 16 measures", "Piece 2: 2 measures"], "piece 2 of two bars: %s" % pieces(held))
+    app.exit()
+    s.start(song)
 
-        # 2. Bar 1 of piece 1 clicked, playback to bar 3; piece 2's "Voice 1"
-        # in the tree; Measure properties, then Delete measures, each once
-        # the cursor has followed the playhead back.
-        first = s.head(0, -4)
-        app.click(*first)
-        start = s.play_from(first)
-        at = s.moved_on("the playhead to reach bar 3", start, lambda at: s.in_bar(at, 2))
-        # The tree's rows: piece 1, its four parts each with a staff and a
-        # voice, then piece 2, its part, staff and voice.
-        voice_row = TREE_TITLE_Y + (1 + 3 * PARTS + 4) * ROW_PITCH
-        app.click(TREE_NAME_X, voice_row)
-        at = s.moved_on("the playhead to move on after the tree's row", at)
+    # 2. Bar 1 of piece 1 clicked, playback to bar 3; piece 2's "Voice 1"
+    # in the tree; Measure properties, then Delete measures, each once
+    # the cursor has followed the playhead back.
+    first = s.head(0, -4)
+    app.click(*first)
+    start = s.play_from(first)
+    at = s.moved_on("the playhead to reach bar 3", start, lambda at: s.in_bar(at, 2))
+    # The tree's rows: piece 1, its four parts each with a staff and a
+    # voice, then piece 2, its part, staff and voice.
+    voice_row = TREE_TITLE_Y + (1 + 3 * PARTS + 4) * ROW_PITCH
+    app.click(TREE_NAME_X, voice_row)
+    at = s.moved_on("the playhead to move on after the tree's row", at)
 
-        s.composition(FROM_FOOT)
-        wait("the Measure properties dialog", lambda: windows(d, "Measure properties"), 30)
-        dialog = windows(d, "Measure properties")[0]
-        app.idle()
-        dx, dy = client_origin(d, dialog)
-        app.click_at(dx + NEW_SYSTEM_BOX[0], dy + NEW_SYSTEM_BOX[1])
-        app.idle()
-        screenshot(os.path.join(outdir, "new-system-checked.ppm"))
-        app.keys.press("Return")
-        wait("the dialog to close", lambda: not windows(d, "Measure properties"), 30)
-        at = s.moved_on("the playhead to move on after Measure properties", at)
-        s.one_measure("u")
-        check(app.proc.poll() is None and s.look("still playing") is not None, "the program plays on")
+    # Entries greyed for the place count among the menu's as well.
+    new_system_after(d, app, outdir, lambda p, i: min(p[i:i + 3]) < 235)
+    at = s.moved_on("the playhead to move on after Measure properties", at)
+    s.one_measure("u")
+    check(app.proc.poll() is None and s.look("still playing") is not None, "the program plays on")
 
-        # 3. Stopped and saved: piece 1 whole, piece 2 of one bar.
-        s.stop()
-        held = s.saved_again(song)
-        check(pieces(held) == ["Piece 1: 16 measures", "Piece 2: 1 measure"] and notes(held) == ["Music: 256 notes"],
-              "piece 1 keeps its 16 bars and its notes, piece 2 lost its first bar, none was added: %s %s"
-              % (pieces(held), notes(held)))
-        # 4. Ctrl+Z gives piece 2's first bar back; piece 2 (the last page's
-        # last piece: Ctrl+PgDn and Ctrl+End in the view) saved as MusicXML:
-        # two bars, the second on a new system.
-        app.keys.press("z", "Control_L")
-        app.click(*first)
-        app.keys.press("Next", "Control_L")
-        app.keys.press("End", "Control_L")
-        second = bars_and_systems(s.saved("piece2.xml"))
-        check(second == (2, {"2"}), "piece 2 has two bars, a new system after the first (bars, system starts: %s)"
-              % (second,))
-        check(app.proc.poll() is None, "the program still runs")
-    finally:
-        app.kill()
-        wm.terminate()
-        wm.wait()
+    # 3. Stopped and saved: piece 1 whole, piece 2 of one bar.
+    s.stop()
+    held = s.saved_again(song)
+    check(pieces(held) == ["Piece 1: 16 measures", "Piece 2: 1 measure"] and notes(held) == ["Music: 256 notes"],
+          "piece 1 keeps its 16 bars and its notes, piece 2 lost its first bar, none was added: %s %s"
+          % (pieces(held), notes(held)))
+    # 4. Ctrl+Z gives piece 2's first bar back; piece 2 (the last page's
+    # last piece: Ctrl+PgDn and Ctrl+End in the view) saved as MusicXML:
+    # two bars, the second on a new system.
+    app.keys.press("z", "Control_L")
+    app.click(*first)
+    app.keys.press("Next", "Control_L")
+    app.keys.press("End", "Control_L")
+    second = bars_and_systems(s.saved("piece2.xml"))
+    check(second == (2, {"2"}), "piece 2 has two bars, a new system after the first (bars, system starts: %s)"
+          % (second,))
 
 
 if __name__ == "__main__":
     name = sys.argv.pop(1)
-    sys.exit(chapter({"selection": selection, "tree": tree}[name],
+    sys.exit(chapter({"selection": chorale_chapter(False, selection), "tree": chorale_chapter(True, tree)}[name],
                      "walkthrough of a place chosen while the score plays: " + name))
