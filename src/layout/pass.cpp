@@ -821,25 +821,32 @@ bool ReplanOwnSystem(TLayoutContext& c) {
   return true;
 }
 
-// A system that does not fit on a page of a file that gives its pages
-// (a piece with page breaks of its own, read from another program's file):
-// the page closes up the room the layout added between the staves, one
-// step at a time, before a system leaves it. True when the page is to be
-// laid out again closer.
-bool CloseUpPage(TLayoutContext& c, int first) {
-  if (!c.PagePlans || c.PartView || !c.Score.MarksClearOfTheMusic || !c.Piece || c.SystemIndex == 0) return false;
-  // Only a page that begins where a page of the file begins: a piece whose
-  // breaks give no pages fills its pages at full room.
+}  // namespace
+
+bool PageOfTheFile(const TLayoutContext& c) {
+  if (!c.PagePlans || c.PartView || !c.Score.MarksClearOfTheMusic || !c.Piece || !c.Page) return false;
+  // A piece whose breaks give no pages fills its pages at full room.
   const auto& columns = c.Piece->ColumnList();
-  // The empty measures after the music's end close up nothing.
-  if (first >= static_cast<int>(columns.size())) return false;
   auto pageBreakAt = [&](int m) {
     return m >= 0 && m < static_cast<int>(columns.size()) && columns[static_cast<size_t>(m)]->Fields.PageBreak > 0;
   };
   if (std::none_of(columns.begin(), columns.end(), [](const TQSColumn* k) { return k->Fields.PageBreak > 0; }))
     return false;
   const int pageFirst = c.Page->FirstMeasure;
-  if (pageFirst != 0 && !pageBreakAt(pageFirst - 1)) return false;
+  return pageFirst == 0 || pageBreakAt(pageFirst - 1);
+}
+
+namespace {
+
+// A system that does not fit on a page of a file that gives its pages
+// (a piece with page breaks of its own, read from another program's file):
+// the page closes up the room the layout added between the staves, one
+// step at a time, before a system leaves it. True when the page is to be
+// laid out again closer.
+bool CloseUpPage(TLayoutContext& c, int first) {
+  if (c.SystemIndex == 0 || !PageOfTheFile(c)) return false;
+  // The empty measures after the music's end close up nothing.
+  if (first >= static_cast<int>(c.Piece->ColumnList().size())) return false;
   TLayoutContext::TPagePlan& plan = (*c.PagePlans)[c.PageIndex];
   if (plan.CloseUp >= kMostCloseUp) return false;
   ++plan.CloseUp;
@@ -1095,6 +1102,7 @@ void LayoutPages(TLayoutContext& c) {
       if (!c.PageBreak && !c.Stop && !page->PieceEnded && c.Y >= c.BottomLimitT && CloseUpPage(c, c.MeasureIndex))
         return;
       if (SqueezePageBefore(c)) return;
+      SettlePageFoot(c);
     }
 
     // The end of the page.

@@ -214,6 +214,15 @@ bool FitSlurs(TLayoutContext& c, TSlurFit which = TSlurFit::All);
 // foot, or below its top margin, as a whole within the page's margins,
 // and take no room between the staves.
 bool MakeRoomAroundStaves(TLayoutContext& c);
+// Whether the page being laid out is one of the file's own: the piece's
+// breaks give its pages (a file read from another program that marks
+// them), and the page begins where one of them does. Such a page holds the
+// systems the file puts on it, closing up where they need it.
+bool PageOfTheFile(const TLayoutContext& c);
+// Once a page of the file holds its systems: what stands at its foot (the
+// page's texts in its lower half, words their file places far below the
+// music) takes the room the systems leave, below their music.
+void SettlePageFoot(TLayoutContext& c);
 // Takes the page's texts at its foot (those placed in its lower half:
 // titles, credits, page numbers), which the page's systems keep clear of,
 // once the page objects are laid out.

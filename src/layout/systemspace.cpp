@@ -8,6 +8,7 @@
 // over both, and the first system moves down clear of the titles.
 #include <algorithm>
 #include <climits>
+#include <tuple>
 #include <vector>
 
 #include "layout/context.h"
@@ -175,7 +176,23 @@ std::vector<TRect> RowInkBoxes(TLayoutContext& c, const TQSCalcPage& page, const
 // ones where they share a place across the page: what hangs below one
 // staff and what rises above the next, each at its own place, may stand
 // beside each other at the same height.
-int ClearBeside(const std::vector<TRect>& upper, const std::vector<TRect>& lower, int gap) {
+// Of the boxes standing across the same stretch of the page, the one that
+// reaches furthest down (or up): the others meet nothing it does not.
+std::vector<TRect> Furthest(std::vector<TRect> boxes, bool down) {
+  std::sort(boxes.begin(), boxes.end(), [down](const TRect& a, const TRect& b) {
+    return std::tie(a.Left, a.Right) != std::tie(b.Left, b.Right) ? std::tie(a.Left, a.Right) < std::tie(b.Left, b.Right)
+           : down                                                 ? a.Bottom > b.Bottom
+                                                                  : a.Top < b.Top;
+  });
+  boxes.erase(std::unique(boxes.begin(), boxes.end(),
+                          [](const TRect& a, const TRect& b) { return a.Left == b.Left && a.Right == b.Right; }),
+              boxes.end());
+  return boxes;
+}
+
+int ClearBeside(const std::vector<TRect>& upperBoxes, const std::vector<TRect>& lowerBoxes, int gap) {
+  // Words stacked verse under verse at one note count once, by the lowest.
+  const std::vector<TRect> upper = Furthest(upperBoxes, true), lower = Furthest(lowerBoxes, false);
   // Only what reaches below the highest of the lower ink, and only what
   // rises above the lowest of the upper, can meet: the rest of the notes
   // between the staff lines are passed over.
@@ -443,6 +460,13 @@ bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
 // middle of the paper.
 int PageMiddle(const TLayoutContext& c) { return c.Units(c.Score.Page.Tenths(TQSPage::dHeight).Value()) / 2; }
 
+// Whether an element of the page is a text at its foot (a title, a credit
+// or a page number placed in its lower half).
+bool AtThePagesFoot(const TLayoutContext& c, const TQSCalcItem& e) {
+  return e.Item && (e.Item->ItemType == kind::Text || e.Item->ItemType == kind::PageMark) && HasBox(e.Box) &&
+         e.Box.Top > PageMiddle(c);
+}
+
 // Whether a text of the page (a title, a credit) stands at the head of the
 // page, above its first system once the system has moved down by moved:
 // whatever begins in the upper half of the page above the lowest of the
@@ -518,27 +542,67 @@ int HeadBottom(const TLayoutContext& c, const TQSCalcPage& page, int top, int lo
   }
 }
 
+// The boxes of the verses under a staff row.
+std::vector<TRect> VerseBoxes(const TQSCalcStaff& row) {
+  std::vector<TRect> boxes;
+  for (const TQSCalcItem* e : row.Lyrics)
+    if (HasBox(e->Box)) boxes.push_back(e->Box);
+  return boxes;
+}
+
+// The verses under each staff of the system keep a gap clear of the staff
+// below and of what stands on it (its notes, its marks): the staves below
+// move down as far as the verses need. How far the system grew.
+int RoomForVerses(TLayoutContext& c, TQSCalcPage& page, TQSCalcSystem& system, int gap) {
+  const size_t rows = static_cast<size_t>(system.LastRow - system.FirstRow + 1);
+  const std::vector<TPlaced> placed = Collect(page, system);
+  std::vector<int> shift(rows, 0);
+  for (size_t i = 1; i < rows; ++i) {
+    const int r = system.FirstRow + static_cast<int>(i);
+    const std::vector<TRect> verses = VerseBoxes(*page.StaffRows.At(r - 1));
+    shift[i] = shift[i - 1] + (verses.empty() ? 0 : ClearBeside(verses, RowInkBoxes(c, page, placed, r), gap));
+  }
+  if (shift.back() > 0) MoveRowsDown(page, system, placed, shift);
+  return shift.back();
+}
+
+// How far the system moves down so that the verses under the last staff
+// of the system before keep a gap clear of its first staff, of what stands
+// on it and of its measure numbers and voltas.
+int ClearOfVersesBefore(TLayoutContext& c, const TQSCalcPage& page, const TQSCalcSystem& prev, TQSCalcSystem& system,
+                        int gap) {
+  const std::vector<TRect> verses = VerseBoxes(*page.StaffRows.At(prev.LastRow));
+  if (verses.empty()) return 0;
+  const std::vector<TPlaced> placed = Collect(page, system);
+  std::vector<TRect> below = RowInkBoxes(c, page, placed, system.FirstRow);
+  for (const TPlaced& p : placed)
+    if (IsSystemLabel(*p.Element)) below.push_back(InkBox(*p.Element));
+  return ClearBeside(verses, below, gap);
+}
+
 // A score of this program keeps its marks where the user put them; only
 // voltas rise over the measure numbers and the first staff's music, chord
-// symbols over both, and the
-// first system of a page moves down clear of the page's titles.
+// symbols over both, the staves and systems part for the verses under
+// them, and the first system of a page moves down clear of the page's
+// titles.
 bool KeepLabelsApart(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
   RaiseVoltas(c, *page, *system);
   RaiseChordSymbols(c, *page, *system);
-  if (c.SystemIndex != 0) {
+  const int gap = c.StaffSpace / 2;
+  int grown = RoomForVerses(c, *page, *system, gap);
+  bool fits = MoveSystemDown(c, 0, grown);
+  TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr;
+  if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
+    fits = MoveSystemDown(c, ClearOfVersesBefore(c, *page, *prev, *system, gap), grown) && fits;
     // Low lyrics of the system before may reach past the middle between
-    // the systems: the band follows the ink, nothing moves.
-    TQSCalcSystem* prev = page->Systems.At(c.SystemIndex - 1);
-    if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
-      const int top = KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0).Top;
-      PartBandByInk(*page, c.SystemIndex, InkBefore(c, *page, *prev).Bottom, top);
-    }
-    return true;
+    // the systems: the band follows the ink.
+    const int top = KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0).Top;
+    PartBandByInk(*page, c.SystemIndex, InkBefore(c, *page, *prev).Bottom, top);
+  } else if (c.SystemIndex == 0) {
+    fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, gap), grown) && fits;
   }
-  int grown = 0;
-  const bool fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, c.StaffSpace / 2), grown);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   return fits;
 }
@@ -638,39 +702,150 @@ int ClearingGap(const TLayoutContext& c) {
   return c.CloseUp >= kMostCloseUp ? c.StaffSpace / 2 : c.StaffSpace;
 }
 
+// How far down what stands at the page's foot may reach: into the bottom
+// margin, as far as its middle.
+int FootLimit(const TLayoutContext& c) {
+  return c.BottomLimit + c.Units(c.Score.Page.Tenths(TQSPage::dBottomMargin).Value()) / 2;
+}
+
+// The ink of the first systems of a page, as the page's texts see it.
+std::vector<TRect> MusicOfThePage(const TQSCalcPage& page, int systems) {
+  std::vector<TRect> ink;
+  for (int s = 0; s < systems; ++s) {
+    TQSCalcSystem* system = page.Systems.At(s);
+    if (!system || system->MeasureCount == 0 || !HasRows(page, *system)) continue;
+    for (const TRect& r : InkBoxesOf(page, *system)) ink.push_back(r);
+  }
+  return ink;
+}
+
+// The lowest of the boxes, INT_MIN for none.
+int Lowest(const std::vector<TRect>& boxes) {
+  int lowest = INT_MIN;
+  for (const TRect& r : boxes) lowest = std::max(lowest, r.Bottom);
+  return lowest;
+}
+
+// The highest of what already stands at the page's foot between its
+// margins (INT_MAX for nothing).
+int FootTop(const TLayoutContext& c) {
+  int top = INT_MAX;
+  for (const TRect& foot : c.PageFoot)
+    if (foot.Left < c.RightEdge && c.LeftMargin < foot.Right) top = std::min(top, foot.Top);
+  return top;
+}
+
+// Lines of words further apart than the height of a line (words that
+// different staves place far below, their distance grown with the staves
+// between them) move up to a blank line below the line before them; the
+// nearer lines keep their distances.
+void CloseUpLines(std::vector<TQSCalcItem*> words) {
+  std::sort(words.begin(), words.end(), [](const TQSCalcItem* a, const TQSCalcItem* b) { return a->Box.Top < b->Box.Top; });
+  int bottom = INT_MIN, line = 0, up = 0;
+  for (TQSCalcItem* e : words) {
+    const int top = e->Box.Top - up, height = e->Box.Bottom - e->Box.Top;
+    if (bottom != INT_MIN && top >= bottom) {  // the next line
+      up += std::max(0, top - bottom - line);
+      line = 0;
+    }
+    ShiftWords({e}, 0, -up);
+    bottom = std::max(bottom, e->Box.Bottom);
+    line = std::max(line, height);
+  }
+}
+
+// The smallest share (in percent) of their size that words set at the
+// page's foot are made to fit in, and the step to it.
+constexpr int kLeastFootWordsPercent = 50;
+constexpr int kFootWordsPercentStep = 5;
+
+// Words (a poem) set at the page's foot, a line of their own letters
+// below the music (so that they do not read as the last staff's words) and
+// above what already stands there: as a whole between the margins
+// (wrapped where wider than the line), the lowest line on the bottom
+// margin, or reaching into the margin, as far as its middle, where they do
+// not fit above it; where even that leaves them too little room, set
+// smaller (and wrapped anew to the line, which the smaller letters fill
+// later), down to half their size.
+void SetAtTheFoot(TLayoutContext& c, const std::vector<TQSCalcItem*>& words, int music) {
+  const int gap = ClearingGap(c);
+  const int foot = FootTop(c);
+  const int bottom = std::min(c.BottomLimit, foot == INT_MAX ? INT_MAX : foot - gap);
+  const int limit = std::min(FootLimit(c), foot == INT_MAX ? INT_MAX : foot - gap);
+  // Where the words stand as their file places them.
+  struct TWord {
+    TRect Box, Box2;
+  };
+  CloseUpLines(words);
+  std::vector<TWord> from;
+  for (const TQSCalcItem* e : words) from.push_back({e->Box, e->Box2});
+  const TRect origin = BoundsOf(words);
+  auto scaled = [&](const TRect& r, int size) {
+    if (r == TRect{}) return r;
+    auto x = [&](int v) { return origin.Left + (v - origin.Left) * size / 100; };
+    auto y = [&](int v) { return origin.Top + (v - origin.Top) * size / 100; };
+    return TRect{x(r.Left), y(r.Top), x(r.Right), y(r.Bottom)};
+  };
+  for (int size = 100;; size -= kFootWordsPercentStep) {
+    for (size_t i = 0; i < words.size(); ++i) {
+      words[i]->Box = scaled(from[i].Box, size);
+      words[i]->Box2 = scaled(from[i].Box2, size);
+      words[i]->SizePercent = static_cast<uint8_t>(size);
+    }
+    int line = gap;
+    for (const TQSCalcItem* e : words) line = std::max(line, e->Box.Bottom - e->Box.Top);
+    const int top = music == INT_MIN ? INT_MIN / 2 : music + line;
+    const TRect block = WrapBetweenTheMargins(c, words, gap);
+    const int height = block.Bottom - block.Top;
+    if (height <= bottom - top) {
+      ShiftWords(words, 0, bottom - block.Bottom);
+      return;
+    }
+    if (height <= limit - top || size - kFootWordsPercentStep < kLeastFootWordsPercent) {
+      ShiftWords(words, 0, top - block.Top);
+      return;
+    }
+  }
+}
+
+// The words a system's file places far below or above its music.
+void WordsApart(TQSCalcSystem& system, std::vector<TQSCalcItem*>& above, std::vector<TQSCalcItem*>& below) {
+  ForEachSystemElement(system, [&](TQSCalcItem& e) {
+    if (StandsApart(e) && HasBox(e.Box)) (e.Box.Top < system.Top ? above : below).push_back(&e);
+  });
+}
+
 // Words their file places far from the music keep on the page as a whole,
 // between its margins (wrapped where wider than the line): a poem the file
 // sets at its page's foot stands at this page's foot, its lines as far
-// apart as the file sets them, the lowest on the bottom margin, however
-// far below the staff the file measured it, and below the system's music
-// all the same; the systems after it on the page keep clear of it. Words
-// far above stand below the top margin.
+// apart as the file sets them, however far below the staff the file
+// measured it, below the system's music and above the page's texts at its
+// foot; the systems after it on the page keep clear of it. On a page of
+// the file, which holds the file's systems whatever stands at its foot,
+// they take the room the last of them leaves. Words far above stand below
+// the top margin.
 void KeepApartWordsOnThePage(TLayoutContext& c) {
   TQSCalcSystem* system = c.System;
   TQSCalcPage* page = c.Page;
   if (!system || !page) return;
   std::vector<TQSCalcItem*> above, below;
-  ForEachSystemElement(*system, [&](TQSCalcItem& e) {
-    if (StandsApart(e) && HasBox(e.Box)) (e.Box.Top < system->Top ? above : below).push_back(&e);
-  });
-  const int gap = ClearingGap(c);
+  WordsApart(*system, above, below);
   if (!above.empty()) {
-    const TRect block = WrapBetweenTheMargins(c, above, gap);
+    const TRect block = WrapBetweenTheMargins(c, above, ClearingGap(c));
     if (block.Top < c.TopMargin) ShiftWords(above, 0, c.TopMargin - block.Top);
   }
-  if (below.empty()) return;
-  const TRect block = WrapBetweenTheMargins(c, below, gap);
-  int music = INT_MIN;
-  if (HasRows(*page, *system))
-    for (const TRect& r : InkBoxesOf(*page, *system)) music = std::max(music, r.Bottom);
-  const int top = std::max(c.BottomLimit - (block.Bottom - block.Top), music == INT_MIN ? INT_MIN : music + gap);
-  ShiftWords(below, 0, top - block.Top);
+  if (below.empty() || PageOfTheFile(c)) return;
+  SetAtTheFoot(c, below, Lowest(MusicOfThePage(*page, c.SystemIndex + 1)));
   for (const TQSCalcItem* e : below) c.PageFoot.push_back(e->Box);
 }
 
 // Whether the system's ink keeps clear of what stands at the page's foot.
+// A page of the file closes up for the texts at its foot, and once closed
+// up the most holds its systems all the same: the texts then take the
+// room the systems leave.
 bool ClearOfTheFoot(TLayoutContext& c) {
   if (c.PageFoot.empty() || !c.System || !c.Page || !HasRows(*c.Page, *c.System)) return true;
+  if (c.CloseUp >= kMostCloseUp && PageOfTheFile(c)) return true;
   const int gap = ClearingGap(c);
   for (const TRect& r : InkBoxesOf(*c.Page, *c.System))
     for (const TRect& foot : c.PageFoot)
@@ -754,8 +929,7 @@ bool MakeRoom(TLayoutContext& c) {
   // A page closing up lets what hangs below the last staff reach into the
   // bottom margin, as far as its middle.
   if (c.CloseUp > 0) {
-    const int margin = c.Units(c.Score.Page.Tenths(TQSPage::dBottomMargin).Value());
-    fits = fits && ink.back().Bottom + grown - grownBefore <= c.BottomLimit + margin / 2;
+    fits = fits && ink.back().Bottom + grown - grownBefore <= FootLimit(c);
   }
   return fits;
 }
@@ -775,12 +949,39 @@ void TakePageFoot(TLayoutContext& c) {
   c.PageFoot.clear();
   const TQSCalcPage* page = c.Page;
   if (!page) return;
-  const int middle = PageMiddle(c);
+  for (int i = 0; i < page->PageItemCount; ++i)
+    if (const TQSCalcItem* e = page->PageItems.At(i); e && AtThePagesFoot(c, *e)) c.PageFoot.push_back(e->Box);
+}
+
+void SettlePageFoot(TLayoutContext& c) {
+  TQSCalcPage* page = c.Page;
+  if (!page || !PageOfTheFile(c)) return;
+  const std::vector<TRect> music = MusicOfThePage(*page, page->SystemCount);
+  if (music.empty()) return;
+  const int gap = ClearingGap(c);
+  // The page's texts at its foot move down clear of the music above them,
+  // all alike, as far as the foot may reach.
+  std::vector<TQSCalcItem*> texts;
+  int need = 0, bottom = INT_MIN;
   for (int i = 0; i < page->PageItemCount; ++i) {
-    const TQSCalcItem* e = page->PageItems.At(i);
-    if (!e || !e->Item || (e->Item->ItemType != kind::Text && e->Item->ItemType != kind::PageMark)) continue;
-    if (HasBox(e->Box) && e->Box.Top > middle) c.PageFoot.push_back(e->Box);
+    TQSCalcItem* e = page->PageItems.At(i);
+    if (!e || !AtThePagesFoot(c, *e)) continue;
+    texts.push_back(e);
+    bottom = std::max(bottom, e->Box.Bottom);
+    for (const TRect& r : music)
+      if (r.Left < e->Box.Right && e->Box.Left < r.Right) need = std::max(need, r.Bottom + gap - e->Box.Top);
   }
+  const int down = std::min(need, std::max(0, FootLimit(c) - bottom));
+  c.PageFoot.clear();
+  for (TQSCalcItem* e : texts) {
+    if (down > 0) MoveBox(e->Box, down);
+    c.PageFoot.push_back(e->Box);
+  }
+  // Then the words placed far below the music, between it and those texts.
+  std::vector<TQSCalcItem*> above, below;
+  for (int s = 0; s < page->SystemCount; ++s)
+    if (TQSCalcSystem* system = page->Systems.At(s); system && system->MeasureCount > 0) WordsApart(*system, above, below);
+  if (!below.empty()) SetAtTheFoot(c, below, Lowest(music));
 }
 
 bool StandsApart(const TQSCalcItem& e) {

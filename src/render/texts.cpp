@@ -1,6 +1,8 @@
 // Staff texts (lyrics, terms and instrument names) and chord symbols.
+#include <algorithm>
 #include <string>
 
+#include "base/mathutil.h"
 #include "base/text.h"
 #include "layout/metrics.h"
 #include "render/glyphtext.h"
@@ -27,8 +29,10 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
     return true;
   }
   const auto& f = text.Fields;
-  // The text's own point size: the score's scale does not enter.
-  const int size = f.FontSize == 0 ? 8 : f.FontSize;
+  // The text's own point size: the score's scale does not enter; words the
+  // layout set smaller to fit the page's foot take the share it gave them.
+  int size = f.FontSize == 0 ? 8 : f.FontSize;
+  if (text.ItemType == kind::Term && e.SizePercent != 100) size = std::max(1, RoundRatio(size * e.SizePercent, 100));
   UseFont(text.FontName.empty() ? "Arial" : text.FontName, c_.Style == wsPrint ? size : size * c_.ZoomY / 100,
           f.FontStyle & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
   cv_.Brush().Style = bsClear;

@@ -344,7 +344,7 @@ bool TQSTextEditor::DeleteTextSelection() {
 }
 
 void TQSTextEditor::TypeChar(char16_t ch) {
-  if (ch <= 27 || !EditingText()) return;
+  if (!EditingText()) return;
   // A character outside the basic plane comes in two halves.
   if (ch >= 0xD800 && ch <= 0xDBFF) {
     pendingHighSurrogate_ = ch;
@@ -356,6 +356,9 @@ void TQSTextEditor::TypeChar(char16_t ch) {
     typed.insert(typed.begin(), pendingHighSurrogate_);
   }
   pendingHighSurrogate_ = 0;
+  // A key whose character no text holds (a control, an invisible one)
+  // types nothing.
+  if (KeptText(Utf16ToUtf8(typed)).empty()) return;
   if (editedItem_->ItemType == kind::Lyric && (ch == u' ' || ch == u'-')) {
     AdvanceSyllable(ch == u'-');
     return;
@@ -443,8 +446,10 @@ void TQSTextEditor::TextBackspace() {
     BackToPreviousSyllable();
 }
 
-void TQSTextEditor::InsertTextAtCaret(const std::u16string& text) {
+void TQSTextEditor::InsertTextAtCaret(const std::u16string& given) {
   if (!EditingText()) return;
+  // The characters a text holds, and the line ends that break it.
+  const std::u16string text = Utf8ToUtf16(KeptText(Utf16ToUtf8(given), true));
   THiddenCaret hidden(site_);
   ClampCaret();
   UpdateEditBox(false, false);

@@ -150,6 +150,8 @@ std::vector<uint8_t> NativeBytes(TQSScore& score) {
 // offsets of staves, systems and measures that the Modify palette and the
 // rulers' markers set are no undo step).
 std::vector<uint8_t> MusicBytes(TQSScore& score) {
+  // Every text whole, whatever the interface language's code page.
+  TLosslessTextScope whole;
   std::vector<TQSSpacingTables*> tables;
   std::vector<TQSSpacingTable*> spaces;
   for (int i = 0; i < score.PieceCount(); ++i) {
@@ -173,9 +175,10 @@ std::vector<uint8_t> MusicBytes(TQSScore& score) {
   return s.TakeBytes();
 }
 
-// A native file ends with the active view's zoom and tempo scale, the
-// count of empty pages and the word of where the music was read from.
-constexpr size_t kViewBytes = 12;
+// A native file ends with the active view's zoom and tempo scale (the
+// first 8 of these bytes), the count of empty pages, the word of where the
+// music was read from and the code page of its texts.
+constexpr size_t kViewBytes = 14;
 
 // The notes of a piece as they sound: channel, key, onset and length; of
 // one part only when `part` is not negative.
@@ -775,23 +778,29 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // one under a new name), and the question "read it again?" is answered
   // as every question of the walk. Whatever the answer, the document holds
   // the tables its file holds, each once.
-  void ReadAgain() {
-    TFFileEditor* doc = main_->ActiveEditor();
-    if (!doc || main_->IsPlaying()) return;
-    const std::string file =
-        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+  // Saves the document as file and opens that (the question "read it
+  // again?" answered as every question of the walk); false when it could
+  // not be saved.
+  bool SaveAndOpenAgain(TFFileEditor& doc, const std::string& file) {
     Log("save as " + ExtractFileName(file) + " and open it again");
     try {
-      doc->SaveToFile(file, TDocumentFormat::Native);
+      doc.SaveToFile(file, TDocumentFormat::Native);
     } catch (const std::exception& e) {
       Log(std::string("  not saved: ") + e.what());
-      return;
+      return false;
     }
     main_->OpenDocument(file, true);
     // A score read again has no undo steps: the undo check's stretch
     // starts afresh.
     stretch_ = {};
-    if (!Known(doc)) return;
+    return true;
+  }
+  void ReadAgain() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying()) return;
+    const std::string file =
+        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+    if (!SaveAndOpenAgain(*doc, file) || !Known(doc)) return;
     TQSScore read;
     read.LoadFromFile(file);
     TMemoryStream own, filed;
@@ -850,6 +859,50 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     EXPECT_EQ(main_->FindAction("APaste")->Enabled(), can) << "Paste follows the clipboard\n" << Trail();
   }
 
+  // ------------------------------------ names across a language switch
+  // Now and then, on a generator of its own: the parts of the score open are
+  // named in Cyrillic in the Russian interface, the interface is switched
+  // to another language, and the score is saved and opened again: the file
+  // and the document hold the names, whatever the interface shows.
+  void NamesAcrossALanguageSwitch() {
+    if (languageRng_() % 40 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying() || doc->Score().PieceCount() == 0) return;
+    static const char* const kNames[] = {"Вокал", "Электрогитара", "Бас-гитара", "Ударные", "Клавишные"};
+    static const char* const kOthers[] = {"AEnglish", "ADeutsch", "AFrench", "AItalian"};
+    RunOne("ARussian");
+    TQSPiece& piece = *doc->Score().GetPiece(0);
+    std::vector<std::string> names;
+    for (int i = 0; i < piece.PartCount(); ++i) {
+      names.emplace_back(kNames[(i + languageRng_()) % std::size(kNames)]);
+      piece.GetPart(i)->SetName(names.back());
+    }
+    Log("name the parts " + names.front() + " ...");
+    // The names are no undo step: the undo check's stretch starts afresh.
+    stretch_ = {};
+    RunOne(kOthers[languageRng_() % std::size(kOthers)]);
+    // A score whose other texts no code page holds together with the names
+    // keeps what keeps the most; the save then asks first (checked in its
+    // own tests).
+    const std::vector<TChangedText> lost = doc->Score().FileImage().Lost;
+    const std::string file = dir_ + std::to_string(step_) + "_band.sfd";
+    if (!SaveAndOpenAgain(*doc, file)) return;
+    if (!lost.empty() || !Known(doc)) {
+      Log("  the names not checked: " + std::to_string(lost.size()) + " texts the file cannot hold");
+      return;
+    }
+    const auto namesOf = [](TQSScore& score) {
+      std::vector<std::string> held;
+      for (int i = 0; score.PieceCount() > 0 && i < score.GetPiece(0)->PartCount(); ++i)
+        held.push_back(score.GetPiece(0)->GetPart(i)->Name);
+      return held;
+    };
+    TQSScore read;
+    read.LoadFromFile(file);
+    EXPECT_EQ(namesOf(read), names) << "the file keeps the names given in another language\n" << Trail();
+    EXPECT_EQ(namesOf(doc->Score()), names) << "the document keeps the names\n" << Trail();
+  }
+
   // -------------------------------------------------------------- checks
   // The stretch the undo check looks back over: the document, the lowest
   // undo depth the stretch reached and the score there.
@@ -906,7 +959,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       again.LoadFromStream(file);
       std::vector<uint8_t> resaved = NativeBytes(again);
       ASSERT_EQ(resaved.size(), saved.size()) << "save and reopen change the score\n" << Trail();
-      std::copy(saved.end() - kViewBytes, saved.end() - 4, resaved.end() - kViewBytes);
+      std::copy(saved.end() - kViewBytes, saved.end() - kViewBytes + 8, resaved.end() - kViewBytes);
       ASSERT_TRUE(resaved == saved) << "save and reopen change the score\n" << Trail();
     }
     const std::vector<uint8_t> last = MusicBytes(score);
@@ -1271,7 +1324,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     againRng_.seed(seed * 1299709u + 5);
     outsideRng_.seed(seed * 15485863u + 7);
     soundRng_.seed(seed * 32452843u + 9);
-    chooseRng_.seed(seed * 49979687u + 13);
+    languageRng_.seed(seed * 49979687u + 13);
+    chooseRng_.seed(seed * 67867967u + 15);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -1291,6 +1345,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         ReadAgain();
         td::ProcessMessages();
       }
+      NamesAcrossALanguageSwitch();
+      if (HasFailure()) return;
       CheckLayoutIsCurrent();
       if (HasFailure()) return;
       for (const std::string& a : answers_) Log("  answered " + a);
@@ -1316,6 +1372,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 outsideRng_;
   // The marks that are heard: a file of them opened, written, erased.
   std::mt19937 soundRng_;
+  // Names given in Russian, saved in another language.
+  std::mt19937 languageRng_;
   // Places chosen while the score plays.
   std::mt19937 chooseRng_;
   // The notes another program puts on the clipboard, and their sound.

@@ -180,24 +180,33 @@ def verses(w, source):
     heads = [x for x in range(120, 400) if any(dark(s1.p, s1.at(x, y)) for y in range(soprano[3], soprano[4] + 4))]
     x = heads[0] + 3
 
-    def words(before, after, right=500):
+    def words(before, after, right=500, to=None):
         """The rows between the soprano's staff and the alto's bottom line
-        where after has more ink than before (from the first note to right
-        pixels further)."""
-        return [y for y in range(soprano[4] + 2, alto[4])
+        (or the row to) where after has more ink than before (from the first
+        note to right pixels further)."""
+        return [y for y in range(soprano[4] + 2, to or alto[4])
                 if count(after, dark, (x - 30, y, x + right, y + 1)) > count(before, dark, (x - 30, y, x + right, y + 1))]
 
-    # 2. Verse 1 low under the soprano.
+    # 2. Verse 1 low under the soprano: the alto's staff moves down as far
+    # as the words above it need.
     _, s2 = lyric_at(x, int(alto[0] - 2.5 * gap), " ".join(["la"] * 8), "verse1")
-    verse1 = words(s1, s2)
+    alto = staves(s2, 150, 700)[1]
+    verse1 = words(s1, s2, to=alto[0])
     check(verse1 and verse1[-1] < alto[0], "verse 1 stands above the alto's staff: rows %s, the alto's top line %d"
           % (verse1, alto[0]))
-    # 3. Verse 2 just under it.
-    below = verse1[-1] + int(gap)
-    check(below >= alto[0], "the click for verse 2 is on or below the alto's top line (%d, %d)" % (below, alto[0]))
+    # 3. Verse 2 just under it, on the alto's top line.
+    below = max(verse1[-1] + int(gap), alto[0])
+    check(below - verse1[-1] <= 2 * gap, "the click for verse 2 is just under verse 1 (%d, %d)" % (below, verse1[-1]))
     clicked, s3 = lyric_at(x, below, " ".join(["lu"] * 8), "verse2")
-    caret = words(s2, clicked, 30)
-    verse2 = words(s2, s3)
+
+    def under_verse1(shot, right):
+        """The rows with ink between verse 1 and the alto's top line as the
+        shot shows it (the staff moves down for the words above it)."""
+        top = staves(shot, 150, 700)[1][0]
+        return [y for y in range(verse1[-1] + 1, top) if count(shot, dark, (x - 30, y, x + right, y + 1))]
+
+    caret = under_verse1(clicked, 30)
+    verse2 = under_verse1(s3, 500)
     check(caret and abs(caret[0] - below) <= 2 * gap, "the caret shows where clicked: rows %s, clicked at %d"
           % (caret, below))
     check(verse2 and set(verse2) & set(caret), "verse 2 stands where the caret showed: rows %s, the caret's %s"

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "../common/layout_boxes.h"
 #include "../common/library_support.h"
 #include "base/exceptions.h"
 #include "base/inifile.h"
@@ -15,10 +16,12 @@
 #include "uikit/settings.h"
 #include "dialogs/scoretemplate.h"
 #include "layout/layout.h"
+#include "layout/lyriclines.h"
 #include "platform/fonts.h"
 #include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/marks.h"
+#include "score/notes.h"
 #include "score/measure.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
@@ -453,6 +456,77 @@ TEST(NewScore, TheFinishedScoreShowsItsPageNumber) {
   ASSERT_NE(number, nullptr);
   EXPECT_NE(number->LayoutLink, nullptr);
   EXPECT_GT(number->Fields.Width, 0);
+}
+
+// A choir as File > New makes it, each voice singing three verses under
+// its quarter notes, each verse typed where the lyric tool takes a click
+// 12 pixels under the words of the verse before: the staves of a system
+// and the systems of a page stand far enough apart for every verse. No
+// verse stands on the next staff's lines or touches what stands on it, nor
+// on the next system (its measure numbers, its soprano's notes and lines).
+TEST(NewScore, EveryVerseUnderEveryStaffHasItsRoom) {
+  InstallLayout();
+  LoadMusicFont();
+  test::TProgramFolder folder(true);
+  TScoreSetup setup;
+  LoadScoreTemplate(FindTemplateFile("SATB choir"), setup);
+  TQSScore score;
+  BuildSetupScore(score, setup, 16);
+  FinishScore(score);
+  const uint8_t pitches[] = {0x56, 0x54, 0x46, 0x41};  // B4, G4, B3, D3: within each staff
+  TQSPiece& piece = *score.GetPiece(0);
+  ASSERT_EQ(piece.PartCount(), 4);
+  for (int p = 0; p < 4; ++p)
+    for (int m = 0; m < 16; ++m)
+      for (int beat = 0; beat < 4; ++beat) {
+        auto* note = static_cast<TQSNote*>(CreateItemByKind(kind::Note, piece.GetPart(p)->GetMeasure(m)));
+        note->Fields.Time = static_cast<uint16_t>(beat * 128);
+        note->Fields.Pitch = pitches[p];
+        note->Fields.Length = note->Fields.RealLength = 128;
+      }
+  // Verse by verse, each a click (12 pixels, 96 units) under the lowest
+  // words of the verse before on the first page.
+  for (int verse = 0; verse < 3; ++verse) {
+    score.Recalculate(0);
+    for (int p = 0; p < 4; ++p) {
+      const TQSCalcStaff& row = *score.LayoutPages.At(0)->StaffRows.At(p);
+      int offset = VerseOffsetY(score, 1);
+      for (const TQSCalcItem* e : row.Lyrics) offset = std::max(offset, e->Box.Bottom - row.Top + 96);
+      for (int m = 0; m < 16; ++m)
+        for (int beat = 0; beat < 4; ++beat) {
+          auto* syllable = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, piece.GetPart(p)->GetMeasure(m)));
+          syllable->Fields.Time = static_cast<uint16_t>(beat * 128);
+          syllable->Fields.Verse = static_cast<uint8_t>(verse);
+          syllable->Fields.OffsetY = static_cast<int16_t>(offset);
+          syllable->Lines = {std::string("l") + char('a' + verse)};
+        }
+    }
+  }
+  score.Recalculate(0);
+  ASSERT_GT(score.LaidOutPages, 0);
+  int verses = 0;
+  for (int p = 0; p < score.LaidOutPages; ++p) {
+    const TQSCalcPage& page = *score.LayoutPages.At(p);
+    // What stands on each staff row of the page, rows of later systems too.
+    std::vector<std::vector<TRect>> ink(static_cast<size_t>(page.StaffRowCount));
+    test::ForEachPageElement(score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      for (int r = 0; r < page.StaffRowCount; ++r)
+        if (e.Row == page.StaffRows.At(r) && e.Box.Bottom > e.Box.Top) ink[static_cast<size_t>(r)].push_back(e.Box);
+    });
+    for (int r = 0; r + 1 < page.StaffRowCount; ++r) {
+      const TQSCalcStaff& next = *page.StaffRows.At(r + 1);
+      for (const TQSCalcItem* e : page.StaffRows.At(r)->Lyrics) {
+        SCOPED_TRACE("page " + std::to_string(p + 1) + ", staff row " + std::to_string(r + 1) + ", verse " +
+                     std::to_string(static_cast<const TQSLyric*>(e->Item)->Fields.Verse + 1));
+        ++verses;
+        EXPECT_LT(e->Box.Bottom, next.TopLine);
+        for (int below = r + 1; below < page.StaffRowCount; ++below)
+          for (const TRect& box : ink[static_cast<size_t>(below)]) EXPECT_FALSE(test::Overlap(e->Box, box));
+      }
+    }
+  }
+  // The three verses of 16 measures under three staves at least.
+  EXPECT_GE(verses, 3 * 16 * 4 * 3);
 }
 
 // With the names shown, a part added in the wizard without a name gets no

@@ -1221,6 +1221,49 @@ TEST(MusicXmlPages, TextsAtThePagesFootKeepClearOfTheMusic) {
   }
 }
 
+// Madrigals of five voices on Letter paper whose files mark three systems
+// of two measures to a page, the third reaching down near the foot of the
+// first page, and print there what notation programs export: a poem of
+// three lines in two columns (the second beyond the page's right edge)
+// about 1,750 tenths below the first staff; a copyright 180 tenths above
+// the paper's bottom edge; the edition's words 1,500 tenths below the
+// first staff and below the bass (so far apart once the layout sets the
+// staves further apart than the file) over a copyright at the paper's
+// foot. Each page holds the file's systems; what stands at the foot takes
+// the room the last system leaves: below all of the page's music, clear
+// of it and of each other, on the paper, words set smaller only where the
+// room asks for it and never below half their size.
+TEST(MusicXmlPages, TextsAtThePagesFootTakeTheRoomTheFilesSystemsLeave) {
+  for (const char* file : {"madrigal_poem_under_three_systems.xml", "madrigal_copyright_under_three_systems.xml",
+                           "madrigal_edition_words_at_the_foot.xml"}) {
+    SCOPED_TRACE(file);
+    auto score = LaidOut(file);
+    EXPECT_EQ(SystemsOf(*score).BarsPerPage, (std::vector<std::vector<int>>{{2, 2, 2}, {2, 2, 2}}));
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    std::vector<TRect> music;
+    for (int s = 0; s < page.SystemCount; ++s)
+      for (const TRect& ink : MusicInkOf(page, *page.Systems.At(s))) music.push_back(ink);
+    int lowest = INT_MIN;
+    for (const TRect& ink : music) lowest = std::max(lowest, ink.Bottom);
+    std::vector<TRect> foot;
+    for (const auto& [words, box] : PageTextsOf(page))
+      if (box.Top > PageUnits(score->Page.Tenths(TQSPage::dHeight).Value()) / 2) foot.push_back(box);
+    ForEachPageElement(*score, 0, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (!StandsApart(e)) return;
+      EXPECT_GE(e.SizePercent, 50);
+      EXPECT_EQ(e.Box2, e.Box);  // drawn where it stands
+      foot.push_back(e.Box);
+    });
+    ASSERT_GE(foot.size(), 1u);
+    const int paper = PageUnits(score->Page.Tenths(TQSPage::dHeight).Value());
+    for (size_t i = 0; i < foot.size(); ++i) {
+      EXPECT_GT(foot[i].Top, lowest) << "a text of the foot beside the music";
+      EXPECT_LE(foot[i].Bottom, paper);
+      for (size_t j = 0; j < i; ++j) EXPECT_FALSE(Overlap(foot[i], foot[j])) << "texts of the foot on one another";
+    }
+  }
+}
+
 // A poem a file sets at its page's foot from the first measure, as two
 // notation programs write one: 1,630 to 1,690 tenths below the first staff
 // (below the page's bottom edge) in lines almost twice as wide as the page

@@ -55,6 +55,22 @@ TEST_F(TextTest, RotatedTermStaysInItsBox) {
   EXPECT_EQ(Rec.Canvas.Font().Escapement, 0);  // the turned font does not stay
 }
 
+// Words the layout set smaller to fit the page's foot are drawn at the
+// share of their size it gave them, on screen and in print; the share a
+// syllable's or name's element carries (its staff's size) leaves the
+// text's own size as it is.
+TEST_F(TextTest, WordsSetSmallerAtThePagesFootAreDrawnSmaller) {
+  TQSLyric* words = StaffText(kind::Term, {"ab"});
+  words->Fields.FontSize = 16;
+  Slot->Items.At(0)->SizePercent = 50;
+  EXPECT_EQ(Paint().back().Font.Height, -11);  // 8 points
+  Window.Style = wsPrint;
+  EXPECT_EQ(Paint().back().Font.Height, -11);
+  Window.Style = wsNormal;
+  words->ItemType = kind::Lyric;
+  EXPECT_EQ(Paint().back().Font.Height, -21);  // 16 points
+}
+
 TEST_F(TextTest, TextUnderEditingShowsItsSelectionUnturned) {
   StaffText(kind::Term, {"hello", "world"}, 0, 90);
   Window.EditedElement = Slot->Items.At(0);
