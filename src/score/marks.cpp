@@ -145,10 +145,7 @@ void TQSMark::LoadFromStream(TStream& s) {
       if (ItemType == kind::Tuplet) TupletLevel = level;
     }
     if (r.Has(6)) OwnStaff = r.ReadBytes(1)[0];
-    if (r.Has(7)) {
-      Words = ReadStreamWideString(r.S);
-      EnsureInsideRecord(r);
-    }
+    if (r.Has(7)) Words = ReadStreamWideString(r.S);
   });
 }
 
