@@ -341,12 +341,15 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   const auto channel = static_cast<uint8_t>(note->MidiChannel & 0x0F);
   const uint8_t key = note->SoundingKey & 0x7F;
   const bool tied = note->SelectFlags & TQSNote::kSelectTiedFromPrevious;
-  bool continues = false;
+  bool continues = false, held = false;
   for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
     if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
-      continues = tied;
-      if (!tied) End(*it);
-      sounding_.erase(it);
+      if (tied) {
+        continues = true;
+        sounding_.erase(it);
+      } else {
+        held = true;
+      }
       break;
     }
   // A note of the voice held beyond its written end by a fermata gives way
@@ -362,14 +365,25 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   // A tie continuation sounds on with the note it continues; when that one
   // was not heard (playback began later, or a repeat jumped here) it
   // starts now.
-  if (!continues) {
+  // The key sounds as long as any note of it on the channel does (a staff
+  // and its tablature may both hold it): struck together, it is struck
+  // once; struck while another still sounds, it is struck again, and each
+  // note keeps its own length.
+  const bool together = held && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& s) {
+                          return SameKey(s, channel, key) && s.StruckAt == passes_;
+                        });
+  if (!continues && !together) {
     if (programSent_[channel] != note->MidiProgram && eventProgram_[channel] == kNoProgram)
       SendProgram(channel, note->MidiProgram);
+    if (held) {
+      sink_.NoteStarts(*note);
+      sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
+    }
     sink_.NoteStarts(*note);
     sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(note->Fields.Velocity));
   }
   sounding_.push_back({note, kind::Note, channel, key, note->Voice, static_cast<uint16_t>(ev.Duration),
-                       static_cast<uint16_t>(ev.Duration)});
+                       static_cast<uint16_t>(ev.Duration), passes_});
 }
 
 void TQSPlayWalker::PlayEffect(const TQSCalcEvent& ev) {
@@ -394,7 +408,19 @@ void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
   sink_.PlayShort(static_cast<uint8_t>(midi::ProgramChange | channel), program, 0);
 }
 
+bool TQSPlayWalker::SameKey(const TSounding& s, uint8_t channel, uint8_t key) {
+  return s.Kind == kind::Note && s.Channel == channel && s.Key == key;
+}
+
+// The key stays down while another note of it sounds on.
+bool TQSPlayWalker::KeyHeldByAnother(const TSounding& s) const {
+  return s.Kind == kind::Note && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& other) {
+           return &other != &s && SameKey(other, s.Channel, s.Key);
+         });
+}
+
 void TQSPlayWalker::End(const TSounding& s) {
+  if (KeyHeldByAnother(s)) return;
   if (s.Kind == kind::Note) sink_.NoteEnds(*static_cast<const TQSNote*>(s.Item), s.Length - s.Countdown);
   Silence(s);
 }
@@ -409,15 +435,17 @@ void TQSPlayWalker::Silence(const TSounding& s) {
 bool TQSPlayWalker::Muted(const TSounding& s) const { return VoiceMuted(s.Voice, false); }
 
 void TQSPlayWalker::EndSounding() {
-  for (size_t i = sounding_.size(); i-- > 0;) End(sounding_[i]);
-  sounding_.clear();
+  while (!sounding_.empty()) {
+    End(sounding_.back());
+    sounding_.pop_back();
+  }
 }
 
 void TQSPlayWalker::Forget(const TObject* object) {
   const bool item = dynamic_cast<const TQSItem*>(object) != nullptr;
   for (size_t i = sounding_.size(); i-- > 0;) {
     if (item && static_cast<const TObject*>(sounding_[i].Item) != object) continue;
-    Silence(sounding_[i]);
+    if (!KeyHeldByAnother(sounding_[i])) Silence(sounding_[i]);
     sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }
