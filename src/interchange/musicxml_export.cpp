@@ -127,6 +127,15 @@ struct TOpenSpan {
   int EndPosition;
   int StaffVoice;  // where it ends
   bool Wedge;
+  bool Tie = false;  // a liga written as a tie
+};
+
+// A tie or slur at a note: the liga, whether it starts there, whether it
+// is written as a tie.
+struct TLigaSign {
+  TQSLiga* Liga;
+  bool Start;
+  bool Tie;
 };
 
 class TWriter {
@@ -210,7 +219,7 @@ class TWriter {
     const int number = octaveNumbers_[line];
     return number > 1 ? Attr("number", number) : std::string();
   }
-  std::vector<std::pair<TQSLiga*, bool>> notations_;  // the ligas and whether they start here
+  std::vector<TLigaSign> notations_;
   std::array<bool, 5> beamOpen_{};
   std::array<bool, 5> graceBeamOpen_{};  // of the grace group being written
   TQSNote* previousChordNote_ = nullptr;
@@ -1661,11 +1670,12 @@ class TWriter {
     for (TQSItem* item : n.Items)
       if (item->ItemType == kind::Liga) {
         auto* l = static_cast<TQSLiga*>(item);
-        if (l->Fields.Flags & TQSLiga::kFromStart) Empty(4, "tie", Attr("type", "start"));
+        const bool tie = PlaysAsTie(n, *l, sv, position);
+        if (tie) Empty(4, "tie", Attr("type", "start"));
         const int end = position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength : l->Fields.Span);
         const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
-        RegisterSpan(*l, end, endSv, false);
-        notations_.push_back({l, true});
+        RegisterSpan(*l, end, endSv, false, tie);
+        notations_.push_back({l, true, tie});
       }
     // Grace notes after their note end what their note began towards them.
     if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseTies(sv, position, n);
@@ -1991,8 +2001,8 @@ class TWriter {
   void Notations(const TQSNote& n, int sv, int position, bool grace, bool chordNote) {
     TNoteSigns signs;
     std::vector<std::string>& lines = signs.Lines;
-    for (auto [l, start] : notations_) {
-      if (l->Fields.Flags & TQSLiga::kFromStart)
+    for (auto [l, start, tie] : notations_) {
+      if (tie)
         lines.push_back("<tied" + Attr("type", start ? "start" : "stop") + "/>");
       else
         lines.push_back("<slur" + Attr("type", start ? "start" : "stop") + Attr("number", 1) +
@@ -2117,7 +2127,9 @@ class TWriter {
 
   // ------------------------------------------------------------ spans
 
-  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge) {
+  // The measure and tick a span from the current measure reaches at `end`
+  // ticks from the measure's start.
+  std::pair<int, int> SpanEnd(int end) const {
     int m = measureIndex_;
     int length = measureLength_;
     while (end >= length && m + 1 < measureCount_) {
@@ -2127,9 +2139,31 @@ class TWriter {
       length = slot ? slot->LengthFor(m) : kTicksWhole;
       if (length <= 0) break;
     }
-    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !(l->Fields.Flags & TQSLiga::kFromStart))
-      endSv = SlurEndVoice(m, end, endSv);
-    open_.push_back({&item, m, end, endSv, wedge});
+    return {m, end};
+  }
+
+  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge, bool tie = false) {
+    auto [m, at] = SpanEnd(end);
+    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !tie) endSv = SlurEndVoice(m, at, endSv);
+    open_.push_back({&item, m, at, endSv, wedge, tie});
+  }
+
+  // Whether the liga from note n is played as a tie, and so written as
+  // one: a tie, or a curve drawn into the next note of the voice that the
+  // layout made a continuation of n (the same key), which sounds once.
+  bool PlaysAsTie(const TQSNote& n, const TQSLiga& l, int sv, int position) const {
+    if (l.EndFromStart()) return true;
+    if (l.IsSlur() || l.Fields.Span != n.Fields.RealLength || l.Fields.EndStaffVoice != sv) return false;
+    const auto [m, at] = SpanEnd(position + l.Fields.Span);
+    const TQSMeasure* measure = part_->GetMeasure(m);
+    if (!measure || (m == measureIndex_ && at < position)) return false;
+    for (const TQSItem* item : measure->Items) {
+      const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+      if (to && to != &n && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == at &&
+          (to->SelectFlags & TQSNote::kSelectTiedFromPrevious) && to->SoundingKey == n.SoundingKey)
+        return true;
+    }
+    return false;
   }
 
   // The voice a slur ends in: that of the first note of its end staff at
@@ -2162,9 +2196,8 @@ class TWriter {
       if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position) || n.IndexOfItem(s.Item) >= 0) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
       if (s.StaffVoice != sv) continue;
-      const bool tie = l->Fields.Flags & TQSLiga::kFromStart;
-      if (tie) Empty(4, "tie", Attr("type", "stop"));
-      notations_.push_back({l, false});
+      if (s.Tie) Empty(4, "tie", Attr("type", "stop"));
+      notations_.push_back({l, false, s.Tie});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
