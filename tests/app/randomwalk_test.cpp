@@ -12,7 +12,9 @@
 //    forward the last one;
 //  - MusicXML export and import keep every note's pitch, onset and length;
 //  - the MIDI export plays every note's key (its written pitch through the
-//    part's transposition and the drum map) on the part's channel;
+//    part's transposition and the drum map) on the part's channel, and
+//    strikes a key of a channel that two notes hold at once for a time:
+//    never struck and let go at one tick;
 //  - the MusicXML export ties every note the program plays tied (the Notes
 //    page's slur tool is drawn now and then between two notes of one pitch).
 // And after every step that deletes a staff or a voice: each part reads in
@@ -747,6 +749,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     CheckMidi(score);
     CheckPageFoot(score);
     CheckMusicXmlTies(score);
+    CheckSameKeys(score);
     // Undo back over the stretch, then redo to its end.
     if (stretch_.Doc == doc && score.UndoCount() >= stretch_.Depth) {
       const int count = score.UndoCount() - stretch_.Depth;
@@ -836,7 +839,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EXPECT_TRUE(played.count(key)) << "channel " << key.first << " key " << key.second << " not played\n" << Trail();
   }
 
-  // ---------------------------------------------------------------- ties
+  // ------------------------------------------------ ties and same keys
   // On a generator of its own, so that the walk's other steps are drawn as
   // before: now and then the Notes page's slur tool is dragged from a note
   // to the next one of its voice on the same pitch, which plays the two as
@@ -981,6 +984,31 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       again.Recalculate(0);
       EXPECT_EQ(TiedOn(read, shown), TiedOn(*piece, shown))
           << "MusicXML of piece " << i << " ties what plays tied\n" << Trail();
+    }
+  }
+  // A key of a channel is never struck and let go at one tick by the MIDI
+  // export: two notes of one key that start together on a channel (a staff
+  // and its tablature, two voices in unison, parts that share a channel)
+  // strike it once, for the longer.
+  void CheckSameKeys(TQSScore& score) {
+    if (score.LaidOutPages == 0 || score.PieceCount() == 0) return;
+    TMemoryStream midi;
+    ExportMidiFile(score, midi);
+    midi.Seek(0, SeekOrigin::Begin);
+    for (const auto& track : ReadMidiFile(midi).Tracks) {
+      std::map<std::pair<int, int>, int64_t> struck;  // channel and key, when it was struck
+      for (const TMidiEvent& e : track) {
+        if (e.IsMeta() || (e.Command() != 0x90 && e.Command() != 0x80)) continue;
+        const std::pair<int, int> key{e.Channel(), e.Data1};
+        if (e.Command() == 0x90 && e.Data2 > 0) {
+          struck[key] = e.Tick;
+        } else if (auto it = struck.find(key); it != struck.end()) {
+          EXPECT_LT(it->second, e.Tick) << "channel " << key.first << " key " << key.second
+                                        << " struck and let go at tick " << e.Tick << "\n" << Trail();
+          struck.erase(it);
+          if (HasFailure()) return;
+        }
+      }
     }
   }
 
