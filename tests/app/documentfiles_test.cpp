@@ -30,6 +30,7 @@
 #include "common/library_support.h"
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
+#include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
 #include "main_window_fixture.h"
 #include "palettes/drums.h"
@@ -61,6 +62,7 @@
 
 using namespace qs;
 namespace fs = std::filesystem;
+namespace td = qs::testdriver;
 
 namespace {
 
@@ -437,6 +439,59 @@ TEST_F(DocumentFilesTest, AFailedSaveSaysWhyInABoxThatFitsTheWorkArea) {
   const int lines = static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
   EXPECT_GE(box.MMessageBlock->Height(), lines * measure.Canvas().TextHeight("A")) << shown;
   EXPECT_LE(box.MMessageBlock->Left() + box.MMessageBlock->Width(), box.ClientWidth());
+}
+
+// A file that cannot be opened says why in the interface language, in
+// each of the five: a file of another program named as a score, one that
+// ends before it begins, a score of a newer version, a MIDI file that is
+// none (read without a question, as ".rmi" is) and a MusicXML file cut
+// short. The reason names the program's
+// score files, never the music font.
+TEST_F(DocumentFilesTest, AFileThatCannotBeOpenedSaysWhyInTheInterfaceLanguage) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TReadMessage Reason;
+    std::vector<std::string> Args;
+    const char* Russian;
+  } files[] = {
+      {"other.sfd", "Notes of another program", TReadMessage::NotScoreFile, {}, "Это не файл партитуры Quillstave."},
+      {"empty.sfd", "", TReadMessage::Damaged, {}, "Файл повреждён или неполон."},
+      {"newer.sfd", std::string("\xFB\x11\x00Quavero data file\x02\x04\x00\x00", 24), TReadMessage::NewerScoreFile, {},
+       "Файл партитуры сохранён более новой версией Quillstave, и эта версия не может его прочитать."},
+      {"none.rmi", "MThx and more", TReadMessage::MidiNotStandard, {}, "Это не стандартный MIDI-файл"},
+      {"cut.xml", "<?xml version=\"1.0\"?>\n<score-partwise>\n<part-list>", TReadMessage::XmlEndsInElement,
+       {"part-list", "3"}, "Файл MusicXML обрывается внутри <part-list> (строка 3): он неполон."},
+  };
+  for (const auto& f : files) WriteFile(dir_ + f.Name, f.Bytes);
+  InstallMidiImporter();
+  InstallMusicXmlImporter();
+  for (const char* language : kLanguageCodes) {
+    GlobalLanguage()->SetLanguage(language);
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(language) + " " + f.Name);
+      std::string shown;
+      td::Later([&] {
+        auto* box = td::WaitForModal() ? dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()) : nullptr;
+        if (box) shown = box->MMessageBlock->Caption();
+        td::KeyToModal(VK_RETURN);
+      });
+      EXPECT_EQ(main_->OpenDocument(dir_ + f.Name, false), nullptr);
+      std::erase(shown, '\n');
+      std::string reason = FillInArguments(LanguageMessage(kReadMessageRecord, static_cast<int>(f.Reason)), f.Args);
+      if (SameText(language, "RUS")) EXPECT_EQ(reason, f.Russian);
+      if (!SameText(language, kDefaultLanguage)) EXPECT_NE(reason, ReadMessageEnglish(f.Reason)) << "left in English";
+      // The box wraps its text: every word is there, in its order.
+      std::erase(reason, '\n');
+      const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' '; });
+        return text;
+      };
+      EXPECT_NE(letters(shown).find(letters(reason)), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("Quavero"), std::string::npos) << shown;
+    }
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
 }
 
 // The transposition and instrument presets (the Modify page's and the
