@@ -39,6 +39,7 @@
 #include "palettes/terms.h"
 #include "layout/layout.h"
 #include "platform/bitmap.h"
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 #include "platform/keys.h"
@@ -489,6 +490,30 @@ TEST_F(DocumentFilesTest, AFileThatCannotBeOpenedSaysWhyInTheInterfaceLanguage) 
       };
       EXPECT_NE(letters(shown).find(letters(reason)), std::string::npos) << shown;
       EXPECT_EQ(shown.find("Quavero"), std::string::npos) << shown;
+    }
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+}
+
+// The file dialogs' boxes of file types (File > Open's and Save As's) name
+// every type in the interface language, MusicXML files among them, not as
+// English does.
+TEST_F(DocumentFilesTest, TheFileDialogsNameEveryFileTypeInTheInterfaceLanguage) {
+  const auto names = [](const char* form) {
+    std::vector<std::string> shown;
+    for (std::string type : ShownFilters(LanguageMessage(form, 2))) shown.push_back(type.substr(0, type.find(" (")));
+    return shown;
+  };
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  const std::vector<std::string> open = names("FProgramModule"), save = names("FFileEditor");
+  ASSERT_EQ(open.size(), 4u);
+  ASSERT_EQ(save.size(), 4u);
+  for (const char* language : {"DEU", "FRA", "ITA", "RUS"}) {
+    GlobalLanguage()->SetLanguage(language);
+    for (const auto& [form, english] : {std::pair{"FProgramModule", open}, std::pair{"FFileEditor", save}}) {
+      const std::vector<std::string> own = names(form);
+      ASSERT_EQ(own.size(), english.size()) << language << " " << form;
+      for (size_t i = 0; i < own.size(); ++i) EXPECT_NE(own[i], english[i]) << language << " " << form << " left in English";
     }
   }
   GlobalLanguage()->SetLanguage(kDefaultLanguage);
