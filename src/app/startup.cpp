@@ -270,7 +270,6 @@ int RunProgram(int argc, char** argv) {
     main->OnClose = [&app](TObject*, TCloseAction&) { app.Terminate(); };
     main->Show();
     ReleaseSplash();
-    damagedFiles.Started();
     if (!fontError.empty()) ShowMessage(CatalogueText(TMessageId::NoMusicFont) + "\n" + fontError);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     main->ProcessCommandLine(arguments);
@@ -281,6 +280,10 @@ int RunProgram(int argc, char** argv) {
     // A document open already: the splash has been seen long enough.
     if (main->DocumentCount() > 0) CloseSplash();
     RunFirstStartDialog(settings);
+    // The files found damaged so far are said once the first start's
+    // dialog is done: shown before it, their box would stand behind the
+    // dialog, out of reach while it waits for its answer.
+    damagedFiles.Started();
     app.Run();
   }
   CloseSplash();
