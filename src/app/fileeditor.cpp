@@ -17,6 +17,7 @@
 #include "editing/viewcommands.h"
 #include "interchange/midi_export.h"
 #include "interchange/musicxml.h"
+#include "layout/dynamics.h"
 #include "layout/sounding.h"
 #include "palettes/terms.h"
 #include "playback/noteports.h"
@@ -31,6 +32,7 @@
 #include "score/score.h"
 #include "uikit/catalogue.h"
 #include "uikit/formparts.h"
+#include "uikit/language.h"
 #include "uikit/messagebox.h"
 #include "view/window.h"
 
@@ -47,6 +49,9 @@ enum TFileEditorMessage {
   kUpgradeQuestion = 4,  // "%s" is in an older format: save it in the current one?
   kUpgradeTitle = 5,
   kBackupFailed = 28,    // the backup copy "%s" could not be written and was removed
+  kLostTextsTitle = 29,
+  kLostTextsQuestion = 30,  // no code page holds these texts: "%s" would hold them with "?"
+  kLostTextsSaveAnyway = 31,
 };
 
 // Files of a version below this were written by older versions of the
@@ -243,6 +248,9 @@ void TFFileEditor::LoadScore(const std::string& fileName) {
   try {
     score_->LoadFromFile(fileName);
     if (score_->LaidOutPages == 0) score_->Recalculate(0);
+    // A MusicXML file writes how loud its notes are only in its marks: they
+    // are heard as the score opens, before its undo history begins.
+    if (FormatOfExtension(fileName) == TDocumentFormat::MusicXml) VelocitiesFromMarks(*score_);
   } catch (...) {
     score_->ClearUndo();
     if (tree_) tree_->Rebuild();
@@ -272,7 +280,7 @@ void TFFileEditor::ReloadScore(const std::string& fileName) {
   LoadScore(fileName);
 }
 
-void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat format) {
+void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat format, const TQSFileImage* image) {
   failedBackup_.clear();
   switch (format) {
     case TDocumentFormat::Midi:
@@ -288,7 +296,10 @@ void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat forma
   // The old file is copied first; the score then writes a temporary file
   // beside the target and renames it.
   if (BackupSettings) MakeBackupCopy(fileName, *BackupSettings, &failedBackup_);
-  score_->SaveToFile(fileName);
+  if (image)
+    score_->SaveToFile(fileName, *image);
+  else
+    score_->SaveToFile(fileName);
   LastSaveTime = AppNow();
   Imported = false;
   HasFile = true;
@@ -313,7 +324,9 @@ bool TFFileEditor::Save() {
   if (!HasFile || Imported || !IsNativeFileName(fileName_)) return SaveAs();
   if (!ConfirmFormatUpgrade(fileName_)) return false;
   try {
-    SaveToFile(fileName_, TDocumentFormat::Native);
+    TQSFileImage image;
+    if (!ConfirmFileImage(fileName_, image)) return false;
+    SaveToFile(fileName_, TDocumentFormat::Native, &image);
     return true;
   } catch (const std::exception& e) {
     if (OnError) OnError(SaveFailureText(fileName_, e));
@@ -344,7 +357,9 @@ bool TFFileEditor::SaveAs() {
   }
   if (format == TDocumentFormat::Native && !ConfirmFormatUpgrade(name)) return false;
   try {
-    SaveToFile(name, format);
+    TQSFileImage image;
+    if (format == TDocumentFormat::Native && !ConfirmFileImage(name, image)) return false;
+    SaveToFile(name, format, format == TDocumentFormat::Native ? &image : nullptr);
   } catch (const std::exception& e) {
     if (OnError) OnError(SaveFailureText(name, e));
     return false;
@@ -360,6 +375,16 @@ bool TFFileEditor::ConfirmFormatUpgrade(const std::string& fileName) {
   return ShowMessageBlock(LFileEditor->GetMessage(kUpgradeTitle),
                           Format(LFileEditor->GetMessage(kUpgradeQuestion).c_str(), fileName.c_str()),
                           kMessageQuestion, kMessageYes | kMessageNo) == mrYes;
+}
+
+bool TFFileEditor::ConfirmFileImage(const std::string& fileName, TQSFileImage& image) {
+  image = score_->FileImage();
+  if (image.Lost.empty()) return true;
+  const std::string question = Format(LFileEditor->GetMessage(kLostTextsQuestion).c_str(), fileName.c_str()) +
+                               "\n" + ChangedTextLines(image.Lost) + "\n" +
+                               LFileEditor->GetMessage(kLostTextsSaveAnyway);
+  return ShowMessageBlock(LFileEditor->GetMessage(kLostTextsTitle), question, kMessageQuestion,
+                          kMessageYes | kMessageCancel) == mrYes;
 }
 
 bool TFFileEditor::CloseDocument() {

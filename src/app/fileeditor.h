@@ -24,6 +24,7 @@ class TPanel;
 class TProjectTree;
 class TQSNote;
 class TQSScore;
+struct TQSFileImage;
 class TQSWindow;
 class TECFormLanguage;
 class TMidiPorts;
@@ -128,6 +129,11 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   bool ConfirmFormatUpgrade(const std::string& fileName);
   // The score was read from an older version of the native format.
   bool NeedsFormatUpgrade() const;
+  // Makes what a native save of the score to fileName writes (TQSScore::
+  // FileImage); when no code page holds every text whole, the user is asked
+  // first whether to save with "?" in place of the letters it lacks. False
+  // when declined (nothing is to be written).
+  bool ConfirmFileImage(const std::string& fileName, TQSFileImage& image);
 
   // Reads the file into the score (the reader by extension); raises when
   // it cannot be read, and the score is then empty.
@@ -137,8 +143,11 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   void ReloadScore(const std::string& fileName);
   // Writes the score in the format; only a native save clears Modified
   // and names the document. Raises when the file cannot be written (the
-  // old file then stays as it was).
-  void SaveToFile(const std::string& fileName, TDocumentFormat format);
+  // old file then stays as it was). A native save writes image when given
+  // (its lost texts told before), else what the score's FileImage makes,
+  // with its lost texts told after.
+  void SaveToFile(const std::string& fileName, TDocumentFormat format,
+                  const TQSFileImage* image = nullptr);
   // Saves under the document's own native file, or asks for one. False
   // when the user cancelled or the save failed (the error was shown).
   bool Save();

@@ -451,6 +451,9 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
     return nullptr;
   }
   auto editor = std::make_unique<TFFileEditor>(this);
+  // The file is read with the program's settings: its marks are weighed
+  // by the program's levels and terms as it opens.
+  Settings.ApplyTo(editor->Score());
   if (AsksForMidiImportOptions(fileName)) {
     // How the file becomes notation is asked first; anything but OK opens
     // nothing.

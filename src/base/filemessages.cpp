@@ -27,8 +27,8 @@ constexpr const char* kEnglish[kFileMessageCount] = {
     "There is no permission to write it there.",
     "Its folder does not exist.",
     "The system says: %2.",
-    "\"%1\" has been saved, but the %2 code page of the interface language lacks letters of these texts, "
-    "and the file holds them with \"?\" in their place:",
+    "\"%1\" has been saved, but its %2 code page lacks letters of these texts, and the file holds them with "
+    "\"?\" in their place:",
     "%1 (written as %2)",
     "To keep them whole, save the file again with the interface in their language.",
     "The file \"%1\" is damaged: it counts %2 entries but holds %3. The program reads those it holds.",

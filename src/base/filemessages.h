@@ -33,8 +33,9 @@ enum class TFileMessage : int {
   ReasonNoPermission,
   ReasonNoFolder,
   ReasonFailed,       // file, the system's reason
-  // A save that wrote texts the data code page could not hold whole: the
-  // first line, one line a text, the advice.
+  // A save that wrote texts its code page could not hold whole: the first
+  // line, one line a text, the advice (where another language's code page
+  // holds them).
   TextsChanged,       // file, the code page
   TextChanged,        // the text, what the file holds for it
   TextsChangedAdvice,

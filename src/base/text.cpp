@@ -12,7 +12,8 @@ namespace {
 #include "base/codepage_tables.inc"
 
 std::atomic<CodePage> g_codePage{CodePage::Windows1252};
-thread_local int t_losslessDepth = 0;
+// The code page a TCodePageScope set on this thread; 0 for none.
+thread_local int t_scopedCodePage = 0;
 thread_local TChangedTextLog* t_changedTexts = nullptr;
 
 const char16_t* HighTable(CodePage cp) { return cp == CodePage::Windows1251 ? kCp1251High : kCp1252High; }
@@ -38,11 +39,24 @@ const char* CodePageName(CodePage cp) {
   return "Windows-1252";
 }
 
-CodePage DefaultCodePage() { return t_losslessDepth > 0 ? CodePage::Utf8 : g_codePage.load(); }
+CodePage DefaultCodePage() {
+  return t_scopedCodePage != 0 ? static_cast<CodePage>(t_scopedCodePage) : g_codePage.load();
+}
 void SetDefaultCodePage(CodePage cp) { g_codePage.store(cp); }
+CodePage InterfaceCodePage() { return g_codePage.load(); }
 
-TLosslessTextScope::TLosslessTextScope() { ++t_losslessDepth; }
-TLosslessTextScope::~TLosslessTextScope() { --t_losslessDepth; }
+TCodePageScope::TCodePageScope(CodePage cp) : outer_(t_scopedCodePage) { t_scopedCodePage = static_cast<int>(cp); }
+TCodePageScope::~TCodePageScope() { t_scopedCodePage = outer_; }
+
+bool IsFileCodePage(CodePage cp) {
+  return std::find(std::begin(kFileCodePages), std::end(kFileCodePages), cp) != std::end(kFileCodePages);
+}
+
+std::optional<CodePage> FileCodePageOfNumber(int number) {
+  for (CodePage cp : kFileCodePages)
+    if (static_cast<int>(cp) == number) return cp;
+  return std::nullopt;
+}
 
 TChangedTextLog::TChangedTextLog() : outer_(t_changedTexts) { t_changedTexts = this; }
 
@@ -103,6 +117,25 @@ bool IsInvisibleControl(char32_t cp) {
   return IsControlCharacter(cp) || cp == 0x2028 || cp == 0x2029 ||        // line and paragraph separators
          (cp >= 0xFFF9 && cp <= 0xFFFB) ||                              // interlinear annotation
          u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+bool IsKeptCharacter(char32_t cp, bool severalLines) {
+  if (cp == '\n' || cp == '\r') return severalLines;
+  return !IsInvisibleControl(cp);
+}
+
+std::string KeptText(std::string_view utf8, bool severalLines) {
+  // Most texts are printable ASCII, kept as they are.
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
+  if (std::all_of(utf8.begin(), utf8.end(), plain)) return std::string(utf8);
+  std::string kept;
+  kept.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t at = i;
+    const char32_t cp = NextCodePoint(utf8, i);
+    if (IsKeptCharacter(cp, severalLines)) kept.append(utf8.substr(at, i - at));
+  }
+  return kept;
 }
 
 std::string PrintableLine(std::string_view utf8) {
@@ -178,6 +211,24 @@ std::string Utf8ToAnsi(std::string_view utf8) {
   std::string ansi = Utf8ToAnsi(utf8, cp, &lossless);
   if (!lossless && t_changedTexts) t_changedTexts->Note({std::string(utf8), AnsiToUtf8(ansi, cp), cp});
   return ansi;
+}
+
+void NoteChangedTexts(const std::vector<TChangedText>& texts) {
+  if (t_changedTexts)
+    for (const TChangedText& text : texts) t_changedTexts->Note(text);
+}
+
+bool AnotherFileCodePageHolds(const std::vector<TChangedText>& texts, CodePage cp) {
+  for (CodePage other : kFileCodePages) {
+    if (other == cp) continue;
+    bool all = true;
+    for (const TChangedText& text : texts) {
+      Utf8ToAnsi(text.Text, other, &all);
+      if (!all) break;
+    }
+    if (all) return true;
+  }
+  return false;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {

@@ -1,8 +1,10 @@
 #pragma once
 // Text encodings. The program keeps text as UTF-8 in memory; single-byte
 // strings in files are in an ANSI code page and wide strings are UTF-16LE.
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -14,23 +16,46 @@ enum class CodePage { Windows1252 = 1252, Windows1251 = 1251, Utf8 = 65001 };
 const char* CodePageName(CodePage cp);
 
 // The data code page: that of the single-byte strings in the program's own
-// files (scores, templates, libraries, the notes on the clipboard). It is
-// the interface language's, which the language engine sets when it starts
-// and on every change of language; Windows-1252 before.
+// files (templates, libraries, the notes on the clipboard). It is the
+// interface language's, which the language engine sets when it starts and
+// on every change of language; Windows-1252 before. A score file has a code
+// page of its own, which a TCodePageScope sets while it is read or written.
 CodePage DefaultCodePage();
 void SetDefaultCodePage(CodePage cp);
+// The interface language's, whatever code page a scope below sets on this
+// thread.
+CodePage InterfaceCodePage();
+
+// While it lives, the data code page of this thread is cp (scopes nest):
+// a score is written and read in the code page of its own file, whatever
+// the interface language.
+class TCodePageScope {
+ public:
+  explicit TCodePageScope(CodePage cp);
+  ~TCodePageScope();
+  TCodePageScope(const TCodePageScope&) = delete;
+  TCodePageScope& operator=(const TCodePageScope&) = delete;
+
+ private:
+  int outer_;
+};
 
 // While it lives, the data code page of this thread is UTF-8: for the
 // snapshots the program keeps in memory (undo steps, a dialog's state to
 // go back to), which never leave it and must give back every text, also
 // across a change of the interface language.
-class TLosslessTextScope {
+class TLosslessTextScope : public TCodePageScope {
  public:
-  TLosslessTextScope();
-  ~TLosslessTextScope();
-  TLosslessTextScope(const TLosslessTextScope&) = delete;
-  TLosslessTextScope& operator=(const TLosslessTextScope&) = delete;
+  TLosslessTextScope() : TCodePageScope(CodePage::Utf8) {}
 };
+
+// The code pages the single-byte texts of a file may be written in, in the
+// order a file takes them when its own cannot hold its texts.
+constexpr CodePage kFileCodePages[] = {CodePage::Windows1252, CodePage::Windows1251};
+// Whether cp is one of them.
+bool IsFileCodePage(CodePage cp);
+// The file code page of that number (1252, 1251), none for any other.
+std::optional<CodePage> FileCodePageOfNumber(int number);
 
 std::string AnsiToUtf8(std::string_view bytes, CodePage cp);
 // In the data code page.
@@ -47,8 +72,15 @@ struct TChangedText {
   std::string Text;
   std::string Written;
   CodePage In = CodePage::Windows1252;
+  // Written in the data code page, which follows the interface language;
+  // false where the file chose the code page that keeps the most texts.
+  bool InInterfaceCodePage = true;
   bool operator==(const TChangedText&) const = default;
 };
+
+// Whether a file code page other than cp holds every one of the texts
+// whole.
+bool AnotherFileCodePageHolds(const std::vector<TChangedText>& texts, CodePage cp);
 
 // Collects, while it lives, the texts that Utf8ToAnsi(utf8) changes on this
 // thread, each once, in order. Logs nest: what an inner log noted is handed
@@ -61,11 +93,18 @@ class TChangedTextLog {
   TChangedTextLog& operator=(const TChangedTextLog&) = delete;
   const std::vector<TChangedText>& Texts() const { return texts_; }
   void Note(const TChangedText& text);
+  // The texts noted so far, which the log then forgets (and so never hands
+  // on to the outer one).
+  std::vector<TChangedText> Take() { return std::exchange(texts_, {}); }
 
  private:
   TChangedTextLog* outer_;
   std::vector<TChangedText> texts_;
 };
+
+// Notes texts with the innermost TChangedTextLog open on this thread, as
+// if Utf8ToAnsi had changed them there.
+void NoteChangedTexts(const std::vector<TChangedText>& texts);
 
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
@@ -84,6 +123,13 @@ bool IsControlCharacter(char32_t cp);
 // zero-width characters, the word joiner, the byte order mark, the soft
 // hyphen, variation selectors, fillers, tag characters and the rest).
 bool IsInvisibleControl(char32_t cp);
+
+// The one rule for which characters a text of the program may hold: none
+// of the invisible controls, except the line ends (CR, LF) in a text of
+// several lines. Typing, paste, the imports and the writers of the files
+// all ask it; a text keeps the rest.
+bool IsKeptCharacter(char32_t cp, bool severalLines = false);
+std::string KeptText(std::string_view utf8, bool severalLines = false);
 
 // A text as one plain line for a terminal or a log: every control character
 // (C0, DEL, C1; a NUL too) written as \xNN, malformed UTF-8 as U+FFFD.

@@ -160,6 +160,29 @@ void TQSEditCommand::CalcVelocities(TQSPart& part, int measureIndex, int positio
   qs::CalcVelocities(part, measureIndex, position, toEnd, [this](TQSMeasure& m) { SaveMeasure(&m); });
 }
 
+void TQSEditCommand::VelocitiesChangeAt(const TQSItem& mark) {
+  const int k = mark.ItemType;
+  TQSMeasure* m = mark.GetMeasure();
+  if (!Score.AutoVelocity || !m || !m->Part() ||
+      !(k == kind::Term || k == kind::Dynamics || k == kind::Arpeggio || k == kind::Accent || k == kind::Staccato))
+    return;
+  const int tick = mark.TimePosition();
+  if (!velocityPart_ || m->Index < velocityMeasure_ || (m->Index == velocityMeasure_ && tick < velocityTick_)) {
+    velocityPart_ = m->Part();
+    velocityMeasure_ = m->Index;
+    velocityTick_ = tick;
+  }
+  if (k == kind::Dynamics || k == kind::Term) velocityToEnd_ = true;
+}
+
+bool TQSEditCommand::SettleVelocities() {
+  if (!velocityPart_) return false;
+  TQSPart& part = *velocityPart_;
+  velocityPart_ = nullptr;
+  CalcVelocities(part, velocityMeasure_, velocityTick_, velocityToEnd_);
+  return true;
+}
+
 void TQSEditCommand::Relayout() {
   Recalculate();
   Score.RefreshWindowsFrom(FromPage);
@@ -167,7 +190,9 @@ void TQSEditCommand::Relayout() {
 
 void TQSEditCommand::Finish() {
   Relayout();
+  const bool settled = SettleVelocities();
   Score.FireChanged(&Score);
+  if (settled) Fire(Score.OnRecalculate, &Score);
 }
 
 THeldRecalculateEvent::THeldRecalculateEvent(TQSScore& score) : score_(score) {

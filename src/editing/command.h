@@ -126,9 +126,19 @@ class TQSEditCommand {
   // qs::CalcVelocities), each measure recorded before the first of its
   // notes changes.
   void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd);
+  // A mark that sets how its notes sound loud (a dynamic, a term, an
+  // accent, a staccato, an arpeggio) is about to be taken away: with the
+  // score's AutoVelocity the notes from the earliest such mark on (to the
+  // part's end after a dynamic or a term) get their velocities again once
+  // the layout has the marks that are left. Call before the mark goes.
+  void VelocitiesChangeAt(const TQSItem& mark);
+  // The velocities of VelocitiesChangeAt, on the current layout; true when
+  // there were any to settle. Finish does it after its layout pass.
+  bool SettleVelocities();
   // Recalculate from FromPage and repaint every view.
   void Relayout();
-  // Relayout, then OnChanged with the score as sender.
+  // Relayout and the velocities to settle, then OnChanged with the score
+  // as sender (and OnRecalculate again when velocities were settled).
   void Finish();
 
   // While it lives, the edit commands run on the same score inside the
@@ -159,6 +169,10 @@ class TQSEditCommand {
   int savedPiece_ = -1;
   int lastSaved_ = -1;
   bool columnSaved_ = false;
+  // Where VelocitiesChangeAt met its earliest mark.
+  TQSPart* velocityPart_ = nullptr;
+  int velocityMeasure_ = -1, velocityTick_ = 0;
+  bool velocityToEnd_ = false;
 };
 
 }  // namespace qs

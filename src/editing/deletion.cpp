@@ -34,10 +34,6 @@ struct TPlace {
   TQSMeasure* Get() const { return Part ? Part->GetMeasure(Measure) : nullptr; }
 };
 
-bool IsVelocityKind(int k) {
-  return k == kind::Term || k == kind::Dynamics || k == kind::Arpeggio || k == kind::Accent || k == kind::Staccato;
-}
-
 void NoteForTidying(std::vector<TQSMeasure*>& tidy, TQSMeasure* m) {
   if (m && std::find(tidy.begin(), tidy.end(), m) == tidy.end()) tidy.push_back(m);
 }
@@ -96,8 +92,6 @@ bool DeleteSelection(TQSScore& score) {
   std::vector<TQSMeasure*> tidy;
   std::vector<TQSItem*> meters;
   std::vector<TPlace> effects;
-  TPlace velocity;
-  bool velocityToEnd = false;
   for (size_t i = 0; i < cmd.Work.size(); ++i) {
     TQSItem* item = cmd.Work[i];
     if (!item) continue;
@@ -136,14 +130,7 @@ bool DeleteSelection(TQSScore& score) {
       delete item;
       continue;
     }
-    if (score.AutoVelocity && measure && IsVelocityKind(k)) {
-      const int tick = item->TimePosition();
-      if (!velocity.Part || measure->Index < velocity.Measure ||
-          (measure->Index == velocity.Measure && tick < velocity.Tick)) {
-        velocity = TPlace(*measure, tick);
-        if (k == kind::Dynamics || k == kind::Term) velocityToEnd = true;
-      }
-    }
+    cmd.VelocitiesChangeAt(*item);
     if (score.AutoEffect && measure && IsPlayingMarkKind(k)) effects.emplace_back(*measure, item->TimePosition());
     if (k == kind::Dot) {
       if (auto* holder = dynamic_cast<TQSItemHolder*>(item->Owner())) TakeUndottedLength(measure, *holder);
@@ -173,9 +160,7 @@ bool DeleteSelection(TQSScore& score) {
   if (cmd.FromPage >= kNoAffectedPage) return true;
   // The velocities are computed on the new layout, after its OnRecalculate,
   // and told by a second one; also when the layout fails.
-  auto velocities = [&] {
-    if (velocity.Part) cmd.CalcVelocities(*velocity.Part, velocity.Measure, velocity.Tick, velocityToEnd);
-  };
+  auto velocities = [&] { cmd.SettleVelocities(); };
   try {
     THeldRecalculateEvent held(score);
     // What the notes play is settled before the layout pass takes it into

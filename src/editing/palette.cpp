@@ -216,6 +216,7 @@ void EraseItem(TQSScore& score, TQSItem* item) {
     m->FillRests(true, 0, false, -1);
   } else if (IsPageObjectKind(k) || m) {
     const int tick = item->TimePosition();
+    cmd.VelocitiesChangeAt(*item);
     delete item;
     // The notes at a playing mark taken away sound as written again.
     if (m && score.AutoEffect && IsPlayingMarkKind(k)) m->CalcEffectsAt(tick);

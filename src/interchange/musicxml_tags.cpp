@@ -1033,8 +1033,14 @@ void AppendXmlText(std::string& out, std::string_view raw) {
         }
         cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(d);
       }
-      if (ok && cp > 0 && cp <= 0x10FFFF) AppendUtf8(out, static_cast<char32_t>(cp));
-      else done = false;
+      // A reference to a character no text holds (a control, which XML
+      // does not allow either) stands for nothing; a line end is a text's
+      // line break.
+      if (ok && cp > 0 && cp <= 0x10FFFF) {
+        if (IsKeptCharacter(cp, true)) AppendUtf8(out, static_cast<char32_t>(cp));
+      } else {
+        done = false;
+      }
     } else {
       done = false;
     }

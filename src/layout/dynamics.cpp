@@ -217,6 +217,17 @@ void ApplyAutoVelocity(TQSScore& score) {
     if (TQSPiece* piece = score.GetPiece(i)) CalcDynamics(*piece);
 }
 
+void VelocitiesFromMarks(TQSScore& score) {
+  if (!score.AutoVelocity) return;
+  bool changed = false;
+  for (int i = 0; i < score.PieceCount(); ++i)
+    if (TQSPiece* piece = score.GetPiece(i))
+      for (int p = 0; p < piece->PartCount(); ++p)
+        if (TQSPart* part = piece->GetPart(p))
+          CalcVelocities(*part, 0, 0, true, [&changed](TQSMeasure&) { changed = true; });
+  if (changed) Fire(score.OnRecalculate, &score);
+}
+
 void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
                     const std::function<void(TQSMeasure&)>& beforeChange) {
   TQSScore* score = part.Piece() ? part.Piece()->Score() : nullptr;

@@ -59,6 +59,13 @@ void CalcVelocity(TQSScore& score, const std::vector<TQSItem*>& selectedItems,
 // end when the score's AutoVelocity is set.
 void ApplyAutoVelocity(TQSScore& score);
 
+// For a score just read from a file that gives its notes no velocities of
+// their own (MusicXML), laid out with its host's answers: with the score's
+// AutoVelocity every note gets the velocity of the marks in force, as
+// CalcVelocities gives it over every part. Part of reading the file, so no
+// undo step; OnRecalculate tells the views when a velocity changed.
+void VelocitiesFromMarks(TQSScore& score);
+
 // The velocity rule of CalcNoteVelocity on a run of notes of a part: with
 // toEnd every note from measure measureIndex (there from `position` on) to
 // the part's last measure, otherwise the notes of measure measureIndex at

@@ -67,8 +67,12 @@ std::string ReadStreamString(TStream& s) {
   return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A text is written with the characters a text keeps (base/text.h): an
+// invisible one would read back as a "?" in the single-byte code pages,
+// and as a box where it is drawn. Line ends stay: a name may break into
+// lines where it is shown.
 void WriteStreamString(TStream& s, const std::string& utf8) {
-  std::string ansi = Utf8ToAnsi(utf8);
+  std::string ansi = Utf8ToAnsi(KeptText(utf8, true));
   WriteCountUpTo(s, ansi.size(), kMaxStreamUnits, "text");
   s.WriteBuffer(ansi.data(), ansi.size());
 }
@@ -82,7 +86,7 @@ std::string ReadStreamWideString(TStream& s) {
 }
 
 void WriteStreamWideString(TStream& s, const std::string& utf8) {
-  std::u16string w = Utf8ToUtf16(utf8);
+  std::u16string w = Utf8ToUtf16(KeptText(utf8, true));
   WriteCountUpTo(s, w.size(), kMaxStreamUnits, "text");
   std::vector<uint8_t> bytes(w.size() * 2);
   for (size_t i = 0; i < w.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "base/events.h"
 #include "base/stream.h"
 #include "base/strings.h"
+#include "base/text.h"
 #include "score/calcrecords.h"
 #include "score/item.h"
 #include "score/page.h"
@@ -71,6 +73,15 @@ constexpr int kMaxEmptyPages = 100;
 // may hold any number; a score read is kept within these.
 constexpr int kMinScale = 50;
 constexpr int kMaxScale = 200;
+
+// What a native save of a score writes (TQSScore::FileImage): the file's
+// bytes, the code page of its single-byte texts, and the texts that code
+// page could not hold whole (written with "?" for the letters it lacks).
+struct TQSFileImage {
+  std::string Bytes;
+  CodePage In = CodePage::Windows1252;
+  std::vector<TChangedText> Lost;
+};
 
 struct TQSScoreSettings {
   int32_t Scale = 100;               // engraving scale in percent
@@ -320,6 +331,12 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
 
   // Version of the native file last read (1025 in a new score).
   uint16_t FileVersion = 1025;
+  // The code page of the single-byte texts of the score's native file: the
+  // one its file names, or it was read in, or it was last saved in; for a
+  // new or imported score the interface language's when it was made. A
+  // save writes in it while it holds the texts (FileImage), whatever the
+  // interface language is by then.
+  CodePage FileCodePage = InterfaceCodePage();
 
   // Import and recording options.
   uint16_t RecordQuantize = 32;
@@ -666,9 +683,19 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // ".mxl") through their importers, anything else as a native score. A
   // missing file changes nothing.
   void LoadFromFile(const std::string& fileName);
+  // What a native save of the score writes. The code page is the score's
+  // own (FileCodePage) when it holds every text, else the first file code
+  // page that does, else the one that keeps the most texts whole (the
+  // score's own among equals). Nothing of the score changes.
+  TQSFileImage FileImage();
   // Writes the native format safely: the old file stays whole until the new
-  // one is complete; a failure is raised.
+  // one is complete; a failure is raised. The texts the file cannot hold
+  // whole are reported after the save (ChangedTextsHandler).
   void SaveToFile(const std::string& fileName);
+  // The same with an image FileImage made, whose lost texts are reported
+  // after the save only with reportLost (a caller that asked before the
+  // save has told them).
+  void SaveToFile(const std::string& fileName, const TQSFileImage& image, bool reportLost = false);
   // The native format at the stream's position.
   void LoadFromStream(TStream& s);
   void SaveToStream(TStream& s);
@@ -708,7 +735,9 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // empties the tables (drum instruments, drum map, user symbols) when the
   // file holds them: reading replaces them, it never adds to them.
   void EmptyForReading(bool fileHoldsTables);
-  void ReadNative(TStream& s);
+  // Reads a native file of any format; the code page its texts were
+  // written in, when it names one.
+  std::optional<CodePage> ReadNative(TStream& s);
   // Recalculate(0), RefreshWindows, OnChanged: what most setters do.
   void Relayout(bool changed);
 

@@ -1,11 +1,12 @@
-// The native score file: format byte, signature, version and up to 15
+// The native score file: format byte, signature, version and up to 16
 // sections (settings block, page format, pieces, score items, texts,
 // description, tables, the active view's zoom and tempo scale, the count of
-// empty pages, what the music was read from). Other file types go to their
-// importers.
+// empty pages, what the music was read from, the code page of the texts).
+// Other file types go to their importers.
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "base/exceptions.h"
@@ -36,7 +37,7 @@ constexpr uint16_t kVersion = 1025;
 // Readers read the sections up to the count they know and pass over the
 // rest, so that a section added last leaves older readers able to read
 // the file.
-constexpr uint16_t kSectionCount = 15;
+constexpr uint16_t kSectionCount = 16;
 // The bits of the last section's word: the music was read from another
 // program's file, and the layout keeps to what that file sets.
 constexpr uint16_t kFromOtherProgram = 1;
@@ -182,6 +183,9 @@ void TQSScore::EmptyForReading(bool fileHoldsTables) {
   }
   // What the music was read from comes with the music.
   MarksClearOfTheMusic = false;
+  // What is read is read in the data code page: the interface language's,
+  // or the one a native file names (LoadFromStream).
+  if (IsFileCodePage(DefaultCodePage())) FileCodePage = DefaultCodePage();
   // Every laid-out page showed what is gone: the deferred layout must start
   // at the first page, whatever the pieces read later request.
   Recalculate(0, -1);
@@ -253,9 +257,19 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
 void TQSScore::LoadFromStream(TStream& s) {
   BeginUpdate();
   try {
+    const int64_t start = s.Position();
     FileVersion = 0;
     EmptyForReading(true);
-    ReadNative(s);
+    // A file that names the code page of its texts, other than the one it
+    // was read in, is read again in its own: its texts are the letters it
+    // was written with, whatever the interface language.
+    if (const std::optional<CodePage> own = ReadNative(s); own && *own != DefaultCodePage()) {
+      TCodePageScope page(*own);
+      s.SetPosition(start);
+      FileVersion = 0;
+      EmptyForReading(true);
+      ReadNative(s);
+    }
   } catch (...) {
     EndUpdateAfterFailedRead();
     RebuildDrumMap();
@@ -265,11 +279,11 @@ void TQSScore::LoadFromStream(TStream& s) {
   RebuildDrumMap();
 }
 
-void TQSScore::ReadNative(TStream& s) {
+std::optional<CodePage> TQSScore::ReadNative(TStream& s) {
   const uint8_t format = s.ReadU8();
   if (format == kFormatOld1 || format == kFormatOld2) {
     LoadOldVersion(s, format);
-    return;
+    return std::nullopt;
   }
   const auto notOurs = [] { return EReadMessage<EReadError>(TReadMessage::NotScoreFile, {}, kNotOurFile); };
   if (format != kFormatCurrent) throw notOurs();
@@ -325,9 +339,15 @@ void TQSScore::ReadNative(TStream& s) {
   }
   if (sections >= 14) EmptyPages = s.ReadI16();
   if (sections >= 15) MarksClearOfTheMusic = (s.ReadU16() & kFromOtherProgram) != 0;
+  // An unknown number names no code page the program knows.
+  if (sections >= 16) return FileCodePageOfNumber(s.ReadU16());
+  return std::nullopt;
 }
 
 void TQSScore::SaveToStream(TStream& s) {
+  // In the code page of the score's own file, whatever the interface
+  // language: the same score gives the same bytes.
+  TCodePageScope page(IsFileCodePage(FileCodePage) ? FileCodePage : DefaultCodePage());
   CheckSavedCount(pieces_.size(), "pieces");
   CheckSavedCount(static_cast<size_t>(Items.Count()), "score items");
   CheckSavedCount(static_cast<size_t>(Description.Count()), "description lines");
@@ -356,17 +376,62 @@ void TQSScore::SaveToStream(TStream& s) {
   s.WriteI32(view ? view->TempoScale : 100);
   s.WriteI16(EmptyPages);
   s.WriteU16(MarksClearOfTheMusic ? kFromOtherProgram : 0);
+  // The code page the single-byte texts were written in.
+  s.WriteU16(static_cast<uint16_t>(DefaultCodePage()));
 }
 
-void TQSScore::SaveToFile(const std::string& fileName) {
-  // Written into memory first (each record goes back to patch its length),
-  // then into the file in one write, inside the safe save, which reports
-  // the texts the data code page could not hold.
-  SafeSaveFile(fileName, [this](TStream& out) {
+TQSFileImage TQSScore::FileImage() {
+  // The score's own code page first, then the others in their order.
+  std::vector<CodePage> pages;
+  if (IsFileCodePage(FileCodePage)) pages.push_back(FileCodePage);
+  for (CodePage cp : kFileCodePages)
+    if (cp != FileCodePage) pages.push_back(cp);
+  // Writing the stream marks the score as of the current version: only
+  // the save itself does.
+  const uint16_t version = FileVersion;
+  const CodePage own = FileCodePage;
+  TQSFileImage best;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    TQSFileImage image;
+    image.In = pages[i];
     TMemoryStream bytes;
-    SaveToStream(bytes);
-    out.WriteBuffer(bytes.Memory(), static_cast<size_t>(bytes.Size()));
+    {
+      // Written as if the score's file were of that code page.
+      FileCodePage = image.In;
+      TChangedTextLog changed;
+      try {
+        SaveToStream(bytes);
+      } catch (...) {
+        FileVersion = version;
+        FileCodePage = own;
+        throw;
+      }
+      // The image tells what this code page lost; no outer log hears of it.
+      image.Lost = changed.Take();
+      for (TChangedText& lost : image.Lost) lost.InInterfaceCodePage = false;
+    }
+    FileVersion = version;
+    FileCodePage = own;
+    if (i == 0 || image.Lost.size() < best.Lost.size()) {
+      image.Bytes.assign(reinterpret_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
+      best = std::move(image);
+    }
+    if (best.Lost.empty()) break;
+  }
+  return best;
+}
+
+void TQSScore::SaveToFile(const std::string& fileName) { SaveToFile(fileName, FileImage(), true); }
+
+void TQSScore::SaveToFile(const std::string& fileName, const TQSFileImage& image, bool reportLost) {
+  // In one write, inside the safe save, which reports the texts noted while
+  // it writes once the file is in place.
+  SafeSaveFile(fileName, [&](TStream& out) {
+    out.WriteBuffer(image.Bytes.data(), image.Bytes.size());
+    if (reportLost) NoteChangedTexts(image.Lost);
   });
+  FileVersion = kVersion;
+  FileCodePage = image.In;
 }
 
 }  // namespace qs

@@ -344,15 +344,26 @@ std::string UserErrorReason(const std::exception& e) {
   return FileMessageText(ReasonOnly(info->Message), info->Args);
 }
 
-std::string ChangedTextsReport(const std::string& fileName, const std::vector<TChangedText>& texts) {
-  const auto message = FileMessageText;
-  const CodePage cp = texts.empty() ? DefaultCodePage() : texts.front().In;
-  std::string report = message(TFileMessage::TextsChanged, {fileName, CodePageName(cp)});
+std::string ChangedTextLines(const std::vector<TChangedText>& texts) {
+  std::string lines;
   constexpr size_t kShown = 10;
   for (size_t i = 0; i < texts.size() && i < kShown; ++i)
-    report += "\n" + message(TFileMessage::TextChanged, {texts[i].Text, texts[i].Written});
-  if (texts.size() > kShown) report += "\n...";
-  return report + "\n" + message(TFileMessage::TextsChangedAdvice, {});
+    lines += (i ? "\n" : "") + FileMessageText(TFileMessage::TextChanged, {texts[i].Text, texts[i].Written});
+  if (texts.size() > kShown) lines += "\n...";
+  return lines;
+}
+
+std::string ChangedTextsReport(const std::string& fileName, const std::vector<TChangedText>& texts) {
+  const CodePage cp = texts.empty() ? DefaultCodePage() : texts.front().In;
+  std::string report = FileMessageText(TFileMessage::TextsChanged, {fileName, CodePageName(cp)}) + "\n" +
+                       ChangedTextLines(texts);
+  // The advice helps only where the file follows the interface language and
+  // another language's code page holds them.
+  const bool followsInterface =
+      std::all_of(texts.begin(), texts.end(), [](const TChangedText& t) { return t.InInterfaceCodePage; });
+  if (followsInterface && AnotherFileCodePageHolds(texts, cp))
+    report += "\n" + FileMessageText(TFileMessage::TextsChangedAdvice, {});
+  return report;
 }
 
 std::string TECFormLanguage::GetMessage(int index) const {

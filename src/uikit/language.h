@@ -7,8 +7,10 @@
 // source of the program's captions and messages: its forms carry none in
 // code, and what another language's file leaves out is shown in English.
 // The engine in use is also the one place that decides the data code page
-// (DefaultCodePage) of every file the program reads and writes: its
-// language's (LanguageCodePage), from the start and on every change.
+// (DefaultCodePage) of the files that follow the interface language (the
+// libraries, the templates): its language's (LanguageCodePage), from the
+// start and on every change. A score's file keeps a code page of its own
+// (TQSScore::FileCodePage).
 #include <optional>
 #include <span>
 #include <string>
@@ -102,10 +104,14 @@ std::string UserErrorText(const std::exception& e);
 // The same for a text that has named the file already: of a failed save
 // only why it failed.
 std::string UserErrorReason(const std::exception& e);
-// What a save that wrote texts the data code page could not hold whole
-// tells the user, in the interface language: the file, each text with what
-// the file holds for it (the first ten, then "..."), and how to keep them.
+// What a save that wrote texts its code page could not hold whole tells
+// the user, in the interface language: the file, the texts (as
+// ChangedTextLines), and, where the interface in another language would
+// write them whole, how to keep them.
 std::string ChangedTextsReport(const std::string& fileName, const std::vector<TChangedText>& texts);
+// Each text with what the file holds for it, a line each (the first ten,
+// then "...").
+std::string ChangedTextLines(const std::vector<TChangedText>& texts);
 
 void RegisterFormLanguage(TComponent* form);
 void UnregisterFormLanguage(TComponent* form);

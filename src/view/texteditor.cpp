@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
+#include "layout/dynamics.h"
 #include "layout/layout.h"
 #include "render/window.h"
 #include "score/marks.h"
@@ -77,6 +78,33 @@ class THiddenCaret {
   TQSTextEditor::TSite& site_;
 };
 
+// Where an inscription stands in its part: with the score's AutoVelocity
+// the notes from there on sound as the marks say once its words changed
+// or it went, as after any mark entered or taken away.
+struct TTermPlace {
+  TQSPart* Part = nullptr;
+  int Measure = 0, Tick = 0;
+};
+TTermPlace TermPlaceOf(const TQSItem& item) {
+  TQSMeasure* m = item.ItemType == kind::Term ? item.GetMeasure() : nullptr;
+  if (!m || !m->Part()) return {};
+  return {m->Part(), m->Index, item.TimePosition()};
+}
+// The velocities from the place on, on the layout that has the words as
+// they now stand, recorded in the editing's newest step (one after
+// `since`): undo gives the notes back with the words.
+void SettleTermVelocities(TQSScore& score, const TTermPlace& place, uint64_t since) {
+  if (!place.Part || !score.AutoVelocity || score.UndoList.empty()) return;
+  TQSUndoRecord* step = score.UndoList.back().get();
+  if (step->Serial <= since) return;
+  bool changed = false;
+  CalcVelocities(*place.Part, place.Measure, place.Tick, true, [&](TQSMeasure& m) {
+    score.SaveUndoMeasure(step, &m, -1);
+    changed = true;
+  });
+  if (changed) Fire(score.OnRecalculate, &score);
+}
+
 }  // namespace
 
 TQSTextEditor::TQSTextEditor(TQSPageView& view, const TQSViewGeometry& geometry, TSite& site)
@@ -130,15 +158,21 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
   TTextEditingStart start = std::exchange(start_, {});
   start.Made = std::exchange(view_.NewTextRecord, nullptr);
   bool relaid = false;
+  // An inscription whose words changed, or that went, is heard so from the
+  // step that changed it.
+  TTermPlace heard;
   if (old && view_.Score && IsEmptiedText(*old)) {
     // A text left empty goes, as the score decides for every text.
     view_.EditedElement = nullptr;
     editedItem_ = nullptr;
-    DeleteEmptiedText(*view_.Score, *old, start);
+    const TTermPlace place = TermPlaceOf(*old);
+    if (DeleteEmptiedText(*view_.Score, *old, start)) heard = place;
     relaid = true;
   } else if (old && view_.Score && modified_ &&
              (old->ItemType == kind::Lyric || old->ItemType == kind::InstrumentName)) {
     relaid = true;
+  } else if (old && view_.Score && modified_) {
+    heard = TermPlaceOf(*old);
   }
   if (relaid) {
     // The new element is found again after the layout built its records anew.
@@ -155,6 +189,7 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
   } else if (old) {
     UpdateEditBox(true, false);
   }
+  if (heard.Part) SettleTermVelocities(*view_.Score, heard, start.Serial);
   {
     THiddenCaret hidden(site_);
     view_.EditedElement = element;
@@ -309,7 +344,7 @@ bool TQSTextEditor::DeleteTextSelection() {
 }
 
 void TQSTextEditor::TypeChar(char16_t ch) {
-  if (ch <= 27 || !EditingText()) return;
+  if (!EditingText()) return;
   // A character outside the basic plane comes in two halves.
   if (ch >= 0xD800 && ch <= 0xDBFF) {
     pendingHighSurrogate_ = ch;
@@ -321,6 +356,9 @@ void TQSTextEditor::TypeChar(char16_t ch) {
     typed.insert(typed.begin(), pendingHighSurrogate_);
   }
   pendingHighSurrogate_ = 0;
+  // A key whose character no text holds (a control, an invisible one)
+  // types nothing.
+  if (KeptText(Utf16ToUtf8(typed)).empty()) return;
   if (editedItem_->ItemType == kind::Lyric && (ch == u' ' || ch == u'-')) {
     AdvanceSyllable(ch == u'-');
     return;
@@ -408,8 +446,10 @@ void TQSTextEditor::TextBackspace() {
     BackToPreviousSyllable();
 }
 
-void TQSTextEditor::InsertTextAtCaret(const std::u16string& text) {
+void TQSTextEditor::InsertTextAtCaret(const std::u16string& given) {
   if (!EditingText()) return;
+  // The characters a text holds, and the line ends that break it.
+  const std::u16string text = Utf8ToUtf16(KeptText(Utf16ToUtf8(given), true));
   THiddenCaret hidden(site_);
   ClampCaret();
   UpdateEditBox(false, false);

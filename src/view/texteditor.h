@@ -89,7 +89,8 @@ class TQSTextEditor {
   std::u16string GetSelectedText() const;
   // Some text is selected and the caret stands in the selection.
   bool HasTextSelection() const;
-  // Inserts text at the caret, starting a new line at each CR (CR LF).
+  // Inserts the characters of text that a text holds (KeptText) at the
+  // caret, starting a new line at each CR (CR LF).
   void InsertTextAtCaret(const std::u16string& text);
   void OpenTextUndo(uint8_t action, const std::string& caption);
   // The clipboard while a text is edited; false when nothing is edited.

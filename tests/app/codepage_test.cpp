@@ -158,12 +158,12 @@ TEST(ProgramLanguage, StartedInRussianItKeepsCyrillicNamesInScoresTemplatesAndLi
   EXPECT_TRUE(changed.Texts().empty()) << changed.Texts().front().Text;
 
   // Opened with the interface switched to English the file reads in the
-  // Western code page: its letters are other letters, but none is lost, and
-  // saved from there it reads as Cyrillic again back in Russian.
+  // code page it names, and saved from there it reads as Cyrillic again
+  // back in Russian.
   ASSERT_TRUE(program.Main->RunCommand("AEnglish"));
   TQSScore western;
   western.LoadFromFile(file);
-  EXPECT_EQ(FirstPart(western).Name, "Ñêðèïêà");
+  EXPECT_EQ(FirstPart(western).Name, violin);
   western.SaveToFile(file);
   EXPECT_TRUE(changed.Texts().empty());
   ASSERT_TRUE(program.Main->RunCommand("ARussian"));
@@ -201,21 +201,37 @@ TEST(ProgramLanguage, TheShippedLibrariesReadInTheLanguageTheProgramStartsIn) {
 
 using test::ShownNotes;
 
+// A new document whose texts no code page of a file holds together: a
+// Cyrillic part name and a composer with a German letter.
+TFFileEditor* NewMixedDocument(TStartedProgram& program) {
+  TFFileEditor* doc = program.Main->NewDocument();
+  FirstPart(doc->Score()).Name = "Скрипка";
+  doc->Score().Composer = "Clara Müller";
+  return doc;
+}
+
+// A score whose texts no code page of a file holds whole, saved as the
+// automatic save writes it, asks nothing and says after the save what the
+// file holds for them, without advice that cannot help (the score keeps
+// its code page whatever the interface language). A library, which follows
+// the interface language, is told how to keep them.
 TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   TStartedProgram program("en_US.UTF-8");
   ASSERT_EQ(program.Language, "ENU");
-  TFFileEditor* doc = program.Main->NewDocument();
-  FirstPart(doc->Score()).Name = "Скрипка";
+  TFFileEditor* doc = NewMixedDocument(program);
   doc->Score().GetPiece(0)->Name = "Allegro";
   const std::string file = program.Dir() + "western.sfd";
+  const std::string advice = "with the interface in their language";
   ASSERT_TRUE(ShownNotes().empty());
   doc->SaveToFile(file, TDocumentFormat::Native);
   const std::vector<std::string> notes = ShownNotes();
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_NE(notes[0].find(file), std::string::npos) << notes[0];
   EXPECT_NE(notes[0].find("Windows-1252"), std::string::npos) << notes[0];
-  EXPECT_NE(notes[0].find("Скрипка (written as ???????)"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("Скрипка (written as ???????" ")"), std::string::npos) << notes[0];
   EXPECT_EQ(notes[0].find("Allegro"), std::string::npos) << "only the changed texts are named";
+  EXPECT_EQ(notes[0].find("Müller"), std::string::npos) << "only the changed texts are named";
+  EXPECT_EQ(notes[0].find(advice), std::string::npos) << notes[0];
   // The same report again (an automatic save of the same file) is not
   // repeated; a library entry saved the same way has its own.
   doc->SaveToFile(file, TDocumentFormat::Native);
@@ -223,13 +239,84 @@ TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   TQSTransportDescription* added = program.Main->Transports->Add();
   added->Name = "Альт";
   program.Main->Transports->SaveToFile();
-  EXPECT_EQ(ShownNotes().size(), 2u);
-  // Russian again: written whole, nothing to tell.
+  ASSERT_EQ(ShownNotes().size(), 2u);
+  EXPECT_NE(ShownNotes()[1].find(advice), std::string::npos) << ShownNotes()[1];
+  // Russian again: the library written whole, nothing to tell.
   ASSERT_TRUE(program.Main->RunCommand("ARussian"));
-  doc->SaveToFile(file, TDocumentFormat::Native);
+  program.Main->Transports->SaveToFile();
   EXPECT_EQ(ShownNotes().size(), 2u);
   for (int i = 0; i < Screen().FormCount(); ++i)
     if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
+}
+
+// The band named in the Russian interface, then Service > German: File >
+// Save writes the names the score holds, without a word, and the file
+// reads back with them in German as in Russian.
+TEST(ProgramLanguage, ALiveSwitchOfTheLanguageLeavesWhatASaveWrites) {
+  TStartedProgram program("ru_RU.UTF-8");
+  ASSERT_EQ(program.Language, "RUS");
+  TFFileEditor* doc = program.Main->NewDocument();
+  TQSPiece& piece = *doc->Score().GetPiece(0);
+  const std::vector<std::string> names = {"Вокал", "Электрогитара", "Бас-гитара", "Ударные"};
+  while (piece.PartCount() < static_cast<int>(names.size())) piece.AddPart();
+  for (size_t i = 0; i < names.size(); ++i) piece.GetPart(static_cast<int>(i))->Name = names[i];
+  doc->Score().Composer = "Пётр Ильич";
+  const std::string file = program.Dir() + "band.sfd";
+  doc->SetFileName(file);
+  doc->HasFile = true;
+  ASSERT_TRUE(program.Main->RunCommand("ADeutsch"));
+  ASSERT_TRUE(doc->Save());
+  EXPECT_TRUE(ShownNotes().empty());
+  for (const char* language : {"ADeutsch", "ARussian"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(program.Main->RunCommand(language));
+    TQSScore read;
+    read.LoadFromFile(file);
+    ASSERT_EQ(read.GetPiece(0)->PartCount(), static_cast<int>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(read.GetPiece(0)->GetPart(static_cast<int>(i))->Name, names[i]);
+    EXPECT_EQ(read.Composer, "Пётр Ильич");
+  }
+}
+
+// A score whose texts no code page holds whole asks before File > Save
+// writes anything: Cancel leaves the file and the document as they were,
+// Yes writes it with "?" for the letters the file cannot hold, and says
+// nothing more after the save.
+TEST(ProgramLanguage, ASaveAsksBeforeItWritesTextsItsFileCannotHold) {
+  TStartedProgram program("de_DE.UTF-8");
+  ASSERT_EQ(program.Language, "DEU");
+  TFFileEditor* doc = NewMixedDocument(program);
+  const std::string file = program.Dir() + "mixed.sfd";
+  SafeSaveText(file, "old");
+  doc->SetFileName(file);
+  doc->HasFile = true;
+  doc->SetModified(true);
+  for (const uint16_t key : {VK_ESCAPE, VK_RETURN}) {
+    SCOPED_TRACE(key);
+    std::vector<std::string> asked;
+    td::Later([&] {
+      if (!td::WaitForModal()) return;
+      asked = td::ModalTexts();
+      td::KeyToModal(key);
+    });
+    EXPECT_EQ(doc->Save(), key == VK_RETURN);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked[0], "Buchstaben, die die Datei nicht aufnehmen kann");
+    std::string all;
+    for (const std::string& text : asked) all += text + "\n";
+    EXPECT_NE(all.find("Скрипка (gespeichert als ???????" ")"), std::string::npos) << all;
+    EXPECT_NE(all.find(file), std::string::npos) << all;
+    EXPECT_NE(all.find("Trotzdem speichern?"), std::string::npos) << all;
+    EXPECT_EQ(doc->Modified(), key != VK_RETURN);
+    if (key == VK_ESCAPE) {
+      EXPECT_EQ(FileBytes(file), "old");
+    }
+  }
+  TQSScore read;
+  read.LoadFromFile(file);
+  EXPECT_EQ(FirstPart(read).Name, "???????");
+  EXPECT_EQ(read.Composer, "Clara Müller");
+  EXPECT_TRUE(ShownNotes().empty());
 }
 
 // File > Open over a folder of every kind of file, as the file list fills

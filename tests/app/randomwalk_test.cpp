@@ -17,6 +17,10 @@
 //    never struck and let go at one tick;
 //  - the MusicXML export ties every note the program plays tied (the Notes
 //    page's slur tool is drawn now and then between two notes of one pitch).
+// Now and then it opens a MusicXML file with dynamics, hairpins, words and
+// accents, writes dynamics and accents and takes marks away with their
+// page's eraser: right after each, the MIDI export strikes the notes that
+// step gave velocities as their written marks say.
 // And after every step that deletes a staff or a voice: each part reads in
 // the keys it read in before. Now and then another running copy of the
 // program changes the clipboard: Paste says at once what it holds.
@@ -34,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
@@ -62,6 +67,7 @@
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/score_notes.h"
+#include "layout/dynamics.h"
 #include "layout/layout.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
@@ -79,10 +85,15 @@
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
 #include "palettes/design.h"
+#include "palettes/symbols.h"
+#include "palettes/terms.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
 #include "playback/playclock.h"
 #include "playback/player.h"
+#include "playback/playwalker.h"
+#include "score/calcrecords.h"
+#include "score/dynamics.h"
 #include "score/item.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -142,6 +153,8 @@ std::vector<uint8_t> NativeBytes(TQSScore& score) {
 // offsets of staves, systems and measures that the Modify palette and the
 // rulers' markers set are no undo step).
 std::vector<uint8_t> MusicBytes(TQSScore& score) {
+  // Every text whole, whatever the interface language's code page.
+  TLosslessTextScope whole;
   std::vector<TQSSpacingTables*> tables;
   std::vector<TQSSpacingTable*> spaces;
   for (int i = 0; i < score.PieceCount(); ++i) {
@@ -165,9 +178,10 @@ std::vector<uint8_t> MusicBytes(TQSScore& score) {
   return s.TakeBytes();
 }
 
-// A native file ends with the active view's zoom and tempo scale, the
-// count of empty pages and the word of where the music was read from.
-constexpr size_t kViewBytes = 12;
+// A native file ends with the active view's zoom and tempo scale (the
+// first 8 of these bytes), the count of empty pages, the word of where the
+// music was read from and the code page of its texts.
+constexpr size_t kViewBytes = 14;
 
 // The notes of a piece as they sound: channel, key, onset and length; of
 // one part only when `part` is not negative.
@@ -485,11 +499,14 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const int value = 1 + Pick(3);  // a half, a quarter or an eighth
     keys.SetDurationPosition(value);
     keys.SetFocus();
+    TFFileEditor* doc = main_->ActiveEditor();
+    const std::set<const TQSItem*> before = doc ? NotesOf(doc->Score()) : std::set<const TQSItem*>{};
     for (int n = 2 + Pick(4); n > 0; --n) {
       const char key = "CDEFGAB"[Pick(7)];
       Log(std::string("piano key ") + key + " of value " + std::to_string(value));
       td::PressKey(keys, static_cast<uint16_t>(key));
     }
+    if (doc && doc == main_->ActiveEditor()) CheckEnteredNotesHeard(doc->Score(), before);
   }
   void Step() {
     if (main_->DocumentCount() == 0) {
@@ -528,6 +545,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       Follow();
       EmptyAText();
     }
+    SoundingStep();
   }
 
   // ---------------------------------------------------- emptying a text
@@ -610,23 +628,29 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // one under a new name), and the question "read it again?" is answered
   // as every question of the walk. Whatever the answer, the document holds
   // the tables its file holds, each once.
-  void ReadAgain() {
-    TFFileEditor* doc = main_->ActiveEditor();
-    if (!doc || main_->IsPlaying()) return;
-    const std::string file =
-        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+  // Saves the document as file and opens that (the question "read it
+  // again?" answered as every question of the walk); false when it could
+  // not be saved.
+  bool SaveAndOpenAgain(TFFileEditor& doc, const std::string& file) {
     Log("save as " + ExtractFileName(file) + " and open it again");
     try {
-      doc->SaveToFile(file, TDocumentFormat::Native);
+      doc.SaveToFile(file, TDocumentFormat::Native);
     } catch (const std::exception& e) {
       Log(std::string("  not saved: ") + e.what());
-      return;
+      return false;
     }
     main_->OpenDocument(file, true);
     // A score read again has no undo steps: the undo check's stretch
     // starts afresh.
     stretch_ = {};
-    if (!Known(doc)) return;
+    return true;
+  }
+  void ReadAgain() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying()) return;
+    const std::string file =
+        doc->HasFile && !doc->Imported ? doc->FileName() : dir_ + std::to_string(step_) + "_again.sfd";
+    if (!SaveAndOpenAgain(*doc, file) || !Known(doc)) return;
     TQSScore read;
     read.LoadFromFile(file);
     TMemoryStream own, filed;
@@ -685,6 +709,50 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     EXPECT_EQ(main_->FindAction("APaste")->Enabled(), can) << "Paste follows the clipboard\n" << Trail();
   }
 
+  // ------------------------------------ names across a language switch
+  // Now and then, on a generator of its own: the parts of the score open are
+  // named in Cyrillic in the Russian interface, the interface is switched
+  // to another language, and the score is saved and opened again: the file
+  // and the document hold the names, whatever the interface shows.
+  void NamesAcrossALanguageSwitch() {
+    if (languageRng_() % 40 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying() || doc->Score().PieceCount() == 0) return;
+    static const char* const kNames[] = {"Вокал", "Электрогитара", "Бас-гитара", "Ударные", "Клавишные"};
+    static const char* const kOthers[] = {"AEnglish", "ADeutsch", "AFrench", "AItalian"};
+    RunOne("ARussian");
+    TQSPiece& piece = *doc->Score().GetPiece(0);
+    std::vector<std::string> names;
+    for (int i = 0; i < piece.PartCount(); ++i) {
+      names.emplace_back(kNames[(i + languageRng_()) % std::size(kNames)]);
+      piece.GetPart(i)->SetName(names.back());
+    }
+    Log("name the parts " + names.front() + " ...");
+    // The names are no undo step: the undo check's stretch starts afresh.
+    stretch_ = {};
+    RunOne(kOthers[languageRng_() % std::size(kOthers)]);
+    // A score whose other texts no code page holds together with the names
+    // keeps what keeps the most; the save then asks first (checked in its
+    // own tests).
+    const std::vector<TChangedText> lost = doc->Score().FileImage().Lost;
+    const std::string file = dir_ + std::to_string(step_) + "_band.sfd";
+    if (!SaveAndOpenAgain(*doc, file)) return;
+    if (!lost.empty() || !Known(doc)) {
+      Log("  the names not checked: " + std::to_string(lost.size()) + " texts the file cannot hold");
+      return;
+    }
+    const auto namesOf = [](TQSScore& score) {
+      std::vector<std::string> held;
+      for (int i = 0; score.PieceCount() > 0 && i < score.GetPiece(0)->PartCount(); ++i)
+        held.push_back(score.GetPiece(0)->GetPart(i)->Name);
+      return held;
+    };
+    TQSScore read;
+    read.LoadFromFile(file);
+    EXPECT_EQ(namesOf(read), names) << "the file keeps the names given in another language\n" << Trail();
+    EXPECT_EQ(namesOf(doc->Score()), names) << "the document keeps the names\n" << Trail();
+  }
+
   // -------------------------------------------------------------- checks
   // The stretch the undo check looks back over: the document, the lowest
   // undo depth the stretch reached and the score there.
@@ -741,7 +809,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       again.LoadFromStream(file);
       std::vector<uint8_t> resaved = NativeBytes(again);
       ASSERT_EQ(resaved.size(), saved.size()) << "save and reopen change the score\n" << Trail();
-      std::copy(saved.end() - kViewBytes, saved.end() - 4, resaved.end() - kViewBytes);
+      std::copy(saved.end() - kViewBytes, saved.end() - kViewBytes + 8, resaved.end() - kViewBytes);
       ASSERT_TRUE(resaved == saved) << "save and reopen change the score\n" << Trail();
     }
     const std::vector<uint8_t> last = MusicBytes(score);
@@ -858,12 +926,14 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EnterTwoOfOnePitch();
       pairs = SamePitchPairs(*view);
     }
-    auto* notes = dynamic_cast<TFNotes*>(main_->PaletteOf(main_->ToolSheets[0]));
-    if (pairs.empty() || !notes) return;
+    if (pairs.empty()) return;
     const auto [a, b] = pairs[size_t(TiePick(int(pairs.size())))];
-    main_->SetActiveTool(main_->ToolSheets[0]);
-    td::ProcessMessages();
-    const TPoint from = BringIntoView(*view, *a), to = Shown(*view, *b);
+    const TQSItem &first = *a->Item, &second = *b->Item;
+    auto* notes = dynamic_cast<TFNotes*>(ShowToolPage("Notes"));
+    if (!notes) return;
+    const TPoint from = BringIntoView(*view, first);
+    const TQSCalcItem* next = DrawnElement(*view->Score, second);
+    const TPoint to = next ? Middle(*view, *next) : TPoint{-1, -1};
     if (from.X < 0 || to.X < 0) return;
     Log("slur tool from the note at " + std::to_string(from.X) + "," + std::to_string(from.Y) +
         " to the next of its pitch at " + std::to_string(to.X) + "," + std::to_string(to.Y));
@@ -907,12 +977,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // The Piano page's key pressed twice, with a quarter chosen: two notes
   // of its pitch at the cursor, one after the other.
   void EnterTwoOfOnePitch() {
-    const int page = int(std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
-                                      [](const char* name) { return std::string(name) == "Piano"; }) -
-                         kToolPageNames);
-    main_->SetActiveTool(main_->ToolSheets[page]);
-    td::ProcessMessages();
-    auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[page]));
+    auto* piano = dynamic_cast<TFPiano*>(ShowToolPage("Piano"));
     if (!piano || !piano->MKKeyboard->Visible()) return;
     TECMusicKeyboard& keys = *piano->MKKeyboard;
     keys.SetDurationPosition(2);
@@ -922,24 +987,252 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     td::PressKey(keys, static_cast<uint16_t>(key));
     td::PressKey(keys, static_cast<uint16_t>(key));
   }
-  // The middle of a laid-out element in the view; x -1 where it is not
-  // well inside the view.
-  static TPoint Shown(TQSWindow& view, const TQSCalcItem& e) {
+  // ------------------------------------------------ marks that are heard
+  // Steps of their own, drawn from a generator of their own (the other
+  // steps draw as they always did): now and then a MusicXML file with
+  // dynamics, hairpins, an inscription and an accent is opened as another
+  // program wrote it, a dynamic or an accent is written at a note from the
+  // Symbols page, or a mark that is heard is taken away with its page's
+  // eraser. Right after each, with the program's AutoVelocity, the MIDI
+  // export strikes the notes that step gave velocities as their marks say:
+  // every note of the file opened, those of the mark's part from the mark
+  // on (at its tick alone for an accent).
+  void SoundingStep() {
+    const int what = std::uniform_int_distribution<int>(0, 59)(soundRng_);
+    if (what >= 7) return;
+    // The undo check's stretch first follows an undo the step may have
+    // taken: this step's comes after it.
+    Follow();
+    if (what == 0) OpenDynamicsFile();
+    else if (what < 4) WriteSoundingMark();
+    else if (what < 7) EraseSoundingMark();
+  }
+  int SoundPick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(soundRng_); }
+  // Marks that make notes louder or softer: dynamics and hairpins,
+  // accents, inscriptions.
+  static bool Sounds(const TQSItem& item) {
+    const auto* mark = dynamic_cast<const TQSMark*>(&item);
+    return (mark && ((item.ItemType == kind::Dynamics && mark->Fields.Kind <= dynamic::kDiminuendo) ||
+                     item.ItemType == kind::Accent)) ||
+           item.ItemType == kind::Term;
+  }
+  // Those of the measures, and an accent written on a note.
+  static std::set<const TQSItem*> SoundingMarks(TQSScore& score) {
+    std::set<const TQSItem*> marks;
+    for (int i = 0; i < score.PieceCount(); ++i)
+      for (TQSPart* part : score.GetPiece(i)->PartList())
+        for (TQSMeasure* m : part->MeasureList())
+          for (TQSItem* item : m->Items) {
+            if (Sounds(*item)) marks.insert(item);
+            if (auto* note = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
+              for (TQSItem* on : note->Items)
+                if (Sounds(*on)) marks.insert(on);
+          }
+    return marks;
+  }
+  static std::set<const TQSItem*> NotesOf(TQSScore& score) {
+    std::set<const TQSItem*> notes;
+    for (int i = 0; i < score.PieceCount(); ++i)
+      for (TQSPart* part : score.GetPiece(i)->PartList())
+        for (TQSMeasure* m : part->MeasureList())
+          for (TQSItem* item : m->Items)
+            if (item->ItemType == kind::Note) notes.insert(item);
+    return notes;
+  }
+  // Notes entered (into the bars the entry made too) sound at the level
+  // of the marks in force where they stand.
+  void CheckEnteredNotesHeard(TQSScore& score, const std::set<const TQSItem*>& before) {
+    if (!score.AutoVelocity || main_->IsPlaying()) return;
+    std::set<const TQSItem*> entered;
+    for (const TQSItem* note : NotesOf(score))
+      if (!before.count(note)) entered.insert(note);
+    if (!entered.empty()) CheckMarksHeard(score, {.Notes = &entered}, "the notes entered");
+  }
+  // The notes a mark's change gives velocities: of its part from its place
+  // on, or at its tick alone; every note when Part is null.
+  struct TMarkScope {
+    const TQSPart* Part = nullptr;
+    int Measure = 0, Tick = 0;
+    bool ToEnd = true;
+    // Or these notes alone.
+    const std::set<const TQSItem*>* Notes = nullptr;
+    bool Holds(const TQSNote& note, const TQSMeasure& m) const {
+      if (Notes) return Notes->count(&note) != 0;
+      if (!Part) return true;
+      if (m.Part() != Part) return false;
+      if (ToEnd) return m.Index > Measure || (m.Index == Measure && note.Fields.Time >= Tick);
+      return m.Index == Measure && note.Fields.Time == Tick;
+    }
+  };
+  static TMarkScope ScopeOf(const TQSItem& mark) {
+    const TQSMeasure* m = mark.GetMeasure();
+    return {.Part = m->Part(), .Measure = m->Index, .Tick = mark.TimePosition(), .ToEnd = mark.ItemType != kind::Accent};
+  }
+  void OpenDynamicsFile() {
+    const std::string copy = dir_ + std::to_string(step_) + "_dynamics.xml";
+    Log("open dynamics_written.xml");
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/dynamics_written.xml", copy);
+    TFFileEditor* doc = main_->OpenDocument(copy, false);
+    ASSERT_NE(doc, nullptr) << Trail();
+    CheckMarksHeard(doc->Score(), {}, "the file opened");
+  }
+  // The middle of an element on the screen, the view scrolled to it as a
+  // musician scrolls to what they are after; x -1 when it stays hidden.
+  static TPoint Middle(TQSWindow& view, const TQSCalcItem& e) {
     const TRect box = view.Geometry().ElementClientBox(e);
     const TPoint middle{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
     const bool inside =
         middle.X > 20 && middle.Y > 20 && middle.X < view.ClientWidth() - 20 && middle.Y < view.ClientHeight() - 40;
     return inside ? middle : TPoint{-1, -1};
   }
-  // The view scrolled to the element first, as a musician scrolls to what
-  // they are after.
-  static TPoint BringIntoView(TQSWindow& view, const TQSCalcItem& e) {
-    if (const TPoint at = Shown(view, e); at.X >= 0) return at;
-    const TRect box = view.Geometry().ElementClientBox(e);
+  // The element the layout drew for an item, on any page; null when none.
+  static const TQSCalcItem* DrawnElement(const TQSScore& score, const TQSItem& item) {
+    const TQSCalcItem* found = nullptr;
+    for (int p = 0; p < score.LaidOutPages && !found; ++p)
+      test::ForEachPageElement(score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (!found && e.Item == &item && e.ElementType == element::Item) found = &e;
+      });
+    return found;
+  }
+  TPoint BringIntoView(TQSWindow& view, const TQSItem& item) {
+    const TQSCalcItem* e = DrawnElement(*view.Score, item);
+    if (!e) return {-1, -1};
+    TPoint at = Middle(view, *e);
+    if (at.X >= 0) return at;
+    const TRect box = view.Geometry().ElementClientBox(*e);
     view.ScrollBoth(view.Geometry().HorzBar.Position + (box.Left + box.Right - view.ClientWidth()) / 2,
                     view.Geometry().VertBar.Position + (box.Top + box.Bottom - view.ClientHeight()) / 2);
     td::ProcessMessages();
-    return Shown(view, e);
+    e = DrawnElement(*view.Score, item);
+    return e ? Middle(view, *e) : TPoint{-1, -1};
+  }
+  TPalette* ShowToolPage(const char* name) {
+    const int page = int(std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
+                                      [&](const char* n) { return std::string(n) == name; }) -
+                         kToolPageNames);
+    main_->SetActiveTool(main_->ToolSheets[page]);
+    td::ProcessMessages();
+    return main_->PaletteOf(main_->ToolSheets[page]);
+  }
+  // The items the layout drew that the walk wants, in page order, each
+  // once.
+  static std::vector<TQSItem*> LaidOut(const TQSScore& score, const std::function<bool(const TQSItem&)>& wanted) {
+    std::vector<TQSItem*> found;
+    std::set<const TQSItem*> seen;
+    for (int p = 0; p < score.LaidOutPages; ++p)
+      test::ForEachPageElement(score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (e.Item && e.ElementType == element::Item && wanted(*e.Item) && seen.insert(e.Item).second)
+          found.push_back(e.Item);
+      });
+    return found;
+  }
+  void WriteSoundingMark() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || main_->IsPlaying() || view->Score->LaidOutPages == 0) return;
+    const auto notes = LaidOut(*view->Score, [](const TQSItem& i) { return i.ItemType == kind::Note; });
+    auto* symbols = dynamic_cast<TFSymbols*>(ShowToolPage("Symbols"));
+    if (notes.empty() || !symbols) return;
+    const TFSymbols::TButton tools[] = {TFSymbols::bForte,       TFSymbols::bPiano,      TFSymbols::bFortissimo,
+                                        TFSymbols::bPianissimo,  TFSymbols::bMezzoForte, TFSymbols::bAccentTop,
+                                        TFSymbols::bAccentRight, TFSymbols::bSForzando};
+    const TFSymbols::TButton tool = tools[SoundPick(int(std::size(tools)))];
+    const TPoint at = BringIntoView(*view, *notes[size_t(SoundPick(int(notes.size())))]);
+    if (at.X < 0) return;
+    if (TFSymbols::GroupOf(tool) != TFSymbols::kGroupCount && !symbols->GroupShown(TFSymbols::GroupOf(tool)))
+      symbols->ToggleGroup(TFSymbols::GroupOf(tool));
+    Log("sounding mark " + std::to_string(int(tool)) + " at the note at " + std::to_string(at.X) + "," +
+        std::to_string(at.Y));
+    if (symbols->DownTool() != tool) td::Click(*symbols->Button(tool), 8, 8);
+    TQSScore& score = *view->Score;
+    const std::set<const TQSItem*> before = SoundingMarks(score);
+    view->SetFocus();
+    td::Click(*view, at.X, at.Y);
+    SettlePlayback();
+    if (main_->ActiveEditor() != doc) return;
+    for (const TQSItem* mark : SoundingMarks(score))
+      if (!before.count(mark)) CheckMarksHeard(score, ScopeOf(*mark), "the mark written");
+  }
+  void EraseSoundingMark() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || main_->IsPlaying() || view->Score->LaidOutPages == 0) return;
+    TQSScore& score = *view->Score;
+    const auto marks = LaidOut(score, Sounds);
+    if (marks.empty()) return;
+    TQSItem* mark = marks[size_t(SoundPick(int(marks.size())))];
+    const bool term = mark->ItemType == kind::Term;
+    TPalette* page = ShowToolPage(term ? "Terms" : "Symbols");
+    TECCharButton* eraser = nullptr;
+    if (auto* symbols = dynamic_cast<TFSymbols*>(page)) eraser = symbols->CBEraseSymbols;
+    if (auto* terms = dynamic_cast<TFTerms*>(page)) eraser = terms->CBEraseTerms;
+    const TPoint at = BringIntoView(*view, *mark);
+    if (!eraser || at.X < 0) return;
+    const TMarkScope scope = ScopeOf(*mark);
+    Log("erase the mark of kind " + std::to_string(int(mark->ItemType)) + " at " + std::to_string(at.X) + "," +
+        std::to_string(at.Y) + " with its page's eraser");
+    if (!eraser->Down()) td::Click(*eraser, 8, 8);
+    view->SetFocus();
+    td::Click(*view, at.X, at.Y);
+    SettlePlayback();
+    if (main_->ActiveEditor() == doc && !SoundingMarks(score).count(mark))
+      CheckMarksHeard(score, scope, "the mark erased");
+  }
+
+  // Every note of the scope that the MIDI export strikes, at the velocity
+  // its written marks give: a walk of each piece as the export walks it
+  // tells which note each note-on of a channel's track belongs to.
+  struct TStruckNotes : TQSPlaySink {
+    const TQSNote* Starting = nullptr;
+    std::array<std::vector<const TQSNote*>, 16> Notes;
+    void PlayShort(uint8_t status, uint8_t, uint8_t data2) override {
+      if ((status & 0xF0) == midi::NoteOn && data2 > 0) Notes[status & 0x0F].push_back(Starting);
+      Starting = nullptr;
+    }
+    void PlayLong(const uint8_t* data, uint16_t size) override {
+      midi::SplitEventBytes(
+          data, size,
+          [this](const uint8_t* m, size_t) {
+            if ((m[0] & 0xF0) == midi::NoteOn && m[2] > 0) Notes[m[0] & 0x0F].push_back(nullptr);
+          },
+          [](const uint8_t*, size_t) {});
+    }
+    void NoteStarts(const TQSNote& note) override { Starting = &note; }
+  };
+  void CheckMarksHeard(TQSScore& score, const TMarkScope& scope, const std::string& after) {
+    if (!score.AutoVelocity || score.LaidOutPages == 0 || score.PieceCount() == 0) return;
+    TStruckNotes struck;
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      TQSPlayWalker walker(score, struck, {.ConsultMutes = false, .DefaultLevels = false, .OnePiece = true});
+      walker.StartAt(i, 0, 0);
+      walker.SendPartLevels();
+      while (walker.Pass() != TQSPassResult::End) {
+      }
+      walker.EndSounding();
+    }
+    TMemoryStream file;
+    ExportMidiFile(score, file);
+    file.Seek(0, SeekOrigin::Begin);
+    std::array<std::vector<int>, 16> exported;
+    for (const auto& track : ReadMidiFile(file).Tracks)
+      for (const TMidiEvent& e : track)
+        if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) exported[size_t(e.Channel())].push_back(e.Data2);
+    for (size_t ch = 0; ch < 16; ++ch) {
+      ASSERT_EQ(exported[ch].size(), struck.Notes[ch].size()) << "channel " << ch << "\n" << Trail();
+      for (size_t i = 0; i < exported[ch].size(); ++i) {
+        const TQSNote* note = struck.Notes[ch][i];
+        const TQSMeasure* m = note && !note->GraceGroup() ? note->GetMeasure() : nullptr;
+        const TQSPiece* piece = m && m->Part() ? m->Part()->Piece() : nullptr;
+        if (!piece || !scope.Holds(*note, *m)) continue;
+        const int marks = BracketVelocity(
+            score, note->Fields.FlagsB, DynamicsVelocity(*piece, *m, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
+        EXPECT_EQ(exported[ch][i], midi::NoteOnVelocity(marks))
+            << after << ": the note at tick " << note->Fields.Time << " of measure " << m->Index + 1 << " of part "
+            << m->Part()->Index + 1 << " (key " << int(note->SoundingKey) << ") is struck as its marks say\n"
+            << Trail();
+        if (HasFailure()) return;
+      }
+    }
   }
 
   // What plays as one note is written as one: read back as another program
@@ -1032,7 +1325,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     textRng_.seed(seed * 104729u + 3);
     againRng_.seed(seed * 1299709u + 5);
     outsideRng_.seed(seed * 15485863u + 7);
-    tieRng_.seed(seed * 32452843u + 13);
+    soundRng_.seed(seed * 32452843u + 9);
+    languageRng_.seed(seed * 49979687u + 13);
+    tieRng_.seed(seed * 67867967u + 17);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -1053,6 +1348,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         ReadAgain();
         td::ProcessMessages();
       }
+      NamesAcrossALanguageSwitch();
+      if (HasFailure()) return;
       CheckLayoutIsCurrent();
       if (HasFailure()) return;
       for (const std::string& a : answers_) Log("  answered " + a);
@@ -1076,6 +1373,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 againRng_;
   // Copies by another running program.
   std::mt19937 outsideRng_;
+  // The marks that are heard: a file of them opened, written, erased.
+  std::mt19937 soundRng_;
+  // Names given in Russian, saved in another language.
+  std::mt19937 languageRng_;
   // Ties drawn with the slur tool.
   std::mt19937 tieRng_;
   // The notes another program puts on the clipboard, and their sound.

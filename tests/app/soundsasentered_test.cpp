@@ -9,10 +9,12 @@
 #include <map>
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -28,17 +30,22 @@
 #include "editing/transpose.h"
 #include "export_readback.h"
 #include "main_window_fixture.h"
+#include "palettes/design.h"
 #include "palettes/drums.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
+#include "layout/dynamics.h"
 #include "layout/layout.h"
 #include "layout/sounding.h"
 #include "palettes/markproperties.h"
 #include "palettes/notes.h"
 #include "palettes/pitchpicker.h"
 #include "palettes/symbols.h"
+#include "palettes/piano.h"
+#include "palettes/terms.h"
+#include "playback/playwalker.h"
 #include "platform/forms.h"
 #include "platform/keys.h"
 #include "platform/musicglyphs.h"
@@ -56,6 +63,7 @@
 #include "uikit/pagecontrol.h"
 #include "uikit/charbutton.h"
 #include "uikit/gridstring.h"
+#include "uikit/musickeyboard.h"
 #include "view/window.h"
 
 using namespace qs;
@@ -84,6 +92,50 @@ std::vector<std::string> FrettedNotes(const std::string& part) {
                     (*i)[5].str());
   std::sort(notes.begin(), notes.end());
   return notes;
+}
+
+// The velocity of every note-on of each channel, in the order struck (by
+// onset, then key): of the MIDI export read back, and of what playback
+// sends.
+using TVelocities = std::map<int, std::vector<int>>;
+TVelocities ExportedVelocities(const TQSScore& score) {
+  TMemoryStream out;
+  ExportMidiFile(score, out);
+  TMemoryStream in(out.Bytes());
+  std::vector<std::tuple<int64_t, int, int, int>> struck;
+  for (const auto& track : ReadMidiFile(in).Tracks)
+    for (const TMidiEvent& e : track)
+      if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) struck.emplace_back(e.Tick, e.Channel(), e.Data1, e.Data2);
+  std::sort(struck.begin(), struck.end());
+  TVelocities v;
+  for (const auto& [tick, channel, key, velocity] : struck) v[channel].push_back(velocity);
+  return v;
+}
+TVelocities PlayedVelocities(const TQSScore& score) {
+  struct TSink : TQSPlaySink {
+    const TQSPlayWalker* Walker = nullptr;
+    std::vector<std::tuple<int64_t, int, int, int>> Struck;
+    void PlayShort(uint8_t status, uint8_t key, uint8_t velocity) override {
+      if ((status & 0xF0) == midi::NoteOn && velocity > 0) Struck.emplace_back(Walker->Passes(), status & 0x0F, key, velocity);
+    }
+    void PlayLong(const uint8_t*, uint16_t) override {}
+  } sink;
+  TQSPlayWalker walker(score, sink);
+  sink.Walker = &walker;
+  walker.StartFromCursor(0, 0, 0);
+  while (walker.Pass() != TQSPassResult::End) {
+  }
+  walker.EndSounding();
+  std::sort(sink.Struck.begin(), sink.Struck.end());
+  TVelocities v;
+  for (const auto& [pass, channel, key, velocity] : sink.Struck) v[channel].push_back(velocity);
+  return v;
+}
+// The music of a score as its file holds it, without the settings.
+std::vector<uint8_t> MusicBytes(TQSScore& score) {
+  TMemoryStream s;
+  for (int i = 0; i < score.PieceCount(); ++i) score.GetPiece(i)->SaveToStream(s);
+  return s.TakeBytes();
 }
 
 class SoundsAsEntered : public test::TMainWindowTest {
@@ -1025,6 +1077,236 @@ TEST_F(SoundsAsEntered, AFermataTakenAwayIsNoLongerHeard) {
     for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items) ASSERT_NE(item->ItemType, kind::Fermata);
     EXPECT_EQ(length(), 768);
   }
+}
+
+// ------------------------------------------------- velocities as written
+// A file as other programs write MusicXML: a violin and a piano, the
+// dynamics in directions with their <sound dynamics>, hairpins as wedges,
+// "dolce" in words and an accent. With the program's levels (p 54, pp 49,
+// mf 69, f 74, a hairpin 30, an accent 20) and its expressions library
+// (dolce 50), each part by its own marks.
+const TVelocities kRomanzeHeard = {
+    // p; dolce, a crescendo from its third beat to the bar's end; f; an
+    // accent on the second beat.
+    {0, {54, 54, 54, 54, 50, 50, 50, 65, 74, 74, 74, 94, 74, 74}},
+    // mf on both staves; a diminuendo over the bar; pp.
+    {1, {69, 69, 69, 69, 54, 49, 49, 49, 49}},
+};
+
+class VelocitiesAsWritten : public SoundsAsEntered {
+ protected:
+  // A copy of the file opened as a musician opens it.
+  TFFileEditor* OpenRomanze() {
+    const std::string file = dir_ + "romanze" + std::to_string(++copies_) + ".xml";
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/dynamics_written.xml", file);
+    TFFileEditor* opened = main_->OpenDocument(file, false);
+    if (!opened) return nullptr;
+    td::ShowAndWait(*main_);
+    doc_ = opened;
+    view_ = opened->QSWindow;
+    view_->SetFocus();
+    return opened;
+  }
+  // The first element drawn for an item the test picks, on the screen.
+  TPoint ElementAt(const std::function<bool(const TQSItem&)>& wanted) {
+    TPoint at{-1, -1};
+    for (int page = 0; page < doc_->Score().LaidOutPages && at.X < 0; ++page)
+      test::ForEachPageElement(doc_->Score(), page, [&](const TQSCalcSystem& system, const TQSCalcItem& e) {
+        if (at.X < 0 && e.Item && e.ElementType == element::Item && wanted(*e.Item))
+          at = view_->Geometry().PageToScreen({(e.Box.Left + e.Box.Right) / 2, (e.Box.Top + e.Box.Bottom) / 2},
+                                              system.Page);
+      });
+    return at;
+  }
+  int copies_ = 0;
+};
+
+// The file opened plays its marks in playback as in the MIDI export, each
+// part by its own, an inscription the expressions library weighs as the
+// export writes it; reading it again is an opening too. Giving the notes
+// their velocities is part of the opening: no undo step, nothing to save,
+// and the first edit undone gives the score back as opened.
+TEST_F(VelocitiesAsWritten, AFileOfAnotherProgramPlaysItsMarks) {
+  for (int reading = 0; reading < 2; ++reading) {
+    SCOPED_TRACE(reading ? "read again" : "first reading");
+    TFFileEditor* opened = OpenRomanze();
+    ASSERT_NE(opened, nullptr);
+    TQSScore& score = opened->Score();
+    EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "exported";
+    EXPECT_EQ(PlayedVelocities(score), kRomanzeHeard) << "played";
+    const std::string xml = PartXml(score, 0);
+    const size_t dolce = xml.find(">dolce</words>");
+    ASSERT_NE(dolce, std::string::npos);
+    EXPECT_EQ(xml.find("<sound dynamics=\"56\"/>", dolce), xml.find("<sound", dolce)) << "dolce weighs 50";
+    EXPECT_EQ(score.UndoCount(), 0);
+    EXPECT_FALSE(opened->Modified());
+    const std::vector<uint8_t> asOpened = MusicBytes(score);
+    ChooseSymbol('F', TFSymbols::bForte);
+    ClickStaff(0, 0, 0, 4);
+    ASSERT_EQ(score.UndoCount(), 1);
+    ASSERT_NE(ExportedVelocities(score), kRomanzeHeard) << "the f entered sounds";
+    td::PressKey(*view_, 'Z', ssCtrl);
+    EXPECT_TRUE(MusicBytes(score) == asOpened) << "undone";
+    EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";
+  }
+}
+
+// The program's levels changed in its settings weigh the marks from then
+// on, where a note is entered or a mark placed; the velocities the notes
+// keep stay as they are, with no undo step and no change to save.
+TEST_F(VelocitiesAsWritten, TheProgramsLevelsChangedRewriteNoStoredVelocity) {
+  TFFileEditor* opened = OpenRomanze();
+  ASSERT_NE(opened, nullptr);
+  TQSScore& score = opened->Score();
+  const std::vector<uint8_t> before = MusicBytes(score);
+  main_->Settings.SetDynamicValue(&TDynamicVelocitySettings::Piano, 30);
+  main_->Settings.SetDynamicValue(&TDynamicVelocitySettings::Forte, 100);
+  score.Recalculate(0);
+  td::ProcessMessages();
+  EXPECT_TRUE(MusicBytes(score) == before);
+  EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard);
+  EXPECT_EQ(score.UndoCount(), 0);
+  EXPECT_FALSE(opened->Modified());
+}
+
+// A mark of the file taken away with its page's eraser is no longer
+// heard: the notes after it sound as the marks left say, in the export,
+// in playback and in the file saved and opened again. Ctrl+Z gives the
+// mark back with its sound, the score as it was byte for byte.
+TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
+  struct TCase {
+    const char* Name;
+    int Page;  // of the tool notebook
+    std::function<bool(const TQSItem&)> Mark;
+    TVelocities Heard;
+  };
+  const auto dynamic = [](int subkind) {
+    return [subkind](const TQSItem& item) {
+      return item.ItemType == kind::Dynamics && static_cast<const TQSMark&>(item).Fields.Kind == subkind &&
+             item.GetMeasure()->Part()->Index == 0;
+    };
+  };
+  const TCase cases[] = {
+      // The crescendo's level (dolce 50 and 30) goes on.
+      {"f", 1, dynamic(6), {{0, {54, 54, 54, 54, 50, 50, 50, 65, 80, 80, 80, 100, 80, 80}}, {1, kRomanzeHeard.at(1)}}},
+      {"accent", 1, [](const TQSItem& item) { return item.ItemType == kind::Accent; },
+       {{0, {54, 54, 54, 54, 50, 50, 50, 65, 74, 74, 74, 74, 74, 74}}, {1, kRomanzeHeard.at(1)}}},
+      {"crescendo", 1, dynamic(50), {{0, {54, 54, 54, 54, 50, 50, 50, 50, 74, 74, 74, 94, 74, 74}}, {1, kRomanzeHeard.at(1)}}},
+      // The p goes on, and the crescendo rises from it.
+      {"dolce", 3, [](const TQSItem& item) { return item.ItemType == kind::Term; },
+       {{0, {54, 54, 54, 54, 54, 54, 54, 69, 74, 74, 74, 94, 74, 74}}, {1, kRomanzeHeard.at(1)}}},
+  };
+  int file = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFFileEditor* opened = OpenRomanze();
+    ASSERT_NE(opened, nullptr);
+    TQSScore& score = opened->Score();
+    ASSERT_EQ(ExportedVelocities(score), kRomanzeHeard);
+    const std::vector<uint8_t> before = MusicBytes(score);
+    main_->Commands().Window.ShowPalette(c.Page, true);
+    td::ProcessMessages();
+    TPalette* page = main_->PaletteOf(main_->ActiveTool());
+    ASSERT_NE(page, nullptr);
+    auto* eraser = dynamic_cast<TControl*>(page->Form().FindComponent(c.Page == 1 ? "CBEraseSymbols" : "CBEraseTerms"));
+    ASSERT_NE(eraser, nullptr);
+    td::Click(*eraser, 8, 8);
+    const TPoint at = ElementAt(c.Mark);
+    ASSERT_GE(at.X, 0);
+    td::Click(*view_, at.X, at.Y);
+    ASSERT_LT(ElementAt(c.Mark).X, 0) << "taken away";
+    EXPECT_EQ(ExportedVelocities(score), c.Heard) << "exported";
+    EXPECT_EQ(PlayedVelocities(score), c.Heard) << "played";
+    const std::string name = dir_ + "erased" + std::to_string(file++) + ".sfd";
+    opened->SaveToFile(name, TDocumentFormat::Native);
+    TQSScore again;
+    again.LoadFromFile(name);
+    again.Recalculate(0);
+    EXPECT_EQ(ExportedVelocities(again), c.Heard) << "saved and opened again";
+    td::PressKey(*view_, 'Z', ssCtrl);
+    EXPECT_TRUE(MusicBytes(score) == before) << "undone";
+    EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";
+    opened->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(opened));
+  }
+}
+
+// Whole notes entered by the Piano page's keys from the last bar on: the
+// second goes into the bar the entry makes for it, and sounds at the level
+// in force there (a p written in the first bar), as every other note
+// entered does. Undo takes the bar back with the notes.
+TEST_F(SoundsAsEntered, ANoteInTheBarItsEntryMadeSoundsAtTheLevelInForce) {
+  NewFromTemplate("Solo piano", 0, 2);
+  main_->Commands().Window.ShowPalette(0, true);
+  WholeNotes(1);
+  ChooseSymbol('P', TFSymbols::bPiano);
+  ClickStaff(0, 0, 0, 4);
+  ASSERT_EQ(ExportedVelocities(doc_->Score()).at(0), (std::vector<int>{54}));
+  const std::vector<uint8_t> before = MusicBytes(doc_->Score());
+  const int undo = doc_->Score().UndoCount();
+  ASSERT_TRUE(main_->RunCommand("AGotoEnd"));
+  constexpr int kPianoPage = 7;
+  main_->PCTools->SetActivePage(main_->ToolSheets[kPianoPage]);
+  td::ProcessMessages();
+  auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[kPianoPage]));
+  ASSERT_NE(piano, nullptr);
+  TECMusicKeyboard& keys = *piano->MKKeyboard;
+  keys.SetDurationPosition(0);  // a whole note
+  keys.SetFocus();
+  td::PressKey(keys, 'C');
+  td::PressKey(keys, 'D');
+  // The cursor has gone on into a fourth bar, made too.
+  ASSERT_EQ(Piece().GetPart(0)->MeasureCount(), 4);
+  const std::vector<int> heard = {54, 54, 54};
+  EXPECT_EQ(ExportedVelocities(doc_->Score()).at(0), heard);
+  EXPECT_EQ(PlayedVelocities(doc_->Score()).at(0), heard);
+  doc_->Score().Undo(doc_->Score().UndoCount() - undo);
+  EXPECT_TRUE(MusicBytes(doc_->Score()) == before) << "undone";
+}
+
+
+// An inscription written with the Design page's tool, "dolce" typed into
+// it, is heard as the expressions library weighs it (50) from where it
+// stands, as the MusicXML export writes it; Ctrl+Z takes the words and
+// their sound back.
+TEST_F(SoundsAsEntered, AnInscriptionTypedIsHeardAsItsTermWeighs) {
+  NewFromTemplate("Solo piano", 0, 2);
+  main_->Commands().Window.ShowPalette(0, true);
+  WholeNotes(2);
+  const std::vector<uint8_t> before = MusicBytes(doc_->Score());
+  const int undo = doc_->Score().UndoCount();
+  main_->Commands().Window.ShowPalette(6, true);
+  td::ProcessMessages();
+  auto* design = dynamic_cast<TFDesign*>(main_->PaletteOf(main_->ActiveTool()));
+  ASSERT_NE(design, nullptr);
+  td::Click(*design->Tool(TFDesign::tInscription), 6, 6);
+  ASSERT_TRUE(design->IsDown(TFDesign::tInscription));
+  ClickStaff(0, 0, 0, -4);
+  ASSERT_NE(view_->EditedElement, nullptr) << "the new inscription taken up for typing";
+  td::TypeText(*view_, "dolce");
+  td::PressKey(*view_, VK_ESCAPE);
+  EXPECT_EQ(ExportedVelocities(doc_->Score()).at(0), (std::vector<int>{50, 50}));
+  EXPECT_EQ(PlayedVelocities(doc_->Score()).at(0), (std::vector<int>{50, 50}));
+  EXPECT_NE(PartXml(doc_->Score(), 0).find("<sound dynamics=\"56\"/>"), std::string::npos);
+  // Its words taken out again with the Point tool: it goes, and so does
+  // its sound.
+  const std::vector<uint8_t> written = MusicBytes(doc_->Score());
+  TQSItem* words = nullptr;
+  for (TQSItem* item : Piece().GetPart(0)->GetMeasure(0)->Items)
+    if (item->ItemType == kind::Term) words = item;
+  ASSERT_NE(words, nullptr);
+  td::Click(*design->CBPointDesign, 6, 6);
+  const TRect box = view_->Geometry().ElementClientBox(*FindLayoutElement(doc_->Score(), words, -1));
+  td::DoubleClick(*view_, (box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2);
+  ASSERT_NE(view_->EditedElement, nullptr);
+  td::PressKey(*view_, VK_END);
+  for (int i = 0; i < 5; ++i) td::PressKey(*view_, VK_BACK);
+  td::PressKey(*view_, VK_ESCAPE);
+  EXPECT_EQ(ExportedVelocities(doc_->Score()).at(0), (std::vector<int>{64, 64})) << "emptied";
+  td::PressKey(*view_, 'Z', ssCtrl);
+  EXPECT_TRUE(MusicBytes(doc_->Score()) == written) << "the emptying undone";
+  for (int i = 0; i < 10 && doc_->Score().UndoCount() > undo; ++i) td::PressKey(*view_, 'Z', ssCtrl);
+  EXPECT_TRUE(MusicBytes(doc_->Score()) == before) << "undone";
 }
 
 }  // namespace

@@ -100,14 +100,7 @@ def run(program, source, outdir):
         song = os.path.join(outdir, "nocturne.sfd")
         shutil.copyfile(source, song)
         app.start(song)
-        screen = d.screen()
-
-        def filled():
-            app.idle()
-            _, _, w, h = window_rect(d, app.main)
-            return w * 10 >= screen.width_in_pixels * 9 and h * 10 >= screen.height_in_pixels * 8
-        wait("the main window maximised", filled, 20)
-        check(True, "the main window maximised on the %dx%d screen" % (screen.width_in_pixels, screen.height_in_pixels))
+        app.maximised()
 
         # 1. As opened.
         before = system_starts(app_saved(app, outdir, "before.xml"))

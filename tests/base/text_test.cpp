@@ -114,3 +114,24 @@ TEST(Text, PrintableLineWritesOutControlCharacters) {
   };
   for (const auto& c : cases) EXPECT_EQ(PrintableLine(c.in), c.out) << c.in;
 }
+
+// The one rule for the characters of a text: what is not seen and changes
+// how the text around reads goes, line ends stay only in a text of several
+// lines, everything seen stays.
+TEST(Text, ATextKeepsNoInvisibleControls) {
+  const struct {
+    std::string In;
+    bool SeveralLines;
+    std::string Kept;
+  } cases[] = {
+      {"Violin\u200B", false, "Violin"},
+      {"Clara\x07 Weber\x1B", false, "Clara Weber"},
+      {"a\u200Db\u2066c\u00ADd\uFEFFe\u2028f", false, "abcdef"},
+      {"tab\tbed", false, "tabbed"},
+      {"two\nlines", false, "twolines"},
+      {"two\r\nlines\x7F", true, "two\r\nlines"},
+      {"Пётр Ильич — Café \u266D \xF0\x9D\x84\x9E", false, "Пётр Ильич — Café \u266D \xF0\x9D\x84\x9E"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeptText(c.In, c.SeveralLines), c.Kept) << PrintableLine(c.In);
+}

@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 137u);
-  EXPECT_EQ(all.Value, 9393910218059876833u);
+  EXPECT_EQ(files.size(), 138u);
+  EXPECT_EQ(all.Value, 9541676966185390126u);
 }
 
 }  // namespace

@@ -474,5 +474,33 @@ TEST(MusicXmlForeign, WordsAboveStandOverTheNotes) {
   }
 }
 
+// References to control characters, which XML does not allow but some
+// writers put into titles, names, words and syllables, stand for nothing:
+// the score holds the texts without them (and so do its saved file and the
+// view), while a reference to a line end still breaks the words into
+// lines.
+TEST(MusicXmlForeign, ReferencesToControlCharactersAreLeftOutOfTheTexts) {
+  auto score = ImportForeign("controls.xml");
+  const auto texts = [](TQSScore& s) {
+    TQSPiece& piece = PieceOf(s);
+    TQSMeasure& m = *piece.GetPart(0)->GetMeasure(0);
+    std::vector<std::vector<std::string>> all = {{s.Composer, piece.GetPart(0)->Name}};
+    for (TQSItem* item : s.Items) all.push_back(static_cast<TQSText*>(item)->Lines);
+    for (TQSItemType kind : {kind::InstrumentName, kind::Term, kind::Lyric})
+      for (TQSLyric* l : ItemsOf<TQSLyric>(m, kind)) all.push_back(l->Lines);
+    return all;
+  };
+  const std::vector<std::vector<std::string>> expected = {
+      {"Clara Weber", "Violin"}, {"Abendlied"}, {"Clara Weber"}, {"Violin"}, {"dolce"}, {"cresc.", "poco a poco"},
+      {"La"}, {"la"}};
+  EXPECT_EQ(texts(*score), expected);
+  TMemoryStream file;
+  score->SaveToStream(file);
+  file.SetPosition(0);
+  TQSScore read;
+  read.LoadFromStream(file);
+  EXPECT_EQ(texts(read), expected);
+}
+
 }  // namespace
 }  // namespace qs::test

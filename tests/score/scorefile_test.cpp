@@ -143,11 +143,11 @@ TEST_F(ScoreFileTest, SaveLoadSaveGivesTheSameBytes) {
   EXPECT_EQ(read.DrumEntryByPitch(60, 0)->Key, 36);
   EXPECT_FALSE(read.Updating());
 
-  // Without a view 100 and 100 are filed (before the count of empty pages
-  // and the word of where the music was read from).
+  // Without a view 100 and 100 are filed (before the count of empty pages,
+  // the word of where the music was read from and the code page).
   Score.DetachWindow(&view);
   const std::vector<uint8_t> noView = SavedScore();
-  TMemoryStream tail(std::vector<uint8_t>(noView.end() - 12, noView.end()));
+  TMemoryStream tail(std::vector<uint8_t>(noView.end() - 14, noView.end()));
   EXPECT_EQ(tail.ReadI32(), 100);
   EXPECT_EQ(tail.ReadI32(), 100);
 }
@@ -235,9 +235,9 @@ TEST_F(ScoreFileTest, WhereTheMusicWasReadFromIsKept) {
     EXPECT_EQ(read.MarksClearOfTheMusic, imported);
 
     // Read as a file of the sections before it.
-    std::vector<uint8_t> older(bytes.begin(), bytes.end() - 2);
+    std::vector<uint8_t> older(bytes.begin(), bytes.end() - 4);
     const size_t count = 1 + 2 + 17 + 2;  // format byte, signature, version
-    ASSERT_EQ(older[count] | older[count + 1] << 8, 15);
+    ASSERT_EQ(older[count] | older[count + 1] << 8, 16);
     older[count] = 14;
     TQSScore old;
     old.MarksClearOfTheMusic = true;
@@ -580,3 +580,138 @@ TEST_F(ScoreFileTest, FilesOfNoKnownFormat) {
 TEST_F(ScoreFileTest, DamagedFilesFailCleanly) {
   EXPECT_GT(LoadDamagedCopies(SavedScore(), 3000, 20260611), 0);
 }
+
+namespace {
+
+// The interface language's code page, as the language engine sets it, for
+// the test's duration.
+class TInterfaceCodePage {
+ public:
+  explicit TInterfaceCodePage(CodePage cp) { SetDefaultCodePage(cp); }
+  ~TInterfaceCodePage() { SetDefaultCodePage(saved_); }
+
+ private:
+  CodePage saved_ = InterfaceCodePage();
+};
+
+std::vector<std::string> PartNames(const TQSScore& score) {
+  std::vector<std::string> names;
+  for (int i = 0; i < score.GetPiece(0)->PartCount(); ++i) names.push_back(score.GetPiece(0)->GetPart(i)->Name);
+  return names;
+}
+
+void SetFileSections(std::string& bytes, int count) {
+  const size_t at = 1 + 2 + 17 + 2;  // format byte, signature, version
+  bytes[at] = static_cast<char>(count);
+  bytes[at + 1] = 0;
+}
+
+}  // namespace
+
+// A band named in the Russian interface, saved after a switch to German:
+// the file keeps the names in the code page the score was made in and says
+// which, so that it reads back whole in any interface language; an older
+// copy of the program, which knows fewer sections, reads it as it reads any
+// file, in its interface language's code page.
+TEST_F(ScoreFileTest, AScoreIsSavedInTheCodePageOfItsOwnFileWhateverTheInterfaceShows) {
+  const std::vector<std::string> names = {"Вокал", "Электрогитара", "Бас-гитара"};
+  TInterfaceCodePage interface(CodePage::Windows1251);
+  TQSScore band;
+  TQSPiece* piece = band.NewPiece();
+  for (const std::string& name : names) piece->AddPart()->Name = name;
+  band.Composer = "Пётр Ильич";
+  ASSERT_EQ(band.FileCodePage, CodePage::Windows1251);
+
+  SetDefaultCodePage(CodePage::Windows1252);  // Service > German
+  const TQSFileImage image = band.FileImage();
+  EXPECT_EQ(image.In, CodePage::Windows1251);
+  EXPECT_TRUE(image.Lost.empty());
+  EXPECT_NE(image.Bytes.find("\xC2\xEE\xEA\xE0\xEB"), std::string::npos) << "Вокал in Windows-1251";
+  EXPECT_EQ(image.Bytes.substr(image.Bytes.size() - 2), "\xE3\x04") << "the code page named: 1251";
+
+  TQSScore german;
+  TMemoryStream in(std::vector<uint8_t>(image.Bytes.begin(), image.Bytes.end()));
+  german.LoadFromStream(in);
+  EXPECT_EQ(PartNames(german), names);
+  EXPECT_EQ(german.Composer, "Пётр Ильич");
+  EXPECT_EQ(german.FileCodePage, CodePage::Windows1251);
+
+  // Without the last section, or with a number that names no code page the
+  // program knows, the texts are read in the interface language's.
+  std::string older = image.Bytes.substr(0, image.Bytes.size() - 2), unknown = image.Bytes;
+  SetFileSections(older, 15);
+  unknown[unknown.size() - 2] = static_cast<char>(0xB5);  // 437
+  unknown[unknown.size() - 1] = 0x01;
+  for (const std::string& file : {older, unknown}) {
+    for (CodePage cp : {CodePage::Windows1252, CodePage::Windows1251}) {
+      SetDefaultCodePage(cp);
+      TQSScore read;
+      TMemoryStream s(std::vector<uint8_t>(file.begin(), file.end()));
+      read.LoadFromStream(s);
+      EXPECT_EQ(read.FileCodePage, cp);
+      EXPECT_EQ(read.GetPiece(0)->GetPart(0)->Name, cp == CodePage::Windows1251 ? "Вокал" : "Âîêàë");
+    }
+  }
+}
+
+// A save writes in the score's own code page while it holds every text,
+// else in one that does; where none does, in the one that keeps the most
+// texts whole, naming those it cannot. Characters no text holds (a
+// zero-width space, a control) are written without a word: they are not
+// the score's to keep. Nothing of the score changes before it is saved.
+TEST_F(ScoreFileTest, ASaveTakesTheCodePageThatHoldsTheTextsOrNamesThoseItCannotHold) {
+  const struct {
+    CodePage Own;
+    std::vector<std::string> Names;
+    std::string Composer;
+    CodePage In;
+    std::vector<TChangedText> Lost;
+    std::vector<std::string> Read;
+  } cases[] = {
+      {CodePage::Windows1252, {"Вокал", "Viola"}, "", CodePage::Windows1251, {}, {"Вокал", "Viola"}},
+      {CodePage::Windows1251, {"Café"}, "", CodePage::Windows1252, {}, {"Café"}},
+      {CodePage::Windows1252, {"Café", "Вокал"}, "", CodePage::Windows1252,
+       {{"Вокал", "?????", CodePage::Windows1252, false}}, {"Café", "?????"}},
+      {CodePage::Windows1251, {"Café", "Вокал"}, "", CodePage::Windows1251,
+       {{"Café", "Caf?", CodePage::Windows1251, false}}, {"Caf?", "Вокал"}},
+      {CodePage::Windows1252, {"Violin\u200B", "Cello\x07"}, "Clara Weber\u200B", CodePage::Windows1252, {},
+       {"Violin", "Cello"}},
+  };
+  test::TTempFolder folder("qs_codepage_");
+  std::vector<std::vector<TChangedText>> told;
+  ChangedTextsHandler = [&](const std::string&, const std::vector<TChangedText>& texts) { told.push_back(texts); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Names.back());
+    TInterfaceCodePage interface(CodePage::Windows1252);
+    TQSScore score;
+    score.FileCodePage = c.Own;
+    score.FileVersion = 768;
+    TQSPiece* piece = score.NewPiece();
+    for (const std::string& name : c.Names) piece->AddPart()->Name = name;
+    score.Composer = c.Composer;
+    const TQSFileImage image = score.FileImage();
+    EXPECT_EQ(image.In, c.In);
+    EXPECT_EQ(image.Lost, c.Lost);
+    EXPECT_EQ(score.FileVersion, 768);
+    EXPECT_EQ(score.FileCodePage, c.Own);
+
+    // Saved as it was made (the lost texts told before) or by itself (told
+    // after the save).
+    const std::string file = folder.File("band.sfd");
+    told.clear();
+    score.SaveToFile(file, image);
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(score.FileCodePage, c.In);
+    EXPECT_EQ(score.FileVersion, 1025);
+    score.FileCodePage = c.Own;
+    score.SaveToFile(file);
+    EXPECT_EQ(told, c.Lost.empty() ? std::vector<std::vector<TChangedText>>{}
+                                   : std::vector<std::vector<TChangedText>>{c.Lost});
+    TQSScore read;
+    read.LoadFromFile(file);
+    EXPECT_EQ(PartNames(read), c.Read);
+    EXPECT_EQ(read.Composer, c.Composer.empty() ? "" : "Clara Weber");
+  }
+  ChangedTextsHandler = nullptr;
+}
+
