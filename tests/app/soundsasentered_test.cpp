@@ -1231,6 +1231,43 @@ TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
   }
 }
 
+// The f of the first part clicked and moved to the note after it with
+// Ctrl+Shift+Right: the note it leaves sounds by the marks before it from
+// that step on, in playback, the MIDI export and the file saved; one
+// Ctrl+Z gives the score back.
+TEST_F(VelocitiesAsWritten, AMarkMovedToTheNextNoteIsHeardFromThere) {
+  const auto forte = [](const TQSItem& item) {
+    return item.ItemType == kind::Dynamics && static_cast<const TQSMark&>(item).Fields.Kind == 6 &&
+           item.GetMeasure()->Part()->Index == 0;
+  };
+  {
+    TFFileEditor* opened = OpenRomanze();
+    ASSERT_NE(opened, nullptr);
+    TQSScore& score = opened->Score();
+    const std::vector<uint8_t> before = MusicBytes(score);
+    td::Click(*Notes().CBPointNotes, 8, 8);
+    const TPoint at = ElementAt(forte);
+    ASSERT_GE(at.X, 0);
+    td::Click(*view_, at.X, at.Y);
+    td::PressKey(*view_, VK_RIGHT, ssCtrl | ssShift);
+    ASSERT_FALSE(MusicBytes(score) == before) << "moved";
+    const TVelocities heard = ExportedVelocities(score);
+    EXPECT_NE(heard, kRomanzeHeard);
+    const std::string name = dir_ + "moved.sfd";
+    opened->SaveToFile(name, TDocumentFormat::Native);
+    TQSScore again;
+    again.LoadFromFile(name);
+    again.Recalculate(0);
+    EXPECT_EQ(ExportedVelocities(again), heard) << "saved and opened again";
+    EXPECT_EQ(PlayedVelocities(score), heard) << "played";
+    td::PressKey(*view_, 'Z', ssCtrl);
+    EXPECT_TRUE(MusicBytes(score) == before) << "undone";
+    EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";
+    opened->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(opened));
+  }
+}
+
 // Whole notes entered by the Piano page's keys from the last bar on: the
 // second goes into the bar the entry makes for it, and sounds at the level
 // in force there (a p written in the first bar), as every other note
