@@ -341,17 +341,14 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   const auto channel = static_cast<uint8_t>(note->MidiChannel & 0x0F);
   const uint8_t key = note->SoundingKey & 0x7F;
   const bool tied = note->SelectFlags & TQSNote::kSelectTiedFromPrevious;
-  bool continues = false, held = false;
-  for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
-    if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
-      if (tied) {
+  bool continues = false;
+  if (tied)
+    for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
+      if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
         continues = true;
         sounding_.erase(it);
-      } else {
-        held = true;
+        break;
       }
-      break;
-    }
   // A note of the voice held beyond its written end by a fermata gives way
   // to the voice's next note; a length the musician set in the piano roll
   // sounds as set.
@@ -365,17 +362,10 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   // A tie continuation sounds on with the note it continues; when that one
   // was not heard (playback began later, or a repeat jumped here) it
   // starts now.
-  // The key sounds as long as any note of it on the channel does (a staff
-  // and its tablature may both hold it): struck together, it is struck
-  // once; struck while another still sounds, it is struck again, and each
-  // note keeps its own length.
-  const bool together = held && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& s) {
-                          return SameKey(s, channel, key) && s.StruckAt == passes_;
-                        });
-  if (!continues && !together) {
+  if (!continues && !StruckTogether(channel, key)) {
     if (programSent_[channel] != note->MidiProgram && eventProgram_[channel] == kNoProgram)
       SendProgram(channel, note->MidiProgram);
-    if (held) {
+    if (KeyHeld(channel, key)) {
       sink_.NoteStarts(*note);
       sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
     }
@@ -390,15 +380,19 @@ void TQSPlayWalker::PlayEffect(const TQSCalcEvent& ev) {
   auto* effect = static_cast<TQSEffect*>(ev.Item);
   const auto channel = static_cast<uint8_t>(effect->MidiChannel & 0x0F);
   const uint8_t key = effect->SoundingKey & 0x7F;
+  const bool held = KeyHeld(channel, key);
   for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
     if (it->Kind == kind::Effect && it->Channel == channel && it->Key == key) {
-      End(*it);
       sounding_.erase(it);
       break;
     }
-  if (programSent_[channel] != effect->MidiProgram) SendProgram(channel, effect->MidiProgram);
-  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(effect->Fields.Velocity));
-  sounding_.push_back({effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length});
+  if (!StruckTogether(channel, key)) {
+    if (programSent_[channel] != effect->MidiProgram) SendProgram(channel, effect->MidiProgram);
+    if (held) sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
+    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(effect->Fields.Velocity));
+  }
+  sounding_.push_back(
+      {effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length, passes_});
 }
 
 void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
@@ -408,13 +402,26 @@ void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
   sink_.PlayShort(static_cast<uint8_t>(midi::ProgramChange | channel), program, 0);
 }
 
+// A key of a channel sounds as long as anything struck on it does: a note
+// (a staff and its tablature may both hold it) or an ornament's stroke.
+// Struck together, it is struck once; struck while another still sounds,
+// it is let go and struck again, and each keeps its own length.
 bool TQSPlayWalker::SameKey(const TSounding& s, uint8_t channel, uint8_t key) {
-  return s.Kind == kind::Note && s.Channel == channel && s.Key == key;
+  return (s.Kind == kind::Note || s.Kind == kind::Effect) && s.Channel == channel && s.Key == key;
 }
 
-// The key stays down while another note of it sounds on.
+bool TQSPlayWalker::KeyHeld(uint8_t channel, uint8_t key) const {
+  return std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& s) { return SameKey(s, channel, key); });
+}
+
+bool TQSPlayWalker::StruckTogether(uint8_t channel, uint8_t key) const {
+  return std::any_of(sounding_.begin(), sounding_.end(),
+                     [&](const TSounding& s) { return SameKey(s, channel, key) && s.StruckAt == passes_; });
+}
+
+// The key stays down while another strike of it sounds on.
 bool TQSPlayWalker::KeyHeldByAnother(const TSounding& s) const {
-  return s.Kind == kind::Note && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& other) {
+  return SameKey(s, s.Channel, s.Key) && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& other) {
            return &other != &s && SameKey(other, s.Channel, s.Key);
          });
 }

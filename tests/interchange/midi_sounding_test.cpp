@@ -308,6 +308,20 @@ TEST(MidiSounding, TwoNotesOfOneKeyOnAChannelSoundEachAsLongAsWritten) {
   }
 }
 
+// A tremolo whose strokes run into the next note of their key: each stroke
+// and the note after them let go of the key before they strike it, and
+// none is let go the moment it is struck.
+TEST(MidiSounding, AnOrnamentsStrokesAndTheNextNoteOfTheirKeyEachSoundTheirLength) {
+  TPianoScore s;
+  s.Mark(s.Measure(0), kind::Tremolo, 0, 2);
+  s.Note(s.Measure(0), 256, 256, C5);
+  s.Sound();
+  const std::vector<TKeyEvent> heard = {{true, 0},    {false, 64},  {true, 64},  {false, 128}, {true, 128},
+                                        {false, 192}, {true, 192},  {false, 256}, {true, 256}, {false, 512}};
+  EXPECT_EQ(PlayedKey(s.Score, kC5), heard) << "played";
+  EXPECT_EQ(ExportedKey(s.Score, kC5), heard) << "exported";
+}
+
 // The keys struck, in order.
 std::vector<int> Struck(const std::vector<TMessage>& messages) {
   std::vector<int> keys;
