@@ -128,6 +128,7 @@ struct TOpenSpan {
   int StaffVoice;  // where it ends
   bool Wedge;
   bool Tie = false;  // a liga written as a tie
+  int Key = -1;       // of a tie: the key of the note it starts from
 };
 
 // A tie or slur at a note: the liga, whether it starts there, whether it
@@ -1675,6 +1676,7 @@ class TWriter {
         const int end = position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength : l->Fields.Span);
         const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
         RegisterSpan(*l, end, endSv, false, tie);
+        if (tie) open_.back().Key = n.SoundingKey;
         notations_.push_back({l, true, tie});
       }
     // Grace notes after their note end what their note began towards them.
@@ -2190,12 +2192,25 @@ class TWriter {
 
   // Ties and slurs of the note's voice that end here stop on it; none
   // stops on the note it starts from.
+  // Whether a note of the current measure's chord at `position` in voice
+  // `sv` sounds `key`: the note a tie of that key stops on.
+  bool ChordHoldsKey(int sv, int position, int key) const {
+    const TQSMeasure* measure = part_->GetMeasure(measureIndex_);
+    return measure && std::any_of(measure->Items.begin(), measure->Items.end(), [&](const TQSItem* item) {
+             const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+             return to && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == position &&
+                    to->SoundingKey == key;
+           });
+  }
+
+  // A tie stops on the chord's note of its key; a slur, or a tie whose key
+  // the chord does not hold, on the first note.
   void CloseTies(int sv, int position, const TQSNote& n) {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position) || n.IndexOfItem(s.Item) >= 0) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
-      if (s.StaffVoice != sv) continue;
+      if (s.StaffVoice != sv || (s.Tie && n.SoundingKey != s.Key && ChordHoldsKey(sv, position, s.Key))) continue;
       if (s.Tie) Empty(4, "tie", Attr("type", "stop"));
       notations_.push_back({l, false, s.Tie});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -724,6 +724,11 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
     return n + "</note>";
   };
   const std::string rest = "<note><rest/><duration>1</duration><voice>1</voice><type>quarter</type></note>";
+  const auto tied = [](const char* step, const char* type, bool chord) {
+    return std::string("<note>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step +
+           "</step><octave>4</octave></pitch><duration>2</duration><tie type=\"" + type +
+           "\"/><voice>1</voice><type>half</type><notations><tied type=\"" + type + "\"/></notations></note>";
+  };
   struct TCase {
     const char* Name;
     std::string Measures;
@@ -740,6 +745,9 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
        {"A slur-start", "B slur-stop"}},
       {"A, a rest, A", Measure1(note("A", "quarter", 1, "start") + rest + note("A", "half", 2, "stop")),
        {"A slur-start", "A slur-stop"}},
+      {"a chord tied to a chord",
+       Measure1(tied("C", "start", false) + tied("E", "start", true) + tied("C", "stop", false) + tied("E", "stop", true)),
+       {"C tie-start tied-start", "E tie-start tied-start", "C tie-stop tied-stop", "E tie-stop tied-stop"}},
   };
   const std::regex notePattern(R"re(<note>([\s\S]*?)</note>)re"), step(R"re(<step>(\w)</step>)re"),
       sign(R"re(<(tie|tied|slur) type="(\w+)")re");
