@@ -19,6 +19,7 @@
 #include "platform/gui.h"
 #include "platform/paths.h"
 #include "playback/messages.h"
+#include "score/score.h"
 #include "uikit/catalogue.h"
 #include "uikit/language.h"
 #include "uikit/localeformats.h"
@@ -183,7 +184,8 @@ std::string StartUpLanguage(const TToolsSettings& tools) {
 
 namespace {
 
-// The file dialogs name the program's own files as its language files do.
+// The file dialogs name the program's own files, and the music files it
+// reads and writes, as its language files do.
 std::string OwnFileTypeName(const std::string& extension) {
   // The table holds its own extensions: a reference in it would be bound
   // to a string made for the table's initialiser and gone before the loop.
@@ -193,6 +195,14 @@ std::string OwnFileTypeName(const std::string& extension) {
       {kChordIndex.Extension, TMessageId::FileTypeChord}};
   for (const auto& [own, name] : types)
     if (SameText(extension, own)) return CatalogueText(name);
+  switch (FormatOfExtension(extension)) {
+    case TDocumentFormat::Midi: return CatalogueText(TMessageId::FileTypeMidi);
+    case TDocumentFormat::Karaoke: return CatalogueText(TMessageId::FileTypeKaraoke);
+    case TDocumentFormat::MusicXml:
+      return CatalogueText(IsCompressedMusicXmlName(extension) ? TMessageId::FileTypeCompressedMusicXml
+                                                              : TMessageId::FileTypeMusicXml);
+    case TDocumentFormat::Native: break;
+  }
   return {};
 }
 
@@ -260,7 +270,6 @@ int RunProgram(int argc, char** argv) {
     main->OnClose = [&app](TObject*, TCloseAction&) { app.Terminate(); };
     main->Show();
     ReleaseSplash();
-    damagedFiles.Started();
     if (!fontError.empty()) ShowMessage(CatalogueText(TMessageId::NoMusicFont) + "\n" + fontError);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     main->ProcessCommandLine(arguments);
@@ -271,6 +280,10 @@ int RunProgram(int argc, char** argv) {
     // A document open already: the splash has been seen long enough.
     if (main->DocumentCount() > 0) CloseSplash();
     RunFirstStartDialog(settings);
+    // The files found damaged so far are said once the first start's
+    // dialog is done: shown before it, their box would stand behind the
+    // dialog, out of reach while it waits for its answer.
+    damagedFiles.Started();
     app.Run();
   }
   CloseSplash();

@@ -62,7 +62,8 @@ void CloseSplash();
 // The program's files found damaged while it runs (a numbered list that
 // counts more entries than it holds): each file is said once; those found
 // while the program starts are said together in one box once the main
-// window stands, which lets the program go on.
+// window stands and the first start's dialog is done, a box which lets the
+// program go on.
 class TDamagedFileReports {
  public:
   // Listens until it ends; say shows a text (by default in a box that lets

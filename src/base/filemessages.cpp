@@ -36,6 +36,58 @@ constexpr const char* kEnglish[kFileMessageCount] = {
     "characters each.",
 };
 
+// In the order of TReadMessage; the language file "ReadMessages" of every
+// language holds the same numbers.
+constexpr const char* kReadEnglish[kReadMessageCount] = {
+    "The file is damaged or incomplete.",
+    "There is no permission to read it.",
+    "This is not a Quillstave score file.",
+    "The format of this file is unknown",
+    "The score file was saved by a newer version of Quillstave, which this version cannot read.",
+    "The compressed data cannot be unpacked",
+    "There is not enough memory to unpack the compressed data",
+    "The compressed data are damaged.",
+    "The compressed data are larger than can be unpacked",
+    "The compressed file is damaged.",
+    "The compressed file is split into several files, which cannot be read",
+    "The entry %1 of the compressed file is encrypted, which cannot be read",
+    "The entry %1 of the compressed file is packed by a method that cannot be read (%2)",
+    "The entry %1 of the compressed file is larger than %2 MB, more than can be read",
+    "The compressed MusicXML file holds no score.",
+    "The compressed MusicXML file names the score \"%1\", which it does not hold.",
+    "The file is empty",
+    "This is not a Standard MIDI File",
+    "This RIFF file holds no MIDI data",
+    "The MIDI file is damaged: its header cannot be read.",
+    "The MIDI file is damaged: track %1 cannot be read.",
+    "The MIDI file is too long: a part holds at most %1 measures",
+    "The MIDI file is too dense: measure %1 of a part has more than %2 notes",
+    "The MIDI file is too dense: measure %1 of a part has more than %2 texts and keys",
+    "The MusicXML file is too large to be read.",
+    "The MusicXML file is in the encoding \"%1\", which cannot be read.",
+    "The MusicXML file ends inside <%1> (line %2): it is incomplete.",
+    "The MusicXML file ends inside markup that begins on line %1: it is incomplete.",
+    "The MusicXML file ends inside a tag on line %1: it is incomplete.",
+    "The closing tag </%1> on line %2 is malformed.",
+    "The closing tag </%1> on line %2 has no element to close.",
+    "The closing tag </%1> on line %2 does not match <%3> on line %4.",
+    "A tag without a name stands on line %1.",
+    "The MusicXML file nests its elements more than %1 levels deep (line %2).",
+    "The tag on line %1 is malformed.",
+    "The file is a timewise MusicXML score, which cannot be read; only partwise scores can.",
+    "The file is not a MusicXML score: it has no <score-partwise> element.",
+    "The piece has too many parts (line %1 of the MusicXML file).",
+    "A part has too many measures (line %1 of the MusicXML file).",
+    "The divisions value %1 is not a positive number (line %2 of the MusicXML file).",
+    "The time signature has %1 beats (line %2 of the MusicXML file).",
+    "The time signature's beat type %1 is not a note value (line %2 of the MusicXML file).",
+    "A part with %1 staves cannot be shown: a part has at most %2 (line %3 of the MusicXML file).",
+    "A measure holds too many items (line %1 of the MusicXML file).",
+    "The piece has too many measures (line %1 of the MusicXML file).",
+    "Staff %1 does not exist: a part has 1 to %2 staves (line %3 of the MusicXML file).",
+    "Measure %1 of a part is too long (line %2 of the MusicXML file).",
+};
+
 }  // namespace
 
 std::function<void(const std::string& fileName, int counted, int held)> DamagedCountHandler;
@@ -43,6 +95,11 @@ std::function<void(const std::string& fileName, int counted, int held)> DamagedC
 const char* FileMessageEnglish(TFileMessage message) {
   const int index = static_cast<int>(message);
   return index >= 0 && index < kFileMessageCount ? kEnglish[index] : "";
+}
+
+const char* ReadMessageEnglish(TReadMessage message) {
+  const int index = static_cast<int>(message);
+  return index >= 0 && index < kReadMessageCount ? kReadEnglish[index] : "";
 }
 
 TFileMessage ReasonOnly(TFileMessage message) {

@@ -47,32 +47,104 @@ enum class TFileMessage : int {
 constexpr int kFileMessageCount = 19;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
+// Why a file cannot be opened as a score: the reasons of the readers of
+// the program's own score files, of MIDI and MusicXML files and of the
+// compressed ones, numbered in the language record kReadMessageRecord
+// and named after their arguments.
+enum class TReadMessage : int {
+  Damaged = 0,         // (a file that ends early or does not add up)
+  OpenNoPermission,
+  NotScoreFile,
+  UnknownFormat,
+  NewerScoreFile,
+  // Compressed files.
+  UnpackFailed,
+  UnpackNoMemory,
+  PackedDataDamaged,
+  PackedDataTooLarge,
+  ArchiveDamaged,
+  ArchiveSplit,
+  EntryEncrypted,      // the entry
+  EntryMethod,         // the entry, the method's number
+  EntryTooLarge,       // the entry, the most megabytes
+  CompressedNoScore,
+  CompressedScoreMissing,  // the score's name in the file
+  // MIDI files.
+  MidiEmpty,
+  MidiNotStandard,
+  MidiRiffWithoutMidi,
+  MidiHeaderDamaged,
+  MidiTrackDamaged,    // the track
+  MidiTooLong,         // the most measures of a part
+  MidiTooManyNotes,    // the measure, the most notes
+  MidiTooManyTexts,    // the measure, the most texts and keys
+  // MusicXML files; a line is the file's line.
+  XmlTooLarge,
+  XmlEncoding,         // the encoding
+  XmlEndsInElement,    // the element, the line
+  XmlEndsInMarkup,     // the line
+  XmlEndsInTag,        // the line
+  XmlClosingMalformed,  // the element, the line
+  XmlClosingUnopened,  // the element, the line
+  XmlClosingMismatch,  // the element, its line, the open element, its line
+  XmlNamelessTag,      // the line
+  XmlTooDeep,          // the most levels, the line
+  XmlTagMalformed,     // the line
+  XmlTimewise,
+  XmlNoScore,
+  XmlTooManyParts,     // the line
+  XmlTooManyMeasures,  // the line
+  XmlDivisions,        // the value, the line
+  XmlBeats,            // the beats, the line
+  XmlBeatType,         // the beat type, the line
+  XmlTooManyStaves,    // the staves, the most a part has, the line
+  XmlTooManyItems,     // the line
+  XmlTooManyColumns,   // the line
+  XmlNoSuchStaff,      // the staff, the most a part has, the line
+  XmlMeasureTooLong,   // the measure, the line
+};
+constexpr int kReadMessageCount = 47;
+constexpr const char* kReadMessageRecord = "ReadMessages";
+
 // The English text, with %1, %2 ... standing for the arguments.
 const char* FileMessageEnglish(TFileMessage message);
+const char* ReadMessageEnglish(TReadMessage message);
+inline const char* MessageEnglish(TFileMessage message) { return FileMessageEnglish(message); }
+inline const char* MessageEnglish(TReadMessage message) { return ReadMessageEnglish(message); }
 // The reason alone of a message about a failed save; any other message
 // stays itself.
 TFileMessage ReasonOnly(TFileMessage message);
 // A text with its arguments put in for %1, %2 ...
 std::string FillInArguments(std::string text, const std::vector<std::string>& args);
 
-// What an exception about a file carries besides its English text.
-class TFileMessageInfo {
+// What an exception about a file carries besides its English text: the
+// message (a TFileMessage or a TReadMessage) and its arguments.
+template <class M>
+class TMessageInfo {
  public:
-  TFileMessageInfo(TFileMessage message, std::vector<std::string> args)
-      : Message(message), Args(std::move(args)) {}
-  virtual ~TFileMessageInfo() = default;
-  TFileMessage Message;
+  TMessageInfo(M message, std::vector<std::string> args) : Message(message), Args(std::move(args)) {}
+  virtual ~TMessageInfo() = default;
+  M Message;
   std::vector<std::string> Args;
 };
+using TFileMessageInfo = TMessageInfo<TFileMessage>;
+using TReadMessageInfo = TMessageInfo<TReadMessage>;
 
 // An exception of the family Base (EWriteError, EFOpenError ...) whose
-// text is one of the messages above.
-template <class Base>
-class EFileMessage : public Base, public TFileMessageInfo {
+// text is one of the messages above; the user reads the message in the
+// interface language. Given a detail, the exception's own text is that
+// (more than the user needs, or worded for the log): the message stays
+// what the user reads.
+template <class Base, class M = TFileMessage>
+class EFileMessage : public Base, public TMessageInfo<M> {
  public:
-  EFileMessage(TFileMessage message, std::vector<std::string> args)
-      : Base(FillInArguments(FileMessageEnglish(message), args)), TFileMessageInfo(message, std::move(args)) {}
+  EFileMessage(M message, std::vector<std::string> args)
+      : Base(FillInArguments(MessageEnglish(message), args)), TMessageInfo<M>(message, std::move(args)) {}
+  EFileMessage(M message, std::vector<std::string> args, const std::string& detail)
+      : Base(detail), TMessageInfo<M>(message, std::move(args)) {}
 };
+template <class Base>
+using EReadMessage = EFileMessage<Base, TReadMessage>;
 
 // Raises the message of a save of fileName that failed with the system's
 // error number: an EFCreateError when the file could not be made (or put

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/exceptions.h"
+#include "base/filemessages.h"
 #include "base/hugepages.h"
 #include "base/safefile.h"
 
@@ -193,10 +194,13 @@ TFileStream::TFileStream(const std::string& fileName, FileMode mode)
   const char* m = mode == FileMode::OpenRead ? "rb" : mode == FileMode::OpenReadWrite ? "r+b" : "w+b";
   file_ = std::fopen(fileName.c_str(), m);
   if (!file_) {
-    std::string why = std::strerror(errno);
+    const int error = errno;
+    std::string why = std::strerror(error);
     if (mode == FileMode::Create)
       throw EFCreateError("Cannot create file \"" + fileName + "\". " + why);
-    throw EFOpenError("Cannot open file \"" + fileName + "\". " + why);
+    const std::string detail = "Cannot open file \"" + fileName + "\". " + why;
+    if (error == EACCES || error == EPERM) throw EReadMessage<EFOpenError>(TReadMessage::OpenNoPermission, {}, detail);
+    throw EFileMessage<EFOpenError>(TFileMessage::ReasonFailed, {fileName, why}, detail);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/filemessages.h"
 #include "base/stream.h"
 #include "base/strings.h"
 
@@ -17,7 +18,8 @@ namespace {
 // ----------------------------------------------------------------- inflate
 
 [[noreturn]] void DataDamaged(const char* what) {
-  throw EZipError(std::string("The compressed data are damaged: ") + what);
+  throw EReadMessage<EZipError>(TReadMessage::PackedDataDamaged, {},
+                                std::string("The compressed data are damaged: ") + what);
 }
 
 // No code is shorter than a bit, no copy longer than 258 bytes: a claimed
@@ -56,7 +58,7 @@ const char* DamageOf(const char* zlibMessage) {
 class TInflater {
  public:
   TInflater() {
-    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw EZipError("The compressed data cannot be unpacked");
+    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw EReadMessage<EZipError>(TReadMessage::UnpackFailed, {});
   }
   ~TInflater() { inflateEnd(&stream_); }
   TInflater(const TInflater&) = delete;
@@ -84,7 +86,7 @@ class TInflater {
       if (out.size() > limit) DataDamaged("they hold more than their stated size");
       if (result == Z_STREAM_END) break;
       if (result == Z_DATA_ERROR) DataDamaged(DamageOf(stream_.msg));
-      if (result == Z_MEM_ERROR) throw EZipError("There is not enough memory to unpack the compressed data");
+      if (result == Z_MEM_ERROR) throw EReadMessage<EZipError>(TReadMessage::UnpackNoMemory, {});
       if (result != Z_OK && result != Z_BUF_ERROR) DataDamaged(DamageOf(stream_.msg));
       if (unread == 0 && stream_.avail_out != 0) DataDamaged("they end early");
     }
@@ -115,7 +117,7 @@ constexpr uint16_t kMethodStored = 0;
 constexpr uint16_t kMethodDeflated = 8;
 
 [[noreturn]] void ArchiveDamaged(const std::string& what) {
-  throw EZipError("The compressed file is damaged: " + what);
+  throw EReadMessage<EZipError>(TReadMessage::ArchiveDamaged, {}, "The compressed file is damaged: " + what);
 }
 
 // Little-endian fields of a block of bytes, each read checked against its end.
@@ -165,7 +167,7 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
 }
 
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, size_t unpackedSize) {
-  if (unpackedSize > kMaxUnpackedSize) throw EZipError("The compressed data are larger than can be unpacked");
+  if (unpackedSize > kMaxUnpackedSize) throw EReadMessage<EZipError>(TReadMessage::PackedDataTooLarge, {});
   return TInflater().Run(data, size, unpackedSize);
 }
 
@@ -236,12 +238,12 @@ void TZipArchive::ReadDirectory() {
       directorySize = r.U64();
       directoryOffset = r.U64();
       if (disk64 != 0 || directoryDisk64 != 0)
-        throw EZipError("The compressed file is split into several files, which cannot be read");
+        throw EReadMessage<EZipError>(TReadMessage::ArchiveSplit, {});
       zip64 = true;
     }
   }
   if (!zip64 && (disk != 0 || directoryDisk != 0))
-    throw EZipError("The compressed file is split into several files, which cannot be read");
+    throw EReadMessage<EZipError>(TReadMessage::ArchiveSplit, {});
   if (directorySize > kMaxUnpackedSize) ArchiveDamaged("its directory is larger than can be read");
   const std::vector<uint8_t> directory = ReadAt(directoryOffset, directorySize, "its directory");
   // Every entry takes at least a header: a count beyond that is damage,
@@ -302,13 +304,11 @@ const TZipArchive::TEntry* TZipArchive::Find(std::string_view name) const {
 std::vector<uint8_t> TZipArchive::Extract(const TEntry& entry) const {
   const std::string name = Quoted(entry.Name);
   if (entry.Flags & kFlagEncrypted)
-    throw EZipError("The entry " + name + " of the compressed file is encrypted, which cannot be read");
+    throw EReadMessage<EZipError>(TReadMessage::EntryEncrypted, {name});
   if (entry.Method != kMethodStored && entry.Method != kMethodDeflated)
-    throw EZipError(Format("The entry %s of the compressed file is packed by a method that cannot be read (%d)",
-                           name.c_str(), entry.Method));
+    throw EReadMessage<EZipError>(TReadMessage::EntryMethod, {name, std::to_string(entry.Method)});
   if (entry.Size > kMaxUnpackedSize || entry.PackedSize > kMaxUnpackedSize)
-    throw EZipError(Format("The entry %s of the compressed file is larger than %d MB, more than can be read",
-                           name.c_str(), static_cast<int>(kMaxUnpackedSize >> 20)));
+    throw EReadMessage<EZipError>(TReadMessage::EntryTooLarge, {name, std::to_string(kMaxUnpackedSize >> 20)});
   if (entry.Method == kMethodStored && entry.PackedSize != entry.Size)
     ArchiveDamaged("the stored entry " + name + " states two sizes");
 

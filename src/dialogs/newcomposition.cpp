@@ -141,7 +141,6 @@ TFChooseInstruments::~TFChooseInstruments() {
 
 void TFChooseInstruments::SetParts(const std::vector<TSetupPart>& parts) {
   chosen_.clear();
-  unnamed_.clear();
   for (const TSetupPart& p : parts) {
     auto d = std::make_unique<TQSInstrumentDescription>();
     // The name becomes the part's name printed in the score: in the
@@ -163,7 +162,6 @@ void TFChooseInstruments::SetParts(const std::vector<TSetupPart>& parts) {
         d->Fields.AccoladeScope = same->Fields.AccoladeScope;
         d->Fields.Order = same->Fields.Order;
       }
-    if (p.Name.empty()) unnamed_.insert(d.get());
     chosen_.push_back(std::move(d));
   }
   Rebuild();
@@ -211,17 +209,9 @@ void TFChooseInstruments::Rebuild() {
 }
 
 void TFChooseInstruments::Add() {
-  if (!added_ && library_) {
-    // The wizard's empty part makes room at the first addition, unless it
-    // is a library instrument; the parts a template or the user named are
-    // chosen ones and stay (their names may be in another language than
-    // the library's).
-    std::erase_if(chosen_, [this](const auto& d) {
-      return unnamed_.count(d.get()) && library_->FindEqual(*d) == nullptr;
-    });
-    unnamed_.clear();
-    added_ = true;
-  }
+  // What the list shows stays: the parts taken over, the wizard's first one
+  // (shown by its instrument's name) among them, are chosen as much as the
+  // instruments added to them.
   for (TTreeView::TNode node : TVSource->Selection()) {
     auto it = source_.find(node);
     if (it == source_.end()) continue;

@@ -5,7 +5,6 @@
 // one; on OK the caller copies Preview into the new document.
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -61,10 +60,6 @@ class TFChooseInstruments : public TForm {
   std::map<TTreeView::TNode, const TQSInstrumentDescription*> source_;
   std::vector<std::unique_ptr<TQSInstrumentDescription>> chosen_;  // in order
   std::map<TTreeView::TNode, TQSInstrumentDescription*> dest_;
-  // The parts taken over without a name of their own (the wizard's first,
-  // empty part): the first addition replaces them.
-  std::set<const TQSInstrumentDescription*> unnamed_;
-  bool added_ = false;
   TECFormLanguage* language_ = nullptr;
 };
 

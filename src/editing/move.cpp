@@ -242,7 +242,11 @@ void MoveToNoteTime(TQSScore& score, int direction) {
     }
     if (target < 0 || (previous ? target >= pos : target <= pos)) continue;
     c.SaveItem(item);
+    // A mark that is heard: the notes between its old and new place sound
+    // by the marks in force there once they stand.
+    c.VelocitiesChangeAt(*item);
     SetItemTime(*item, target);
+    c.VelocitiesChangeAt(*item);
     c.Changed = true;
   }
   c.Done();

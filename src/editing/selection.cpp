@@ -168,7 +168,9 @@ void TQSSelectionCommand::Done() {
   if (Changed) Score.Recalculate(FromPage, -1);
   if (Changed && PutSignsAtNotes(signs_)) Score.Recalculate(FromPage, -1);
   Score.RefreshWindowsFrom(FromPage);
+  const bool settled = SettleVelocities();
   Score.FireChanged(&Score);
+  if (settled) Fire(Score.OnRecalculate, &Score);
 }
 
 }  // namespace qs

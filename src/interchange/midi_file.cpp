@@ -4,14 +4,22 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
+#include "base/filemessages.h"
 #include "base/strings.h"
 
 namespace qs {
 
 namespace {
 
-[[noreturn]] void Damaged(const std::string& what) { throw EMidiFileError("The MIDI file is damaged: " + what); }
+// What is damaged in the file's words; the user reads which track (0:
+// the header).
+[[noreturn]] void Damaged(int track, const std::string& what) {
+  const std::string detail = "The MIDI file is damaged: " + what;
+  if (track <= 0) throw EReadMessage<EMidiFileError>(TReadMessage::MidiHeaderDamaged, {}, detail);
+  throw EReadMessage<EMidiFileError>(TReadMessage::MidiTrackDamaged, {std::to_string(track)}, detail);
+}
 
 bool HasId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
 
@@ -56,7 +64,7 @@ class TChunks {
 // chunk. Anything else is taken as it is.
 std::vector<uint8_t> UnwrapRiff(std::vector<uint8_t> bytes) {
   if (bytes.size() < 12 || !HasId(bytes.data(), "RIFF")) return bytes;
-  if (!HasId(bytes.data() + 8, "RMID")) throw EMidiFileError("This RIFF file holds no MIDI data");
+  if (!HasId(bytes.data() + 8, "RMID")) throw EReadMessage<EMidiFileError>(TReadMessage::MidiRiffWithoutMidi, {});
   TChunks chunks(bytes, 12, true);
   const uint8_t* id;
   size_t body;
@@ -67,7 +75,7 @@ std::vector<uint8_t> UnwrapRiff(std::vector<uint8_t> bytes) {
     const size_t end = size_t(std::min<uint64_t>(body + length, bytes.size()));
     return std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(body), bytes.begin() + std::ptrdiff_t(end));
   }
-  throw EMidiFileError("This RIFF file holds no MIDI data");
+  throw EReadMessage<EMidiFileError>(TReadMessage::MidiRiffWithoutMidi, {});
 }
 
 // Reads the events of one track chunk, never past its end.
@@ -93,7 +101,7 @@ class TTrackParser {
       if (status & 0x80) {
         ++pos_;
       } else {
-        if (running == 0) Damaged(Format("track %d has a data byte where an event must begin", track_));
+        if (running == 0) Damaged(track_, Format("track %d has a data byte where an event must begin", track_));
         status = running;
       }
       TMidiEvent e;
@@ -124,7 +132,7 @@ class TTrackParser {
           break;
         }
       } else if (status >= 0xF1 && status <= 0xF3) {
-        Damaged(Format("track %d has the status byte %02X, which has no place in a file", track_, status));
+        Damaged(track_, Format("track %d has the status byte %02X, which has no place in a file", track_, status));
       }
       // Other system messages have no data in a file: nothing more is read.
     }
@@ -133,7 +141,7 @@ class TTrackParser {
 
  private:
   void Need(size_t count) const {
-    if (count > end_ - pos_) Damaged(Format("an event runs past the end of track %d", track_));
+    if (count > end_ - pos_) Damaged(track_, Format("an event runs past the end of track %d", track_));
   }
   void Skip(size_t count) {
     Need(count);
@@ -148,7 +156,7 @@ class TTrackParser {
       value = value << 7 | (b & 0x7F);
       if (!(b & 0x80)) return value;
     }
-    Damaged(Format("a number in track %d is longer than four bytes", track_));
+    Damaged(track_, Format("a number in track %d is longer than four bytes", track_));
   }
 
   const uint8_t* p_;
@@ -187,19 +195,19 @@ std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body
                                        ChunkBeginsAt(bytes, body + size_t(length)));
   std::vector<TMidiEvent> events;
   bool read = false;
-  std::string error;
+  std::exception_ptr error;
   try {
     TTrackParser parser(bytes.data() + body, fits ? size_t(length) : rest, track);
     events = parser.Parse();
     read = true;
     if (statedEndFits || (parser.EndOfTrackAt() != 0 && parser.EndOfTrackAt() == length)) return events;
-  } catch (const EMidiFileError& e) {
-    if (!fits) Damaged(Format("the file ends inside track %d", track));
-    error = e.what();
+  } catch (const EMidiFileError&) {
+    if (!fits) Damaged(track, Format("the file ends inside track %d", track));
+    error = std::current_exception();
   }
   if (++readPast > kMaxTracksReadPastTheirLength) {
     if (read) return events;
-    throw EMidiFileError(error);
+    std::rethrow_exception(error);
   }
   TTrackParser whole(bytes.data() + body, rest, track);
   std::vector<TMidiEvent> found;
@@ -212,7 +220,7 @@ std::vector<TMidiEvent> ReadTrack(const std::vector<uint8_t>& bytes, size_t body
   if (whole.EndOfTrackAt() == 0) {
     if (read) return events;
     if (!fits) return found;  // a track cut short by the end of the file
-    Damaged(Format("track %d has no end", track));
+    Damaged(track, Format("track %d has no end", track));
   }
   chunks.ContinueAt(body + whole.EndOfTrackAt());
   return found;
@@ -240,9 +248,10 @@ int TimeCodeDivision(const TMidiFile& file, double ticksPerSecond) {
 
 TMidiFile ReadMidiFile(TStream& s) {
   const int64_t remaining = s.Remaining();
-  if (remaining <= 0) throw EMidiFileError("The file is empty");
+  if (remaining <= 0) throw EReadMessage<EMidiFileError>(TReadMessage::MidiEmpty, {});
   const std::vector<uint8_t> bytes = UnwrapRiff(s.ReadBytes(size_t(remaining)));
-  if (bytes.size() < 8 || !HasId(bytes.data(), "MThd")) throw EMidiFileError("This is not a Standard MIDI File");
+  if (bytes.size() < 8 || !HasId(bytes.data(), "MThd"))
+    throw EReadMessage<EMidiFileError>(TReadMessage::MidiNotStandard, {});
 
   TMidiFile file;
   double timeCodeTicksPerSecond = 0;
@@ -254,17 +263,17 @@ TMidiFile ReadMidiFile(TStream& s) {
   while (chunks.Next(id, at, length)) {
     const uint8_t* body = bytes.data() + at;
     if (HasId(id, "MThd")) {
-      if (length < 6 || bytes.size() - at < 6) Damaged("its header is too short");
+      if (length < 6 || bytes.size() - at < 6) Damaged(0, "its header is too short");
       file.Format = body[0] << 8 | body[1];
       file.TrackCount = body[2] << 8 | body[3];
       file.Division = body[4] << 8 | body[5];
-      if (file.Division == 0) Damaged("its time division is 0");
+      if (file.Division == 0) Damaged(0, "its time division is 0");
       // A time-code division (top bit set): frames per second (24, 25,
       // 29 for 29.97 or 30, negated) and ticks per frame.
       if (file.Division & 0x8000) {
         const int frames = -static_cast<int8_t>(body[4]);
         timeCodeTicksPerSecond = (frames == 29 ? 29.97 : frames) * body[5];
-        if (timeCodeTicksPerSecond <= 0) Damaged("its time division is 0");
+        if (timeCodeTicksPerSecond <= 0) Damaged(0, "its time division is 0");
       }
     } else if (HasId(id, "MTrk")) {
       const int track = int(file.Tracks.size()) + 1;

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/filemessages.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "interchange/importitems.h"
@@ -50,7 +51,7 @@ TQSNote* TMidiEntry::Note() const {
 namespace {
 
 [[noreturn]] void TooLong() {
-  throw EMidiFileError(Format("The MIDI file is too long: a part holds at most %d measures", kMaxMidiMeasures));
+  throw EReadMessage<EMidiFileError>(TReadMessage::MidiTooLong, {std::to_string(kMaxMidiMeasures)});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <span>
 #include <tuple>
 
+#include "base/filemessages.h"
 #include "base/strings.h"
 #include "base/text.h"
 #include "interchange/midi_file.h"
@@ -420,13 +421,13 @@ class TPartWriter {
     ChooseStaves(notes);
     for (TMidiEntry* e : notes) (e->Staff == 1 ? lower : upper).push_back(e);
     if (upper.size() + lower.size() > size_t(kMaxMidiNotesPerMeasure))
-      throw EMidiFileError(Format("The MIDI file is too dense: measure %d of a part has more than %d notes", m + 1,
-                                  kMaxMidiNotesPerMeasure));
+      throw EReadMessage<EMidiFileError>(TReadMessage::MidiTooManyNotes,
+                                         {std::to_string(m + 1), std::to_string(kMaxMidiNotesPerMeasure)});
     // Texts and key signatures go into the measure one by one, each after
     // a search of its items: no more than a measure can hold.
     if (lists_[size_t(m)].size() - upper.size() - lower.size() > size_t(kMaxChildCount))
-      throw EMidiFileError(Format("The MIDI file is too dense: measure %d of a part has more than %d texts and keys",
-                                  m + 1, kMaxChildCount));
+      throw EReadMessage<EMidiFileError>(TReadMessage::MidiTooManyTexts,
+                                         {std::to_string(m + 1), std::to_string(kMaxChildCount)});
     Quantize(upper, 0, m);
     Quantize(lower, 1, m);
 

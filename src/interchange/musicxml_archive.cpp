@@ -2,6 +2,7 @@
 // the score document among its entries.
 #include <string>
 
+#include "base/filemessages.h"
 #include "base/strings.h"
 #include "base/zip.h"
 #include "interchange/musicxml.h"
@@ -43,7 +44,7 @@ std::vector<uint8_t> UnpackCompressedMusicXml(TStream& stream) {
     if (!path.empty()) {
       score = archive.Find(path);
       if (!score)
-        throw EMusicXmlError("The compressed MusicXML file names the score \"" + path + "\", which it does not hold.");
+        throw EReadMessage<EMusicXmlError>(TReadMessage::CompressedScoreMissing, {path});
     }
   }
   // Without a container that names it, the score is the first document
@@ -52,7 +53,7 @@ std::vector<uint8_t> UnpackCompressedMusicXml(TStream& stream) {
     if (score) break;
     if (!StartsText(kMetaFolder, e.Name) && IsMusicXmlDocumentName(e.Name)) score = &e;
   }
-  if (!score) throw EMusicXmlError("The compressed MusicXML file holds no score.");
+  if (!score) throw EReadMessage<EMusicXmlError>(TReadMessage::CompressedNoScore, {});
   return archive.Extract(*score);
 }
 

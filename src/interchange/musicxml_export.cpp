@@ -127,6 +127,16 @@ struct TOpenSpan {
   int EndPosition;
   int StaffVoice;  // where it ends
   bool Wedge;
+  bool Tie = false;  // a liga written as a tie
+  int Key = -1;       // of a tie: the key of the note it starts from
+};
+
+// A tie or slur at a note: the liga, whether it starts there, whether it
+// is written as a tie.
+struct TLigaSign {
+  TQSLiga* Liga;
+  bool Start;
+  bool Tie;
 };
 
 class TWriter {
@@ -210,7 +220,7 @@ class TWriter {
     const int number = octaveNumbers_[line];
     return number > 1 ? Attr("number", number) : std::string();
   }
-  std::vector<std::pair<TQSLiga*, bool>> notations_;  // the ligas and whether they start here
+  std::vector<TLigaSign> notations_;
   std::array<bool, 5> beamOpen_{};
   std::array<bool, 5> graceBeamOpen_{};  // of the grace group being written
   TQSNote* previousChordNote_ = nullptr;
@@ -1670,11 +1680,13 @@ class TWriter {
     for (TQSItem* item : n.Items)
       if (item->ItemType == kind::Liga) {
         auto* l = static_cast<TQSLiga*>(item);
-        if (l->Fields.Flags & TQSLiga::kFromStart) Empty(4, "tie", Attr("type", "start"));
+        const bool tie = PlaysAsTie(n, *l, sv, position);
+        if (tie) Empty(4, "tie", Attr("type", "start"));
         const int end = position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength : l->Fields.Span);
         const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
-        RegisterSpan(*l, end, endSv, false);
-        notations_.push_back({l, true});
+        RegisterSpan(*l, end, endSv, false, tie);
+        if (tie) open_.back().Key = n.SoundingKey;
+        notations_.push_back({l, true, tie});
       }
     // Grace notes after their note end what their note began towards them.
     if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseTies(sv, position, n);
@@ -2000,8 +2012,8 @@ class TWriter {
   void Notations(const TQSNote& n, int sv, int position, bool grace, bool chordNote) {
     TNoteSigns signs;
     std::vector<std::string>& lines = signs.Lines;
-    for (auto [l, start] : notations_) {
-      if (l->Fields.Flags & TQSLiga::kFromStart)
+    for (auto [l, start, tie] : notations_) {
+      if (tie)
         lines.push_back("<tied" + Attr("type", start ? "start" : "stop") + "/>");
       else
         lines.push_back("<slur" + Attr("type", start ? "start" : "stop") + Attr("number", 1) +
@@ -2126,7 +2138,9 @@ class TWriter {
 
   // ------------------------------------------------------------ spans
 
-  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge) {
+  // The measure and tick a span from the current measure reaches at `end`
+  // ticks from the measure's start.
+  std::pair<int, int> SpanEnd(int end) const {
     int m = measureIndex_;
     int length = measureLength_;
     while (end >= length && m + 1 < measureCount_) {
@@ -2136,9 +2150,31 @@ class TWriter {
       length = slot ? slot->LengthFor(m) : kTicksWhole;
       if (length <= 0) break;
     }
-    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !(l->Fields.Flags & TQSLiga::kFromStart))
-      endSv = SlurEndVoice(m, end, endSv);
-    open_.push_back({&item, m, end, endSv, wedge});
+    return {m, end};
+  }
+
+  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge, bool tie = false) {
+    auto [m, at] = SpanEnd(end);
+    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !tie) endSv = SlurEndVoice(m, at, endSv);
+    open_.push_back({&item, m, at, endSv, wedge, tie});
+  }
+
+  // Whether the liga from note n is played as a tie, and so written as
+  // one: a tie, or a curve drawn into the next note of the voice that the
+  // layout made a continuation of n (the same key), which sounds once.
+  bool PlaysAsTie(const TQSNote& n, const TQSLiga& l, int sv, int position) const {
+    if (l.EndFromStart()) return true;
+    if (l.IsSlur() || l.Fields.Span != n.Fields.RealLength || l.Fields.EndStaffVoice != sv) return false;
+    const auto [m, at] = SpanEnd(position + l.Fields.Span);
+    const TQSMeasure* measure = part_->GetMeasure(m);
+    if (!measure || (m == measureIndex_ && at < position)) return false;
+    for (const TQSItem* item : measure->Items) {
+      const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+      if (to && to != &n && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == at &&
+          (to->SelectFlags & TQSNote::kSelectTiedFromPrevious) && to->SoundingKey == n.SoundingKey)
+        return true;
+    }
+    return false;
   }
 
   // The voice a slur ends in: that of the first note of its end staff at
@@ -2165,15 +2201,27 @@ class TWriter {
 
   // Ties and slurs of the note's voice that end here stop on it; none
   // stops on the note it starts from.
+  // Whether a note of the current measure's chord at `position` in voice
+  // `sv` sounds `key`: the note a tie of that key stops on.
+  bool ChordHoldsKey(int sv, int position, int key) const {
+    const TQSMeasure* measure = part_->GetMeasure(measureIndex_);
+    return measure && std::any_of(measure->Items.begin(), measure->Items.end(), [&](const TQSItem* item) {
+             const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+             return to && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == position &&
+                    to->SoundingKey == key;
+           });
+  }
+
+  // A tie stops on the chord's note of its key; a slur, or a tie whose key
+  // the chord does not hold, on the first note.
   void CloseTies(int sv, int position, const TQSNote& n) {
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position) || n.IndexOfItem(s.Item) >= 0) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
-      if (s.StaffVoice != sv) continue;
-      const bool tie = l->Fields.Flags & TQSLiga::kFromStart;
-      if (tie) Empty(4, "tie", Attr("type", "stop"));
-      notations_.push_back({l, false});
+      if (s.StaffVoice != sv || (s.Tie && n.SoundingKey != s.Key && ChordHoldsKey(sv, position, s.Key))) continue;
+      if (s.Tie) Empty(4, "tie", Attr("type", "stop"));
+      notations_.push_back({l, false, s.Tie});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }

@@ -315,10 +315,10 @@ size_t FindRoot(const TQSTagList& tags) {
     if (t.IsAttribute) continue;
     if (SameText(tags.Name(t), "score-partwise")) return i;
     if (SameText(tags.Name(t), "score-timewise"))
-      throw EMusicXmlError("The file is a timewise MusicXML score, which cannot be read; only partwise scores can.");
+      throw EReadMessage<EMusicXmlError>(TReadMessage::XmlTimewise, {});
     if (t.Depth == 0) break;
   }
-  throw EMusicXmlError("The file is not a MusicXML score: it has no <score-partwise> element.");
+  throw EReadMessage<EMusicXmlError>(TReadMessage::XmlNoScore, {});
 }
 
 // The distance between staves the file lays its systems out with, in its

@@ -928,11 +928,18 @@ class TPostPass {
       const int step = std::min(PitchStep(n->Fields.Pitch), 6);
       std::array<int, 7>& force = staffForce(StaffOf(n->Fields.StaffVoice));
       if (v == force[static_cast<size_t>(step)] && !(info && info->AccidentalShown)) return;
-      auto* acc = static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, n));
-      acc->Fields.Kind = AccidentalKindFor(v);
-      if (info && info->AccidentalShown)
-        acc->Fields.Style = static_cast<uint8_t>((acc->Fields.Style & ~TQSMark::kFrameMask) |
-                                                 (info->AccidentalEnclosure << TQSMark::kFrameShift));
+      // An alteration beyond a double sign is written as a double sign and
+      // the signs that add up to it, as the layout sums them.
+      int rest = v;
+      do {
+        const int sign = std::clamp(rest, -2, 2);
+        rest -= sign;
+        auto* acc = static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, n));
+        acc->Fields.Kind = AccidentalKindFor(sign);
+        if (info && info->AccidentalShown)
+          acc->Fields.Style = static_cast<uint8_t>((acc->Fields.Style & ~TQSMark::kFrameMask) |
+                                                   (info->AccidentalEnclosure << TQSMark::kFrameShift));
+      } while (rest != 0);
       // A grace note's sign holds only for itself.
       if (!grace) force[static_cast<size_t>(step)] = v;
     };

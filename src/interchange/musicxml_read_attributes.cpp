@@ -10,7 +10,7 @@ using namespace mx;
 
 bool TReader::OnMeasure(const TQSTag& tag, int parent) {
   if (tag.IsAttribute || parent != mx::Part || !at_.Part) return false;
-  if (at_.Part->MeasureCount() >= kMaxChildCount) Fail("A part has too many measures");
+  if (at_.Part->MeasureCount() >= kMaxChildCount) Fail(TReadMessage::XmlTooManyMeasures);
   PlaceLater();  // the measure before is read
   at_.Measure = at_.Part->NewMeasure();
   if (at_.Part->Index == 0) {
@@ -66,7 +66,7 @@ bool TReader::OnDivisions(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent != Attributes) return false;
   const int divisions = NumberOf(text, 1);
-  if (divisions <= 0) Fail(Format("The divisions value %s is not a positive number", Trim(text).c_str()));
+  if (divisions <= 0) Fail(TReadMessage::XmlDivisions, {Trim(text)});
   // Places in the divisions before are no places in the new ones.
   if (divisions != at_.Divisions) {
     PlaceLater();
@@ -124,7 +124,7 @@ bool TReader::OnBeats(const TQSTag& tag, int parent) {
   attributes_.Time = nullptr;
   if (shown != at_.Part && at_.Measure->Index < shown->MeasureCount()) return false;
   if (attributes_.Beats <= 0 || attributes_.Beats > 255)
-    Fail(Format("The time signature has %d beats", attributes_.Beats));
+    Fail(TReadMessage::XmlBeats, {std::to_string(attributes_.Beats)});
   TQSColumn* column = EnsureColumn(at_.Measure->Index);
   for (TQSItem* item : column->Items)
     if (item->ItemType == kind::Meter) attributes_.Time = static_cast<TQSMark*>(item);
@@ -148,7 +148,7 @@ bool TReader::OnBeatType(const TQSTag& tag, int parent) {
     }
     return false;
   }
-  if (type <= 0 || type > 255) Fail(Format("The time signature's beat type %d is not a note value", type));
+  if (type <= 0 || type > 255) Fail(TReadMessage::XmlBeatType, {std::to_string(type)});
   attributes_.Time->Fields.Value = MakeMeter(beats, type);
   const uint16_t meter = attributes_.Time->Fields.Value;
   if (at_.Measure->Index == 0) data_.FirstTimeSignature = meter;
@@ -169,7 +169,7 @@ bool TReader::OnStaves(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent != Attributes || !at_.Part) return false;
   int n = NumberOf(text, 1);
-  if (n > kMaxStaves) Fail(Format("A part with %d staves cannot be shown: a part has at most %d", n, kMaxStaves));
+  if (n > kMaxStaves) Fail(TReadMessage::XmlTooManyStaves, {std::to_string(n), std::to_string(kMaxStaves)});
   if (n < 1) return false;
   EnsureStaff(n - 1);
   if (n >= 2) {

@@ -398,7 +398,7 @@ bool TReader::OnEncoding(const TQSTag&, int parent) {
 
 bool TReader::OnScorePart(const TQSTag&, int parent) {
   if (parent != PartList) return false;
-  if (piece_.PartCount() >= kMaxChildCount) Fail("The piece has too many parts");
+  if (piece_.PartCount() >= kMaxChildCount) Fail(TReadMessage::XmlTooManyParts);
   at_.Part = piece_.AddPart();
   partList_.NameHidden = partList_.AbbreviationHidden = false;
   at_.Part->NewStaff()->NewVoice();

@@ -14,6 +14,7 @@
 #include <string>
 #include <tuple>
 
+#include "base/filemessages.h"
 #include "base/mathutil.h"
 #include "base/stream.h"
 #include "base/strings.h"
@@ -227,9 +228,11 @@ class TReader {
 
   // ------------------------------------------------------------ helpers
 
-  [[noreturn]] void Fail(const std::string& what) const {
-    throw EMusicXmlError(Format("%s (line %d of the MusicXML file).", what.c_str(),
-                                tags_.LineOf(tags_.Tags[index_])));
+  // Refuses the file with a reason whose last argument is the line of the
+  // element being read.
+  [[noreturn]] void Fail(TReadMessage message, std::vector<std::string> args = {}) const {
+    args.push_back(std::to_string(tags_.LineOf(tags_.Tags[index_])));
+    throw EReadMessage<EMusicXmlError>(message, std::move(args));
   }
 
   int Px(double tenths) const { return Round(tenths * ppi_ / 254.0); }
@@ -321,18 +324,18 @@ class TReader {
   }
 
   void CheckItemRoom(const TQSMeasure* m) const {
-    if (m->ItemCount() >= kMaxChildCount) Fail("A measure holds too many items");
+    if (m->ItemCount() >= kMaxChildCount) Fail(TReadMessage::XmlTooManyItems);
   }
 
   TQSColumn* EnsureColumn(int index) {
-    if (index >= kMaxChildCount) Fail("The piece has too many measures");
+    if (index >= kMaxChildCount) Fail(TReadMessage::XmlTooManyColumns);
     while (piece_.ColumnCount() <= index) piece_.AddColumn();
     return piece_.GetColumn(index);
   }
 
   TQSStaff* EnsureStaff(int index) {
     if (index < 0 || index >= kMaxStaves)
-      Fail(Format("Staff %d does not exist: a part has 1 to %d staves", index + 1, kMaxStaves));
+      Fail(TReadMessage::XmlNoSuchStaff, {std::to_string(index + 1), std::to_string(kMaxStaves)});
     while (at_.Part->StaffCount() <= index) at_.Part->NewStaff()->NewVoice();
     at_.LastStaff = at_.Part->GetStaff(index);
     return at_.LastStaff;
@@ -583,7 +586,8 @@ class TReader {
 
   void Advance(int length) {
     long long p = static_cast<long long>(at_.Position) + length;
-    if (p > kMaxTicks) Fail(Format("Measure %d of a part is too long", at_.Measure ? at_.Measure->Index + 1 : 0));
+    if (p > kMaxTicks)
+      Fail(TReadMessage::XmlMeasureTooLong, {std::to_string(at_.Measure ? at_.Measure->Index + 1 : 0)});
     at_.Position = static_cast<int>(p);
   }
 

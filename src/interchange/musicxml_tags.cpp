@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/filemessages.h"
 #include "base/stream.h"
 #include "base/strings.h"
 #include "base/text.h"
@@ -397,7 +398,9 @@ const TNameIndex& NameIndex() {
   return index;
 }
 
-[[noreturn]] void Fail(const std::string& message) { throw EMusicXmlError(message); }
+[[noreturn]] void Fail(TReadMessage message, std::vector<std::string> args = {}) {
+  throw EReadMessage<EMusicXmlError>(message, std::move(args));
+}
 
 int LineAt(std::string_view doc, size_t offset) {
   offset = std::min(offset, doc.size());
@@ -536,7 +539,7 @@ std::optional<std::string> DecodedDocument(std::string_view view) {
   if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
   if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
     return std::nullopt;  // declared so but stored as 8-bit text: read it as it is
-  Fail("The MusicXML file is in the encoding \"" + enc + "\", which cannot be read.");
+  Fail(TReadMessage::XmlEncoding, {enc});
 }
 
 // ---------------------------------------------------------------- scanner
@@ -570,8 +573,7 @@ class TScanner {
       pos = Markup(next);
     }
     if (openCount_ != 0)
-      Fail(Format("The MusicXML file ends inside <%s> (line %d): it is incomplete.",
-                  std::string(OpenName()).c_str(), LineAt(doc_, doc_.size())));
+      Fail(TReadMessage::XmlEndsInElement, {std::string(OpenName()), std::to_string(LineAt(doc_, doc_.size()))});
   }
 
  private:
@@ -751,8 +753,7 @@ class TScanner {
   size_t Find(std::string_view what, size_t from, size_t start) const {
     size_t p = doc_.find(what, from);
     if (p == std::string::npos)
-      Fail(Format("The MusicXML file ends inside markup that begins on line %d: it is incomplete.",
-                  LineAt(doc_, start)));
+      Fail(TReadMessage::XmlEndsInMarkup, {std::to_string(LineAt(doc_, start))});
     return p;
   }
 
@@ -791,8 +792,7 @@ class TScanner {
         return p + 1;
       }
     }
-    Fail(Format("The MusicXML file ends inside markup that begins on line %d: it is incomplete.",
-                LineAt(doc_, pos)));
+    Fail(TReadMessage::XmlEndsInMarkup, {std::to_string(LineAt(doc_, pos))});
   }
 
   // Where the name at p ends: a blank, ">", "/", "=" or the document's end.
@@ -820,7 +820,7 @@ class TScanner {
     return p;
   }
   [[noreturn]] void Truncated(size_t pos) const {
-    Fail(Format("The MusicXML file ends inside a tag on line %d: it is incomplete.", LineAt(doc_, pos)));
+    Fail(TReadMessage::XmlEndsInTag, {std::to_string(LineAt(doc_, pos))});
   }
 
   // Closes the open element at the closing tag at pos when the tag repeats
@@ -863,16 +863,13 @@ class TScanner {
     size_t gt = SkipBlanks(end);
     if (gt >= doc_.size()) Truncated(pos);
     if (doc_[gt] != '>')
-      Fail(Format("The closing tag </%.*s> on line %d is malformed.", static_cast<int>(name.size()),
-                  name.data(), LineAt(doc_, pos)));
+      Fail(TReadMessage::XmlClosingMalformed, {std::string(name), std::to_string(LineAt(doc_, pos))});
     if (openCount_ == 0)
-      Fail(Format("The closing tag </%.*s> on line %d has no element to close.", static_cast<int>(name.size()),
-                  name.data(), LineAt(doc_, pos)));
+      Fail(TReadMessage::XmlClosingUnopened, {std::string(name), std::to_string(LineAt(doc_, pos))});
     TQSTag& top = list_.Tags[Top().Tag];
     if (!same && !EqualNoCase(name, OpenName()))
-      Fail(Format("The closing tag </%.*s> on line %d does not match <%s> on line %d.",
-                  static_cast<int>(name.size()), name.data(), LineAt(doc_, pos), std::string(OpenName()).c_str(),
-                  list_.LineOf(top)));
+      Fail(TReadMessage::XmlClosingMismatch, {std::string(name), std::to_string(LineAt(doc_, pos)),
+                                               std::string(OpenName()), std::to_string(list_.LineOf(top))});
     TakeRun(top);
     --openCount_;
     return gt + 1;
@@ -882,12 +879,11 @@ class TScanner {
     size_t end = NameEnd(pos + 1);
     if (end == pos + 1) {
       if (end >= doc_.size()) Truncated(pos);
-      Fail(Format("A tag without a name stands on line %d.", LineAt(doc_, pos)));
+      Fail(TReadMessage::XmlNamelessTag, {std::to_string(LineAt(doc_, pos))});
     }
     const int depth = static_cast<int>(openCount_);
     if (depth >= kMaxTagDepth)
-      Fail(Format("The MusicXML file nests its elements more than %d levels deep (line %d).", kMaxTagDepth,
-                  LineAt(doc_, pos)));
+      Fail(TReadMessage::XmlTooDeep, {std::to_string(kMaxTagDepth), std::to_string(LineAt(doc_, pos))});
     const size_t element = AddTag(std::string_view(doc_).substr(pos + 1, end - pos - 1), depth, false, pos);
     if (end < doc_.size() && doc_[end] == '>') {  // no attributes, as most tags
       Push(element, end - pos - 1);
@@ -907,7 +903,7 @@ class TScanner {
       }
       if (c == '/') {
         if (p + 1 >= doc_.size()) Truncated(pos);
-        if (doc_[p + 1] != '>') Fail(Format("The tag on line %d is malformed.", LineAt(doc_, pos)));
+        if (doc_[p + 1] != '>') Fail(TReadMessage::XmlTagMalformed, {std::to_string(LineAt(doc_, pos))});
         // An empty element's attributes stand a level below it as an open
         // element's children do: the reader must reach them too.
         list_.MaxDepth = std::max(list_.MaxDepth, depth + 1);
@@ -922,7 +918,7 @@ class TScanner {
 
   size_t Attribute(size_t p, int depth, size_t tagStart) {
     size_t end = NameEnd(p);
-    if (end == p) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
+    if (end == p) Fail(TReadMessage::XmlTagMalformed, {std::to_string(LineAt(doc_, tagStart))});
     size_t tag = AddTag(std::string_view(doc_).substr(p, end - p), depth, true, tagStart);
     p = SkipBlanks(end);
     if (p >= doc_.size()) Truncated(tagStart);
@@ -954,7 +950,7 @@ class TScanner {
   }
 
   size_t AddTag(std::string_view name, int depth, bool isAttribute, size_t tagStart) {
-    if (name.size() > kMaxTagNameLength) Fail(Format("The tag on line %d is malformed.", LineAt(doc_, tagStart)));
+    if (name.size() > kMaxTagNameLength) Fail(TReadMessage::XmlTagMalformed, {std::to_string(LineAt(doc_, tagStart))});
     auto& tags = list_.Tags;
     // Geometric growth: a large document is read in linear time.
     if (tags.size() == tags.capacity()) tags.reserve(std::max<size_t>(100, tags.capacity() * 2));
@@ -1089,7 +1085,7 @@ __attribute__((aligned(64))) TQSTagList TokenizeDocument(TMusicXmlBytes bytes) {
     list.SetDocument(std::move(bytes), begin);
   }
   const size_t size = list.Document().size();
-  if (size > kMaxMusicXmlDocument) Fail("The MusicXML file is too large to be read.");
+  if (size > kMaxMusicXmlDocument) Fail(TReadMessage::XmlTooLarge);
   list.Tags.reserve(std::max<size_t>(100, size / 24));
   TScanner(list).Run();
   return list;

@@ -342,13 +342,13 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   const uint8_t key = note->SoundingKey & 0x7F;
   const bool tied = note->SelectFlags & TQSNote::kSelectTiedFromPrevious;
   bool continues = false;
-  for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
-    if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
-      continues = tied;
-      if (!tied) End(*it);
-      sounding_.erase(it);
-      break;
-    }
+  if (tied)
+    for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
+      if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
+        continues = true;
+        sounding_.erase(it);
+        break;
+      }
   // A note of the voice held beyond its written end by a fermata gives way
   // to the voice's next note; a length the musician set in the piano roll
   // sounds as set.
@@ -362,29 +362,37 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   // A tie continuation sounds on with the note it continues; when that one
   // was not heard (playback began later, or a repeat jumped here) it
   // starts now.
-  if (!continues) {
+  if (!continues && !StruckTogether(channel, key)) {
     if (programSent_[channel] != note->MidiProgram && eventProgram_[channel] == kNoProgram)
       SendProgram(channel, note->MidiProgram);
+    if (KeyHeld(channel, key)) {
+      sink_.NoteStarts(*note);
+      sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
+    }
     sink_.NoteStarts(*note);
     sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(note->Fields.Velocity));
   }
   sounding_.push_back({note, kind::Note, channel, key, note->Voice, static_cast<uint16_t>(ev.Duration),
-                       static_cast<uint16_t>(ev.Duration)});
+                       static_cast<uint16_t>(ev.Duration), passes_});
 }
 
 void TQSPlayWalker::PlayEffect(const TQSCalcEvent& ev) {
   auto* effect = static_cast<TQSEffect*>(ev.Item);
   const auto channel = static_cast<uint8_t>(effect->MidiChannel & 0x0F);
   const uint8_t key = effect->SoundingKey & 0x7F;
+  const bool held = KeyHeld(channel, key);
   for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
     if (it->Kind == kind::Effect && it->Channel == channel && it->Key == key) {
-      End(*it);
       sounding_.erase(it);
       break;
     }
-  if (programSent_[channel] != effect->MidiProgram) SendProgram(channel, effect->MidiProgram);
-  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(effect->Fields.Velocity));
-  sounding_.push_back({effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length});
+  if (!StruckTogether(channel, key)) {
+    if (programSent_[channel] != effect->MidiProgram) SendProgram(channel, effect->MidiProgram);
+    if (held) sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
+    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(effect->Fields.Velocity));
+  }
+  sounding_.push_back(
+      {effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length, passes_});
 }
 
 void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
@@ -394,7 +402,32 @@ void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
   sink_.PlayShort(static_cast<uint8_t>(midi::ProgramChange | channel), program, 0);
 }
 
+// A key of a channel sounds as long as anything struck on it does: a note
+// (a staff and its tablature may both hold it) or an ornament's stroke.
+// Struck together, it is struck once; struck while another still sounds,
+// it is let go and struck again, and each keeps its own length.
+bool TQSPlayWalker::SameKey(const TSounding& s, uint8_t channel, uint8_t key) {
+  return (s.Kind == kind::Note || s.Kind == kind::Effect) && s.Channel == channel && s.Key == key;
+}
+
+bool TQSPlayWalker::KeyHeld(uint8_t channel, uint8_t key) const {
+  return std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& s) { return SameKey(s, channel, key); });
+}
+
+bool TQSPlayWalker::StruckTogether(uint8_t channel, uint8_t key) const {
+  return std::any_of(sounding_.begin(), sounding_.end(),
+                     [&](const TSounding& s) { return SameKey(s, channel, key) && s.StruckAt == passes_; });
+}
+
+// The key stays down while another strike of it sounds on.
+bool TQSPlayWalker::KeyHeldByAnother(const TSounding& s) const {
+  return SameKey(s, s.Channel, s.Key) && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& other) {
+           return &other != &s && SameKey(other, s.Channel, s.Key);
+         });
+}
+
 void TQSPlayWalker::End(const TSounding& s) {
+  if (KeyHeldByAnother(s)) return;
   if (s.Kind == kind::Note) sink_.NoteEnds(*static_cast<const TQSNote*>(s.Item), s.Length - s.Countdown);
   Silence(s);
 }
@@ -409,15 +442,17 @@ void TQSPlayWalker::Silence(const TSounding& s) {
 bool TQSPlayWalker::Muted(const TSounding& s) const { return VoiceMuted(s.Voice, false); }
 
 void TQSPlayWalker::EndSounding() {
-  for (size_t i = sounding_.size(); i-- > 0;) End(sounding_[i]);
-  sounding_.clear();
+  while (!sounding_.empty()) {
+    End(sounding_.back());
+    sounding_.pop_back();
+  }
 }
 
 void TQSPlayWalker::Forget(const TObject* object) {
   const bool item = dynamic_cast<const TQSItem*>(object) != nullptr;
   for (size_t i = sounding_.size(); i-- > 0;) {
     if (item && static_cast<const TObject*>(sounding_[i].Item) != object) continue;
-    Silence(sounding_[i]);
+    if (!KeyHeldByAnother(sounding_[i])) Silence(sounding_[i]);
     sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
   }
 }

@@ -271,7 +271,12 @@ class TQSPlayWalker {
     TQSVoice* Voice;
     int Countdown;
     int Length;  // the countdown it began with
+    int64_t StruckAt = 0;  // the pass it began in
   };
+  static bool SameKey(const TSounding& s, uint8_t channel, uint8_t key);
+  bool KeyHeld(uint8_t channel, uint8_t key) const;
+  bool StruckTogether(uint8_t channel, uint8_t key) const;
+  bool KeyHeldByAnother(const TSounding& s) const;
   bool Handle(const TQSCalcEvent& ev, int& shown);
   // Ends what ran out (or was muted) and counts the rest down one tick.
   void RunDown();

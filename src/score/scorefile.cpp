@@ -44,9 +44,9 @@ constexpr uint16_t kFromOtherProgram = 1;
 // A view keeps its zoom within these; the file may hold anything.
 constexpr int kZoomIgnoredFrom = 1000;
 
+// The reader's own words for a file that is no score file of ours and
+// one of a newer version; the user reads the reasons of the language files.
 constexpr const char* kNotOurFile = "This is not Quavero file";
-// A file of another extension that does not begin as a native file either.
-constexpr const char* kUnknownFormat = "The format of this file is unknown";
 constexpr const char* kNewerVersion = "Version of file is more then $0401. Please download update from our site.";
 
 enum class TFileKind { Native, Midi, MusicXml };
@@ -210,7 +210,7 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
     // Any extension may hold a native score; one that is no score of ours
     // and no native file is refused before the score is touched.
     if (kind == TFileKind::Native && LowerCase(ExtractFileExt(fileName)) != kNativeFileExt && !BeginsAsNative(source))
-      throw EReadError(kUnknownFormat);
+      throw EReadMessage<EReadError>(TReadMessage::UnknownFormat, {});
     CheckFitsInMemory(fileName, source.Size());
   }
   // The whole file is read in one go and parsed from memory: the record
@@ -244,7 +244,15 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
   } catch (...) {
     EndUpdateAfterFailedRead();
     SmallPoolReleaseSpareChunks();
-    throw;
+    try {
+      throw;
+    } catch (const EReadError& e) {
+      // A reader's error without a reason of its own (the file ends early,
+      // a count more than it holds): the user reads that the file is
+      // damaged; the reader's words stay the exception's.
+      if (dynamic_cast<const TReadMessageInfo*>(&e) || dynamic_cast<const TFileMessageInfo*>(&e)) throw;
+      throw EReadMessage<EReadError>(TReadMessage::Damaged, {}, e.what());
+    }
   }
   EndUpdate();
   // A reader's large blocks served the objects of the score and its layout
@@ -283,10 +291,11 @@ std::optional<CodePage> TQSScore::ReadNative(TStream& s) {
     LoadOldVersion(s, format);
     return std::nullopt;
   }
-  if (format != kFormatCurrent) throw EReadError(kNotOurFile);
-  if (ReadStreamString(s) != kSignature) throw EReadError(kNotOurFile);
+  const auto notOurs = [] { return EReadMessage<EReadError>(TReadMessage::NotScoreFile, {}, kNotOurFile); };
+  if (format != kFormatCurrent) throw notOurs();
+  if (ReadStreamString(s) != kSignature) throw notOurs();
   FileVersion = s.ReadU16();
-  if (FileVersion > kVersion) throw EReadError(kNewerVersion);
+  if (FileVersion > kVersion) throw EReadMessage<EReadError>(TReadMessage::NewerScoreFile, {}, kNewerVersion);
   const int sections = s.ReadU16();
 
   // What is read goes into the lists, whoever had suspended registration.

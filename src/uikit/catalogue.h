@@ -68,6 +68,11 @@ enum class TMessageId : int {
   FileTypeScore = 418,
   FileTypeSymbol = 419,
   FileTypeChord = 420,
+  // The names of the music files it reads and writes.
+  FileTypeMidi = 421,
+  FileTypeKaraoke = 422,
+  FileTypeMusicXml = 423,
+  FileTypeCompressedMusicXml = 424,
 };
 
 // The text in a language ("ENU" ... "RUS"; any other code gives English);

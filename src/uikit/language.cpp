@@ -325,13 +325,20 @@ std::string FileMessageText(TFileMessage message, const std::vector<std::string>
                          args);
 }
 
+std::string ReadMessageText(TReadMessage message, const std::vector<std::string>& args) {
+  return FillInArguments(LanguageMessage(kReadMessageRecord, static_cast<int>(message), ReadMessageEnglish(message)),
+                         args);
+}
+
 std::string UserErrorText(const std::exception& e) {
+  if (const auto* read = dynamic_cast<const TReadMessageInfo*>(&e)) return ReadMessageText(read->Message, read->Args);
   const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
   if (!info) return e.what();
   return FileMessageText(info->Message, info->Args);
 }
 
 std::string UserErrorReason(const std::exception& e) {
+  if (dynamic_cast<const TReadMessageInfo*>(&e)) return UserErrorText(e);
   const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
   if (!info) return e.what();
   return FileMessageText(ReasonOnly(info->Message), info->Args);

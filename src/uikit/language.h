@@ -94,8 +94,12 @@ std::string ShownShippedName(const std::string& name, std::span<const char* cons
                              int first = 0);
 // A message about a file in the interface language, its arguments filled in.
 std::string FileMessageText(TFileMessage message, const std::vector<std::string>& args);
-// The text of an error for the user: a message about a file in the
-// interface language, anything else as it was raised.
+// Why a file cannot be read, in the interface language, its arguments
+// filled in.
+std::string ReadMessageText(TReadMessage message, const std::vector<std::string>& args);
+// The text of an error for the user: a message about a file or why a file
+// cannot be read in the interface language, anything else as it was
+// raised.
 std::string UserErrorText(const std::exception& e);
 // The same for a text that has named the file already: of a failed save
 // only why it failed.

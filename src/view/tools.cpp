@@ -550,11 +550,10 @@ void TQSWindow::FinishSlurTool() {
                            ? dynamic_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(GhostMeasure)])
                            : nullptr;
     const TQSStaff* staff = part->GetStaff(GhostStaff);
-    const auto* clef = slot && staff ? dynamic_cast<const TQSMark*>(slot->ClefFor(
-                                           part, staff->SystemRow, MakeStaffVoice(GhostStaff, 0), GhostTick))
-                                     : nullptr;
-    if (!clef) return;
-    shift = ClefKindOffset(clef->Fields.Kind);
+    if (!slot || !staff) return;
+    // As the layout places the staff's notes: a staff without a clef (one
+    // Add staff made) as one of a treble clef.
+    shift = slot->ClefOffsetFor(part, staff->SystemRow, MakeStaffVoice(GhostStaff, 0), GhostTick, nullptr);
   }
   const TQSStaff* staff = part->GetStaff(GhostStaff);
   const int space = Round(static_cast<double>(ScreenPixelsPerInch) * Score->Page.Tenths(TQSPage::dLineSpace) / 254);

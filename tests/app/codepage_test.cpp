@@ -322,8 +322,8 @@ TEST(ProgramLanguage, ASaveAsksBeforeItWritesTextsItsFileCannotHold) {
 // File > Open over a folder of every kind of file, as the file list fills
 // its lines and sorts them by type: the scores and music files are listed
 // with the folders (the rest is left out by the dialog's file types), the
-// program's own scores (any case) named in the interface language, every
-// other file and folder as the system names it.
+// program's own scores and the music files (any case) named in the
+// interface language, every folder as the system names it.
 TEST(ProgramLanguage, TheOpenDialogNamesTheProgramsScoresAmongEveryOtherKindOfFile) {
   TStartedProgram program("de_DE.UTF-8");
   ASSERT_EQ(program.Language, "DEU");
@@ -351,11 +351,16 @@ TEST(ProgramLanguage, TheOpenDialogNamesTheProgramsScoresAmongEveryOtherKindOfFi
   const std::string score = CatalogueText(TMessageId::FileTypeScore);
   ASSERT_FALSE(score.empty());
   for (const std::string& name : scores) EXPECT_EQ(types[name], score) << name;
-  for (const auto* names : {&music, &folders})
-    for (const std::string& name : *names) {
-      EXPECT_FALSE(types[name].empty()) << name;
-      EXPECT_NE(types[name], score) << name << ": the system names it";
-    }
+  const TMessageId musicTypes[] = {TMessageId::FileTypeMusicXml, TMessageId::FileTypeCompressedMusicXml,
+                                   TMessageId::FileTypeMidi, TMessageId::FileTypeKaraoke};
+  for (size_t i = 0; i < music.size(); ++i) {
+    EXPECT_EQ(types[music[i]], CatalogueText(musicTypes[i])) << music[i];
+    EXPECT_NE(types[music[i]], CatalogueText(musicTypes[i], "ENU")) << music[i] << " in German";
+  }
+  for (const std::string& name : folders) {
+    EXPECT_FALSE(types[name].empty()) << name;
+    EXPECT_NE(types[name], score) << name << ": the system names it";
+  }
 }
 
 }  // namespace

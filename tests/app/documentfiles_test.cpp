@@ -31,6 +31,7 @@
 #include "common/library_support.h"
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
+#include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
 #include "main_window_fixture.h"
 #include "palettes/drums.h"
@@ -39,6 +40,7 @@
 #include "palettes/terms.h"
 #include "layout/layout.h"
 #include "platform/bitmap.h"
+#include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/stdctrls.h"
 #include "platform/keys.h"
@@ -62,6 +64,7 @@
 
 using namespace qs;
 namespace fs = std::filesystem;
+namespace td = qs::testdriver;
 
 namespace {
 
@@ -438,6 +441,83 @@ TEST_F(DocumentFilesTest, AFailedSaveSaysWhyInABoxThatFitsTheWorkArea) {
   const int lines = static_cast<int>(std::count(shown.begin(), shown.end(), '\n')) + 1;
   EXPECT_GE(box.MMessageBlock->Height(), lines * measure.Canvas().TextHeight("A")) << shown;
   EXPECT_LE(box.MMessageBlock->Left() + box.MMessageBlock->Width(), box.ClientWidth());
+}
+
+// A file that cannot be opened says why in the interface language, in
+// each of the five: a file of another program named as a score, one that
+// ends before it begins, a score of a newer version, a MIDI file that is
+// none (read without a question, as ".rmi" is) and a MusicXML file cut
+// short. The reason names the program's
+// score files, never the music font.
+TEST_F(DocumentFilesTest, AFileThatCannotBeOpenedSaysWhyInTheInterfaceLanguage) {
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    TReadMessage Reason;
+    std::vector<std::string> Args;
+    const char* Russian;
+  } files[] = {
+      {"other.sfd", "Notes of another program", TReadMessage::NotScoreFile, {}, "Это не файл партитуры Quillstave."},
+      {"empty.sfd", "", TReadMessage::Damaged, {}, "Файл повреждён или неполон."},
+      {"newer.sfd", std::string("\xFB\x11\x00Quavero data file\x02\x04\x00\x00", 24), TReadMessage::NewerScoreFile, {},
+       "Файл партитуры сохранён более новой версией Quillstave, и эта версия не может его прочитать."},
+      {"none.rmi", "MThx and more", TReadMessage::MidiNotStandard, {}, "Это не стандартный MIDI-файл"},
+      {"cut.xml", "<?xml version=\"1.0\"?>\n<score-partwise>\n<part-list>", TReadMessage::XmlEndsInElement,
+       {"part-list", "3"}, "Файл MusicXML обрывается внутри <part-list> (строка 3): он неполон."},
+  };
+  for (const auto& f : files) WriteFile(dir_ + f.Name, f.Bytes);
+  InstallMidiImporter();
+  InstallMusicXmlImporter();
+  for (const char* language : kLanguageCodes) {
+    GlobalLanguage()->SetLanguage(language);
+    for (const auto& f : files) {
+      SCOPED_TRACE(std::string(language) + " " + f.Name);
+      std::string shown;
+      td::Later([&] {
+        auto* box = td::WaitForModal() ? dynamic_cast<TFMessageBlock*>(Screen().ActiveForm()) : nullptr;
+        if (box) shown = box->MMessageBlock->Caption();
+        td::KeyToModal(VK_RETURN);
+      });
+      EXPECT_EQ(main_->OpenDocument(dir_ + f.Name, false), nullptr);
+      std::erase(shown, '\n');
+      std::string reason = FillInArguments(LanguageMessage(kReadMessageRecord, static_cast<int>(f.Reason)), f.Args);
+      if (SameText(language, "RUS")) EXPECT_EQ(reason, f.Russian);
+      if (!SameText(language, kDefaultLanguage)) EXPECT_NE(reason, ReadMessageEnglish(f.Reason)) << "left in English";
+      // The box wraps its text: every word is there, in its order.
+      std::erase(reason, '\n');
+      const auto letters = [](std::string text) {
+        std::erase_if(text, [](char c) { return c == ' '; });
+        return text;
+      };
+      EXPECT_NE(letters(shown).find(letters(reason)), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("Quavero"), std::string::npos) << shown;
+    }
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+}
+
+// The file dialogs' boxes of file types (File > Open's and Save As's) name
+// every type in the interface language, MusicXML files among them, not as
+// English does.
+TEST_F(DocumentFilesTest, TheFileDialogsNameEveryFileTypeInTheInterfaceLanguage) {
+  const auto names = [](const char* form) {
+    std::vector<std::string> shown;
+    for (std::string type : ShownFilters(LanguageMessage(form, 2))) shown.push_back(type.substr(0, type.find(" (")));
+    return shown;
+  };
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  const std::vector<std::string> open = names("FProgramModule"), save = names("FFileEditor");
+  ASSERT_EQ(open.size(), 4u);
+  ASSERT_EQ(save.size(), 4u);
+  for (const char* language : {"DEU", "FRA", "ITA", "RUS"}) {
+    GlobalLanguage()->SetLanguage(language);
+    for (const auto& [form, english] : {std::pair{"FProgramModule", open}, std::pair{"FFileEditor", save}}) {
+      const std::vector<std::string> own = names(form);
+      ASSERT_EQ(own.size(), english.size()) << language << " " << form;
+      for (size_t i = 0; i < own.size(); ++i) EXPECT_NE(own[i], english[i]) << language << " " << form << " left in English";
+    }
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
 }
 
 // The transposition and instrument presets (the Modify page's and the

@@ -12,7 +12,11 @@
 //    forward the last one;
 //  - MusicXML export and import keep every note's pitch, onset and length;
 //  - the MIDI export plays every note's key (its written pitch through the
-//    part's transposition and the drum map) on the part's channel.
+//    part's transposition and the drum map) on the part's channel, and
+//    strikes a key of a channel that two notes hold at once for a time:
+//    never struck and let go at one tick;
+//  - the MusicXML export ties every note the program plays tied (the Notes
+//    page's slur tool is drawn now and then between two notes of one pitch).
 // Now and then it opens a MusicXML file with dynamics, hairpins, words and
 // accents, writes dynamics and accents and takes marks away with their
 // page's eraser: right after each, the MIDI export strikes the notes that
@@ -67,6 +71,7 @@
 #include "interchange/score_notes.h"
 #include "layout/dynamics.h"
 #include "layout/layout.h"
+#include "palettes/notes.h"
 #include "palettes/piano.h"
 #include "layout/spelling.h"
 #include "common/layout_boxes.h"
@@ -972,6 +977,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     CheckMusicXml(score);
     CheckMidi(score);
     CheckPageFoot(score);
+    CheckMusicXmlTies(score);
+    CheckSameKeys(score);
     // Undo back over the stretch, then redo to its end.
     if (stretch_.Doc == doc && score.UndoCount() >= stretch_.Depth) {
       const int count = score.UndoCount() - stretch_.Depth;
@@ -1061,6 +1068,86 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EXPECT_TRUE(played.count(key)) << "channel " << key.first << " key " << key.second << " not played\n" << Trail();
   }
 
+  // ------------------------------------------------ ties and same keys
+  // On a generator of its own, so that the walk's other steps are drawn as
+  // before: now and then the Notes page's slur tool is dragged from a note
+  // to the next one of its voice on the same pitch, which plays the two as
+  // one note. Where the pages show no such pair, two notes of one pitch are
+  // entered at the cursor with the Piano page's key first.
+  void TieStep() {
+    if (tieRng_() % 15 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || main_->IsPlaying() || view->ClientWidth() < 60 || view->ClientHeight() < 80) return;
+    // The undo check's stretch first follows an undo the step before may
+    // have taken: this step's undo steps come after it.
+    Follow();
+    std::vector<std::pair<const TQSCalcItem*, const TQSCalcItem*>> pairs = SamePitchPairs(*view);
+    if (pairs.empty()) {
+      EnterTwoOfOnePitch();
+      pairs = SamePitchPairs(*view);
+    }
+    if (pairs.empty()) return;
+    const auto [a, b] = pairs[size_t(TiePick(int(pairs.size())))];
+    const TQSItem &first = *a->Item, &second = *b->Item;
+    auto* notes = dynamic_cast<TFNotes*>(ShowToolPage("Notes"));
+    if (!notes) return;
+    const TPoint from = BringIntoView(*view, first);
+    const TQSCalcItem* next = DrawnElement(*view->Score, second);
+    const TPoint to = next ? Middle(*view, *next) : TPoint{-1, -1};
+    if (from.X < 0 || to.X < 0) return;
+    Log("slur tool from the note at " + std::to_string(from.X) + "," + std::to_string(from.Y) +
+        " to the next of its pitch at " + std::to_string(to.X) + "," + std::to_string(to.Y));
+    // No value chosen, the tie button down: a press on a note starts the
+    // curve, the release on the other note ends it.
+    td::Click(*notes->CBPointNotes, 8, 8);
+    if (!notes->IsDown(TFNotes::bLigaUp)) td::Click(*notes->Button(TFNotes::bLigaUp), 8, 8);
+    td::MouseDown(*view, from.X, from.Y);
+    td::MouseMove(*view, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
+    td::MouseMove(*view, to.X, to.Y);
+    td::MouseUp(*view, to.X, to.Y);
+  }
+  int TiePick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(tieRng_); }
+  // The laid-out heads of two notes of one voice and pitch, the second
+  // where the first ends in its measure, the first without a tie or slur.
+  static std::vector<std::pair<const TQSCalcItem*, const TQSCalcItem*>> SamePitchPairs(TQSWindow& view) {
+    const TQSScore& score = *view.Score;
+    std::vector<const TQSCalcItem*> heads;
+    for (int page = 0; page < score.LaidOutPages; ++page)
+      test::ForEachPageElement(score, page, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+        if (e.Item && e.ElementType == element::Item && e.Item->ItemType == kind::Note) heads.push_back(&e);
+      });
+    const auto free = [](const TQSNote& n) {
+      return !n.GraceGroup() && n.Fields.RealLength > 0 &&
+             std::none_of(n.Items.begin(), n.Items.end(), [](const TQSItem* i) { return i->ItemType == kind::Liga; });
+    };
+    std::vector<std::pair<const TQSCalcItem*, const TQSCalcItem*>> pairs;
+    for (const TQSCalcItem* e : heads) {
+      const auto& first = static_cast<const TQSNote&>(*e->Item);
+      if (!first.GetMeasure() || !free(first)) continue;
+      for (const TQSCalcItem* f : heads) {
+        const auto& next = static_cast<const TQSNote&>(*f->Item);
+        if (&next != &first && !next.GraceGroup() && next.GetMeasure() == first.GetMeasure() &&
+            next.Fields.Pitch == first.Fields.Pitch && next.Fields.StaffVoice == first.Fields.StaffVoice &&
+            next.Fields.Time == first.Fields.Time + first.Fields.RealLength)
+          pairs.emplace_back(e, f);
+      }
+    }
+    return pairs;
+  }
+  // The Piano page's key pressed twice, with a quarter chosen: two notes
+  // of its pitch at the cursor, one after the other.
+  void EnterTwoOfOnePitch() {
+    auto* piano = dynamic_cast<TFPiano*>(ShowToolPage("Piano"));
+    if (!piano || !piano->MKKeyboard->Visible()) return;
+    TECMusicKeyboard& keys = *piano->MKKeyboard;
+    keys.SetDurationPosition(2);
+    keys.SetFocus();
+    const char key = "CDEFGAB"[TiePick(7)];
+    Log(std::string("piano key ") + key + " twice, quarters");
+    td::PressKey(keys, static_cast<uint16_t>(key));
+    td::PressKey(keys, static_cast<uint16_t>(key));
+  }
   // ------------------------------------------------ marks that are heard
   // Steps of their own, drawn from a generator of their own (the other
   // steps draw as they always did): now and then a MusicXML file with
@@ -1309,6 +1396,76 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     }
   }
 
+  // What plays as one note is written as one: read back as another program
+  // reads the MusicXML export (a tie holds a note on, a slur only binds),
+  // every piece holds its notes tied on where the program ties them on.
+  using TTiedOn = std::tuple<int, int64_t, int>;  // part, onset, key of a note that continues another
+  static std::vector<TTiedOn> TiedOn(const TQSPiece& piece, int part) {
+    std::vector<TTiedOn> tied;
+    const std::vector<int64_t> starts = test::LayoutStarts(piece);
+    for (int p = 0; p < piece.PartCount(); ++p) {
+      if (part >= 0 && p != part) continue;
+      const TQSPart& of = *piece.GetPart(p);
+      for (int m = 0; m < of.MeasureCount() && m + 1 < int(starts.size()); ++m)
+        for (const TQSItem* item : of.GetMeasure(m)->Items)
+          if (const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+              n && (n->SelectFlags & TQSNote::kSelectTiedFromPrevious))
+            tied.emplace_back(p, starts[size_t(m)] + n->Fields.Time, n->SoundingKey);
+    }
+    std::sort(tied.begin(), tied.end());
+    return tied;
+  }
+  void CheckMusicXmlTies(TQSScore& score) {
+    if (score.LaidOutPages == 0) return;
+    const int shown = ShownPart(score);
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      TQSPiece* piece = score.GetPiece(i);
+      if (piece->VisitCount == 0) continue;
+      TMemoryStream xml;
+      ExportMusicXml(score, piece, xml);
+      xml.Seek(0, SeekOrigin::Begin);
+      TQSScore again;
+      ImportMusicXml(again, xml);
+      ASSERT_EQ(again.PieceCount(), 1) << Trail();
+      // Only the file's ties hold a note on: its slurs go.
+      TQSPiece& read = *again.GetPiece(0);
+      for (int p = 0; p < read.PartCount(); ++p)
+        for (TQSMeasure* m : read.GetPart(p)->MeasureList())
+          for (TQSItem* item : m->Items)
+            if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
+              for (int k = n->ItemCount() - 1; k >= 0; --k)
+                if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
+      again.Recalculate(0);
+      EXPECT_EQ(TiedOn(read, shown), TiedOn(*piece, shown))
+          << "MusicXML of piece " << i << " ties what plays tied\n" << Trail();
+    }
+  }
+  // A key of a channel is never struck and let go at one tick by the MIDI
+  // export: two notes of one key that start together on a channel (a staff
+  // and its tablature, two voices in unison, parts that share a channel)
+  // strike it once, for the longer.
+  void CheckSameKeys(TQSScore& score) {
+    if (score.LaidOutPages == 0 || score.PieceCount() == 0) return;
+    TMemoryStream midi;
+    ExportMidiFile(score, midi);
+    midi.Seek(0, SeekOrigin::Begin);
+    for (const auto& track : ReadMidiFile(midi).Tracks) {
+      std::map<std::pair<int, int>, int64_t> struck;  // channel and key, when it was struck
+      for (const TMidiEvent& e : track) {
+        if (e.IsMeta() || (e.Command() != 0x90 && e.Command() != 0x80)) continue;
+        const std::pair<int, int> key{e.Channel(), e.Data1};
+        if (e.Command() == 0x90 && e.Data2 > 0) {
+          struck[key] = e.Tick;
+        } else if (auto it = struck.find(key); it != struck.end()) {
+          EXPECT_LT(it->second, e.Tick) << "channel " << key.first << " key " << key.second
+                                        << " struck and let go at tick " << e.Tick << "\n" << Trail();
+          struck.erase(it);
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+
   // ----------------------------------------------------------------- walk
   // A copy of a sample score of one or two parts: a walked Save writes
   // into it.
@@ -1332,6 +1489,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     soundRng_.seed(seed * 32452843u + 9);
     languageRng_.seed(seed * 49979687u + 13);
     chooseRng_.seed(seed * 67867967u + 15);
+    tieRng_.seed(seed * 67867967u + 17);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -1343,6 +1501,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       SettlePlayback();
       OpenFileDialog();
       OutsideCopy();
+      TieStep();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       // Now and then the score open is read again from its file, on a
@@ -1382,6 +1541,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 languageRng_;
   // Places chosen while the score plays.
   std::mt19937 chooseRng_;
+  // Ties drawn with the slur tool.
+  std::mt19937 tieRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;

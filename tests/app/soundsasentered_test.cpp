@@ -812,6 +812,54 @@ TEST_F(SoundsAsEntered, AHairpinDraggedOverBarsEndsWhereTheDragEnded) {
   EXPECT_GT(xml.find("<measure number=\"4\""), stop);
 }
 
+// The Notes page's tie button dragged with the mouse from a note to the
+// next one: between two notes of one pitch the curve plays them as one
+// note, and the MusicXML export writes it as a tie, so that another program
+// strikes the key once too; between two pitches it stays a slur.
+TEST_F(SoundsAsEntered, ACurveDrawnBetweenTwoNotesOfOnePitchIsExportedAsATie) {
+  const struct {
+    const char* Name;
+    int SecondSteps;  // below the top line; the first note stands at 4
+    const char* Written;
+    int Struck;
+  } cases[] = {
+      {"one pitch", 4, "<tie type=\"start\"/>", 1},
+      {"two pitches", 3, "<slur type=\"start\"", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    NewFromTemplate("Solo piano", 0, 3);
+    if (!Notes().IsDown(TFNotes::bNote)) td::Click(*Notes().Button(TFNotes::bNote), 8, 8);
+    ClickStaff(0, 0, 0, 4);
+    ClickStaff(1, 0, 0, c.SecondSteps);
+    std::vector<const TQSNote*> notes;
+    for (int m = 0; m < 2; ++m)
+      for (TQSItem* item : Piece().GetPart(0)->GetMeasure(m)->Items)
+        if (item->ItemType == kind::Note) notes.push_back(static_cast<const TQSNote*>(item));
+    ASSERT_EQ(notes.size(), 2u);
+    const auto middle = [&](const TQSNote& n) {
+      const TRect box = view_->Geometry().ElementClientBox(*n.LaidOutHead());
+      return TPoint{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    };
+    const TPoint from = middle(*notes[0]), to = middle(*notes[1]);
+    // No value chosen, the tie button down: a press on a note starts the
+    // curve, the release on the next note ends it.
+    td::Click(*Notes().CBPointNotes, 8, 8);
+    if (!Notes().IsDown(TFNotes::bLigaUp)) td::Click(*Notes().Button(TFNotes::bLigaUp), 8, 8);
+    td::MouseDown(*view_, from.X, from.Y);
+    td::MouseMove(*view_, (from.X + to.X) / 2, from.Y);
+    td::MouseMove(*view_, to.X, to.Y);
+    td::MouseUp(*view_, to.X, to.Y);
+    ASSERT_EQ(std::count_if(notes[0]->Items.begin(), notes[0]->Items.end(),
+                            [](const TQSItem* i) { return i->ItemType == kind::Liga; }),
+              1);
+    EXPECT_EQ(static_cast<int>(test::StruckKeys(doc_->Score()).size()), c.Struck) << "as the MIDI export plays it";
+    const std::string xml = PartXml(doc_->Score(), 0);
+    EXPECT_NE(xml.find(c.Written), std::string::npos) << xml;
+    EXPECT_EQ(xml.find(c.Struck == 1 ? "<slur" : "<tie"), std::string::npos) << xml;
+  }
+}
+
 // A volta clicked onto the first staff's filled bars stands above the
 // staff and its notes.
 TEST_F(SoundsAsEntered, AVoltaOnFilledBarsStandsAboveTheStaff) {
@@ -1175,6 +1223,43 @@ TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
     again.LoadFromFile(name);
     again.Recalculate(0);
     EXPECT_EQ(ExportedVelocities(again), c.Heard) << "saved and opened again";
+    td::PressKey(*view_, 'Z', ssCtrl);
+    EXPECT_TRUE(MusicBytes(score) == before) << "undone";
+    EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";
+    opened->SetModified(false);
+    ASSERT_TRUE(main_->CloseEditor(opened));
+  }
+}
+
+// The f of the first part clicked and moved to the note after it with
+// Ctrl+Shift+Right: the note it leaves sounds by the marks before it from
+// that step on, in playback, the MIDI export and the file saved; one
+// Ctrl+Z gives the score back.
+TEST_F(VelocitiesAsWritten, AMarkMovedToTheNextNoteIsHeardFromThere) {
+  const auto forte = [](const TQSItem& item) {
+    return item.ItemType == kind::Dynamics && static_cast<const TQSMark&>(item).Fields.Kind == 6 &&
+           item.GetMeasure()->Part()->Index == 0;
+  };
+  {
+    TFFileEditor* opened = OpenRomanze();
+    ASSERT_NE(opened, nullptr);
+    TQSScore& score = opened->Score();
+    const std::vector<uint8_t> before = MusicBytes(score);
+    td::Click(*Notes().CBPointNotes, 8, 8);
+    const TPoint at = ElementAt(forte);
+    ASSERT_GE(at.X, 0);
+    td::Click(*view_, at.X, at.Y);
+    td::PressKey(*view_, VK_RIGHT, ssCtrl | ssShift);
+    ASSERT_FALSE(MusicBytes(score) == before) << "moved";
+    const TVelocities heard = ExportedVelocities(score);
+    EXPECT_NE(heard, kRomanzeHeard);
+    const std::string name = dir_ + "moved.sfd";
+    opened->SaveToFile(name, TDocumentFormat::Native);
+    TQSScore again;
+    again.LoadFromFile(name);
+    again.Recalculate(0);
+    EXPECT_EQ(ExportedVelocities(again), heard) << "saved and opened again";
+    EXPECT_EQ(PlayedVelocities(score), heard) << "played";
     td::PressKey(*view_, 'Z', ssCtrl);
     EXPECT_TRUE(MusicBytes(score) == before) << "undone";
     EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";

@@ -14,7 +14,11 @@
       inside the screen, and two files opened together share it;
   stacking PROGRAM SCORE OUTDIR   under a window manager, the clef picker
       opened from the floating Notes palette (which stays on top) stands
-      above the palette.
+      above the palette;
+  firststart PROGRAM SCORE OUTDIR   under a window manager, the first start
+      of a program whose expressions library is damaged: the box that says
+      so stands nowhere behind the first start's dialog, and comes, once,
+      in front of the main window when that dialog is closed.
 
 usage: window_faults.py CHECK PROGRAM SCORE OUTDIR   (run under tests/under_x.py)
 """
@@ -30,8 +34,8 @@ from walkthrough import drag_screen  # noqa: E402
 from walkthrough_desktop import BELOW_TOOLS  # noqa: E402
 from walkthrough_wizard import stacked_above  # noqa: E402
 from window_edit import Program, Shot, Staff, check, click_screen, holds, windows  # noqa: E402
-from window_smoke import (answer_first_run, crop, fresh_folder, helpers, idle, private_program,  # noqa: E402
-                          report_failure, screenshot, until, wait, window_rect)
+from window_smoke import (FIRST_RUN, TITLE, answer_first_run, crop, find_window, fresh_folder, helpers,  # noqa: E402
+                          idle, private_program, report_failure, screenshot, until, wait, window_rect)
 
 BAR = 17      # the height of the page bar and the horizontal scroll bar
 RULER = 24    # the width of the rulers
@@ -331,12 +335,60 @@ def stacking(program, score, outdir):
     return 0
 
 
+def notes(d, main):
+    """The program's message boxes standing beside its main window: its
+    other windows titled with the program's name alone."""
+    found = []
+    for w in windows(d, TITLE):
+        net = w.get_full_property(d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING"))
+        name = net.value.decode("utf-8", "replace") if net is not None else w.get_wm_name()
+        if w.id != main.id and str(name) == TITLE:
+            found.append(w)
+    return found
+
+
+def firststart(program, score, outdir):
+    d = display.Display()
+    wm = window_manager(d)
+    env = dict(os.environ)
+    env.pop("QT_QPA_PLATFORM", None)
+    # A settings file without "StartModule": the first start's dialog comes.
+    program = private_program(program, os.path.join(outdir, "program"), "[Tools]\nLanguage=ENU\n")
+    folder = os.path.dirname(program)
+    with open(os.path.join(folder, "resources", "Terms.ini"), encoding="utf-8", errors="surrogateescape") as f:
+        terms = f.read()
+    start = terms.index("TermMax=")
+    terms = terms[:start] + "TermMax=2147483647" + terms[terms.index("\n", start):]
+    with open(os.path.join(folder, "Terms.ini"), "w", encoding="utf-8", errors="surrogateescape") as f:
+        f.write(terms)
+    proc = subprocess.Popen([program, score], env=env)
+    try:
+        wait("the dialog of the first start", lambda: find_window(d, FIRST_RUN) is not None)
+        dialog = find_window(d, FIRST_RUN)
+        idle(d, dialog, others=[wm.pid])
+        main = max(windows(d, TITLE), key=lambda w: window_rect(d, w)[2] * window_rect(d, w)[3])
+        for note in notes(d, main):
+            check(stacked_above(d, note, dialog), "the box of the damaged library stands in front of the dialog")
+        check(answer_first_run(d, program), "the dialog of the first start closes")
+        wait("the box of the damaged library", lambda: notes(d, main), 60)
+        idle(d, main, others=[wm.pid])
+        said = notes(d, main)
+        check(len(said) == 1, "the damaged library is said in one box (%d)" % len(said))
+        check(stacked_above(d, said[0], main), "the box stands in front of the main window")
+    finally:
+        proc.kill()
+        proc.wait()
+        wm.kill()
+        wm.wait()
+    return 0
+
+
 def main():
     what, program, score, outdir = sys.argv[1:5]
     fresh_folder(outdir)
     try:
         return {"pagebar": pagebar, "rubberband": rubberband, "placement": placement,
-                "stacking": stacking}[what](program, score, outdir)
+                "stacking": stacking, "firststart": firststart}[what](program, score, outdir)
     except AssertionError as e:
         report_failure(e)
         return 1

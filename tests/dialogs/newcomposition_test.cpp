@@ -27,6 +27,7 @@
 #include "score/score.h"
 #include "uikit/charbutton.h"
 #include "uikit/language.h"
+#include "uikit/names.h"
 #include "view/window.h"
 
 namespace qs {
@@ -92,24 +93,64 @@ struct TChooserFixture : ::testing::Test {
   }
 };
 
-// The wizard's empty part makes room for the first instrument added; the
-// parts a template or the user named stay, also where the library knows
-// them by another name (a template's "Soprano" under a German library's
-// "Sopran").
-TEST_F(TChooserFixture, TheFirstAddReplacesOnlyTheWizardsEmptyPart) {
+// The parts taken over stay when instruments are added: the wizard's
+// first part (shown by its program's name), and the parts a template or
+// the user named, also where the library knows them by another name (a
+// template's "Soprano" under a German library's "Sopran").
+TEST_F(TChooserFixture, AddingKeepsThePartsTakenOver) {
   TFChooseInstruments c(nullptr, nullptr, &library);
   TSetupPart empty, own;
   empty.Program = 73;
   own.Name = "Theremin";
   c.SetParts({empty, own});
-  EXPECT_EQ(c.Chosen().size(), 2u);
+  EXPECT_EQ(Chosen(c), (std::vector<std::string>{"Flute", "Theremin"}));
   Add(c, "Violin");
   Add(c, "Violin");  // two independent copies
   Add(c, "Flute");
   // Sorted by the library's order, the strings under one group node.
-  EXPECT_EQ(Chosen(c), (std::vector<std::string>{"Theremin", "Flute", "Violin", "Violin"}));
-  EXPECT_NE(c.Chosen()[2], c.Chosen()[3]);
-  EXPECT_EQ(c.TVDest->ChildCount(nullptr), 3);
+  EXPECT_EQ(Chosen(c), (std::vector<std::string>{"Flute", "Theremin", "Flute", "Violin", "Violin"}));
+  EXPECT_NE(c.Chosen()[3], c.Chosen()[4]);
+  EXPECT_EQ(c.TVDest->ChildCount(nullptr), 4);
+}
+
+// The wizard as it opens (one part, a piano by its sound) and its
+// instrument list with the shipped library: a group's instruments added
+// one by one, or the group itself chosen and Add pressed (which adds
+// nothing, a group being no instrument), the list keeps its piano.
+TEST(NewCompositionWizard, ItsInstrumentListKeepsThePianoWhenAGroupIsAdded) {
+  test::TProgramFolder folder(true);
+  TSettings settings(folder.Dir() + "ProgramSetting.ini");
+  TQSInstruments library;
+  library.LoadFromFile();
+  TFNewComposition wizard(nullptr, &settings, &library);
+  const std::string piano = InstrumentName(0);
+  for (const bool wholeGroup : {false, true}) {
+    SCOPED_TRACE(wholeGroup ? "the group chosen" : "its instruments chosen");
+    TFChooseInstruments c(nullptr, nullptr, &library);
+    c.SetParts(wizard.Setup.Parts);
+    const auto names = [&c] {
+      std::vector<std::string> shown;
+      for (const auto* d : c.Chosen()) shown.push_back(d->Name);
+      return shown;
+    };
+    ASSERT_EQ(names(), std::vector<std::string>{piano});
+    TTreeView::TNode strings = nullptr;
+    for (int g = 0; g < c.TVSource->ChildCount(nullptr); ++g)
+      if (c.TVSource->Text(c.TVSource->Child(nullptr, g)) == "Strings") strings = c.TVSource->Child(nullptr, g);
+    ASSERT_NE(strings, nullptr);
+    if (wholeGroup) {
+      c.TVSource->SetSelected(strings);
+      c.Add();
+    } else {
+      for (int i = 0; i < c.TVSource->ChildCount(strings); ++i) {
+        c.TVSource->SetSelected(c.TVSource->Child(strings, i));
+        c.Add();
+      }
+    }
+    const std::vector<std::string> shown = names();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), piano), 1) << "the piano stays";
+    EXPECT_EQ(shown.size(), wholeGroup ? 1u : 1u + size_t(c.TVSource->ChildCount(strings)));
+  }
 }
 
 // A part known only by its program is named after it in the score, in the

@@ -255,6 +255,73 @@ TEST(MidiSounding, ImportedOrnamentsAndGraceNotesSound) {
   EXPECT_EQ(onsets, heard);
 }
 
+// The note-ons and note-offs of one key as (on, score tick): of the walk
+// and of the export read back.
+using TKeyEvent = std::pair<bool, int64_t>;
+std::vector<TKeyEvent> PlayedKey(const TQSScore& score, int key) {
+  TWalkLog log;
+  std::vector<TKeyEvent> out;
+  for (const std::string& line : Walk(score, log)) {
+    unsigned pass = 0, status = 0, d1 = 0, d2 = 0;
+    if (std::sscanf(line.c_str(), "%u %X %X %X", &pass, &status, &d1, &d2) == 4 && int(d1) == key &&
+        ((status & 0xF0) == 0x90 || (status & 0xF0) == 0x80))
+      out.emplace_back((status & 0xF0) == 0x90 && d2 > 0, pass);
+  }
+  return out;
+}
+std::vector<TKeyEvent> ExportedKey(const TQSScore& score, int key) {
+  TMemoryStream s;
+  ExportMidiFile(score, s);
+  s.SetPosition(0);
+  std::vector<TKeyEvent> out;
+  for (const auto& track : ReadMidiFile(s).Tracks)
+    for (const TMidiEvent& e : track)
+      if (!e.IsMeta() && e.Data1 == key && (e.Command() == 0x90 || e.Command() == 0x80))
+        out.emplace_back(e.Command() == 0x90 && e.Data2 > 0, e.Tick / kMidiExportTicksPerPass);
+  return out;
+}
+
+// Two notes of one key on one channel, on two staves of a part (a staff
+// and its tablature): the key sounds as long as either note does. Struck
+// together, it is struck once and held for the longer; one struck while
+// the other sounds strikes it again and holds it to the later end.
+// Playback and the export send the same.
+TEST(MidiSounding, TwoNotesOfOneKeyOnAChannelSoundEachAsLongAsWritten) {
+  struct TCase {
+    const char* Name;
+    int FirstAt, FirstLength, SecondAt, SecondLength;
+    std::vector<TKeyEvent> Heard;
+  } cases[] = {
+      {"together, the longer first", 0, 256, 0, 128, {{true, 0}, {false, 256}}},
+      {"together, the shorter first", 0, 128, 0, 256, {{true, 0}, {false, 256}}},
+      {"the shorter within the longer", 0, 512, 128, 128, {{true, 0}, {false, 128}, {true, 128}, {false, 512}}},
+      {"overlapping", 0, 256, 128, 256, {{true, 0}, {false, 128}, {true, 128}, {false, 384}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContentScore s(1, {2});
+    s.Note(s.Measure(0), c.FirstAt, c.FirstLength, C5);
+    s.Note(s.Measure(0), c.SecondAt, c.SecondLength, C5, MakeStaffVoice(1, 0));
+    s.Layout();
+    EXPECT_EQ(PlayedKey(s.Score, kC5), c.Heard) << "played";
+    EXPECT_EQ(ExportedKey(s.Score, kC5), c.Heard) << "exported";
+  }
+}
+
+// A tremolo whose strokes run into the next note of their key: each stroke
+// and the note after them let go of the key before they strike it, and
+// none is let go the moment it is struck.
+TEST(MidiSounding, AnOrnamentsStrokesAndTheNextNoteOfTheirKeyEachSoundTheirLength) {
+  TPianoScore s;
+  s.Mark(s.Measure(0), kind::Tremolo, 0, 2);
+  s.Note(s.Measure(0), 256, 256, C5);
+  s.Sound();
+  const std::vector<TKeyEvent> heard = {{true, 0},    {false, 64},  {true, 64},  {false, 128}, {true, 128},
+                                        {false, 192}, {true, 192},  {false, 256}, {true, 256}, {false, 512}};
+  EXPECT_EQ(PlayedKey(s.Score, kC5), heard) << "played";
+  EXPECT_EQ(ExportedKey(s.Score, kC5), heard) << "exported";
+}
+
 // The keys struck, in order.
 std::vector<int> Struck(const std::vector<TMessage>& messages) {
   std::vector<int> keys;

@@ -712,5 +712,62 @@ TEST(MusicXmlExport, ASlurToTheGraceNotesAfterANoteStopsOnThem) {
   EXPECT_EQ(notes, (std::vector<std::string>{"note start", "grace stop"})) << xml;
 }
 
+// A slur from a note into the next note of its voice on the same pitch
+// plays as one note, as a tie does: it is written as a tie, so that
+// another program strikes the note once too. Between other notes a slur
+// stays a slur.
+TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
+  const auto note = [](const char* step, const char* type, int duration, const char* slur) {
+    std::string n = std::string("<note><pitch><step>") + step + "</step><octave>4</octave></pitch><duration>" +
+                    std::to_string(duration) + "</duration><voice>1</voice><type>" + type + "</type>";
+    if (*slur) n += std::string("<notations><slur type=\"") + slur + "\" number=\"1\"/></notations>";
+    return n + "</note>";
+  };
+  const std::string rest = "<note><rest/><duration>1</duration><voice>1</voice><type>quarter</type></note>";
+  const auto tied = [](const char* step, const char* type, bool chord) {
+    return std::string("<note>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step +
+           "</step><octave>4</octave></pitch><duration>2</duration><tie type=\"" + type +
+           "\"/><voice>1</voice><type>half</type><notations><tied type=\"" + type + "\"/></notations></note>";
+  };
+  struct TCase {
+    const char* Name;
+    std::string Measures;
+    std::vector<std::string> Written;  // each note's step, ties and slurs
+  } cases[] = {
+      {"two As of a bar",
+       Measure1(note("A", "half", 2, "start") + note("A", "half", 2, "stop")),
+       {"A tie-start tied-start", "A tie-stop tied-stop"}},
+      {"an A over the bar line",
+       Measure1(note("G", "half", 2, "") + note("A", "half", 2, "start")) +
+           "<measure number=\"2\">" + note("A", "whole", 4, "stop") + "</measure>",
+       {"G", "A tie-start tied-start", "A tie-stop tied-stop"}},
+      {"A to B", Measure1(note("A", "half", 2, "start") + note("B", "half", 2, "stop")),
+       {"A slur-start", "B slur-stop"}},
+      {"A, a rest, A", Measure1(note("A", "quarter", 1, "start") + rest + note("A", "half", 2, "stop")),
+       {"A slur-start", "A slur-stop"}},
+      {"a chord tied to a chord",
+       Measure1(tied("C", "start", false) + tied("E", "start", true) + tied("C", "stop", false) + tied("E", "stop", true)),
+       {"C tie-start tied-start", "E tie-start tied-start", "C tie-stop tied-stop", "E tie-stop tied-stop"}},
+  };
+  const std::regex notePattern(R"re(<note>([\s\S]*?)</note>)re"), step(R"re(<step>(\w)</step>)re"),
+      sign(R"re(<(tie|tied|slur) type="(\w+)")re");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(c.Measures));
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    std::vector<std::string> written;
+    for (std::sregex_iterator i(xml.begin(), xml.end(), notePattern), end; i != end; ++i) {
+      const std::string body = (*i)[1];
+      std::smatch s;
+      if (!std::regex_search(body, s, step)) continue;
+      std::string line = s[1];
+      for (std::sregex_iterator k(body.begin(), body.end(), sign); k != end; ++k)
+        line += " " + (*k)[1].str() + "-" + (*k)[2].str();
+      written.push_back(line);
+    }
+    EXPECT_EQ(written, c.Written) << xml;
+  }
+}
+
 }  // namespace
 }  // namespace qs::test

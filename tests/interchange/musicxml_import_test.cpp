@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
+#include "layout/layout.h"
 #include "musicxml_support.h"
 #include "score/pageobjects.h"
 
@@ -56,6 +59,26 @@ TEST(MusicXmlImport, PitchesAlterationsAndAccidentals) {
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0]->Fields.Kind, 1);
   EXPECT_EQ(keys[0]->Fields.Style, 1);
+}
+
+// An alteration beyond a double sign (a triple flat) sounds as the file
+// gives it, for the note and the notes of its step after it in the
+// measure, and is written back as it was read.
+TEST(MusicXmlImport, AnAlterationBeyondADoubleSignSoundsAsWritten) {
+  auto r = Import(OnePart(Measure1(N(P("B", 4, "<alter>-3</alter>") + "<duration>1</duration><type>quarter</type>") +
+                                   N(P("A", 4, "<alter>3</alter>") + "<duration>1</duration><type>quarter</type>") +
+                                   N(P("B", 4, "<alter>-3</alter>") + "<duration>1</duration><type>quarter</type>") +
+                                   N(P("B", 4) + "<duration>1</duration><type>quarter</type>"))));
+  LayoutScore(*r.Score, 0);
+  std::vector<int> keys;
+  for (TQSNote* n : NotesOf(*r.M(0))) keys.push_back(n->SoundingKey);
+  EXPECT_EQ(keys, (std::vector<int>{68, 72, 68, 71}));
+  const std::string xml = ExportText(*r.Score, *r.Piece);
+  std::vector<std::string> alters;
+  const std::regex alter("<alter>(-?\\d+)</alter>");
+  for (std::sregex_iterator i(xml.begin(), xml.end(), alter), end; i != end; ++i)
+    alters.push_back((*i)[1]);
+  EXPECT_EQ(alters, (std::vector<std::string>{"-3", "3", "-3"})) << xml;
 }
 
 TEST(MusicXmlImport, DurationsDotsRestsAndTypes) {

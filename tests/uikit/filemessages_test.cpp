@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +22,8 @@ namespace qs {
 namespace {
 
 // The numbered messages of a readable language source, in their order.
-std::vector<std::string> SourceMessages(const std::string& code) {
-  std::ifstream in(std::string(QS_SOURCE_DIR) + "/resources/lang/" + code + "/" + kFileMessageRecord + ".txt");
+std::vector<std::string> SourceMessages(const std::string& code, const char* record = kFileMessageRecord) {
+  std::ifstream in(std::string(QS_SOURCE_DIR) + "/resources/lang/" + code + "/" + record + ".txt");
   std::vector<std::string> messages;
   std::string line;
   while (std::getline(in, line)) {
@@ -35,20 +36,31 @@ std::vector<std::string> SourceMessages(const std::string& code) {
   return messages;
 }
 
+// The messages about files and the reasons a file cannot be read.
 TEST(FileMessageTexts, EveryLanguageHoldsEveryMessage) {
-  const std::vector<std::string> english = SourceMessages("ENU");
-  ASSERT_EQ(english.size(), static_cast<size_t>(kFileMessageCount));
-  for (int i = 0; i < kFileMessageCount; ++i)
-    EXPECT_EQ(english[static_cast<size_t>(i)], FileMessageEnglish(static_cast<TFileMessage>(i))) << i;
-  for (const char* code : {"DEU", "FRA", "ITA", "RUS"}) {
-    const std::vector<std::string> own = SourceMessages(code);
-    ASSERT_EQ(own.size(), english.size()) << code;
-    for (size_t i = 0; i < own.size(); ++i) {
-      EXPECT_NE(own[i], english[i]) << code << " #" << i << " is left in English";
-      // The same arguments in every language.
-      for (const char* arg : {"%1", "%2"})
-        EXPECT_EQ(own[i].find(arg) == std::string::npos, english[i].find(arg) == std::string::npos)
-            << code << " #" << i << " " << arg;
+  const struct {
+    const char* Record;
+    int Count;
+    std::function<const char*(int)> English;
+  } records[] = {
+      {kFileMessageRecord, kFileMessageCount, [](int i) { return FileMessageEnglish(static_cast<TFileMessage>(i)); }},
+      {kReadMessageRecord, kReadMessageCount, [](int i) { return ReadMessageEnglish(static_cast<TReadMessage>(i)); }},
+  };
+  for (const auto& r : records) {
+    SCOPED_TRACE(r.Record);
+    const std::vector<std::string> english = SourceMessages("ENU", r.Record);
+    ASSERT_EQ(english.size(), static_cast<size_t>(r.Count));
+    for (int i = 0; i < r.Count; ++i) EXPECT_EQ(english[static_cast<size_t>(i)], r.English(i)) << i;
+    for (const char* code : {"DEU", "FRA", "ITA", "RUS"}) {
+      const std::vector<std::string> own = SourceMessages(code, r.Record);
+      ASSERT_EQ(own.size(), english.size()) << code;
+      for (size_t i = 0; i < own.size(); ++i) {
+        EXPECT_NE(own[i], english[i]) << code << " #" << i << " is left in English";
+        // The same arguments in every language.
+        for (const char* arg : {"%1", "%2", "%3", "%4"})
+          EXPECT_EQ(own[i].find(arg) == std::string::npos, english[i].find(arg) == std::string::npos)
+              << code << " #" << i << " " << arg;
+      }
     }
   }
 }
@@ -58,10 +70,13 @@ class FileMessageLanguage : public ::testing::Test {
   void SetUp() override {
     platform::SetProgramDirForTesting(folder_.Path);
     for (const char* code : {"ENU", "DEU", "RUS"}) {
-      TLanguageFormRecord record;
-      record.FormName = kFileMessageRecord;
-      record.Messages = SourceMessages(code);
-      const std::vector<uint8_t> bytes = BuildLanguageFile({record}, LanguageCodePage(code));
+      std::vector<TLanguageFormRecord> records;
+      for (const char* name : {kFileMessageRecord, kReadMessageRecord}) {
+        TLanguageFormRecord& record = records.emplace_back();
+        record.FormName = name;
+        record.Messages = SourceMessages(code, name);
+      }
+      const std::vector<uint8_t> bytes = BuildLanguageFile(records, LanguageCodePage(code));
       std::ofstream(TECLanguage::LanguageFileName(code), std::ios::binary)
           .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
@@ -92,6 +107,11 @@ TEST_F(FileMessageLanguage, ErrorsAboutFilesSpeakTheInterfaceLanguage) {
   EXPECT_EQ(UserErrorText(other), "Stream read error");
   engine_->SetLanguage("RUS");
   EXPECT_EQ(UserErrorText(full), "Не удалось сохранить файл «/tmp/a.sfd»: диск заполнен.");
+  // A reason a file cannot be read, whose exception says more for the log.
+  const EReadMessage<EReadError> track(TReadMessage::MidiTrackDamaged, {"3"}, "The MIDI file is damaged: track 3 has no end");
+  EXPECT_STREQ(track.what(), "The MIDI file is damaged: track 3 has no end");
+  EXPECT_EQ(UserErrorText(track), "MIDI-файл повреждён: дорожку 3 не удаётся прочитать.");
+  EXPECT_EQ(UserErrorReason(track), UserErrorText(track));
 }
 
 }  // namespace

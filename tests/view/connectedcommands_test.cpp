@@ -130,6 +130,27 @@ TEST_F(ToolCommands, TheSlurToolAttachesATieOrASlurToItsNote) {
   View->ArmPaletteItem(0);
 }
 
+// On a staff without a clef (one that Add staff made), whose notes the
+// layout places as under a treble clef, the tool draws its slur too.
+TEST_F(ToolCommands, TheSlurToolDrawsOnAStaffWithoutAClef) {
+  for (int i = Measure(0)->ItemCount() - 1; i >= 0; --i)
+    if (Measure(0)->GetItem(i)->ItemType == kind::Clef) delete Measure(0)->GetItem(i);
+  Score.Recalculate(0);
+  View->OnItemClick = [&](TObject*, TQSCalcItem* e) {
+    if (!e->Item || e->Item->ItemType != kind::Note) return;
+    const TRect box = View->Geometry().ElementClientBox(*e);
+    View->LigaStyle = 0;
+    View->StartTool(kToolLiga, (box.Left + box.Right) / 2, box.Top - Score.Scale * 4 / 100);
+  };
+  View->ArmPaletteItem(2);
+  const std::vector<TQSNote*> notes = Notes(0);
+  Drag(Centre(*notes[0]->HeadElement), Centre(*notes[2]->HeadElement));
+  const std::vector<const TQSLiga*> ligas = Ligas(0);
+  ASSERT_EQ(ligas.size(), 1u);
+  EXPECT_EQ(ligas[0]->Fields.Span, 256);
+  View->ArmPaletteItem(0);
+}
+
 // Alt+Right doubles the selected first note, which takes the place of the
 // second one: whether that note or the slur it holds was selected too, the
 // command and the selection keep nothing of them.
