@@ -867,6 +867,15 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const TQSWindowLink* view = score.ActiveWindow();
     return score.ViewStyle == TQSViewStyle::vsPart && view ? view->CursorPosition.Part : -1;
   }
+  // A piece written to MusicXML and read back as a score of its own.
+  static std::unique_ptr<TQSScore> ExportedAndReadAgain(TQSScore& score, TQSPiece& piece) {
+    TMemoryStream xml;
+    ExportMusicXml(score, &piece, xml);
+    xml.Seek(0, SeekOrigin::Begin);
+    auto again = std::make_unique<TQSScore>();
+    ImportMusicXml(*again, xml);
+    return again;
+  }
   void CheckMusicXml(TQSScore& score) {
     if (score.LaidOutPages == 0) return;
     const int shown = ShownPart(score);
@@ -875,11 +884,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       // The notes' onsets and keys come from the layout: a piece a part
       // view left out has none to compare.
       if (piece->VisitCount == 0) continue;
-      TMemoryStream xml;
-      ExportMusicXml(score, piece, xml);
-      xml.Seek(0, SeekOrigin::Begin);
-      TQSScore again;
-      ImportMusicXml(again, xml);
+      const std::unique_ptr<TQSScore> read = ExportedAndReadAgain(score, *piece);
+      TQSScore& again = *read;
       again.Recalculate(0);
       ASSERT_EQ(again.PieceCount(), 1) << Trail();
       const auto strip = [](std::vector<TNoteKey> notes) {
@@ -1266,21 +1272,17 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     for (int i = 0; i < score.PieceCount(); ++i) {
       TQSPiece* piece = score.GetPiece(i);
       if (piece->VisitCount == 0) continue;
-      TMemoryStream xml;
-      ExportMusicXml(score, piece, xml);
-      xml.Seek(0, SeekOrigin::Begin);
-      TQSScore again;
-      ImportMusicXml(again, xml);
-      ASSERT_EQ(again.PieceCount(), 1) << Trail();
+      const std::unique_ptr<TQSScore> again = ExportedAndReadAgain(score, *piece);
+      ASSERT_EQ(again->PieceCount(), 1) << Trail();
       // Only the file's ties hold a note on: its slurs go.
-      TQSPiece& read = *again.GetPiece(0);
+      TQSPiece& read = *again->GetPiece(0);
       for (int p = 0; p < read.PartCount(); ++p)
         for (TQSMeasure* m : read.GetPart(p)->MeasureList())
           for (TQSItem* item : m->Items)
             if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
               for (int k = n->ItemCount() - 1; k >= 0; --k)
                 if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
-      again.Recalculate(0);
+      again->Recalculate(0);
       EXPECT_EQ(TiedOn(read, shown), TiedOn(*piece, shown))
           << "MusicXML of piece " << i << " ties what plays tied\n" << Trail();
     }

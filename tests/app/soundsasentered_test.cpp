@@ -111,6 +111,13 @@ TVelocities ExportedVelocities(const TQSScore& score) {
   for (const auto& [tick, channel, key, velocity] : struck) v[channel].push_back(velocity);
   return v;
 }
+// The velocities of the MIDI export of a score file opened and laid out.
+TVelocities VelocitiesOfFile(const std::string& name) {
+  TQSScore score;
+  score.LoadFromFile(name);
+  score.Recalculate(0);
+  return ExportedVelocities(score);
+}
 TVelocities PlayedVelocities(const TQSScore& score) {
   struct TSink : TQSPlaySink {
     const TQSPlayWalker* Walker = nullptr;
@@ -1219,10 +1226,7 @@ TEST_F(VelocitiesAsWritten, AMarkErasedIsNoLongerHeard) {
     EXPECT_EQ(PlayedVelocities(score), c.Heard) << "played";
     const std::string name = dir_ + "erased" + std::to_string(file++) + ".sfd";
     opened->SaveToFile(name, TDocumentFormat::Native);
-    TQSScore again;
-    again.LoadFromFile(name);
-    again.Recalculate(0);
-    EXPECT_EQ(ExportedVelocities(again), c.Heard) << "saved and opened again";
+    EXPECT_EQ(VelocitiesOfFile(name), c.Heard) << "saved and opened again";
     td::PressKey(*view_, 'Z', ssCtrl);
     EXPECT_TRUE(MusicBytes(score) == before) << "undone";
     EXPECT_EQ(ExportedVelocities(score), kRomanzeHeard) << "undone";
@@ -1255,10 +1259,7 @@ TEST_F(VelocitiesAsWritten, AMarkMovedToTheNextNoteIsHeardFromThere) {
     EXPECT_NE(heard, kRomanzeHeard);
     const std::string name = dir_ + "moved.sfd";
     opened->SaveToFile(name, TDocumentFormat::Native);
-    TQSScore again;
-    again.LoadFromFile(name);
-    again.Recalculate(0);
-    EXPECT_EQ(ExportedVelocities(again), heard) << "saved and opened again";
+    EXPECT_EQ(VelocitiesOfFile(name), heard) << "saved and opened again";
     EXPECT_EQ(PlayedVelocities(score), heard) << "played";
     td::PressKey(*view_, 'Z', ssCtrl);
     EXPECT_TRUE(MusicBytes(score) == before) << "undone";

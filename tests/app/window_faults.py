@@ -259,14 +259,20 @@ def window_manager(d):
     return wm
 
 
-def placement(program, score, outdir):
+def under_window_manager(program, outdir, settings):
+    """The display with a window manager on it, the environment the program
+    starts in there, and a copy of the program with a settings file of this
+    test's own: the program started from the build folder would share one
+    with every other test that starts it there."""
     d = display.Display()
     wm = window_manager(d)
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)
-    # A settings file of this test's own: the program started from the build
-    # folder would share one with every other test that starts it there.
-    program = private_program(program, os.path.join(outdir, "program"), "[FFileEditor]\nLeftPanel=0\n")
+    return d, wm, env, private_program(program, os.path.join(outdir, "program"), settings)
+
+
+def placement(program, score, outdir):
+    d, wm, env, program = under_window_manager(program, outdir, "[FFileEditor]\nLeftPanel=0\n")
     proc = subprocess.Popen([program, score, score], env=env)
     screen_w, screen_h = d.screen().width_in_pixels, d.screen().height_in_pixels
     try:
@@ -304,12 +310,8 @@ def placement(program, score, outdir):
 
 
 def stacking(program, score, outdir):
-    d = display.Display()
-    wm = window_manager(d)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
-    program = private_program(program, os.path.join(outdir, "program"),
-                              "[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n")
+    d, wm, env, program = under_window_manager(program, outdir,
+                                               "[Tools]\nLanguage=ENU\nStartModule=0\n[FFileEditor]\nLeftPanel=0\n")
     proc = subprocess.Popen([program, score], env=env)
     try:
         wait("the main window", lambda: windows(d, "Quillstave 4"))
@@ -348,12 +350,8 @@ def notes(d, main):
 
 
 def firststart(program, score, outdir):
-    d = display.Display()
-    wm = window_manager(d)
-    env = dict(os.environ)
-    env.pop("QT_QPA_PLATFORM", None)
     # A settings file without "StartModule": the first start's dialog comes.
-    program = private_program(program, os.path.join(outdir, "program"), "[Tools]\nLanguage=ENU\n")
+    d, wm, env, program = under_window_manager(program, outdir, "[Tools]\nLanguage=ENU\n")
     folder = os.path.dirname(program)
     with open(os.path.join(folder, "resources", "Terms.ini"), encoding="utf-8", errors="surrogateescape") as f:
         terms = f.read()

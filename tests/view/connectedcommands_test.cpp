@@ -34,6 +34,16 @@ class ToolCommands : public TShownScoreTest {
     ConnectToolCommands(*View);
   }
 
+  // The tie/slur tool armed: a click on a note starts it above the head.
+  void ArmSlurTool() {
+    View->OnItemClick = [&](TObject*, TQSCalcItem* e) {
+      if (!e->Item || e->Item->ItemType != kind::Note) return;
+      const TRect box = View->Geometry().ElementClientBox(*e);
+      View->LigaStyle = 0;
+      View->StartTool(kToolLiga, (box.Left + box.Right) / 2, box.Top - Score.Scale * 4 / 100);
+    };
+    View->ArmPaletteItem(2);
+  }
   void Drag(TPoint from, TPoint to) {
     td::MouseDown(*View, from.X, from.Y);
     td::MouseMove(*View, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
@@ -104,13 +114,7 @@ TEST_F(ToolCommands, DrawnShapesBecomePageObjects) {
 // The tie/slur tool, started on a clicked note: released on the same note a
 // tie of its length, on a later note a slur to it; Ctrl+Z takes each away.
 TEST_F(ToolCommands, TheSlurToolAttachesATieOrASlurToItsNote) {
-  View->OnItemClick = [&](TObject*, TQSCalcItem* e) {
-    if (!e->Item || e->Item->ItemType != kind::Note) return;
-    const TRect box = View->Geometry().ElementClientBox(*e);
-    View->LigaStyle = 0;
-    View->StartTool(kToolLiga, (box.Left + box.Right) / 2, box.Top - Score.Scale * 4 / 100);
-  };
-  View->ArmPaletteItem(2);
+  ArmSlurTool();
   struct TCase {
     int To;  // the note of the measure the tool is released on
     int Flags, Span;
@@ -136,13 +140,7 @@ TEST_F(ToolCommands, TheSlurToolDrawsOnAStaffWithoutAClef) {
   for (int i = Measure(0)->ItemCount() - 1; i >= 0; --i)
     if (Measure(0)->GetItem(i)->ItemType == kind::Clef) delete Measure(0)->GetItem(i);
   Score.Recalculate(0);
-  View->OnItemClick = [&](TObject*, TQSCalcItem* e) {
-    if (!e->Item || e->Item->ItemType != kind::Note) return;
-    const TRect box = View->Geometry().ElementClientBox(*e);
-    View->LigaStyle = 0;
-    View->StartTool(kToolLiga, (box.Left + box.Right) / 2, box.Top - Score.Scale * 4 / 100);
-  };
-  View->ArmPaletteItem(2);
+  ArmSlurTool();
   const std::vector<TQSNote*> notes = Notes(0);
   Drag(Centre(*notes[0]->HeadElement), Centre(*notes[2]->HeadElement));
   const std::vector<const TQSLiga*> ligas = Ligas(0);
