@@ -1455,6 +1455,9 @@ const TWalkSeed kSeeds[] = {
     // steps fold into one as each ends: undo back over the stretch gives its
     // first score again.
     {950335, 10},
+    // A walk that ran out of time under the sanitizers: every command of
+    // 200 steps with memory and undefined behaviour checked.
+    {184072, 200},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
