@@ -452,8 +452,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 171);
-  EXPECT_EQ(digest, 4897002971771195817ull);
+  EXPECT_EQ(exported, 172);
+  EXPECT_EQ(digest, 7638588826555273126ull);
 }
 
 }  // namespace
