@@ -520,19 +520,6 @@ TEST(MusicXmlPages, HyphensKeysAndWordsAtTheEdge) {
   EXPECT_LE(words->Box2.Right, wordsSystem->Right);
 }
 
-// A point of the arc a tie or slur element draws (as the renderer draws
-// it at the score's own scale).
-TPoint ArcPoint(const TQSCalcItem& e, double t) {
-  const auto& f = static_cast<const TQSLiga*>(e.Item)->Fields;
-  const TRect& u = e.Box2;
-  const double k = e.Param2 <= 0 ? 1.0 : std::sqrt(std::abs(u.Right - u.Left) / static_cast<double>(e.Param2));
-  const double x[4] = {double(u.Left), u.Left + f.CurveStartDX * k, u.Right + f.CurveEndDX * k, double(u.Right)};
-  const double y[4] = {double(u.Top), u.Top + f.CurveStartDY * k, u.Bottom + f.CurveEndDY * k, double(u.Bottom)};
-  const double v = 1 - t, w[4] = {v * v * v, 3 * v * v * t, 3 * v * t * t, t * t * t};
-  return {static_cast<int>(w[0] * x[0] + w[1] * x[1] + w[2] * x[2] + w[3] * x[3]),
-          static_cast<int>(w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3])};
-}
-
 // Slurs start and end at their notes, on the side the file or the stem
 // gives, and arc over or under the heads, stems and beams between; the
 // slur from a grace note to its main note is a short, low arc.
