@@ -1021,8 +1021,10 @@ TEST(StartUp, DamagedLibrariesAreReadAsFarAsTheyHoldAndSaidOnceTheWindowStands) 
 // Counts below the keys a file holds: the expressions library counting -7
 // of its terms, the guitar library -1 of two guitars, the recent files -1
 // of two. Each is read up to its first missing key, as an older file
-// without a count is; the box says what each file holds, and the end of the
-// program writes the recent files back with their count.
+// without a count is; the box says what each library holds. The recent
+// files' -1 is what older settings wrote, no damage: the box does not name
+// the settings, and the end of the program writes the recent files back
+// with their count.
 TEST(StartUp, NegativeCountsReadTheKeysUpToTheFirstMissingOne) {
   test::TProgramFolder folder(true);
   const std::string terms = folder.Dir() + "Terms.ini", guitars = folder.Dir() + "Guitars.ini",
@@ -1052,12 +1054,12 @@ TEST(StartUp, NegativeCountsReadTheKeysUpToTheFirstMissingOne) {
     EXPECT_EQ(main->MIReopen->Items(0)->Caption(), x);
     reports.Started();
     ASSERT_EQ(said.size(), 1u);
-    for (const auto& [file, counted, held] : {std::tuple{terms, -7, 3}, std::tuple{guitars, -1, 2},
-                                              std::tuple{program, -1, 2}})
+    for (const auto& [file, counted, held] : {std::tuple{terms, -7, 3}, std::tuple{guitars, -1, 2}})
       EXPECT_NE(said[0].find("\"" + file + "\" is damaged: it counts " + std::to_string(counted) +
                              " entries but holds " + std::to_string(held) + "."),
                 std::string::npos)
           << said[0];
+    EXPECT_EQ(said[0].find("\"" + program + "\""), std::string::npos) << said[0];
   }
   TIniFile written(program);
   EXPECT_EQ(written.ReadInteger("Reopen", "ReopenCount", 0), 2);
