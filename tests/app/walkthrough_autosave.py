@@ -26,9 +26,9 @@ import sys
 from Xlib import display
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from walkthrough import TITLE, check, chapter, managed  # noqa: E402
+from walkthrough import TITLE, alive, check, chapter, managed  # noqa: E402
 from walkthrough_desktop import Desktop  # noqa: E402
-from window_edit import find_window_at, windows  # noqa: E402
+from window_edit import windows  # noqa: E402
 from window_faults import window_manager  # noqa: E402
 from window_smoke import wait  # noqa: E402
 
@@ -54,7 +54,7 @@ def answer(app, title, key, what):
     box = titled(app.d, title)[0]
     app.idle()
     app.keys.press(key)
-    wait(what + " to close", lambda: not find_window_at(app.d, box, title), 30)
+    wait(what + " to close", lambda: not alive(box), 30)
     app.idle()
 
 
