@@ -615,16 +615,21 @@ TQSNote* InsertGraceNote(TQSScore& score, int octave, int step, int duration, ui
     auto* liga = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, slurred));
     liga->Fields.Flags = 1;
     liga->Fields.EndStaffVoice = sv;
+    // The slur starts at its own note's head (the start offset is measured
+    // from it) and ends by the other note: the end height is measured from
+    // the top line under the clef in force there, which the layout adds, so
+    // it holds the note's line without the clef's shift.
     int offset;
     if (staff->Fields.Tablature) {
       const TQSNote* stringOf = !after && mainNote && mainNote->Fields.TabFret ? mainNote : grace;
       offset = (staff->Fields.LineCount - stringOf->Fields.TabString - 1) * 64 + 32;
     } else if (!after && mainNote) {
-      offset = mainNote->StaffPosition * 24 + 40;
+      offset = (45 - PitchLine(mainNote->Fields.Pitch)) * 24 + 40;
     } else {
       offset = (45 - 7 * octave - step) * 24 + 24;
     }
-    liga->Fields.StartY = liga->Fields.EndY = static_cast<int16_t>(offset);
+    liga->Fields.StartY = 0;
+    liga->Fields.EndY = static_cast<int16_t>(offset);
   }
 
   if (score.AutoEffect) cmd.CalcEffectsAt(*m, group->Fields.Time);

@@ -1,5 +1,8 @@
 #include "editing/palette.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "editing/command.h"
 #include "editing/entry.h"
 #include "editing/marks.h"
@@ -121,6 +124,57 @@ TQSMark* ApplySymbolToItem(TQSScore& score, TQSItem* item, int symbol, int subKi
   return added;
 }
 
+namespace {
+
+// The keys of the chord of a voice that a span of ticks from a note's
+// position reaches, in its measure or a later one.
+std::vector<uint8_t> KeysReached(const TQSNote& from, int span) {
+  std::vector<uint8_t> keys;
+  const TQSMeasure* m = from.GetMeasure();
+  TQSPart* part = m ? m->Part() : nullptr;
+  int tick = from.Fields.Time + span;
+  while (m && part && tick >= m->MeasureLength() && m->MeasureLength() > 0) {
+    tick -= m->MeasureLength();
+    m = part->GetMeasure(m->Index + 1);
+  }
+  if (!m) return keys;
+  for (const TQSItem* item : m->Items)
+    if (const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+        n && n->Fields.StaffVoice == from.Fields.StaffVoice && n->Fields.Time == tick)
+      keys.push_back(n->SoundingKey);
+  return keys;
+}
+
+// A tie drawn from a note of a chord into the next chord of its voice ties
+// every note of the chord whose key the next chord holds, as a musician
+// reads it: each other such note gets a tie of its own on the same side
+// (one made on the note itself), unless it is tied on already.
+void TieTheChord(TQSNote& note, const TQSLiga& drawn) {
+  TQSMeasure* m = note.GetMeasure();
+  if (!m || note.GraceGroup() || drawn.EndFromStart() || drawn.IsSlide() || !drawn.TiesOnwardsFrom(note)) return;
+  const std::vector<uint8_t> keys = KeysReached(note, drawn.Fields.Span);
+  auto reached = [&](uint8_t key) { return std::find(keys.begin(), keys.end(), key) != keys.end(); };
+  if (!reached(note.SoundingKey)) return;
+  for (TQSItem* item : m->Items) {
+    auto* other = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr;
+    if (!other || other == &note || other->Fields.StaffVoice != note.Fields.StaffVoice ||
+        other->Fields.Time != note.Fields.Time || other->Fields.RealLength != note.Fields.RealLength ||
+        !reached(other->SoundingKey))
+      continue;
+    const bool tied = std::any_of(other->Items.begin(), other->Items.end(), [&](const TQSItem* a) {
+      return a->ItemType == kind::Liga && static_cast<const TQSLiga*>(a)->TiesOnwardsFrom(*other);
+    });
+    if (tied) continue;
+    auto* tie = NewUnregisteredChild<TQSLiga>(*other);
+    other->Items.Add(tie);
+    tie->Fields.EndStaffVoice = other->Fields.StaffVoice;
+    tie->Fields.Flags = static_cast<uint8_t>((drawn.Fields.Flags & TQSLiga::kBelow) | TQSLiga::kFromStart);
+    tie->Fields.Span = other->Fields.RealLength;
+  }
+}
+
+}  // namespace
+
 TQSLiga* InsertLiga(TQSScore& score, TQSItem* item, uint8_t flags, int length, uint8_t staffVoice, int yOffset) {
   TQSEditCommand cmd(score, undoaction::TieAttached);
   auto* holder = dynamic_cast<TQSItemHolder*>(item);
@@ -132,6 +186,7 @@ TQSLiga* InsertLiga(TQSScore& score, TQSItem* item, uint8_t flags, int length, u
   liga->Fields.Flags = flags;
   liga->Fields.Span = static_cast<uint16_t>(std::clamp(length, 0, 0xFFFF));
   liga->Fields.EndY = static_cast<int16_t>(std::clamp(yOffset, -32768, 32767));
+  if (auto* note = dynamic_cast<TQSNote*>(item)) TieTheChord(*note, *liga);
   cmd.Finish();
   return liga;
 }

@@ -148,6 +148,7 @@ int RepeatInstrumentNames(TLayoutContext& c) {
     TQSCalcItem* e = c.NewChainedElement(item, false, false);
     e->State = name->State;
     e->Text = name->Text;
+    e->Flags = name->Flags;
     e->SizePercent = name->SizePercent;
     e->Box = name->Box;
     e->Box2 = name->Box2;

@@ -489,6 +489,10 @@ void MeasureText(TLayoutContext& c, const TQSLyric& text, int& width, int& heigh
   height = letter == 0 ? 128 : letter * std::max<int>(1, static_cast<int>(shown.size())) + 24;
 }
 
+// The widest a part's name stands left of the staves: a third of the line
+// between the page's margins.
+int NameRoom(const TLayoutContext& c) { return std::max(0, c.RightEdge - c.LeftMargin) / 3; }
+
 // The offset that puts a name whose box reaches `right` (at the staff size
 // `size`) clear of the staves.
 int16_t NameOffsetClearOfStaves(int right, int scale, int size) {
@@ -591,9 +595,17 @@ void LayoutText(TLayoutContext& c, TQSLyric& text) {
   if (text.Fields.Angle != 0) {
     TRect r = RotatedBox(e->Box.Left, e->Box.Top, width, height, text.Fields.Angle);
     e->Box = {r.Left, r.Top, r.Right - r.Left, r.Bottom};
-  } else if (!stored) {
-    text.Fields.Width = static_cast<int16_t>(std::min(width, 0x7FFF));
-    text.Fields.Height = static_cast<int16_t>(std::min(height, 0x7FFF));
+  } else {
+    if (!stored) {
+      text.Fields.Width = static_cast<int16_t>(std::min(width, 0x7FFF));
+      text.Fields.Height = static_cast<int16_t>(std::min(height, 0x7FFF));
+    }
+    // The names left of the first system take at most their share of the
+    // line: a longer one is cut to it, and the music keeps the rest.
+    if (type == kind::InstrumentName && width > NameRoom(c)) {
+      e->Box.Right = NameRoom(c);
+      e->Flags |= kNameCutToItsBox;
+    }
   }
   if (type == kind::InstrumentName && !repeatedName && slot->MeasureIndex == 0)
     c.NamesWidth = std::max(c.NamesWidth, e->Box.Right);

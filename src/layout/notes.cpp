@@ -167,23 +167,20 @@ bool LayoutTie(TLayoutContext& c, TNoteWork& w, TQSLiga& tie, bool tab) {
   }
   const int margin = fixed ? c.StaffSize() * c.Scale * 64 / 10000 : 0;
   int endY;
-  bool onwards;
   if (tie.EndFromStart()) {
     if (fixed)
       endY = c.Scaled(tie.Fields.EndY) + head.Box.Top;
     else
       endY = below ? c.Scaled(tie.Fields.EndY) + head.Box.Bottom + 16 : c.Scaled(tie.Fields.EndY) + head.Box.Top - 16;
-    onwards = true;
   } else {
     endY = c.Scaled(tie.Fields.EndY + endLevel) + RowTop(c.PartRow(endStaff));
-    // Only into the next note of its own voice: one that ends in another
-    // voice holds nothing of this one.
-    onwards = tie.Fields.Span == note.Fields.RealLength && tie.Fields.EndStaffVoice == note.Fields.StaffVoice;
   }
   e->Box2 = {c.ScoreScaled(tie.Fields.StartX) + margin + w.Shift, startY, c.ScoreScaled(tie.Fields.EndX) - margin,
              endY};
   tie.LayoutLink = e;
-  return onwards;
+  // Only into the next note of its own voice: one that ends in another
+  // voice holds nothing of this one.
+  return tie.TiesOnwardsFrom(note);
 }
 
 void LayoutDot(TLayoutContext& c, TNoteWork& w, TQSMark& dot) {

@@ -378,6 +378,13 @@ void FitSlur(TLayoutContext& c, TQSCalcItem* e, TSlurWork& work) {
     remaining -= (*k)->Length;
   }
   if (!HasBox(from.Heads) || !HasBox(to.Heads)) return;
+  // A curve that carries its note on into the note of its key in the next
+  // chord of its voice sounds as a tie and keeps the tie's arc from its own
+  // note: fitted over both chords, the ties of a chord's notes would all
+  // take one arc.
+  if (!grace && tie->TiesOnwardsFrom(*first) &&
+      std::any_of(to.Notes.begin(), to.Notes.end(), [&](const TQSNote* n) { return n->SoundingKey == first->SoundingKey; }))
+    return;
   // What may stand in the slur's way: its row, between its notes.
   const int reachLeft = std::min(from.Heads.Left, to.Heads.Left) - space, reachRight = std::max(from.Heads.Right, to.Heads.Right) + space;
   // What stands on the slur's staves (those of its two ends): known by

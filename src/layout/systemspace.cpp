@@ -460,22 +460,51 @@ bool MoveSystemDown(TLayoutContext& c, int wanted, int& grown) {
 // middle of the paper.
 int PageMiddle(const TLayoutContext& c) { return c.Units(c.Score.Page.Tenths(TQSPage::dHeight).Value()) / 2; }
 
-// Whether an element of the page is a text at its foot (a title, a credit
-// or a page number placed in its lower half).
-bool AtThePagesFoot(const TLayoutContext& c, const TQSCalcItem& e) {
-  return e.Item && (e.Item->ItemType == kind::Text || e.Item->ItemType == kind::PageMark) && HasBox(e.Box) &&
-         e.Box.Top > PageMiddle(c);
+// A text or a page mark of the page.
+bool IsPageText(const TQSCalcItem& e) {
+  return e.Item && (e.Item->ItemType == kind::Text || e.Item->ItemType == kind::PageMark) && HasBox(e.Box);
 }
+
+// Where the page's foot begins: the top of its highest text at the foot,
+// INT_MAX for none. The texts beginning in the lower half of the paper
+// stand at its foot, but for those that stand nearer the page's head (what
+// begins in its upper half, and the texts joined to it so) than the
+// paper's bottom edge: on small paper a lyricist's or composer's line just
+// below the subtitle still heads the page, above the music.
+int FootStart(const TLayoutContext& c, const TQSCalcPage& page) {
+  const int middle = PageMiddle(c), paper = 2 * middle;
+  int head = INT_MIN;
+  std::vector<const TQSCalcItem*> lower;
+  for (int i = 0; i < page.PageItemCount; ++i) {
+    const TQSCalcItem* e = page.PageItems.At(i);
+    if (!e || !HasBox(e->Box)) continue;
+    if (e->Box.Top <= middle) head = std::max(head, e->Box.Bottom);
+    else if (IsPageText(*e)) lower.push_back(e);
+  }
+  std::sort(lower.begin(), lower.end(), [](const TQSCalcItem* a, const TQSCalcItem* b) { return a->Box.Top < b->Box.Top; });
+  for (const TQSCalcItem* e : lower) {
+    if (head == INT_MIN || e->Box.Top - head >= paper - e->Box.Bottom) return e->Box.Top;
+    head = std::max(head, e->Box.Bottom);
+  }
+  return INT_MAX;
+}
+
+// Whether an element of the page is a text at its foot (a title, a credit
+// or a page number placed in its lower half, below the page's head), the
+// foot beginning at footStart.
+bool AtThePagesFoot(const TQSCalcItem& e, int footStart) { return IsPageText(e) && e.Box.Top >= footStart; }
 
 // Whether a text of the page (a title, a credit) stands at the head of the
 // page, above its first system once the system has moved down by moved:
-// whatever begins in the upper half of the page above the lowest of the
-// system's staff lines and ink. A text that the paper's size or the file's
-// own places put across the staves or beside the words under them still
-// belongs above them, not on the music; the texts at the page's foot stay
-// where they are, and the systems keep clear of them.
-bool HeadsThePage(const TQSCalcItem& e, int lowest, int middle, int moved) {
-  return HasBox(e.Box) && e.Box.Top <= middle && e.Box.Top < lowest + moved;
+// whatever begins in the upper half of the page (or is a text above the
+// page's foot) above the lowest of the system's staff lines and ink. A text
+// that the paper's size or the file's own places put across the staves or
+// beside the words under them still belongs above them, not on the music;
+// the texts at the page's foot stay where they are, and the systems keep
+// clear of them.
+bool HeadsThePage(const TQSCalcItem& e, int lowest, int middle, int footStart, int moved) {
+  return HasBox(e.Box) && (e.Box.Top <= middle || (IsPageText(e) && e.Box.Top < footStart)) &&
+         e.Box.Top < lowest + moved;
 }
 
 // The names of the system's parts (drawn left of their staves).
@@ -505,13 +534,14 @@ int ClearOfPageTexts(const TLayoutContext& c, const TQSCalcPage& page, TQSCalcSy
   const std::vector<TRect> ink = InkBoxesOf(page, system);
   int lowest = INT_MIN;
   for (const TRect& r : ink) lowest = std::max(lowest, r.Bottom);
-  const int middle = PageMiddle(c);
+  const int middle = PageMiddle(c), footStart = FootStart(c, page);
   int wanted = 0;
   for (bool moved = true; moved;) {
     moved = false;
     for (int i = 0; i < page.PageItemCount; ++i) {
       const TQSCalcItem* e = page.PageItems.At(i);
-      if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(*e, lowest, middle, wanted)) continue;
+      if (!e || !e->Item || e->Item->ItemType != kind::Text || !HeadsThePage(*e, lowest, middle, footStart, wanted))
+        continue;
       for (const TRect& r : ink) {
         const TRect below{r.Left, r.Top + wanted - gap, r.Right, r.Bottom + wanted};
         if (Touch(e->Box, below) && e->Box.Bottom + gap - r.Top > wanted) {
@@ -529,12 +559,12 @@ int ClearOfPageTexts(const TLayoutContext& c, const TQSCalcPage& page, TQSCalcSy
 // system has moved down clear of the texts above it, those it comes to
 // stand beside head the page too.
 int HeadBottom(const TLayoutContext& c, const TQSCalcPage& page, int top, int lowest, int gap) {
-  const int middle = PageMiddle(c);
+  const int middle = PageMiddle(c), footStart = FootStart(c, page);
   int above = INT_MIN;
   for (int moved = 0;;) {
     for (int i = 0; i < page.PageItemCount; ++i) {
       const TQSCalcItem* e = page.PageItems.At(i);
-      if (e && HeadsThePage(*e, lowest, middle, moved)) above = std::max(above, e->Box.Bottom);
+      if (e && HeadsThePage(*e, lowest, middle, footStart, moved)) above = std::max(above, e->Box.Bottom);
     }
     const int further = above == INT_MIN ? 0 : std::max(0, above + gap - top);
     if (further <= moved) return above;
@@ -949,8 +979,9 @@ void TakePageFoot(TLayoutContext& c) {
   c.PageFoot.clear();
   const TQSCalcPage* page = c.Page;
   if (!page) return;
+  const int footStart = FootStart(c, *page);
   for (int i = 0; i < page->PageItemCount; ++i)
-    if (const TQSCalcItem* e = page->PageItems.At(i); e && AtThePagesFoot(c, *e)) c.PageFoot.push_back(e->Box);
+    if (const TQSCalcItem* e = page->PageItems.At(i); e && AtThePagesFoot(*e, footStart)) c.PageFoot.push_back(e->Box);
 }
 
 void SettlePageFoot(TLayoutContext& c) {
@@ -963,9 +994,10 @@ void SettlePageFoot(TLayoutContext& c) {
   // all alike, as far as the foot may reach.
   std::vector<TQSCalcItem*> texts;
   int need = 0, bottom = INT_MIN;
+  const int footStart = FootStart(c, *page);
   for (int i = 0; i < page->PageItemCount; ++i) {
     TQSCalcItem* e = page->PageItems.At(i);
-    if (!e || !AtThePagesFoot(c, *e)) continue;
+    if (!e || !AtThePagesFoot(*e, footStart)) continue;
     texts.push_back(e);
     bottom = std::max(bottom, e->Box.Bottom);
     for (const TRect& r : music)

@@ -5,6 +5,7 @@
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "layout/metrics.h"
+#include "platform/canvasutil.h"
 #include "render/glyphtext.h"
 #include "render/measurerenderer.h"
 #include "render/primitives.h"
@@ -40,7 +41,11 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
   if (text.ItemType == kind::Lyric && (f.Flags & TQSLyric::kHyphen)) cv_.TextOut(box_.Left, box_.Top, std::string_view("-"));
 
   TTextBlock block;
-  for (const std::string& line : edited ? text.Lines : ShownTextLines(text.Lines)) block.Lines.push_back(Utf8ToUtf16(line));
+  const TRect area = ScaleRect(c_, e.Box2);
+  // A name the layout gave less room than it takes ends where its room does.
+  const bool cut = !edited && f.Angle == 0 && (e.Flags & kNameCutToItsBox);
+  for (const std::string& line : edited ? text.Lines : ShownTextLines(text.Lines))
+    block.Lines.push_back(Utf8ToUtf16(cut ? TextCutToFit(cv_, line, area.Right - area.Left, "...") : line));
   block.Color = color;
   block.SignFont = c_.MusicFontName;
   if (block.Lines.empty()) {
@@ -50,7 +55,7 @@ bool TQSMeasureRenderer::DrawStaffText(const TQSCalcItem& e, const TQSLyric& tex
     block.Angle = f.Angle;
   }
   if (edited) block.Edit = &c_.Window->EditSelection;
-  DrawTextBlock(cv_, ScaleRect(c_, e.Box2), block);
+  DrawTextBlock(cv_, area, block);
   return true;
 }
 

@@ -94,6 +94,9 @@ constexpr int kMaxElementChain = 10000;
 // The State of a tuplet's element when its number stands without a
 // bracket (the layout decides, the renderer follows).
 constexpr uint8_t kTupletWithoutBracket = 1;
+// The Flags bit of a part's name element whose text is wider than the room
+// the layout gave it: the renderer cuts its lines to the element's box.
+constexpr uint8_t kNameCutToItsBox = 0x08;
 
 // One timed item of a measure slot, for playback.
 struct TQSCalcEvent {

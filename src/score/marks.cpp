@@ -379,6 +379,12 @@ void TQSLiga::RememberLayoutCurve() {
   LayoutCurve[3] = Fields.CurveEndDY;
 }
 
+bool TQSLiga::TiesOnwardsFrom(const TQSNote& note) const {
+  if (IsSlur()) return false;
+  return EndFromStart() ||
+         (Fields.Span == note.Fields.RealLength && Fields.EndStaffVoice == note.Fields.StaffVoice);
+}
+
 bool TQSLiga::LayoutChoosesCurve() const {
   const TFields& f = Fields;
   if ((f.CurveStartDX | f.CurveStartDY | f.CurveEndDX | f.CurveEndDY) == 0) return true;

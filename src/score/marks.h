@@ -17,6 +17,7 @@
 namespace qs {
 
 class TQSVoice;
+class TQSNote;
 
 // The item kinds whose marks keep a font name, and those that also keep a
 // line style.
@@ -350,6 +351,10 @@ class TQSLiga : public TQSItem {
   // Drawn as a straight line.
   bool IsSlide() const { return (Fields.Flags & kLineMask) == kSlide; }
   bool EndFromStart() const { return Fields.Flags & kFromStart; }
+  // Whether the note it starts from sounds on into the note it ends on (a
+  // tie, or a curve drawn into the next note of the note's voice), which
+  // then is struck no more where it holds the same key.
+  bool TiesOnwardsFrom(const TQSNote& note) const;
 
   void Assign(const TQSItem& source) override;
   void LoadFromStream(TStream& s) override;

@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 144u);
-  EXPECT_EQ(all.Value, 826326078565880595u);
+  EXPECT_EQ(files.size(), 145u);
+  EXPECT_EQ(all.Value, 13836661585398983989u);
 }
 
 }  // namespace

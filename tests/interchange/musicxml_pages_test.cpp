@@ -359,19 +359,36 @@ std::vector<TRect> MusicInkOf(const TQSCalcPage& page, const TQSCalcSystem& syst
 // system moves down clear of the subtitle, the lyricist's line would stand
 // on the part's name and the measure number. It heads the page too: the
 // system goes on down below it, and no text of the page's head touches
-// the staff, the name or anything else of the system.
+// the staff, the name or anything else of the system, nor another text.
+// So too where the lyricist's and the composer's lines begin just below
+// the middle of the paper, nearer the subtitle than the paper's foot,
+// where the rights stand.
 TEST(MusicXmlPages, ALyricistBesideTheFirstSystemHeadsThePage) {
-  auto score = LaidOut("lyricist_beside_the_part_name.xml");
-  ASSERT_EQ(score->LaidOutPages, 1);
-  const TQSCalcPage& page = *score->LayoutPages.At(0);
-  const TQSCalcSystem& system = *page.Systems.At(0);
-  const std::map<std::string, TRect> texts = PageTextsOf(page);
-  ASSERT_EQ(texts.count("Worte: C. Brentano"), 1u);
-  const int first = page.StaffRows.At(system.FirstRow)->TopLine;
-  for (const auto& [words, box] : texts) {
-    if (words.starts_with("Copyright")) continue;
-    EXPECT_LT(box.Bottom, first) << words << " below the first staff";
-    for (const TRect& ink : MusicInkOf(page, system)) EXPECT_FALSE(Overlap(box, ink)) << words << " on the music";
+  const struct {
+    const char *File, *Lyricist, *Rights;
+  } files[] = {{"lyricist_beside_the_part_name.xml", "Worte: C. Brentano", "Copyright"},
+               {"credits_below_the_pages_middle.xml", "Testo di A. Bianchi", "Pubblico dominio"}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.File);
+    auto score = LaidOut(f.File);
+    ASSERT_EQ(score->LaidOutPages, 1);
+    const TQSCalcPage& page = *score->LayoutPages.At(0);
+    const TQSCalcSystem& system = *page.Systems.At(0);
+    const std::map<std::string, TRect> texts = PageTextsOf(page);
+    ASSERT_EQ(texts.count(f.Lyricist), 1u);
+    const int first = page.StaffRows.At(system.FirstRow)->TopLine;
+    for (const auto& [words, box] : texts) {
+      for (const auto& [other, otherBox] : texts)
+        if (other < words) {
+          EXPECT_FALSE(Overlap(box, otherBox)) << words << " on " << other;
+        }
+      if (words.starts_with(f.Rights)) {
+        EXPECT_GT(box.Top, page.StaffRows.At(system.LastRow)->BottomLine) << words << " at the foot";
+        continue;
+      }
+      EXPECT_LT(box.Bottom, first) << words << " below the first staff";
+      for (const TRect& ink : MusicInkOf(page, system)) EXPECT_FALSE(Overlap(box, ink)) << words << " on the music";
+    }
   }
 }
 
@@ -518,19 +535,6 @@ TEST(MusicXmlPages, HyphensKeysAndWordsAtTheEdge) {
   EXPECT_TRUE(LandingOf(*score, 4).OpensSystem);
   EXPECT_LE(words->Box.Right, wordsSystem->Right);
   EXPECT_LE(words->Box2.Right, wordsSystem->Right);
-}
-
-// A point of the arc a tie or slur element draws (as the renderer draws
-// it at the score's own scale).
-TPoint ArcPoint(const TQSCalcItem& e, double t) {
-  const auto& f = static_cast<const TQSLiga*>(e.Item)->Fields;
-  const TRect& u = e.Box2;
-  const double k = e.Param2 <= 0 ? 1.0 : std::sqrt(std::abs(u.Right - u.Left) / static_cast<double>(e.Param2));
-  const double x[4] = {double(u.Left), u.Left + f.CurveStartDX * k, u.Right + f.CurveEndDX * k, double(u.Right)};
-  const double y[4] = {double(u.Top), u.Top + f.CurveStartDY * k, u.Bottom + f.CurveEndDY * k, double(u.Bottom)};
-  const double v = 1 - t, w[4] = {v * v * v, 3 * v * v * t, 3 * v * t * t, t * t * t};
-  return {static_cast<int>(w[0] * x[0] + w[1] * x[1] + w[2] * x[2] + w[3] * x[3]),
-          static_cast<int>(w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3])};
 }
 
 // Slurs start and end at their notes, on the side the file or the stem

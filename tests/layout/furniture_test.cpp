@@ -267,8 +267,10 @@ TEST(LayoutFurniture, TextsOfAnyLengthStayWithinTheirStoredSize) {
   s.Layout();
 
   EXPECT_EQ(name->Fields.Width, INT16_MAX);
-  EXPECT_EQ(name->Fields.OffsetX, INT16_MIN) << "as far left as the offset goes";
-  EXPECT_GT(s.System(0, 0).Left, kLeft + INT16_MAX) << "the system stands right of the whole name";
+  // The name takes a third of the line and is cut to it; the music the rest.
+  const int room = (kRight - kLeft) / 3;
+  EXPECT_EQ(name->Fields.OffsetX, -room - 64);
+  EXPECT_EQ(s.System(0, 0).Left, kLeft + room);
   EXPECT_EQ(wide->Fields.Width, INT16_MAX);
   EXPECT_EQ(tall->Fields.Height, INT16_MAX);
 
@@ -280,6 +282,31 @@ TEST(LayoutFurniture, TextsOfAnyLengthStayWithinTheirStoredSize) {
   ASSERT_EQ(shown.size(), kMostShownTextLines);
   EXPECT_EQ(shown[0], std::string(kMostShownLineChars - 1, 'a') + "\xC3\xA9");
   EXPECT_EQ(shown[1], "ab");
+}
+
+// A part named by 60,000 letters: its name takes a third of the line left
+// of the first system and is cut there (its element says so), and bar 1
+// stands on the page, right of the name; a short name is not cut.
+TEST(LayoutFurniture, AVeryLongPartNameLeavesBarOneOnThePage) {
+  for (const size_t letters : {size_t(5), size_t(60000)}) {
+    SCOPED_TRACE(letters);
+    TLayoutScore s;
+    TQSPiece* piece = s.AddPiece({1}, 2);
+    auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, piece->GetPart(0)->GetMeasure(0)));
+    name->Lines = {std::string(letters, 'W')};
+    for (int i = 0; i < 2; ++i) s.Quarters(piece->GetPart(0)->GetMeasure(i));
+    s.Layout();
+    const TQSCalcMeasure& bar1 = s.Slot(0, 0, 0);
+    EXPECT_GE(bar1.Box.Left, kLeft);
+    EXPECT_LE(bar1.Box.Right, kRight);
+    const auto names = s.Elements(bar1, kind::InstrumentName);
+    ASSERT_EQ(names.size(), 1u);
+    const TQSCalcItem& e = *names[0];
+    EXPECT_GE(e.Box2.Left, 0) << "on the paper";
+    EXPECT_LT(e.Box2.Right, bar1.Box.Left);
+    EXPECT_LE(e.Box2.Right - e.Box2.Left, (kRight - kLeft) / 3);
+    EXPECT_EQ((e.Flags & kNameCutToItsBox) != 0, letters > 5);
+  }
 }
 
 // Two syllables that would touch widen the rooms between their ticks by

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "layout_fixture.h"
+#include "../common/layout_boxes.h"
 #include "layout/effects.h"
 #include "score/dynamics.h"
 
@@ -99,6 +100,35 @@ TEST(LayoutSpans, TieWithinASystem) {
     EXPECT_EQ(tie->Fields.CurveStartDY, static_cast<int>(std::nearbyint(-dx * std::sin(a) + dy * std::cos(a))));
     // The arc bulges upward: the box reaches above both ends.
     EXPECT_LT(e[0]->Box.Top, std::min(e[0]->Box2.Top, e[0]->Box2.Bottom));
+  }
+}
+
+// Curves drawn from two notes of a chord (C and G) into the notes of their
+// keys in the next chord sound as ties and are drawn as two arcs, each by
+// its own note, also where the layout fits slurs over the music.
+TEST(LayoutSpans, TiesDrawnFromTheNotesOfAChordKeepTheirOwnArcs) {
+  for (bool fitted : {false, true}) {
+    SCOPED_TRACE(fitted);
+    TSpanScore s;
+    s.Score.MarksClearOfTheMusic = fitted;
+    TQSMeasure* m = s.Measure(1);
+    m->Items.Clear();
+    std::vector<TQSLiga*> ties;
+    for (int t : {0, 128})
+      for (int step : {0, 4}) {
+        TQSNote* n = s.Note(m, t, 128, MakePitch(5, step));
+        if (t > 0) continue;
+        auto* tie = static_cast<TQSLiga*>(CreateItemByKind(kind::Liga, n));
+        tie->Fields.Span = 128;
+        tie->Fields.EndY = static_cast<int16_t>((45 - PitchLine(n->Fields.Pitch)) * kSpace / 2 - kSpace);
+        ties.push_back(tie);
+      }
+    s.Note(m, 256, 256, MakePitch(5, 0));
+    for (int t : {0, 128}) m->ArrangeChordNotes(0, t, true);
+    s.Layout();
+    ASSERT_TRUE(ties[0]->LayoutLink && ties[1]->LayoutLink);
+    const TPoint low = ArcPoint(*ties[0]->LayoutLink, 0.5), high = ArcPoint(*ties[1]->LayoutLink, 0.5);
+    EXPECT_GE(low.Y - high.Y, kSpace) << "the C's arc at " << low.Y << ", the G's at " << high.Y;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "../common/layout_boxes.h"
 #include "../common/palette_host.h"
 #include "../common/temp_folder.h"
 #include "../view/view_fixture.h"
@@ -22,6 +23,7 @@
 #include "platform/musicglyphs.h"
 #include "platform/comctrls.h"
 #include "platform/testdriver.h"
+#include "score/clefs.h"
 #include "score/marks.h"
 #include "score/notes.h"
 #include "score/timing.h"
@@ -724,6 +726,55 @@ TEST(NotesPaletteForm, RegisteredAndTranslatedInEveryLanguage) {
     }
     // Only the words that are the same in both (Tempo, Tremolo ...).
     EXPECT_LT(same, 6);
+  }
+}
+
+}  // namespace
+}  // namespace qs::test
+
+namespace qs::test {
+namespace {
+
+// The slur the grace-note button puts between a grace note and its note,
+// before it or after it, under a treble and a bass clef: the arc drawn runs
+// from one head to the other, close under them, not down towards the next
+// staff or up over the staff (after its note it may reach on towards the
+// next note, where the grace notes lead).
+TEST_F(NotesPalette, AGraceNotesSlurRunsFromHeadToHead) {
+  struct TCase {
+    uint8_t Clef;
+    bool Before;
+  };
+  for (const TCase& c : {TCase{clef::Treble, true}, TCase{clef::Bass, true}, TCase{clef::Treble, false},
+                         TCase{clef::Bass, false}}) {
+    SCOPED_TRACE(testing::Message() << "clef " << int(c.Clef) << (c.Before ? " before" : " after"));
+    Measure(0)->Items.Clear();
+    Mark(Measure(0), kind::Clef, 0, 0, c.Clef);
+    Layout();
+    if (Palette->IsDown(B::bVorschlag)) Press(B::bVorschlag);
+    if (!Palette->IsDown(B::bNote4)) Press(B::bNote4);
+    ClickStaff(0, 0, 62);
+    Palette->GraceChosen(c.Before, true, 32, 0, true);
+    ClickStaff(0, 0, 66);
+    const TQSNote* main = NoteAt(0, 0);
+    const TQSNote* grace = nullptr;
+    for (TQSItem* item : Measure(0)->Items)
+      if (auto* group = dynamic_cast<TQSVorschlag*>(item)) grace = group->GetNote(0);
+    ASSERT_TRUE(main && grace && main->HeadElement && grace->HeadElement);
+    const TQSLiga* slur = nullptr;
+    for (const TQSNote* n : {main, grace})
+      for (TQSItem* item : n->Items)
+        if (item->ItemType == kind::Liga) slur = static_cast<const TQSLiga*>(item);
+    ASSERT_TRUE(slur && slur->LayoutLink);
+    const TRect a = grace->HeadElement->Box, b = main->HeadElement->Box;
+    const int top = std::min(a.Top, b.Top) - kSpace, bottom = std::max(a.Bottom, b.Bottom) + 2 * kSpace;
+    const int left = std::min(a.Left, b.Left) - kSpace, right = std::max(a.Right, b.Right) + 2 * kSpace;
+    for (int k = 0; k <= 16; ++k) {
+      const TPoint p = ArcPoint(*slur->LayoutLink, k / 16.0);
+      EXPECT_TRUE(p.Y >= top && p.Y <= bottom && p.X >= left && p.X <= right)
+          << "point " << k << " at " << p.X << "," << p.Y << " outside " << left << "," << top << " - " << right
+          << "," << bottom;
+    }
   }
 }
 

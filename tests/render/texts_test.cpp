@@ -95,6 +95,23 @@ TEST_F(TextTest, InstrumentNameWithoutLinesShowsEmpty) {
   EXPECT_EQ(PaintDescribed(), TStrings{TextAt("Empty", 60, 100)});
 }
 
+// A name the layout cut to its box (20 px here) is drawn cut there, with
+// dots; one it did not cut, and the name under editing, whole.
+TEST_F(TextTest, ANameCutByTheLayoutEndsInItsBox) {
+  const std::string whole = "abcdabcdabcd";
+  StaffText(kind::InstrumentName, {whole});
+  ASSERT_GT(TextWidth(FontOf("Arial", 8), u"abcdabcdabcd"), 20);
+  EXPECT_EQ(PaintDescribed(), TStrings{TextAt(whole, 60, 100)});
+  Slot->Items.At(0)->Flags |= kNameCutToItsBox;
+  const std::vector<TCanvasOp> ops = Paint();
+  ASSERT_EQ(ops.size(), 1u);
+  const std::u16string& drawn = ops[0].Text;
+  EXPECT_TRUE(drawn.ends_with(u"...")) << Describe(ops)[0];
+  EXPECT_LE(TextWidth(FontOf("Arial", 8), drawn), 20) << Describe(ops)[0];
+  Window.EditedElement = Slot->Items.At(0);
+  EXPECT_EQ(PaintDescribed(), TStrings{TextAt(whole, 60, 100)});
+}
+
 TEST_F(TextTest, ChordSymbolFragmentsTakeEachAxisZoom) {
   auto* chord = static_cast<TQSChord*>(CreateItemByKind(kind::Chord, Measure));
   chord->Patterns.resize(2);

@@ -17,6 +17,7 @@
 #include "score/pageobjects.h"
 #include "view/tools.h"
 #include "view_fixture.h"
+#include "../common/layout_boxes.h"
 
 namespace qs::test {
 namespace {
@@ -379,6 +380,73 @@ TEST_F(TwoStaffTimeMoveOfShortNotes, TheCursorGoesWithTheNotesItStoodOn) {
     ASSERT_NE(NoteOf(1, tick), nullptr);
     EXPECT_EQ(View->CursorPosition.Tick, tick);
   }
+}
+
+}  // namespace
+}  // namespace qs::test
+
+namespace qs::test {
+namespace {
+
+// The tie/slur tool dragged from a note of a chord (C E G) to the note of
+// its key in the next chord ties every note whose key that chord holds,
+// each with an arc of its own, in a score of the program and in one whose
+// slurs the layout fits over the music (an imported one); dragged past the
+// next chord it stays one slur. One Ctrl+Z takes all of it away.
+TEST_F(ToolCommands, TheSlurToolFromChordToChordTiesEachKeyTheNextChordHolds) {
+  struct TCase {
+    const char* What;
+    std::vector<int> Next;  // the steps of the chord after C E G
+    int From, To;           // the step dragged from, the tick dragged to
+    bool Fitted;            // slurs fitted over the music
+    std::vector<int> Tied;  // the steps whose notes sound on
+  };
+  const TCase cases[] = {
+      {"the same keys", {0, 2, 4}, 4, 128, false, {0, 2, 4}},
+      {"the same keys, fitted slurs", {0, 2, 4}, 4, 128, true, {0, 2, 4}},
+      {"two of the keys", {0, 2, 5}, 0, 128, true, {0, 2}},
+      {"past the next chord", {0, 2, 4}, 4, 256, false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Score.MarksClearOfTheMusic = c.Fitted;
+    TQSMeasure* m = Measure(0);
+    m->Items.Clear();
+    for (int step : {0, 2, 4}) Note(m, 0, 128, MakePitch(5, step));
+    for (int step : c.Next) Note(m, 128, 128, MakePitch(5, step));
+    for (int step : {0, 2, 4}) Note(m, 256, 256, MakePitch(5, step));
+    m->SortItems();
+    for (int t : {0, 128, 256}) m->ArrangeChordNotes(0, t, true);
+    Layout();
+    td::ProcessMessages();
+    ArmSlurTool();
+    auto noteOf = [&](int tick, int step) {
+      for (TQSNote* n : Notes(0))
+        if (n->Fields.Time == tick && n->Fields.Pitch == MakePitch(5, step)) return n;
+      return static_cast<TQSNote*>(nullptr);
+    };
+    Drag(Centre(*noteOf(0, c.From)->HeadElement), Centre(*noteOf(c.To, c.From)->HeadElement));
+    std::vector<int> tied;
+    for (TQSNote* n : Notes(0))
+      if (n->Fields.Time == 128 && (n->SelectFlags & TQSNote::kSelectTiedFromPrevious)) tied.push_back(n->Fields.Pitch & 0x0F);
+    std::sort(tied.begin(), tied.end());
+    EXPECT_EQ(tied, c.Tied);
+    // One curve a note, each its own arc: lower notes' arcs lower.
+    std::vector<std::pair<int, int>> arcs;  // step, height of the arc's middle
+    for (const TQSLiga* l : Ligas(0)) {
+      ASSERT_NE(l->LayoutLink, nullptr);
+      arcs.emplace_back(static_cast<const TQSNote*>(static_cast<TQSItemHolder*>(l->Owner()))->Fields.Pitch & 0x0F,
+                        ArcPoint(*l->LayoutLink, 0.5).Y);
+    }
+    EXPECT_EQ(arcs.size(), std::max<size_t>(1, c.Tied.size()));
+    std::sort(arcs.begin(), arcs.end());
+    for (size_t i = 1; i < arcs.size(); ++i)
+      EXPECT_GE(arcs[i - 1].second - arcs[i].second, kSpace / 2) << "the arcs of steps " << arcs[i - 1].first << " and "
+                                                                 << arcs[i].first;
+    td::PressKey(*View, 'Z', ssCtrl);
+    EXPECT_TRUE(Ligas(0).empty());
+  }
+  View->ArmPaletteItem(0);
 }
 
 }  // namespace
