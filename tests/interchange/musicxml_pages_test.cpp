@@ -1336,6 +1336,42 @@ TEST(MusicXmlPages, APoemAtThePagesFootStandsOnThePageAsAWhole) {
   }
 }
 
+// A poem of thousands of words far below the staff in one measure, each
+// word a direction of its own in lines wider than the page whose words
+// start at other places from line to line (almost no place between two
+// words is free in every line): setting it at the page's foot costs what
+// its words are, not their square or cube, and every word stands on the
+// first page.
+TEST(MusicXmlPages, APoemOfThousandsOfWordsIsSetInTheTimeOfItsWords) {
+  auto layout = [](int words, size_t* placed) {
+    std::string body;
+    for (int i = 0; i < words; ++i) {
+      const int line = i / 16;
+      body += "<direction><direction-type><words default-y=\"" + std::to_string(-1700 - 35 * line) +
+              "\" relative-x=\"" + std::to_string(i % 16 * 150 + line * 37 % 150) + "\">w" + std::to_string(i) +
+              "</words></direction-type></direction>";
+    }
+    LoadMusicFont();
+    auto score = ImportText(OnePart(
+        Measure1(body + "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
+                        "<type>whole</type></note>")));
+    const uint64_t before = WordsApartSteps();
+    LayoutScore(*score, 0);
+    const uint64_t used = WordsApartSteps() - before;
+    if (placed)
+      for (int p = 0; p < score->LaidOutPages; ++p)
+        ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+          if (StandsApart(e)) *placed += p == 0 ? 1 : 1000000;
+        });
+    return used;
+  };
+  constexpr int kWords = 1200;
+  size_t placed = 0;
+  const uint64_t used = layout(kWords, &placed);
+  EXPECT_EQ(placed, size_t{kWords});
+  EXPECT_LT(used, uint64_t{400} * kWords);
+  EXPECT_LT(used, 3 * layout(kWords / 2, nullptr));
+}
 // Five voices on Letter paper whose file marks three systems of two
 // measures to a page, at staff and system distances that hold them: each
 // staff's words hang below its low notes on the first two beats and the
