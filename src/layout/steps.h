@@ -125,6 +125,10 @@ void TakeBackForeignEvents(TLayoutContext& c);
 // moved on this thread so far: what building the lists costs, for checking
 // that it grows with the events and not with their square.
 uint64_t EventListSteps();
+// The events of notes tied onwards that the search for a note's tie from
+// the note before has looked at on this thread so far: what it costs, for
+// checking that it grows with the tied notes and not with their square.
+uint64_t TiedEventSteps();
 void AddDynamic(TLayoutContext& c, TQSItem* item, int startTick, int endTick);
 void CopyStaffEvents(TLayoutContext& c, TQSCalcMeasure* source, int count, int staffVoice, int shift, int endTick,
                      int startTick);

@@ -21,6 +21,7 @@
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
+#include "interchange/musicxml_reader.h"
 #include "layout/layout.h"
 #include "layout/steps.h"
 #include "musicxml_support.h"
@@ -2066,6 +2067,67 @@ TEST(MusicXmlPages, TiesTakeTheSideOfTheirChordOrOfTheFile) {
         EXPECT_LT(arc->Box2.Top, (head.Top + head.Bottom) / 2);
       }
     }
+}
+
+// Chords of thousands of notes (three octaves of steps over and over):
+// tied on, one chord a measure, to the chord of the next; two such chords
+// in one measure; one chord a sharp on every note. Reading and laying
+// them out costs what they hold, not the square of their notes: ordering
+// each chord, placing its notes on the staff, giving its ties their sides
+// and finding the note each tie comes from. Every note of a later tied
+// chord continues a note of the chord before.
+TEST(MusicXmlPages, ChordsOfThousandsOfNotesCostWhatTheyHold) {
+  struct TShape {
+    const char* Name;
+    int Chords, PerMeasure;
+    bool Tied;
+  };
+  auto steps = [] { return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps(); };
+  auto layout = [&](const TShape& t, int notes, int* tied) {
+    std::string measures;
+    for (int c = 0; c < t.Chords; ++c) {
+      if (c % t.PerMeasure == 0)
+        measures += "<measure number=\"" + std::to_string(c / t.PerMeasure + 1) + "\">" +
+                    (c == 0 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
+                              "</time></attributes>"
+                            : "");
+      for (int k = 0; k < notes; ++k) {
+        std::string tie, tied;
+        for (const auto& [type, on] : {std::pair{"stop", c > 0}, std::pair{"start", c + 1 < t.Chords}})
+          if (t.Tied && on) {
+            tie += std::string("<tie type=\"") + type + "\"/>";
+            tied += std::string("<tied type=\"") + type + "\"/>";
+          }
+        measures += std::string("<note>") + (k > 0 ? "<chord/>" : "") + "<pitch><step>" + "CDEFGAB"[k % 7] +
+                    "</step>" + (t.Tied ? "" : "<alter>1</alter>") + "<octave>" + std::to_string(4 + k % 21 / 7) +
+                    "</octave></pitch><duration>" + std::to_string(4 / t.PerMeasure) + "</duration>" + tie +
+                    "<type>" + (t.PerMeasure == 1 ? "whole" : "half") + "</type>" +
+                    (t.Tied ? "" : "<accidental>sharp</accidental>") + "<notations>" + tied + "</notations></note>";
+      }
+      if (c % t.PerMeasure == t.PerMeasure - 1) measures += "</measure>";
+    }
+    LoadMusicFont();
+    const uint64_t before = steps();
+    auto score = ImportText(OnePart(measures));
+    LayoutScore(*score, 0);
+    const uint64_t used = steps() - before;
+    if (tied) {
+      const TQSPart& part = *LastPiece(*score)->GetPart(0);
+      for (int m = 0; m < part.MeasureCount(); ++m)
+        for (const TQSNote* n : NotesOf(*part.GetMeasure(m))) *tied += (n->SelectFlags & TQSNote::kSelectTiedFromPrevious) != 0;
+    }
+    return used;
+  };
+  constexpr int kNotes = 2000;
+  for (const TShape& t : {TShape{"tied on, a chord a measure", 3, 1, true}, TShape{"tied on in one measure", 2, 2, true},
+                          TShape{"sharps", 1, 1, false}}) {
+    SCOPED_TRACE(t.Name);
+    int tied = 0;
+    const uint64_t used = layout(t, kNotes, &tied);
+    EXPECT_EQ(tied, t.Tied ? kNotes * (t.Chords - 1) : 0);
+    EXPECT_LT(used, uint64_t{40} * kNotes * t.Chords);
+    EXPECT_LT(used, 3 * layout(t, kNotes / 2, nullptr));
+  }
 }
 
 // A tremolo between two notes is the score's strokes beside the first
