@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../common/crowded_music.h"
 #include "../common/layout_boxes.h"
 #include "../common/painted_ink.h"
 #include "../common/painted_page.h"
@@ -1345,17 +1346,8 @@ TEST(MusicXmlPages, APoemAtThePagesFootStandsOnThePageAsAWhole) {
 // first page.
 TEST(MusicXmlPages, APoemOfThousandsOfWordsIsSetInTheTimeOfItsWords) {
   auto layout = [](int words, size_t* placed) {
-    std::string body;
-    for (int i = 0; i < words; ++i) {
-      const int line = i / 16;
-      body += "<direction><direction-type><words default-y=\"" + std::to_string(-1700 - 35 * line) +
-              "\" relative-x=\"" + std::to_string(i % 16 * 150 + line * 37 % 150) + "\">w" + std::to_string(i) +
-              "</words></direction-type></direction>";
-    }
     LoadMusicFont();
-    auto score = ImportText(OnePart(
-        Measure1(body + "<note><pitch><step>C</step><octave>5</octave></pitch><duration>4</duration>"
-                        "<type>whole</type></note>")));
+    auto score = ImportText(PoemBelowTheMusic(words));
     const uint64_t before = WordsApartSteps();
     LayoutScore(*score, 0);
     const uint64_t used = WordsApartSteps() - before;
@@ -2084,31 +2076,9 @@ TEST(MusicXmlPages, ChordsOfThousandsOfNotesCostWhatTheyHold) {
   };
   auto steps = [] { return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps(); };
   auto layout = [&](const TShape& t, int notes, int* tied) {
-    std::string measures;
-    for (int c = 0; c < t.Chords; ++c) {
-      if (c % t.PerMeasure == 0)
-        measures += "<measure number=\"" + std::to_string(c / t.PerMeasure + 1) + "\">" +
-                    (c == 0 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type>"
-                              "</time></attributes>"
-                            : "");
-      for (int k = 0; k < notes; ++k) {
-        std::string tie, tied;
-        for (const auto& [type, on] : {std::pair{"stop", c > 0}, std::pair{"start", c + 1 < t.Chords}})
-          if (t.Tied && on) {
-            tie += std::string("<tie type=\"") + type + "\"/>";
-            tied += std::string("<tied type=\"") + type + "\"/>";
-          }
-        measures += std::string("<note>") + (k > 0 ? "<chord/>" : "") + "<pitch><step>" + "CDEFGAB"[k % 7] +
-                    "</step>" + (t.Tied ? "" : "<alter>1</alter>") + "<octave>" + std::to_string(4 + k % 21 / 7) +
-                    "</octave></pitch><duration>" + std::to_string(4 / t.PerMeasure) + "</duration>" + tie +
-                    "<type>" + (t.PerMeasure == 1 ? "whole" : "half") + "</type>" +
-                    (t.Tied ? "" : "<accidental>sharp</accidental>") + "<notations>" + tied + "</notations></note>";
-      }
-      if (c % t.PerMeasure == t.PerMeasure - 1) measures += "</measure>";
-    }
     LoadMusicFont();
     const uint64_t before = steps();
-    auto score = ImportText(OnePart(measures));
+    auto score = ImportText(ChordsOfNotes(t.Chords, notes, t.PerMeasure, t.Tied));
     LayoutScore(*score, 0);
     const uint64_t used = steps() - before;
     if (tied) {
