@@ -15,7 +15,11 @@
 //   clear of the music and of each other;
 // - hollow records: the same for a score file of 22 notes whose records
 //   each promise 65,535 items they do not hold (read in the time of its
-//   1.6 KB).
+//   1.6 KB);
+// - crowded chords and words: the same for chords of thousands of notes
+//   (tied on to the next chord, or a sharp on every note) and a poem of
+//   thousands of words at the page's foot, each at two sizes: twice the
+//   size takes about twice the time.
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
@@ -38,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/common/crowded_music.h"
 #include "../tests/common/hollow_notes.h"
 #include "../tests/common/temp_folder.h"
 #include "../tests/interchange/midi_smf_writer.h"
@@ -361,7 +366,32 @@ BENCHMARK(BM_VoicesAtOneTickProcess)->Arg(8000)->UseManualTime()->Unit(benchmark
 void BM_WideChordsProcess(benchmark::State& state) {
   PrintContentsProcess(state, "chords.xml", NotesAtOneTickFile(static_cast<int>(state.range(0)), true));
 }
-BENCHMARK(BM_WideChordsProcess)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WideChordsProcess)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A poem of n words far below the staff in one measure, each word its own
+// direction, in lines wider than the page: set at the page's foot.
+void BM_PoemAtTheFootProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "poem.xml", qs::test::PoemBelowTheMusic(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_PoemAtTheFootProcess)->Arg(3200)->Arg(6400)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Ten chords of n notes, one a measure, every note tied on to its note in
+// the next chord; two chords of n tied notes in one measure (4,999 are as
+// many as a measure holds).
+void BM_TiedChordsProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "tied.xml", qs::test::ChordsOfNotes(10, static_cast<int>(state.range(0)), 1, true));
+}
+BENCHMARK(BM_TiedChordsProcess)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TiedChordsInOneMeasureProcess(benchmark::State& state) {
+  PrintContentsProcess(state, "tied.xml", qs::test::ChordsOfNotes(2, static_cast<int>(state.range(0)), 2, true));
+}
+BENCHMARK(BM_TiedChordsInOneMeasureProcess)
+    ->Arg(2500)
+    ->Arg(4999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 #if QS_BENCH_X11
 

@@ -2,6 +2,7 @@
 // document has been read.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <utility>
@@ -46,6 +47,7 @@ int BelowOffset(const TQSScore& score) {
 namespace {
 
 TQSNote* AsNote(TQSItem* item) { return item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr; }
+thread_local uint64_t chordNotesLookedAt = 0;
 TQSPause* AsRest(TQSItem* item) { return item->ItemType == kind::Pause ? static_cast<TQSPause*>(item) : nullptr; }
 
 class TPostPass {
@@ -400,22 +402,34 @@ class TPostPass {
   static int StartClef(const TPartState& state, int staff) {
     return static_cast<size_t>(staff) < state.Clefs.size() ? state.Clefs[static_cast<size_t>(staff)] : kTrebleClef;
   }
-  static bool HasClefs(const TQSMeasure& m) {
-    return std::any_of(m.Items.begin(), m.Items.end(), [](const TQSItem* item) { return item->ItemType == kind::Clef; });
-  }
-  static int ClefAt(const TQSMeasure& m, const TPartState& state, int staff, int tick) {
-    int clef = StartClef(state, staff);
-    for (TQSItem* item : m.Items)
-      if (item->ItemType == kind::Clef && StaffOf(static_cast<TQSMark*>(item)->Fields.StaffVoice) == staff &&
-          item->TimePosition() <= tick)
-        clef = static_cast<TQSMark*>(item)->Fields.Kind;
-    return clef;
-  }
-
   // A note's place on its staff: 0 the top line, 8 the bottom line.
   static int StaffPosition(int clef, const TQSNote& n) { return ClefKindOffset(clef) - PitchLine(n.Fields.Pitch) + 45; }
+  // The clefs a measure changes to, in its order: gathered once for all
+  // the notes of the measure placed on their staves (a chord of thousands
+  // of notes asks as often).
+  struct TClefChanges {
+    std::vector<const TQSMark*> Clefs;
+    explicit TClefChanges(const TQSMeasure& m) {
+      for (TQSItem* item : m.Items) {
+        ++chordNotesLookedAt;
+        if (item->ItemType == kind::Clef) Clefs.push_back(static_cast<const TQSMark*>(item));
+      }
+    }
+    // The clef in force on a staff at a tick.
+    int At(const TPartState& state, int staff, int tick) const {
+      int clef = StartClef(state, staff);
+      for (const TQSMark* c : Clefs) {
+        ++chordNotesLookedAt;
+        if (StaffOf(c->Fields.StaffVoice) == staff && c->TimePosition() <= tick) clef = c->Fields.Kind;
+      }
+      return clef;
+    }
+    int Position(const TPartState& state, const TQSNote& n) const {
+      return StaffPosition(At(state, StaffOf(n.Fields.StaffVoice), n.Fields.Time), n);
+    }
+  };
   static int StaffPosition(const TQSMeasure& m, const TPartState& state, const TQSNote& n) {
-    return StaffPosition(ClefAt(m, state, StaffOf(n.Fields.StaffVoice), n.Fields.Time), n);
+    return TClefChanges(m).Position(state, n);
   }
   static constexpr int kMiddleLine = 4, kBottomLine = 8;
   // How far a bracket's box reaches below and above its vertical offset
@@ -446,9 +460,7 @@ class TPostPass {
       if (TQSNote* n = AsNote(item)) all.push_back(n);
     const auto key = [](const TQSNote* n) { return std::pair<int, int>(n->Fields.StaffVoice, n->Fields.Time); };
     std::stable_sort(all.begin(), all.end(), [&](const TQSNote* a, const TQSNote* b) { return key(a) < key(b); });
-    // Most measures change no clef: every note reads the clef its staff
-    // begins with.
-    const bool clefs = HasClefs(m);
+    const TClefChanges clefs(m);
     for (auto begin = all.begin(); begin != all.end();) {
       const auto end = std::find_if(begin, all.end(), [&](const TQSNote* n) { return key(n) != key(*begin); });
       const std::span<TQSNote*> notes(begin, end);
@@ -459,7 +471,7 @@ class TPostPass {
       for (TQSNote* n : notes) {
         const TItemInfo* info = InfoOf(n);
         if (info && info->StemRead) given = n->IsStemDown() ? 1 : 0;
-        const int p = clefs ? StaffPosition(m, state, *n) : StaffPosition(StartClef(state, staff), *n);
+        const int p = clefs.Position(state, *n);
         if (std::abs(p - kMiddleLine) > distance) {
           distance = std::abs(p - kMiddleLine);
           furthest = n;
@@ -472,8 +484,7 @@ class TPostPass {
                      : NoteEntryStemDown(s && s->Fields.Tablature, m.AllVoices(),
                                          inUse != voices.end() && inUse->second.size() > 1, furthest->Fields.StaffVoice,
                                          furthest->Fields.Pitch,
-                                         ClefKindOffset(clefs ? ClefAt(m, state, staff, furthest->Fields.Time)
-                                                              : StartClef(state, staff)));
+                                         ClefKindOffset(clefs.At(state, staff, furthest->Fields.Time)));
       for (TQSNote* n : notes) {
         const TItemInfo* info = InfoOf(n);
         if (!info || !info->StemRead) n->SetStemDown(down);
@@ -510,15 +521,14 @@ class TPostPass {
     std::vector<TPlacedNote> Notes;
     std::vector<const TQSChord*> Chords;
     TMeasureMusic(const TQSMeasure& m, const TPartState& state) {
+      const TClefChanges clefs(m);
       for (TQSItem* item : m.Items) {
-        if (const TQSNote* n = AsNote(item)) Notes.push_back({n, StaffPosition(m, state, *n)});
+        ++chordNotesLookedAt;
+        if (const TQSNote* n = AsNote(item)) Notes.push_back({n, clefs.Position(state, *n)});
         else if (item->ItemType == kind::Chord) Chords.push_back(static_cast<const TQSChord*>(item));
       }
     }
   };
-  TExtent NotesExtent(const TQSMeasure& m, const TPartState& state, int staff, int from, int to) const {
-    return NotesExtent(TMeasureMusic(m, state), staff, from, to);
-  }
   TExtent NotesExtent(const TMeasureMusic& music, int staff, int from, int to) const {
     TExtent e;
     for (const auto& [n, position] : music.Notes) {
@@ -723,10 +733,11 @@ class TPostPass {
   void StretchArpeggio(TQSMeasure& m, const TPartState& state, TQSMark& arpeggio) {
     const int staff = StaffOf(arpeggio.Fields.StaffVoice);
     int top = INT_MAX, bottom = INT_MIN;
+    const TClefChanges clefs(m);
     for (TQSItem* item : m.Items) {
       const TQSNote* n = AsNote(item);
       if (!n || StaffOf(n->Fields.StaffVoice) != staff || n->Fields.Time != arpeggio.Fields.Time) continue;
-      const int y = StaffPosition(m, state, *n) * space_ / 2;
+      const int y = clefs.Position(state, *n) * space_ / 2;
       top = std::min(top, y - space_ / 2);
       bottom = std::max(bottom, y + space_ / 2);
     }
@@ -754,8 +765,9 @@ class TPostPass {
     const size_t staves = static_cast<size_t>(part.StaffCount());
     std::vector<int> lowest(staves, 4 * space_), highest(staves, 0), verses(staves, 0);
     for (TQSMeasure* m : part.MeasureList()) {
+      const TMeasureMusic music(*m, state);
       for (size_t st = 0; st < staves; ++st) {
-        const TExtent e = NotesExtent(*m, state, static_cast<int>(st), 0, INT_MAX);
+        const TExtent e = NotesExtent(music, static_cast<int>(st), 0, INT_MAX);
         if (!e.Any()) continue;
         lowest[st] = std::max(lowest[st], std::min(e.Bottom, 9 * space_));
         highest[st] = std::min(highest[st], std::max(e.Top, -7 * space_));
@@ -879,12 +891,14 @@ class TPostPass {
   void PlaceTempos(TQSMeasure& m, const TPartState& state) {
     TQSColumn* column = piece_.GetColumn(m.Index);
     if (!column) return;
+    std::optional<TMeasureMusic> music;
     for (TQSItem* item : column->Items) {
       const TQSItemType k = item->ItemType;
       if (k != kind::Tempo && k != kind::Segno && k != kind::Coda) continue;
       auto* mark = static_cast<TQSMark*>(item);
       const int reach = k == kind::Tempo ? 80 : 48;
-      const TExtent e = NotesExtent(m, state, 0, mark->Fields.Time, mark->Fields.Time + kTicksQuarter);
+      if (!music) music.emplace(m, state);
+      const TExtent e = NotesExtent(*music, 0, mark->Fields.Time, mark->Fields.Time + kTicksQuarter);
       if (e.Any()) mark->Fields.OffsetY = static_cast<int16_t>(std::min<int>(mark->Fields.OffsetY, e.Top - reach - space_ / 2));
     }
   }
@@ -1127,6 +1141,7 @@ class TPostPass {
 
   // Ties and slurs: direction, the heights of their ends and their span.
   void FinishLigas(TQSMeasure& m) {
+    tiedChordsOf_ = nullptr;
     for (TQSItem* item : m.Items) {
       if (TQSNote* n = AsNote(item)) {
         FinishNoteLigas(*n, n->Fields.Time);
@@ -1141,6 +1156,30 @@ class TPostPass {
     for (int i = 0; i < n.ItemCount(); ++i)
       if (auto* l = dynamic_cast<TQSLiga*>(n.GetItem(i)); l && l->EndFromStart()) return true;
     return false;
+  }
+
+  // The tied-on chord notes of the measure whose ties are being finished:
+  // the lines of their pitches by staff and voice and tick, in ascending
+  // order, gathered once for all the ties of the measure (a chord of
+  // thousands of tied notes asks as often). Finishing ties changes none of
+  // what they are gathered by.
+  const TQSMeasure* tiedChordsOf_ = nullptr;
+  std::map<std::pair<int, int>, std::vector<int>> tiedChords_;
+  const std::vector<int>& TiedChordLines(const TQSMeasure& m, int staffVoice, int time) {
+    if (tiedChordsOf_ != &m) {
+      tiedChordsOf_ = &m;
+      tiedChords_.clear();
+      for (TQSItem* item : m.Items) {
+        ++chordNotesLookedAt;
+        const TQSNote* n = AsNote(item);
+        if (n && n->IsChordMember() && TiedOn(*n))
+          tiedChords_[{n->Fields.StaffVoice, n->Fields.Time}].push_back(PitchLine(n->Fields.Pitch));
+      }
+      for (auto& [chord, lines] : tiedChords_) std::sort(lines.begin(), lines.end());
+    }
+    static const std::vector<int> kNone;
+    const auto it = tiedChords_.find({staffVoice, time});
+    return it == tiedChords_.end() ? kNone : it->second;
   }
 
   int SlurEndY(const TQSNote& n, bool below) const {
@@ -1206,15 +1245,10 @@ class TPostPass {
         if (info && info->TieBelow >= 0) {
           below = info->TieBelow == 1;
         } else if (n.IsChordMember() && n.GetMeasure()) {
-          int lower = 0, count = 0;
-          for (TQSItem* item : n.GetMeasure()->Items) {
-            const TQSNote* other = AsNote(item);
-            if (!other || other->Fields.StaffVoice != n.Fields.StaffVoice || other->Fields.Time != n.Fields.Time ||
-                !other->IsChordMember() || !TiedOn(*other))
-              continue;
-            ++count;
-            lower += PitchLine(other->Fields.Pitch) < PitchLine(n.Fields.Pitch);
-          }
+          const std::vector<int>& lines = TiedChordLines(*n.GetMeasure(), n.Fields.StaffVoice, n.Fields.Time);
+          const int count = static_cast<int>(lines.size());
+          const int lower =
+              static_cast<int>(std::lower_bound(lines.begin(), lines.end(), PitchLine(n.Fields.Pitch)) - lines.begin());
           if (count > 1) below = n.IsStemDown() ? 2 * lower + 1 < count : 2 * lower < count;
         }
         f.Flags = static_cast<uint8_t>(below ? f.Flags | TQSLiga::kBelow : f.Flags & ~TQSLiga::kBelow);
@@ -1248,6 +1282,8 @@ class TPostPass {
 };
 
 }  // namespace
+
+uint64_t ChordNotesLookedAt() { return chordNotesLookedAt; }
 
 void FinishImport(TQSScore& score, TQSPiece& piece, TImportData& data) {
   TPostPass(score, piece, data).Run();

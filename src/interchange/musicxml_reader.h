@@ -123,6 +123,11 @@ double SystemDistance(const TQSScore& score, int offset, bool top);
 // Completes the piece: voices, accidentals, grace groups, tuplet marks,
 // chord order, beams, the upbeat, ties and slurs.
 void FinishImport(TQSScore& score, TQSPiece& piece, TImportData& data);
+// The items FinishImport has looked at on this thread so far while placing
+// the notes of a measure on their staves and the ties of its chords: what
+// it costs, for checking that a chord's work grows with its notes and not
+// with their square.
+uint64_t ChordNotesLookedAt();
 
 // The vertical offset of a direction placed below the staff, and above it
 // (texts stand higher than signs), in layout units.

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,17 @@ struct TColumnState {
   std::array<TQSCalcItem*, kMaxVoices> OpenStem{};
   // The left room of tick 0 grew while placing symbols beside the heads.
   bool FirstPositionChanged = false;
+  // The events of notes tied onwards in a slot that the measure's notes
+  // look in for the note tying into them, grouped by what the two notes
+  // share (TiedOnKey): as far as the slot's list reached when last looked
+  // in (it only grows while a measure is laid out). Made anew for each
+  // measure, as what a note sounds may change once its measure is done.
+  struct TTiedOn {
+    const TQSCalcMeasure* Slot = nullptr;
+    size_t Grouped = 0;
+    std::unordered_map<uint64_t, std::vector<TQSCalcEvent*>> Events;
+  };
+  std::vector<TTiedOn> TiedOn;
 
   void BeginStaff() {
     ChordList.clear();

@@ -447,18 +447,51 @@ void LayoutTabNote(TLayoutContext& c, TNoteWork& w) {
 
 // ---------------------------------------------------------------- playback
 
+thread_local uint64_t tiedEventSteps = 0;
+
+// What a note tied onwards shares with the note it ties into: staff and
+// voice, key, and the tick where it ends and the other begins.
+uint64_t TiedOnKey(int staffVoice, int key, int end) {
+  return uint64_t{static_cast<uint8_t>(staffVoice)} << 40 | uint64_t{static_cast<uint8_t>(key)} << 32 |
+         static_cast<uint32_t>(end);
+}
+
+// Whether the event is that of a note of the part tied onwards into the
+// note, ending at the tick given (a note of one tremolo ties into none).
+bool TiesInto(const TLayoutContext& c, const TQSCalcEvent& ev, const TQSNote& note, int end) {
+  const TQSItem* item = ev.Item;
+  const auto* other = item && item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+  if (!other || ev.Tremolo != 0 || other == &note) return false;
+  const TQSMeasure* m = other->GetMeasure();
+  return other->Fields.StaffVoice == note.Fields.StaffVoice && other->SoundingKey == note.SoundingKey &&
+         other->Fields.Time + other->Fields.RealLength == end && m && m->Part() == c.Part;
+}
+
 // The note's event in the slot where a note tied onwards into this one was
-// found: the slot's list of such events, the tick where they must end.
-TQSCalcEvent* FindTiedEvent(const TLayoutContext& c, const TQSCalcMeasure* slot, const TQSNote& note, int end) {
+// found: the first of the slot's list of such events that ties into it,
+// the tick where they must end. The list is looked at by the key the two
+// notes share, each of its events once a measure.
+TQSCalcEvent* FindTiedEvent(TLayoutContext& c, const TQSCalcMeasure* slot, const TQSNote& note, int end) {
   if (!slot) return nullptr;
-  for (TQSCalcEvent* ev : slot->SpanningItems) {
+  std::vector<TColumnState::TTiedOn>& lists = c.Col.TiedOn;
+  auto at = std::find_if(lists.begin(), lists.end(), [&](const TColumnState::TTiedOn& l) { return l.Slot == slot; });
+  if (at == lists.end()) at = lists.insert(lists.end(), TColumnState::TTiedOn{slot});
+  const std::vector<TQSCalcEvent*>& events = slot->SpanningItems;
+  if (at->Grouped > events.size()) *at = TColumnState::TTiedOn{slot};
+  for (; at->Grouped < events.size(); ++at->Grouped) {
+    ++tiedEventSteps;
+    TQSCalcEvent* ev = events[at->Grouped];
     const TQSItem* item = ev->Item;
-    const auto* other = item && item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
-    if (!other || ev->Tremolo != 0 || other == &note) continue;
-    const TQSMeasure* m = other->GetMeasure();
-    if (other->Fields.StaffVoice == note.Fields.StaffVoice && other->SoundingKey == note.SoundingKey &&
-        other->Fields.Time + other->Fields.RealLength == end && m && m->Part() == c.Part)
-      return ev;
+    if (!item || item->ItemType != kind::Note) continue;
+    const auto* other = static_cast<const TQSNote*>(item);
+    at->Events[TiedOnKey(other->Fields.StaffVoice, other->SoundingKey, other->Fields.Time + other->Fields.RealLength)]
+        .push_back(ev);
+  }
+  const auto found = at->Events.find(TiedOnKey(note.Fields.StaffVoice, note.SoundingKey, end));
+  if (found == at->Events.end()) return nullptr;
+  for (TQSCalcEvent* ev : found->second) {
+    ++tiedEventSteps;
+    if (TiesInto(c, *ev, note, end)) return ev;
   }
   return nullptr;
 }
@@ -671,6 +704,8 @@ class TOwnElements {
 uint64_t Pack(int a, int b) { return (uint64_t(uint32_t(a)) << 32) | uint32_t(b); }
 
 }  // namespace
+
+uint64_t TiedEventSteps() { return tiedEventSteps; }
 
 uint64_t& VoiceHeadSteps() {
   thread_local uint64_t steps = 0;

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/geometry.h"
+
 namespace qs {
 
 struct TLayoutContext;
@@ -123,6 +125,10 @@ void TakeBackForeignEvents(TLayoutContext& c);
 // moved on this thread so far: what building the lists costs, for checking
 // that it grows with the events and not with their square.
 uint64_t EventListSteps();
+// The events of notes tied onwards that the search for a note's tie from
+// the note before has looked at on this thread so far: what it costs, for
+// checking that it grows with the tied notes and not with their square.
+uint64_t TiedEventSteps();
 void AddDynamic(TLayoutContext& c, TQSItem* item, int startTick, int endTick);
 void CopyStaffEvents(TLayoutContext& c, TQSCalcMeasure* source, int count, int staffVoice, int shift, int endTick,
                      int startTick);
@@ -248,6 +254,18 @@ void TakePageFoot(TLayoutContext& c);
 // the page's foot): no mark moves for them nor they for a mark, and they
 // take no room between the staves; the page's margins and music place them.
 bool StandsApart(const TQSCalcItem& e);
+// The words standing apart that setting them on the page (cutting them
+// into stretches between the margins, closing up their lines, fitting
+// them at the foot) has looked at on this thread so far: what it costs,
+// for checking that it grows with the words and not faster.
+uint64_t WordsApartSteps();
+// The stretches words set between the page's margins as a whole are cut
+// into, given the words' boxes in the order of their left edges and the
+// line's width: for each word the stretch it stands in, from 0. A
+// stretch reaches from the leftmost word not yet taken to the furthest
+// right edge within the line that no word reaches across (a word wider
+// than the line stands alone) and takes every word ending there or before.
+std::vector<int> StretchesOfWords(const std::vector<TRect>& boxes, int room);
 // The elements the room between the staves leaves out, and that no mark
 // keeps clear of: words standing apart, and what the page does not print
 // (a tempo that only plays, which the view shows where it stands).

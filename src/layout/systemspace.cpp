@@ -664,9 +664,12 @@ const TQSCalcStaff* OwnStaffRow(const TQSCalcPage& page, const TQSCalcSystem& sy
 
 namespace {
 
+thread_local uint64_t wordsApartSteps = 0;
+
 // Moves words with what is drawn of them (their text stands in Box2).
 void ShiftWords(const std::vector<TQSCalcItem*>& words, int dx, int dy) {
   for (TQSCalcItem* e : words) {
+    ++wordsApartSteps;
     ShiftBox(e->Box, dx, dy);
     if (e->Box2 != TRect{}) ShiftBox(e->Box2, dx, dy);
   }
@@ -675,6 +678,7 @@ void ShiftWords(const std::vector<TQSCalcItem*>& words, int dx, int dy) {
 TRect BoundsOf(const std::vector<TQSCalcItem*>& words) {
   TRect r{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
   for (const TQSCalcItem* e : words) {
+    ++wordsApartSteps;
     r.Left = std::min(r.Left, e->Box.Left);
     r.Top = std::min(r.Top, e->Box.Top);
     r.Right = std::max(r.Right, e->Box.Right);
@@ -691,26 +695,19 @@ TRect BoundsOf(const std::vector<TQSCalcItem*>& words) {
 // it crosses). The words stay at the first stretch's height; returns the
 // bounds of them all.
 TRect WrapBetweenTheMargins(const TLayoutContext& c, std::vector<TQSCalcItem*> words, int gap) {
+  if (words.empty()) return BoundsOf(words);
   std::sort(words.begin(), words.end(),
             [](const TQSCalcItem* a, const TQSCalcItem* b) { return a->Box.Left < b->Box.Left; });
-  const int room = std::max(1, c.RightEdge - c.LeftMargin);
+  std::vector<TRect> boxes;
+  boxes.reserve(words.size());
+  for (const TQSCalcItem* w : words) boxes.push_back(w->Box);
+  const std::vector<int> of = StretchesOfWords(boxes, std::max(1, c.RightEdge - c.LeftMargin));
   std::vector<std::vector<TQSCalcItem*>> stretches;
-  while (!words.empty()) {
-    // The cut: the furthest right edge of a word within the line that no
-    // other word reaches across; a word wider than the line stands alone.
-    const int limit = words.front()->Box.Left + room;
-    int cut = words.front()->Box.Right;
-    for (const TQSCalcItem* w : words) {
-      const int x = w->Box.Right;
-      if (x > limit || x <= cut) continue;
-      if (std::none_of(words.begin(), words.end(),
-                       [x](const TQSCalcItem* o) { return o->Box.Left < x && o->Box.Right > x; }))
-        cut = x;
-    }
-    std::vector<TQSCalcItem*> stretch, rest;
-    for (TQSCalcItem* w : words) (w->Box.Right <= cut ? stretch : rest).push_back(w);
-    stretches.push_back(std::move(stretch));
-    words = std::move(rest);
+  for (size_t i = 0; i < words.size(); ++i) {
+    ++wordsApartSteps;
+    const size_t k = static_cast<size_t>(of[i]);
+    if (k >= stretches.size()) stretches.resize(k + 1);
+    stretches[k].push_back(words[i]);
   }
   const TRect first = BoundsOf(stretches.front());
   const int left = std::clamp(first.Left, c.LeftMargin, std::max(c.LeftMargin, c.RightEdge - (first.Right - first.Left)));
@@ -721,9 +718,7 @@ TRect WrapBetweenTheMargins(const TLayoutContext& c, std::vector<TQSCalcItem*> w
     ShiftWords(stretch, x - r.Left, y - r.Top);
     y += r.Bottom - r.Top + gap;
   }
-  std::vector<TQSCalcItem*> all;
-  for (const std::vector<TQSCalcItem*>& stretch : stretches) all.insert(all.end(), stretch.begin(), stretch.end());
-  return BoundsOf(all);
+  return BoundsOf(words);
 }
 
 // The gap the music keeps from what stands beside it on the page.
@@ -818,6 +813,7 @@ void SetAtTheFoot(TLayoutContext& c, const std::vector<TQSCalcItem*>& words, int
   };
   for (int size = 100;; size -= kFootWordsPercentStep) {
     for (size_t i = 0; i < words.size(); ++i) {
+      ++wordsApartSteps;
       words[i]->Box = scaled(from[i].Box, size);
       words[i]->Box2 = scaled(from[i].Box2, size);
       words[i]->SizePercent = static_cast<uint8_t>(size);
@@ -1015,6 +1011,54 @@ void SettlePageFoot(TLayoutContext& c) {
   for (int s = 0; s < page->SystemCount; ++s)
     if (TQSCalcSystem* system = page->Systems.At(s); system && system->MeasureCount > 0) WordsApart(*system, above, below);
   if (!below.empty()) SetAtTheFoot(c, below, Lowest(music));
+}
+
+uint64_t WordsApartSteps() { return wordsApartSteps; }
+
+std::vector<int> StretchesOfWords(const std::vector<TRect>& boxes, int room) {
+  const size_t n = boxes.size();
+  // Where a stretch may end: at a word's right edge that no word reaches
+  // across, i.e. that no word starting left of it ends right of. The words
+  // in the order of their left edges, reach[i] is the furthest right edge
+  // of the first i of them.
+  std::vector<int> reach(n + 1, INT_MIN);
+  for (size_t i = 0; i < n; ++i) {
+    ++wordsApartSteps;
+    reach[i + 1] = std::max(reach[i], boxes[i].Right);
+  }
+  std::vector<int> free;
+  for (const TRect& b : boxes) {
+    ++wordsApartSteps;
+    const auto starting = std::lower_bound(boxes.begin(), boxes.end(), b.Right,
+                                           [](const TRect& o, int x) { return o.Left < x; });
+    if (reach[static_cast<size_t>(starting - boxes.begin())] <= b.Right) free.push_back(b.Right);
+  }
+  std::sort(free.begin(), free.end());
+  // A stretch begins at the leftmost word not yet taken and ends at the
+  // furthest such edge within the line, or where that word ends when that
+  // lies further right; it takes every word ending there or before. That
+  // the edges are looked at against all the words, not only those not yet
+  // taken, changes nothing: a word taken ends before every edge still to
+  // come, and so reaches across none of them.
+  std::vector<int> cuts;
+  for (size_t front = 0; front < n;) {
+    ++wordsApartSteps;
+    const int limit = boxes[front].Left + room;
+    int cut = boxes[front].Right;
+    if (const auto within = std::upper_bound(free.begin(), free.end(), limit); within != free.begin())
+      cut = std::max(cut, *std::prev(within));
+    cuts.push_back(cut);
+    while (front < n && boxes[front].Right <= cut) {
+      ++wordsApartSteps;
+      ++front;
+    }
+  }
+  std::vector<int> stretch(n);
+  for (size_t i = 0; i < n; ++i) {
+    ++wordsApartSteps;
+    stretch[i] = static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), boxes[i].Right) - cuts.begin());
+  }
+  return stretch;
 }
 
 bool StandsApart(const TQSCalcItem& e) {

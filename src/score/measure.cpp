@@ -321,27 +321,51 @@ void TQSMeasure::ShortenAtMeasureEnd(int staffVoice, int m) {
   }
 }
 
+namespace {
+thread_local uint64_t arrangeSteps = 0;
+}  // namespace
+
+uint64_t TQSMeasure::ArrangeSteps() { return arrangeSteps; }
+
 bool TQSMeasure::ArrangeChordNotes(int staffVoice, int position, bool clearSingle) {
   auto inChord = [&](TQSItem* item) -> TQSNote* {
     TQSNote* n = AsNote(item);
     return n && n->Fields.StaffVoice == staffVoice && n->Fields.Time == position ? n : nullptr;
   };
 
-  // 1. Ascending pitch: every later chord note of lower pitch moves in
-  // front of the current one.
-  bool changed = false;
-  int count = 0;
-  for (int i = 0; i < ItemCount(); ++i) {
-    if (!inChord(GetItem(i))) continue;
-    ++count;
-    for (int j = i + 1; j < ItemCount(); ++j) {
-      TQSNote* later = inChord(GetItem(j));
-      if (later && PitchLine(later->Fields.Pitch) < PitchLine(static_cast<TQSNote*>(GetItem(i))->Fields.Pitch)) {
-        Items.Move(j, i);
-        changed = true;
-      }
-    }
+  // 1. Ascending pitch, notes of one pitch in the order they stand; the
+  // other items keep their order. Walking the items, a chord note not yet
+  // placed stands where it is met, after every chord note not yet placed
+  // that comes before it in that order (brought from further on); a chord
+  // note already placed has left its place.
+  std::vector<TQSItem*>& items = Items.Raw();
+  std::vector<TQSNote*> chord;
+  for (TQSItem* item : items) {
+    ++arrangeSteps;
+    if (TQSNote* n = inChord(item)) chord.push_back(n);
   }
+  const int count = static_cast<int>(chord.size());
+  std::vector<size_t> order(chord.size());  // chord notes by pitch
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    ++arrangeSteps;
+    return PitchLine(chord[a]->Fields.Pitch) < PitchLine(chord[b]->Fields.Pitch);
+  });
+  std::vector<size_t> rank(chord.size());
+  for (size_t r = 0; r < order.size(); ++r) rank[order[r]] = r;
+  std::vector<TQSItem*> arranged;
+  arranged.reserve(items.size());
+  size_t placed = 0, met = 0;
+  for (TQSItem* item : items) {
+    ++arrangeSteps;
+    if (!inChord(item)) {
+      arranged.push_back(item);
+      continue;
+    }
+    for (const size_t r = rank[met++]; placed <= r; ++placed) arranged.push_back(chord[order[placed]]);
+  }
+  const bool changed = arranged != items;
+  if (changed) items.swap(arranged);
 
   if (count == 1) {
     if (clearSingle)

@@ -125,6 +125,10 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   // Orders the chord at position by pitch and marks displaced heads;
   // returns whether the order changed.
   bool ArrangeChordNotes(int staffVoice, int position, bool clearSingle);
+  // The items ArrangeChordNotes has looked at or moved on this thread so
+  // far: what ordering a chord costs, for checking that it grows with the
+  // measure's items and not with their square.
+  static uint64_t ArrangeSteps();
   // Fills the empty time of every voice (of staff, or of all staves when
   // staff < 0) with rests. measureLength 0: from the layout slot.
   void FillRests(bool wholeRests, int measureLength, bool forceWholeRest, int staff);

@@ -15,12 +15,14 @@
 #include <tuple>
 #include <vector>
 
+#include "../common/crowded_music.h"
 #include "../common/layout_boxes.h"
 #include "../common/painted_ink.h"
 #include "../common/painted_page.h"
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
+#include "interchange/musicxml_reader.h"
 #include "layout/layout.h"
 #include "layout/steps.h"
 #include "musicxml_support.h"
@@ -1340,6 +1342,33 @@ TEST(MusicXmlPages, APoemAtThePagesFootStandsOnThePageAsAWhole) {
   }
 }
 
+// A poem of thousands of words far below the staff in one measure, each
+// word a direction of its own in lines wider than the page whose words
+// start at other places from line to line (almost no place between two
+// words is free in every line): setting it at the page's foot costs what
+// its words are, not their square or cube, and every word stands on the
+// first page.
+TEST(MusicXmlPages, APoemOfThousandsOfWordsIsSetInTheTimeOfItsWords) {
+  auto layout = [](int words, size_t* placed) {
+    LoadMusicFont();
+    auto score = ImportText(PoemBelowTheMusic(words));
+    const uint64_t before = WordsApartSteps();
+    LayoutScore(*score, 0);
+    const uint64_t used = WordsApartSteps() - before;
+    if (placed)
+      for (int p = 0; p < score->LaidOutPages; ++p)
+        ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+          if (StandsApart(e)) *placed += p == 0 ? 1 : 1000000;
+        });
+    return used;
+  };
+  constexpr int kWords = 1200;
+  size_t placed = 0;
+  const uint64_t used = layout(kWords, &placed);
+  EXPECT_EQ(placed, size_t{kWords});
+  EXPECT_LT(used, uint64_t{400} * kWords);
+  EXPECT_LT(used, 3 * layout(kWords / 2, nullptr));
+}
 // Five voices on Letter paper whose file marks three systems of two
 // measures to a page, at staff and system distances that hold them: each
 // staff's words hang below its low notes on the first two beats and the
@@ -2034,6 +2063,45 @@ TEST(MusicXmlPages, TiesTakeTheSideOfTheirChordOrOfTheFile) {
         EXPECT_LT(arc->Box2.Top, (head.Top + head.Bottom) / 2);
       }
     }
+}
+
+// Chords of thousands of notes (three octaves of steps over and over):
+// tied on, one chord a measure, to the chord of the next; two such chords
+// in one measure; one chord a sharp on every note. Reading and laying
+// them out costs what they hold, not the square of their notes: ordering
+// each chord, placing its notes on the staff, giving its ties their sides
+// and finding the note each tie comes from. Every note of a later tied
+// chord continues a note of the chord before.
+TEST(MusicXmlPages, ChordsOfThousandsOfNotesCostWhatTheyHold) {
+  struct TShape {
+    const char* Name;
+    int Chords, PerMeasure;
+    bool Tied;
+  };
+  auto steps = [] { return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps(); };
+  auto layout = [&](const TShape& t, int notes, int* tied) {
+    LoadMusicFont();
+    const uint64_t before = steps();
+    auto score = ImportText(ChordsOfNotes(t.Chords, notes, t.PerMeasure, t.Tied));
+    LayoutScore(*score, 0);
+    const uint64_t used = steps() - before;
+    if (tied) {
+      const TQSPart& part = *LastPiece(*score)->GetPart(0);
+      for (int m = 0; m < part.MeasureCount(); ++m)
+        for (const TQSNote* n : NotesOf(*part.GetMeasure(m))) *tied += (n->SelectFlags & TQSNote::kSelectTiedFromPrevious) != 0;
+    }
+    return used;
+  };
+  constexpr int kNotes = 2000;
+  for (const TShape& t : {TShape{"tied on, a chord a measure", 3, 1, true}, TShape{"tied on in one measure", 2, 2, true},
+                          TShape{"sharps", 1, 1, false}}) {
+    SCOPED_TRACE(t.Name);
+    int tied = 0;
+    const uint64_t used = layout(t, kNotes, &tied);
+    EXPECT_EQ(tied, t.Tied ? kNotes * (t.Chords - 1) : 0);
+    EXPECT_LT(used, uint64_t{40} * kNotes * t.Chords);
+    EXPECT_LT(used, 3 * layout(t, kNotes / 2, nullptr));
+  }
 }
 
 // A tremolo between two notes is the score's strokes beside the first

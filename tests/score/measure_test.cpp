@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "base/exceptions.h"
+#include "score/units.h"
 #include "tree_fixture.h"
 
 using namespace qs;
@@ -262,6 +266,65 @@ TEST_F(MeasureTest, ChordNotesInPitchOrderWithDisplacedSeconds) {
       }
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
     EXPECT_EQ(displaced, c.Displaced);
+  }
+}
+
+namespace {
+
+// The order of a chord as moving each later note of lower pitch in front
+// of the note at each place, one by one, makes it.
+bool ArrangedOneByOne(std::vector<TQSItem*>& items, int staffVoice, int position) {
+  auto inChord = [&](TQSItem* item) {
+    auto* n = dynamic_cast<TQSNote*>(item);
+    return n && n->Fields.StaffVoice == staffVoice && n->Fields.Time == position ? n : nullptr;
+  };
+  bool changed = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!inChord(items[i])) continue;
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const TQSNote* later = inChord(items[j]);
+      if (later && PitchLine(later->Fields.Pitch) < PitchLine(inChord(items[i])->Fields.Pitch)) {
+        TQSItem* moved = items[j];
+        items.erase(items.begin() + static_cast<long>(j));
+        items.insert(items.begin() + static_cast<long>(i), moved);
+        changed = true;
+      }
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+// Many small measures drawn at random (the chord's notes among notes of
+// another voice or time, rests and marks, in any order, unisons among
+// them): the chord stands in the order moving note by note gives it, and
+// the other items where that leaves them.
+TEST_F(MeasureTest, ChordNotesStandWhereMovingThemOneByOnePutsThem) {
+  std::mt19937 random(118);
+  auto draw = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  for (int round = 0; round < 20000; ++round) {
+    Measure->Clear();
+    const int count = draw(1, 10);
+    for (int i = 0; i < count; ++i) {
+      switch (draw(0, 3)) {
+        case 0: Rest(128 * draw(0, 1), 128, draw(0, 1)); break;
+        case 1: Mark(kind::Staccato, 128 * draw(0, 1)); break;
+        default: Note(128 * draw(0, 1), 128, static_cast<uint8_t>(0x50 + draw(0, 4)), draw(0, 1)); break;
+      }
+    }
+    std::shuffle(Measure->Items.Raw().begin(), Measure->Items.Raw().end(), random);
+    std::vector<TQSItem*> expected = Measure->Items.Raw();
+    const bool changed = ArrangedOneByOne(expected, 0, 128);
+    std::string shown;
+    for (TQSItem* item : Measure->Items) {
+      const auto* n = dynamic_cast<TQSNote*>(item);
+      shown += n ? " " + std::to_string(n->Fields.StaffVoice) + "/" + std::to_string(n->Fields.Time) + ":" +
+                       std::to_string(n->Fields.Pitch)
+                 : " x";
+    }
+    ASSERT_EQ(Measure->ArrangeChordNotes(0, 128, false), changed) << shown;
+    ASSERT_EQ(Measure->Items.Raw(), expected) << shown;
   }
 }
 
