@@ -22,8 +22,10 @@
 // page's eraser: right after each, the MIDI export strikes the notes that
 // step gave velocities as their written marks say.
 // And after every step that deletes a staff or a voice: each part reads in
-// the keys it read in before. Now and then another running copy of the
-// program changes the clipboard: Paste says at once what it holds.
+// the keys it read in before. Keys that move the cursor and the selection
+// while the score plays, and Delete, act as they act when it is stopped.
+// Now and then another running copy of the program changes the clipboard:
+// Paste says at once what it holds.
 // A crash is found by the sanitizer build (or ends the plain one); each
 // step is printed before it is taken, so the output ends with the steps
 // that led to it.
@@ -400,6 +402,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // timer: followed here, the cursor stands where the thread's first pass
   // put it in every run (the clock stands still, so the timer's later ticks
   // find nothing more to follow).
+  // Every open score plays on the walk's still clock.
+  void UseWalkClock() {
+    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
+  }
   void SettlePlayback() {
     for (;;) {
       const int busy = BusyDocuments();
@@ -546,6 +552,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EmptyAText();
     }
     SoundingStep();
+    ChooseWhilePlaying();
   }
 
   // ---------------------------------------------------- emptying a text
@@ -589,12 +596,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     std::vector<std::string> lines = dynamic_cast<TQSText*>(item) ? static_cast<TQSText*>(item)->Lines
                                                                    : static_cast<TQSLyric*>(item)->Lines;
     Log("empty the text at " + std::to_string(at.X) + "," + std::to_string(at.Y));
-    const int design = int(std::find(std::begin(kToolPageNames), std::end(kToolPageNames), std::string("Design")) -
-                           std::begin(kToolPageNames));
-    main_->SetActiveTool(main_->ToolSheets[design]);
-    td::ProcessMessages();
-    if (auto* palette = main_->PaletteOf(main_->ToolSheets[design]))
-      if (auto* form = dynamic_cast<TFDesign*>(&palette->Form())) td::Click(*form->CBPointDesign, 6, 6);
+    PointTool();
     view->SetFocus();
     td::DoubleClick(*view, at.X, at.Y);
     if (!view->EditedElement || view->EditedElement->Item != item) {
@@ -620,6 +622,159 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       Log("  left by a click at " + std::to_string(x) + "," + std::to_string(y));
       td::Click(*view, x, y);
     }
+  }
+
+  // ------------------------------------------- a place chosen while playing
+  // While the score plays (on the walk's still clock the playhead stays
+  // where playback began), the musician clicks a note in another bar, the
+  // cursor follows the playhead back, keys that move the cursor and extend
+  // the selection come, the cursor following back before each, and Delete
+  // of what they selected. Taken back and stopped, the same click and keys
+  // give the same place, the same selection and the same score: no key and
+  // no Delete starts at the playhead. On a generator of its own.
+  struct TChosen {
+    bool Done = false;
+    TQSCursorPosition Place;
+    std::vector<std::string> Selected;
+    std::vector<uint8_t> Music;
+  };
+  // A note by where it stands, which undo gives back as another object.
+  struct TNoteSpot {
+    int Piece, Part, Measure, Tick, StaffVoice, Pitch;
+  };
+  static const TQSNote* NoteAtSpot(TQSScore& score, const TNoteSpot& n) {
+    const TQSPiece* piece = score.GetPiece(n.Piece);
+    const TQSPart* part = piece ? piece->GetPart(n.Part) : nullptr;
+    const TQSMeasure* m = part ? part->GetMeasure(n.Measure) : nullptr;
+    if (m)
+      for (const TQSItem* item : m->Items)
+        if (const auto* note = dynamic_cast<const TQSNote*>(item);
+            note && note->TimePosition() == n.Tick && note->Fields.StaffVoice == n.StaffVoice && note->Fields.Pitch == n.Pitch)
+          return note;
+    return nullptr;
+  }
+  // Whether the note's head shows in the page area (not under a ruler);
+  // at: its middle.
+  static bool Shows(const TQSWindow& view, const TQSNote& note, TPoint& at) {
+    if (!note.HeadElement) return false;
+    const TRect box = view.Geometry().ElementClientBox(*note.HeadElement);
+    at = {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    const TRect area = view.GetPageAreaRect();
+    return at.X > area.Left && at.Y > area.Top && at.X < area.Right && at.Y < area.Bottom;
+  }
+  TChosen ChooseAndDelete(TQSWindow& view, const TNoteSpot& spot, const std::vector<std::pair<uint16_t, TShiftState>>& keys) {
+    TChosen out;
+    TQSScore& score = *view.Score;
+    // The click only chooses: a tool page's tool would enter at it (and
+    // playback shows a page of its own, whose clicks enter nothing).
+    PointTool();
+    const TQSNote* note = NoteAtSpot(score, spot);
+    TPoint at;
+    if (!note || !Shows(view, *note, at)) return out;
+    // What was selected before is no part of the comparison.
+    view.ClearSelection();
+    Log("choose while playing: click the note at " + std::to_string(at.X) + "," + std::to_string(at.Y));
+    view.SetFocus();
+    td::Click(view, at.X, at.Y);
+    SettlePlayback();
+    // A click on the head of a note of another staff in the band may take
+    // that staff: nothing to compare.
+    const TQSCursorPosition clicked = view.ChosenPlace();
+    if (clicked.Piece != spot.Piece || clicked.Part != spot.Part || clicked.Measure != spot.Measure) return out;
+    for (const auto& [key, shift] : keys) {
+      Log("choose while playing: key " + std::to_string(key) + (shift ? " with Shift" : ""));
+      td::PressKey(view, key, shift);
+      SettlePlayback();
+    }
+    out.Place = view.ChosenPlace();
+    for (const TQSCalcItem* e : view.SelectedMeasureElements())
+      if (const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr)
+        out.Selected.push_back(std::to_string(m->Part()->Piece()->Index) + " " + std::to_string(m->Index) + " " +
+                               std::to_string(m->Part()->Index) + " " + std::to_string(e->Item->TimePosition()) + " " +
+                               std::to_string(e->Item->ItemType));
+    std::sort(out.Selected.begin(), out.Selected.end());
+    // Delete with nothing selected may lower a piece's system count, which
+    // no undo gives back: only a selection is deleted.
+    if (!out.Selected.empty()) {
+      Log("choose while playing: Delete");
+      td::PressKey(view, VK_DELETE, 0);
+      SettlePlayback();
+    }
+    out.Music = MusicBytes(score);
+    out.Done = true;
+    return out;
+  }
+  void ChooseWhilePlaying() {
+    if (std::uniform_int_distribution<int>(0, 14)(chooseRng_) != 0) return;
+    // The undo check's stretch first follows an undo the step may have
+    // taken: the deletion's step comes after it.
+    Follow();
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || view->EditedElement || view->ClientWidth() < 10 || view->ClientHeight() < 10) return;
+    TQSScore& score = doc->Score();
+    if (!main_->IsPlaying()) {
+      Log("choose while playing: play");
+      // A score the step opened plays on the walk's clock as well.
+      UseWalkClock();
+      RunOne("APlay");
+    }
+    if (!doc->Player().IsPlaying()) return;
+    // Where playback put the cursor: the playhead's place.
+    SettlePlayback();
+    const TQSCursorPosition played = view->CursorPosition;
+    TQSPiece* piece = score.GetPiece(played.Piece);
+    if (!piece) return;
+    // The notes that show, in other bars of the piece played.
+    std::vector<TNoteSpot> shown;
+    for (TQSPart* part : piece->PartList())
+      for (TQSMeasure* m : part->MeasureList())
+        for (const TQSItem* item : m->Items)
+          if (const auto* note = dynamic_cast<const TQSNote*>(item); note && m->Index != played.Measure) {
+            TPoint at;
+            if (Shows(*view, *note, at))
+              shown.push_back({piece->Index, part->Index, m->Index, note->TimePosition(), note->Fields.StaffVoice,
+                               note->Fields.Pitch});
+          }
+    if (shown.empty()) return;
+    const TNoteSpot spot = shown[size_t(std::uniform_int_distribution<int>(0, int(shown.size()) - 1)(chooseRng_))];
+    const std::pair<uint16_t, TShiftState> choices[] = {{VK_RIGHT, ssShift}, {VK_LEFT, ssShift}, {VK_END, ssShift},
+                                                        {VK_HOME, ssShift},  {VK_RIGHT, 0},       {VK_LEFT, 0},
+                                                        {VK_UP, 0},          {VK_DOWN, 0}};
+    std::vector<std::pair<uint16_t, TShiftState>> keys;
+    for (int n = 1 + std::uniform_int_distribution<int>(0, 2)(chooseRng_); n > 0; --n)
+      keys.push_back(choices[size_t(std::uniform_int_distribution<int>(0, int(std::size(choices)) - 1)(chooseRng_))]);
+    const int steps = score.UndoCount();
+    // A click keeps the voice the cursor is in: the musician's.
+    const int voice = view->ChosenPlace().Voice;
+    const TChosen playing = ChooseAndDelete(*view, spot, keys);
+    if (!playing.Done) return;
+    // Taken back, and the same again with the score stopped, from the same
+    // voice.
+    if (score.UndoCount() > steps) RunOne("AUndo");
+    if (main_->IsPlaying()) RunOne("AStop");
+    view->CursorPosition.Voice = voice;
+    Log("choose while playing: the same, stopped");
+    const TChosen still = ChooseAndDelete(*view, spot, keys);
+    if (!still.Done) return;
+    const auto place = [](const TQSCursorPosition& c) {
+      return std::to_string(c.Piece) + " " + std::to_string(c.Part) + " " + std::to_string(c.Measure) + " " +
+             std::to_string(c.Staff) + " " + std::to_string(c.Voice) + " " + std::to_string(c.Tick);
+    };
+    EXPECT_EQ(place(playing.Place), place(still.Place))
+        << "keys while playing lead elsewhere (piece part bar staff voice tick)\n" << Trail();
+    EXPECT_EQ(playing.Selected, still.Selected) << "keys while playing select elsewhere\n" << Trail();
+    EXPECT_TRUE(playing.Music == still.Music) << "Delete while playing deletes elsewhere\n" << Trail();
+  }
+
+  // The Design page's Point tool: a click in the score enters nothing.
+  void PointTool() {
+    const int design = int(std::find(std::begin(kToolPageNames), std::end(kToolPageNames), std::string("Design")) -
+                           std::begin(kToolPageNames));
+    main_->SetActiveTool(main_->ToolSheets[design]);
+    td::ProcessMessages();
+    if (auto* palette = main_->PaletteOf(main_->ToolSheets[design]))
+      if (auto* form = dynamic_cast<TFDesign*>(&palette->Form())) td::Click(*form->CBPointDesign, 6, 6);
   }
 
   // ------------------------------------------------------- reading again
@@ -1335,6 +1490,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     outsideRng_.seed(seed * 15485863u + 7);
     soundRng_.seed(seed * 32452843u + 9);
     languageRng_.seed(seed * 49979687u + 13);
+    chooseRng_.seed(seed * 67867967u + 15);
     tieRng_.seed(seed * 67867967u + 17);
     const int every = std::max(1, checkEvery);
     step_ = 0;
@@ -1342,7 +1498,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     AnswerModals();
     Follow();
     for (step_ = 1; step_ <= steps; ++step_) {
-      for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
+      UseWalkClock();
       Step();
       SettlePlayback();
       OpenFileDialog();
@@ -1385,6 +1541,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 soundRng_;
   // Names given in Russian, saved in another language.
   std::mt19937 languageRng_;
+  // Places chosen while the score plays.
+  std::mt19937 chooseRng_;
   // Ties drawn with the slur tool.
   std::mt19937 tieRng_;
   // The notes another program puts on the clipboard, and their sound.
