@@ -665,9 +665,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   TChosen ChooseAndDelete(TQSWindow& view, const TNoteSpot& spot, const std::vector<std::pair<uint16_t, TShiftState>>& keys) {
     TChosen out;
     TQSScore& score = *view.Score;
-    // The click only chooses: a tool page's tool would enter at it (and
-    // playback shows a page of its own, whose clicks enter nothing).
-    PointTool();
+    // The click only chooses: a tool page's tool would enter at it.
+    if (!PointTool()) return out;
     const TQSNote* note = NoteAtSpot(score, spot);
     TPoint at;
     if (!note || !Shows(view, *note, at)) return out;
@@ -744,14 +743,17 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     std::vector<std::pair<uint16_t, TShiftState>> keys;
     for (int n = 1 + std::uniform_int_distribution<int>(0, 2)(chooseRng_); n > 0; --n)
       keys.push_back(choices[size_t(std::uniform_int_distribution<int>(0, int(std::size(choices)) - 1)(chooseRng_))]);
-    const int steps = score.UndoCount();
+    // The journal's last step before: its count stays put once it is full.
+    const TQSUndoRecord* before = score.UndoList.empty() ? nullptr : score.UndoList.back().get();
+    const auto madeStep = [&] { return score.CanUndo() && score.UndoList.back().get() != before; };
     // A click keeps the voice the cursor is in: the musician's.
     const int voice = view->ChosenPlace().Voice;
     const TChosen playing = ChooseAndDelete(*view, spot, keys);
     if (!playing.Done) return;
     // Taken back, and the same again with the score stopped, from the same
     // voice.
-    if (score.UndoCount() > steps) RunOne("AUndo");
+    for (int n = 0; n < 4 && madeStep(); ++n) RunOne("AUndo");
+    ASSERT_FALSE(madeStep()) << "undo does not take back what was chosen and deleted while playing\n" << Trail();
     if (main_->IsPlaying()) RunOne("AStop");
     view->CursorPosition.Voice = voice;
     Log("choose while playing: the same, stopped");
@@ -768,13 +770,24 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
 
   // The Design page's Point tool: a click in the score enters nothing.
-  void PointTool() {
+  // The page is turned to by its tab, as the musician turns to it: made
+  // the active tool alone, the Design palette would hear the view's clicks
+  // while the tool pages still show another palette, whose button at the
+  // Point button's place the click would press instead, leaving a shape
+  // tool of the Design page drawing at every click. False when the Point
+  // tool is not chosen after all.
+  bool PointTool() {
     const int design = int(std::find(std::begin(kToolPageNames), std::end(kToolPageNames), std::string("Design")) -
                            std::begin(kToolPageNames));
-    main_->SetActiveTool(main_->ToolSheets[design]);
+    TECTabSheet* sheet = main_->ToolSheets[design];
+    if (sheet->TabVisible()) main_->PCTools->SetActivePage(sheet);
+    main_->SetActiveTool(sheet);
     td::ProcessMessages();
-    if (auto* palette = main_->PaletteOf(main_->ToolSheets[design]))
-      if (auto* form = dynamic_cast<TFDesign*>(&palette->Form())) td::Click(*form->CBPointDesign, 6, 6);
+    TPalette* palette = main_->PaletteOf(sheet);
+    auto* form = palette ? dynamic_cast<TFDesign*>(&palette->Form()) : nullptr;
+    if (!form || !form->Visible()) return false;
+    td::Click(*form->CBPointDesign, 6, 6);
+    return form->CBPointDesign->Down() && form->ToolCursorName().empty();
   }
 
   // ------------------------------------------------------- reading again
