@@ -470,9 +470,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   void UsePalette() {
     const int page = Pick(kToolPageCount);
     Log("tool page " + std::string(kToolPageNames[page]));
-    main_->SetActiveTool(main_->ToolSheets[page]);
-    td::ProcessMessages();
-    TPalette* palette = main_->PaletteOf(main_->ToolSheets[page]);
+    TPalette* palette = ShowToolPage(kToolPageNames[page]);
     if (!palette) return;
     TCustomForm& form = palette->Form();
     if (!form.Visible() || form.ClientWidth() < 4 || form.ClientHeight() < 4) return;
@@ -494,12 +492,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   void EnterPastTheEnd() {
     Log("enter past the end");
     RunOne("AGotoEnd");
-    const int page = std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
-                                  [](const char* name) { return std::string(name) == "Piano"; }) -
-                     kToolPageNames;
-    main_->SetActiveTool(main_->ToolSheets[page]);
-    td::ProcessMessages();
-    auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[page]));
+    auto* piano = dynamic_cast<TFPiano*>(ShowToolPage("Piano"));
     if (!piano || !piano->MKKeyboard->Visible()) return;
     TECMusicKeyboard& keys = *piano->MKKeyboard;
     const int value = 1 + Pick(3);  // a half, a quarter or an eighth
@@ -769,23 +762,12 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     EXPECT_TRUE(playing.Music == still.Music) << "Delete while playing deletes elsewhere\n" << Trail();
   }
 
-  // The Design page's Point tool: a click in the score enters nothing.
-  // The page is turned to by its tab, as the musician turns to it: made
-  // the active tool alone, the Design palette would hear the view's clicks
-  // while the tool pages still show another palette, whose button at the
-  // Point button's place the click would press instead, leaving a shape
-  // tool of the Design page drawing at every click. False when the Point
-  // tool is not chosen after all.
+  // The Design page's Point tool: a click in the score enters nothing (a
+  // shape tool chosen there earlier would draw at every click). False when
+  // the Point tool is not chosen after all.
   bool PointTool() {
-    const int design = int(std::find(std::begin(kToolPageNames), std::end(kToolPageNames), std::string("Design")) -
-                           std::begin(kToolPageNames));
-    TECTabSheet* sheet = main_->ToolSheets[design];
-    if (sheet->TabVisible()) main_->PCTools->SetActivePage(sheet);
-    main_->SetActiveTool(sheet);
-    td::ProcessMessages();
-    TPalette* palette = main_->PaletteOf(sheet);
-    auto* form = palette ? dynamic_cast<TFDesign*>(&palette->Form()) : nullptr;
-    if (!form || !form->Visible()) return false;
+    auto* form = dynamic_cast<TFDesign*>(ShowToolPage("Design"));
+    if (!form) return false;
     td::Click(*form->CBPointDesign, 6, 6);
     return form->CBPointDesign->Down() && form->ToolCursorName().empty();
   }
@@ -1286,13 +1268,26 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     e = DrawnElement(*view.Score, item);
     return e ? Middle(view, *e) : TPoint{-1, -1};
   }
+  // Turns to a tool page as the musician does: shows it where the Window
+  // menu hid it, turns to its tab (a floating palette shows in a window of
+  // its own) and makes it the active tool. Made the active tool alone, its
+  // palette would hear the view's clicks while the tool pages show another
+  // palette, whose buttons the clicks meant for its own would press. Its
+  // palette; nullptr when it has none or does not show after all.
   TPalette* ShowToolPage(const char* name) {
     const int page = int(std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
                                       [&](const char* n) { return std::string(n) == name; }) -
                          kToolPageNames);
-    main_->SetActiveTool(main_->ToolSheets[page]);
+    TECTabSheet* sheet = main_->ToolSheets[page];
+    TPalette* palette = main_->PaletteOf(sheet);
+    const TCustomForm* form = palette ? &palette->Form() : nullptr;
+    const auto floats = [&] { return form && form->Floating() && form->Visible(); };
+    if (form && !sheet->TabVisible() && !floats()) main_->Commands().Window.ShowPalette(page, true);
+    if (sheet->TabVisible()) main_->PCTools->SetActivePage(sheet);
+    main_->SetActiveTool(sheet);
     td::ProcessMessages();
-    return main_->PaletteOf(main_->ToolSheets[page]);
+    const bool shown = sheet->TabVisible() ? main_->PCTools->ActivePage() == sheet : floats();
+    return shown ? palette : nullptr;
   }
   // The items the layout drew that the walk wants, in page order, each
   // once.
