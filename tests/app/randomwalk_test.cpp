@@ -61,6 +61,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "app/projecttree.h"
 #include "app/startup.h"
 #include "base/safefile.h"
 #include "base/stream.h"
@@ -110,6 +111,7 @@
 #include "uikit/charbutton.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
+#include "uikit/propertygrid.h"
 #include "uikit/settings.h"
 #include "view/notesclipboard.h"
 #include "view/texteditor.h"
@@ -619,12 +621,14 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
 
   // ------------------------------------------- a place chosen while playing
   // While the score plays (on the walk's still clock the playhead stays
-  // where playback began), the musician clicks a note in another bar, the
-  // cursor follows the playhead back, keys that move the cursor and extend
-  // the selection come, the cursor following back before each, and Delete
-  // of what they selected. Taken back and stopped, the same click and keys
-  // give the same place, the same selection and the same score: no key and
-  // no Delete starts at the playhead. On a generator of its own.
+  // where playback began), the musician clicks a note in another bar, and
+  // perhaps a row of the project tree (a piece, part, staff or voice), the
+  // cursor following the playhead back after each; keys that move the
+  // cursor and extend the selection come, the cursor following back before
+  // each, and Delete of what they selected. Taken back and stopped, the
+  // same clicks and keys from the same place give the same place, the same
+  // selection and the same score: no click, no key and no Delete starts at
+  // the playhead. On a generator of its own.
   struct TChosen {
     bool Done = false;
     TQSCursorPosition Place;
@@ -646,6 +650,35 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
           return note;
     return nullptr;
   }
+  // A row of the project tree by the container it shows, which undo may
+  // give back as another object: its piece, and its part, staff and voice
+  // down to the one it shows (-1 below).
+  struct TRowSpot {
+    int Piece = 0, Part = -1, Staff = -1, Voice = -1;
+  };
+  static TObject* RowObject(TQSScore& score, const TRowSpot& r) {
+    TQSPiece* piece = score.GetPiece(r.Piece);
+    TQSPart* part = piece && r.Part >= 0 ? piece->GetPart(r.Part) : nullptr;
+    TQSStaff* staff = part && r.Staff >= 0 ? part->GetStaff(r.Staff) : nullptr;
+    TQSVoice* voice = staff && r.Voice >= 0 ? staff->GetVoice(r.Voice) : nullptr;
+    return r.Voice >= 0 ? static_cast<TObject*>(voice)
+           : r.Staff >= 0 ? static_cast<TObject*>(staff)
+           : r.Part >= 0  ? static_cast<TObject*>(part)
+                          : static_cast<TObject*>(piece);
+  }
+  // Where the middle of the row's name shows in the project tree; false
+  // when the tree or the row does not show.
+  static bool RowShows(TFFileEditor& doc, const TRowSpot& r, TPoint& at) {
+    TProjectTree& tree = doc.Tree();
+    const TObject* o = RowObject(doc.Score(), r);
+    const TECPropertyNode* node = o && tree.Shown() ? tree.NodeOf(o) : nullptr;
+    if (!node || node->RowIndex() < 0) return false;
+    const TECPropertyView& grid = *tree.PVTracks;
+    const TRect cell = grid.CellRect(TProjectTree::kName, grid.FixedRows() + node->RowIndex());
+    at = {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+    return cell.Right > cell.Left && cell.Bottom > cell.Top && at.X > 0 && at.Y > 0 && at.X < grid.ClientWidth() &&
+           at.Y < grid.ClientHeight();
+  }
   // Whether the note's head shows in the page area (not under a ruler);
   // at: its middle.
   static bool Shows(const TQSWindow& view, const TQSNote& note, TPoint& at) {
@@ -655,16 +688,25 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const TRect area = view.GetPageAreaRect();
     return at.X > area.Left && at.Y > area.Top && at.X < area.Right && at.Y < area.Bottom;
   }
-  TChosen ChooseAndDelete(TQSWindow& view, const TNoteSpot& spot, const std::vector<std::pair<uint16_t, TShiftState>>& keys) {
+  // What the musician clicks: a note, and then perhaps a row of the project
+  // tree, which keeps the note's bar and tick.
+  struct TChoice {
+    bool ByRow = false;
+    TNoteSpot Note{};
+    TRowSpot Row{};
+  };
+  TChosen ChooseAndDelete(TFFileEditor& doc, const TChoice& choice,
+                          const std::vector<std::pair<uint16_t, TShiftState>>& keys) {
     TChosen out;
+    TQSWindow& view = *doc.QSWindow;
     TQSScore& score = *view.Score;
     // The click only chooses: a tool page's tool would enter at it.
     if (!PointTool()) return out;
-    const TQSNote* note = NoteAtSpot(score, spot);
-    TPoint at;
-    if (!note || !Shows(view, *note, at)) return out;
     // What was selected before is no part of the comparison.
     view.ClearSelection();
+    const TQSNote* note = NoteAtSpot(score, choice.Note);
+    TPoint at;
+    if (!note || !Shows(view, *note, at)) return out;
     Log("choose while playing: click the note at " + std::to_string(at.X) + "," + std::to_string(at.Y));
     view.SetFocus();
     td::Click(view, at.X, at.Y);
@@ -672,7 +714,21 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // A click on the head of a note of another staff in the band may take
     // that staff: nothing to compare.
     const TQSCursorPosition clicked = view.ChosenPlace();
+    const TNoteSpot& spot = choice.Note;
     if (clicked.Piece != spot.Piece || clicked.Part != spot.Part || clicked.Measure != spot.Measure) return out;
+    if (choice.ByRow) {
+      TECPropertyView& grid = *doc.Tree().PVTracks;
+      const TECPropertyNode* row =
+          RowShows(doc, choice.Row, at) ? doc.Tree().NodeOf(RowObject(score, choice.Row)) : nullptr;
+      // A row already current takes no click.
+      if (!row || row == grid.GetSelectedNode()) return out;
+      Log("choose while playing: click the tree's row " + row->Caption() + " of piece " +
+          std::to_string(choice.Row.Piece + 1));
+      td::Click(grid, at.X, at.Y);
+      SettlePlayback();
+      if (view.ChosenPlace().Piece != choice.Row.Piece) return out;
+    }
+    view.SetFocus();
     for (const auto& [key, shift] : keys) {
       Log("choose while playing: key " + std::to_string(key) + (shift ? " with Shift" : ""));
       td::PressKey(view, key, shift);
@@ -729,7 +785,26 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
                                note->Fields.Pitch});
           }
     if (shown.empty()) return;
-    const TNoteSpot spot = shown[size_t(std::uniform_int_distribution<int>(0, int(shown.size()) - 1)(chooseRng_))];
+    // The rows of the project tree that show, of every piece.
+    std::vector<TRowSpot> rows;
+    for (TQSPiece* p : score.PieceList()) {
+      rows.push_back({p->Index});
+      for (TQSPart* part : p->PartList()) {
+        rows.push_back({p->Index, part->Index});
+        for (TQSStaff* staff : part->StaffList()) {
+          rows.push_back({p->Index, part->Index, staff->Index});
+          for (TQSVoice* v : staff->VoiceList()) rows.push_back({p->Index, part->Index, staff->Index, v->Index});
+        }
+      }
+    }
+    std::erase_if(rows, [&](const TRowSpot& r) {
+      TPoint at;
+      return !RowShows(*doc, r, at);
+    });
+    TChoice choice;
+    choice.Note = shown[size_t(std::uniform_int_distribution<int>(0, int(shown.size()) - 1)(chooseRng_))];
+    choice.ByRow = !rows.empty() && std::uniform_int_distribution<int>(0, 1)(chooseRng_) == 0;
+    if (choice.ByRow) choice.Row = rows[size_t(std::uniform_int_distribution<int>(0, int(rows.size()) - 1)(chooseRng_))];
     const std::pair<uint16_t, TShiftState> choices[] = {{VK_RIGHT, ssShift}, {VK_LEFT, ssShift}, {VK_END, ssShift},
                                                         {VK_HOME, ssShift},  {VK_RIGHT, 0},       {VK_LEFT, 0},
                                                         {VK_UP, 0},          {VK_DOWN, 0}};
@@ -739,18 +814,22 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // The journal's last step before: its count stays put once it is full.
     const TQSUndoRecord* before = score.UndoList.empty() ? nullptr : score.UndoList.back().get();
     const auto madeStep = [&] { return score.CanUndo() && score.UndoList.back().get() != before; };
-    // A click keeps the voice the cursor is in: the musician's.
-    const int voice = view->ChosenPlace().Voice;
-    const TChosen playing = ChooseAndDelete(*view, spot, keys);
+    // What the clicks do not name (the voice a note's click keeps) is the
+    // musician's.
+    const TQSCursorPosition chosen = view->ChosenPlace();
+    const TChosen playing = ChooseAndDelete(*doc, choice, keys);
     if (!playing.Done) return;
     // Taken back, and the same again with the score stopped, from the same
-    // voice.
+    // place.
     for (int n = 0; n < 4 && madeStep(); ++n) RunOne("AUndo");
     ASSERT_FALSE(madeStep()) << "undo does not take back what was chosen and deleted while playing\n" << Trail();
     if (main_->IsPlaying()) RunOne("AStop");
-    view->CursorPosition.Voice = voice;
+    view->ShowCursor(false);
+    view->CursorPosition = chosen;
+    view->ValidateCursor(false);
+    view->ShowCursor(true);
     Log("choose while playing: the same, stopped");
-    const TChosen still = ChooseAndDelete(*view, spot, keys);
+    const TChosen still = ChooseAndDelete(*doc, choice, keys);
     if (!still.Done) return;
     const auto place = [](const TQSCursorPosition& c) {
       return std::to_string(c.Piece) + " " + std::to_string(c.Part) + " " + std::to_string(c.Measure) + " " +
