@@ -447,12 +447,14 @@ void TProjectTree::Show(bool show) {
 }
 
 // The cursor goes to the row's container, keeping what the row does not
-// name, its measure, tick and pitch line.
+// name, its measure, tick and pitch line: those of the musician's place,
+// not the playhead's while the score plays.
 void TProjectTree::SelectRow(TECPropertyNode* node) {
   TObject* o = ObjectOf(node);
   if (!o) return;
   TQSPiece* piece = PieceOf(o);
   if (!piece) return;
+  const TQSChoosingPlace choosing(view_);
   const TQSCursorPosition c = view_.CursorPosition;
   int part = c.Part, staff = c.Staff, voice = c.Voice;
   if (auto* p = dynamic_cast<TQSPart*>(o)) part = p->Index;

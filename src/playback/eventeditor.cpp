@@ -269,6 +269,9 @@ void TQSEventEditor::MoveCursor(int measure, int tick) {
   SetCursorLineShown(false);
   {
     TSyncing guard(*this);
+    // The musician chose the place here, in the piece and part chosen
+    // before, wherever playback has put the cursor meanwhile.
+    const TQSChoosingPlace choosing(*view);
     cursorTick_ = tick;
     view->SetCursorMeasure(measure);
     view->SetCursorTick(tick);

@@ -527,6 +527,9 @@ TQSPlayer::TRecordPosition TQSPlayer::RecordPosition() {
 
 void TQSPlayer::ResetRecordPosition() {
   if (!recording_) return;
+  // From the record position on, which the cursor shows while it follows
+  // the recording.
+  view_.PlaceChosen();
   view_.MoveCursorRight(false, false);
   std::lock_guard lock(recordLock_);
   recordMeasure_ = view_.CursorPosition.Measure;

@@ -384,6 +384,17 @@ TQSCursorPosition TQSWindowLink::ChosenPlace() const {
   return following && chosenKept_ && CursorPosition == followed_ ? chosen_ : CursorPosition;
 }
 
+void TQSWindowLink::PlaceChosen() {
+  chosen_ = CursorPosition;
+  // No cursor stands here: the cursor is not where playback put it, even
+  // where the musician's place and the playhead's are one.
+  followed_ = {-1, -1, -1, -1, -1, -1, -1};
+}
+
+TQSChoosingPlace::TQSChoosingPlace(TQSWindowLink& view) : view_(view) { view_.ReturnToChosenPlace(); }
+
+TQSChoosingPlace::~TQSChoosingPlace() { view_.PlaceChosen(); }
+
 void TQSWindowLink::ReturnToChosenPlace() {
   const TQSCursorPosition place = ChosenPlace();
   if (place == CursorPosition) return;

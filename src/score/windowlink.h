@@ -99,6 +99,10 @@ class TQSWindowLink {
   // Puts the cursor back on the place the musician chose (clamped to the
   // score); nothing when it stands there.
   void ReturnToChosenPlace();
+  // The musician put the cursor where it stands: that is the place the
+  // commands act at until the musician or a command moves it again, also
+  // where it happens to stand on the playhead.
+  void PlaceChosen();
   // Zoom and tempo scale in percent; the native file stores and restores
   // them directly (no repaint).
   int32_t Zoom = 100;
@@ -228,6 +232,22 @@ class TQSWindowLink {
   // where the player last put the cursor.
   bool chosenKept_ = false;
   TQSCursorPosition chosen_, followed_;
+};
+
+// The musician chooses a place: a key that moves the cursor or the
+// selection, a click, a row of the project tree, a page turned. Held over
+// the move, it starts the move from the place the musician chose, wherever
+// playback has put the cursor meanwhile, and makes the place the move ends
+// at the musician's.
+class TQSChoosingPlace {
+ public:
+  explicit TQSChoosingPlace(TQSWindowLink& view);
+  ~TQSChoosingPlace();
+  TQSChoosingPlace(const TQSChoosingPlace&) = delete;
+  TQSChoosingPlace& operator=(const TQSChoosingPlace&) = delete;
+
+ private:
+  TQSWindowLink& view_;
 };
 
 }  // namespace qs

@@ -37,6 +37,9 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
   if (!Score) return;
   // Inside an edited text only the caret moves.
   if (textEditor_->TextMouseDown(point)) return;
+  // What the click does not name (the voice, and off the staves the piece
+  // and the part) is the musician's, not the playhead's.
+  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition cand = CursorPosition;
   int line = cursorLine_, string = CursorString;
   const TPoint p = geometry_.ClientToCanvas(point);

@@ -1,5 +1,7 @@
 // Moving the input cursor from the keyboard: event by event, to the ends of
 // the cursor's system, of the pieces on the current page and of the score.
+// While playback moves the cursor, each move starts at the place the
+// musician chose and ends at the musician's new place.
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -88,6 +90,7 @@ int TQSWindow::NextEventTick(int step, bool anyVoice) const {
 }
 
 void TQSWindow::MoveCursorLeft(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 0);
   TQSPiece* piece = ActivePiece();
   if (!Score || !piece || !ActivePart()) return;
@@ -114,6 +117,7 @@ void TQSWindow::MoveCursorLeft(bool extend) {
 }
 
 void TQSWindow::MoveCursorRight(bool extend, bool anyVoice) {
+  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 1);
   TQSPiece* piece = ActivePiece();
   if (!Score || !piece || !ActivePart()) return;
@@ -195,6 +199,7 @@ bool TQSWindow::CursorToRow(const TQSCalcStaff& row, int page, bool up) {
 }
 
 void TQSWindow::MoveCursorUp(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   TQSPart* part = ActivePart();
   TQSStaff* staff = ActiveStaff();
   if (!Score || !part || !staff) return;
@@ -226,6 +231,7 @@ void TQSWindow::MoveCursorUp(bool extend) {
 }
 
 void TQSWindow::MoveCursorDown(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   TQSPiece* piece = ActivePiece();
   TQSPart* part = ActivePart();
   TQSStaff* staff = ActiveStaff();
@@ -259,6 +265,7 @@ void TQSWindow::MoveCursorDown(bool extend) {
 }
 
 void TQSWindow::MoveCursorLineStart(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 0);
   const TQSCalcSystem* system = CursorSystem();
   if (!Score || !system) return;
@@ -270,6 +277,7 @@ void TQSWindow::MoveCursorLineStart(bool extend) {
 }
 
 void TQSWindow::MoveCursorLineEnd(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 1);
   const TQSCalcSystem* system = CursorSystem();
   if (!Score || !system || system->MeasureCount == 0) return;
@@ -281,6 +289,7 @@ void TQSWindow::MoveCursorLineEnd(bool extend) {
 }
 
 void TQSWindow::MoveCursorPieceStart(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 0);
   const TQSCalcPage* page = LayoutPage(CursorPosition.Page);
   if (!Score || !page || page->SystemCount == 0 || !page->Systems.At(0)->Piece) return;
@@ -296,6 +305,7 @@ void TQSWindow::MoveCursorPieceStart(bool extend) {
 }
 
 void TQSWindow::MoveCursorPieceEnd(bool extend) {
+  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 1);
   const TQSCalcPage* page = LayoutPage(CursorPosition.Page);
   if (!Score || !page || page->SystemCount == 0) return;
@@ -366,6 +376,7 @@ void TQSWindow::GotoScoreStart() {
     if (PlayControl) PlayControl->SeekPlayTime(0);
     return;
   }
+  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition& c = CursorPosition;
   const TQSCursorPosition old = c;
   ShowCursor(false);
@@ -392,6 +403,7 @@ void TQSWindow::GotoScoreEnd() {
       }
     return;
   }
+  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition& c = CursorPosition;
   const TQSCursorPosition old = c;
   TQSPiece* piece = Score->GetPiece(Score->PieceCount() - 1);
@@ -428,7 +440,7 @@ void TQSWindow::DeleteAtCursor(bool backspace) {
   }
   if (DeleteSelection()) return;
   // At the musician's place, where the cursor follows playback.
-  ReturnToChosenPlace();
+  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition& c = CursorPosition;
   TQSPiece* piece = ActivePiece();
   if (!piece) return;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "app/commandareas.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "app/projecttree.h"
 #include "main_window_fixture.h"
 #include "app/mididevices.h"
 #include "dialogs/measureproperties.h"
@@ -32,6 +34,7 @@
 #include "editing/spacing.h"
 #include "editing/structure.h"
 #include "palettes/barunion.h"
+#include "palettes/countdialog.h"
 #include "common/temp_folder.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
@@ -63,6 +66,7 @@
 #include "uikit/language.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
+#include "uikit/propertygrid.h"
 #include "uikit/settings.h"
 #include "view/window.h"
 
@@ -181,7 +185,8 @@ void ClickMeasure(TQSWindow& view, int piece, int m) {
   td::ProcessMessages();
   const TPoint at = view.Geometry().PageToScreen(
       {slot.Box.Left + (slot.Box.Right - slot.Box.Left) / 8, (row.TopLine + row.BottomLine) / 2}, page);
-  ASSERT_TRUE(at.X > 0 && at.X < view.ClientWidth() && at.Y > 0 && at.Y < view.ClientHeight()) << "the measure shows";
+  ASSERT_TRUE(at.X > 0 && at.X < view.ClientWidth() && at.Y > 0 && at.Y < view.ClientHeight())
+      << "the measure shows " << at.X << "," << at.Y << " in " << view.ClientWidth() << "x" << view.ClientHeight();
   td::Click(view, at.X, at.Y);
 }
 
@@ -211,6 +216,15 @@ class PlayRecordTest : public ::testing::Test {
   void UseClock(TQSVirtualClock& clock) {
     doc_->SetPlayClock(&clock);
     port_->Clock = &clock;
+  }
+  // A copy of a score of the test data's app folder, opened; it plays on
+  // the stepped clock, whose playhead stays where it is until moved on.
+  void OpenCopy(const std::string& name) {
+    const std::string file = dir_ + name;
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + name, file);
+    doc_ = main_->OpenDocument(file, false);
+    ASSERT_NE(doc_, nullptr);
+    UseClock(stepped_);
   }
   void Send(uint8_t status, uint8_t key, uint8_t velocity) {
     const uint8_t message[] = {status, key, velocity};
@@ -682,11 +696,7 @@ int NotesIn(TQSPiece& piece) {
 // the first; Add staff and Delete piece then take the new piece. Undo
 // gives the piece back.
 TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
-  const std::string file = dir_ + "nocturne.sfd";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
-  doc_ = main_->OpenDocument(file, false);
-  ASSERT_NE(doc_, nullptr);
-  UseClock(stepped_);  // the playhead stays at the start of piece 1
+  ASSERT_NO_FATAL_FAILURE(OpenCopy("nocturne.sfd"));  // the playhead stays at the start of piece 1
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   view.SetFocus();
@@ -720,11 +730,7 @@ TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
 // playhead stands in (bar 1 of piece 1), which the cursor follows again
 // between the click and the command. Each is taken back before the next.
 TEST_F(PlayRecordTest, CommandsWhilePlayingActAtTheMusiciansBar) {
-  const std::string file = dir_ + "nocturne.sfd";
-  std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/nocturne.sfd", file);
-  doc_ = main_->OpenDocument(file, false);
-  ASSERT_NE(doc_, nullptr);
-  UseClock(stepped_);  // the playhead stays at the start of piece 1
+  ASSERT_NO_FATAL_FAILURE(OpenCopy("nocturne.sfd"));  // the playhead stays at the start of piece 1
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   // Piece 2 of four bars, a note at the start of its bar 3.
@@ -927,6 +933,288 @@ TEST_F(PlayRecordTest, CommandsWhilePlayingActAtTheMusiciansBar) {
   }
   EXPECT_EQ(score.UndoCount(), steps);
   main_->RunCommand("AStop");
+}
+
+namespace {
+
+// The chorale: soprano, alto, tenor and bass of 16 bars of quarter notes at
+// a quarter = 72, each note with its syllable (the soprano's with two).
+constexpr const char* kChorale = "chorale.xml";
+// Where playback stands after the clock ran on this far from the start:
+// bar 1, between its third and fourth beat; in bar 3.
+constexpr int kBar1Beat3Ms = 2000, kBar3Ms = 7000;
+
+// The notes, rests and syllables of a piece, part by part and bar by bar,
+// as "part bar tick kind pitch/text".
+std::string MusicOf(TQSPiece& piece) {
+  std::string out;
+  for (TQSPart* part : piece.PartList())
+    for (TQSMeasure* m : part->MeasureList())
+      for (const TQSItem* item : m->Items) {
+        std::string what;
+        if (const auto* note = dynamic_cast<const TQSNote*>(item))
+          what = "note " + std::to_string(note->Fields.Pitch);
+        else if (item->ItemType == kind::Pause)
+          what = "rest";
+        else if (const auto* lyric = dynamic_cast<const TQSLyric*>(item))
+          what = "syllable " + (lyric->Lines.empty() ? std::string() : lyric->Lines[0]);
+        else
+          continue;
+        out += std::to_string(part->Index) + " " + std::to_string(m->Index) + " " +
+               std::to_string(item->TimePosition()) + " " + what + "\n";
+      }
+  return out;
+}
+
+// The selected elements as "piece bar part tick kind", in order.
+std::vector<std::string> SelectedOf(const TQSWindow& view) {
+  std::vector<std::string> out;
+  for (const TQSCalcItem* e : view.SelectedMeasureElements()) {
+    const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr;
+    if (!m) continue;
+    out.push_back(std::to_string(m->Part()->Piece()->Index) + " " + std::to_string(m->Index) + " " +
+                  std::to_string(m->Part()->Index) + " " + std::to_string(e->Item->TimePosition()) + " " +
+                  std::to_string(e->Item->ItemType));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The lines of MusicOf that belong to a bar.
+std::string BarOf(const std::string& music, int bar) {
+  std::istringstream lines(music);
+  std::string out, line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    int part = 0, m = -1;
+    fields >> part >> m;
+    if (m == bar) out += line + "\n";
+  }
+  return out;
+}
+
+std::string PlaceText(const TQSCursorPosition& c) {
+  return "page " + std::to_string(c.Page) + " piece " + std::to_string(c.Piece) + " part " + std::to_string(c.Part) +
+         " bar " + std::to_string(c.Measure) + " staff " + std::to_string(c.Staff) + " voice " +
+         std::to_string(c.Voice) + " tick " + std::to_string(c.Tick);
+}
+
+// The musician clicks a note (on its head's middle).
+void ClickNote(TQSWindow& view, const TQSNote& note) {
+  const TQSCalcItem* e = note.HeadElement;
+  ASSERT_NE(e, nullptr);
+  const TRect box = view.Geometry().ElementClientBox(*e);
+  const TPoint at{(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+  ASSERT_TRUE(at.X > 0 && at.X < view.ClientWidth() && at.Y > 0 && at.Y < view.ClientHeight()) << "the note shows";
+  td::Click(view, at.X, at.Y);
+}
+
+const TQSNote* NoteAt(TQSPiece& piece, int part, int m, int tick) {
+  for (const TQSItem* item : piece.GetPart(part)->GetMeasure(m)->Items)
+    if (const auto* note = dynamic_cast<const TQSNote*>(item); note && note->TimePosition() == tick) return note;
+  return nullptr;
+}
+
+}  // namespace
+
+// Every key that moves the cursor or extends the selection, pressed while
+// the score plays, moves from the place the musician clicked (the
+// soprano's E4 in bar 4), not from the playhead's in bar 1, to which the
+// cursor follows back before each key: the place every command then acts
+// at, the selection and the notes after Delete are those the same keys
+// give when nothing plays.
+TEST_F(PlayRecordTest, KeysWhilePlayingMoveFromTheMusiciansPlace) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  TQSPiece& piece = *score.GetPiece(0);
+  ASSERT_EQ(piece.PartCount(), 4);
+  // Undo gives the notes back as new ones: looked up each time.
+  constexpr int kBar4 = 3, kBeat3 = 256;
+  const auto e4 = [&] { return NoteAt(piece, 0, kBar4, kBeat3); };
+  ASSERT_NE(e4(), nullptr);
+  ASSERT_EQ(e4()->Fields.Pitch, NoteAt(piece, 0, kBar4, 0)->Fields.Pitch - 3) << "A4 G4 E4 F4";
+  view.SetFocus();
+  const int steps = score.UndoCount();
+
+  struct TKey {
+    uint16_t Key;
+    TShiftState Shift = 0;
+  };
+  struct TCase {
+    const char* What;
+    std::vector<TKey> Keys;
+  };
+  const TCase cases[] = {
+      {"Left", {{VK_LEFT}}},
+      {"Right", {{VK_RIGHT}}},
+      {"Shift+Left", {{VK_LEFT, ssShift}}},
+      {"Shift+Right", {{VK_RIGHT, ssShift}}},
+      {"Shift+Right twice", {{VK_RIGHT, ssShift}, {VK_RIGHT, ssShift}}},
+      {"Shift+Right, Shift+Left", {{VK_RIGHT, ssShift}, {VK_LEFT, ssShift}}},
+      {"Up", {{VK_UP}}},
+      {"Down", {{VK_DOWN}}},
+      {"Down, Right", {{VK_DOWN}, {VK_RIGHT}}},
+      {"Home", {{VK_HOME}}},
+      {"End", {{VK_END}}},
+      {"Shift+Home", {{VK_HOME, ssShift}}},
+      {"Shift+End", {{VK_END, ssShift}}},
+      {"Ctrl+Home", {{VK_HOME, ssCtrl}}},
+      {"Ctrl+End", {{VK_END, ssCtrl}}},
+      {"Ctrl+Shift+Home", {{VK_HOME, ssCtrl | ssShift}}},
+      {"Ctrl+Shift+End", {{VK_END, ssCtrl | ssShift}}},
+      {"PgDn", {{VK_NEXT}}},
+      {"PgDn, PgUp", {{VK_NEXT}, {VK_PRIOR}}},
+      {"Ctrl+PgDn", {{VK_NEXT, ssCtrl}}},
+      {"Backspace", {{VK_BACK}}},
+      {"Shift+Right, Delete", {{VK_RIGHT, ssShift}, {VK_DELETE}}},
+      {"Shift+Left, Backspace", {{VK_LEFT, ssShift}, {VK_BACK}}},
+      {"Shift+End, Ctrl+X", {{VK_END, ssShift}, {'X', ssCtrl}}},
+      {"Ctrl+Right: the selected note moves on", {{VK_RIGHT, ssCtrl}}},
+      {"Ctrl+Up: the selected note a step up", {{VK_UP, ssCtrl}}},
+  };
+  struct TChoice {
+    TQSCursorPosition Place;
+    std::vector<std::string> Selected;
+    std::string Music;
+  };
+  // The musician clicks the E4 and types the keys; while the score plays
+  // the cursor has followed the playhead back before each key.
+  const auto choose = [&](const TCase& c, bool playing) {
+    view.GotoScoreStart();
+    view.ClearSelection();
+    TQSCursorPosition played;
+    const auto followed = [&] {
+      const TQSCursorPosition& now = view.CursorPosition;
+      return now.Piece == played.Piece && now.Measure == played.Measure && now.Tick == played.Tick;
+    };
+    if (playing) {
+      td::PressKey(view, 'L', ssCtrl);
+      EXPECT_TRUE(main_->IsPlaying());
+      stepped_.WaitForSleepers(1);
+      Step(stepped_, doc_->Player(), kBar1Beat3Ms);
+      EXPECT_TRUE(PumpUntil([&] { return view.CursorPosition.Tick > 0; })) << "the cursor follows the playhead";
+      played = view.CursorPosition;
+      EXPECT_EQ(played.Measure, 0);
+    }
+    ClickNote(view, *e4());
+    for (const TKey& k : c.Keys) {
+      if (playing) {
+        EXPECT_TRUE(PumpUntil(followed)) << "the cursor follows the playhead back";
+      }
+      td::PressKey(view, k.Key, k.Shift);
+    }
+    td::ProcessMessages();
+    TChoice chosen{view.ChosenPlace(), SelectedOf(view), MusicOf(piece)};
+    if (playing) {
+      EXPECT_TRUE(followed() || PumpUntil(followed)) << "the cursor follows the playhead back";
+      EXPECT_TRUE(main_->IsPlaying());
+      main_->RunCommand("AStop");
+    }
+    while (score.UndoCount() > steps) main_->RunCommand("AUndo");
+    return chosen;
+  };
+  const std::string music = MusicOf(piece);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TChoice still = choose(c, false), played = choose(c, true);
+    EXPECT_EQ(PlaceText(played.Place), PlaceText(still.Place));
+    EXPECT_EQ(played.Selected, still.Selected);
+    EXPECT_EQ(played.Music, still.Music);
+    ASSERT_EQ(MusicOf(piece), music) << "taken back";
+  }
+  // The keys of the fault as the musician met it: bar 1 stays whole in
+  // all four parts, the E4 and the F4 after it are gone.
+  const TChoice deleted = choose({"Shift+Right, Delete", {{VK_RIGHT, ssShift}, {VK_DELETE}}}, true);
+  EXPECT_NE(deleted.Music.find("0 3 256 rest"), std::string::npos) << deleted.Music;
+  EXPECT_EQ(BarOf(deleted.Music, 0), BarOf(music, 0));
+}
+
+// While the score plays from bar 1 of piece 1 and has reached bar 3, a row
+// of piece 2 chosen in the project tree takes the cursor into piece 2 at
+// the bar the musician chose (bar 1), not at the playhead's bar number:
+// Composition > Measure properties' "New system after the measure" breaks
+// the system after piece 2's bar 1 and adds no bar to it, and Delete
+// measures deletes that bar; as when nothing plays.
+TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  // Piece 2 of two bars.
+  ASSERT_NE(AddPiece(score), nullptr);
+  InsertMeasures(score, 1, false);
+  TQSPiece& second = *score.GetPiece(1);
+  ASSERT_EQ(second.GetPart(0)->MeasureCount(), 2);
+  const int steps = score.UndoCount();
+  TProjectTree& tree = doc_->Tree();
+  TECPropertyView& grid = *tree.PVTracks;
+  ASSERT_TRUE(grid.Visible());
+
+  const auto answered = [](const std::function<void(TCustomForm&)>& fill) {
+    td::Later([fill] {
+      if (!td::WaitForModal(10000)) return;
+      if (TCustomForm* shown = Screen().ActiveForm()) fill(*shown);
+    });
+  };
+  // The breaks of both pieces and the bars of piece 2.
+  const auto shape = [&] {
+    std::string out;
+    for (int p = 0; p < score.PieceCount(); ++p) {
+      TQSPiece& piece = *score.GetPiece(p);
+      out += "piece " + std::to_string(p + 1) + ": " + std::to_string(piece.GetPart(0)->MeasureCount()) + " bars, breaks";
+      for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m)
+        if (const TQSColumn* column = piece.GetColumn(m); column && column->Fields.SystemBreak) out += " " + std::to_string(m + 1);
+      out += "\n";
+    }
+    return out;
+  };
+  const std::string before = shape();
+  const std::string first = before.substr(0, before.find('\n') + 1);
+  TObject* rows[] = {second.GetPart(0)->GetStaff(0)->GetVoice(0), second.GetPart(0)->GetStaff(0), second.GetPart(0),
+                     &second};
+  for (TObject* row : rows) {
+    for (const bool playing : {false, true}) {
+      SCOPED_TRACE(std::string(tree.NodeOf(row)->Caption()) + (playing ? " while playing" : ""));
+      // Bar 1 of piece 1 clicked, the score played (to bar 3).
+      view.GotoScoreStart();
+      ClickMeasure(view, 0, 0);
+      if (playing) {
+        td::PressKey(view, 'L', ssCtrl);
+        ASSERT_TRUE(main_->IsPlaying());
+        stepped_.WaitForSleepers(1);
+        Step(stepped_, doc_->Player(), kBar3Ms);
+        ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Measure == 2; })) << "the cursor follows the playhead";
+      }
+      const TRect cell = grid.CellRect(TProjectTree::kName, grid.FixedRows() + tree.NodeOf(row)->RowIndex());
+      td::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+      EXPECT_EQ(view.ChosenPlace().Piece, 1);
+      EXPECT_EQ(view.ChosenPlace().Measure, 0);
+      if (playing) {
+        ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == 0; })) << "the cursor follows the playhead back";
+      }
+      answered([](TCustomForm& form) {
+        auto& dialog = dynamic_cast<TFMeasureProperties&>(form);
+        dialog.CBLineBreak->SetChecked(true);
+        td::Click(*dialog.BBOk, 3, 3);
+      });
+      ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
+      EXPECT_EQ(shape(), first + "piece 2: 2 bars, breaks 1\n");
+      if (playing) {
+        ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == 0; })) << "the cursor follows the playhead back";
+      }
+      answered([](TCustomForm& form) {
+        auto& dialog = dynamic_cast<TFCountDialog&>(form);
+        dialog.ECount->SetText("1");
+        td::Click(*dialog.BBOk, 3, 3);
+      });
+      ASSERT_TRUE(main_->RunCommand("ADeleteMeasure"));
+      EXPECT_EQ(shape(), first + "piece 2: 1 bars, breaks\n");
+      EXPECT_EQ(main_->IsPlaying(), playing);
+      main_->RunCommand("AStop");
+      while (score.UndoCount() > steps) main_->RunCommand("AUndo");
+      ASSERT_EQ(shape(), before);
+    }
+  }
 }
 
 TEST_F(PlayRecordTest, ChosenDevicesAreWrittenAtOnce) {

@@ -22,8 +22,10 @@
 // page's eraser: right after each, the MIDI export strikes the notes that
 // step gave velocities as their written marks say.
 // And after every step that deletes a staff or a voice: each part reads in
-// the keys it read in before. Now and then another running copy of the
-// program changes the clipboard: Paste says at once what it holds.
+// the keys it read in before. Keys that move the cursor and the selection
+// while the score plays, and Delete, act as they act when it is stopped.
+// Now and then another running copy of the program changes the clipboard:
+// Paste says at once what it holds.
 // A crash is found by the sanitizer build (or ends the plain one); each
 // step is printed before it is taken, so the output ends with the steps
 // that led to it.
@@ -59,6 +61,7 @@
 #include "app/commands.h"
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
+#include "app/projecttree.h"
 #include "app/startup.h"
 #include "base/safefile.h"
 #include "base/stream.h"
@@ -108,6 +111,7 @@
 #include "uikit/charbutton.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
+#include "uikit/propertygrid.h"
 #include "uikit/settings.h"
 #include "view/notesclipboard.h"
 #include "view/texteditor.h"
@@ -400,6 +404,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // timer: followed here, the cursor stands where the thread's first pass
   // put it in every run (the clock stands still, so the timer's later ticks
   // find nothing more to follow).
+  // Every open score plays on the walk's still clock.
+  void UseWalkClock() {
+    for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
+  }
   void SettlePlayback() {
     for (;;) {
       const int busy = BusyDocuments();
@@ -464,9 +472,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   void UsePalette() {
     const int page = Pick(kToolPageCount);
     Log("tool page " + std::string(kToolPageNames[page]));
-    main_->SetActiveTool(main_->ToolSheets[page]);
-    td::ProcessMessages();
-    TPalette* palette = main_->PaletteOf(main_->ToolSheets[page]);
+    TPalette* palette = ShowToolPage(kToolPageNames[page]);
     if (!palette) return;
     TCustomForm& form = palette->Form();
     if (!form.Visible() || form.ClientWidth() < 4 || form.ClientHeight() < 4) return;
@@ -488,12 +494,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   void EnterPastTheEnd() {
     Log("enter past the end");
     RunOne("AGotoEnd");
-    const int page = std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
-                                  [](const char* name) { return std::string(name) == "Piano"; }) -
-                     kToolPageNames;
-    main_->SetActiveTool(main_->ToolSheets[page]);
-    td::ProcessMessages();
-    auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[page]));
+    auto* piano = dynamic_cast<TFPiano*>(ShowToolPage("Piano"));
     if (!piano || !piano->MKKeyboard->Visible()) return;
     TECMusicKeyboard& keys = *piano->MKKeyboard;
     const int value = 1 + Pick(3);  // a half, a quarter or an eighth
@@ -546,6 +547,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EmptyAText();
     }
     SoundingStep();
+    ChooseWhilePlaying();
   }
 
   // ---------------------------------------------------- emptying a text
@@ -589,12 +591,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     std::vector<std::string> lines = dynamic_cast<TQSText*>(item) ? static_cast<TQSText*>(item)->Lines
                                                                    : static_cast<TQSLyric*>(item)->Lines;
     Log("empty the text at " + std::to_string(at.X) + "," + std::to_string(at.Y));
-    const int design = int(std::find(std::begin(kToolPageNames), std::end(kToolPageNames), std::string("Design")) -
-                           std::begin(kToolPageNames));
-    main_->SetActiveTool(main_->ToolSheets[design]);
-    td::ProcessMessages();
-    if (auto* palette = main_->PaletteOf(main_->ToolSheets[design]))
-      if (auto* form = dynamic_cast<TFDesign*>(&palette->Form())) td::Click(*form->CBPointDesign, 6, 6);
+    PointTool();
     view->SetFocus();
     td::DoubleClick(*view, at.X, at.Y);
     if (!view->EditedElement || view->EditedElement->Item != item) {
@@ -620,6 +617,238 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       Log("  left by a click at " + std::to_string(x) + "," + std::to_string(y));
       td::Click(*view, x, y);
     }
+  }
+
+  // ------------------------------------------- a place chosen while playing
+  // While the score plays (on the walk's still clock the playhead stays
+  // where playback began), the musician clicks a note in another bar, and
+  // perhaps a row of the project tree (a piece, part, staff or voice), the
+  // cursor following the playhead back after each; keys that move the
+  // cursor and extend the selection come, the cursor following back before
+  // each, and Delete of what they selected. Taken back and stopped, the
+  // same clicks and keys from the same place give the same place, the same
+  // selection and the same score: no click, no key and no Delete starts at
+  // the playhead. On a generator of its own.
+  struct TChosen {
+    bool Done = false;
+    TQSCursorPosition Place;
+    std::vector<std::string> Selected;
+    std::vector<uint8_t> Music;
+  };
+  // A note by where it stands, which undo gives back as another object.
+  struct TNoteSpot {
+    int Piece, Part, Measure, Tick, StaffVoice, Pitch;
+  };
+  static const TQSNote* NoteAtSpot(TQSScore& score, const TNoteSpot& n) {
+    const TQSPiece* piece = score.GetPiece(n.Piece);
+    const TQSPart* part = piece ? piece->GetPart(n.Part) : nullptr;
+    const TQSMeasure* m = part ? part->GetMeasure(n.Measure) : nullptr;
+    if (m)
+      for (const TQSItem* item : m->Items)
+        if (const auto* note = dynamic_cast<const TQSNote*>(item);
+            note && note->TimePosition() == n.Tick && note->Fields.StaffVoice == n.StaffVoice && note->Fields.Pitch == n.Pitch)
+          return note;
+    return nullptr;
+  }
+  // A row of the project tree by the container it shows, which undo may
+  // give back as another object: its piece, and its part, staff and voice
+  // down to the one it shows (-1 below).
+  struct TRowSpot {
+    int Piece = 0, Part = -1, Staff = -1, Voice = -1;
+  };
+  static TObject* RowObject(TQSScore& score, const TRowSpot& r) {
+    TQSPiece* piece = score.GetPiece(r.Piece);
+    TQSPart* part = piece && r.Part >= 0 ? piece->GetPart(r.Part) : nullptr;
+    TQSStaff* staff = part && r.Staff >= 0 ? part->GetStaff(r.Staff) : nullptr;
+    TQSVoice* voice = staff && r.Voice >= 0 ? staff->GetVoice(r.Voice) : nullptr;
+    return r.Voice >= 0 ? static_cast<TObject*>(voice)
+           : r.Staff >= 0 ? static_cast<TObject*>(staff)
+           : r.Part >= 0  ? static_cast<TObject*>(part)
+                          : static_cast<TObject*>(piece);
+  }
+  // Where the middle of the row's name shows in the project tree; false
+  // when the tree or the row does not show.
+  static bool RowShows(TFFileEditor& doc, const TRowSpot& r, TPoint& at) {
+    TProjectTree& tree = doc.Tree();
+    const TObject* o = RowObject(doc.Score(), r);
+    const TECPropertyNode* node = o && tree.Shown() ? tree.NodeOf(o) : nullptr;
+    if (!node || node->RowIndex() < 0) return false;
+    const TECPropertyView& grid = *tree.PVTracks;
+    const TRect cell = grid.CellRect(TProjectTree::kName, grid.FixedRows() + node->RowIndex());
+    at = {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+    return cell.Right > cell.Left && cell.Bottom > cell.Top && at.X > 0 && at.Y > 0 && at.X < grid.ClientWidth() &&
+           at.Y < grid.ClientHeight();
+  }
+  // Whether the note's head shows in the page area (not under a ruler);
+  // at: its middle.
+  static bool Shows(const TQSWindow& view, const TQSNote& note, TPoint& at) {
+    if (!note.HeadElement) return false;
+    const TRect box = view.Geometry().ElementClientBox(*note.HeadElement);
+    at = {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+    const TRect area = view.GetPageAreaRect();
+    return at.X > area.Left && at.Y > area.Top && at.X < area.Right && at.Y < area.Bottom;
+  }
+  // What the musician clicks: a note, and then perhaps a row of the project
+  // tree, which keeps the note's bar and tick.
+  struct TChoice {
+    bool ByRow = false;
+    TNoteSpot Note{};
+    TRowSpot Row{};
+  };
+  TChosen ChooseAndDelete(TFFileEditor& doc, const TChoice& choice,
+                          const std::vector<std::pair<uint16_t, TShiftState>>& keys) {
+    TChosen out;
+    TQSWindow& view = *doc.QSWindow;
+    TQSScore& score = *view.Score;
+    // The click only chooses: a tool page's tool would enter at it.
+    if (!PointTool()) return out;
+    // What was selected before is no part of the comparison.
+    view.ClearSelection();
+    const TQSNote* note = NoteAtSpot(score, choice.Note);
+    TPoint at;
+    if (!note || !Shows(view, *note, at)) return out;
+    Log("choose while playing: click the note at " + std::to_string(at.X) + "," + std::to_string(at.Y));
+    view.SetFocus();
+    td::Click(view, at.X, at.Y);
+    SettlePlayback();
+    // A click on the head of a note of another staff in the band may take
+    // that staff: nothing to compare.
+    const TQSCursorPosition clicked = view.ChosenPlace();
+    const TNoteSpot& spot = choice.Note;
+    if (clicked.Piece != spot.Piece || clicked.Part != spot.Part || clicked.Measure != spot.Measure) return out;
+    if (choice.ByRow) {
+      TECPropertyView& grid = *doc.Tree().PVTracks;
+      const TECPropertyNode* row =
+          RowShows(doc, choice.Row, at) ? doc.Tree().NodeOf(RowObject(score, choice.Row)) : nullptr;
+      // A row already current takes no click.
+      if (!row || row == grid.GetSelectedNode()) return out;
+      Log("choose while playing: click the tree's row " + row->Caption() + " of piece " +
+          std::to_string(choice.Row.Piece + 1));
+      td::Click(grid, at.X, at.Y);
+      SettlePlayback();
+      if (view.ChosenPlace().Piece != choice.Row.Piece) return out;
+    }
+    view.SetFocus();
+    for (const auto& [key, shift] : keys) {
+      Log("choose while playing: key " + std::to_string(key) + (shift ? " with Shift" : ""));
+      td::PressKey(view, key, shift);
+      SettlePlayback();
+    }
+    out.Place = view.ChosenPlace();
+    for (const TQSCalcItem* e : view.SelectedMeasureElements())
+      if (const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr)
+        out.Selected.push_back(std::to_string(m->Part()->Piece()->Index) + " " + std::to_string(m->Index) + " " +
+                               std::to_string(m->Part()->Index) + " " + std::to_string(e->Item->TimePosition()) + " " +
+                               std::to_string(e->Item->ItemType));
+    std::sort(out.Selected.begin(), out.Selected.end());
+    // Delete with nothing selected may lower a piece's system count, which
+    // no undo gives back: only a selection is deleted.
+    if (!out.Selected.empty()) {
+      Log("choose while playing: Delete");
+      td::PressKey(view, VK_DELETE, 0);
+      SettlePlayback();
+    }
+    out.Music = MusicBytes(score);
+    out.Done = true;
+    return out;
+  }
+  void ChooseWhilePlaying() {
+    if (std::uniform_int_distribution<int>(0, 14)(chooseRng_) != 0) return;
+    // The undo check's stretch first follows an undo the step may have
+    // taken: the deletion's step comes after it.
+    Follow();
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || view->EditedElement || view->ClientWidth() < 10 || view->ClientHeight() < 10) return;
+    TQSScore& score = doc->Score();
+    if (!main_->IsPlaying()) {
+      Log("choose while playing: play");
+      // A score the step opened plays on the walk's clock as well.
+      UseWalkClock();
+      RunOne("APlay");
+    }
+    if (!doc->Player().IsPlaying()) return;
+    // Where playback put the cursor: the playhead's place.
+    SettlePlayback();
+    const TQSCursorPosition played = view->CursorPosition;
+    TQSPiece* piece = score.GetPiece(played.Piece);
+    if (!piece) return;
+    // The notes that show, in other bars of the piece played.
+    std::vector<TNoteSpot> shown;
+    for (TQSPart* part : piece->PartList())
+      for (TQSMeasure* m : part->MeasureList())
+        for (const TQSItem* item : m->Items)
+          if (const auto* note = dynamic_cast<const TQSNote*>(item); note && m->Index != played.Measure) {
+            TPoint at;
+            if (Shows(*view, *note, at))
+              shown.push_back({piece->Index, part->Index, m->Index, note->TimePosition(), note->Fields.StaffVoice,
+                               note->Fields.Pitch});
+          }
+    if (shown.empty()) return;
+    // The rows of the project tree that show, of every piece.
+    std::vector<TRowSpot> rows;
+    for (TQSPiece* p : score.PieceList()) {
+      rows.push_back({p->Index});
+      for (TQSPart* part : p->PartList()) {
+        rows.push_back({p->Index, part->Index});
+        for (TQSStaff* staff : part->StaffList()) {
+          rows.push_back({p->Index, part->Index, staff->Index});
+          for (TQSVoice* v : staff->VoiceList()) rows.push_back({p->Index, part->Index, staff->Index, v->Index});
+        }
+      }
+    }
+    std::erase_if(rows, [&](const TRowSpot& r) {
+      TPoint at;
+      return !RowShows(*doc, r, at);
+    });
+    TChoice choice;
+    choice.Note = shown[size_t(std::uniform_int_distribution<int>(0, int(shown.size()) - 1)(chooseRng_))];
+    choice.ByRow = !rows.empty() && std::uniform_int_distribution<int>(0, 1)(chooseRng_) == 0;
+    if (choice.ByRow) choice.Row = rows[size_t(std::uniform_int_distribution<int>(0, int(rows.size()) - 1)(chooseRng_))];
+    const std::pair<uint16_t, TShiftState> choices[] = {{VK_RIGHT, ssShift}, {VK_LEFT, ssShift}, {VK_END, ssShift},
+                                                        {VK_HOME, ssShift},  {VK_RIGHT, 0},       {VK_LEFT, 0},
+                                                        {VK_UP, 0},          {VK_DOWN, 0}};
+    std::vector<std::pair<uint16_t, TShiftState>> keys;
+    for (int n = 1 + std::uniform_int_distribution<int>(0, 2)(chooseRng_); n > 0; --n)
+      keys.push_back(choices[size_t(std::uniform_int_distribution<int>(0, int(std::size(choices)) - 1)(chooseRng_))]);
+    // The journal's last step before: its count stays put once it is full.
+    const TQSUndoRecord* before = score.UndoList.empty() ? nullptr : score.UndoList.back().get();
+    const auto madeStep = [&] { return score.CanUndo() && score.UndoList.back().get() != before; };
+    // What the clicks do not name (the voice a note's click keeps) is the
+    // musician's.
+    const TQSCursorPosition chosen = view->ChosenPlace();
+    const TChosen playing = ChooseAndDelete(*doc, choice, keys);
+    if (!playing.Done) return;
+    // Taken back, and the same again with the score stopped, from the same
+    // place.
+    for (int n = 0; n < 4 && madeStep(); ++n) RunOne("AUndo");
+    ASSERT_FALSE(madeStep()) << "undo does not take back what was chosen and deleted while playing\n" << Trail();
+    if (main_->IsPlaying()) RunOne("AStop");
+    view->ShowCursor(false);
+    view->CursorPosition = chosen;
+    view->ValidateCursor(false);
+    view->ShowCursor(true);
+    Log("choose while playing: the same, stopped");
+    const TChosen still = ChooseAndDelete(*doc, choice, keys);
+    if (!still.Done) return;
+    const auto place = [](const TQSCursorPosition& c) {
+      return std::to_string(c.Piece) + " " + std::to_string(c.Part) + " " + std::to_string(c.Measure) + " " +
+             std::to_string(c.Staff) + " " + std::to_string(c.Voice) + " " + std::to_string(c.Tick);
+    };
+    EXPECT_EQ(place(playing.Place), place(still.Place))
+        << "keys while playing lead elsewhere (piece part bar staff voice tick)\n" << Trail();
+    EXPECT_EQ(playing.Selected, still.Selected) << "keys while playing select elsewhere\n" << Trail();
+    EXPECT_TRUE(playing.Music == still.Music) << "Delete while playing deletes elsewhere\n" << Trail();
+  }
+
+  // The Design page's Point tool: a click in the score enters nothing (a
+  // shape tool chosen there earlier would draw at every click). False when
+  // the Point tool is not chosen after all.
+  bool PointTool() {
+    auto* form = dynamic_cast<TFDesign*>(ShowToolPage("Design"));
+    if (!form) return false;
+    td::Click(*form->CBPointDesign, 6, 6);
+    return form->CBPointDesign->Down() && form->ToolCursorName().empty();
   }
 
   // ------------------------------------------------------- reading again
@@ -1197,13 +1426,26 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     e = DrawnElement(*view.Score, item);
     return e ? Middle(view, *e) : TPoint{-1, -1};
   }
+  // Turns to a tool page as the musician does: shows it where the Window
+  // menu hid it, turns to its tab (a floating palette shows in a window of
+  // its own) and makes it the active tool. Made the active tool alone, its
+  // palette would hear the view's clicks while the tool pages show another
+  // palette, whose buttons the clicks meant for its own would press. Its
+  // palette; nullptr when it has none or does not show after all.
   TPalette* ShowToolPage(const char* name) {
     const int page = int(std::find_if(kToolPageNames, kToolPageNames + kToolPageCount,
                                       [&](const char* n) { return std::string(n) == name; }) -
                          kToolPageNames);
-    main_->SetActiveTool(main_->ToolSheets[page]);
+    TECTabSheet* sheet = main_->ToolSheets[page];
+    TPalette* palette = main_->PaletteOf(sheet);
+    const TCustomForm* form = palette ? &palette->Form() : nullptr;
+    const auto floats = [&] { return form && form->Floating() && form->Visible(); };
+    if (form && !sheet->TabVisible() && !floats()) main_->Commands().Window.ShowPalette(page, true);
+    if (sheet->TabVisible()) main_->PCTools->SetActivePage(sheet);
+    main_->SetActiveTool(sheet);
     td::ProcessMessages();
-    return main_->PaletteOf(main_->ToolSheets[page]);
+    const bool shown = sheet->TabVisible() ? main_->PCTools->ActivePage() == sheet : floats();
+    return shown ? palette : nullptr;
   }
   // The items the layout drew that the walk wants, in page order, each
   // once.
@@ -1414,6 +1656,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     outsideRng_.seed(seed * 15485863u + 7);
     soundRng_.seed(seed * 32452843u + 9);
     languageRng_.seed(seed * 49979687u + 13);
+    chooseRng_.seed(seed * 67867967u + 15);
     tieRng_.seed(seed * 67867967u + 17);
     autoSaveRng_.seed(seed * 86028121u + 19);
     const int every = std::max(1, checkEvery);
@@ -1422,7 +1665,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     AnswerModals();
     Follow();
     for (step_ = 1; step_ <= steps; ++step_) {
-      for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->SetPlayClock(&clock_);
+      UseWalkClock();
       Step();
       SettlePlayback();
       OpenFileDialog();
@@ -1467,6 +1710,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 soundRng_;
   // Names given in Russian, saved in another language.
   std::mt19937 languageRng_;
+  // Places chosen while the score plays.
+  std::mt19937 chooseRng_;
   // Ties drawn with the slur tool.
   std::mt19937 tieRng_;
   // Names no code page holds, met by the auto-save; how far its clock is on.

@@ -84,6 +84,18 @@ class Desktop:
         self.idle()
         self.hover(400, 300)
 
+    def maximised(self):
+        """Waits until the main window fills the screen, as a window manager
+        maximises it."""
+        screen = self.d.screen()
+
+        def filled():
+            self.idle()
+            _, _, w, h = window_rect(self.d, self.main)
+            return w * 10 >= screen.width_in_pixels * 9 and h * 10 >= screen.height_in_pixels * 8
+        wait("the main window maximised", filled, 20)
+        check(True, "the main window maximised on the %dx%d screen" % (screen.width_in_pixels, screen.height_in_pixels))
+
     def exit(self):
         """File > Exit (Ctrl+E); waits for the program to end."""
         self.hover(400, 300)

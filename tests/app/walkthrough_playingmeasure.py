@@ -49,13 +49,14 @@ def system_starts(root):
             if any(p.get("new-system") == "yes" or p.get("new-page") == "yes" for p in m.iter("print"))}
 
 
-def entries(d, popup, name):
+def entries(d, popup, name, drawn=ink):
     """The rows of the menu list's entries (their middles), top to bottom:
-    bands of drawn text, separators left out by their height."""
+    bands of drawn text (by drawn: black, or with greyed entries), separators
+    left out by their height."""
     x0, y0, w, h = window_rect(d, popup)
     fw, _, full = screenshot(name)
     shot = Shot(*crop(fw, full, (x0, y0, w, h)))
-    rows = [y for y in range(h) if any(ink(shot.p, shot.at(x, y)) for x in range(24, w - 24))]
+    rows = [y for y in range(h) if any(drawn(shot.p, shot.at(x, y)) for x in range(24, w - 24))]
     bands = []
     for y in rows:
         if bands and y - bands[-1][-1] <= 2:
@@ -63,6 +64,28 @@ def entries(d, popup, name):
         else:
             bands.append([y])
     return [(b[0] + b[-1]) // 2 for b in bands if b[-1] - b[0] >= 4], (x0, y0, w, h)
+
+
+def new_system_after(d, app, outdir, drawn=ink):
+    """Composition > Measure properties (the menu's entries found by drawn),
+    "New system after the measure" checked and OK; once the dialog has
+    closed."""
+    known = {w.id for w in windows(d, "")}
+    app.keys.press("o", "Alt_L")
+    popup = app.popup(known)
+    rows, (px, py, pw, _) = entries(d, popup, os.path.join(outdir, "composition-menu.ppm"), drawn)
+    check(len(rows) > FROM_FOOT, "the Composition menu lists its entries (%d rows)" % len(rows))
+    app.click_at(px + pw // 3, py + rows[-FROM_FOOT])
+    wait("the Measure properties dialog", lambda: windows(d, "Measure properties"), 30)
+    dialog = windows(d, "Measure properties")[0]
+    app.idle()
+    screenshot(os.path.join(outdir, "measure-properties.ppm"))
+    dx, dy = client_origin(d, dialog)
+    app.click_at(dx + NEW_SYSTEM_BOX[0], dy + NEW_SYSTEM_BOX[1])
+    app.idle()
+    screenshot(os.path.join(outdir, "new-system-checked.ppm"))
+    app.keys.press("Return")
+    wait("the dialog to close", lambda: not windows(d, "Measure properties"), 30)
 
 
 def page_part(shot):
@@ -142,22 +165,7 @@ def run(program, source, outdir):
         at = seen[0]
         check(at < x0, "the playhead stands left of the clicked measure (at %d)" % at)
 
-        known = {w.id for w in windows(d, "")}
-        app.keys.press("o", "Alt_L")
-        popup = app.popup(known)
-        rows, (px, py, pw, _) = entries(d, popup, os.path.join(outdir, "composition-menu.ppm"))
-        check(len(rows) > FROM_FOOT, "the Composition menu lists its entries (%d rows)" % len(rows))
-        app.click_at(px + pw // 3, py + rows[-FROM_FOOT])
-        wait("the Measure properties dialog", lambda: windows(d, "Measure properties"), 30)
-        dialog = windows(d, "Measure properties")[0]
-        app.idle()
-        screenshot(os.path.join(outdir, "measure-properties.ppm"))
-        dx, dy = client_origin(d, dialog)
-        app.click_at(dx + NEW_SYSTEM_BOX[0], dy + NEW_SYSTEM_BOX[1])
-        app.idle()
-        screenshot(os.path.join(outdir, "new-system-checked.ppm"))
-        app.keys.press("Return")
-        wait("the dialog to close", lambda: not windows(d, "Measure properties"), 30)
+        new_system_after(d, app, outdir)
         check(app.proc.poll() is None, "the program plays on")
 
         # 3. Stopped and saved.

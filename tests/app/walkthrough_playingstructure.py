@@ -32,13 +32,13 @@ from window_smoke import wait  # noqa: E402
 PLAYHEAD = (0, 142, 0)
 
 
-def playhead(shot):
+def playhead(shot, colour=PLAYHEAD):
     """The column of the green playhead line in the window, or None: the
     leftmost column with a long run of its colour (the green Play button
     of the toolbar is far shorter)."""
     counts = {}
     pixels = bytes(shot.p)
-    for m in re.finditer(re.escape(bytes(PLAYHEAD)), pixels):
+    for m in re.finditer(re.escape(bytes(colour)), pixels):
         if m.start() % 3 == 0:
             x = m.start() // 3 % shot.w
             counts[x] = counts.get(x, 0) + 1
