@@ -1413,7 +1413,16 @@ class TWriter {
     Close(3, "direction");
   }
 
-  void Pedal(TQSMark& m) {
+  // A pedal change goes out as its signs show it, a stop and then a start
+  // at its tick, whatever the order of its two marks in the measure: the
+  // release is written with its press.
+  void Pedal(const TQSMark& m) {
+    const TQSMark* change = PedalChangePartner(m);
+    if (change && m.Fields.Kind != 1) return;
+    if (change) PedalSign(*change);
+    PedalSign(m);
+  }
+  void PedalSign(const TQSMark& m) {
     const std::string offsets = DirectionAt(m.Fields.Time, m.Fields.OffsetX, m.Fields.OffsetY, mxml::kSignAboveOffset);
     Empty(5, "pedal", Attr("type", m.Fields.Kind == 1 ? "start" : "stop") + offsets);
     Close(4, "direction-type");
