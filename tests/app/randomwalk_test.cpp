@@ -1308,19 +1308,24 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       if (HasFailure()) return;
     }
   }
-  // Every part of each piece the view lays out is written tied where the
-  // whole score plays it tied: its file read without a view, which lays
-  // out every part.
+  // Every part of the piece the view shows (in part view the part shown
+  // alone is laid out) is written tied where the whole score plays it
+  // tied: its file read without a view, which lays out every part.
   void CheckMusicXmlTiesOfEveryPart(TQSScore& score) {
     const std::vector<uint8_t> bytes = NativeBytes(score);
     TMemoryStream file(bytes);
     TQSScore whole;
     whole.LoadFromStream(file);
     whole.Recalculate(0);
+    int shownPiece = -1, shownPart = -1;
+    const bool partView = score.PartViewShows(shownPiece, shownPart);
     for (int i = 0; i < score.PieceCount() && i < whole.PieceCount(); ++i) {
       TQSPiece* piece = score.GetPiece(i);
-      if (piece->VisitCount == 0) continue;
-      EXPECT_EQ(ExportedTiedOn(score, *piece, -1), TiedOn(*whole.GetPiece(i), -1))
+      if (partView ? i != shownPiece : piece->LastLaidOutMeasure < 0) continue;
+      const std::vector<TTiedOn> tied = TiedOn(*whole.GetPiece(i), -1);
+      Log("  piece " + std::to_string(i + 1) + " plays " + std::to_string(tied.size()) + " notes tied on" +
+          (partView ? ", part " + std::to_string(shownPart + 1) + " shown" : std::string()));
+      EXPECT_EQ(ExportedTiedOn(score, *piece, -1), tied)
           << "MusicXML of piece " << i << " ties what plays tied in every part\n" << Trail();
       if (HasFailure()) return;
     }
