@@ -452,8 +452,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 173);
-  EXPECT_EQ(digest, 16924124681612944890ull);
+  EXPECT_EQ(exported, 174);
+  EXPECT_EQ(digest, 18021618880111671753ull);
 }
 
 }  // namespace
