@@ -788,9 +788,16 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
     for (const bool partView : {false, true}) {
       SCOPED_TRACE(std::string(c.Name) + (partView ? ", in part view of the part above" : ""));
       auto score = ImportText(BelowAPartOfRests(c.Measures));
+      // Saved and opened again in part view: the part below is never laid
+      // out.
       TRecordingView view;
       if (partView) {
+        TMemoryStream saved;
+        score->SaveToStream(saved);
+        saved.Seek(0, SeekOrigin::Begin);
+        score = std::make_unique<TQSScore>();
         score->AttachWindow(&view);
+        score->LoadFromStream(saved);
         score->ViewStyle = TQSViewStyle::vsPart;
         view.CursorPosition.Part = 0;
       }
