@@ -632,6 +632,7 @@ TQSNote* InsertGraceNote(TQSScore& score, int octave, int step, int duration, ui
     liga->Fields.EndY = static_cast<int16_t>(offset);
   }
 
+  if (score.AutoVelocity) CalcNoteVelocity(score, grace);
   if (score.AutoEffect) cmd.CalcEffectsAt(*m, group->Fields.Time);
   m->UpdateBeams(0, true);
   cmd.Finish();

@@ -60,6 +60,9 @@ struct TDirectionState {
   int ShiftNumber = 1;  // tells stacked shifts of a staff apart
   bool ShiftRead = false;
   std::vector<TBracketRead> BracketsRead;
+  // A pedal change: its release, which stands where its press is placed.
+  TQSMark* PedalRelease = nullptr;
+  TQSMark* PedalPress = nullptr;
   // The dynamics element being read: the letters of its parts, and how
   // many parts, the code of the first when it is a letters element.
   TQSMark* Dynamics = nullptr;

@@ -21,6 +21,7 @@
 #include "interchange/scoretexts.h"
 #include "layout/layout.h"
 #include "layout/sounding.h"
+#include "layout/spelling.h"
 #include "platform/fonts.h"
 #include "platform/gui.h"
 #include "score/accidentals.h"
@@ -221,6 +222,11 @@ class TWriter {
     return number > 1 ? Attr("number", number) : std::string();
   }
   std::vector<TLigaSign> notations_;
+  // The keys the part's notes are written for, read from the score measure
+  // by measure as they are asked for (ScoreKey).
+  std::unordered_map<const TQSNote*, int> writtenKeys_;
+  std::unordered_set<int> keysRead_;
+  std::vector<const TQSMark*> keysAtStart_;  // the key signature in force at each measure's start
   std::array<bool, 5> beamOpen_{};
   std::array<bool, 5> graceBeamOpen_{};  // of the grace group being written
   TQSNote* previousChordNote_ = nullptr;
@@ -768,6 +774,11 @@ class TWriter {
     // Spans that never found their end stay in their part.
     open_.clear();
     numberShift_ = 0;
+    writtenKeys_.clear();
+    keysRead_.clear();
+    keysAtStart_.clear();
+    TKeyAtMeasureStart keys;
+    for (const TQSMeasure* m : part.MeasureList()) keysAtStart_.push_back(keys.For(*m));
     // Each part is spelled in its own key: a part whose measures the layout
     // gives no key (C major from the start) alters nothing.
     std::fill(std::begin(key_), std::end(key_), 0);
@@ -1402,7 +1413,16 @@ class TWriter {
     Close(3, "direction");
   }
 
-  void Pedal(TQSMark& m) {
+  // A pedal change goes out as its signs show it, a stop and then a start
+  // at its tick, whatever the order of its two marks in the measure: the
+  // release is written with its press.
+  void Pedal(const TQSMark& m) {
+    const TQSMark* change = PedalChangePartner(m);
+    if (change && m.Fields.Kind != 1) return;
+    if (change) PedalSign(*change);
+    PedalSign(m);
+  }
+  void PedalSign(const TQSMark& m) {
     const std::string offsets = DirectionAt(m.Fields.Time, m.Fields.OffsetX, m.Fields.OffsetY, mxml::kSignAboveOffset);
     Empty(5, "pedal", Attr("type", m.Fields.Kind == 1 ? "start" : "stop") + offsets);
     Close(4, "direction-type");
@@ -1430,8 +1450,9 @@ class TWriter {
     }
   }
 
-  int OctavesOver(int staff, int position) const {
-    const int at = measureStarts_[static_cast<size_t>(measureIndex_)] + position;
+  int OctavesOver(int staff, int position) const { return OctavesOver(staff, position, measureIndex_); }
+  int OctavesOver(int staff, int position, int measure) const {
+    const int at = measureStarts_[static_cast<size_t>(measure)] + position;
     int octaves = 0;
     for (const TOctaveLine& l : octaveLines_)
       if (l.Staff == staff && at >= l.From && at < l.To) octaves += l.Octaves;
@@ -1685,7 +1706,7 @@ class TWriter {
         const int end = position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength : l->Fields.Span);
         const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
         RegisterSpan(*l, end, endSv, false, tie);
-        if (tie) open_.back().Key = n.SoundingKey;
+        if (tie) open_.back().Key = ScoreKey(n, measureIndex_, position);
         notations_.push_back({l, true, tie});
       }
     // Grace notes after their note end what their note began towards them.
@@ -2160,21 +2181,65 @@ class TWriter {
   }
 
   // Whether the liga from note n is played as a tie, and so written as
-  // one: a tie, or a curve drawn into the next note of the voice that the
-  // layout made a continuation of n (the same key), which sounds once.
-  bool PlaysAsTie(const TQSNote& n, const TQSLiga& l, int sv, int position) const {
+  // one: a tie, or a curve drawn into the next note of its voice on the
+  // same key, which sounds once (as the layout plays it: see ScoreKey).
+  bool PlaysAsTie(const TQSNote& n, const TQSLiga& l, int sv, int position) {
     if (l.EndFromStart()) return true;
     if (l.IsSlur() || l.Fields.Span != n.Fields.RealLength || l.Fields.EndStaffVoice != sv) return false;
+    // A note played as a tremolo strikes its key again and again.
+    for (int i = n.Items.Count() - 1; i >= 0; --i)
+      if (const TQSItem* item = n.Items[i]; item->ItemType == kind::Effect) {
+        if (static_cast<const TQSEffect*>(item)->MarkKind == kind::Tremolo) return false;
+        break;
+      }
+    // The next note stands where n ends in its measure, or at the start of
+    // the next measure when n fills its own.
     const auto [m, at] = SpanEnd(position + l.Fields.Span);
+    if (m != measureIndex_ && (m != measureIndex_ + 1 || at != 0)) return false;
     const TQSMeasure* measure = part_->GetMeasure(m);
-    if (!measure || (m == measureIndex_ && at < position)) return false;
+    if (!measure) return false;
+    const int key = ScoreKey(n, measureIndex_, position);
     for (const TQSItem* item : measure->Items) {
       const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
       if (to && to != &n && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == at &&
-          (to->SelectFlags & TQSNote::kSelectTiedFromPrevious) && to->SoundingKey == n.SoundingKey)
+          ScoreKey(*to, m, at) == key)
         return true;
     }
     return false;
+  }
+
+  // The key a note of the part sounds, read from the score: the key it is
+  // written for where it stands (its step with the alteration in force and
+  // its own signs; on tablature its string and fret), moved by the octave
+  // lines over it, a harmonic head's octave and the part's transposition.
+  // What plays tied must not depend on whether the part is laid out: a
+  // part view lays out its own part alone, and the keys the layout gave
+  // the notes of the other parts are those of an earlier pass, or none.
+  int ScoreKey(const TQSNote& n, int measure, int position) {
+    if (keysRead_.insert(measure).second) ReadWrittenKeys(measure);
+    const auto written = writtenKeys_.find(&n);
+    int key = written != writtenKeys_.end() ? written->second : NaturalKey(n.Fields.Pitch);
+    const int staff = StaffOf(n.Fields.StaffVoice);
+    const TQSStaff* s = part_->GetStaff(staff);
+    const bool fretted = s && s->Fields.Tablature && n.Fields.TabFret != 0;
+    if (n.Fields.HeadStyle == headstyle::Harmonic && !n.GraceGroup() && !fretted) key += 12;
+    key += part_->TransportShift() + 12 * OctavesOver(staff, position, measure);
+    return std::clamp(key, 0, 127);
+  }
+
+  // The written keys of the notes of a measure of the part, every staff
+  // read in the order the layout reads it.
+  void ReadWrittenKeys(int measure) {
+    const TQSMeasure* m = part_->GetMeasure(measure);
+    if (!m || measure >= static_cast<int>(keysAtStart_.size())) return;
+    const TQSMark* key = keysAtStart_[static_cast<size_t>(measure)];
+    for (int staff = 0; staff < part_->StaffCount(); ++staff) {
+      const TAccidentalReading reading(*m, staff, key);
+      reading.Walk([&](TQSNote& note, int inForce) {
+        writtenKeys_[&note] = reading.WrittenKey(note, inForce);
+        return reading.Sounding(note, inForce);
+      });
+    }
   }
 
   // The voice a slur ends in: that of the first note of its end staff at
@@ -2203,23 +2268,26 @@ class TWriter {
   // stops on the note it starts from.
   // Whether a note of the current measure's chord at `position` in voice
   // `sv` sounds `key`: the note a tie of that key stops on.
-  bool ChordHoldsKey(int sv, int position, int key) const {
+  bool ChordHoldsKey(int sv, int position, int key) {
     const TQSMeasure* measure = part_->GetMeasure(measureIndex_);
     return measure && std::any_of(measure->Items.begin(), measure->Items.end(), [&](const TQSItem* item) {
              const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
              return to && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == position &&
-                    to->SoundingKey == key;
+                    ScoreKey(*to, measureIndex_, position) == key;
            });
   }
 
   // A tie stops on the chord's note of its key; a slur, or a tie whose key
   // the chord does not hold, on the first note.
   void CloseTies(int sv, int position, const TQSNote& n) {
+    std::optional<int> key;  // n's, once a tie asks
     for (size_t i = open_.size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position) || n.IndexOfItem(s.Item) >= 0) continue;
       auto* l = static_cast<TQSLiga*>(s.Item);
-      if (s.StaffVoice != sv || (s.Tie && n.SoundingKey != s.Key && ChordHoldsKey(sv, position, s.Key))) continue;
+      if (s.StaffVoice != sv) continue;
+      if (s.Tie && !key) key = ScoreKey(n, measureIndex_, position);
+      if (s.Tie && *key != s.Key && ChordHoldsKey(sv, position, s.Key)) continue;
       if (s.Tie) Empty(4, "tie", Attr("type", "stop"));
       notations_.push_back({l, false, s.Tie});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));

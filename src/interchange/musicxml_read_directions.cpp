@@ -54,6 +54,7 @@ bool TReader::OnDirection(const TQSTag& tag, int parent) {
   directions_.Items.clear();
   directions_.Index = index_;
   directions_.BracketsRead.clear();
+  directions_.PedalRelease = directions_.PedalPress = nullptr;
   return true;
 }
 
@@ -334,11 +335,41 @@ bool TReader::OnFontWeight(const TQSTag& tag, int parent) {
   return false;
 }
 
+// The damper pedal as the file works it: pressed at a start, and at a
+// resume (a line that goes on without its downstroke); let go at a stop,
+// and at a discontinue (a line that ends without its lift); let go and
+// pressed again at once at a change. A line continued past a system break
+// leaves the pedal as it is, and so does a sostenuto pedal, which the
+// score does not play, with the stop that ends it.
 bool TReader::OnPedal(const TQSTag&, int parent) {
-  if (parent != DirectionType) return false;
-  notes_.Mark = MeasureMark(kind::Pedal, std::max(0, std::min(at_.Position, at_.MeasureLength - 1)));
-  notes_.Mark->Fields.OffsetY = static_cast<int16_t>(directions_.Above ? kSignAboveOffset : BelowOffset());
+  if (parent != DirectionType || !at_.Measure) return false;
+  const std::optional<std::string_view> typeRead = AttributeOf(index_, mx::Type);
+  const std::string_view type = typeRead ? *typeRead : std::string_view();
+  const std::optional<std::string_view> number = AttributeOf(index_, mx::Number);
+  std::vector<bool>& open = spanners_.Pedals[number ? NumberOf(*number, 1) : 1];
+  const bool press = SameText(type, "start") || SameText(type, "resume");
+  const bool change = SameText(type, "change");
+  if (SameText(type, "continue")) return false;
+  if (press || SameText(type, "sostenuto")) open.push_back(!press);
+  if (SameText(type, "sostenuto")) return false;
+  if (!press && !change) {
+    const bool sostenuto = !open.empty() && open.back();
+    if (!open.empty()) open.pop_back();
+    if (sostenuto) return false;
+  }
+  const int at = std::max(0, std::min(at_.Position, at_.MeasureLength - 1));
+  const auto offsetY = static_cast<int16_t>(directions_.Above ? kSignAboveOffset : BelowOffset());
+  if (change) {
+    // The release stands first: the pedal lets go, then presses again.
+    directions_.PedalRelease = MeasureMark(kind::Pedal, at);
+    directions_.PedalRelease->Fields.OffsetY = offsetY;
+    directions_.Items.push_back(directions_.PedalRelease);
+  }
+  notes_.Mark = MeasureMark(kind::Pedal, at);
+  notes_.Mark->Fields.Kind = press || change ? 1 : 0;
+  notes_.Mark->Fields.OffsetY = offsetY;
   directions_.Items.push_back(notes_.Mark);
+  if (change) directions_.PedalPress = notes_.Mark;
   return true;
 }
 

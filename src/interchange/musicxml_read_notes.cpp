@@ -195,10 +195,6 @@ bool TReader::OnType(const TQSTag& tag, int parent) {
       case Wedge:
         WedgeType(text);
         break;
-      case Pedal:
-        if (notes_.Mark && notes_.Mark->ItemType == kind::Pedal)
-          notes_.Mark->Fields.Kind = SameText(text, "start") ? 1 : 0;
-        break;
       default:
         break;
     }

@@ -15,6 +15,7 @@ bool TReader::OnPart(const TQSTag& tag, int) {
   // part: it would end the one being read while its notes still use it.
   if (tag.IsAttribute || tag.Depth != rootDepth_ + 1) return false;
   EndOttavas();
+  spanners_.Pedals.clear();
   spanners_.Volta = nullptr;
   at_.Part = nullptr;
   directions_.TempoInForce = ++at_.PartsRead == 1 ? piece_.Tempo() : 0;

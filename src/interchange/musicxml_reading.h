@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "base/filemessages.h"
 #include "base/mathutil.h"
@@ -936,6 +937,7 @@ class TReader {
     if (at_.Measure)
       for (const TBracketRead& b : directions_.BracketsRead) LineBracket(b);
     directions_.BracketsRead.clear();
+    ReleaseWithItsPress();
     directions_.BeatUnit.clear();
     directions_.BeatDots = 0;
     directions_.PerMinute = 0;
@@ -954,6 +956,19 @@ class TReader {
       laterPlaces_.push_back(std::move(later));
     }
     directions_.LaterPlace.reset();
+  }
+
+  // The release of a pedal change stands where the direction placed its
+  // press: on its staff, at its offsets.
+  void ReleaseWithItsPress() {
+    TQSMark* release = std::exchange(directions_.PedalRelease, nullptr);
+    TQSMark* press = std::exchange(directions_.PedalPress, nullptr);
+    if (!release || !press) return;
+    release->Fields.OffsetX = press->Fields.OffsetX;
+    release->Fields.OffsetY = press->Fields.OffsetY;
+    release->OwnStaff = press->OwnStaff;
+    if (const auto staff = data_.DirectionStaff.find(press); staff != data_.DirectionStaff.end())
+      data_.DirectionStaff[release] = staff->second;
   }
 
   // Words that end with a metronome mark ("Allegro (q = 120)", with a

@@ -85,6 +85,9 @@ struct TSpannerState {
   std::map<std::pair<int, int>, TOttava> Ottavas;
   std::vector<std::pair<int, TOttava>> EndedOttavas;  // the part's, by staff
   std::map<int, TOpenBracket> Brackets;
+  // The pedals begun and not yet ended, by number, the last begun last:
+  // a sostenuto pedal (true) or the damper.
+  std::map<int, std::vector<bool>> Pedals;
   // The ending (volta) begun and not yet ended.
   TQSMark* Volta = nullptr;
   int VoltaMeasure = 0;

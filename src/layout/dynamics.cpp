@@ -130,7 +130,9 @@ void CalcDynamics(TQSPiece& piece) {
   }
 }
 
-int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position, int staff) {
+namespace {
+// DynamicsVelocity, or with withAccents off the level in force alone.
+int VelocityAt(const TQSPiece& piece, const TQSMeasure& measure, int position, int staff, bool withAccents) {
   const int m = measure.Index;
   if (m < 0) return kNeutralLevel;
   const int part = measure.Part() ? measure.Part()->Index : -1;
@@ -140,13 +142,22 @@ int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int posit
     for (int i = EntryCount(*slot) - 1; i >= 0; --i) {
       const TQSCalcDynamic& e = slot->Dynamics[static_cast<size_t>(i)];
       if (e.NoValue || e.PartIndex != part) continue;
-      if (e.AtTickOnly && (k != m || e.StartTick != position)) continue;
+      if (e.AtTickOnly && (!withAccents || k != m || e.StartTick != position)) continue;
       if (e.AtTickOnly && staff >= 0 && e.Item && StaffOf(static_cast<uint8_t>(e.Item->StaffVoice())) != staff) continue;
       if (k == m && e.StartTick > position) continue;
       return EntryVelocity(piece, e, k, m, position);
     }
   }
   return kNeutralLevel;
+}
+}  // namespace
+
+int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position, int staff) {
+  return VelocityAt(piece, measure, position, staff, true);
+}
+
+int LevelInForce(const TQSPiece& piece, const TQSMeasure& measure, int position) {
+  return VelocityAt(piece, measure, position, -1, false);
 }
 
 int TicksBetween(const TQSPiece& piece, int fromMeasure, int toMeasure) {
@@ -177,14 +188,18 @@ int BracketVelocity(TQSScore& score, int noteFlags, int velocity) {
 
 namespace {
 // The note the item is when it is a note in a measure of a piece, with its
-// velocity from the dynamics in force; nullptr otherwise.
+// velocity from the dynamics in force; nullptr otherwise. A grace note
+// takes the level in force where its group stands: the accent there is
+// its main note's.
 TQSNote* NoteWithVelocity(TQSScore& score, TQSItem* item, int& velocity) {
   auto* note = item && item->ItemType == kind::Note ? dynamic_cast<TQSNote*>(item) : nullptr;
   TQSMeasure* measure = note ? note->GetMeasure() : nullptr;
   TQSPiece* piece = measure && measure->Part() ? measure->Part()->Piece() : nullptr;
   if (!piece) return nullptr;
-  velocity = BracketVelocity(score, note->Fields.FlagsB,
-                             DynamicsVelocity(*piece, *measure, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
+  const TQSVorschlag* group = note->GraceGroup();
+  const int level = group ? LevelInForce(*piece, *measure, group->Fields.Time)
+                          : DynamicsVelocity(*piece, *measure, note->Fields.Time, StaffOf(note->Fields.StaffVoice));
+  velocity = BracketVelocity(score, note->Fields.FlagsB, level);
   return note;
 }
 }  // namespace
@@ -237,15 +252,22 @@ void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,
     TQSMeasure* measure = part.GetMeasure(m);
     if (!measure) continue;
     bool told = false;
-    for (TQSItem* item : measure->Items) {
-      const int time = item->TimePosition();
-      const bool wanted = m > measureIndex || (toEnd ? time >= position : time == position);
+    const auto give = [&](TQSItem* item) {
       int velocity = 0;
-      TQSNote* note = wanted ? NoteWithVelocity(*score, item, velocity) : nullptr;
-      if (!note || velocity == note->Fields.Velocity) continue;
+      TQSNote* note = NoteWithVelocity(*score, item, velocity);
+      if (!note || velocity == note->Fields.Velocity) return;
       if (!told && beforeChange) beforeChange(*measure);
       told = true;
       note->Fields.Velocity = static_cast<uint8_t>(velocity);
+    };
+    for (TQSItem* item : measure->Items) {
+      const int time = item->TimePosition();
+      if (m == measureIndex && (toEnd ? time < position : time != position)) continue;
+      // The notes of a grace group stand where the group does.
+      if (auto* group = item->ItemType == kind::Vorschlag ? dynamic_cast<TQSVorschlag*>(item) : nullptr)
+        for (TQSItem* grace : group->Items) give(grace);
+      else
+        give(item);
     }
   }
 }

@@ -28,6 +28,9 @@ void CalcDynamics(TQSPiece& piece);
 // its own staff: given a staff (0 up), accents on other staves are passed
 // over; -1 takes every staff's.
 int DynamicsVelocity(const TQSPiece& piece, const TQSMeasure& measure, int position, int staff = -1);
+// The same without accents: the level in force, which the notes of a grace
+// group take where the group stands.
+int LevelInForce(const TQSPiece& piece, const TQSMeasure& measure, int position);
 
 // The ticks of the measure numbers fromMeasure to toMeasure: the length of
 // each laid-out slot, and for measure numbers beyond the last laid-out one
@@ -42,8 +45,9 @@ int TicksBetween(TQSScore& score, int fromMeasure, int toMeasure);
 int BracketVelocity(TQSScore& score, int noteFlags, int velocity);
 
 // Sets the velocity of a note (kind 20) from the dynamics in force at its
-// measure and tick, with the bracket amount; other items, and notes
-// outside a measure, are left alone. True when the velocity changed;
+// measure and tick (a grace note's at its group's, without the accent of
+// its main note), with the bracket amount; other items, and notes outside
+// a measure, are left alone. True when the velocity changed;
 // beforeChange, when given, hears of the note before it changes.
 bool CalcNoteVelocity(TQSScore& score, TQSItem* note, const std::function<void(TQSNote&)>& beforeChange = {});
 
@@ -69,7 +73,7 @@ void VelocitiesFromMarks(TQSScore& score);
 // The velocity rule of CalcNoteVelocity on a run of notes of a part: with
 // toEnd every note from measure measureIndex (there from `position` on) to
 // the part's last measure, otherwise the notes of measure measureIndex at
-// exactly `position`. Nothing when measureIndex is beyond the part.
+// exactly `position`; the notes of a grace group where the group stands. Nothing when measureIndex is beyond the part.
 // beforeChange, when given, hears of each measure before the first of its
 // notes changes (an edit command records the measure for undo there).
 void CalcVelocities(TQSPart& part, int measureIndex, int position, bool toEnd,

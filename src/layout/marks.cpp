@@ -120,17 +120,6 @@ TQSCalcEvent* MarkEvent(TLayoutContext& c, TQSMark& mark) {
   return AddEvent(c, &mark, mark.Fields.Time);
 }
 
-// Whether a pedal release stands on the press's staff at its tick.
-bool PedalReleasedAt(const TQSMark& press) {
-  const TQSMeasure* m = press.GetMeasure();
-  if (!m) return false;
-  return std::any_of(m->Items.begin(), m->Items.end(), [&](const TQSItem* item) {
-    const auto* mark = item->ItemType == kind::Pedal ? static_cast<const TQSMark*>(item) : nullptr;
-    return mark && mark != &press && mark->Fields.Kind != 1 && mark->Fields.Time == press.Fields.Time &&
-           StaffOf(mark->Fields.StaffVoice) == StaffOf(press.Fields.StaffVoice);
-  });
-}
-
 // A hi-hat mark on a percussion staff opens the closed hi-hats (key 42) of
 // its staff at its tick.
 void OpenHiHats(TLayoutContext& c, TQSMark& mark) {
@@ -203,7 +192,7 @@ void LayoutPedalMark(TLayoutContext& c, TQSMark& mark) {
   TQSCalcItem* e = NewMarkElement(c, mark);
   SetGlyphBox(c, mark, *e, 48);
   // In a pedal change the press follows the release under its note.
-  if (mark.Fields.Kind == 1 && PedalReleasedAt(mark)) {
+  if (mark.Fields.Kind == 1 && PedalChangePartner(mark)) {
     // Both glyphs stand centred on the tick; the box's Right holds its
     // width.
     const int halves =

@@ -181,6 +181,14 @@ int TAccidentalReading::InForceFor(const TQSNote& note) const {
   return found;
 }
 
+int TAccidentalReading::WrittenKey(const TQSNote& note, int inForce) const {
+  const TQSPart* part = measure_.Part();
+  const TQSStaff* staff = part ? part->GetStaff(staff_) : nullptr;
+  if (tablature_ && staff && note.Fields.TabFret != 0)
+    return FretWrittenKey(*staff, note.Fields.TabString, note.Fields.TabFret);
+  return std::clamp(NaturalKey(note.Fields.Pitch) + Sounding(note, inForce), 0, 127);
+}
+
 namespace {
 // The key signature in force at position on staff, and the tick from which
 // it stands in the measure (0 when from before it).

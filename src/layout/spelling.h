@@ -66,6 +66,10 @@ class TAccidentalReading {
   // The alteration in force where the layout reads the note; for a note
   // it does not play, the key's at the staff's start.
   int InForceFor(const TQSNote& note) const;
+  // The key the note is written for where inForce is in force: its step
+  // with the alteration it sounds, on tablature with a fret its string and
+  // fret (0..127).
+  int WrittenKey(const TQSNote& note, int inForce) const;
 
  private:
   const TQSMeasure& measure_;

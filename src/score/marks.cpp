@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "score/measure.h"
 #include "score/notes.h"
+#include "score/units.h"
 
 namespace qs {
 
@@ -358,6 +360,19 @@ void TQSLiga::Assign(const TQSItem& source) {
   // The mark goes with the curve it tells of.
   const TQSLiga& src = AssignBlock(*this, source);
   std::copy(std::begin(src.LayoutCurve), std::end(src.LayoutCurve), LayoutCurve);
+}
+
+const TQSMark* PedalChangePartner(const TQSMark& pedal) {
+  const TQSMeasure* m = pedal.GetMeasure();
+  if (!m || pedal.ItemType != kind::Pedal) return nullptr;
+  const bool press = pedal.Fields.Kind == 1;
+  for (const TQSItem* item : m->Items) {
+    const auto* other = item->ItemType == kind::Pedal ? static_cast<const TQSMark*>(item) : nullptr;
+    if (other && other != &pedal && (other->Fields.Kind == 1) != press && other->Fields.Time == pedal.Fields.Time &&
+        StaffOf(other->Fields.StaffVoice) == StaffOf(pedal.Fields.StaffVoice))
+      return other;
+  }
+  return nullptr;
 }
 
 void ForEachLiga(const TQSItemList& items, const std::function<void(TQSLiga&)>& f) {

@@ -165,6 +165,11 @@ class TQSMark : public TQSItem {
   const char* ClassName() const override { return "TQSMark"; }
 };
 
+// A pedal change: a release and a press of the pedal at one tick on one
+// staff, let go and pressed again there. The other mark of the change a
+// pedal mark (kind 121) belongs to; nullptr for one that stands alone.
+const TQSMark* PedalChangePartner(const TQSMark& pedal);
+
 // ---------------------------------------------------------------- bend
 
 class TQSBend : public TQSItem {

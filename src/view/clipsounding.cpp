@@ -41,17 +41,12 @@ std::vector<TQSNote*> NotesOf(TQSItem& item) {
 
 int PartShiftOf(const TQSMeasure& m) { return m.Part() ? m.Part()->TransportShift() : 0; }
 
-// The key a note of the score is written for: its step with the
-// alteration it sounds where it stands (on tablature its string and fret).
+// The key a note of the score is written for where it stands.
 int WrittenKeyOf(const TQSNote& note) {
   const TQSMeasure* m = note.GetMeasure();
   if (!m) return std::clamp(NaturalKey(note.Fields.Pitch), 0, kHighestKey);
-  const int staff = StaffOf(note.Fields.StaffVoice);
-  const TAccidentalReading reading(*m, staff);
-  const TQSStaff* s = m->Part() ? m->Part()->GetStaff(staff) : nullptr;
-  if (reading.Tablature() && s && note.Fields.TabFret != 0)
-    return FretWrittenKey(*s, note.Fields.TabString, note.Fields.TabFret);
-  return std::clamp(NaturalKey(note.Fields.Pitch) + reading.Sounding(note, reading.InForceFor(note)), 0, kHighestKey);
+  const TAccidentalReading reading(*m, StaffOf(note.Fields.StaffVoice));
+  return reading.WrittenKey(note, reading.InForceFor(note));
 }
 
 }  // namespace

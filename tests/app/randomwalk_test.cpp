@@ -16,7 +16,12 @@
 //    strikes a key of a channel that two notes hold at once for a time:
 //    never struck and let go at one tick;
 //  - the MusicXML export ties every note the program plays tied (the Notes
-//    page's slur tool is drawn now and then between two notes of one pitch).
+//    page's slur tool is drawn now and then between two notes of one pitch),
+//    also after the score was saved in part view and opened again, where
+//    only the part shown is laid out.
+// Now and then it opens a MusicXML file whose pedal is pressed, changed,
+// resumed and discontinued: the MIDI export works the sustain pedal as the
+// file does, and so does the MusicXML export read again.
 // Now and then it opens a MusicXML file with dynamics, hairpins, words and
 // accents, writes dynamics and accents and takes marks away with their
 // page's eraser: right after each, the MIDI export strikes the notes that
@@ -1235,26 +1240,32 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // entered at the cursor with the Piano page's key first.
   void TieStep() {
     if (tieRng_() % 15 != 0) return;
+    DrawTie(tieRng_);
+  }
+  // The slur tool dragged from a note to the next of its voice on its
+  // pitch (two entered first where the pages show none), the picks drawn
+  // from `rng`; the note it starts from, null when none was drawn.
+  const TQSItem* DrawTie(std::mt19937& rng) {
     TFFileEditor* doc = main_->ActiveEditor();
     TQSWindow* view = doc ? doc->QSWindow : nullptr;
-    if (!view || main_->IsPlaying() || view->ClientWidth() < 60 || view->ClientHeight() < 80) return;
+    if (!view || main_->IsPlaying() || view->ClientWidth() < 60 || view->ClientHeight() < 80) return nullptr;
     // The undo check's stretch first follows an undo the step before may
     // have taken: this step's undo steps come after it.
     Follow();
     std::vector<std::pair<const TQSCalcItem*, const TQSCalcItem*>> pairs = SamePitchPairs(*view);
     if (pairs.empty()) {
-      EnterTwoOfOnePitch();
+      EnterTwoOfOnePitch(rng);
       pairs = SamePitchPairs(*view);
     }
-    if (pairs.empty()) return;
-    const auto [a, b] = pairs[size_t(TiePick(int(pairs.size())))];
+    if (pairs.empty()) return nullptr;
+    const auto [a, b] = pairs[size_t(PickOf(rng, int(pairs.size())))];
     const TQSItem &first = *a->Item, &second = *b->Item;
     auto* notes = dynamic_cast<TFNotes*>(ShowToolPage("Notes"));
-    if (!notes) return;
+    if (!notes) return nullptr;
     const TPoint from = BringIntoView(*view, first);
     const TQSCalcItem* next = DrawnElement(*view->Score, second);
     const TPoint to = next ? Middle(*view, *next) : TPoint{-1, -1};
-    if (from.X < 0 || to.X < 0) return;
+    if (from.X < 0 || to.X < 0) return nullptr;
     Log("slur tool from the note at " + std::to_string(from.X) + "," + std::to_string(from.Y) +
         " to the next of its pitch at " + std::to_string(to.X) + "," + std::to_string(to.Y));
     // No value chosen, the tie button down: a press on a note starts the
@@ -1265,8 +1276,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     td::MouseMove(*view, (from.X + to.X) / 2, (from.Y + to.Y) / 2);
     td::MouseMove(*view, to.X, to.Y);
     td::MouseUp(*view, to.X, to.Y);
+    return &first;
   }
-  int TiePick(int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(tieRng_); }
+  static int PickOf(std::mt19937& rng, int n) {
+    return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng);
+  }
   // The laid-out heads of two notes of one voice and pitch, the second
   // where the first ends in its measure, the first without a tie or slur.
   static std::vector<std::pair<const TQSCalcItem*, const TQSCalcItem*>> SamePitchPairs(TQSWindow& view) {
@@ -1296,13 +1310,13 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   }
   // The Piano page's key pressed twice, with a quarter chosen: two notes
   // of its pitch at the cursor, one after the other.
-  void EnterTwoOfOnePitch() {
+  void EnterTwoOfOnePitch(std::mt19937& rng) {
     auto* piano = dynamic_cast<TFPiano*>(ShowToolPage("Piano"));
     if (!piano || !piano->MKKeyboard->Visible()) return;
     TECMusicKeyboard& keys = *piano->MKKeyboard;
     keys.SetDurationPosition(2);
     keys.SetFocus();
-    const char key = "CDEFGAB"[TiePick(7)];
+    const char key = "CDEFGAB"[PickOf(rng, 7)];
     Log(std::string("piano key ") + key + " twice, quarters");
     td::PressKey(keys, static_cast<uint16_t>(key));
     td::PressKey(keys, static_cast<uint16_t>(key));
@@ -1587,26 +1601,147 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     std::sort(tied.begin(), tied.end());
     return tied;
   }
+  // The notes tied on in the piece as another program reads its MusicXML
+  // export: a tie holds a note on, a slur only binds.
+  std::vector<TTiedOn> ExportedTiedOn(TQSScore& score, TQSPiece& piece, int part) {
+    const std::unique_ptr<TQSScore> again = ExportedAndReadAgain(score, piece);
+    EXPECT_EQ(again->PieceCount(), 1) << Trail();
+    if (again->PieceCount() != 1) return {};
+    // Only the file's ties hold a note on: its slurs go.
+    TQSPiece& read = *again->GetPiece(0);
+    for (int p = 0; p < read.PartCount(); ++p)
+      for (TQSMeasure* m : read.GetPart(p)->MeasureList())
+        for (TQSItem* item : m->Items)
+          if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
+            for (int k = n->ItemCount() - 1; k >= 0; --k)
+              if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
+    again->Recalculate(0);
+    return TiedOn(read, part);
+  }
   void CheckMusicXmlTies(TQSScore& score) {
     if (score.LaidOutPages == 0) return;
     const int shown = ShownPart(score);
     for (int i = 0; i < score.PieceCount(); ++i) {
       TQSPiece* piece = score.GetPiece(i);
       if (piece->VisitCount == 0) continue;
-      const std::unique_ptr<TQSScore> again = ExportedAndReadAgain(score, *piece);
-      ASSERT_EQ(again->PieceCount(), 1) << Trail();
-      // Only the file's ties hold a note on: its slurs go.
-      TQSPiece& read = *again->GetPiece(0);
-      for (int p = 0; p < read.PartCount(); ++p)
-        for (TQSMeasure* m : read.GetPart(p)->MeasureList())
-          for (TQSItem* item : m->Items)
-            if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr)
-              for (int k = n->ItemCount() - 1; k >= 0; --k)
-                if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
-      again->Recalculate(0);
-      EXPECT_EQ(TiedOn(read, shown), TiedOn(*piece, shown))
+      EXPECT_EQ(ExportedTiedOn(score, *piece, shown), TiedOn(*piece, shown))
           << "MusicXML of piece " << i << " ties what plays tied\n" << Trail();
+      if (HasFailure()) return;
     }
+  }
+  // Every part of the piece the view shows (in part view the part shown
+  // alone is laid out) is written tied where the whole score plays it
+  // tied: its file read without a view, which lays out every part.
+  void CheckMusicXmlTiesOfEveryPart(TQSScore& score) {
+    const std::vector<uint8_t> bytes = NativeBytes(score);
+    TMemoryStream file(bytes);
+    TQSScore whole;
+    whole.LoadFromStream(file);
+    whole.Recalculate(0);
+    int shownPiece = -1, shownPart = -1;
+    const bool partView = score.PartViewShows(shownPiece, shownPart);
+    for (int i = 0; i < score.PieceCount() && i < whole.PieceCount(); ++i) {
+      TQSPiece* piece = score.GetPiece(i);
+      if (partView ? i != shownPiece : piece->LastLaidOutMeasure < 0) continue;
+      const std::vector<TTiedOn> tied = TiedOn(*whole.GetPiece(i), -1);
+      Log("  piece " + std::to_string(i + 1) + " plays " + std::to_string(tied.size()) + " notes tied on" +
+          (partView ? ", part " + std::to_string(shownPart + 1) + " shown" : std::string()));
+      EXPECT_EQ(ExportedTiedOn(score, *piece, -1), tied)
+          << "MusicXML of piece " << i << " ties what plays tied in every part\n" << Trail();
+      if (HasFailure()) return;
+    }
+  }
+
+  // ------------------------------------------------ saved in part view
+  // On a generator of its own, now and then: a curve is drawn with the
+  // slur tool between two notes of one pitch, a note of another part is
+  // clicked and the part view shown, and the score is saved, closed and
+  // opened again, in part view, which lays out the part shown alone. The
+  // MusicXML export then ties, in every part, what the whole score plays
+  // tied.
+  void PartViewStep() {
+    if (partViewRng_() % 40 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    const TQSItem* tied = doc ? DrawTie(partViewRng_) : nullptr;
+    if (!tied || main_->ActiveEditor() != doc || main_->IsPlaying()) return;
+    TQSWindow& view = *doc->QSWindow;
+    TQSScore& score = doc->Score();
+    const TQSPart* part = tied->GetMeasure() ? tied->GetMeasure()->Part() : nullptr;
+    std::vector<TQSItem*> others = LaidOut(score, [&](const TQSItem& i) {
+      return i.ItemType == kind::Note && i.GetMeasure() && i.GetMeasure()->Part() != part;
+    });
+    if (others.empty()) others = LaidOut(score, [](const TQSItem& i) { return i.ItemType == kind::Note; });
+    auto* notes = dynamic_cast<TFNotes*>(ShowToolPage("Notes"));
+    if (others.empty() || !notes) return;
+    // The tie button up again: a click places the cursor.
+    if (notes->IsDown(TFNotes::bLigaUp)) td::Click(*notes->Button(TFNotes::bLigaUp), 8, 8);
+    const TQSItem& other = *others[size_t(PickOf(partViewRng_, int(others.size())))];
+    const TPoint at = BringIntoView(view, other);
+    if (at.X >= 0) {
+      Log("click the note at " + std::to_string(at.X) + "," + std::to_string(at.Y) + ", of part " +
+          std::to_string(other.GetMeasure()->Part()->Index + 1) + " (the curve's " +
+          std::to_string(part ? part->Index + 1 : 0) + ")");
+      view.SetFocus();
+      td::Click(view, at.X, at.Y);
+    }
+    auto* button = dynamic_cast<TControl*>(doc->FindComponent("CBPart"));
+    if (!button || main_->ActiveEditor() != doc) return;
+    Log("part view");
+    td::Click(*button, 3, 3);
+    const std::string file = dir_ + std::to_string(step_) + "_part_view.sfd";
+    Log("save as " + ExtractFileName(file) + ", close and open it");
+    try {
+      doc->SaveToFile(file, TDocumentFormat::Native);
+    } catch (const std::exception& e) {
+      Log(std::string("  not saved: ") + e.what());
+      return;
+    }
+    if (!main_->CloseEditor(doc)) return;
+    // A score read again has no undo steps: the undo check's stretch
+    // starts afresh.
+    stretch_ = {};
+    TFFileEditor* again = main_->OpenDocument(file, false);
+    ASSERT_NE(again, nullptr) << Trail();
+    CheckMusicXmlTiesOfEveryPart(again->Score());
+  }
+
+  // ------------------------------------------------------------- pedal
+  // On a generator of its own, now and then: a MusicXML file as another
+  // program writes it, whose pedal is pressed, changed (let go and pressed
+  // again at one place), resumed and discontinued, with a sostenuto pedal
+  // of its own, is opened. The MIDI export works the sustain pedal
+  // (controller 64) as the file does, and so does the MusicXML export read
+  // again.
+  void PedalStep() {
+    if (pedalRng_() % 60 != 0) return;
+    Follow();
+    const std::string copy = dir_ + std::to_string(step_) + "_pedals.xml";
+    Log("open pedals.xml");
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/pedals.xml", copy);
+    TFFileEditor* doc = main_->OpenDocument(copy, false);
+    ASSERT_NE(doc, nullptr) << Trail();
+    TQSScore& score = doc->Score();
+    // Score ticks and values: pressed, changed at beat 3 and at bar 2, let
+    // go at beat 4; resumed at bar 3 and discontinued at its beat 4; bar
+    // 4's sostenuto pedal leaves it.
+    const std::vector<std::pair<int64_t, int>> worked = {{0, 127},   {256, 0},   {256, 127}, {512, 0},
+                                                         {512, 127}, {896, 0},   {1024, 127}, {1408, 0}};
+    EXPECT_EQ(SustainPedal(score), worked) << "the MIDI export works the pedal as the file does\n" << Trail();
+    const std::unique_ptr<TQSScore> again = ExportedAndReadAgain(score, *score.GetPiece(0));
+    again->Recalculate(0);
+    EXPECT_EQ(SustainPedal(*again), worked) << "the MusicXML export writes the pedal as it works\n" << Trail();
+  }
+  // The controller 64 events of the MIDI export: score tick and value.
+  static std::vector<std::pair<int64_t, int>> SustainPedal(const TQSScore& score) {
+    TMemoryStream midi;
+    ExportMidiFile(score, midi);
+    midi.Seek(0, SeekOrigin::Begin);
+    const TMidiFile file = ReadMidiFile(midi);
+    std::vector<std::pair<int64_t, int>> events;
+    for (const auto& track : file.Tracks)
+      for (const TMidiEvent& e : track)
+        if (!e.IsMeta() && e.Command() == 0xB0 && e.Data1 == 64) events.emplace_back(e.Tick * 128 / file.Division, e.Data2);
+    return events;
   }
   // A key of a channel is never struck and let go at one tick by the MIDI
   // export: two notes of one key that start together on a channel (a staff
@@ -1659,6 +1794,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     chooseRng_.seed(seed * 67867967u + 15);
     tieRng_.seed(seed * 67867967u + 17);
     autoSaveRng_.seed(seed * 86028121u + 19);
+    partViewRng_.seed(seed * 104395301u + 23);
+    pedalRng_.seed(seed * 122949823u + 29);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -1671,6 +1808,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       OpenFileDialog();
       OutsideCopy();
       TieStep();
+      PartViewStep();
+      PedalStep();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       // Now and then the score open is read again from its file, on a
@@ -1717,6 +1856,10 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // Names no code page holds, met by the auto-save; how far its clock is on.
   std::mt19937 autoSaveRng_;
   TAppClock::duration autoSaveClock_{};
+  // A score saved in part view and opened again.
+  std::mt19937 partViewRng_;
+  // A file of pedal changes opened.
+  std::mt19937 pedalRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;

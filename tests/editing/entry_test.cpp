@@ -5,6 +5,8 @@
 #include "editing/entry.h"
 #include "editing/split.h"
 #include "editing_fixture.h"
+#include "../layout/dynamics_fixture.h"
+#include "layout/dynamics.h"
 #include "score/undo.h"
 
 using namespace qs;
@@ -242,6 +244,25 @@ TEST_F(EntryTest, GraceNotesGoIntoOneGroupWithASlur) {
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->ItemCount(), 2);
   EXPECT_EQ(group->GetNote(1)->ItemCount(), 0);  // no second slur
+}
+
+// A grace note entered under an f sounds at the f's level, as a note
+// entered there does.
+TEST_F(EntryTest, AGraceNoteIsEnteredAtTheLevelInForce) {
+  THostTable host;
+  host.Amounts[{kind::Dynamics, 6}] = 100;
+  host.Answer(Score);
+  Score.AutoVelocity = true;
+  AddPiece({1}, 1);
+  TLayoutScore::Mark(Measure(0), kind::Dynamics, 0, 0, 6);
+  Note(Measure(0), 0, 512);
+  Score.Recalculate(0);
+  Cursor(0, 0);
+  const std::vector<uint8_t> before = Saved();
+  TQSNote* grace = InsertGraceNote(Score, 5, 1, 32, 0, 0, 0, false, {}, 0, 0);
+  ASSERT_NE(grace, nullptr);
+  EXPECT_EQ(int(grace->Fields.Velocity), 100);
+  ExpectUndoRedo(before);
 }
 
 }  // namespace

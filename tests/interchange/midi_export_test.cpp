@@ -452,7 +452,7 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 175);
+  EXPECT_EQ(exported, 176);
   EXPECT_EQ(digest, 5593243398369291ull);
 }
 

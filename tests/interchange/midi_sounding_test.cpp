@@ -4,7 +4,9 @@
 // pedal marks press the sustain pedal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "../layout/dynamics_fixture.h"
@@ -15,6 +17,7 @@
 #include "layout/layout.h"
 #include "musicxml_support.h"
 #include "score/accidentals.h"
+#include "score/calcrecords.h"
 
 namespace qs::test {
 namespace {
@@ -130,6 +133,81 @@ TEST(MidiSounding, PedalMarksPressTheSustainPedal) {
   EXPECT_EQ(Controller(Played(s.Score), 64), pedal);
   EXPECT_EQ(Controller(Exported(s.Score), 64), pedal);
   EXPECT_TRUE(Controller(Exported(s.Score), 4).empty());
+}
+
+// The pedal of a file as other programs write it, sounding as the file
+// works it: a change lets the pedal go and presses it again at once, so
+// that the notes after it keep their sustain; a resume presses it, a
+// discontinue lets it go; a line continued over a system break leaves it
+// as it is, and so does a sostenuto pedal (with the stop of the same
+// number that ends it). The view draws each sign, the MIDI export sends
+// controller 64 as playback does, and the MusicXML export writes a change
+// as a stop and a start at its tick.
+TEST(MidiSounding, APedalOfAFileSoundsAsTheFileWorksIt) {
+  InstallLayout();
+  const auto pedal = [](const char* type, const char* more = "") {
+    return std::string(R"(<direction placement="below"><direction-type><pedal type=")") + type +
+           R"(" line="yes")" + more + R"(/></direction-type><staff>1</staff></direction>)";
+  };
+  const std::string quarter =
+      "<note><pitch><step>C</step><octave>4</octave></pitch><duration>1</duration><voice>1</voice>"
+      "<type>quarter</type></note>";
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Beats;  // the directions before each of the four quarters
+    std::vector<std::pair<int, int>> Marks;  // tick and kind (1 pressed) of each pedal mark
+    std::vector<std::string> Written;        // the export's pedal types
+  } cases[] = {
+      {"a change",
+       {pedal("start"), "", pedal("change"), pedal("stop")},
+       {{0, 1}, {256, 0}, {256, 1}, {384, 0}},
+       {"start", "stop", "start", "stop"}},
+      {"a resumed line that is discontinued",
+       {pedal("resume"), "", pedal("discontinue"), ""},
+       {{0, 1}, {256, 0}},
+       {"start", "stop"}},
+      {"a line continued", {pedal("start"), pedal("continue"), "", pedal("stop")}, {{0, 1}, {384, 0}}, {"start", "stop"}},
+      {"a sostenuto pedal inside the damper's",
+       {pedal("start"), pedal("sostenuto"), pedal("stop"), pedal("stop")},
+       {{0, 1}, {384, 0}},
+       {"start", "stop"}},
+      {"numbered pedals",
+       {pedal("start", R"( number="1")"), pedal("sostenuto", R"( number="2")"), pedal("stop", R"( number="1")"),
+        pedal("stop", R"( number="2")")},
+       {{0, 1}, {256, 0}},
+       {"start", "stop"}},
+  };
+  const std::regex written(R"re(<pedal type="(\w+)")re");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string body;
+    for (const std::string& directions : c.Beats) body += directions + quarter;
+    auto score = ImportText(OnePart(Measure1(body)));
+    LayoutScore(*score, 0);
+    std::vector<std::pair<int, int>> marks;
+    for (const TQSItem* item : LastPiece(*score)->GetPart(0)->GetMeasure(0)->Items)
+      if (item->ItemType == kind::Pedal)
+        marks.emplace_back(item->TimePosition(), static_cast<const TQSMark*>(item)->Fields.Kind);
+    std::sort(marks.begin(), marks.end());
+    EXPECT_EQ(marks, c.Marks);
+    // Each sign drawn: the elements of the measure's slot.
+    int drawn = 0;
+    const auto* slot = dynamic_cast<const TQSCalcMeasure*>(LastPiece(*score)->Slots.at(0));
+    for (int i = 0; slot && i < slot->ItemCount; ++i)
+      if (const TQSCalcItem* e = slot->Items.At(i); e->ElementType == element::Item && e->Item &&
+                                                     e->Item->ItemType == kind::Pedal)
+        ++drawn;
+    EXPECT_EQ(drawn, int(c.Marks.size()));
+    // Controller 64 on the part's channel, in the marks' order.
+    std::vector<std::pair<int, int>> sounded;
+    for (const auto& [tick, variant] : c.Marks) sounded.emplace_back(0xB0, variant == 1 ? 127 : 0);
+    EXPECT_EQ(Controller(Played(*score), 64), sounded);
+    EXPECT_EQ(Controller(Exported(*score), 64), sounded);
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    std::vector<std::string> types;
+    for (std::sregex_iterator i(xml.begin(), xml.end(), written), end; i != end; ++i) types.push_back((*i)[1]);
+    EXPECT_EQ(types, c.Written);
+  }
 }
 
 // A drum groove on the positions the shipped drum map gives the closed

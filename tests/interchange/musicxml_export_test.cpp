@@ -16,6 +16,7 @@
 #include "score/page.h"
 #include "score/pageobjects.h"
 #include "score/units.h"
+#include "../layout/layout_fixture.h"
 #include "musicxml_support.h"
 
 namespace qs::test {
@@ -712,10 +713,27 @@ TEST(MusicXmlExport, ASlurToTheGraceNotesAfterANoteStopsOnThem) {
   EXPECT_EQ(notes, (std::vector<std::string>{"note start", "grace stop"})) << xml;
 }
 
+// A part "P2" of the measures, below a part "P1" of as many measures of
+// whole rests.
+std::string BelowAPartOfRests(const std::string& measures) {
+  std::string rests;
+  for (size_t at = measures.find("<measure"), n = 1; at != std::string::npos; at = measures.find("<measure", at + 1), ++n)
+    rests += "<measure number=\"" + std::to_string(n) + "\">" +
+             (n == 1 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                       "</attributes>"
+                     : "") +
+             "<note><rest/><duration>4</duration><voice>1</voice></note></measure>";
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<score-partwise version="4.0"><part-list><score-part id="P1"><part-name>Soprano</part-name></score-part>
+<score-part id="P2"><part-name>Alto</part-name></score-part></part-list>
+<part id="P1">)" + rests + R"(</part><part id="P2">)" + measures + "</part></score-partwise>";
+}
+
 // A slur from a note into the next note of its voice on the same pitch
 // plays as one note, as a tie does: it is written as a tie, so that
 // another program strikes the note once too. Between other notes a slur
-// stays a slur.
+// stays a slur. The score decides, whether or not the part is laid out:
+// a part view of the part above lays out that part alone.
 TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
   const auto note = [](const char* step, const char* type, int duration, const char* slur) {
     std::string n = std::string("<note><pitch><step>") + step + "</step><octave>4</octave></pitch><duration>" +
@@ -724,6 +742,14 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
     return n + "</note>";
   };
   const std::string rest = "<note><rest/><duration>1</duration><voice>1</voice><type>quarter</type></note>";
+  // An F sharp of a half note, its slur of that type; the sign written
+  // or not.
+  const auto sharp = [](const char* slur, bool sign) {
+    return std::string("<note><pitch><step>F</step><alter>1</alter><octave>4</octave></pitch><duration>2</duration>"
+                       "<voice>1</voice><type>half</type>") +
+           (sign ? "<accidental>sharp</accidental>" : "") + "<notations><slur type=\"" + slur +
+           "\" number=\"1\"/></notations></note>";
+  };
   const auto tied = [](const char* step, const char* type, bool chord) {
     return std::string("<note>") + (chord ? "<chord/>" : "") + "<pitch><step>" + step +
            "</step><octave>4</octave></pitch><duration>2</duration><tie type=\"" + type +
@@ -748,25 +774,47 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
       {"a chord tied to a chord",
        Measure1(tied("C", "start", false) + tied("E", "start", true) + tied("C", "stop", false) + tied("E", "stop", true)),
        {"C tie-start tied-start", "E tie-start tied-start", "C tie-stop tied-stop", "E tie-stop tied-stop"}},
+      {"a sharp still in force",
+       Measure1(sharp("start", true) + sharp("stop", false)),
+       {"F tie-start tied-start", "F tie-stop tied-stop"}},
+      {"a sharp the next bar no longer holds",
+       Measure1(note("G", "half", 2, "") + sharp("start", true)) + "<measure number=\"2\">" + note("F", "whole", 4, "stop") +
+           "</measure>",
+       {"G", "F slur-start", "F slur-stop"}},
   };
   const std::regex notePattern(R"re(<note>([\s\S]*?)</note>)re"), step(R"re(<step>(\w)</step>)re"),
       sign(R"re(<(tie|tied|slur) type="(\w+)")re");
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto score = ImportText(OnePart(c.Measures));
-    const std::string xml = ExportText(*score, *LastPiece(*score));
-    std::vector<std::string> written;
-    for (std::sregex_iterator i(xml.begin(), xml.end(), notePattern), end; i != end; ++i) {
-      const std::string body = (*i)[1];
-      std::smatch s;
-      if (!std::regex_search(body, s, step)) continue;
-      std::string line = s[1];
-      for (std::sregex_iterator k(body.begin(), body.end(), sign); k != end; ++k)
-        line += " " + (*k)[1].str() + "-" + (*k)[2].str();
-      written.push_back(line);
+  for (const TCase& c : cases)
+    for (const bool partView : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (partView ? ", in part view of the part above" : ""));
+      auto score = ImportText(BelowAPartOfRests(c.Measures));
+      // Saved and opened again in part view: the part below is never laid
+      // out.
+      TRecordingView view;
+      if (partView) {
+        TMemoryStream saved;
+        score->SaveToStream(saved);
+        saved.Seek(0, SeekOrigin::Begin);
+        score = std::make_unique<TQSScore>();
+        score->AttachWindow(&view);
+        score->LoadFromStream(saved);
+        score->ViewStyle = TQSViewStyle::vsPart;
+        view.CursorPosition.Part = 0;
+      }
+      const std::string xml = ExportText(*score, *LastPiece(*score));
+      if (partView) score->DetachWindow(&view);
+      std::vector<std::string> written;
+      for (std::sregex_iterator i(xml.begin(), xml.end(), notePattern), end; i != end; ++i) {
+        const std::string body = (*i)[1];
+        std::smatch s;
+        if (!std::regex_search(body, s, step)) continue;
+        std::string line = s[1];
+        for (std::sregex_iterator k(body.begin(), body.end(), sign); k != end; ++k)
+          line += " " + (*k)[1].str() + "-" + (*k)[2].str();
+        written.push_back(line);
+      }
+      EXPECT_EQ(written, c.Written) << xml;
     }
-    EXPECT_EQ(written, c.Written) << xml;
-  }
 }
 
 }  // namespace

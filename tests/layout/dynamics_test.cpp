@@ -258,6 +258,50 @@ TEST(Dynamics, VelocityCommandOnTheSelection) {
   s.Score.DetachWindow(&view);
 }
 
+// A grace note sounds at the level in force where its group stands: under
+// the f its group stands under, not at 64, and without the accent of the
+// main note beside it. Every way a velocity is given agrees: over the
+// part, at the group's tick, the velocity command and one note at a time.
+// (A file leaves its grace notes at tick 0.)
+TEST(Dynamics, AGraceNoteTakesTheLevelInForceWhereItsGroupStands) {
+  enum TPath { Part, AtItsTick, Command, OneNote };
+  for (TPath path : {Part, AtItsTick, Command, OneNote}) {
+    SCOPED_TRACE(path);
+    TDynamicsScore s({1}, 1);
+    s.Amounts = {{{kind::Dynamics, 0}, 54}, {{kind::Dynamics, 6}, 100}, {{kind::Accent, 0}, 20}};
+    s.Mark(s.M(0, 0), kind::Dynamics, 0, 0, 0);
+    s.Mark(s.M(0, 0), kind::Dynamics, 256, 0, 6);
+    s.Mark(s.M(0, 0), kind::Accent, 256);
+    std::vector<TQSNote*> graces;
+    for (int tick : {128, 256}) {
+      s.Note(s.M(0, 0), tick, 128);
+      auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, s.M(0, 0)));
+      group->Fields.Time = static_cast<uint16_t>(tick);
+      auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+      grace->Fields.Length = grace->Fields.RealLength = 32;
+      graces.push_back(grace);
+    }
+    s.M(0, 0)->SortItems();
+    s.Layout();
+    TRecordingView view;
+    s.Score.AttachWindow(&view);
+    switch (path) {
+      case Part: CalcVelocities(*s.Piece->GetPart(0), 0, 0, true); break;
+      case AtItsTick:
+        CalcVelocities(*s.Piece->GetPart(0), 0, 128, false);
+        CalcVelocities(*s.Piece->GetPart(0), 0, 256, false);
+        break;
+      case Command: CalcVelocity(s.Score, {graces[0], graces[1]}); break;
+      case OneNote:
+        for (TQSNote* grace : graces) CalcNoteVelocity(s.Score, grace);
+        break;
+    }
+    s.Score.DetachWindow(&view);
+    EXPECT_EQ(int(graces[0]->Fields.Velocity), 54);
+    EXPECT_EQ(int(graces[1]->Fields.Velocity), 100);
+  }
+}
+
 // Tables with entries of a part the piece does not have, a count beyond
 // the table and host answers at the ends of the int range evaluate
 // without harm. (The entries are put into the laid-out table by hand.)
