@@ -840,34 +840,51 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // there: a text that stood before and was emptied goes by one step, into
   // which its editing's steps fold when the editing ends (a command run,
   // the check), and a stretch that began during the editing has lost the
-  // step it began after.
+  // step it began after. A stretch begins with no text being edited: the
+  // steps of an editing take what it does until it ends (the typing that
+  // follows, the velocities an inscription's words give the notes after it
+  // when it ends), and a score taken in the middle of them is no score an
+  // undo comes back to.
   void Follow() {
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->Score().SetMaxUndo(10000);
     if (stretch_.Doc && !Known(stretch_.Doc)) stretch_ = {};
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc) return;
     TQSScore& score = doc->Score();
-    if (stretch_.Doc != doc || !Known(stretch_.Doc) || score.UndoCount() < stretch_.Depth ||
-        StepBefore(score, stretch_.Depth) != stretch_.Base) {
+    if (!StretchHolds(doc)) {
+      EndTextEditing(doc);
       stretch_.Doc = doc;
       stretch_.Depth = score.UndoCount();
       stretch_.First = MusicBytes(score);
       stretch_.Base = StepBefore(score, stretch_.Depth);
     }
   }
+  bool StretchHolds(TFFileEditor* doc) const {
+    if (stretch_.Doc != doc || !Known(doc)) return false;
+    const TQSScore& score = doc->Score();
+    return score.UndoCount() >= stretch_.Depth && StepBefore(score, stretch_.Depth) == stretch_.Base;
+  }
+  // Ends the editing of a text in the document's views, as the checks'
+  // undo would end it first.
+  static void EndTextEditing(TFFileEditor* doc) {
+    TQSWindow* second =
+        doc->HasSideEditor(TSideEditorKind::SecondView)
+            ? dynamic_cast<TQSWindow*>(doc->SideEditor(TSideEditorKind::SecondView))
+            : nullptr;
+    for (TQSWindow* view : {doc->QSWindow, second})
+      if (view && view->EditedElement) view->TextEditor().EditItemText(nullptr);
+  }
   void Check() {
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc || main_->IsPlaying()) return;
     TQSScore& score = doc->Score();
-    // A text clicked into and left empty is no part of the score: it goes
-    // with the editing (a click elsewhere, Esc, an undo), and no redo
-    // brings it back. The checks take the score as that leaves it.
-    if (TQSWindow* view = doc->QSWindow; view && view->EditedElement && view->EditedElement->Item &&
-                                           IsEmptiedText(*view->EditedElement->Item)) {
-      // The editing's steps fold (see Follow).
-      view->TextEditor().EditItemText(nullptr);
-      if (score.UndoCount() < stretch_.Depth || StepBefore(score, stretch_.Depth) != stretch_.Base) stretch_ = {};
-    }
+    // A text being edited is taken as its editing leaves it (the undo
+    // below would end the editing first): a text left empty goes with it
+    // and no redo brings it back, an inscription's words give the notes
+    // after it their velocities in the editing's step. The steps of an
+    // editing that emptied a text fold (see Follow).
+    EndTextEditing(doc);
+    if (!StretchHolds(doc)) stretch_ = {};
     // Save and reopen: the same file again, but for the view's part of
     // it, which a score read without a view leaves out.
     {

@@ -452,8 +452,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 172);
-  EXPECT_EQ(digest, 7638588826555273126ull);
+  EXPECT_EQ(exported, 173);
+  EXPECT_EQ(digest, 8572285741115906461ull);
 }
 
 }  // namespace
