@@ -29,6 +29,7 @@
 #include "score/score.h"
 #include "uikit/language.h"
 #include "uikit/menuitem.h"
+#include "uikit/pagecontrol.h"
 #include "uikit/propertygrid.h"
 #include "uikit/settings.h"
 #include "view/window.h"
@@ -408,6 +409,44 @@ TEST_F(ProjectTreeTest, ThePanColumnEndsInsideTheTree) {
   Grid().SetWidth(Grid().Width() + 60);
   panEnd("wider");
   EXPECT_GE(grid.ColWidths(TProjectTree::kName), 114);
+}
+
+// With two scores open, the tree shown after the interface language changes
+// is the shown score's: a row clicked where the window shows it moves the
+// cursor of that score and leaves the other's where it was, whichever score
+// is shown, also when the other one was shown just before.
+TEST_F(ProjectTreeTest, AfterALanguageChangeTheTreeShownIsTheShownScoresOwn) {
+  ASSERT_NE(Score().AddPart(), nullptr);
+  TFFileEditor* first = doc_;
+  TFFileEditor* second = main_->NewDocument();
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second->Score().AddPart(), nullptr);
+  td::ProcessMessages();
+  for (TFFileEditor* shown : {first, second})
+    for (bool otherJustShown : {false, true})
+      for (const char* command : {"ADeutsch", "ARussian", "AEnglish"}) {
+        TFFileEditor* other = shown == first ? second : first;
+        SCOPED_TRACE(std::string(command) + (shown == first ? ", first shown" : ", second shown") +
+                     (otherJustShown ? ", the other shown before" : ""));
+        for (TFFileEditor* d : {first, second}) d->QSWindow->SetCursor(0, 0, 1, 0, 0, 0, 0, 60);
+        if (otherJustShown) main_->PCFiles->SetActivePage(other->Sheet);
+        main_->PCFiles->SetActivePage(shown->Sheet);
+        td::ProcessMessages();
+        main_->RunCommand(command);
+        td::ProcessMessages();
+        ASSERT_EQ(main_->ActiveEditor(), shown);
+        // The first part's row as the shown tree lays it out, clicked at
+        // that place of the main window.
+        TProjectTree& tree = shown->Tree();
+        TECPropertyNode* node = tree.NodeOf(shown->Score().GetPiece(0)->GetPart(0));
+        ASSERT_NE(node, nullptr);
+        const TRect r = tree.PVTracks->CellRect(TProjectTree::kName, tree.PVTracks->FixedRows() + node->RowIndex());
+        const TPoint at = main_->ScreenToClient(tree.PVTracks->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}));
+        td::Click(*main_, at.X, at.Y);
+        EXPECT_EQ(shown->QSWindow->CursorPosition.Part, 0);
+        EXPECT_EQ(other->QSWindow->CursorPosition.Part, 1);
+      }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
 }
 
 }  // namespace
