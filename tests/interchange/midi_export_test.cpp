@@ -428,7 +428,9 @@ TEST(MidiExport, FileIsReplacedWhole) {
 
 // Every file of the tests' data that opens (MusicXML, MIDI and score
 // files) exports the very bytes it did when this digest was taken: the
-// events of one tick, and so the file's messages, keep their order.
+// events of one tick, and so the file's messages, keep their order. (Taken
+// again when the texts of a damaged score file, read without the NULs they
+// hold, changed the track names its export writes.)
 TEST(MidiExport, TheTestDataExportsAsItDid) {
   InstallMusicXmlImporter();
   InstallMidiImporter();
@@ -453,7 +455,7 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     ++exported;
   }
   EXPECT_EQ(exported, 172);
-  EXPECT_EQ(digest, 7638588826555273126ull);
+  EXPECT_EQ(digest, 7810978748907918660ull);
 }
 
 }  // namespace
