@@ -12,8 +12,10 @@
 namespace qs {
 
 namespace {
-// The document window's message about a failed automatic save.
+// The document window's messages about a failed automatic save, and one
+// that wrote nothing because the file cannot hold every text.
 constexpr int kAutoSaveFailed = 6;
+constexpr int kAutoSaveNotSaved = 32;
 }  // namespace
 
 int AutoSaveIntervalOfIndex(int index) {
@@ -44,7 +46,17 @@ int TAutoSaver::Tick(const TEditorSettings& settings, const std::vector<TFFileEd
     if (!document || !Due(*document, interval, now)) continue;
     const std::string file = document->FileName();
     try {
-      document->SaveToFile(file, TDocumentFormat::Native);
+      TQSFileImage image;
+      if (!document->DecideFileImage(file, TSaveStart::Program, image)) {
+        const auto told = refused_.find(file);
+        if (told != refused_.end() && told->second == document->LastSaveTime) continue;
+        refused_[file] = document->LastSaveTime;
+        if (OnNotSaved)
+          OnNotSaved(*document, Format(document->LFileEditor->GetMessage(kAutoSaveNotSaved).c_str(), file.c_str()) +
+                                    "\n" + ChangedTextLines(image.Lost));
+        continue;
+      }
+      document->SaveToFile(file, TDocumentFormat::Native, &image);
       reported_.erase(file);
       ++saved;
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 // and the file on disk stays as it was.
 #include <chrono>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ class TAutoSaver {
   // Told the first time the auto-save of a document fails (again after a
   // save of it succeeded); the text says which file and why.
   std::function<void(TFFileEditor& document, const std::string& text)> OnFailure;
+  // Told once for a document (again after it was saved) whose texts its
+  // file cannot hold whole: nothing was written, the document stays
+  // modified, and the text says which file and which texts. The question
+  // whether to write "?" for their letters is the musician's, at File >
+  // Save; it is not for a timer to ask or to answer.
+  std::function<void(TFFileEditor& document, const std::string& text)> OnNotSaved;
 
  private:
   bool Due(TFFileEditor& document, std::chrono::seconds interval, TAppTime now) const;
@@ -41,6 +48,8 @@ class TAutoSaver {
   bool checked_ = false;
   bool busy_ = false;
   std::set<std::string> reported_;  // files whose failure was told
+  // Files whose refusal was told, with the document's last save then.
+  std::map<std::string, TAppTime> refused_;
 };
 
 }  // namespace qs

@@ -325,7 +325,7 @@ bool TFFileEditor::Save() {
   if (!ConfirmFormatUpgrade(fileName_)) return false;
   try {
     TQSFileImage image;
-    if (!ConfirmFileImage(fileName_, image)) return false;
+    if (!DecideFileImage(fileName_, TSaveStart::Musician, image)) return false;
     SaveToFile(fileName_, TDocumentFormat::Native, &image);
     return true;
   } catch (const std::exception& e) {
@@ -358,7 +358,7 @@ bool TFFileEditor::SaveAs() {
   if (format == TDocumentFormat::Native && !ConfirmFormatUpgrade(name)) return false;
   try {
     TQSFileImage image;
-    if (format == TDocumentFormat::Native && !ConfirmFileImage(name, image)) return false;
+    if (format == TDocumentFormat::Native && !DecideFileImage(name, TSaveStart::Musician, image)) return false;
     SaveToFile(name, format, format == TDocumentFormat::Native ? &image : nullptr);
   } catch (const std::exception& e) {
     if (OnError) OnError(SaveFailureText(name, e));
@@ -377,9 +377,12 @@ bool TFFileEditor::ConfirmFormatUpgrade(const std::string& fileName) {
                           kMessageQuestion, kMessageYes | kMessageNo) == mrYes;
 }
 
-bool TFFileEditor::ConfirmFileImage(const std::string& fileName, TQSFileImage& image) {
+bool TFFileEditor::DecideFileImage(const std::string& fileName, TSaveStart start, TQSFileImage& image) {
   image = score_->FileImage();
   if (image.Lost.empty()) return true;
+  // Whether to write "?" for the letters is the musician's question; no
+  // one may answer it for them.
+  if (start == TSaveStart::Program) return false;
   const std::string question = Format(LFileEditor->GetMessage(kLostTextsQuestion).c_str(), fileName.c_str()) +
                                "\n" + ChangedTextLines(image.Lost) + "\n" +
                                LFileEditor->GetMessage(kLostTextsSaveAnyway);

@@ -71,6 +71,11 @@ struct TDocumentPlayHost {
   std::function<void(int status, int data1, int data2)> Played;  // a message went out (window thread)
 };
 
+// Who started a native save: the musician (a command, the answer Yes to
+// a close question), who can be asked, or the program (auto-save), which
+// writes only what needs no question.
+enum class TSaveStart { Musician, Program };
+
 // The file types of Save As, by the index of the save dialog's filter.
 enum class TDocumentFormat { Native = 1, Midi = 2, Karaoke = 3, MusicXml = 4 };
 // The format of a file name's extension (anything unknown is native).
@@ -130,10 +135,12 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // The score was read from an older version of the native format.
   bool NeedsFormatUpgrade() const;
   // Makes what a native save of the score to fileName writes (TQSScore::
-  // FileImage); when no code page holds every text whole, the user is asked
-  // first whether to save with "?" in place of the letters it lacks. False
-  // when declined (nothing is to be written).
-  bool ConfirmFileImage(const std::string& fileName, TQSFileImage& image);
+  // FileImage) and decides whether it may be written: always when every
+  // text is held whole. Otherwise a save the musician started asks whether
+  // to save with "?" in place of the letters the file lacks; a save the
+  // program started (auto-save) cannot ask, and writes nothing. False when
+  // nothing is to be written; image.Lost then says why.
+  bool DecideFileImage(const std::string& fileName, TSaveStart start, TQSFileImage& image);
 
   // Reads the file into the score (the reader by extension); raises when
   // it cannot be read, and the score is then empty.
@@ -141,11 +148,12 @@ class TFFileEditor : public TForm, public TQSEditorHostOwner {
   // Reads the file again into a document that shows it; raises when it
   // cannot be read, and the document then stays as it was.
   void ReloadScore(const std::string& fileName);
-  // Writes the score in the format; only a native save clears Modified
-  // and names the document. Raises when the file cannot be written (the
-  // old file then stays as it was). A native save writes image when given
-  // (its lost texts told before), else what the score's FileImage makes,
-  // with its lost texts told after.
+  // Writes the score in the format, asking nothing; only a native save
+  // clears Modified and names the document. Raises when the file cannot be
+  // written (the old file then stays as it was). A native save writes image
+  // when given (DecideFileImage let it), else what the score's FileImage
+  // makes, with its lost texts told after. The program's own saves decide
+  // first (Save, SaveAs, the auto-save).
   void SaveToFile(const std::string& fileName, TDocumentFormat format,
                   const TQSFileImage* image = nullptr);
   // Saves under the document's own native file, or asks for one. False

@@ -93,6 +93,8 @@ void TFProgramModule::FinishCreation() {
     return scores;
   };
   AutoSaver.OnFailure = [this](TFFileEditor&, const std::string& text) { ShowError(text); };
+  // Said while the musician goes on working: a timer holds no one up.
+  AutoSaver.OnNotSaved = [](TFFileEditor&, const std::string& text) { ShowMessageNote(Application().Title, text); };
   // From here on the tool notebook's height is kept.
   PCTools->OnResize = [this](TObject*) {
     if (!destroying_ && PCTools->Height() > 0)

@@ -147,7 +147,8 @@ int PlainNumber(std::string_view digits, int limit) {
 
 std::vector<TIniFile::TNumberedValue> TIniFile::ReadNumberedValues(const std::string& section,
                                                                     const std::string& countKey,
-                                                                    const std::string& prefix, int most) const {
+                                                                    const std::string& prefix, int most,
+                                                                    TNegativeCount negative) const {
   int count = -1;
   const bool counted = TryStrToInt(ReadString(section, countKey, ""), count);
   if (!counted) count = -1;
@@ -171,7 +172,8 @@ std::vector<TIniFile::TNumberedValue> TIniFile::ReadNumberedValues(const std::st
     values.resize(run);
   }
   const int held = static_cast<int>(values.size());
-  if (counted && (count < 0 || count > held) && DamagedCountHandler) DamagedCountHandler(fileName_, count, held);
+  const bool damaged = count < 0 ? negative == TNegativeCount::Damaged : count > held;
+  if (counted && damaged && DamagedCountHandler) DamagedCountHandler(fileName_, count, held);
   return values;
 }
 

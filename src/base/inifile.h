@@ -47,14 +47,18 @@ class TIniFile {
   // found as ReadString finds it (the first of its name, without regard to
   // case); "Term07" or "Term+7" is none of them. A count above the keys
   // read, or below 0, is a damaged file: DamagedCountHandler
-  // (base/filemessages.h) hears of it with the number of keys read.
+  // (base/filemessages.h) hears of it with the number of keys read. A list
+  // whose older files wrote a negative count for "up to the first missing
+  // key" reads one as that format, without a word (TNegativeCount).
+  enum class TNegativeCount : uint8_t { Damaged, OlderFormat };
   struct TNumberedValue {
     int Number = 0;
     std::string Value;
   };
   std::vector<TNumberedValue> ReadNumberedValues(const std::string& section, const std::string& countKey,
                                                  const std::string& prefix,
-                                                 int most = std::numeric_limits<int>::max()) const;
+                                                 int most = std::numeric_limits<int>::max(),
+                                                 TNegativeCount negative = TNegativeCount::Damaged) const;
   void EraseSection(const std::string& section);
   void DeleteKey(const std::string& section, const std::string& key);
 

@@ -6,9 +6,12 @@
 #include <memory>
 
 #include "base/strings.h"
+#include "base/text.h"
 #include "palettes/glyphpainters.h"
+#include "platform/actions.h"
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
+#include "platform/fonts.h"
 #include "platform/stdctrls.h"
 #include "uikit/charbutton.h"
 #include "uikit/formparts.h"
@@ -17,6 +20,11 @@
 namespace qs {
 
 // ------------------------------------------------------- transposition
+
+namespace {
+// What a list row takes beside its text: the margins on both sides.
+constexpr int kListTextMargins = 8;
+}  // namespace
 
 TFHeightTranspose::TFHeightTranspose(TComponent* owner, std::vector<TTransposePreset> presets)
     : TDropDownPicker(owner, "FHeightTranspose", 200, 190), presets_(std::move(presets)) {
@@ -49,6 +57,24 @@ TFHeightTranspose::TFHeightTranspose(TComponent* owner, std::vector<TTransposePr
     CloseAfterChoice();
   };
   Finish();
+  FitNames();
+}
+
+void TFHeightTranspose::FitNames() {
+  // A translated library names its presets at length ("Mi bemolle: ottava
+  // e sesta maggiore sotto"): the list, and the picker with it, grows to
+  // show every name whole, room kept for the list's scroll bar, up to half
+  // the screen.
+  int widest = 0;
+  for (const TTransposePreset& p : presets_)
+    widest = std::max(widest, LimitedTextWidth(TextWidth(LVNames->Font(), Utf8ToUtf16(p.Name))));
+  const int frame = LVNames->Width() - LVNames->ClientWidth();
+  const int needed = std::min(Screen().WorkAreaRect().Width() / 2,
+                              widest + kListTextMargins + frame + GetSystemMetrics(SM_CXVSCROLL));
+  if (needed <= LVNames->Width()) return;
+  const int grow = needed - LVNames->Width();
+  LVNames->SetWidth(needed);
+  SetClientWidth(ClientWidth() + grow);
 }
 
 void TFHeightTranspose::SetDirection(bool up) { up_ = up; }

@@ -48,6 +48,7 @@ class TFHeightTranspose : public TDropDownPicker {
 
  private:
   void Report(int value);
+  void FitNames();
   std::vector<TTransposePreset> presets_;
   bool up_ = true;
   bool loading_ = false;

@@ -619,9 +619,23 @@ bool DeleteEmptiedText(TQSScore& score, TQSItem& text, const TTextEditingStart& 
   // A new text: the step that made it was the newest when the editing began.
   const auto made = std::find_if(list.begin(), own, [&](const auto& r) { return start.Made && r.get() == start.Made; });
   if (onlyOwn && made != own && (*made)->Serial == start.Serial) {
-    list.erase(made, list.end());
-    Fire(score.OnUndoChanged, &score);
-    delete &text;
+    // Taken back as undo takes them back: what the making did besides the
+    // text goes with it (the velocities an inscription's making gave the
+    // notes after it), and the replay of the making frees the text. Steps
+    // a failed replay left are dropped all the same; the text it may have
+    // left stands in the score, which owns it.
+    const uint64_t from = (*made)->Serial;
+    bool replayed = true;
+    try {
+      replayed = WithdrawSteps(score, static_cast<int>(list.end() - made));
+    } catch (...) {
+    }
+    if (const auto left = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->Serial >= from; });
+        left != list.end()) {
+      list.erase(left, list.end());
+      Fire(score.OnUndoChanged, &score);
+    }
+    if (!replayed) delete &text;
     return false;
   }
   if (onlyOwn && own != list.end()) {

@@ -107,12 +107,19 @@ std::vector<uint8_t> TextRecordOf(const TQSItem& text);
 // text: the one place that decides what undo makes of that, for every kind
 // of text and every way an editing ends. A text new in this editing goes
 // with the step that made it and the editing's own steps, as if it had
-// never been: no step is left. A text that stood before goes by one undo
+// never been: they are taken back (WithdrawSteps), with all they changed
+// besides the text, and no step is left. A text that stood before goes by one undo
 // step (TextEditDelete) that gives it back whole, as the editing found it:
 // the editing's own steps (its typing, the changes of its look) are folded
 // into that step when nothing else was recorded among them. True when a
 // step was left.
 bool DeleteEmptiedText(TQSScore& score, TQSItem& text, const TTextEditingStart& start);
+
+// Takes the newest `count` undo steps back as Undo does, as if they had
+// never been taken: no redo step is left for them, and the active view's
+// cursor stays where it stands. False, leaving the steps, when there is no
+// active view to replay them in or fewer steps.
+bool WithdrawSteps(TQSScore& score, int count);
 
 // Gives every item of the part's measures, with the items attached to it,
 // the staff/voice byte map returns for its own; an item of the measure

@@ -745,4 +745,25 @@ void ReplaySteps(TQSScore& score, bool redo, int count) {
 void TQSScore::Undo(int count) { ReplaySteps(*this, false, count); }
 void TQSScore::Redo(int count) { ReplaySteps(*this, true, count); }
 
+bool WithdrawSteps(TQSScore& score, int count) {
+  TQSWindowLink* view = score.ActiveWindow();
+  if (!view || count <= 0 || count > score.UndoCount()) return false;
+  const TQSCursorPosition cursor = view->CursorPosition;
+  const size_t redo = score.RedoList.size();
+  const auto forget = [&] {
+    if (score.RedoList.size() > redo) score.RedoList.resize(redo);
+    view->CursorPosition = cursor;
+    view->ValidateCursor(false);
+    Fire(score.OnUndoChanged, &score);
+  };
+  try {
+    ReplaySteps(score, false, count);
+  } catch (...) {
+    forget();
+    throw;
+  }
+  forget();
+  return true;
+}
+
 }  // namespace qs

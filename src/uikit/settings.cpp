@@ -76,8 +76,11 @@ void TSettingsIO::List(const char* countKey, const char* prefix, std::vector<std
     case TMode::Defaults: items.clear(); break;
     case TMode::Read: {
       items.clear();
-      // A missing item inside the count reads empty.
-      for (const auto& [i, value] : ini_->ReadNumberedValues(section_, countKey, prefix, maxRead)) {
+      // A missing item inside the count reads empty. The settings' older
+      // format wrote -1 for a list that runs to its first missing key.
+      const auto values =
+          ini_->ReadNumberedValues(section_, countKey, prefix, maxRead, TIniFile::TNegativeCount::OlderFormat);
+      for (const auto& [i, value] : values) {
         items.resize(static_cast<size_t>(i));
         items.push_back(value);
       }

@@ -210,9 +210,9 @@ TFFileEditor* NewMixedDocument(TStartedProgram& program) {
   return doc;
 }
 
-// A score whose texts no code page of a file holds whole, saved as the
-// automatic save writes it, asks nothing and says after the save what the
-// file holds for them, without advice that cannot help (the score keeps
+// A score whose texts no code page of a file holds whole, written by the
+// document's plain write (which asks nothing; the program's own saves
+// decide first), says after the save what the file holds for them, without advice that cannot help (the score keeps
 // its code page whatever the interface language). A library, which follows
 // the interface language, is told how to keep them.
 TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
@@ -232,7 +232,7 @@ TEST(ProgramLanguage, ATextTheCodePageCannotHoldIsSavedWithAWordOfWhatChanged) {
   EXPECT_EQ(notes[0].find("Allegro"), std::string::npos) << "only the changed texts are named";
   EXPECT_EQ(notes[0].find("Müller"), std::string::npos) << "only the changed texts are named";
   EXPECT_EQ(notes[0].find(advice), std::string::npos) << notes[0];
-  // The same report again (an automatic save of the same file) is not
+  // The same report again (another write of the same file) is not
   // repeated; a library entry saved the same way has its own.
   doc->SaveToFile(file, TDocumentFormat::Native);
   EXPECT_EQ(ShownNotes().size(), 1u);

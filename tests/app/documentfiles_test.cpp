@@ -769,6 +769,88 @@ TEST_F(DocumentFilesTest, AScoreOfAnOlderFormatIsRewrittenOnlyWhenTheUserAgrees)
   EXPECT_TRUE(doc->Save()) << "no question";
 }
 
+namespace {
+
+// Answers the modal windows that come up in turn, each once its title is
+// the one expected (the one before may still be closing): with the key
+// given; titles gets each title answered.
+void AnswerInTurn(std::vector<std::pair<std::string, uint16_t>> answers, std::vector<std::string>& titles) {
+  if (answers.empty()) return;
+  td::Later([answers, &titles] {
+    if (!td::WaitForModal()) return;
+    const std::vector<std::string> texts = td::ModalTexts();
+    if (texts.empty() || texts[0] != answers.front().first) {
+      AnswerInTurn(answers, titles);
+      return;
+    }
+    titles.push_back(texts[0]);
+    AnswerInTurn({answers.begin() + 1, answers.end()}, titles);
+    td::KeyToModal(answers.front().second);
+  });
+}
+
+}  // namespace
+
+// A part renamed in letters no code page of a score file holds: the
+// automatic save writes nothing (neither the file nor a backup copy),
+// leaves the document modified and says so once, without holding anyone
+// up; every save the musician starts asks instead, and Cancel there writes
+// nothing either. After a save of it the next refusal is told again.
+TEST_F(DocumentFilesTest, AnAutoSaveNeverWritesTextsItsFileCannotHold) {
+  using namespace std::chrono;
+  main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
+  const std::string file = SavedScore("song.sfd");
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  const std::string before = ReadFile(file);
+  const std::string lost = "Letters the file cannot hold", changes = "Save changes";
+  const std::string quit = main_->LProgramModule->GetMessage(6);
+  for (const char* name : {"Πλήκτρα", "ボーカル"}) {
+    SCOPED_TRACE(name);
+    doc->Score().GetPiece(0)->GetPart(0)->Name = name;
+    doc->SetModified(true);
+    for (int i = 0; i < 3; ++i) Pass(minutes(6));
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
+    EXPECT_TRUE(doc->Modified());
+    const std::vector<std::string> notes = test::ShownNotes();
+    ASSERT_EQ(notes.size(), 1u) << "told once";
+    EXPECT_NE(notes[0].find(file + "\" was not saved automatically"), std::string::npos) << notes[0];
+    EXPECT_NE(notes[0].find(name), std::string::npos) << notes[0];
+    // Every save the musician starts asks; Cancel writes nothing.
+    struct TPath {
+      const char* What;
+      std::vector<std::pair<std::string, uint16_t>> Answers;
+      std::function<bool()> Run;
+    };
+    for (const TPath& path : std::vector<TPath>{
+             {"File > Save", {{lost, VK_ESCAPE}}, [&] { return doc->Save(); }},
+             {"Yes to the document's close question", {{changes, VK_RETURN}, {lost, VK_ESCAPE}},
+              [&] { return doc->CloseDocument(); }},
+             {"Yes to the program's close question", {{quit, VK_RETURN}, {lost, VK_ESCAPE}},
+              [&] { return main_->CloseQuery(); }},
+         }) {
+      SCOPED_TRACE(path.What);
+      std::vector<std::string> titles;
+      AnswerInTurn(path.Answers, titles);
+      EXPECT_FALSE(path.Run());
+      EXPECT_EQ(titles.size(), path.Answers.size());
+      EXPECT_EQ(ReadFile(file), before);
+      EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
+      EXPECT_TRUE(doc->Modified());
+    }
+    for (int i = 0; i < Screen().FormCount(); ++i)
+      if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
+    // Saved with "?" by the musician's own Yes: the next refusal is told.
+    std::vector<std::string> titles;
+    AnswerInTurn({{lost, VK_RETURN}}, titles);
+    EXPECT_TRUE(doc->Save());
+    EXPECT_NE(ReadFile(file), before);
+    fs::remove(dir_ + "song.v1.sfd");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+  }
+}
+
 // ------------------------------------------------------------------ settings
 
 TEST_F(DocumentFilesTest, SettersWriteOnlyAChangeAndPassTheValueOnToTheScores) {
@@ -939,8 +1021,10 @@ TEST(StartUp, DamagedLibrariesAreReadAsFarAsTheyHoldAndSaidOnceTheWindowStands) 
 // Counts below the keys a file holds: the expressions library counting -7
 // of its terms, the guitar library -1 of two guitars, the recent files -1
 // of two. Each is read up to its first missing key, as an older file
-// without a count is; the box says what each file holds, and the end of the
-// program writes the recent files back with their count.
+// without a count is; the box says what each library holds. The recent
+// files' -1 is what older settings wrote, no damage: the box does not name
+// the settings, and the end of the program writes the recent files back
+// with their count.
 TEST(StartUp, NegativeCountsReadTheKeysUpToTheFirstMissingOne) {
   test::TProgramFolder folder(true);
   const std::string terms = folder.Dir() + "Terms.ini", guitars = folder.Dir() + "Guitars.ini",
@@ -970,12 +1054,12 @@ TEST(StartUp, NegativeCountsReadTheKeysUpToTheFirstMissingOne) {
     EXPECT_EQ(main->MIReopen->Items(0)->Caption(), x);
     reports.Started();
     ASSERT_EQ(said.size(), 1u);
-    for (const auto& [file, counted, held] : {std::tuple{terms, -7, 3}, std::tuple{guitars, -1, 2},
-                                              std::tuple{program, -1, 2}})
+    for (const auto& [file, counted, held] : {std::tuple{terms, -7, 3}, std::tuple{guitars, -1, 2}})
       EXPECT_NE(said[0].find("\"" + file + "\" is damaged: it counts " + std::to_string(counted) +
                              " entries but holds " + std::to_string(held) + "."),
                 std::string::npos)
           << said[0];
+    EXPECT_EQ(said[0].find("\"" + program + "\""), std::string::npos) << said[0];
   }
   TIniFile written(program);
   EXPECT_EQ(written.ReadInteger("Reopen", "ReopenCount", 0), 2);

@@ -25,6 +25,8 @@
 #include "base/strings.h"
 #include "base/text.h"
 #include "palettes/barunion.h"
+#include "palettes/modify.h"
+#include "palettes/modifypopups.h"
 #include "palettes/countdialog.h"
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
@@ -41,6 +43,7 @@
 #include "platform/bitmap.h"
 #include "platform/canvas.h"
 #include "platform/comctrls.h"
+#include "platform/fonts.h"
 #include "platform/keys.h"
 #include "platform/stdctrls.h"
 #include "platform/testdriver.h"
@@ -794,6 +797,40 @@ TEST_F(MainWindowTest, EveryToolButtonShowsWholeInEveryLanguageAtTheFirstWidth) 
         }
       }
     }
+  }
+  ASSERT_TRUE(main_->RunCommand("AEnglish"));
+}
+
+// The Modify page's transposition chooser lists the presets of the
+// language's own library (the Italian names are the longest): each name
+// shows whole, beside the room of the list's scroll bar, inside the
+// picker.
+TEST_F(MainWindowTest, TheTranspositionChooserShowsEveryPresetWholeInEveryLanguage) {
+  int page = 0;
+  while (std::string(kToolPageNames[page]) != "Modify") ++page;
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  for (const char* command : {"AEnglish", "ADeutsch", "AFrench", "AItalian", "ARussian"}) {
+    SCOPED_TRACE(command);
+    ASSERT_TRUE(main_->RunCommand(command));
+    main_->Commands().Window.ShowPalette(page, true);
+    td::ProcessMessages();
+    auto* modify = dynamic_cast<TFModify*>(main_->PaletteOf(main_->ToolSheets[page]));
+    ASSERT_NE(modify, nullptr);
+    modify->OpenTranspose(true);
+    auto* chooser = dynamic_cast<TFHeightTranspose*>(modify->OpenPopup());
+    ASSERT_NE(chooser, nullptr);
+    td::ProcessMessages();
+    TListBox& list = *chooser->LVNames;
+    const std::vector<TTransposePreset> presets = main_->TransposePresets();
+    ASSERT_EQ(list.Count(), int(presets.size()));
+    ASSERT_GT(list.Count(), 0);
+    EXPECT_LE(list.Left() + list.Width(), chooser->ClientWidth());
+    for (int i = 0; i < list.Count(); ++i) {
+      const int reach = list.ItemRect(i).Left + TextWidth(list.Font(), Utf8ToUtf16(presets[size_t(i)].Name));
+      EXPECT_LE(reach, list.ClientWidth() - bar) << presets[size_t(i)].Name;
+    }
+    chooser->Close();
+    td::ProcessMessages();
   }
   ASSERT_TRUE(main_->RunCommand("AEnglish"));
 }

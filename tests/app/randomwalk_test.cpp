@@ -753,6 +753,68 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     EXPECT_EQ(namesOf(doc->Score()), names) << "the document keeps the names\n" << Trail();
   }
 
+  // ------------------------------------- auto-save of letters it lacks
+  // Now and then, on a generator of its own: a part of the score open is
+  // named in letters no code page of a score file holds, and the timer's
+  // auto-save comes due (on a clock of the step's own, an hour on). It may
+  // save the other documents; it writes no file that holds "?" where its
+  // score holds a letter, the renamed document stays modified, and its
+  // file, if any, stays as it was.
+  void AutoSaveOfLettersTheFileLacks() {
+    if (autoSaveRng_() % 30 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || main_->IsPlaying() || doc->Score().PieceCount() == 0 || doc->Score().GetPiece(0)->PartCount() == 0)
+      return;
+    static const char* const kNames[] = {"Πλήκτρα", "ボーカル", "Φωνή", "ギター"};
+    TQSPiece& piece = *doc->Score().GetPiece(0);
+    const std::string name = kNames[autoSaveRng_() % std::size(kNames)];
+    piece.GetPart(int(autoSaveRng_() % unsigned(piece.PartCount())))->SetName(name);
+    doc->SetModified(true);
+    // The names are no undo step: the undo check's stretch starts afresh.
+    stretch_ = {};
+    if (!doc->HasFile || doc->Imported || !IsNativeFileName(doc->FileName())) {
+      doc->SetFileName(dir_ + std::to_string(step_) + "_auto.sfd");
+      doc->HasFile = true;
+      doc->Imported = false;
+    }
+    Log("name a part " + name + " and let the auto-save come due for " + ExtractFileName(doc->FileName()));
+    const auto filed = [this] {
+      std::map<std::string, std::string> bytes;
+      for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        if (entry.path().extension() == ".sfd") bytes[entry.path().string()] = ReadFileText(entry.path().string());
+      return bytes;
+    };
+    const std::map<std::string, std::string> before = filed();
+    const bool autoSave = main_->Settings.Editor.AutoSave;
+    main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
+    autoSaveClock_ += std::chrono::hours(1);
+    const TAppTime due = AppNow() + autoSaveClock_;
+    SetAppClockForTesting([due] { return due; });
+    main_->TMainTimer();
+    SetAppClockForTesting(nullptr);
+    main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, autoSave);
+    const std::map<std::string, std::string> after = filed();
+    EXPECT_TRUE(doc->Modified()) << "the auto-save counts a document it did not write as saved\n" << Trail();
+    const auto was = before.find(doc->FileName()), is = after.find(doc->FileName());
+    EXPECT_TRUE(was == before.end() ? is == after.end() : is != after.end() && is->second == was->second)
+        << "the auto-save wrote a file that cannot hold a name\n" << Trail();
+    for (int i = 0; i < main_->DocumentCount(); ++i) {
+      TFFileEditor* other = main_->Document(i);
+      const auto now = after.find(other->FileName()), then = before.find(other->FileName());
+      if (now == after.end() || (then != before.end() && then->second == now->second)) continue;
+      TQSScore read;
+      read.LoadFromFile(now->first);
+      for (int p = 0; p < other->Score().PieceCount() && p < read.PieceCount(); ++p)
+        for (int q = 0; q < other->Score().GetPiece(p)->PartCount() && q < read.GetPiece(p)->PartCount(); ++q)
+          EXPECT_EQ(read.GetPiece(p)->GetPart(q)->Name, other->Score().GetPiece(p)->GetPart(q)->Name)
+              << "the auto-save wrote \"?\" for a letter into " << now->first << "\n" << Trail();
+    }
+    // What it says stands without holding anyone up: taken away again.
+    for (int i = 0; i < Screen().FormCount(); ++i)
+      if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible() && !box->Modal())
+        box->Close();
+  }
+
   // -------------------------------------------------------------- checks
   // The stretch the undo check looks back over: the document, the lowest
   // undo depth the stretch reached and the score there.
@@ -778,34 +840,51 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // there: a text that stood before and was emptied goes by one step, into
   // which its editing's steps fold when the editing ends (a command run,
   // the check), and a stretch that began during the editing has lost the
-  // step it began after.
+  // step it began after. A stretch begins with no text being edited: the
+  // steps of an editing take what it does until it ends (the typing that
+  // follows, the velocities an inscription's words give the notes after it
+  // when it ends), and a score taken in the middle of them is no score an
+  // undo comes back to.
   void Follow() {
     for (int i = 0; i < main_->DocumentCount(); ++i) main_->Document(i)->Score().SetMaxUndo(10000);
     if (stretch_.Doc && !Known(stretch_.Doc)) stretch_ = {};
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc) return;
     TQSScore& score = doc->Score();
-    if (stretch_.Doc != doc || !Known(stretch_.Doc) || score.UndoCount() < stretch_.Depth ||
-        StepBefore(score, stretch_.Depth) != stretch_.Base) {
+    if (!StretchHolds(doc)) {
+      EndTextEditing(doc);
       stretch_.Doc = doc;
       stretch_.Depth = score.UndoCount();
       stretch_.First = MusicBytes(score);
       stretch_.Base = StepBefore(score, stretch_.Depth);
     }
   }
+  bool StretchHolds(TFFileEditor* doc) const {
+    if (stretch_.Doc != doc || !Known(doc)) return false;
+    const TQSScore& score = doc->Score();
+    return score.UndoCount() >= stretch_.Depth && StepBefore(score, stretch_.Depth) == stretch_.Base;
+  }
+  // Ends the editing of a text in the document's views, as the checks'
+  // undo would end it first.
+  static void EndTextEditing(TFFileEditor* doc) {
+    TQSWindow* second =
+        doc->HasSideEditor(TSideEditorKind::SecondView)
+            ? dynamic_cast<TQSWindow*>(doc->SideEditor(TSideEditorKind::SecondView))
+            : nullptr;
+    for (TQSWindow* view : {doc->QSWindow, second})
+      if (view && view->EditedElement) view->TextEditor().EditItemText(nullptr);
+  }
   void Check() {
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc || main_->IsPlaying()) return;
     TQSScore& score = doc->Score();
-    // A text clicked into and left empty is no part of the score: it goes
-    // with the editing (a click elsewhere, Esc, an undo), and no redo
-    // brings it back. The checks take the score as that leaves it.
-    if (TQSWindow* view = doc->QSWindow; view && view->EditedElement && view->EditedElement->Item &&
-                                           IsEmptiedText(*view->EditedElement->Item)) {
-      // The editing's steps fold (see Follow).
-      view->TextEditor().EditItemText(nullptr);
-      if (score.UndoCount() < stretch_.Depth || StepBefore(score, stretch_.Depth) != stretch_.Base) stretch_ = {};
-    }
+    // A text being edited is taken as its editing leaves it (the undo
+    // below would end the editing first): a text left empty goes with it
+    // and no redo brings it back, an inscription's words give the notes
+    // after it their velocities in the editing's step. The steps of an
+    // editing that emptied a text fold (see Follow).
+    EndTextEditing(doc);
+    if (!StretchHolds(doc)) stretch_ = {};
     // Save and reopen: the same file again, but for the view's part of
     // it, which a score read without a view leaves out.
     {
@@ -1336,6 +1415,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     soundRng_.seed(seed * 32452843u + 9);
     languageRng_.seed(seed * 49979687u + 13);
     tieRng_.seed(seed * 67867967u + 17);
+    autoSaveRng_.seed(seed * 86028121u + 19);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -1357,6 +1437,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         td::ProcessMessages();
       }
       NamesAcrossALanguageSwitch();
+      if (HasFailure()) return;
+      AutoSaveOfLettersTheFileLacks();
       if (HasFailure()) return;
       CheckLayoutIsCurrent();
       if (HasFailure()) return;
@@ -1387,6 +1469,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 languageRng_;
   // Ties drawn with the slur tool.
   std::mt19937 tieRng_;
+  // Names no code page holds, met by the auto-save; how far its clock is on.
+  std::mt19937 autoSaveRng_;
+  TAppClock::duration autoSaveClock_{};
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;

@@ -507,6 +507,38 @@ TEST_F(TextEditing, EscDeletesATextLeftEmpty) {
   }
 }
 
+// A new inscription left empty goes as if it had never been made: with the
+// score's AutoVelocity its making gave the notes from its place on the
+// velocities of the marks, and they get back what they had, however the
+// editing is left.
+TEST_F(TextEditing, ANewInscriptionLeftEmptyGivesTheNotesTheirVelocitiesBack) {
+  Score.AutoVelocity = true;
+  for (int m = 0; m < 4; ++m)
+    for (int tick : {0, 128, 256, 384}) NoteAt(m, tick)->Fields.Velocity = 100;
+  const auto saved = [&] {
+    TMemoryStream s;
+    Score.SaveToStream(s);
+    return s.TakeBytes();
+  };
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "left by a click" : "left by Esc");
+    const std::vector<uint8_t> before = saved();
+    const int undo = Score.UndoCount();
+    ASSERT_NE(InsertLyric(Score, kind::Term, {""}, "", -128, 0, 12, 0, 0, true), nullptr);
+    ASSERT_NE(NoteAt(1, 0)->Fields.Velocity, 100) << "the making gave the notes the marks' velocity";
+    if (click) {
+      const TPoint away = View->Geometry().PageToScreen({3000, 4400}, 0);
+      td::Click(*View, away.X, away.Y);
+    } else {
+      Press(VK_ESCAPE);
+    }
+    EXPECT_EQ(View->EditedElement, nullptr);
+    EXPECT_EQ(Score.UndoCount(), undo);
+    EXPECT_EQ(NoteAt(1, 0)->Fields.Velocity, 100);
+    EXPECT_TRUE(saved() == before) << "the score is as before the making";
+  }
+}
+
 // A text that stood before its editing, emptied key by key and left (by
 // Esc or by a click elsewhere), goes by one undo step: Ctrl+Z gives it back
 // whole where it stood, redo takes it away again, and undo gives it back
