@@ -454,8 +454,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 172);
-  EXPECT_EQ(digest, 7810978748907918660ull);
+  EXPECT_EQ(exported, 173);
+  EXPECT_EQ(digest, 16797973089452838681ull);
 }
 
 }  // namespace
