@@ -475,11 +475,6 @@ TEST(MusicXmlForeign, WordsAboveStandOverTheNotes) {
   }
 }
 
-// References to control characters, which XML does not allow but some
-// writers put into titles, names, words and syllables, stand for nothing:
-// the score holds the texts without them (and so do its saved file and the
-// view), while a reference to a line end still breaks the words into
-// lines.
 // The texts of a score read from a one-part document: the composer and
 // the part's name, the lines of the score's texts, and of the instrument
 // names, words and syllables of the first measure.
@@ -493,6 +488,11 @@ std::vector<std::vector<std::string>> TextsOfOnePart(TQSScore& s) {
   return all;
 }
 
+// References to control characters, which XML does not allow but some
+// writers put into titles, names, words and syllables, stand for nothing:
+// the score holds the texts without them (and so do its saved file and the
+// view), while a reference to a line end still breaks the words into
+// lines.
 TEST(MusicXmlForeign, ReferencesToControlCharactersAreLeftOutOfTheTexts) {
   auto score = ImportForeign("controls.xml");
   const auto texts = TextsOfOnePart;

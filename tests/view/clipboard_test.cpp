@@ -635,8 +635,6 @@ TEST_F(NotesClipboard, TheRefusalIsInTheInterfaceLanguage) {
   }
 }
 
-// An item of every kind, as new: pasted or left out, and undo takes the
-// paste back.
 // A clip from another copy of the program, or a damaged one, may hold
 // texts with characters no text keeps: a paste leaves them out, as the
 // reader of a file does, and the pasted lyric shows no box.
@@ -667,6 +665,8 @@ TEST_F(NotesClipboard, PastedTextsKeepOnlyTheCharactersATextKeeps) {
   EXPECT_EQ(pasted->FontName, "Arial");
 }
 
+// An item of every kind, as new: pasted or left out, and undo takes the
+// paste back.
 TEST_F(NotesClipboard, AnItemOfEveryKindIsPastedOrLeftOutAndUndone) {
   Show();
   int kinds = 0;
