@@ -119,15 +119,32 @@ bool IsInvisibleControl(char32_t cp) {
          u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
+bool IsNoncharacter(char32_t cp) {
+  return (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp <= 0x10FFFF && (cp & 0xFFFE) == 0xFFFE);
+}
+
 bool IsKeptCharacter(char32_t cp, bool severalLines) {
+  if (cp >= 0x20 && cp < 0x7F) return true;  // printable ASCII, without a look-up
   if (cp == '\n' || cp == '\r') return severalLines;
-  return !IsInvisibleControl(cp);
+  return !IsInvisibleControl(cp) && !IsNoncharacter(cp);
+}
+
+namespace {
+// Most texts are printable ASCII, kept as they are.
+bool IsPrintableAscii(std::string_view utf8) {
+  return std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+}  // namespace
+
+bool IsKeptText(std::string_view utf8, bool severalLines) {
+  if (IsPrintableAscii(utf8)) return true;
+  for (size_t i = 0; i < utf8.size();)
+    if (!IsKeptCharacter(NextCodePoint(utf8, i), severalLines)) return false;
+  return true;
 }
 
 std::string KeptText(std::string_view utf8, bool severalLines) {
-  // Most texts are printable ASCII, kept as they are.
-  const auto plain = [](char c) { return c >= 0x20 && c < 0x7F; };
-  if (std::all_of(utf8.begin(), utf8.end(), plain)) return std::string(utf8);
+  if (IsPrintableAscii(utf8)) return std::string(utf8);
   std::string kept;
   kept.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {

@@ -124,12 +124,20 @@ bool IsControlCharacter(char32_t cp);
 // hyphen, variation selectors, fillers, tag characters and the rest).
 bool IsInvisibleControl(char32_t cp);
 
+// Whether cp is a noncharacter: a code point Unicode keeps for a program's
+// own use and out of every text it hands on (U+FDD0 to U+FDEF and the last
+// two of each plane, U+FFFE and U+FFFF among them). No code page holds one.
+bool IsNoncharacter(char32_t cp);
+
 // The one rule for which characters a text of the program may hold: none
-// of the invisible controls, except the line ends (CR, LF) in a text of
-// several lines. Typing, paste, the imports and the writers of the files
-// all ask it; a text keeps the rest.
+// of the invisible controls and none of the noncharacters, except the line
+// ends (CR, LF) in a text of several lines. Every way a text comes in asks
+// it (typing and paste, the readers of the files, the imports) and so do
+// the writers of the files; a text keeps the rest.
 bool IsKeptCharacter(char32_t cp, bool severalLines = false);
 std::string KeptText(std::string_view utf8, bool severalLines = false);
+// Whether KeptText gives utf8 back as it is.
+bool IsKeptText(std::string_view utf8, bool severalLines = false);
 
 // A text as one plain line for a terminal or a log: every control character
 // (C0, DEL, C1; a NUL too) written as \xNN, malformed UTF-8 as U+FFFD.

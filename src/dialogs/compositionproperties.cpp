@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/strings.h"
+#include "base/text.h"
 #include "dialogs/newcomposition.h"
 #include "dialogs/scoretemplate.h"
 #include "palettes/drummap.h"
@@ -331,10 +332,13 @@ void TFCompositionProperties::Apply() {
       if (RGAutoJoin[size_t(i)]->Checked()) join = i;
     score.SetAutoJoin(static_cast<uint8_t>(join));
     score.SetEmptyPages(TypedNumber(*EPageBreak, *UDPageBreak));
-    score.Composer = EComposer->Text();
-    score.Poet = EPoet->Text();
-    score.Rights = ERights->Text();
-    score.SetDescription(MDescription->Lines());
+    // What was typed or pasted, with the characters a text keeps.
+    score.Composer = KeptText(EComposer->Text(), true);
+    score.Poet = KeptText(EPoet->Text(), true);
+    score.Rights = KeptText(ERights->Text(), true);
+    TStringList description = MDescription->Lines();
+    for (std::string& line : description.Items()) line = KeptText(line, true);
+    score.SetDescription(description);
     score.SetScale(TBScale->Position());
     // The grid is the whole map: rows without a name leave it.
     score.DrumMapRebuildSuppressed = true;

@@ -292,17 +292,19 @@ void AddSetupPart(TQSPiece& piece, const TScoreSetup& setup, const TSetupPart& s
   part->SetChannel(static_cast<uint8_t>(channel));
   // The names before the staves when they are shown; a part without a name
   // gets no name text (one without lines would stand as "Empty").
+  // The names as the part holds them: typed into the wizard, with the
+  // characters a text keeps.
   if (setup.PartNames) {
-    if (!sp.Name.empty()) {
+    if (!part->Name.empty()) {
       auto* full = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
       full->Fields.FontSize = 10;
-      full->Lines = {sp.Name};
+      full->Lines = {part->Name};
     }
-    if (!sp.ShortName.empty()) {
+    if (!part->ShortName.empty()) {
       auto* brief = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, first));
       brief->Fields.FontSize = 10;
       brief->Fields.Flags = TQSLyric::kShortName;
-      brief->Lines = {sp.ShortName};
+      brief->Lines = {part->ShortName};
     }
   }
   part->SetLeftOffset(setup.PartNames ? 0 : kPartLeftOffset, true);
@@ -317,13 +319,13 @@ void AddTitleAndAuthor(TQSScore& score, const TScoreSetup& setup) {
   title->Fields.FontStyle = 1;  // bold
   title->Fields.Page = 1;
   title->Fields.Align = 1 << 4;
-  title->Lines = setup.Title;
+  title->Lines = KeptLines(setup.Title);
   auto* author = static_cast<TQSText*>(CreateItemByKind(kind::Text, &score));
   author->FontName = "Arial";
   author->Fields.FontSize = 10;
   author->Fields.Page = 1;
   author->Fields.Align = 2 << 4;
-  author->Lines = setup.Author;
+  author->Lines = KeptLines(setup.Author);
   {
     TQSPage& page = score.Page;
     const TQSMetrix unit = page.Metrix();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "editing/command.h"
 #include "editing/entry.h"
 #include "layout/sounding.h"
@@ -167,7 +168,7 @@ void SetChordSymbol(TQSScore& score, const std::vector<uint8_t>& pattern,
     chord->Patterns.resize(names->size());
     for (size_t i = 0; i < names->size(); ++i) {
       chord->Patterns[i].Fields = (*names)[i].Fields;
-      chord->Patterns[i].Text = (*names)[i].Text;
+      chord->Patterns[i].Text = KeptText((*names)[i].Text, true);
     }
   } else if (score.GetChordText) {
     chord->ClearPatterns();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "base/text.h"
 #include "layout/dynamics.h"
 #include "score/calcrecords.h"
 #include "score/measure.h"
@@ -17,6 +18,12 @@ namespace {
 // The command that commands opened inside it join (see TJoined).
 TQSEditCommand* joining = nullptr;
 }  // namespace
+
+std::vector<std::string> KeptLines(std::vector<std::string> lines) {
+  for (std::string& line : lines)
+    if (!IsKeptText(line, true)) line = KeptText(line, true);
+  return lines;
+}
 
 TQSEditCommand::TJoined::TJoined(TQSEditCommand& outer) : was_(joining) { joining = &outer; }
 TQSEditCommand::TJoined::~TJoined() { joining = was_; }

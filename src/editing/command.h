@@ -7,6 +7,8 @@
 // view and OnChanged.
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "score/score.h"
 #include "score/tree.h"
@@ -35,6 +37,11 @@ T* NewUnregisteredChild(Owner& owner) {
   TRegistrationSuspended suspended(owner.RegistrationSuspended);
   return new T(&owner);
 }
+
+// The lines a command writes into a text, lyric or name, each with the
+// characters a text keeps (base/text.h): what a dialog or palette hands on
+// may hold any character typed or pasted into it.
+std::vector<std::string> KeptLines(std::vector<std::string> lines);
 
 // Hides the view's cursor for a change of the score's structure; however
 // the change ends, the view scrolls to the cursor, refreshes its ruler

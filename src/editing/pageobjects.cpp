@@ -147,7 +147,7 @@ TQSText* InsertText(TQSScore& score, int x, int y, const std::vector<std::string
     t.Fields.FontStyle = style;
     t.Fields.Color = colour;
     t.FontName = fontName;
-    t.Lines = lines;
+    t.Lines = KeptLines(lines);
   });
 }
 
@@ -250,8 +250,9 @@ TQSImage* InsertImageFile(TQSScore& score, int x, int y, const std::string& file
   return InsertImage(score, x, y, picture.Width() * 8, picture.Height() * 8, picture, centre, stretch, transparent);
 }
 
-TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>& lines, const std::string& fontName,
+TQSLyric* InsertLyric(TQSScore& score, int kind, const std::vector<std::string>& given, const std::string& fontName,
                       int yOffset, uint8_t mode, int size, uint8_t style, uint32_t colour, bool startEditing) {
+  const std::vector<std::string> lines = KeptLines(given);
   score.ClearSelections();
   TQSEditCommand cmd(score, undoaction::LyricInserted);
   if (!cmd.HasView()) return nullptr;
@@ -340,7 +341,7 @@ TQSLyric* InsertInstrumentName(TQSScore& score, const std::vector<std::string>& 
         cmd.SaveMeasure(m);
         name = NewStaffText(*m, kind::InstrumentName, cmd.Cursor().Tick, 0);
         SetLook(*name, fontName, yOffset, shortName ? TQSLyric::kShortName : 0, size, style, colour);
-        name->Lines = lines;
+        name->Lines = KeptLines(lines);
       }
     score.Recalculate(0, -1);
   }

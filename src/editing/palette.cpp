@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text.h"
 #include "editing/command.h"
 #include "editing/entry.h"
 #include "editing/marks.h"
@@ -198,9 +199,11 @@ TQSMark* InsertUserSymbol(TQSScore& score, const std::string& name, const std::v
   if (!cmd.HasView()) return nullptr;
   TQSMeasure* m = cmd.EnsureMeasure(-1);
   if (!m) return nullptr;
-  int index = score.IndexOfUserSymbol(name);
+  // The name as the score keeps it, the one it is found by again.
+  const std::string kept = KeptText(name, true);
+  int index = score.IndexOfUserSymbol(kept);
   if (index < 0) {
-    TQSUserSymbol* symbol = score.AddUserSymbol(name);
+    TQSUserSymbol* symbol = score.AddUserSymbol(kept);
     symbol->CopyItems(items);
     symbol->Fields.First = static_cast<int16_t>(first);
     symbol->Fields.Second = static_cast<int16_t>(second);

@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "base/text.h"
+#include "editing/command.h"
 #include "editing/selection.h"
 #include "editing/transpose.h"
 #include "score/units.h"
@@ -125,7 +127,7 @@ void GetSelectedText(TQSScore& score, std::vector<std::string>& lines, std::stri
 void SetSelectedText(TQSScore& score, const std::vector<std::string>& lines, const std::string& fontName, int size,
                      uint8_t style, std::optional<uint32_t> colour) {
   WriteSelected(score, SelectedKind<TQSText>(score.ActiveWindow(), true, kind::Text), [&](TQSText& text) {
-    text.Lines = lines;
+    text.Lines = KeptLines(lines);
     text.FontName = fontName;
     text.Fields.FontSize = static_cast<uint8_t>(size);
     text.Fields.FontStyle = style;
@@ -152,7 +154,7 @@ void SetSelectedLyric(TQSScore& score, const std::vector<std::string>& lines, co
   const auto lyrics = SelectedOf<TQSLyric>(score.ActiveWindow(), false,
                                            [](const TQSItem& item) { return IsLyricKind(item.ItemType); });
   WriteSelected(score, lyrics, [&](TQSLyric& lyric) {
-    lyric.Lines = lines;
+    lyric.Lines = KeptLines(lines);
     lyric.FontName = fontName;
     lyric.Fields.FontSize = static_cast<uint8_t>(size);
     lyric.Fields.FontStyle = style;
@@ -197,7 +199,7 @@ void SetSelectedChord(TQSScore& score, const std::vector<TQSChordFragment>& entr
     for (size_t i = 0; i < entries.size(); ++i) {
       if (i == chord.Patterns.size()) chord.Patterns.emplace_back();
       chord.Patterns[i].Fields = entries[i].Fields;
-      chord.Patterns[i].Text = entries[i].Text;
+      chord.Patterns[i].Text = KeptText(entries[i].Text, true);
     }
   }, false);
 }

@@ -119,10 +119,11 @@ bool IsUtf8(const std::string& s) {
 }
 
 // Writers of C strings end a text with a zero byte, and some pad it with
-// more: the text ends at the first.
+// more: the text ends at the first. Every text of the file comes in here,
+// with the characters a text keeps.
 std::string DecodeText(const std::string& data) {
   const std::string bytes = data.substr(0, data.find('\0'));
-  return IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes);
+  return KeptText(IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes), true);
 }
 
 // A track or instrument name without the blanks some writers pad it with

@@ -408,8 +408,11 @@ int LineAt(std::string_view doc, size_t offset) {
 }
 
 // The classes of the characters the scanner stops at, one look-up each:
-// a document's every character passes through one of its loops.
-enum : uint8_t { cBlank = 1, cNameEnd = 2, cLineEnd = 4, cCleaning = 8 };
+// a document's every character passes through one of its loops. A text
+// holding a byte of cCleaning is cleaned; one holding a byte of cHigh (of
+// a character beyond ASCII) only when a character of it is none a text
+// keeps.
+enum : uint8_t { cBlank = 1, cNameEnd = 2, cLineEnd = 4, cCleaning = 8, cHigh = 16 };
 // The blanks, then the other characters that end a name.
 constexpr std::array<char, 7> kNameEnds = {' ', '\t', '\r', '\n', '>', '/', '='};
 constexpr size_t kBlankCount = 4;
@@ -418,8 +421,12 @@ constexpr std::array<uint8_t, 256> kCharClasses = [] {
   std::array<uint8_t, 256> classes{};
   for (size_t i = 0; i < kNameEnds.size(); ++i)
     classes[static_cast<unsigned char>(kNameEnds[i])] |= i < kBlankCount ? cBlank | cNameEnd : cNameEnd;
-  for (const unsigned char c : {'\t', '\r', '\n'}) classes[c] |= cLineEnd | cCleaning;
+  for (const unsigned char c : {'\t', '\r', '\n'}) classes[c] |= cLineEnd;
+  // The references, and the control characters (the line ends among them).
+  for (size_t c = 0; c < 0x20; ++c) classes[c] |= cCleaning;
+  classes[0x7F] |= cCleaning;
   classes['&'] |= cCleaning;
+  for (size_t c = 0x80; c < 0x100; ++c) classes[c] |= cHigh;
   return classes;
 }();
 
@@ -435,28 +442,38 @@ bool HasClass(char c, uint8_t cls) { return (kCharClasses[static_cast<unsigned c
 
 bool IsBlank(char c) { return HasClass(c, cBlank); }
 
-// Whether a text of the document doc holds a line end, a tabulator or a
-// reference. Every element's text is asked: sixteen bytes at once while
-// the document goes on that far.
+// Whether a text of the document doc holds a line end, a tabulator, a
+// reference or a character no text keeps (base/text.h). Every element's
+// text is asked: sixteen bytes at once while the document goes on that
+// far; the characters beyond ASCII only when the text has any.
 inline bool NeedsCleaning(std::string_view raw, std::string_view doc) {
   const char* p = raw.data();
   const char* const end = p + raw.size();
+  bool high = false;
 #if defined(__SSE2__)
   const char* const docEnd = doc.data() + doc.size();
   for (; p < end && docEnd - p >= 16; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')) |
-        _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')) | _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
-    if (end - p < 16) mask &= (1u << (end - p)) - 1;
+    // The control characters: the bytes up to 0x1F, and DEL.
+    const __m128i controls =
+        _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v) | _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(controls | _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
+    auto highMask = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (end - p < 16) {
+      mask &= (1u << (end - p)) - 1;
+      highMask &= (1u << (end - p)) - 1;
+    }
     if (mask) return true;
+    high = high || highMask != 0;
   }
 #else
   (void)doc;
 #endif
-  for (; p < end; ++p)
+  for (; p < end; ++p) {
     if (HasClass(*p, cCleaning)) return true;
-  return false;
+    high = high || HasClass(*p, cHigh);
+  }
+  return high && !IsKeptText(raw, true);
 }
 
 bool IsLineEnd(char c) { return HasClass(c, cLineEnd); }
@@ -768,7 +785,15 @@ class TScanner {
     if (rest.starts_with("<![CDATA[")) {
       size_t end = Find("]]>", pos + 9, pos);
       Settle();
-      AppendPiece(std::string_view(doc_).substr(pos + 9, end - pos - 9));
+      // Taken as it stands, line ends and all, but for the characters no
+      // text keeps.
+      const std::string_view data = std::string_view(doc_).substr(pos + 9, end - pos - 9);
+      if (IsKeptText(data, true)) {
+        AppendPiece(data);
+      } else {
+        Build();
+        run_.append(KeptText(data, true));
+      }
       return end + 3;
     }
     if (rest.starts_with("<?")) return Find("?>", pos + 2, pos) + 2;
@@ -999,14 +1024,20 @@ void TQSTagList::SetDocument(TMusicXmlBytes&& bytes, size_t begin) {
 }
 
 void AppendXmlText(std::string& out, std::string_view raw) {
+  // What stands as it is keeps the characters a text keeps, as what a
+  // reference stands for does.
+  const auto literal = [&out](std::string_view piece) {
+    if (IsKeptText(piece, true)) out.append(piece);
+    else out.append(KeptText(piece, true));
+  };
   size_t i = 0;
   while (i < raw.size()) {
     size_t amp = raw.find('&', i);
     if (amp == std::string_view::npos) {
-      out.append(raw.substr(i));
+      literal(raw.substr(i));
       return;
     }
-    out.append(raw.substr(i, amp - i));
+    literal(raw.substr(i, amp - i));
     size_t semi = raw.find(';', amp);
     std::string_view ref = semi == std::string_view::npos || semi - amp > 12
                                ? std::string_view()

@@ -6,7 +6,9 @@
 // element and one per attribute (in the order met); an attribute's record
 // lies one level deeper than its element, like the element's children. An
 // element's Text is the text that stands right before its closing tag, with
-// character and entity references decoded and CR, LF and TAB left out.
+// character and entity references decoded, CR, LF and TAB left out, and
+// only the characters a text keeps (base/text.h): every text the reader
+// takes into a score comes through here.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -218,8 +220,9 @@ TQSTagList TokenizeMusicXml(TStream& stream);
 TQSTagList TokenizeMusicXml(std::string_view bytes);
 
 // Decodes the character and entity references of a text (&amp; &lt; &gt;
-// &quot; &apos; &#n; &#xh;) and appends it to out; unknown references are
-// kept as they stand.
+// &quot; &apos; &#n; &#xh;) and appends it to out with the characters a
+// text keeps (line ends among them); unknown references are kept as they
+// stand.
 void AppendXmlText(std::string& out, std::string_view raw);
 // The text with &, <, >, " and ' escaped, for the writer.
 std::string EscapeXmlText(std::string_view text);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -364,15 +365,18 @@ TQSScore* TQSPart::ItemsGoingTo() const { return Score(); }
 
 // ---------------------------------------------------------------- setters
 
+// Names typed into a dialog keep the characters a text keeps.
 void TQSPart::SetName(const std::string& value) {
-  if (Name == value) return;
-  Name = value;
+  const std::string kept = KeptText(value, true);
+  if (Name == kept) return;
+  Name = kept;
   if (TQSScore* score = Score()) score->FireItemChanged(this);
 }
 
 void TQSPart::SetShortName(const std::string& value) {
-  if (ShortName == value) return;
-  ShortName = value;
+  const std::string kept = KeptText(value, true);
+  if (ShortName == kept) return;
+  ShortName = kept;
   if (TQSScore* score = Score()) score->FireItemChanged(this);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/exceptions.h"
+#include "base/text.h"
 #include "score/marks.h"
 #include "score/measure.h"
 #include "score/part.h"
@@ -100,8 +101,10 @@ int TQSPiece::GetIndex() const {
 int TQSPiece::Tempo() const { return SafeTempo(Fields.Tempo); }
 
 void TQSPiece::SetName(const std::string& value) {
-  if (Name == value) return;
-  Name = value;
+  // A name typed into a dialog keeps the characters a text keeps.
+  const std::string kept = KeptText(value, true);
+  if (Name == kept) return;
+  Name = kept;
   score_->NotifyChanged(this);
 }
 

@@ -61,16 +61,18 @@ bool CutStreamWideString(std::string& utf8) {
 bool CutStreamStrings(std::vector<std::string>& lines) { return CutLines(lines, CutStreamString); }
 bool CutStreamWideStrings(std::vector<std::string>& lines) { return CutLines(lines, CutStreamWideString); }
 
+// A text is read and written with the characters a text keeps
+// (base/text.h): an invisible one or a noncharacter would be a box where
+// it is drawn, and would be written as a "?" in the single-byte code
+// pages. Every text a file, a clip or a snapshot holds comes in here, so
+// the score holds no other, whoever wrote the bytes. Line ends stay: a
+// name may break into lines where it is shown.
 std::string ReadStreamString(TStream& s) {
   uint16_t n = s.ReadU16();
   std::vector<uint8_t> bytes = s.ReadBytes(n);
-  return AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return KeptText(AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), true);
 }
 
-// A text is written with the characters a text keeps (base/text.h): an
-// invisible one would read back as a "?" in the single-byte code pages,
-// and as a box where it is drawn. Line ends stay: a name may break into
-// lines where it is shown.
 void WriteStreamString(TStream& s, const std::string& utf8) {
   std::string ansi = Utf8ToAnsi(KeptText(utf8, true));
   WriteCountUpTo(s, ansi.size(), kMaxStreamUnits, "text");
@@ -82,7 +84,7 @@ std::string ReadStreamWideString(TStream& s) {
   std::vector<uint8_t> bytes = s.ReadBytes(size_t(n) * 2);
   std::u16string w(n, u'\0');
   for (size_t i = 0; i < n; ++i) w[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  return Utf16ToUtf8(w);
+  return KeptText(Utf16ToUtf8(w), true);
 }
 
 void WriteStreamWideString(TStream& s, const std::string& utf8) {

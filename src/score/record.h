@@ -32,8 +32,10 @@ constexpr size_t kMaxStreamUnits = 0xFFFF;
 // ---------------------------------------------------------------- strings
 // A stream string is a u16 byte count and the bytes in the data code page;
 // in memory it is UTF-8. A wide string is a u16 count of UTF-16 code units
-// and the code units. Writing more than the 16-bit count can hold raises
-// EWriteError rather than writing something that reads back wrong.
+// and the code units. Both are read and written with the characters a text
+// keeps (KeptText, line ends included). Writing more than the 16-bit count
+// can hold raises EWriteError rather than writing something that reads
+// back wrong.
 std::string ReadStreamString(TStream& s);
 void WriteStreamString(TStream& s, const std::string& utf8);
 std::string ReadStreamWideString(TStream& s);  // returned as UTF-8

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/strings.h"
+#include "base/text.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -88,7 +89,8 @@ void TQSScore::SetDrumMapEntry(uint8_t key, const std::string& name, uint8_t hea
     it = DrumMap.end() - 1;
     it->Key = key;
   }
-  it->Name = name;
+  // The name as it may come from a grid a name was typed into.
+  it->Name = KeptText(name, true);
   it->Head = head;
   it->Position = position;
   it->Use = use;

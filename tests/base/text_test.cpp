@@ -116,8 +116,9 @@ TEST(Text, PrintableLineWritesOutControlCharacters) {
 }
 
 // The one rule for the characters of a text: what is not seen and changes
-// how the text around reads goes, line ends stay only in a text of several
-// lines, everything seen stays.
+// how the text around reads goes, and so do the noncharacters no text hands
+// on; line ends stay only in a text of several lines, everything seen
+// stays (the replacement character and the private-use ones too).
 TEST(Text, ATextKeepsNoInvisibleControls) {
   const struct {
     std::string In;
@@ -131,7 +132,14 @@ TEST(Text, ATextKeepsNoInvisibleControls) {
       {"two\nlines", false, "twolines"},
       {"two\r\nlines\x7F", true, "two\r\nlines"},
       {"Пётр Ильич — Café \u266D \xF0\x9D\x84\x9E", false, "Пётр Ильич — Café \u266D \xF0\x9D\x84\x9E"},
+      // U+FFFE, U+FFFF, U+10FFFF, U+FDD0, U+FDEF, U+1FFFE go; U+FFFD,
+      // U+FDF0 and U+10FFFD stay.
+      {"A\xEF\xBF\xBE" "B\xEF\xBF\xBF\xF4\x8F\xBF\xBF" "C\xEF\xB7\x90" "D\xEF\xB7\xAF\xF0\x9F\xBF\xBE", true, "ABCD"},
+      {"\xEF\xBF\xBD\xEF\xB7\xB0\xF4\x8F\xBF\xBD", false, "\xEF\xBF\xBD\xEF\xB7\xB0\xF4\x8F\xBF\xBD"},
       {"", false, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(KeptText(c.In, c.SeveralLines), c.Kept) << PrintableLine(c.In);
+  for (const auto& c : cases) {
+    EXPECT_EQ(KeptText(c.In, c.SeveralLines), c.Kept) << PrintableLine(c.In);
+    EXPECT_EQ(IsKeptText(c.In, c.SeveralLines), c.Kept == c.In) << PrintableLine(c.In);
+  }
 }

@@ -400,6 +400,31 @@ TEST(NewScore, LaysOutExactlyItsMeasures) {
   }
 }
 
+// A title, composer and part names typed or pasted into the wizard reach
+// the score with the characters a text keeps.
+TEST(NewScore, TextsKeepOnlyTheCharactersATextKeeps) {
+  const std::string unkept = "\x07\u200B\xEF\xBF\xBE";
+  TScoreSetup setup = FullSetup();
+  setup.Title = {"Quar" + unkept + "tet", "in D" + unkept};
+  setup.Author = {unkept + "A. Composer"};
+  setup.Parts[0].Name = "Pia" + unkept + "no";
+  setup.Parts[0].ShortName = "Pno." + unkept;
+  TQSScore score;
+  BuildSetupScore(score, setup, 2);
+  std::vector<std::vector<std::string>> texts;
+  for (TQSItem* item : score.Items)
+    if (item->ItemType == kind::Text) texts.push_back(static_cast<const TQSText*>(item)->Lines);
+  EXPECT_EQ(texts, (std::vector<std::vector<std::string>>{{"Quartet", "in D"}, {"A. Composer"}}));
+  TQSPart& piano = *score.GetPiece(0)->GetPart(0);
+  EXPECT_EQ(piano.Name, "Piano");
+  EXPECT_EQ(piano.ShortName, "Pno.");
+  std::vector<std::string> names;
+  for (TQSItem* item : piano.GetMeasure(0)->Items)
+    if (item->ItemType == kind::InstrumentName)
+      names.push_back(static_cast<const TQSLyric*>(item)->Lines.at(0));
+  EXPECT_EQ(names, (std::vector<std::string>{"Piano", "Pno."}));
+}
+
 // The title stands in the middle between the margins and the composer ends
 // at the right margin, as laid out: neither starts at that point and runs
 // past it (a long composer's name off the page).

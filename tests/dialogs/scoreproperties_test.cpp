@@ -166,6 +166,28 @@ TEST(CompositionPropertiesDialog, TheGridIsTheWholeDrumMap) {
   EXPECT_EQ(tom->Name, "Tom");
 }
 
+// Texts typed or pasted into the dialog reach the score with the
+// characters a text keeps: no control, invisible character or noncharacter.
+TEST(CompositionPropertiesDialog, TextsKeepOnlyTheCharactersATextKeeps) {
+  TSmallScore s;
+  TFCompositionProperties d(nullptr, nullptr);
+  d.SetScore(&s.Score);
+  const std::string unkept = "\x07\u200B\u202E\xEF\xBF\xBF";
+  d.EComposer->SetText("Clara" + unkept + " Weber");
+  d.EPoet->SetText(unkept + "Heine");
+  d.ERights->SetText("(c) 2026" + unkept);
+  d.MDescription->SetText("first" + unkept + " line\nsecond line");
+  d.SGDrumMap->SetCells(TFDrumMap::kName, TFDrumMap::RowOfKey(50), "Tom" + unkept);
+  d.Apply();
+  EXPECT_EQ(s.Score.Composer, "Clara Weber");
+  EXPECT_EQ(s.Score.Poet, "Heine");
+  EXPECT_EQ(s.Score.Rights, "(c) 2026");
+  EXPECT_EQ(s.Score.Description.Items(), (std::vector<std::string>{"first line", "second line"}));
+  const TQSDrumMapEntry* tom = EntryOfKey(s.Score, 50);
+  ASSERT_NE(tom, nullptr);
+  EXPECT_EQ(tom->Name, "Tom");
+}
+
 TEST(CompositionPropertiesDialog, TheUnitAndTheSample) {
   TSmallScore s;
   TFCompositionProperties d(nullptr, nullptr);

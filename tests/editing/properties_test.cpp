@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "editing/chords.h"
+#include "editing/palette.h"
+#include "editing/pageobjects.h"
 #include "editing/properties.h"
 #include "editing_fixture.h"
 #include "score/pageobjects.h"
+#include "score/part.h"
+#include "score/piece.h"
 
 namespace qs::test {
 namespace {
@@ -125,6 +130,61 @@ TEST_F(PropertiesTest, ALyricsContinuedFlagKeepsItsAlignment) {
   EXPECT_EQ(lyric->Fields.Color, 0x00FF00u);
   EXPECT_EQ(lyric->Lines, std::vector<std::string>{"lo"});
   ExpectUndoRedo(before);
+}
+
+// What a dialog or palette hands on may hold characters typed or pasted
+// into it that no text keeps (a control, an invisible one, a
+// noncharacter): every command that writes a text, a name or a chord's
+// words leaves them out.
+TEST_F(PropertiesTest, CommandsWriteTextsWithTheCharactersATextKeeps) {
+  const std::string typed = "Vi\x07o\u200Bla\xEF\xBF\xBE";
+  const auto expectKept = [](const char* what, const std::vector<std::string>& lines) {
+    EXPECT_EQ(lines, std::vector<std::string>{"Viola"}) << what;
+  };
+  TQSMeasure* m = OneMeasure();
+  TQSText* text = AddText("old", 10);
+  auto* lyric = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, m));
+  auto* chord = static_cast<TQSChord*>(CreateItemByKind(kind::Chord, m));
+  chord->Patterns.resize(1);
+  Score.Recalculate(0);
+  SelectPage({text});
+  SetSelectedText(Score, {typed}, "", 10, 0, std::nullopt);
+  expectKept("text", text->Lines);
+  Select({lyric});
+  SetSelectedLyric(Score, {typed}, "", 10, 0, 0, std::nullopt);
+  expectKept("lyric", Find<TQSLyric>(m)->Lines);
+  Select({chord});
+  TQSChordFragment fragment;
+  fragment.Text = typed;
+  SetSelectedChord(Score, {fragment});
+  expectKept("chord", {Find<TQSChord>(m)->Patterns.at(0).Text});
+  // The chord at the cursor, given a second fragment.
+  const std::vector<TQSChordFragment> names = {fragment, fragment};
+  SetChordSymbol(Score, {1, 2, 0, 4, 7}, &names, 0);
+  expectKept("chord symbol", {Find<TQSChord>(m)->Patterns.at(1).Text});
+  TQSPiece& piece = *Score.GetPiece(0);
+  TPieceProperties pieceValues = GetPieceProperties(piece);
+  pieceValues.Name = typed;
+  SetPieceProperties(Score, piece, pieceValues);
+  expectKept("piece", {piece.Name});
+  TQSPart& part = *piece.GetPart(0);
+  TPartProperties partValues = GetPartProperties(part);
+  partValues.Name = typed;
+  SetPartProperties(Score, part, partValues);
+  expectKept("part", {part.Name});
+  const TQSText* inserted = InsertText(Score, 80, 96, {typed}, "", 10, 0, 0);
+  ASSERT_NE(inserted, nullptr);
+  expectKept("inserted text", inserted->Lines);
+  const TQSLyric* term = InsertLyric(Score, kind::Term, {typed}, "", -40, 0, 10, 0, 0, false);
+  ASSERT_NE(term, nullptr);
+  expectKept("inserted term", term->Lines);
+  const TQSLyric* name = InsertInstrumentName(Score, {typed}, "", 0, 0, 10, 0, 0);
+  ASSERT_NE(name, nullptr);
+  expectKept("instrument name", name->Lines);
+  // A symbol of the user's named so is found by that name again.
+  for (int i = 0; i < 2; ++i) ASSERT_NE(InsertUserSymbol(Score, typed, {}, 0, 0, 0), nullptr);
+  ASSERT_EQ(Score.UserSymbolCount(), 1);
+  expectKept("user symbol", {Score.UserSymbols.at(0).Name});
 }
 
 TEST_F(PropertiesTest, WithoutItsKindSelectedAGetterLeavesItsOutputsAndASetterDoesNothing) {

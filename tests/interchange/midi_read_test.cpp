@@ -226,6 +226,25 @@ TEST_F(MidiRead, NamesRightsAndDescription) {
   EXPECT_EQ(static_cast<TQSLyric*>(*lyric)->Lines.at(0), "\xC3\xBC");
 }
 
+// Texts with characters no text keeps (controls, invisible formatting,
+// noncharacters), in UTF-8 or in the code page, come in without them.
+TEST_F(MidiRead, TextsKeepOnlyTheCharactersATextKeeps) {
+  TSmfFile f;
+  f.Track().Meta(0, 1, "Kara\x07oke").Meta(0, 2, "(c)\x1B 2024");
+  f.Track().Meta(0, 3, "Le\xE2\x80\x8B" "ad").Note(0, 60, 0, Q).Meta(0, 5, "\xC3\xBC\xEF\xBF\xBE");
+  f.Track().Meta(0, 3, "\xC4rger\x81").Note(1, 62, 0, Q);
+  Import(f.Bytes());
+  EXPECT_EQ(Score.Description.Items(), (std::vector<std::string>{"Karaoke"}));
+  EXPECT_EQ(Score.Rights, "(c) 2024");
+  ASSERT_EQ(Piece()->PartCount(), 2);
+  EXPECT_EQ(Part(0)->Name, "Lead");
+  EXPECT_EQ(Part(1)->Name, "\xC3\x84rger");
+  const std::vector<TQSItem*>& items = Measure(0, 0)->Items.Raw();
+  auto lyric = std::find_if(items.begin(), items.end(), [](TQSItem* i) { return i->ItemType == kind::Lyric; });
+  ASSERT_NE(lyric, items.end());
+  EXPECT_EQ(static_cast<TQSLyric*>(*lyric)->Lines.at(0), "\xC3\xBC");
+}
+
 // Words go with the notes they are sung to: a track's own lyrics with its
 // notes whatever their channel; a karaoke track of words alone with the
 // part whose notes begin where the words do, its first line from the

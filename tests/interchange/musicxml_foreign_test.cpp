@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "../common/layout_boxes.h"
+#include "base/text.h"
 #include "interchange/importitems.h"
 #include "interchange/musicxml_reader.h"
 #include "layout/layout.h"
@@ -474,6 +475,19 @@ TEST(MusicXmlForeign, WordsAboveStandOverTheNotes) {
   }
 }
 
+// The texts of a score read from a one-part document: the composer and
+// the part's name, the lines of the score's texts, and of the instrument
+// names, words and syllables of the first measure.
+std::vector<std::vector<std::string>> TextsOfOnePart(TQSScore& s) {
+  TQSPiece& piece = PieceOf(s);
+  TQSMeasure& m = *piece.GetPart(0)->GetMeasure(0);
+  std::vector<std::vector<std::string>> all = {{s.Composer, piece.GetPart(0)->Name}};
+  for (TQSItem* item : s.Items) all.push_back(static_cast<TQSText*>(item)->Lines);
+  for (TQSItemType kind : {kind::InstrumentName, kind::Term, kind::Lyric})
+    for (TQSLyric* l : ItemsOf<TQSLyric>(m, kind)) all.push_back(l->Lines);
+  return all;
+}
+
 // References to control characters, which XML does not allow but some
 // writers put into titles, names, words and syllables, stand for nothing:
 // the score holds the texts without them (and so do its saved file and the
@@ -481,15 +495,7 @@ TEST(MusicXmlForeign, WordsAboveStandOverTheNotes) {
 // lines.
 TEST(MusicXmlForeign, ReferencesToControlCharactersAreLeftOutOfTheTexts) {
   auto score = ImportForeign("controls.xml");
-  const auto texts = [](TQSScore& s) {
-    TQSPiece& piece = PieceOf(s);
-    TQSMeasure& m = *piece.GetPart(0)->GetMeasure(0);
-    std::vector<std::vector<std::string>> all = {{s.Composer, piece.GetPart(0)->Name}};
-    for (TQSItem* item : s.Items) all.push_back(static_cast<TQSText*>(item)->Lines);
-    for (TQSItemType kind : {kind::InstrumentName, kind::Term, kind::Lyric})
-      for (TQSLyric* l : ItemsOf<TQSLyric>(m, kind)) all.push_back(l->Lines);
-    return all;
-  };
+  const auto texts = TextsOfOnePart;
   const std::vector<std::vector<std::string>> expected = {
       {"Clara Weber", "Violin"}, {"Abendlied"}, {"Clara Weber"}, {"Violin"}, {"dolce"}, {"cresc.", "poco a poco"},
       {"La"}, {"la"}};
@@ -500,6 +506,34 @@ TEST(MusicXmlForeign, ReferencesToControlCharactersAreLeftOutOfTheTexts) {
   TQSScore read;
   read.LoadFromStream(file);
   EXPECT_EQ(texts(read), expected);
+}
+
+// Characters no text keeps, written as they are (not as references) into
+// titles, credits, names, words and syllables, in character data too:
+// controls, invisible formatting and noncharacters. The score holds the
+// texts without them, and so its MusicXML export holds none of them.
+TEST(MusicXmlForeign, CharactersNoTextKeepsAreLeftOutOfTheTexts) {
+  const std::string dropped[] = {"\x07", "\x1B", "\u200B", "\u202E", "\uFEFF", "\u2066", "\xEF\xBF\xBE",
+                                 "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF"};
+  const std::string lyric = "<lyric number=\"1\"><syllabic>single</syllabic><text>";
+  const std::string notes =
+      "<direction placement=\"above\"><direction-type><words>dol\uFEFFce</words></direction-type></direction>" +
+      N(P("G", 4) + kQuarter + lyric + "C\x07\u200Boo</text></lyric>") +
+      N(P("A", 4) + kQuarter + lyric + "<![CDATA[la\u2066]]></text></lyric>") +
+      N(P("B", 4) + kQuarter) + N(P("C", 5) + kQuarter);
+  std::string xml = OnePart(Measure1(notes),
+                            "<work><work-title>Abend\u200Blied</work-title></work><identification>"
+                            "<creator type=\"composer\">Clara\u202E Weber\xEF\xBF\xBF</creator>"
+                            "<rights>(c) 2026\xF4\x8F\xBF\xBF</rights></identification>");
+  const std::string name = "<part-name>Piano</part-name>";
+  xml.replace(xml.find(name), name.size(), "<part-name>Vio\x1Blin\xEF\xBF\xBE</part-name>");
+  auto score = ImportText(xml);
+  EXPECT_EQ(score->Rights, "(c) 2026");
+  const std::vector<std::vector<std::string>> expected = {
+      {"Clara Weber", "Violin"}, {"Abendlied"}, {"Clara Weber"}, {"(c) 2026"}, {"Violin"}, {"dolce"}, {"Coo"}, {"la"}};
+  EXPECT_EQ(TextsOfOnePart(*score), expected);
+  const std::string exported = ExportText(*score, PieceOf(*score));
+  for (const std::string& d : dropped) EXPECT_EQ(exported.find(d), std::string::npos) << PrintableLine(d);
 }
 
 }  // namespace

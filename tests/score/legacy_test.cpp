@@ -310,6 +310,54 @@ TEST_F(LegacyFileTest, PieceHeader) {
   EXPECT_FALSE(Score.Updating());
 }
 
+// An older file written by another program, or damaged, may hold control
+// characters in any of its texts: they are left out as it is read, as
+// from a file of today, and the score shows no box for them.
+TEST_F(LegacyFileTest, TextsKeepOnlyTheCharactersATextKeeps) {
+  constexpr int v = 880;
+  TOldHeader h;
+  h.Composer = "Old\x07 Master";
+  h.Description = {"fi\x1Brst", "second\x7F"};
+  h.Rights = "(c)\x0B then";
+  h.DrumHeads = TBytes().U16(1);
+  Add(h.DrumHeads, ByteBlock(TOldBlockBytes(10).I16(0, 0x41))).Str(std::string("Cro\0ss", 6)).U16(0);
+  h.DrumMap = TBytes().U16(1).U8(5).U8(36).U8(0).U8(58).U8(0).U8(1).Str("Ba\x1Fss");
+  TOldChord chord;
+  chord.Text = "Cm\x7F" "7";
+  TOldLyric lyric;
+  lyric.Lines = {"C\x07oo", "\x1B"};
+  lyric.Font = "Ti\x10mes";
+  TOldMeasure m;
+  m.Further = {OldChord(v, chord), OldLyric(v, lyric)};
+  TOldStaff staff;
+  staff.Measures = {OldMeasure(245, v, m)};
+  TOldPart part;
+  part.Name = "Pia\x07no";
+  part.Staves = {OldStaff(staff)};
+  part.Objects = {OldText(10, 20, 1, 0, {"Ti\x07tle", "Sub\x1B\x1B"})};
+  Load(OldFile(245, v, h, {OldPart(v, part)}));
+
+  EXPECT_EQ(Score.Composer, "Old Master");
+  EXPECT_EQ(Score.Description, (TStringList{"first", "second"}));
+  EXPECT_EQ(Score.Rights, "(c) then");
+  ASSERT_EQ(Score.DrumInstrumentCount(), 1);
+  EXPECT_EQ(Score.DrumInstruments[0].Name, "Cross");
+  ASSERT_EQ(Score.DrumMap.size(), 1u);
+  EXPECT_EQ(Score.DrumMap[0].Name, "Bass");
+  EXPECT_EQ(Part()->Name, "Piano");
+  const auto chords = ItemsOf<TQSChord>(Measure(0)->Items, kind::Chord);
+  ASSERT_EQ(chords.size(), 1u);
+  ASSERT_EQ(chords[0]->Patterns.size(), 1u);
+  EXPECT_EQ(chords[0]->Patterns[0].Text, "Cm7");
+  const auto lyrics = ItemsOf<TQSLyric>(Measure(0)->Items, kind::Lyric);
+  ASSERT_EQ(lyrics.size(), 1u);
+  EXPECT_EQ(lyrics[0]->Lines, (std::vector<std::string>{"Coo", ""}));
+  EXPECT_EQ(lyrics[0]->FontName, "Times");
+  const auto texts = ItemsOf<TQSText>(Score.Items, kind::Text);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->Lines, (std::vector<std::string>{"Title", "Sub"}));
+}
+
 // Header fields whose meaning changed: the meter of files without a display
 // style field, the old alignment and beaming codes.
 TEST_F(LegacyFileTest, OldHeaderCodes) {

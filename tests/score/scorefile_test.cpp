@@ -14,6 +14,7 @@
 #include "../common/hollow_notes.h"
 #include "score_fixture.h"
 #include "test_support.h"
+#include "../common/stand_ins.h"
 #include "../common/temp_folder.h"
 
 using namespace qs;
@@ -744,3 +745,84 @@ TEST_F(ScoreFileTest, ASaveTakesTheCodePageThatHoldsTheTextsOrNamesThoseItCannot
   ChangedTextsHandler = nullptr;
 }
 
+
+// A file written by another program, or damaged, may hold in any of its
+// texts characters that no text keeps: controls (NUL, BEL, ESC, DEL and the
+// C1 ones the code page leaves undefined), invisible formatting and
+// noncharacters. They are left out as the file is read, so that the score
+// shows no box for them and what it holds is what a save writes.
+TEST_F(ScoreFileTest, TextsReadFromAFileKeepOnlyTheCharactersATextKeeps) {
+  TInterfaceCodePage interface(CodePage::Windows1252);
+  TQSScore score;
+  TQSPiece* piece = score.NewPiece();
+  piece->SetName("Alle[1gro");
+  TQSPart* part = piece->AddPart();
+  part->Name = "Vio[2lin";
+  TQSMeasure* measure = part->NewMeasure();
+  auto* lyric = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, measure));
+  lyric->Lines = {"C[3oo"};
+  auto* text = static_cast<TQSText*>(CreateItemByKind(kind::Text, &score));
+  text->Lines = {"Abend[4lied", "op.[5 7"};
+  score.Composer = "Clara[6 Weber";
+  score.Poet = "Heine[7";
+  score.Rights = "(c)[8";
+  score.Description.Add("first[9 line");
+  std::vector<uint8_t> bytes;
+  {
+    TMemoryStream s;
+    score.SaveToStream(s);
+    bytes = s.Bytes();
+  }
+  const auto wide = [](const char* from) { return Utf16Bytes(std::u16string(from, from + 2)); };
+  const struct {
+    std::string From, To;
+  } changes[] = {
+      {"[1", "\x07\x1B"},                         // BEL, ESC
+      {"[2", std::string("\0\x7F", 2)},           // NUL, DEL
+      {wide("[3"), Utf16Bytes(u"\x07\u200B")},    // BEL, zero-width space
+      {wide("[4"), Utf16Bytes(u"\u202E\uFEFF")},  // right-to-left override, byte order mark
+      {wide("[5"), Utf16Bytes(u"\U0010FFFF")},    // a noncharacter
+      {"[6", "\x81\x9D"},                         // C1 controls in Windows-1252
+      {"[7", "\xAD\x90"},                         // soft hyphen, C1 control
+      {"[8", "\x1F\x8F"},
+      {"[9", "\x0B\x8D"},
+  };
+  for (const auto& c : changes) bytes = ReplacedStandIn(bytes, c.From, c.To);
+
+  TQSScore read;
+  TMemoryStream in(bytes);
+  read.LoadFromStream(in);
+  const TQSPart* readPart = read.GetPiece(0)->GetPart(0);
+  EXPECT_EQ(read.GetPiece(0)->Name, "Allegro");
+  EXPECT_EQ(readPart->Name, "Violin");
+  const auto* readLyric = dynamic_cast<const TQSLyric*>(readPart->GetMeasure(0)->GetItem(0));
+  ASSERT_NE(readLyric, nullptr);
+  EXPECT_EQ(readLyric->Lines, std::vector<std::string>{"Coo"});
+  ASSERT_EQ(read.Items.Count(), 1);
+  EXPECT_EQ(static_cast<const TQSText*>(read.Items.Get(0))->Lines, (std::vector<std::string>{"Abendlied", "op. 7"}));
+  EXPECT_EQ(read.Composer, "Clara Weber");
+  EXPECT_EQ(read.Poet, "Heine");
+  EXPECT_EQ(read.Rights, "(c)");
+  EXPECT_EQ(read.Description.Items(), std::vector<std::string>{"first line"});
+}
+
+// A noncharacter is no letter of any code page and no text keeps it: a
+// save leaves it out, rather than writing a "?" and asking whether to.
+TEST_F(ScoreFileTest, ASaveWritesNoQuestionMarkForANoncharacter) {
+  TInterfaceCodePage interface(CodePage::Windows1252);
+  TQSScore score;
+  score.NewPiece()->AddPart()->Name = "Viola\xEF\xB7\x90";  // U+FDD0
+  score.Composer = "Clara\xEF\xBF\xBE Weber";               // U+FFFE
+  score.Poet = "Heine\xEF\xBF\xBF";                         // U+FFFF
+  score.Rights = "(c) 2026\xF4\x8F\xBF\xBF";                // U+10FFFF
+  const TQSFileImage image = score.FileImage();
+  EXPECT_EQ(image.In, CodePage::Windows1252);
+  EXPECT_TRUE(image.Lost.empty());
+  TQSScore read;
+  TMemoryStream in(std::vector<uint8_t>(image.Bytes.begin(), image.Bytes.end()));
+  read.LoadFromStream(in);
+  EXPECT_EQ(PartNames(read), std::vector<std::string>{"Viola"});
+  EXPECT_EQ(read.Composer, "Clara Weber");
+  EXPECT_EQ(read.Poet, "Heine");
+  EXPECT_EQ(read.Rights, "(c) 2026");
+}

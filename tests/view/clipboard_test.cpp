@@ -15,6 +15,7 @@
 #include "platform/testdriver.h"
 #include "view/notesclipboard.h"
 #include "view_fixture.h"
+#include "../common/stand_ins.h"
 
 namespace qs::test {
 namespace {
@@ -632,6 +633,36 @@ TEST_F(NotesClipboard, TheRefusalIsInTheInterfaceLanguage) {
       EXPECT_EQ(std::string(e.what()).rfind(start, 0), 0u) << code << ": " << e.what();
     }
   }
+}
+
+// A clip from another copy of the program, or a damaged one, may hold
+// texts with characters no text keeps: a paste leaves them out, as the
+// reader of a file does, and the pasted lyric shows no box.
+TEST_F(NotesClipboard, PastedTextsKeepOnlyTheCharactersATextKeeps) {
+  Show();
+  TQSLyric lyric(nullptr);
+  lyric.ItemType = kind::Lyric;
+  lyric.Lines = {"C[1oo"};
+  TQSText text(nullptr);
+  text.ItemType = kind::Text;
+  text.Fields.Page = 1;
+  text.Lines = {"Abend[2lied"};
+  text.FontName = "Ari[3al";
+  const auto wide = [](const char* from) { return Utf16Bytes(std::u16string(from, from + 2)); };
+  std::vector<uint8_t> block = Block({&lyric}, 0, {&text});
+  block = ReplacedStandIn(block, wide("[1"), Utf16Bytes(u"\x07\u200B"));
+  block = ReplacedStandIn(block, wide("[2"), Utf16Bytes(u"\uFEFF\uFFFE"));
+  block = ReplacedStandIn(block, "[3", "\x1B\x7F");
+  Put(2, 0);
+  View.ReadNotesBlock(block);
+  ASSERT_EQ(CountKind(2, kind::Lyric), 1);
+  for (const TQSItem* item : Measure(2)->Items)
+    if (item->ItemType == kind::Lyric)
+      EXPECT_EQ(static_cast<const TQSLyric*>(item)->Lines, std::vector<std::string>{"Coo"});
+  ASSERT_EQ(Score.Items.Count(), 1);
+  const auto* pasted = static_cast<const TQSText*>(Score.Items.Get(0));
+  EXPECT_EQ(pasted->Lines, std::vector<std::string>{"Abendlied"});
+  EXPECT_EQ(pasted->FontName, "Arial");
 }
 
 // An item of every kind, as new: pasted or left out, and undo takes the

@@ -326,6 +326,17 @@ TEST_F(TextEditing, PastedLinesSplitAtCarriageReturns) {
   EXPECT_EQ(Joined(term->Lines), "l\nfax|yb");
 }
 
+// Typed, composed or pasted, a character no text keeps (a control, an
+// invisible one, a noncharacter) never reaches the text.
+TEST_F(TextEditing, CharactersNoTextKeepsAreNeitherTypedNorPasted) {
+  TQSLyric* term = Edit(kind::Term, {"do"});
+  td::TypeText(*View, "l\x07\u200B\xEF\xBF\xBF");
+  td::ComposeText(*View, "c\u202E\xEF\xB7\x90");
+  Clipboard().SetAsUnicodeText(u"\uFEFFe\x1B\U0010FFFF");
+  Press('V', ssCtrl);
+  EXPECT_EQ(Joined(term->Lines), "dolce");
+}
+
 TEST_F(TextEditing, AMultiLineSelectionIsCopiedAndDeletedAcrossLines) {
   TQSLyric* term = Edit(kind::Term, {"abcd", "efg", "hij"});
   View->EditSelection = {0, 2, 2, 1, 0, 0};
