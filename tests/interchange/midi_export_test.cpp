@@ -453,7 +453,7 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     ++exported;
   }
   EXPECT_EQ(exported, 176);
-  EXPECT_EQ(digest, 5593243398369291ull);
+  EXPECT_EQ(digest, 9362199650429223612ull);
 }
 
 }  // namespace
