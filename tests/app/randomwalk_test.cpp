@@ -1931,6 +1931,16 @@ const TWalkSeed kSeeds[] = {
     // A walk that ran out of time under the sanitizers: every command of
     // 200 steps with memory and undefined behaviour checked.
     {184072, 200},
+    // Undo back over a sounding mark and notes entered past the last
+    // measure, whose velocities the mark gave.
+    {980077, 300},
+    // An inscription left empty, the Russian interface, a save and a reopen:
+    // the score changes only by steps undo knows.
+    {990170, 10}, {980312, 300},
+    // Undo over the Piano page's keys and the slur tool.
+    {1600002, 300},
+    // Redo of one step after a stretch of edits, texts and undo.
+    {990413, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
