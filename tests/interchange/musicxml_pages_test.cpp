@@ -2884,7 +2884,9 @@ TEST(MusicXmlPages, PartsUnderTimeSignaturesOfTheirOwnKeepEveryNote) {
                                      << n->Fields.Time << " is not drawn";
           EXPECT_GE(e->Box.Left, e->Owner->Box.Left);
           EXPECT_LE(e->Box.Right, e->Owner->Box.Right);
-          if (before) EXPECT_GT(e->Box.Left, before->Box.Right) << "measure " << m->Index + 1 << " at " << n->Fields.Time;
+          if (before) {
+            EXPECT_GT(e->Box.Left, before->Box.Right) << "measure " << m->Index + 1 << " at " << n->Fields.Time;
+          }
           before = e;
           // The last barline stands after every note.
           for (const TRect& b : barlines) EXPECT_GT(b.Left, e->Box.Right);
