@@ -155,25 +155,11 @@ void TQSScore::MapDrumNote(int head, int& channel, int& pitch) {
     return;
   const auto* slot = dynamic_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(cursor.Measure)]);
   if (!slot) return;
-  // The clef in force at the cursor: the last one placed in the measure on
-  // the cursor's staff of the cursor's part up to the tick, else the one in
-  // force on the staff's row at the measure's start.
+  // The clef in force at the cursor, as the slot's lookup finds it.
   TQSPart* part = CurrentPart();
-  const TQSItem* clef = nullptr;
-  for (auto it = slot->Clefs.rbegin(); it != slot->Clefs.rend() && !clef; ++it) {
-    const TQSItem* c = *it;
-    if (!c || c->StaffVoice() < 0 || StaffOf(uint8_t(c->StaffVoice())) != cursor.Staff) continue;
-    if (c->TimePosition() > cursor.Tick) continue;
-    const TQSMeasure* m = c->GetMeasure();
-    if (part && m && m->Part() != part) continue;
-    clef = c;
-  }
-  if (!clef) {
-    TQSStaff* staff = CurrentStaff();
-    if (staff && staff->SystemRow >= 0 && static_cast<size_t>(staff->SystemRow) < slot->ClefByRow.size() &&
-        static_cast<uint32_t>(staff->SystemRow) < slot->RowCount)
-      clef = slot->ClefByRow[static_cast<size_t>(staff->SystemRow)];
-  }
+  TQSStaff* staff = CurrentStaff();
+  if (!part || !staff) return;
+  const TQSItem* clef = slot->ClefFor(part, staff->SystemRow, MakeStaffVoice(cursor.Staff, 0), cursor.Tick);
   const auto* mark = dynamic_cast<const TQSMark*>(clef);
   const int clefType = mark ? mark->Fields.Kind : 0;
   if (clefType != 14 && clefType != 15) return;

@@ -1941,6 +1941,8 @@ const TWalkSeed kSeeds[] = {
     {1600002, 300},
     // Redo of one step after a stretch of edits, texts and undo.
     {990413, 300},
+    // Deletes a selection holding a clef change and notes of its measure.
+    {2100039, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

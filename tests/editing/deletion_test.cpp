@@ -189,5 +189,33 @@ TEST_F(DeleteSelectionTest, SelectedPageObjectsGoInTheSameStep) {
   ExpectUndoRedo(before);
 }
 
+// A clef change in the middle of a beamed group, deleted with a note of the
+// measure: the beams of what stays are worked out again before the next
+// layout pass, under the clef in force without it; the group's two notes of
+// one pitch then stand on one line and their stems are as long.
+TEST_F(DeleteSelectionTest, AClefChangeDeletedWithNotesLeavesTheBeamsUnderTheClefBefore) {
+  TQSMeasure* m = OneMeasure();
+  Score.AutoJoin = 2;  // beamed by the beat
+  TLayoutScore::Mark(m, kind::Clef, 0, 0, clef::Treble);
+  TQSMark* change = TLayoutScore::Mark(m, kind::Clef, 320, 0, clef::Bass);
+  std::vector<TQSNote*> eighths;
+  for (int tick = 0; tick < 512; tick += 64) eighths.push_back(Note(m, tick, 64, 0x50));
+  Score.Recalculate(0);
+  m->AutoBeam();
+  Score.Recalculate(0);
+  TQSNote* before = eighths[4];  // 256, beamed with the note at 320 across the change
+  TQSNote* after = eighths[5];
+  ASSERT_NE(before->BeamGroup, 0);
+  ASSERT_EQ(before->BeamGroup, after->BeamGroup);
+  ASSERT_NE(before->Fields.StemLength, after->Fields.StemLength) << "a bass clef between them";
+  const std::vector<uint8_t> saved = Saved();
+  Select({change, eighths[0]});
+  ASSERT_TRUE(DeleteSelection(Score));
+  EXPECT_EQ(Find<TQSMark>(m, 1), nullptr) << "only the opening clef stays";
+  EXPECT_EQ(Timeline(m), "R0+64 N64+64 N128+64 N192+64 N256+64 N320+64 N384+64 N448+64");
+  EXPECT_EQ(before->Fields.StemLength, after->Fields.StemLength);
+  ExpectUndoRedo(saved);
+}
+
 }  // namespace
 }  // namespace qs::test
