@@ -251,5 +251,36 @@ TEST(MusicXmlRoundTrip, MarksAtTupletMembersStayAtTheirNotes) {
   }
 }
 
+// A note sounds its step moved by the signs it carries, however many: the
+// file gives that key, under an octave line too, and reads back to it.
+TEST(MusicXmlRoundTrip, EveryAlterationSoundsItsKey) {
+  struct TLine {
+    const char* Name;
+    std::string Before, After;
+    int Octaves;  // the line's, over the note's sound
+  };
+  const TLine lines[] = {{"no line", "", "", 0},
+                         {"8va line", Shift("down", 1), Shift("stop", 1), 1},
+                         {"8vb line", Shift("up", 1), Shift("stop", 1), -1}};
+  for (const TLine& line : lines)
+    for (int alteration = -6; alteration <= 8; ++alteration) {
+      SCOPED_TRACE(std::string(line.Name) + ", alteration " + std::to_string(alteration));
+      auto score = ImportText(OnePart(
+          R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+          line.Before + Note("D", 4 + line.Octaves, 4, "whole") + line.After + "</measure>"));
+      // The signs as a reader stacks them: double signs, then a single one.
+      TQSNote& d = *NotesOf(*LastPiece(*score)->GetPart(0)->GetMeasure(0)).at(0);
+      for (int rest = alteration; rest != 0;) {
+        const int sign = std::clamp(rest, -2, 2);
+        rest -= sign;
+        static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, &d))->Fields.Kind = AccidentalKindFor(sign);
+      }
+      const TKeys expected = {{0, 62 + alteration + 12 * line.Octaves, 512}};
+      ASSERT_EQ(Sounding(*score), expected);
+      auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+      EXPECT_EQ(Sounding(*again), expected);
+    }
+}
+
 }  // namespace
 }  // namespace qs::test
