@@ -1450,12 +1450,16 @@ class TWriter {
     }
   }
 
-  int OctavesOver(int staff, int position) const { return OctavesOver(staff, position, measureIndex_); }
-  int OctavesOver(int staff, int position, int measure) const {
-    const int at = measureStarts_[static_cast<size_t>(measure)] + position;
+  // The octaves the lines of its staff move a note of the measure at the
+  // position by, as the layout plays it: every line that runs while the
+  // note sounds in its measure, also one begun after the note.
+  int OctavesOver(const TQSNote& n, int staff, int position, int measure) const {
+    const size_t m = static_cast<size_t>(measure);
+    const int at = measureStarts_[m] + position;
+    const int end = std::min(at + static_cast<int>(n.Fields.RealLength), measureStarts_[m + 1]);
     int octaves = 0;
     for (const TOctaveLine& l : octaveLines_)
-      if (l.Staff == staff && at >= l.From && at < l.To) octaves += l.Octaves;
+      if (l.Staff == staff && at < l.To && end > l.From) octaves += l.Octaves;
     return octaves;
   }
 
@@ -1632,7 +1636,7 @@ class TWriter {
     // The format counts octaves from the C an octave above the lowest one
     // a note can stand in: a note below it is written in octave -1 rather
     // than an octave higher than it stands.
-    int octave = PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(staff, position);
+    int octave = PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(n, staff, position, measureIndex_);
     // An alteration is read up to a tritone either way: a note its signs
     // move further is written with its step in the octave that keeps its key.
     for (; alter > mxml::kMaxAlteration; alter -= 12) ++octave;
@@ -1649,7 +1653,7 @@ class TWriter {
   void Unpitched(const TQSNote& n, int staff, int position) {
     Open(4, "unpitched");
     Element(5, "display-step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
-    Element(5, "display-octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(staff, position));
+    Element(5, "display-octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(n, staff, position, measureIndex_));
     Close(4, "unpitched");
   }
 
@@ -2216,7 +2220,7 @@ class TWriter {
     const TQSStaff* s = part_->GetStaff(staff);
     const bool fretted = s && s->Fields.Tablature && n.Fields.TabFret != 0;
     if (n.Fields.HeadStyle == headstyle::Harmonic && !n.GraceGroup() && !fretted) key += 12;
-    key += part_->TransportShift() + 12 * OctavesOver(staff, position, measure);
+    key += part_->TransportShift() + 12 * OctavesOver(n, staff, position, measure);
     return std::clamp(key, 0, 127);
   }
 
