@@ -1450,12 +1450,16 @@ class TWriter {
     }
   }
 
-  int OctavesOver(int staff, int position) const { return OctavesOver(staff, position, measureIndex_); }
-  int OctavesOver(int staff, int position, int measure) const {
-    const int at = measureStarts_[static_cast<size_t>(measure)] + position;
+  // The octaves the lines of its staff move a note of the measure at the
+  // position by, as the layout plays it: every line that runs while the
+  // note sounds in its measure, also one begun after the note.
+  int OctavesOver(const TQSNote& n, int staff, int position, int measure) const {
+    const size_t m = static_cast<size_t>(measure);
+    const int at = measureStarts_[m] + position;
+    const int end = std::min(at + static_cast<int>(n.Fields.RealLength), measureStarts_[m + 1]);
     int octaves = 0;
     for (const TOctaveLine& l : octaveLines_)
-      if (l.Staff == staff && at >= l.From && at < l.To) octaves += l.Octaves;
+      if (l.Staff == staff && at < l.To && end > l.From) octaves += l.Octaves;
     return octaves;
   }
 
@@ -1587,21 +1591,10 @@ class TWriter {
 
   // ------------------------------------------------------------ notes
 
-  // The alteration a note of a staff of notes sounds with, as the layout
-  // decided it for the page and for playback: from the key and the
-  // accidentals written before it on its staff in the measure, in time
-  // order over all the staff's voices (a sharp in one voice holds for a
-  // later note of another, not for an earlier one). The octaves an ottava
-  // or a harmonic's head add to the key are taken off.
-  int LaidOutAlteration(const TQSNote& n) const {
-    const int shift = n.SoundingKey - part_->TransportShift() - NaturalKey(n.Fields.Pitch);
-    return ((shift % 12) + 18) % 12 - 6;
-  }
-
   // The alteration from the key and the accidentals written before the note
   // on its staff in the measure, voice after voice: for a tablature note
-  // whose fret is not the one its step is written on, and where the last
-  // layout pass did not sound the note.
+  // whose fret is not the one its step is written on, and for a note the
+  // layout does not play.
   int Alteration(const TQSNote& n, bool grace) {
     const size_t staff = static_cast<size_t>(StaffOf(n.Fields.StaffVoice));
     while (inForce_.size() <= staff) {
@@ -1634,18 +1627,24 @@ class TWriter {
     const int fretKey = tab && n.Fields.TabFret > 0 ? FretWrittenKey(*s, n.Fields.TabString, n.Fields.TabFret)
                                                     : n.SoundingKey - part_->TransportShift();
     const int fretted = fretKey - NaturalKey(n.Fields.Pitch);
-    // A part view lays out its own part alone: the keys of the other parts'
-    // notes are those of an earlier pass, or none.
-    const bool laidOut = score_.ViewStyle != TQSViewStyle::vsPart;
-    const int alter = tab ? (fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace))
-                          : laidOut ? LaidOutAlteration(n) : Alteration(n, grace);
-    Open(4, "pitch");
-    Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
-    if (alter) Element(5, "alter", alter);
+    // On a staff of notes the key it is written for, as the layout reads
+    // the key and the signs before it on its staff (the same in a part
+    // view, which lays out its own part alone).
+    const std::optional<int> written = tab ? std::nullopt : WrittenKeyOf(n, measureIndex_);
+    int alter = tab ? (fretted >= -1 && fretted <= 1 ? fretted : Alteration(n, grace))
+                    : written ? *written - NaturalKey(n.Fields.Pitch) : Alteration(n, grace);
     // The format counts octaves from the C an octave above the lowest one
     // a note can stand in: a note below it is written in octave -1 rather
     // than an octave higher than it stands.
-    Element(5, "octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(staff, position));
+    int octave = PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(n, staff, position, measureIndex_);
+    // An alteration is read up to a tritone either way: a note its signs
+    // move further is written with its step in the octave that keeps its key.
+    for (; alter > mxml::kMaxAlteration; alter -= 12) ++octave;
+    for (; alter < -mxml::kMaxAlteration; alter += 12) --octave;
+    Open(4, "pitch");
+    Element(5, "step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
+    if (alter) Element(5, "alter", alter);
+    Element(5, "octave", octave);
     Close(4, "pitch");
   }
 
@@ -1654,7 +1653,7 @@ class TWriter {
   void Unpitched(const TQSNote& n, int staff, int position) {
     Open(4, "unpitched");
     Element(5, "display-step", std::string(1, "CDEFGAB"[std::min(PitchStep(n.Fields.Pitch), 6)]));
-    Element(5, "display-octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(staff, position));
+    Element(5, "display-octave", PitchOctave(n.Fields.Pitch) - 1 + OctavesOver(n, staff, position, measureIndex_));
     Close(4, "unpitched");
   }
 
@@ -2216,15 +2215,21 @@ class TWriter {
   // part view lays out its own part alone, and the keys the layout gave
   // the notes of the other parts are those of an earlier pass, or none.
   int ScoreKey(const TQSNote& n, int measure, int position) {
-    if (keysRead_.insert(measure).second) ReadWrittenKeys(measure);
-    const auto written = writtenKeys_.find(&n);
-    int key = written != writtenKeys_.end() ? written->second : NaturalKey(n.Fields.Pitch);
+    int key = WrittenKeyOf(n, measure).value_or(NaturalKey(n.Fields.Pitch));
     const int staff = StaffOf(n.Fields.StaffVoice);
     const TQSStaff* s = part_->GetStaff(staff);
     const bool fretted = s && s->Fields.Tablature && n.Fields.TabFret != 0;
     if (n.Fields.HeadStyle == headstyle::Harmonic && !n.GraceGroup() && !fretted) key += 12;
-    key += part_->TransportShift() + 12 * OctavesOver(staff, position, measure);
+    key += part_->TransportShift() + 12 * OctavesOver(n, staff, position, measure);
     return std::clamp(key, 0, 127);
+  }
+
+  // The key a note of the part's measure is written for, read from the
+  // score as the layout reads it; none for a note the layout does not play.
+  std::optional<int> WrittenKeyOf(const TQSNote& n, int measure) {
+    if (keysRead_.insert(measure).second) ReadWrittenKeys(measure);
+    const auto written = writtenKeys_.find(&n);
+    return written != writtenKeys_.end() ? std::optional<int>(written->second) : std::nullopt;
   }
 
   // The written keys of the notes of a measure of the part, every staff

@@ -113,9 +113,8 @@ bool TReader::OnStep(const TQSTag& tag, int parent) {
 bool TReader::OnAlter(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if (parent == Pitch && notes_.Note) {
-    // Beyond a double sign the note takes stacked signs; beyond a tritone
-    // the alteration names another step's key.
-    notes_.Info->Alter = std::clamp(NumberOf(text, 0), -6, 6);
+    // Beyond a double sign the note takes stacked signs.
+    notes_.Info->Alter = std::clamp(NumberOf(text, 0), -kMaxAlteration, kMaxAlteration);
     notes_.Info->HasAlter = true;
   }
   return false;

@@ -145,6 +145,10 @@ constexpr int kJumpSignAboveOffset = -120;
 // Layout units per tenth of a staff space (the unit of relative-x and -y).
 constexpr int kUnitsPerTenthNum = 24, kUnitsPerTenthDen = 5;
 
+// The largest alteration a pitch is read with either way, a tritone: beyond
+// it the alteration would name another step's key.
+constexpr int kMaxAlteration = 6;
+
 // Alterations in force for the steps C D E F G A B under a key signature
 // of the given Kind (1-7 sharps, 11-17 flats).
 void KeyAlterations(int keyKind, int (&alter)[7]);

@@ -349,6 +349,10 @@ class TReader {
   }
 
   TItemInfo& Info(TQSItem* item) { return data_.Items[item]; }
+  bool IsGraceRead(TQSItem* item) const {
+    const auto it = data_.Items.find(item);
+    return it != data_.Items.end() && it->second.Grace;
+  }
 
   // The staff/voice byte and file voice that marks of the current note take.
   void TakeVoiceOf(TQSItem* item, uint8_t& staffVoice) {
@@ -1166,6 +1170,13 @@ class TReader {
     o.Octaves = OttavaOctaves(*o.Mark);
     o.Mark->Fields.StaffVoice = MakeStaffVoice(directions_.Staff, 0);
     spanners_.Ottavas[{directions_.Staff, directions_.ShiftNumber}] = o;
+    // The notes of the staff read before it that still sound where it
+    // begins sound under it as well.
+    for (TQSItem* item : at_.Measure->Items)
+      if (auto* n = item->ItemType == kind::Note ? static_cast<TQSNote*>(item) : nullptr;
+          n && StaffOf(n->Fields.StaffVoice) == directions_.Staff && n->Fields.Time < o.Time &&
+          n->Fields.Time + n->Fields.RealLength > o.Time && !IsGraceRead(n))
+        mxml::TSpannerState::ShiftNoteBy(*n, o.Octaves);
   }
 
   void EndOttava(TOttava& o, int position) {

@@ -46,12 +46,13 @@ struct TOttava {
   int Octaves = 0;
   int EndMeasure = -1, EndTime = 0;  // where it stopped; none while in force
 
-  // Whether a note of the measure at the tick stands under it: from its
-  // start to its stop by place, whichever voice the file gives first.
-  bool Covers(int measure, int tick) const {
-    const auto at = std::make_pair(measure, tick);
-    return at >= std::make_pair(Measure, Time) &&
-           (EndMeasure < 0 || at < std::make_pair(EndMeasure, EndTime));
+  // Whether a note of the measure from the tick for `length` ticks sounds
+  // under it: from its start to its stop by place, whichever voice the
+  // file gives first; a note begun before the line and still sounding
+  // where it begins too, as the score plays it.
+  bool Covers(int measure, int tick, int length) const {
+    return std::make_pair(measure, tick + std::max(length, 1)) > std::make_pair(Measure, Time) &&
+           (EndMeasure < 0 || std::make_pair(measure, tick) < std::make_pair(EndMeasure, EndTime));
   }
 };
 
@@ -110,9 +111,12 @@ struct TSpannerState {
     const int staff = StaffOf(n.Fields.StaffVoice);
     int octaves = 0;
     for (const auto& [key, o] : Ottavas)
-      if (key.first == staff && o.Covers(measure, tick)) octaves += o.Octaves;
+      if (key.first == staff && o.Covers(measure, tick, n.Fields.RealLength)) octaves += o.Octaves;
     for (const auto& [onStaff, o] : EndedOttavas)
-      if (onStaff == staff && o.Covers(measure, tick)) octaves += o.Octaves;
+      if (onStaff == staff && o.Covers(measure, tick, n.Fields.RealLength)) octaves += o.Octaves;
+    ShiftNoteBy(n, octaves);
+  }
+  static void ShiftNoteBy(TQSNote& n, int octaves) {
     if (octaves == 0) return;
     const int o = std::clamp(PitchOctave(n.Fields.Pitch) - octaves, 0, 15);
     n.Fields.Pitch = MakePitch(o, PitchStep(n.Fields.Pitch));

@@ -251,5 +251,122 @@ TEST(MusicXmlRoundTrip, MarksAtTupletMembersStayAtTheirNotes) {
   }
 }
 
+// A note sounds its step moved by the signs it carries, however many: the
+// file gives that key, under an octave line too, and reads back to it.
+TEST(MusicXmlRoundTrip, EveryAlterationSoundsItsKey) {
+  struct TLine {
+    const char* Name;
+    std::string Before, After;
+    int Octaves;  // the line's, over the note's sound
+  };
+  const TLine lines[] = {{"no line", "", "", 0},
+                         {"8va line", Shift("down", 1), Shift("stop", 1), 1},
+                         {"8vb line", Shift("up", 1), Shift("stop", 1), -1}};
+  for (const TLine& line : lines)
+    for (int alteration = -6; alteration <= 8; ++alteration) {
+      SCOPED_TRACE(std::string(line.Name) + ", alteration " + std::to_string(alteration));
+      auto score = ImportText(OnePart(
+          R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+          line.Before + Note("D", 4 + line.Octaves, 4, "whole") + line.After + "</measure>"));
+      // The signs as a reader stacks them: double signs, then a single one.
+      TQSNote& d = *NotesOf(*LastPiece(*score)->GetPart(0)->GetMeasure(0)).at(0);
+      for (int rest = alteration; rest != 0;) {
+        const int sign = std::clamp(rest, -2, 2);
+        rest -= sign;
+        static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, &d))->Fields.Kind = AccidentalKindFor(sign);
+      }
+      const TKeys expected = {{0, 62 + alteration + 12 * line.Octaves, 512}};
+      ASSERT_EQ(Sounding(*score), expected);
+      auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+      EXPECT_EQ(Sounding(*again), expected);
+    }
+}
+
+// The notes of a piece tied on from the note before, as it plays them
+// (staff, onset, key): only the file's ties hold a note on, its slurs go.
+using TTied = std::vector<std::tuple<int, int64_t, int>>;
+TTied TiedOn(TQSScore& score, bool tiesOnly) {
+  TQSPiece& piece = *LastPiece(score);
+  if (tiesOnly)
+    for (TQSMeasure* m : piece.GetPart(0)->MeasureList())
+      for (TQSNote* n : NotesOf(*m))
+        for (int k = n->ItemCount() - 1; k >= 0; --k)
+          if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
+  LayoutScore(score, 0);
+  const std::vector<int64_t> starts = LayoutStarts(piece);
+  TTied tied;
+  for (int m = 0; m < piece.GetPart(0)->MeasureCount() && m + 1 < static_cast<int>(starts.size()); ++m)
+    for (const TQSNote* n : NotesOf(*piece.GetPart(0)->GetMeasure(m)))
+      if (n->SelectFlags & TQSNote::kSelectTiedFromPrevious)
+        tied.emplace_back(StaffOf(n->Fields.StaffVoice), starts[static_cast<size_t>(m)] + n->Fields.Time, n->SoundingKey);
+  std::sort(tied.begin(), tied.end());
+  return tied;
+}
+
+// Notes tied under an octave line, and a line that begins while the
+// tied note sounds: what plays tied (a tie, or a slur into the next note
+// of the key) is written as a tie and read back tied on the same notes.
+TEST(MusicXmlRoundTrip, TiesUnderOctaveLinesStayOnTheirNotes) {
+  const std::string head =
+      R"(<measure number="1"><attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time>)";
+  const std::string twoStaves = "<staves>2</staves>";
+  for (const bool slurs : {false, true}) {
+    // A half note C, tied on or slurred ("start" or "stop").
+    const auto tied = [slurs](const char* type, int octave, int staff = 0) {
+      return std::string("<note><pitch><step>C</step><octave>") + std::to_string(octave) +
+             "</octave></pitch><duration>4</duration>" +
+             (slurs ? "" : std::string("<tie type=\"") + type + "\"/>") + "<voice>" + (staff == 2 ? "5" : "1") +
+             "</voice><type>half</type>" + (staff ? "<staff>" + std::to_string(staff) + "</staff>" : "") +
+             "<notations>" +
+             (slurs ? std::string("<slur type=\"") + type + "\" number=\"1\"/>"
+                    : std::string("<tied type=\"") + type + "\"/>") +
+             "</notations></note>";
+    };
+    const auto shift = [](const char* type, int staff = 0) {
+      return std::string(R"(<direction><direction-type><octave-shift type=")") + type +
+             R"(" size="8"/></direction-type>)" + (staff ? "<staff>" + std::to_string(staff) + "</staff>" : "") +
+             "</direction>";
+    };
+    const TCase cases[] = {
+        {"both notes under the line",
+         head + "</attributes>" + shift("down") + tied("start", 6) + tied("stop", 6) + shift("stop") + "</measure>",
+         {{0, 84, 512}}},
+        // The line sounds every note it reaches, the first one too: the
+        // file gives its pitch as it sounds.
+        {"the line begins inside the first note",
+         head + "</attributes>" + tied("start", 6) + "<backup><duration>2</duration></backup>" + shift("down") +
+             "<forward><duration>2</duration></forward>" + tied("stop", 6) + shift("stop") + "</measure>",
+         {{0, 84, 512}}},
+        {"the line ends inside the second note",
+         head + "</attributes>" + shift("down") + tied("start", 6) + tied("stop", 6) +
+             "<backup><duration>2</duration></backup>" + shift("stop") + "<forward><duration>2</duration></forward>" +
+             "</measure>",
+         {{0, 84, 512}}},
+        {"on the second staff under its line",
+         head + twoStaves + "</attributes>" + tied("start", 4, 1) + tied("stop", 4, 1) +
+             "<backup><duration>8</duration></backup>" + shift("up", 2) + tied("start", 2, 2) + tied("stop", 2, 2) +
+             shift("stop", 2) + "</measure>",
+         {{0, 36, 512}, {0, 60, 512}}},
+        {"on the second staff, its line begun inside the first note",
+         head + twoStaves + "</attributes>" + tied("start", 3, 1) + tied("stop", 3, 1) +
+             "<backup><duration>8</duration></backup>" + tied("start", 2, 2) +
+             "<backup><duration>2</duration></backup>" + shift("up", 2) + "<forward><duration>2</duration></forward>" +
+             tied("stop", 2, 2) + shift("stop", 2) + "</measure>",
+         {{0, 36, 512}, {0, 48, 512}}},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (slurs ? ", slurred" : ", tied"));
+      auto score = ImportText(OnePart(c.Measure));
+      EXPECT_EQ(Sounding(*score), c.Expected);
+      const TTied tiedOn = TiedOn(*score, false);
+      ASSERT_FALSE(tiedOn.empty());
+      const std::string written = ExportText(*score, *LastPiece(*score));
+      auto again = ImportText(written);
+      EXPECT_EQ(TiedOn(*again, true), tiedOn);
+      EXPECT_EQ(Sounding(*again), Sounding(*score));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
