@@ -229,7 +229,8 @@ class TQSPlayWalker {
   // Something of the score goes: what sounds of it (of an item: the item
   // itself; of anything else, such as a voice or a measure, everything,
   // as the notes' voices may go with it) is ended now by its channel and
-  // key alone, and the walker keeps no pointer to it.
+  // key alone (a key struck in this pass at the next), and the walker
+  // keeps no pointer to it.
   void Forget(const TObject* object);
 
   const TQSScore& Score() const { return score_; }
