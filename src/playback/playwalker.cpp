@@ -85,6 +85,8 @@ void TQSPlayWalker::ResetPosition() {
   programSent_.fill(kNoProgram);
   eventProgram_.fill(kNoProgram);
   sounding_.clear();
+  struck_.fill(-1);
+  heldBack_.clear();
   nextEvent_ = nextBeat_ = 0;
   visitBegun_ = false;
   passes_ = 0;
@@ -159,6 +161,8 @@ void TQSPlayWalker::SendPartLevels() {
 }
 
 TQSPassResult TQSPlayWalker::Pass() {
+  // What the pass before struck and let go at once is let go now.
+  ReleaseHeldBack();
   // a. The visit, moving on to the next piece at the end of one.
   const TQSPiece* piece = nullptr;
   const TQSCalcVisit* visit = nullptr;
@@ -345,7 +349,7 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   if (tied)
     for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
       if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
-        continues = true;
+        continues = struck_[channel * 128u + key] >= 0;
         sounding_.erase(it);
         break;
       }
@@ -362,37 +366,28 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   // A tie continuation sounds on with the note it continues; when that one
   // was not heard (playback began later, or a repeat jumped here) it
   // starts now.
-  if (!continues && !StruckTogether(channel, key)) {
-    if (programSent_[channel] != note->MidiProgram && eventProgram_[channel] == kNoProgram)
+  if (!continues) {
+    if (!StruckThisPass(channel, key) && programSent_[channel] != note->MidiProgram && eventProgram_[channel] == kNoProgram)
       SendProgram(channel, note->MidiProgram);
-    if (KeyHeld(channel, key)) {
-      sink_.NoteStarts(*note);
-      sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
-    }
-    sink_.NoteStarts(*note);
-    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(note->Fields.Velocity));
+    Strike(channel, key, midi::NoteOnVelocity(note->Fields.Velocity), note);
   }
   sounding_.push_back({note, kind::Note, channel, key, note->Voice, static_cast<uint16_t>(ev.Duration),
-                       static_cast<uint16_t>(ev.Duration), passes_});
+                       static_cast<uint16_t>(ev.Duration)});
 }
 
 void TQSPlayWalker::PlayEffect(const TQSCalcEvent& ev) {
   auto* effect = static_cast<TQSEffect*>(ev.Item);
   const auto channel = static_cast<uint8_t>(effect->MidiChannel & 0x0F);
   const uint8_t key = effect->SoundingKey & 0x7F;
-  const bool held = KeyHeld(channel, key);
   for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
     if (it->Kind == kind::Effect && it->Channel == channel && it->Key == key) {
       sounding_.erase(it);
       break;
     }
-  if (!StruckTogether(channel, key)) {
-    if (programSent_[channel] != effect->MidiProgram) SendProgram(channel, effect->MidiProgram);
-    if (held) sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
-    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, midi::NoteOnVelocity(effect->Fields.Velocity));
-  }
-  sounding_.push_back(
-      {effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length, passes_});
+  if (!StruckThisPass(channel, key) && programSent_[channel] != effect->MidiProgram)
+    SendProgram(channel, effect->MidiProgram);
+  Strike(channel, key, midi::NoteOnVelocity(effect->Fields.Velocity), nullptr);
+  sounding_.push_back({effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length});
 }
 
 void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
@@ -410,13 +405,8 @@ bool TQSPlayWalker::SameKey(const TSounding& s, uint8_t channel, uint8_t key) {
   return (s.Kind == kind::Note || s.Kind == kind::Effect) && s.Channel == channel && s.Key == key;
 }
 
-bool TQSPlayWalker::KeyHeld(uint8_t channel, uint8_t key) const {
-  return std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& s) { return SameKey(s, channel, key); });
-}
-
-bool TQSPlayWalker::StruckTogether(uint8_t channel, uint8_t key) const {
-  return std::any_of(sounding_.begin(), sounding_.end(),
-                     [&](const TSounding& s) { return SameKey(s, channel, key) && s.StruckAt == passes_; });
+bool TQSPlayWalker::StruckThisPass(uint8_t channel, uint8_t key) const {
+  return struck_[channel * 128u + key] == passes_;
 }
 
 // The key stays down while another strike of it sounds on.
@@ -426,17 +416,58 @@ bool TQSPlayWalker::KeyHeldByAnother(const TSounding& s) const {
          });
 }
 
+void TQSPlayWalker::Strike(uint8_t channel, uint8_t key, uint8_t velocity, const TQSNote* note) {
+  const uint16_t index = static_cast<uint16_t>(channel * 128u + key);
+  int64_t& struck = struck_[index];
+  if (struck == passes_) {
+    // Struck together: once, and it sounds on even if a note struck with
+    // it was let go in this pass.
+    heldBack_.erase(std::remove(heldBack_.begin(), heldBack_.end(), index), heldBack_.end());
+    return;
+  }
+  if (struck >= 0) {
+    if (note) sink_.NoteStarts(*note);
+    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
+  }
+  if (note) sink_.NoteStarts(*note);
+  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOn | channel), key, velocity);
+  struck = passes_;
+}
+
+void TQSPlayWalker::Release(uint8_t channel, uint8_t key, const TQSNote* note, int length) {
+  const uint16_t index = static_cast<uint16_t>(channel * 128u + key);
+  int64_t& struck = struck_[index];
+  if (struck < 0) return;
+  if (struck == passes_) {
+    if (std::find(heldBack_.begin(), heldBack_.end(), index) == heldBack_.end()) heldBack_.push_back(index);
+    return;
+  }
+  if (note) sink_.NoteEnds(*note, length);
+  sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | channel), key, 0);
+  struck = -1;
+}
+
+void TQSPlayWalker::ReleaseHeldBack() {
+  for (const uint16_t index : heldBack_) {
+    struck_[index] = -1;
+    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | (index / 128)), static_cast<uint8_t>(index % 128), 0);
+  }
+  heldBack_.clear();
+}
+
 void TQSPlayWalker::End(const TSounding& s) {
   if (KeyHeldByAnother(s)) return;
-  if (s.Kind == kind::Note) sink_.NoteEnds(*static_cast<const TQSNote*>(s.Item), s.Length - s.Countdown);
-  Silence(s);
+  if (s.Kind == kind::Note)
+    Release(s.Channel, s.Key, static_cast<const TQSNote*>(s.Item), s.Length - s.Countdown);
+  else
+    Silence(s);
 }
 
 void TQSPlayWalker::Silence(const TSounding& s) {
   if (s.Kind == kind::Portamento)
     sink_.PlayShort(static_cast<uint8_t>(midi::Controller | s.Channel), midi::CtlPortamento, 0);
   else
-    sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | s.Channel), s.Key, 0);
+    Release(s.Channel, s.Key, nullptr, 0);
 }
 
 bool TQSPlayWalker::Muted(const TSounding& s) const { return VoiceMuted(s.Voice, false); }
@@ -446,6 +477,7 @@ void TQSPlayWalker::EndSounding() {
     End(sounding_.back());
     sounding_.pop_back();
   }
+  ReleaseHeldBack();
 }
 
 void TQSPlayWalker::Forget(const TObject* object) {

@@ -33,6 +33,13 @@
 // the music the walk goes on, without events, until the notes held beyond
 // their written end have sounded out.
 //
+// A key of a channel is struck and let go only through Strike and Release,
+// which keep what the sink has heard: a key struck again while it sounds is
+// let go first, at that pass; struck twice in one pass it is struck once;
+// and it is never let go in the pass it was struck (an ornament's stroke
+// of no length, a note cut the moment it starts), but at the next one, so
+// that every key struck is heard.
+//
 // The walker reads the layout records and the items' playback fields
 // without any lock: a walker on a thread of its own passes only while the
 // score is settled (TQSScore::ReadSettled), and hears through Forget what
@@ -222,7 +229,8 @@ class TQSPlayWalker {
   // Something of the score goes: what sounds of it (of an item: the item
   // itself; of anything else, such as a voice or a measure, everything,
   // as the notes' voices may go with it) is ended now by its channel and
-  // key alone, and the walker keeps no pointer to it.
+  // key alone (a key struck in this pass at the next), and the walker
+  // keeps no pointer to it.
   void Forget(const TObject* object);
 
   const TQSScore& Score() const { return score_; }
@@ -271,12 +279,17 @@ class TQSPlayWalker {
     TQSVoice* Voice;
     int Countdown;
     int Length;  // the countdown it began with
-    int64_t StruckAt = 0;  // the pass it began in
   };
   static bool SameKey(const TSounding& s, uint8_t channel, uint8_t key);
-  bool KeyHeld(uint8_t channel, uint8_t key) const;
-  bool StruckTogether(uint8_t channel, uint8_t key) const;
   bool KeyHeldByAnother(const TSounding& s) const;
+  // The note-on and note-off of a key as the sink hears them; `note` (null
+  // for an ornament's stroke) places them for a sink that keeps finer time.
+  void Strike(uint8_t channel, uint8_t key, uint8_t velocity, const TQSNote* note);
+  void Release(uint8_t channel, uint8_t key, const TQSNote* note, int length);
+  // Sends the note-offs put off from the pass before.
+  void ReleaseHeldBack();
+  // Whether the key's note-on went out in this pass.
+  bool StruckThisPass(uint8_t channel, uint8_t key) const;
   bool Handle(const TQSCalcEvent& ev, int& shown);
   // Ends what ran out (or was muted) and counts the rest down one tick.
   void RunDown();
@@ -305,6 +318,12 @@ class TQSPlayWalker {
   std::array<uint16_t, 16> programSent_{};
   std::array<uint16_t, 16> eventProgram_{};
   std::vector<TSounding> sounding_;
+  // Per channel and key (channel x 128 + key): the pass its note-on went
+  // out in, -1 while it is up.
+  std::array<int64_t, 16 * 128> struck_{};
+  // Keys whose note-off waits for the next pass: they were struck in the
+  // pass that let them go.
+  std::vector<uint16_t> heldBack_;
 };
 
 }  // namespace qs

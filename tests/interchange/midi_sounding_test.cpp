@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -14,6 +15,7 @@
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
 #include "layout/dynamics.h"
+#include "layout/effects.h"
 #include "layout/layout.h"
 #include "musicxml_support.h"
 #include "score/accidentals.h"
@@ -576,6 +578,119 @@ TEST(MidiSounding, AFermataHoldsItsNoteUntilTheVoicesNextNote) {
   const TSpans set = {{76, {0, 384}}, {74, {256, 512}}, {72, {0, 384}}, {71, {256, 512}}};
   EXPECT_EQ(PlayedSpans(*roll), set);
   EXPECT_EQ(ExportedSpans(*roll), set);
+}
+
+// A key of a channel that a note or an ornament's stroke strikes is heard:
+// struck while it sounds, it is let go and struck again at that tick;
+// struck twice at one tick, it is struck once; and it is let go a tick
+// after it was struck at the soonest, never at the same tick. Shapes
+// whose strokes have no length (many strokes of a tremolo or a trill on
+// a short note), a note cut by the voice going on at the moment it starts
+// (a fermata's note that waits for a grace note as long as itself), and a
+// tie continued where another note strikes its key. Playback and the
+// export send the same; no key of any shape sounds twice at once or is let
+// go as it is struck.
+TEST(MidiSounding, EveryKeyStruckIsHeard) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TPianoScore&)> Make;
+    int Key;
+    std::vector<TKeyEvent> Heard;
+  } cases[] = {
+      {"a tremolo of six strokes on a sixteenth",
+       [](TPianoScore& s) {
+         s.Right->Fields.Length = s.Right->Fields.RealLength = 32;
+         s.Mark(s.Measure(0), kind::Tremolo, 0, 6);
+       },
+       kC5, {{true, 0}, {false, 32}, {true, 32}, {false, 33}}},
+      {"a trill on a note of four ticks",
+       [](TPianoScore& s) {
+         s.Right->Fields.Length = s.Right->Fields.RealLength = 4;
+         s.Mark(s.Measure(0), kind::Trill, 0);
+       },
+       kD5, {{true, 0}, {false, 1}}},
+      {"a grace note on the beat as long as its note under a fermata",
+       [](TPianoScore& s) {
+         s.Right->Fields.Length = s.Right->Fields.RealLength = 128;
+         s.Mark(s.Measure(0), kind::Fermata, 0);
+         auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, s.Measure(0)));
+         auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+         grace->Fields.Length = grace->Fields.RealLength = 128;
+         grace->Fields.Pitch = E5;
+         s.Note(s.Measure(0), 128, 128, D5);
+       },
+       kC5, {{true, 128}, {false, 129}}},
+      {"a tie into the key the other hand strikes",
+       [](TPianoScore& s) {
+         s.Right->Fields.Length = s.Right->Fields.RealLength = 128;
+         s.Note(s.Measure(0), 128, 128, C5);
+         s.Tie(s.Right, 128, 0);
+         s.Note(s.Measure(0), 128, 128, C5, MakeStaffVoice(1, 0));
+       },
+       kC5, {{true, 0}, {false, 128}, {true, 128}, {false, 256}}},
+      {"a tie into the key the other voice strikes",
+       [](TPianoScore& s) {
+         s.Part()->GetStaff(0)->NewVoice();
+         s.Right->Fields.Length = s.Right->Fields.RealLength = 128;
+         s.Note(s.Measure(0), 128, 128, C5);
+         s.Tie(s.Right, 128, 0);
+         s.Note(s.Measure(0), 128, 128, C5, MakeStaffVoice(0, 1));
+       },
+       kC5, {{true, 0}, {false, 128}, {true, 128}, {false, 256}}},
+  };
+  // Each channel's keys in the order sent: a key struck while it sounds,
+  // or let go at the tick that struck it.
+  const auto faults = [](const std::vector<std::tuple<int64_t, int, int, bool>>& messages) {
+    std::vector<std::string> found;
+    std::map<std::pair<int, int>, int64_t> down;  // channel and key: when struck
+    for (const auto& [time, channel, key, on] : messages) {
+      const std::string where = "key " + std::to_string(key) + " at " + std::to_string(time);
+      const auto it = down.find({channel, key});
+      if (on) {
+        if (it != down.end()) found.push_back(where + ": struck while it sounds");
+        down[{channel, key}] = time;
+      } else if (it != down.end()) {
+        if (it->second >= time) found.push_back(where + ": let go as it is struck");
+        down.erase(it);
+      }
+    }
+    return found;
+  };
+  const auto played = [](const TQSScore& score) {
+    TWalkLog log;
+    std::vector<std::tuple<int64_t, int, int, bool>> out;
+    for (const std::string& line : Walk(score, log)) {
+      unsigned pass = 0, status = 0, d1 = 0, d2 = 0;
+      if (std::sscanf(line.c_str(), "%u %X %X %X", &pass, &status, &d1, &d2) == 4 &&
+          ((status & 0xF0) == 0x90 || (status & 0xF0) == 0x80))
+        out.emplace_back(pass, status & 0x0F, d1, (status & 0xF0) == 0x90 && d2 > 0);
+    }
+    return out;
+  };
+  const auto exported = [](const TQSScore& score) {
+    TMemoryStream s;
+    ExportMidiFile(score, s);
+    s.SetPosition(0);
+    std::vector<std::tuple<int64_t, int, int, bool>> out;
+    for (const auto& track : ReadMidiFile(s).Tracks)
+      for (const TMidiEvent& e : track)
+        if (!e.IsMeta() && (e.Command() == 0x90 || e.Command() == 0x80))
+          out.emplace_back(e.Tick, e.Channel(), e.Data1, e.Command() == 0x90 && e.Data2 > 0);
+    return out;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPianoScore s;
+    c.Make(s);
+    s.Measure(0)->SortItems();
+    s.Sound();
+    CalcMeasureEffects(*s.Measure(0));
+    s.Layout();
+    EXPECT_EQ(PlayedKey(s.Score, c.Key), c.Heard) << "played";
+    EXPECT_EQ(ExportedKey(s.Score, c.Key), c.Heard) << "exported";
+    EXPECT_EQ(faults(played(s.Score)), std::vector<std::string>{}) << "played";
+    EXPECT_EQ(faults(exported(s.Score)), std::vector<std::string>{}) << "exported";
+  }
 }
 
 }  // namespace
