@@ -368,5 +368,36 @@ TEST(MusicXmlRoundTrip, TiesUnderOctaveLinesStayOnTheirNotes) {
   }
 }
 
+// A tuplet mark over notes that keep their plain lengths (the notes came
+// into its span after it was made): they sound at their own lengths, and
+// the file gives them so, without the tuplet's time modification.
+TEST(MusicXmlRoundTrip, NotesATupletDoesNotPlayKeepTheirLengths) {
+  const struct {
+    const char* Name;
+    int Kind, Value, Time;
+  } cases[] = {
+      {"triplet of quarters over two quarters", 3, 128, 0},
+      {"triplet of eighths over a quarter", 3, 64, 128},
+      {"quintuplet of eighths over two quarters", 5, 64, 256},
+  };
+  const std::string measure = Measure1(Note("C", 4, 1, "quarter") + Note("D", 4, 1, "quarter") +
+                                       Note("E", 4, 1, "quarter") + Note("F", 4, 1, "quarter"));
+  const TKeys plain = {{0, 60, 128}, {128, 62, 128}, {256, 64, 128}, {384, 65, 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(measure));
+    TQSMeasure& m = *LastPiece(*score)->GetPart(0)->GetMeasure(0);
+    auto* tuplet = static_cast<TQSMark*>(CreateItemByKind(kind::Tuplet, &m));
+    tuplet->Fields.Kind = static_cast<uint8_t>(c.Kind);
+    tuplet->Fields.Value = static_cast<uint16_t>(c.Value);
+    tuplet->Fields.Time = static_cast<uint16_t>(c.Time);
+    tuplet->Fields.StaffVoice = NotesOf(m).front()->Fields.StaffVoice;
+    tuplet->CalcTupletLengths();
+    ASSERT_EQ(Sounding(*score), plain);
+    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    EXPECT_EQ(Sounding(*again), plain);
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
