@@ -399,5 +399,46 @@ TEST(MusicXmlRoundTrip, NotesATupletDoesNotPlayKeepTheirLengths) {
   }
 }
 
+// A note tied on to a note of its voice while another voice strikes the
+// same key where the tie ends: the tie holds in its own voice, the other
+// voice's note sounds anew, as read and as read back, whichever voice
+// comes first in the measure.
+TEST(MusicXmlRoundTrip, ATieHoldsInItsVoiceBesideTheSameKeyInAnother) {
+  const auto note = [](int voice, int duration, const char* type, const char* tie) {
+    const std::string tied = tie ? std::string("<tie type=\"") + tie + "\"/>" : std::string();
+    return "<note><pitch><step>C</step><octave>3</octave></pitch><duration>" + std::to_string(duration) +
+           "</duration>" + tied + "<voice>" + std::to_string(voice) + "</voice><type>" + type + "</type>" +
+           (tie ? std::string("<notations><tied type=\"") + tie + "\"/></notations>" : std::string()) + "</note>";
+  };
+  const auto rest = [](int voice) {
+    return "<note><rest/><duration>2</duration><voice>" + std::to_string(voice) + "</voice><type>quarter</type></note>";
+  };
+  // A quarter tied to an eighth in one voice, a quarter struck on the same
+  // key where the tie ends in the other (eighths are a division).
+  const auto tiedVoice = [&](int voice) {
+    return note(voice, 2, "quarter", "start") + note(voice, 1, "eighth", "stop") +
+           "<forward><duration>5</duration></forward>";
+  };
+  const auto struckVoice = [&](int voice) {
+    return rest(voice) + note(voice, 2, "quarter", nullptr) + "<forward><duration>4</duration></forward>";
+  };
+  const std::string backup = "<backup><duration>8</duration></backup>";
+  const TCase cases[] = {
+      {"tied in the first voice", tiedVoice(1) + backup + struckVoice(2), {}},
+      {"tied in the second voice", tiedVoice(2) + backup + struckVoice(1), {}},
+      {"tied in the second voice, given first", struckVoice(1) + backup + tiedVoice(2), {}},
+  };
+  const TKeys expected = {{0, 48, 192}, {128, 48, 128}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(
+        R"(<measure number="1"><attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+        c.Measure + "</measure>"));
+    EXPECT_EQ(Sounding(*score), expected);
+    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    EXPECT_EQ(Sounding(*again), expected);
+  }
+}
+
 }  // namespace
 }  // namespace qs::test
