@@ -27,6 +27,7 @@
 #include "score/accidentals.h"
 #include "score/calcrecords.h"
 #include "score/chordcode.h"
+#include "score/durations.h"
 #include "score/keysignature.h"
 #include "score/dynamics.h"
 #include "score/helpers.h"
@@ -291,7 +292,7 @@ class TWriter {
   int WrittenDuration(const TQSItem& item, int sv, int position, int& ticks) const {
     ticks = item.ItemType == kind::Note ? static_cast<const TQSNote&>(item).Fields.RealLength
                                         : static_cast<const TQSPause&>(item).Fields.RealLength;
-    if (const TQSMark* tuplet = measure_->FindTuplet(sv, position))
+    if (const TQSMark* tuplet = PlayingTuplet(*measure_, static_cast<const TQSItemHolder&>(item)))
       return std::max(TupletDuration(*tuplet, sv, position, item), 1);
     if (position + ticks > measureLength_) ticks = measureLength_ - position;
     return std::max(Div(ticks), 1);
@@ -315,9 +316,16 @@ class TWriter {
           if (item->ItemType == kind::Ottava || item->ItemType == kind::Dynamics)
             d = DivisionsFor(d, time + static_cast<const TQSMark*>(item)->Fields.Value, 1);
           // Inside a tuplet the ticks are its slots, rounded shares of its
-          // length: the members are written by their value.
+          // length: the members it plays are written by their value.
           if (const TQSMark* t = item->ItemType != kind::Tuplet ? m->FindTuplet(item->StaffVoice(), time) : nullptr) {
             if (!timed) continue;
+            t = PlayingTuplet(*m, static_cast<const TQSItemHolder&>(*item));
+            if (!t) {
+              d = DivisionsFor(d, time, 1);
+              d = DivisionsFor(d, item->ItemType == kind::Note ? static_cast<const TQSNote*>(item)->Fields.RealLength
+                                                               : static_cast<const TQSPause*>(item)->Fields.RealLength, 1);
+              continue;
+            }
             const auto [num, den] = TupletTicks(*m, *t, item->StaffVoice(), time, *item);
             d = DivisionsFor(d, num, den);
             continue;
@@ -1689,7 +1697,7 @@ class TWriter {
     const bool drum = OnPercussionStaff(*part_, measureIndex_, staff, position);
     if (drum) Unpitched(n, staff, position);
     else Pitch(n, grace, staff, position);
-    TQSMark* tuplet = grace ? nullptr : measure_->FindTuplet(sv, position);
+    const TQSMark* tuplet = grace ? nullptr : PlayingTuplet(*measure_, n);
     int length = n.Fields.RealLength;
     if (!grace) {
       const int d = WrittenDuration(n, sv, position, length);
@@ -2039,7 +2047,7 @@ class TWriter {
         lines.push_back("<slur" + Attr("type", start ? "start" : "stop") + Attr("number", 1) +
                         (start ? Attr("placement", l->IsBelow() ? "below" : "above") : std::string()) + "/>");
     }
-    if (!grace)
+    if (!grace && PlayingTuplet(*measure_, n))
       for (std::string& l : NestedTupletElements(sv, position, n.Fields.RealLength)) lines.push_back(std::move(l));
     if (!grace && !chordNote) {
       CloseSignLines(sv, position, n.Fields.RealLength, signs);
@@ -2121,7 +2129,7 @@ class TWriter {
     CloseWedges(r.Fields.StaffVoice, r.Fields.Time);
     MoveTo(r.Fields.Time);
     previousChordNote_ = nullptr;
-    TQSMark* tuplet = measure_->FindTuplet(r.Fields.StaffVoice, r.Fields.Time);
+    const TQSMark* tuplet = PlayingTuplet(*measure_, r);
     int length = 0;
     const int d = WrittenDuration(r, r.Fields.StaffVoice, r.Fields.Time, length);
     // A hidden rest is a step forward; one inside a tuplet is a rest not
@@ -2144,7 +2152,9 @@ class TWriter {
       Dots(r);
       if (tuplet) TimeModification(*tuplet, r.Fields.StaffVoice, r.Fields.Time, r.Fields.Length);
       if (part_->StaffCount() > 1) Element(4, "staff", staff + 1);
-      if (const std::vector<std::string> levels = NestedTupletElements(r.Fields.StaffVoice, r.Fields.Time, r.Fields.RealLength);
+      if (const std::vector<std::string> levels =
+              tuplet ? NestedTupletElements(r.Fields.StaffVoice, r.Fields.Time, r.Fields.RealLength)
+                     : std::vector<std::string>();
           !levels.empty()) {
         Open(4, "notations");
         for (const std::string& l : levels) Line(5, l);

@@ -72,6 +72,16 @@ int RealLengthWithDots(const TQSMeasure& m, const TQSItemHolder& noteOrRest, int
   return RealLengthIn(m, noteOrRest.StaffVoice(), noteOrRest.TimePosition(), written, dots);
 }
 
+const TQSMark* PlayingTuplet(const TQSMeasure& m, const TQSItemHolder& noteOrRest) {
+  const auto* note = dynamic_cast<const TQSNote*>(&noteOrRest);
+  const auto* rest = dynamic_cast<const TQSPause*>(&noteOrRest);
+  if ((!note && !rest) || (note && note->GraceGroup())) return nullptr;
+  const TQSMark* tuplet = m.FindTuplet(noteOrRest.StaffVoice(), noteOrRest.TimePosition());
+  if (!tuplet || tuplet->TupletLengths.empty()) return nullptr;
+  const int real = note ? note->Fields.RealLength : rest->Fields.RealLength;
+  return RealLengthWithDots(m, noteOrRest, DotCount(noteOrRest)) == real ? tuplet : nullptr;
+}
+
 void TakeUndottedLength(const TQSMeasure* m, TQSItemHolder& noteOrRest) {
   auto* note = dynamic_cast<TQSNote*>(&noteOrRest);
   auto* rest = dynamic_cast<TQSPause*>(&noteOrRest);

@@ -8,6 +8,7 @@
 
 namespace qs {
 
+class TQSMark;
 class TQSMeasure;
 class TQSItemHolder;
 
@@ -31,6 +32,13 @@ int RealLengthIn(const TQSMeasure& m, int staffVoice, int start, int written, in
 // by its written value and place (RealLengthIn); a grace note's is its
 // dotted value. -1 for other items and where the tuplet has no room.
 int RealLengthWithDots(const TQSMeasure& m, const TQSItemHolder& noteOrRest, int dots);
+
+// The tuplet a note or rest of the measure plays in: the tuplet over its
+// place, where the note takes its share of the tuplet's slots. Null for
+// one outside every tuplet, a grace note, and one that keeps a length of
+// its own inside a tuplet's span (it came there after the tuplet was
+// made): that one sounds its own length.
+const TQSMark* PlayingTuplet(const TQSMeasure& m, const TQSItemHolder& noteOrRest);
 
 // A note or rest that loses its dots takes the time of its written value
 // again: its share of the slots in a tuplet. Other items are left alone.

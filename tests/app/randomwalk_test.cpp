@@ -1943,6 +1943,12 @@ const TWalkSeed kSeeds[] = {
     {990413, 300},
     // Deletes a selection holding a clef change and notes of its measure.
     {2100039, 300},
+    // The MusicXML round trip of a tied note beside the same key struck in
+    // another voice where the tie ends.
+    {3200052, 300},
+    // The MusicXML round trip of notes inside a tuplet's span that keep
+    // their own lengths.
+    {3200034, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -368,5 +368,77 @@ TEST(MusicXmlRoundTrip, TiesUnderOctaveLinesStayOnTheirNotes) {
   }
 }
 
+// A tuplet mark over notes that keep their plain lengths (the notes came
+// into its span after it was made): they sound at their own lengths, and
+// the file gives them so, without the tuplet's time modification.
+TEST(MusicXmlRoundTrip, NotesATupletDoesNotPlayKeepTheirLengths) {
+  const struct {
+    const char* Name;
+    int Kind, Value, Time;
+  } cases[] = {
+      {"triplet of quarters over two quarters", 3, 128, 0},
+      {"triplet of eighths over a quarter", 3, 64, 128},
+      {"quintuplet of eighths over two quarters", 5, 64, 256},
+  };
+  const std::string measure = Measure1(Note("C", 4, 1, "quarter") + Note("D", 4, 1, "quarter") +
+                                       Note("E", 4, 1, "quarter") + Note("F", 4, 1, "quarter"));
+  const TKeys plain = {{0, 60, 128}, {128, 62, 128}, {256, 64, 128}, {384, 65, 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(measure));
+    TQSMeasure& m = *LastPiece(*score)->GetPart(0)->GetMeasure(0);
+    auto* tuplet = static_cast<TQSMark*>(CreateItemByKind(kind::Tuplet, &m));
+    tuplet->Fields.Kind = static_cast<uint8_t>(c.Kind);
+    tuplet->Fields.Value = static_cast<uint16_t>(c.Value);
+    tuplet->Fields.Time = static_cast<uint16_t>(c.Time);
+    tuplet->Fields.StaffVoice = NotesOf(m).front()->Fields.StaffVoice;
+    tuplet->CalcTupletLengths();
+    ASSERT_EQ(Sounding(*score), plain);
+    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    EXPECT_EQ(Sounding(*again), plain);
+  }
+}
+
+// A note tied on to a note of its voice while another voice strikes the
+// same key where the tie ends: the tie holds in its own voice, the other
+// voice's note sounds anew, as read and as read back, whichever voice
+// comes first in the measure.
+TEST(MusicXmlRoundTrip, ATieHoldsInItsVoiceBesideTheSameKeyInAnother) {
+  const auto note = [](int voice, int duration, const char* type, const char* tie) {
+    const std::string tied = tie ? std::string("<tie type=\"") + tie + "\"/>" : std::string();
+    return "<note><pitch><step>C</step><octave>3</octave></pitch><duration>" + std::to_string(duration) +
+           "</duration>" + tied + "<voice>" + std::to_string(voice) + "</voice><type>" + type + "</type>" +
+           (tie ? std::string("<notations><tied type=\"") + tie + "\"/></notations>" : std::string()) + "</note>";
+  };
+  const auto rest = [](int voice) {
+    return "<note><rest/><duration>2</duration><voice>" + std::to_string(voice) + "</voice><type>quarter</type></note>";
+  };
+  // A quarter tied to an eighth in one voice, a quarter struck on the same
+  // key where the tie ends in the other (eighths are a division).
+  const auto tiedVoice = [&](int voice) {
+    return note(voice, 2, "quarter", "start") + note(voice, 1, "eighth", "stop") +
+           "<forward><duration>5</duration></forward>";
+  };
+  const auto struckVoice = [&](int voice) {
+    return rest(voice) + note(voice, 2, "quarter", nullptr) + "<forward><duration>4</duration></forward>";
+  };
+  const std::string backup = "<backup><duration>8</duration></backup>";
+  const TCase cases[] = {
+      {"tied in the first voice", tiedVoice(1) + backup + struckVoice(2), {}},
+      {"tied in the second voice", tiedVoice(2) + backup + struckVoice(1), {}},
+      {"tied in the second voice, given first", struckVoice(1) + backup + tiedVoice(2), {}},
+  };
+  const TKeys expected = {{0, 48, 192}, {128, 48, 128}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(
+        R"(<measure number="1"><attributes><divisions>2</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+        c.Measure + "</measure>"));
+    EXPECT_EQ(Sounding(*score), expected);
+    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    EXPECT_EQ(Sounding(*again), expected);
+  }
+}
+
 }  // namespace
 }  // namespace qs::test

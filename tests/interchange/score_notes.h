@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "score/marks.h"
@@ -69,14 +70,16 @@ inline std::vector<int64_t> LayoutStarts(const TQSPiece& piece) {
   }
 }
 
-// A note continues a tied note of its key that ends where it starts, in
-// any voice of its part.
+// A note continues a tied note of its key and staff/voice that ends where
+// it starts, as the layout plays it: a note of another voice starting
+// there on the key is struck anew.
 inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::vector<int64_t>& starts) {
   std::vector<TSoundingNote> notes;
   for (int p = 0; p < piece.PartCount(); ++p) {
     const TQSPart& part = *piece.GetPart(p);
-    // A tied note waiting for its continuation: key and end -> its index.
-    std::map<std::pair<int, int64_t>, size_t> open;
+    // A tied note waiting for its continuation: staff/voice, key and end ->
+    // its index.
+    std::map<std::tuple<int, int, int64_t>, size_t> open;
     for (int m = 0; m < part.MeasureCount() && m + 1 < int(starts.size()); ++m) {
       const int64_t measureStart = starts[size_t(m)];
       for (TQSItem* item : part.GetMeasure(m)->Items) {
@@ -84,7 +87,7 @@ inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::v
         const auto& n = *static_cast<const TQSNote*>(item);
         const int64_t start = measureStart + n.Fields.Time;
         size_t index;
-        if (auto it = open.find({n.SoundingKey, start}); it != open.end()) {
+        if (auto it = open.find({n.Fields.StaffVoice, n.SoundingKey, start}); it != open.end()) {
           index = it->second;
           open.erase(it);
           notes[index].Length += n.Fields.RealLength;
@@ -92,7 +95,7 @@ inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::v
           index = notes.size();
           notes.push_back({part.Fields.Channel, n.SoundingKey, start, n.Fields.RealLength, p});
         }
-        if (HasTie(n)) open[{n.SoundingKey, start + n.Fields.RealLength}] = index;
+        if (HasTie(n)) open[{n.Fields.StaffVoice, n.SoundingKey, start + n.Fields.RealLength}] = index;
       }
     }
   }
