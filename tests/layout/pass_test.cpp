@@ -676,9 +676,11 @@ TEST(LayoutPass, RelayoutFromAPageEqualsAFullPass) {
   EXPECT_EQ(chain(clefA), systems);
 }
 
-// A pass from page p lays out only the pages from p on: the records of
-// the pages before it are not touched (a mark left in them survives), and
-// the pages from p on come out as a full pass makes them.
+// A pass from page p lays out only the page before it and the pages from p
+// on: the records of the pages before those are not touched (a mark left
+// in them survives); the page before, laid out again, shows what it showed
+// and is not counted as changed (the views do not repaint it); the pages
+// from p on come out as a full pass makes them.
 TEST(LayoutPass, RelayoutFromAPageTouchesOnlyThePagesFromIt) {
   constexpr int kMeasures = 100;
   auto build = [](TLayoutScore& s) {
@@ -698,7 +700,7 @@ TEST(LayoutPass, RelayoutFromAPageTouchesOnlyThePagesFromIt) {
     TLayoutScore a;
     TQSPiece* piece = build(a);
     a.Layout();
-    for (int p = 0; p < from; ++p)
+    for (int p = 0; p < from - 1; ++p)
       for (int sy = 0; sy < a.Page(p).SystemCount; ++sy)
         for (int k = 0; k < a.System(p, sy).MeasureCount; ++k)
           const_cast<TQSCalcMeasure&>(a.Slot(p, sy, k)).Box = kUntouched;
@@ -712,16 +714,17 @@ TEST(LayoutPass, RelayoutFromAPageTouchesOnlyThePagesFromIt) {
     full.Layout();
 
     int untouched = 0, slots = 0;
-    for (int p = 0; p < from; ++p)
+    for (int p = 0; p < from - 1; ++p)
       for (int sy = 0; sy < a.Page(p).SystemCount; ++sy)
         for (int k = 0; k < a.System(p, sy).MeasureCount; ++k, ++slots)
           if (a.Slot(p, sy, k).Box == kUntouched) ++untouched;
-    EXPECT_GT(slots, 0);
+    EXPECT_EQ(slots > 0, from > 1);
     EXPECT_EQ(untouched, slots);
+    EXPECT_EQ(a.Score.RelaidFromPage, from);
     ASSERT_EQ(a.Score.LaidOutPages, full.Score.LaidOutPages);
     EXPECT_EQ(a.Score.MeasureCounter, full.Score.MeasureCounter);
     EXPECT_DOUBLE_EQ(a.Score.TotalMs, full.Score.TotalMs);
-    for (int p = from; p < pages; ++p) {
+    for (int p = from - 1; p < pages; ++p) {
       ASSERT_EQ(a.MeasuresPerSystem(p), full.MeasuresPerSystem(p)) << p;
       for (int sy = 0; sy < a.Page(p).SystemCount; ++sy)
         for (int k = 0; k < a.System(p, sy).MeasureCount; ++k) {
