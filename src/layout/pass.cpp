@@ -1313,6 +1313,12 @@ class TPageShown {
 void RunLayoutPass(TQSScore& score, int fromPage) {
   int shownPiece = 0, shownPart = 0;
   const bool partView = score.PartViewShows(shownPiece, shownPart);
+  // Part view lays out the piece and part the cursor stands in; pages laid
+  // out for another one (the cursor went there since) keep nothing of it.
+  if (partView) {
+    const TQSPiece* shown = score.GetPiece(shownPiece);
+    if (!shown || shown->LastLaidOutMeasure < 0 || shown->LaidOutPart != shownPart) fromPage = 0;
+  }
   const int asked = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
   fromPage = StartPage(score, fromPage, partView);
   const int firstPage = fromPage;

@@ -590,6 +590,50 @@ TEST(LayoutPass, PartViewLeavesNoOtherPieceAPlayOrder) {
   s.Score.DetachWindow(&view);
 }
 
+// Part view lays out the piece and part the view's cursor stands in, also
+// when a pass is asked to start at a later page after the cursor went to
+// another piece or part: the pages of the one laid out before are not
+// kept, and the records are those a pass from the first page makes.
+TEST(LayoutPass, PartViewLaysOutTheShownPartFromWhateverPage) {
+  TLayoutScore s;
+  TQSPiece* first = s.AddPiece({1, 1}, 150);
+  TQSPiece* last = s.AddPiece({1}, 2);
+  // The parts set apart: quarters against whole notes.
+  for (int m = 0; m < 150; ++m) {
+    s.Quarters(first->GetPart(0)->GetMeasure(m));
+    s.Note(first->GetPart(1)->GetMeasure(m), 0, 512);
+  }
+  for (int m = 0; m < 2; ++m) s.Quarters(last->GetPart(0)->GetMeasure(m));
+  TRecordingView view;
+  s.Score.AttachWindow(&view);
+  s.Score.ViewStyle = TQSViewStyle::vsPart;
+  const struct {
+    const char* Name;
+    int Piece, Part;
+  } moves[] = {{"another piece", 1, 0}, {"another part", 0, 1}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.Name);
+    view.CursorPosition.Piece = 0;
+    view.CursorPosition.Part = 0;
+    s.Layout();
+    ASSERT_GE(s.Score.LaidOutPages, 4);
+    view.CursorPosition.Piece = move.Piece;
+    view.CursorPosition.Part = move.Part;
+    s.Layout(3);
+    TQSPiece* shown = s.Score.GetPiece(move.Piece);
+    EXPECT_EQ(shown->LaidOutPart, move.Part);
+    EXPECT_GE(shown->LastLaidOutMeasure, 1);
+    const int pages = s.Score.LaidOutPages;
+    const int measures = s.Page(0).NextMeasure;
+    const int visits = shown->VisitCount;
+    s.Layout();
+    EXPECT_EQ(s.Score.LaidOutPages, pages);
+    EXPECT_EQ(s.Page(0).NextMeasure, measures);
+    EXPECT_EQ(shown->VisitCount, visits);
+  }
+  s.Score.DetachWindow(&view);
+}
+
 // A pass from page p keeps pages 0 to p - 1 and gives the records a full
 // pass gives.
 TEST(LayoutPass, RelayoutFromAPageEqualsAFullPass) {
