@@ -2,9 +2,12 @@
 // the measure loop that breaks lines and pages.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "base/extended.h"
@@ -1236,24 +1239,92 @@ void ForgetUnusedRecords(TQSScore& score, int fromPage) {
   }
 }
 
-// The page a pass asked to start at fromPage starts at. Where the marks
-// keep clear of the music, whether a page that left music to the next one
-// is set closer is decided at the end of that next page (SqueezePageBefore):
-// a pass from the next page would keep the page before as an earlier pass
-// decided it, for music that page no longer holds. The pass begins at the
-// page before, and decides it again as a pass from the first page would.
+// The page a pass asked to start at fromPage starts at: the page before
+// it. An edit that narrows the first measures of a page, or ends a piece
+// sooner, may leave them or the next piece room at the end of the page
+// before, which a pass from the edit's page would keep as it was. An empty
+// page before it (after a page break) takes no music; a pass from the
+// first page has none. Where the marks keep clear of the music, whether a
+// page that left music to the next one is set closer is decided at the
+// end of that next page (SqueezePageBefore): the page before the start is
+// decided again as well, as a pass from the first page would.
 int StartPage(const TQSScore& score, int fromPage, bool partView) {
   fromPage = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
-  if (fromPage == 0 || partView || !score.MarksClearOfTheMusic) return fromPage;
-  const TQSCalcPage* before = score.LayoutPages.At(fromPage - 1);
-  return before && !before->IsEmpty && !before->PieceEnded ? fromPage - 1 : fromPage;
+  const auto before = [&score](int page) {
+    return page > 0 ? score.LayoutPages.At(page - 1) : nullptr;
+  };
+  const TQSCalcPage* previous = before(fromPage);
+  if (!previous || previous->IsEmpty) return fromPage;
+  const int start = fromPage - 1;
+  if (partView || !score.MarksClearOfTheMusic) return start;
+  previous = before(start);
+  return previous && !previous->IsEmpty && !previous->PieceEnded ? start - 1 : start;
 }
+
+// What a page shows, as its painter reads it: its rows, its systems with
+// their measure slots, and every element with what it draws. Pages before
+// the one a pass was asked to start at are laid out again (StartPage); one
+// that shows the same as before is not repainted.
+class TPageShown {
+ public:
+  explicit TPageShown(const TQSCalcPage& page) {
+    Add(page.StaffRowCount, page.SystemCount, page.PageItemCount, page.FirstMeasure, page.NextMeasure,
+        page.FirstPiece, page.PieceChanges);
+    for (int r = 0; r < page.StaffRowCount; ++r)
+      if (const TQSCalcStaff* row = page.StaffRows.At(r)) {
+        Add(row->Left, row->Top, row->Right, row->Bottom, row->TopLine, row->BottomLine);
+        Add(Pointer(row->Staff), Pointer(row->System), row->Lyrics.size(), row->ChordSymbols.size());
+      }
+    for (int k = 0; k < page.PageItemCount; ++k)
+      if (const TQSCalcItem* e = page.PageItems.At(k)) AddElement(*e);
+    for (int s = 0; s < page.SystemCount; ++s) {
+      const TQSCalcSystem* system = page.Systems.At(s);
+      if (!system) continue;
+      Add(system->Left, system->Top, system->Right, system->Bottom, system->FirstRow, system->LastRow);
+      Add(Pointer(system->Piece), system->FirstMeasure, system->MeasureCount, system->IsEmpty);
+      for (int m = 0; m < system->MeasureCount; ++m) {
+        const TQSCalcMeasure* slot = system->Measures.At(m);
+        if (!slot) continue;
+        Add(slot->MeasureIndex, slot->Box.Left, slot->Box.Top, slot->Box.Right, slot->Box.Bottom, slot->ItemCount);
+        for (int k = 0; k < slot->ItemCount; ++k)
+          if (const TQSCalcItem* e = slot->Items.At(k)) AddElement(*e);
+      }
+    }
+  }
+  bool operator==(const TPageShown&) const = default;
+
+ private:
+  static intptr_t Pointer(const void* p) { return reinterpret_cast<intptr_t>(p); }
+  template <typename... T>
+  void Add(T... values) {
+    (values_.push_back(static_cast<int64_t>(values)), ...);
+  }
+  void AddElement(const TQSCalcItem& e) {
+    Add(Pointer(e.Item), Pointer(e.Row), Pointer(e.Staff), e.ElementType, e.State, e.SizePercent, e.Flags, e.Param,
+        e.Param2, e.Links.size());
+    Add(e.Box.Left, e.Box.Top, e.Box.Right, e.Box.Bottom, e.Box2.Left, e.Box2.Top, e.Box2.Right, e.Box2.Bottom);
+    texts_.push_back(e.Text);
+  }
+
+  std::vector<int64_t> values_;
+  std::vector<std::string> texts_;
+};
 
 void RunLayoutPass(TQSScore& score, int fromPage) {
   int shownPiece = 0, shownPart = 0;
   const bool partView = score.PartViewShows(shownPiece, shownPart);
+  // Part view lays out the piece and part the cursor stands in; pages laid
+  // out for another one (the cursor went there since) keep nothing of it.
+  if (partView) {
+    const TQSPiece* shown = score.GetPiece(shownPiece);
+    if (!shown || shown->LastLaidOutMeasure < 0 || shown->LaidOutPart != shownPart) fromPage = 0;
+  }
+  const int asked = std::clamp(fromPage, 0, std::max(score.LaidOutPages, 0));
   fromPage = StartPage(score, fromPage, partView);
   const int firstPage = fromPage;
+  // What the pages before the asked one showed, to tell whether they changed.
+  std::vector<TPageShown> shownBefore;
+  for (int i = firstPage; i < asked; ++i) shownBefore.emplace_back(*score.LayoutPages.At(i));
   std::map<int, int> systemsOnPage;
   std::map<std::pair<int, int>, TLayoutContext::TSystemPlan> systemPlans;
   std::map<int, TLayoutContext::TPagePlan> pagePlans;
@@ -1347,7 +1418,12 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
 
   ForgetUnusedRecords(score, firstPage);
   score.PendingStartPage = -1;
-  score.RelaidFromPage = firstPage;
+  // The first page that shows something else than before it was laid out.
+  int changed = firstPage;
+  while (changed < asked && changed < score.LaidOutPages &&
+         shownBefore[static_cast<size_t>(changed - firstPage)] == TPageShown(*score.LayoutPages.At(changed)))
+    ++changed;
+  score.RelaidFromPage = changed;
   score.RelaidToPage = kept.KeptAfter() >= 0 ? kept.KeptAfter() : score.LaidOutPages - 1;
   ++score.LayoutPasses;
   for (int i = 0; i < score.WindowCount(); ++i) score.GetWindow(i)->LayoutChanged();

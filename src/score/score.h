@@ -522,8 +522,9 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   int LaidOutPages = 0;
   // Start page of the layout deferred by the update lock; -1 = none.
   int PendingStartPage = -1;
-  // The first page the last layout pass laid out; the pages before it kept
-  // their records, so what they show stayed as it was.
+  // The first page the last layout pass changed: the pages before it kept
+  // their records, or were laid out again as they were (the page before the
+  // one a pass is asked to start at), so what they show stayed as it was.
   int RelaidFromPage = 0;
   // The last page it laid out: the pages after it were kept as the pass
   // before left them (after an edit that did not reach them).

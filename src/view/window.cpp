@@ -381,9 +381,11 @@ void TQSWindow::LayoutChanged() {
   }
   geometry_.PageCount = Score->LaidOutPages;
   FindSelectionAgain();
-  // Pages before the pass's first page kept their records and look the
-  // same, unless a repaint since the removal showed them bare.
-  DropPageImagesFrom(Score->RelaidFromPage);
+  // Pages before the pass's first changed page look the same, unless a
+  // repaint since the removal showed them bare; those from it on are
+  // painted again, also one before the page the pass was asked to start
+  // at, which the commands that asked for it do not repaint.
+  InvalidatePagesFrom(Score->RelaidFromPage);
   if (pagesPaintedBare_) {
     pagesPaintedBare_ = false;
     InvalidatePages();
@@ -492,8 +494,9 @@ void TQSWindow::InvalidatePagesFrom(int firstPage) {
   if (!Score) return;
   firstPage = std::max(firstPage, 0);
   DropPageImagesFrom(firstPage);
+  if (PagesRepaintPending) firstPage = std::min(PagesRepaintFrom, firstPage);
   if (Score->Updating()) {
-    PagesRepaintFrom = PagesRepaintPending ? std::min(PagesRepaintFrom, firstPage) : firstPage;
+    PagesRepaintFrom = firstPage;
     PagesRepaintPending = true;
     return;
   }

@@ -372,6 +372,124 @@ TEST_F(RelayoutTest, ThePageBeforeAnEditIsSetCloserOrNotAsAWholePassSetsIt) {
   }
 }
 
+// A measure of thirty-seconds among measures of quarters opens a page: it
+// did not fit at the end of the page before. Its notes deleted, it is
+// narrow enough for that place, where a pass over the whole score puts
+// it; the pass after the edit begins on the page before, which then shows
+// something else and is repainted. An edit that leaves the page before as
+// it was does not repaint it.
+TEST_F(RelayoutTest, AMeasureAnEditNarrowsGoesBackToThePageBefore) {
+  constexpr int kCount = 40;
+  const auto build = [this](int wide) {
+    Score.ClearPieces();
+    Score.ClearUndo();
+    AddPiece({1}, kCount);
+    Score.BeginUpdate();
+    for (int m = 0; m < kCount; ++m) {
+      const int length = m == wide ? 16 : 128;
+      for (int t = 0; t < 512; t += length) Note(Measure(m), t, length, static_cast<uint8_t>(0x40 + (m + t / 16) % 12));
+    }
+    Score.EndUpdate();
+    Score.Recalculate(0);
+  };
+  const auto narrow = [this](int wide) {
+    View.Selected.clear();
+    CursorAt(wide, 0, 0);
+    SelectNotes(wide, 0);
+    DeleteSelection(Score);
+  };
+  // The first such measure that opens a page and goes back once narrowed.
+  int wide = 1, page = 0;
+  for (; wide < kCount; ++wide) {
+    build(wide);
+    page = Piece()->MeasurePage(wide);
+    if (page < 1 || Score.LayoutPages.At(page)->FirstMeasure != wide) continue;
+    narrow(wide);
+    Score.Recalculate(0);
+    if (Piece()->MeasurePage(wide) == page - 1) break;
+  }
+  ASSERT_LT(wide, kCount);
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "taken back" : "done");
+    build(wide);
+    narrow(wide);
+    EXPECT_EQ(Piece()->MeasurePage(wide), page - 1);
+    if (undo) {
+      Score.Undo(1);
+      EXPECT_EQ(Piece()->MeasurePage(wide), page);
+    }
+    EXPECT_EQ(Score.RelaidFromPage, page - 1);
+    ExpectAsFromTheStart();
+  }
+  // A quarter for a quarter on the measure's page.
+  build(wide);
+  CursorAt(wide + 1, 0, 0);
+  InsertNote(Score, 5, 2, 128);
+  EXPECT_EQ(Score.RelaidFromPage, page);
+  ExpectAsFromTheStart();
+}
+
+// Two pieces, the first of two parts, the second of one, on pages that
+// hold one staff row more than the systems of the first take; each piece
+// goes on below the one before where it ends. The first piece's last
+// measure, of thirty-seconds, opens a page. Its notes deleted, it goes
+// back to the end of the page before, where the first piece now ends, and
+// the second begins below it, as a pass over the whole score lays it out.
+TEST_F(RelayoutTest, APieceAnEditMakesRoomForBeginsOnThePageBefore) {
+  TQSPage::TFields& sheet = Score.Page.Fields;
+  sheet.Height = sheet.Height + sheet.Interval + 4 * sheet.LineSpace;
+  Score.AutoPages = true;
+  const auto build = [this](int measures) {
+    Score.ClearPieces();
+    Score.ClearUndo();
+    AddPiece({1, 1}, measures);
+    TQSPiece* second = AddPiece({1}, 4);
+    Score.BeginUpdate();
+    for (int p = 0; p < 2; ++p)
+      for (int m = 0; m < measures; ++m) {
+        const int length = m == measures - 1 ? 16 : 128;
+        for (int t = 0; t < 512; t += length) Note(Measure(m, p), t, length);
+      }
+    for (int m = 0; m < 4; ++m)
+      for (int t = 0; t < 512; t += 128) Note(second->GetPart(0)->GetMeasure(m), t, 128);
+    Score.EndUpdate();
+    Score.Recalculate(0);
+  };
+  const auto second = [this] { return Score.GetPiece(1); };
+  const auto narrowLast = [this](int measures) {
+    View.Selected.clear();
+    CursorAt(measures - 1, 0, 0);
+    SelectNotes(measures - 1, 0);
+    SelectNotes(measures - 1, 1);
+    DeleteSelection(Score);
+  };
+  // The first count of measures whose last opens a page, with the second
+  // piece beginning on the page before once it is narrowed.
+  int measures = 2, page = 0;
+  for (; measures < 80; ++measures) {
+    build(measures);
+    page = Piece()->MeasurePage(measures - 1);
+    if (page < 1 || Score.LayoutPages.At(page)->FirstMeasure != measures - 1 || second()->MeasurePage(0) != page)
+      continue;
+    narrowLast(measures);
+    Score.Recalculate(0);
+    if (second()->MeasurePage(0) == page - 1) break;
+  }
+  ASSERT_LT(measures, 80);
+  for (const bool undo : {false, true}) {
+    SCOPED_TRACE(undo ? "taken back" : "done");
+    build(measures);
+    narrowLast(measures);
+    EXPECT_EQ(second()->MeasurePage(0), page - 1);
+    if (undo) {
+      Score.Undo(1);
+      EXPECT_EQ(second()->MeasurePage(0), page);
+    }
+    EXPECT_EQ(Score.RelaidFromPage, page - 1);
+    ExpectAsFromTheStart();
+  }
+}
+
 // A page number on every page, as a new score has, is measured by the pass
 // that lays it out. An edit whose pass keeps the later pages, and its undo,
 // leave it as it was: the score changes only where it was edited.

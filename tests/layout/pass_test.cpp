@@ -590,6 +590,50 @@ TEST(LayoutPass, PartViewLeavesNoOtherPieceAPlayOrder) {
   s.Score.DetachWindow(&view);
 }
 
+// Part view lays out the piece and part the view's cursor stands in, also
+// when a pass is asked to start at a later page after the cursor went to
+// another piece or part: the pages of the one laid out before are not
+// kept, and the records are those a pass from the first page makes.
+TEST(LayoutPass, PartViewLaysOutTheShownPartFromWhateverPage) {
+  TLayoutScore s;
+  TQSPiece* first = s.AddPiece({1, 1}, 150);
+  TQSPiece* last = s.AddPiece({1}, 2);
+  // The parts set apart: quarters against whole notes.
+  for (int m = 0; m < 150; ++m) {
+    s.Quarters(first->GetPart(0)->GetMeasure(m));
+    s.Note(first->GetPart(1)->GetMeasure(m), 0, 512);
+  }
+  for (int m = 0; m < 2; ++m) s.Quarters(last->GetPart(0)->GetMeasure(m));
+  TRecordingView view;
+  s.Score.AttachWindow(&view);
+  s.Score.ViewStyle = TQSViewStyle::vsPart;
+  const struct {
+    const char* Name;
+    int Piece, Part;
+  } moves[] = {{"another piece", 1, 0}, {"another part", 0, 1}};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.Name);
+    view.CursorPosition.Piece = 0;
+    view.CursorPosition.Part = 0;
+    s.Layout();
+    ASSERT_GE(s.Score.LaidOutPages, 4);
+    view.CursorPosition.Piece = move.Piece;
+    view.CursorPosition.Part = move.Part;
+    s.Layout(3);
+    TQSPiece* shown = s.Score.GetPiece(move.Piece);
+    EXPECT_EQ(shown->LaidOutPart, move.Part);
+    EXPECT_GE(shown->LastLaidOutMeasure, 1);
+    const int pages = s.Score.LaidOutPages;
+    const int measures = s.Page(0).NextMeasure;
+    const int visits = shown->VisitCount;
+    s.Layout();
+    EXPECT_EQ(s.Score.LaidOutPages, pages);
+    EXPECT_EQ(s.Page(0).NextMeasure, measures);
+    EXPECT_EQ(shown->VisitCount, visits);
+  }
+  s.Score.DetachWindow(&view);
+}
+
 // A pass from page p keeps pages 0 to p - 1 and gives the records a full
 // pass gives.
 TEST(LayoutPass, RelayoutFromAPageEqualsAFullPass) {
@@ -676,9 +720,11 @@ TEST(LayoutPass, RelayoutFromAPageEqualsAFullPass) {
   EXPECT_EQ(chain(clefA), systems);
 }
 
-// A pass from page p lays out only the pages from p on: the records of
-// the pages before it are not touched (a mark left in them survives), and
-// the pages from p on come out as a full pass makes them.
+// A pass from page p lays out only the page before it and the pages from p
+// on: the records of the pages before those are not touched (a mark left
+// in them survives); the page before, laid out again, shows what it showed
+// and is not counted as changed (the views do not repaint it); the pages
+// from p on come out as a full pass makes them.
 TEST(LayoutPass, RelayoutFromAPageTouchesOnlyThePagesFromIt) {
   constexpr int kMeasures = 100;
   auto build = [](TLayoutScore& s) {
@@ -698,7 +744,7 @@ TEST(LayoutPass, RelayoutFromAPageTouchesOnlyThePagesFromIt) {
     TLayoutScore a;
     TQSPiece* piece = build(a);
     a.Layout();
-    for (int p = 0; p < from; ++p)
+    for (int p = 0; p < from - 1; ++p)
       for (int sy = 0; sy < a.Page(p).SystemCount; ++sy)
         for (int k = 0; k < a.System(p, sy).MeasureCount; ++k)
           const_cast<TQSCalcMeasure&>(a.Slot(p, sy, k)).Box = kUntouched;
@@ -712,16 +758,17 @@ TEST(LayoutPass, RelayoutFromAPageTouchesOnlyThePagesFromIt) {
     full.Layout();
 
     int untouched = 0, slots = 0;
-    for (int p = 0; p < from; ++p)
+    for (int p = 0; p < from - 1; ++p)
       for (int sy = 0; sy < a.Page(p).SystemCount; ++sy)
         for (int k = 0; k < a.System(p, sy).MeasureCount; ++k, ++slots)
           if (a.Slot(p, sy, k).Box == kUntouched) ++untouched;
-    EXPECT_GT(slots, 0);
+    EXPECT_EQ(slots > 0, from > 1);
     EXPECT_EQ(untouched, slots);
+    EXPECT_EQ(a.Score.RelaidFromPage, from);
     ASSERT_EQ(a.Score.LaidOutPages, full.Score.LaidOutPages);
     EXPECT_EQ(a.Score.MeasureCounter, full.Score.MeasureCounter);
     EXPECT_DOUBLE_EQ(a.Score.TotalMs, full.Score.TotalMs);
-    for (int p = from; p < pages; ++p) {
+    for (int p = from - 1; p < pages; ++p) {
       ASSERT_EQ(a.MeasuresPerSystem(p), full.MeasuresPerSystem(p)) << p;
       for (int sy = 0; sy < a.Page(p).SystemCount; ++sy)
         for (int k = 0; k < a.System(p, sy).MeasureCount; ++k) {

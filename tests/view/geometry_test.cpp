@@ -2,6 +2,9 @@
 // between client pixels and page units.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "view_fixture.h"
 
 namespace qs::test {
@@ -152,6 +155,27 @@ TEST(ViewGeometry, InvalidationWaitsForTheUpdateLock) {
   EXPECT_FALSE(s.View.PagesRepaintPending);
   EXPECT_FALSE(s.View.RulersRepaintPending);
   EXPECT_EQ(s.Host.Invalid.size(), 3u);  // the page area, then the two ruler bands
+}
+
+// A repaint asked for under the update lock keeps its first page through
+// the layout pass the lock's end runs, which repaints only from a later
+// page: the pages from the first one asked are painted again.
+TEST(ViewGeometry, ARepaintUnderTheLockKeepsItsPageThroughALaterPass) {
+  TViewScore s({1}, 120);
+  for (int m = 0; m < 120; ++m) s.Quarters(s.Measure(m));
+  s.Show();
+  ASSERT_GE(s.Score.LaidOutPages, 2);
+  s.Host.Invalid.clear();
+  s.Score.BeginUpdate();
+  s.View.InvalidatePagesFrom(0);
+  s.Score.Recalculate(1);
+  s.Score.EndUpdate();
+  EXPECT_EQ(s.Score.RelaidFromPage, 1);
+  ASSERT_FALSE(s.Host.Invalid.empty());
+  int top = INT_MAX;
+  for (const TRect& r : s.Host.Invalid) top = std::min(top, r.Top);
+  EXPECT_EQ(top, s.View.GetPageAreaRect().Top);
+  EXPECT_FALSE(s.View.PagesRepaintPending);
 }
 
 // A layout pass that the update lock deferred tells the view about the new

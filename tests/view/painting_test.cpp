@@ -2,6 +2,9 @@
 // the XOR cursor with its show/hide counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "view_fixture.h"
 
 namespace qs::test {
@@ -115,6 +118,38 @@ TEST(ViewPainting, AnEditRepaintsFromItsFirstChangedPage) {
 
   s.View.InvalidatePages();
   EXPECT_FALSE(s.View.HasPageImage(0));
+  s.View.PaintTo(screen);
+  EXPECT_EQ(Differences(edited, Pixels(s.Host.Bitmap)), 0);
+}
+
+// A pass asked to start at a page lays out the page before it too (an edit
+// may leave room there for what follows). When that page then shows
+// something else, the view repaints it, though the edit asked for a repaint
+// from its own page only; the pages painted show what painting every page
+// anew shows.
+TEST(ViewPainting, APageBeforeTheEditThatChangedIsRepainted) {
+  TViewScore s({1}, 120);
+  for (int m = 0; m < 120; ++m) s.Quarters(s.Measure(m));
+  s.Show();
+  ASSERT_GE(s.Score.LaidOutPages, 2);
+  TCanvas& screen = s.Host.Bitmap.Canvas();
+  s.View.PaintTo(screen);
+  ASSERT_TRUE(s.View.HasPageImage(0));
+
+  // The last measure of the first page changes; the pass is asked from the
+  // second.
+  int m = 0;
+  while (m < 119 && s.Piece->MeasurePage(m + 1) < 1) ++m;
+  s.Host.Invalid.clear();
+  RaiseNotes(s, m, 1);
+  EXPECT_EQ(s.Score.RelaidFromPage, 0);
+  EXPECT_FALSE(s.View.HasPageImage(0));
+  int top = INT_MAX;
+  for (const TRect& r : s.Host.Invalid) top = std::min(top, r.Top);
+  EXPECT_EQ(top, s.View.GetPageAreaRect().Top) << "the first page is not repainted";
+  s.View.PaintTo(screen);
+  const std::vector<uint32_t> edited = Pixels(s.Host.Bitmap);
+  s.View.InvalidatePages();
   s.View.PaintTo(screen);
   EXPECT_EQ(Differences(edited, Pixels(s.Host.Bitmap)), 0);
 }
