@@ -1943,6 +1943,8 @@ const TWalkSeed kSeeds[] = {
     {990413, 300},
     // Deletes a selection holding a clef change and notes of its measure.
     {2100039, 300},
+    // A curve between two tremolo notes of one key, saved and opened again.
+    {3200015, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
