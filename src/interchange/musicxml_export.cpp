@@ -2196,11 +2196,7 @@ class TWriter {
     if (l.EndFromStart()) return true;
     if (l.IsSlur() || l.Fields.Span != n.Fields.RealLength || l.Fields.EndStaffVoice != sv) return false;
     // A note played as a tremolo strikes its key again and again.
-    for (int i = n.Items.Count() - 1; i >= 0; --i)
-      if (const TQSItem* item = n.Items[i]; item->ItemType == kind::Effect) {
-        if (static_cast<const TQSEffect*>(item)->MarkKind == kind::Tremolo) return false;
-        break;
-      }
+    if (n.PlaysAsTremolo()) return false;
     // The next note stands where n ends in its measure, or at the start of
     // the next measure when n fills its own.
     const auto [m, at] = SpanEnd(position + l.Fields.Span);

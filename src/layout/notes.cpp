@@ -592,10 +592,9 @@ void NotePlayback(TLayoutContext& c, TNoteWork& w) {
   TQSCalcEvent* ev = AddEvent(c, &note, note.Fields.Time + note.Fields.PlayOffset);
   ev->Item2 = nullptr;
   ev->Duration = static_cast<int16_t>(note.Fields.PlayLength ? note.Fields.PlayLength : note.Fields.RealLength);
-  ev->Tremolo = 0;
+  ev->Tremolo = note.PlaysAsTremolo() ? 1 : 0;
   if (w.TiedOnwards) c.Slot->SpanningItems.push_back(ev);
   for (TQSEffect* effect : w.Effects) {
-    ev->Tremolo = effect->MarkKind == kind::Tremolo ? 1 : 0;
     SetEffectSound(c, *effect, note);
     AddEvent(c, effect, effect->Fields.Time);
   }

@@ -80,6 +80,31 @@ TQSCalcItem* TQSNote::LaidOutHead() const {
 
 TQSVorschlag* TQSNote::GraceGroup() const { return Owner() ? Owner()->AsGraceGroup() : nullptr; }
 
+bool TQSNote::PlaysAsTremolo() const {
+  const TQSEffect* last = nullptr;
+  for (const TQSItem* item : Items)
+    if (item->ItemType == kind::Effect) last = dynamic_cast<const TQSEffect*>(item);
+  if (!last) return false;
+  // The last effect note decides, by the ornament it realises.
+  if (last->MarkKind != 0) return last->MarkKind == kind::Tremolo;
+  // An effect note read from a file does not say which: that of the last
+  // ornament standing at the note that makes effect notes.
+  const TQSMeasure* m = GetMeasure();
+  if (!m) return false;
+  bool tremolo = false;
+  for (const TQSItem* item : m->Items) {
+    const TQSItemType k = item->ItemType;
+    if (k != kind::Trill && k != kind::Gruppetto && k != kind::Mordent && k != kind::Tremolo) continue;
+    const auto* mark = dynamic_cast<const TQSMark*>(item);
+    if (!mark || mark->Fields.Time != Fields.Time || StaffOf(mark->Fields.StaffVoice) != StaffOf(Fields.StaffVoice))
+      continue;
+    // A tremolo of no strokes repeats nothing.
+    if (k == kind::Tremolo && mark->Fields.Value == 0) continue;
+    tremolo = k == kind::Tremolo;
+  }
+  return tremolo;
+}
+
 bool NoteEntryStemDown(bool tablature, bool allVoices, bool severalVoices, uint8_t staffVoice, uint8_t pitch,
                        int clefShift) {
   if (tablature) return false;
@@ -249,7 +274,7 @@ void TQSEffect::TFields::Visit(TBlockIO& b) {
 
 TQSEffect::TQSEffect(TQSItemOwner* owner) : TQSItem(owner) { ItemType = kind::Effect; }
 
-void TQSEffect::Assign(const TQSItem& source) { AssignBlock(*this, source); }
+void TQSEffect::Assign(const TQSItem& source) { MarkKind = AssignBlock(*this, source).MarkKind; }
 
 void TQSEffect::LoadFromStream(TStream& s) { ReadBlockRecord(s, Fields, BlockSurplus); }
 

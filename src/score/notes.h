@@ -137,6 +137,15 @@ class TQSNote : public TQSItemHolder {
   // The grace group holding the note, nullptr for a note of a measure.
   TQSVorschlag* GraceGroup() const;
 
+  // Whether the note is played as a tremolo, striking its key again and
+  // again: its last effect note realises a tremolo. Where that is not known
+  // (effect notes read from a file, which does not keep it), the last of
+  // the ornaments standing at the note that make effect notes (trill,
+  // gruppetto, mordent, tremolo of its staff at its position, in the
+  // measure's order) says it, so that the note plays as it did before the
+  // save.
+  bool PlaysAsTremolo() const;
+
   // Sets the pitch from a chromatic key and keeps the note's accidental
   // mark in step: black keys become sharps, except C sharp, which becomes
   // D flat; white keys lose their accidental.
@@ -290,7 +299,8 @@ class TQSEffect : public TQSItem {
   explicit TQSEffect(TQSItemOwner* owner);
 
   TFields Fields;
-  // The kind of the mark whose effect this note realises; not stored.
+  // The kind of the mark whose effect this note realises, 0 where not
+  // known; not stored, kept by a copy.
   TQSItemType MarkKind = 0;
   // Working values, never stored: how the layout pass found it sounds (the
   // channel, program, key and voice of its note).

@@ -1949,6 +1949,8 @@ const TWalkSeed kSeeds[] = {
     // The MusicXML round trip of notes inside a tuplet's span that keep
     // their own lengths.
     {3200034, 300},
+    // A curve between two tremolo notes of one key, saved and opened again.
+    {3200015, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -458,3 +458,61 @@ TEST_F(MeasureTest, InsertionIndexKeepsPositionStaffAndVoiceOrder) {
     EXPECT_EQ(TQSScore::FindItemInsertIndex(*Measure, c.StaffVoice, c.Position, c.StartIndex), c.Expected);
   }
 }
+
+// Which ornament an effect note realises is not written to the file: a
+// note read back plays as a tremolo, or not, as it did before the save,
+// by the last of the ornaments at it that make effect notes.
+TEST_F(MeasureTest, ANoteReadBackPlaysAsATremoloAsBefore) {
+  struct TMarkAt {
+    TQSItemType Kind;
+    int Value, Time, StaffVoice;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TMarkAt> Marks;
+    bool Tremolo;
+  };
+  const TCase cases[] = {
+      {"a tremolo", {{kind::Tremolo, 1, 0, 0}}, true},
+      {"a trill", {{kind::Trill, 0, 0, 0}}, false},
+      {"a trill after a tremolo", {{kind::Tremolo, 1, 0, 0}, {kind::Trill, 0, 0, 0}}, false},
+      {"a tremolo after a mordent", {{kind::Mordent, 0, 0, 0}, {kind::Tremolo, 2, 0, 0}}, true},
+      {"a tremolo of no strokes after a gruppetto", {{kind::Gruppetto, 0, 0, 0}, {kind::Tremolo, 0, 0, 0}}, false},
+      {"a tremolo at the next note", {{kind::Tremolo, 1, 128, 0}}, false},
+      {"a tremolo of the other staff", {{kind::Tremolo, 1, 0, 0x10}}, false},
+      {"a tremolo of another voice of the staff", {{kind::Tremolo, 1, 0, 0x01}}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Measure->Clear();
+    TQSNote* note = Note(0, 128);
+    for (const TMarkAt& at : c.Marks) {
+      auto* mark = static_cast<TQSMark*>(CreateItemByKind(at.Kind, Measure));
+      mark->Fields.Time = static_cast<uint16_t>(at.Time);
+      mark->Fields.Value = static_cast<uint16_t>(at.Value);
+      mark->Fields.StaffVoice = static_cast<uint8_t>(at.StaffVoice);
+    }
+    // As the effect rules left it: the ornament it realises known.
+    auto* effect = static_cast<TQSEffect*>(CreateItemByKind(kind::Effect, note));
+    effect->Fields.Time = 64;
+    effect->MarkKind = c.Tremolo ? kind::Tremolo : kind::Trill;
+    EXPECT_EQ(note->PlaysAsTremolo(), c.Tremolo);
+
+    TMemoryStream file;
+    note->SaveToStream(file);
+    file.Seek(0, SeekOrigin::Begin);
+    TQSNote* back = Note(0, 128);
+    back->LoadFromStream(file);
+    ASSERT_EQ(back->ItemCount(), 1);
+    EXPECT_EQ(back->PlaysAsTremolo(), c.Tremolo);
+    TQSNote* copy = Note(0, 128);
+    copy->Assign(*note);
+    EXPECT_EQ(copy->PlaysAsTremolo(), c.Tremolo);
+  }
+  // Without effect notes nothing repeats the key.
+  Measure->Clear();
+  TQSNote* plain = Note(0, 128);
+  CreateItemByKind(kind::Tremolo, Measure);
+  static_cast<TQSMark*>(Measure->GetItem(Measure->ItemCount() - 1))->Fields.Value = 1;
+  EXPECT_FALSE(plain->PlaysAsTremolo());
+}
