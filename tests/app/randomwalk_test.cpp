@@ -1949,6 +1949,9 @@ const TWalkSeed kSeeds[] = {
     // The MusicXML round trip of notes inside a tuplet's span that keep
     // their own lengths.
     {3200034, 300},
+    // A piece's properties changed while a text is edited that is then left
+    // empty: undo back over the stretch takes the piece's change back too.
+    {980612, 300}, {1600131, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
