@@ -595,11 +595,24 @@ bool IsEmptiedText(const TQSItem& item) {
 
 namespace {
 
+// The properties of a piece, part, staff or voice, filed as the first
+// entry of a PropertiesChanged step that changes them.
+bool ChangesContainerProperties(const TQSUndoRecord& record) {
+  const std::vector<uint8_t>& bytes = record.Snapshot.Bytes();
+  if (bytes.empty()) return false;
+  const uint8_t tag = bytes.front();
+  return tag == undotag::Piece || tag == undotag::Part || tag == undotag::Staff || tag == undotag::Voice;
+}
+
 // The steps an editing of a text makes of its own: its typing and deleting,
-// and the changes of the look of the text being edited.
-bool IsTextEditingStep(uint8_t action) {
-  return action == undoaction::TextEdit || action == undoaction::TextEditDelete ||
-         action == undoaction::TextEditOther || action == undoaction::PropertiesChanged;
+// and the changes of the look of the text being edited (not those of a
+// piece, part, staff or voice made meanwhile, as from their properties
+// dialogs: folded away, they would stay in the score with no step to take
+// them back).
+bool IsTextEditingStep(const TQSUndoRecord& record) {
+  const uint8_t action = record.Action;
+  if (action == undoaction::PropertiesChanged) return !record.Structure && !ChangesContainerProperties(record);
+  return action == undoaction::TextEdit || action == undoaction::TextEditDelete || action == undoaction::TextEditOther;
 }
 
 }  // namespace
@@ -615,7 +628,7 @@ bool DeleteEmptiedText(TQSScore& score, TQSItem& text, const TTextEditingStart& 
   auto& list = score.UndoList;
   // The editing's own steps: those opened since it began.
   const auto own = std::find_if(list.begin(), list.end(), [&](const auto& r) { return r->Serial > start.Serial; });
-  const bool onlyOwn = std::all_of(own, list.end(), [](const auto& r) { return IsTextEditingStep(r->Action); });
+  const bool onlyOwn = std::all_of(own, list.end(), [](const auto& r) { return IsTextEditingStep(*r); });
   // A new text: the step that made it was the newest when the editing began.
   const auto made = std::find_if(list.begin(), own, [&](const auto& r) { return start.Made && r.get() == start.Made; });
   if (onlyOwn && made != own && (*made)->Serial == start.Serial) {

@@ -1951,6 +1951,9 @@ const TWalkSeed kSeeds[] = {
     {3200034, 300},
     // A curve between two tremolo notes of one key, saved and opened again.
     {3200015, 300},
+    // A piece's properties changed while a text is edited that is then left
+    // empty: undo back over the stretch takes the piece's change back too.
+    {980612, 300}, {1600131, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

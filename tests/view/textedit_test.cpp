@@ -637,6 +637,52 @@ TEST_F(TextEditing, AnExistingTextEmptiedAndLeftComesBackWholeWithUndo) {
   }
 }
 
+// A change of a piece, part, staff or voice made while a text is edited
+// (from its properties dialog) is no step of the editing: when the text is
+// then left empty, the change keeps its own undo step, and undo takes it
+// back after giving the text back.
+TEST_F(TextEditing, AContainersChangeDuringAnEmptiedEditingKeepsItsUndoStep) {
+  TQSPiece& piece = *Score.GetPiece(0);
+  auto* text = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, Measure(0)));
+  text->Lines = {"Flute"};
+  Score.Recalculate(0);
+  const std::string name = piece.Name;
+  const int16_t tempo = piece.Fields.Tempo;
+  const int undo = Score.UndoCount();
+  View->EditItemText(FindLayoutElement(Score, text, -1));
+  ASSERT_NE(View->EditedElement, nullptr);
+  Press(VK_END);
+  Press(VK_BACK, 0, 5);
+  ASSERT_EQ(Joined(text->Lines), "");
+  {
+    TQSUndoRecord* record = Score.BeginUndo(undoaction::PropertiesChanged, "");
+    Score.SaveUndoProperties(record, &piece);
+    piece.SetName("Andante");
+    piece.SetTempo(static_cast<int16_t>(tempo + 12));
+  }
+  Press(VK_ESCAPE);
+  EXPECT_EQ(View->EditedElement, nullptr);
+  // The typing's step stays beside the piece's: nothing folds.
+  const int steps = Score.UndoCount() - undo;
+  ASSERT_GE(steps, 2);
+  EXPECT_EQ(Score.GetUndoRecord(undo + steps - 2)->Action, undoaction::PropertiesChanged);
+  EXPECT_EQ(Score.GetUndoRecord(undo + steps - 1)->Action, undoaction::TextEditDelete);
+  EXPECT_EQ(piece.Name, "Andante");
+  Press('Z', ssCtrl);
+  EXPECT_EQ(piece.Name, "Andante") << "the text comes back first";
+  Press('Z', ssCtrl);
+  EXPECT_EQ(piece.Name, name);
+  EXPECT_EQ(piece.Fields.Tempo, tempo);
+  Score.Undo(Score.UndoCount() - undo);
+  EXPECT_EQ(Score.UndoCount(), undo);
+  std::vector<std::string> names;
+  for (TQSItem* item : Measure(0)->Items)
+    if (item->ItemType == kind::InstrumentName) names.push_back(Joined(static_cast<TQSLyric*>(item)->Lines));
+  EXPECT_EQ(names, std::vector<std::string>{"Flute"});
+  for (TQSItem* item : std::vector<TQSItem*>(Measure(0)->Items.begin(), Measure(0)->Items.end()))
+    if (item->ItemType == kind::InstrumentName) delete item;
+}
+
 // Ctrl+Z while a text that stood before is still edited and empty gives it
 // back whole, and the steps before stay: its emptying was one step.
 TEST_F(TextEditing, UndoOnAnEmptiedTextGivesItBackWhole) {
