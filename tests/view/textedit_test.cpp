@@ -138,9 +138,16 @@ TEST_F(TextEditing, TheNextSyllableGoesPastANoteTiedOnFromTheOneBefore) {
   EXPECT_EQ(here[1]->Fields.Time, 128);
   EXPECT_EQ(Joined(here[2]->Lines), "e");
   EXPECT_EQ(here[2]->Fields.Time, 384);
+  // The syllable "e" left empty goes with the step that made it, and that
+  // step gave the measure back as it stood, its syllables anew: the one
+  // edited now is found again by place and words, not by address.
   Press(VK_BACK, 0, 2);
+  const std::vector<TQSLyric*> after = Lyrics(0);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(Joined(after[1]->Lines), "ri");
+  EXPECT_EQ(after[1]->Fields.Time, 128);
   ASSERT_NE(View->EditedElement, nullptr);
-  EXPECT_EQ(View->EditedElement->Item, here[1]);
+  EXPECT_EQ(View->EditedElement->Item, after[1]);
 }
 
 // The syllable a space made, left empty, goes when editing moves on, and
