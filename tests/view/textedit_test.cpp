@@ -150,6 +150,21 @@ TEST_F(TextEditing, TheNextSyllableGoesPastANoteTiedOnFromTheOneBefore) {
   EXPECT_EQ(View->EditedElement->Item, after[1]);
 }
 
+// Going to another syllable of the same measure while a syllable a space
+// made stands empty: taking the space's step back gives the measure back as
+// it stood, and the syllable chosen is edited there.
+TEST_F(TextEditing, ASyllableOfTheSameMeasureIsEditedWhenTheEmptyOneGoes) {
+  TQSLyric* first = Edit(kind::Lyric, {"la"});
+  td::TypeText(*View, " ");
+  ASSERT_EQ(Lyrics(0).size(), 2u);
+  View->EditItemText(FindLayoutElement(Score, first, -1));
+  const std::vector<TQSLyric*> after = Lyrics(0);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(Joined(after[0]->Lines), "la");
+  ASSERT_NE(View->EditedElement, nullptr);
+  EXPECT_EQ(View->EditedElement->Item, after[0]);
+}
+
 // The syllable a space made, left empty, goes when editing moves on, and
 // the step that made it goes with it: it is as if the space had not been
 // typed, and no step gives back an empty syllable.
