@@ -56,30 +56,31 @@ class TMeasureTextPlace {
     part_ = m->Part()->Index;
     measure_ = m->Index;
     record_ = TextRecordOf(*text);
+    type_ = text->ItemType;
     for (const TQSItem* item : m->Items) {
       if (item == text) break;
-      if (item != going && item->ItemType == text->ItemType && TextRecordOf(*item) == record_) ++ordinal_;
+      if (item != going && item->ItemType == type_ && TextRecordOf(*item) == record_) ++ordinal_;
     }
-    text_ = text;
+    known_ = true;
   }
-  // The text, or its new self; null when it is gone. The old one is only
-  // compared, never read: it may be freed.
+  // The text, or its new self; null when it is gone. The old item is not
+  // looked at, not even its address: it may be freed, and another item may
+  // stand at that address now.
   TQSItem* Find(const TQSScore& score) const {
-    const TQSPiece* piece = text_ ? score.GetPiece(piece_) : nullptr;
+    const TQSPiece* piece = known_ ? score.GetPiece(piece_) : nullptr;
     const TQSPart* part = piece ? piece->GetPart(part_) : nullptr;
     const TQSMeasure* m = part ? part->GetMeasure(measure_) : nullptr;
     if (!m) return nullptr;
-    for (TQSItem* item : m->Items)
-      if (item == text_) return item;
     int left = ordinal_;
     for (TQSItem* item : m->Items)
-      if (IsEditableKind(item->ItemType) && TextRecordOf(*item) == record_ && left-- == 0) return item;
+      if (item->ItemType == type_ && TextRecordOf(*item) == record_ && left-- == 0) return item;
     return nullptr;
   }
-  explicit operator bool() const { return text_ != nullptr; }
+  explicit operator bool() const { return known_; }
 
  private:
-  const TQSItem* text_ = nullptr;
+  bool known_ = false;
+  TQSItemType type_{};
   int piece_ = -1, part_ = -1, measure_ = -1, ordinal_ = 0;
   std::vector<uint8_t> record_;
 };
