@@ -43,6 +43,48 @@ std::vector<std::string>* LinesOf(TQSItem* item) {
   return nullptr;
 }
 
+// A text of a measure, found again after a step taken back gave the measure
+// back as it stood, with its items made anew: by its measure's place and by
+// being the same to the byte (the how-many-th such one), the text that
+// went aside.
+class TMeasureTextPlace {
+ public:
+  TMeasureTextPlace(const TQSItem* text, const TQSItem* going) {
+    const TQSMeasure* m = text ? text->GetMeasure() : nullptr;
+    if (!m || !m->Part() || !m->Part()->Piece() || m->IndexOfItem(text) < 0) return;
+    piece_ = m->Part()->Piece()->Index;
+    part_ = m->Part()->Index;
+    measure_ = m->Index;
+    record_ = TextRecordOf(*text);
+    type_ = text->ItemType;
+    for (const TQSItem* item : m->Items) {
+      if (item == text) break;
+      if (item != going && item->ItemType == type_ && TextRecordOf(*item) == record_) ++ordinal_;
+    }
+    known_ = true;
+  }
+  // The text, or its new self; null when it is gone. The old item is not
+  // looked at, not even its address: it may be freed, and another item may
+  // stand at that address now.
+  TQSItem* Find(const TQSScore& score) const {
+    const TQSPiece* piece = known_ ? score.GetPiece(piece_) : nullptr;
+    const TQSPart* part = piece ? piece->GetPart(part_) : nullptr;
+    const TQSMeasure* m = part ? part->GetMeasure(measure_) : nullptr;
+    if (!m) return nullptr;
+    int left = ordinal_;
+    for (TQSItem* item : m->Items)
+      if (item->ItemType == type_ && TextRecordOf(*item) == record_ && left-- == 0) return item;
+    return nullptr;
+  }
+  explicit operator bool() const { return known_; }
+
+ private:
+  bool known_ = false;
+  TQSItemType type_{};
+  int piece_ = -1, part_ = -1, measure_ = -1, ordinal_ = 0;
+  std::vector<uint8_t> record_;
+};
+
 bool IsWordSeparator(char16_t ch) {
   switch (ch) {
     case u' ': case u'(': case u')': case u',': case u'.': case u';': case u'[': case u']': case u'{': case u'}':
@@ -162,11 +204,15 @@ void TQSTextEditor::EditItemText(TQSCalcItem* element) {
   // step that changed it.
   TTermPlace heard;
   if (old && view_.Score && IsEmptiedText(*old)) {
-    // A text left empty goes, as the score decides for every text.
+    // A text left empty goes, as the score decides for every text. Taking
+    // back the step that made it gives its measure back anew, and with it
+    // the text to be edited next when that stands there too.
+    const TMeasureTextPlace nextPlace(next != old ? next : nullptr, old);
     view_.EditedElement = nullptr;
     editedItem_ = nullptr;
     const TTermPlace place = TermPlaceOf(*old);
     if (DeleteEmptiedText(*view_.Score, *old, start)) heard = place;
+    if (nextPlace) next = nextPlace.Find(*view_.Score);
     relaid = true;
   } else if (old && view_.Score && modified_ &&
              (old->ItemType == kind::Lyric || old->ItemType == kind::InstrumentName)) {

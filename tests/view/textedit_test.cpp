@@ -138,9 +138,31 @@ TEST_F(TextEditing, TheNextSyllableGoesPastANoteTiedOnFromTheOneBefore) {
   EXPECT_EQ(here[1]->Fields.Time, 128);
   EXPECT_EQ(Joined(here[2]->Lines), "e");
   EXPECT_EQ(here[2]->Fields.Time, 384);
+  // The syllable "e" left empty goes with the step that made it, and that
+  // step gave the measure back as it stood, its syllables anew: the one
+  // edited now is found again by place and words, not by address.
   Press(VK_BACK, 0, 2);
+  const std::vector<TQSLyric*> after = Lyrics(0);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(Joined(after[1]->Lines), "ri");
+  EXPECT_EQ(after[1]->Fields.Time, 128);
   ASSERT_NE(View->EditedElement, nullptr);
-  EXPECT_EQ(View->EditedElement->Item, here[1]);
+  EXPECT_EQ(View->EditedElement->Item, after[1]);
+}
+
+// Going to another syllable of the same measure while a syllable a space
+// made stands empty: taking the space's step back gives the measure back as
+// it stood, and the syllable chosen is edited there.
+TEST_F(TextEditing, ASyllableOfTheSameMeasureIsEditedWhenTheEmptyOneGoes) {
+  TQSLyric* first = Edit(kind::Lyric, {"la"});
+  td::TypeText(*View, " ");
+  ASSERT_EQ(Lyrics(0).size(), 2u);
+  View->EditItemText(FindLayoutElement(Score, first, -1));
+  const std::vector<TQSLyric*> after = Lyrics(0);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(Joined(after[0]->Lines), "la");
+  ASSERT_NE(View->EditedElement, nullptr);
+  EXPECT_EQ(View->EditedElement->Item, after[0]);
 }
 
 // The syllable a space made, left empty, goes when editing moves on, and
