@@ -107,18 +107,6 @@ class Desktop:
         """Waits until the program has handled the input sent so far."""
         idle(self.d, self.main)
 
-    def maximised(self):
-        """Waits until the main window fills the screen, as the window
-        manager shows it maximised."""
-        screen = self.d.screen()
-
-        def filled():
-            self.idle()
-            _, _, w, h = window_rect(self.d, self.main)
-            return w * 10 >= screen.width_in_pixels * 9 and h * 10 >= screen.height_in_pixels * 8
-        wait("the main window maximised", filled, 20)
-        check(True, "the main window maximised on the %dx%d screen" % (screen.width_in_pixels, screen.height_in_pixels))
-
     def kill(self):
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
