@@ -80,6 +80,7 @@
 #include "base/text.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
+#include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
 #include "interchange/score_notes.h"
 #include "layout/dynamics.h"
@@ -88,6 +89,7 @@
 #include "palettes/piano.h"
 #include "layout/spelling.h"
 #include "common/layout_boxes.h"
+#include "common/midi_texts.h"
 #include "common/silent_port.h"
 #include "common/strict_utf8.h"
 #include "main_window_fixture.h"
@@ -227,6 +229,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // same process copied would change which commands are enabled.
     TClipboard().Clear();
     StartMainWindow("qs_walk");
+    // The walk's program reads MIDI files, as the program does.
+    InstallMidiImporter();
     // What the program writes beside itself (the libraries a walked dialog
     // saves) goes to the test's folder: it stands in for the program's
     // folder, with the program's read-only files linked into it.
@@ -1267,14 +1271,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TMemoryStream midi;
     ExportMidiFile(score, midi);
     midi.Seek(0, SeekOrigin::Begin);
-    std::set<std::string> written;
-    for (const auto& track : ReadMidiFile(midi).Tracks)
-      for (const TMidiEvent& e : track)
-        if (e.IsMeta() && e.Data1 >= midi::MetaText && e.Data1 <= midi::MetaCuePoint) {
-          EXPECT_TRUE(test::IsStrictUtf8(e.Data)) << "the MIDI export's text event " << int(e.Data1)
-                                            << " is no UTF-8: " << PrintableLine(e.Data) << "\n" << Trail();
-          written.insert(e.Data);
-        }
+    const std::vector<std::string> midiTexts = test::MidiTexts(midi);
+    for (const std::string& text : midiTexts)
+      EXPECT_TRUE(test::IsStrictUtf8(text)) << "the MIDI export holds a text that is no UTF-8: " << PrintableLine(text)
+                                            << "\n" << Trail();
+    const std::set<std::string> written(midiTexts.begin(), midiTexts.end());
     std::vector<std::string> conductor = {score.Composer, score.Rights};
     for (const std::string& line : score.Description.Items()) conductor.push_back(line);
     for (const std::string& t : conductor)

@@ -15,6 +15,8 @@
 
 #include "../layout/content_fixture.h"
 #include "base/safefile.h"
+#include "base/text.h"
+#include "common/midi_texts.h"
 #include "common/strict_utf8.h"
 #include "common/temp_folder.h"
 #include "interchange/midi_export.h"
@@ -217,13 +219,9 @@ TEST(MidiExport, TextsAreWrittenInUtf8) {
   s.Layout();
   TMemoryStream midi(Export(s.Score));
   const std::string R = "\xEF\xBF\xBD";
-  std::set<std::string> written;
-  for (const auto& track : ReadMidiFile(midi).Tracks)
-    for (const TMidiEvent& e : track)
-      if (e.IsMeta() && e.Data1 >= midi::MetaText && e.Data1 <= midi::MetaCuePoint) {
-        EXPECT_TRUE(IsStrictUtf8(e.Data)) << e.Data;
-        written.insert(e.Data);
-      }
+  const std::vector<std::string> texts = MidiTexts(midi);
+  for (const std::string& text : texts) EXPECT_TRUE(IsStrictUtf8(text)) << PrintableLine(text);
+  const std::set<std::string> written(texts.begin(), texts.end());
   for (const std::string& text : {std::string("Anna\tBerg"), "Caf" + R + " cr" + R + "me", "Cr" + R + R, "Fl" + R + "te"})
     EXPECT_TRUE(written.count(text)) << text;
 }

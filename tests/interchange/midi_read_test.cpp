@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "common/midi_texts.h"
 #include "common/strict_utf8.h"
 #include "common/temp_folder.h"
 #include "base/text.h"
@@ -288,13 +289,9 @@ TEST_F(MidiRead, TextsAreReadAsValidUtf8AndExportedSo) {
   TMemoryStream exported;
   ExportMidiFile(score, exported);
   exported.Seek(0, SeekOrigin::Begin);
-  std::multiset<std::string> written;
-  for (const auto& track : ReadMidiFile(exported).Tracks)
-    for (const TMidiEvent& e : track)
-      if (e.IsMeta() && e.Data1 >= midi::MetaText && e.Data1 <= midi::MetaCuePoint) {
-        EXPECT_TRUE(IsStrictUtf8(e.Data)) << "text event " << int(e.Data1) << ": " << e.Data;
-        written.insert(e.Data);
-      }
+  const std::vector<std::string> texts = MidiTexts(exported);
+  for (const std::string& text : texts) EXPECT_TRUE(IsStrictUtf8(text)) << PrintableLine(text);
+  const std::multiset<std::string> written(texts.begin(), texts.end());
   // The rights, the description and the parts' names, each as the score
   // holds it.
   for (const std::string& text : std::vector<std::string>{zerosRead, "Caf\xC3\xA9 cr\xC3\xA8me", "Cr" + R + R, "Violin\tI", "Cr" + R})
