@@ -2225,6 +2225,12 @@ const TWalkSeed kSeeds[] = {
     // pass measures for the first time: the page shown is the page a
     // layout of the whole score makes.
     {2000124, 300},
+    // Texts of other writers opened first of all from a MIDI file (zero
+    // bytes, encoded surrogates, an overlong form, tabs), then MusicXML
+    // files mislabelled or damaged, score files with tabs and pastes with a
+    // tab and a soft hyphen: the score holds UTF-8, and a save and reopen
+    // and both exports keep the texts in UTF-8.
+    {5200022, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
