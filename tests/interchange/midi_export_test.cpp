@@ -476,8 +476,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 179);
-  EXPECT_EQ(digest, 10151401361527856820ull);
+  EXPECT_EQ(exported, 180);
+  EXPECT_EQ(digest, 15702010766356894258ull);
 }
 
 }  // namespace
