@@ -28,13 +28,19 @@ function(qs_folder name)
 endfunction()
 
 # One test executable per folder, test_<name>, labelled <name>; every
-# .cpp in tests/<name>/ belongs to it.
+# .cpp in tests/<name>/ belongs to it. ALONE names the files (in the
+# folder) that are compiled on their own when the others are batched: a
+# file whose helpers in its anonymous namespace take the names of another's
+# (a build with -DQS_UNITY_TESTS=8 shows a new one as a redefinition).
 function(qs_tests name)
-  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "LIBS;ALONE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT srcs)
     return()
   endif()
+  foreach(alone IN LISTS A_ALONE)
+    set_source_files_properties(${name}/${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE qs_test_main ${A_LIBS} GTest::gtest GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
