@@ -1954,6 +1954,17 @@ const TWalkSeed kSeeds[] = {
     // A piece's properties changed while a text is edited that is then left
     // empty: undo back over the stretch takes the piece's change back too.
     {980612, 300}, {1600131, 300},
+    // A curve between two notes of one pitch under an octave line that ends
+    // after the first: struck anew, as the MusicXML export writes it; after
+    // a save in part view and keys while playing, and (the second) in every
+    // part of a score saved in part view.
+    {4000056, 220}, {4000322, 273},
+    // Notes pasted under tremolo marks, and a tremolo pasted at a chord:
+    // they play the tremolo, as the MusicXML export writes them.
+    {4000201, 215}, {4100012, 300},
+    // A note tied into a note its measure lists before it: the MusicXML
+    // export writes both, tied, and the round trip keeps them apart.
+    {4100004, 290},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
