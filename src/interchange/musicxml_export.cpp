@@ -129,6 +129,7 @@ struct TOpenSpan {
   int EndPosition;
   int StaffVoice;  // where it ends
   bool Wedge;
+  int GraceTieKey = -1;  // of a grace note's tie: the key it sounds
 };
 
 // What the export has looked at on this thread so far: each list of items
@@ -1749,21 +1750,26 @@ class TWriter {
       Empty(4, "tie", Attr("type", "stop"));
       notations_.push_back({nullptr, false, true});
     }
-    const TQSLiga* tie = grace ? nullptr : TieOnwards(n);
+    // A grace note never plays tied; its tie is written as drawn, from it
+    // to the note of its key it leads to.
+    const TQSLiga* tie = grace ? TieOf(n) : TieOnwards(n);
     for (TQSItem* item : n.Items)
       if (item->ItemType == kind::Liga) {
         auto* l = static_cast<TQSLiga*>(item);
-        if (l == tie) {
-          Empty(4, "tie", Attr("type", "start"));
-        } else {
-          const int end = position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength : l->Fields.Span);
+        if (l == tie) Empty(4, "tie", Attr("type", "start"));
+        if (l != tie || grace) {
+          // A grace note before its note is tied to that note.
+          const bool toItsNote = l == tie && !static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter();
+          const int end = toItsNote ? position
+                                    : position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength
+                                                                                          : l->Fields.Span);
           const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
-          RegisterSpan(*l, end, endSv, false);
+          RegisterSpan(*l, end, endSv, false, l == tie ? n.SoundingKey : -1);
         }
         notations_.push_back({l, true, l == tie});
       }
     // Grace notes after their note end what their note began towards them.
-    if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseSlurs(sv, position, n);
+    if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseCurves(sv, position, n);
     if (drum) Empty(4, "instrument", Attr("id", sounds_[part_].Drums[DrumKey(score_, n)].Id));
     Element(4, "voice", voiceNumber);
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
@@ -2244,10 +2250,10 @@ class TWriter {
     return {m, end};
   }
 
-  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge) {
+  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge, int graceTieKey = -1) {
     auto [m, at] = SpanEnd(end);
-    if (dynamic_cast<TQSLiga*>(&item)) endSv = SlurEndVoice(m, at, endSv);
-    open_.push_back({&item, m, at, endSv, wedge});
+    if (dynamic_cast<TQSLiga*>(&item) && graceTieKey < 0) endSv = SlurEndVoice(m, at, endSv);
+    open_.push_back({&item, m, at, endSv, wedge, graceTieKey});
   }
 
   // The key a note of the part's measure is written for, read from the
@@ -2295,17 +2301,31 @@ class TWriter {
     return s.EndMeasure < measureIndex_ || (s.EndMeasure == measureIndex_ && s.EndPosition <= position);
   }
 
-  // The slurs of the note's voice that end here stop on it; none stops on
-  // the note it starts from.
-  void CloseSlurs(int sv, int position, const TQSNote& n) {
+  // The slurs of the note's voice that end here stop on it, and a grace
+  // note's tie on the chord's note of its key (on the note when the chord
+  // holds none); none stops on the note it starts from.
+  void CloseCurves(int sv, int position, const TQSNote& n) {
     for (size_t i = Look(open_).size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (s.Wedge || s.Item->ItemType != kind::Liga || s.StaffVoice != sv || !Reached(s, position) ||
           n.IndexOfItem(s.Item) >= 0)
         continue;
-      notations_.push_back({static_cast<TQSLiga*>(s.Item), false, false});
+      const bool tie = s.GraceTieKey >= 0;
+      if (tie && n.SoundingKey != s.GraceTieKey && ChordHoldsKey(sv, position, s.GraceTieKey)) continue;
+      if (tie) Empty(4, "tie", Attr("type", "stop"));
+      notations_.push_back({static_cast<TQSLiga*>(s.Item), false, tie});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
+  }
+  // Whether a note of the measure's chord at `position` in voice `sv`
+  // sounds `key`.
+  bool ChordHoldsKey(int sv, int position, int key) const {
+    const TQSItemList& items = Look(measure_->Items);
+    return std::any_of(items.begin(), items.end(), [&](const TQSItem* item) {
+      const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+      return to && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == position &&
+             to->SoundingKey == key;
+    });
   }
 
   // ------------------------------------------------------------ ties
@@ -2328,8 +2348,9 @@ class TWriter {
   }
   // The curve that ties a note another continues onwards: its first that
   // does (the layout holds it on by that one).
-  const TQSLiga* TieOnwards(const TQSNote& n) const {
-    if (!continued_.count(&n)) return nullptr;
+  const TQSLiga* TieOnwards(const TQSNote& n) const { return continued_.count(&n) ? TieOf(n) : nullptr; }
+  // A note's first curve that ties it onwards.
+  static const TQSLiga* TieOf(const TQSNote& n) {
     for (const TQSItem* item : n.Items)
       if (const auto* l = item->ItemType == kind::Liga ? static_cast<const TQSLiga*>(item) : nullptr;
           l && l->TiesOnwardsFrom(n))

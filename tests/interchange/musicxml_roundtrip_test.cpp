@@ -578,6 +578,40 @@ TEST(MusicXmlRoundTrip, TheFileTiesWhatPlaysTied) {
   }
 }
 
+// A grace note tied to the note it leads to: no note plays on from it, and
+// the file keeps the tie as drawn, from the grace note to its note.
+TEST(MusicXmlRoundTrip, AGraceNotesTieIsWrittenAsDrawn) {
+  constexpr uint8_t C5 = 0x50;
+  TContentScore s(1);
+  auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, s.Measure(0)));
+  group->Fields.Time = 128;
+  auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+  grace->Fields.Pitch = C5;
+  grace->Fields.Length = grace->Fields.RealLength = 64;
+  TContentScore::Tie(grace, 64, TQSLiga::kFromStart);
+  s.Note(s.Measure(0), 0, 128, 0x52);
+  s.Note(s.Measure(0), 128, 128, C5);
+  s.Layout();
+  EXPECT_TRUE(PlayedTied(*s.Piece).empty());
+  const std::string xml = ExportText(s.Score, *s.Piece);
+  const auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<tie type=\"start\"/>"), 1);
+  EXPECT_EQ(count("<tie type=\"stop\"/>"), 1);
+  EXPECT_EQ(count("<slur"), 0);
+  auto again = ImportText(xml);
+  int graceTies = 0;
+  for (const TQSItem* item : LastPiece(*again)->GetPart(0)->GetMeasure(0)->Items)
+    if (const auto* g = dynamic_cast<const TQSVorschlag*>(item))
+      for (const TQSItem* n : g->Items)
+        for (const TQSItem* l : static_cast<const TQSNote*>(n)->Items)
+          graceTies += l->ItemType == kind::Liga && static_cast<const TQSLiga*>(l)->EndFromStart();
+  EXPECT_EQ(graceTies, 1);
+}
+
 // Saved in part view, where the layout holds the part shown alone, the
 // file ties every part as the whole piece plays it, and its notes and
 // names are the whole piece's: the shown part's and the others'.
