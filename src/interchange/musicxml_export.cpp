@@ -274,10 +274,16 @@ class TWriter {
   void FindPlaces() {
     places_.clear();
     if (!measure_) return;
-    for (TQSItem* item : Look(measure_->Items)) {
-      if (item->ItemType != kind::Note && item->ItemType != kind::Pause) continue;
+    // In the order of time, whatever the order the measure keeps them in:
+    // a member's place follows from those before it.
+    std::vector<TQSItem*> timed;
+    for (TQSItem* item : Look(measure_->Items))
+      if ((item->ItemType == kind::Note || item->ItemType == kind::Pause) && item->TimePosition() < measureLength_)
+        timed.push_back(item);
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const TQSItem* a, const TQSItem* b) { return a->TimePosition() < b->TimePosition(); });
+    for (TQSItem* item : timed) {
       const int time = item->TimePosition();
-      if (time >= measureLength_) continue;
       std::map<int, int64_t>& voice = places_[item->StaffVoice()];
       const int64_t at = voice.try_emplace(time, Div(time)).first->second;
       int ticks = 0;

@@ -555,6 +555,22 @@ TEST(MusicXmlRoundTrip, TheFileTiesWhatPlaysTied) {
          s.Mark(s.Column(2), kind::Volta, 0, 1, 2);
        },
        {{0, 512, 60}, {0, 1024, 60}}},
+      {"a triplet whose notes its measure lists last first",
+       [&](TContentScore& s) {
+         TQSMeasure& m = *s.Measure(0);
+         auto* tuplet = static_cast<TQSMark*>(CreateItemByKind(kind::Tuplet, &m));
+         tuplet->Fields.Kind = 3;
+         tuplet->Fields.Value = 128;
+         tuplet->CalcTupletLengths();
+         const int ticks[] = {170, 85, 0};
+         for (int t : ticks) {
+           TQSNote* n = s.Note(&m, t, 128, C5);
+           n->Fields.RealLength = static_cast<uint16_t>(tuplet->TupletLengths[static_cast<size_t>(t / 85)]);
+         }
+         tie(s.Note(&m, 256, 256, E5));
+         s.Note(s.Measure(1), 0, 512, E5);
+       },
+       {{0, 512, 64}}},
       {"in the second part",
        [&](TContentScore& s) {
          TQSMeasure* m = s.Measure(0, 1);
