@@ -1992,6 +1992,10 @@ const TWalkSeed kSeeds[] = {
     // a save in part view and keys while playing, and (the second) in every
     // part of a score saved in part view.
     {4000056, 220}, {4000322, 273},
+    // The same with an octave line down, in a chord, in a second voice
+    // beside tied chords, and saved in part view: the play order strikes
+    // the second note anew, as the export writes it.
+    {3400065, 80}, {6000010, 79}, {5500010, 100}, {4000334, 208},
     // Notes pasted under tremolo marks, and a tremolo pasted at a chord:
     // they play the tremolo, as the MusicXML export writes them.
     {4000201, 215}, {4100012, 300},
