@@ -19,7 +19,9 @@
 // - crowded chords and words: the same for chords of thousands of notes
 //   (tied on to the next chord, or a sharp on every note) and a poem of
 //   thousands of words at the page's foot, each at two sizes: twice the
-//   size takes about twice the time.
+//   size takes about twice the time;
+// - those chords saved again as MusicXML: a child opens them and writes
+//   them as File > Save As does (twice the size about twice the time).
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
@@ -389,6 +391,86 @@ void BM_TiedChordsInOneMeasureProcess(benchmark::State& state) {
 BENCHMARK(BM_TiedChordsInOneMeasureProcess)
     ->Arg(2500)
     ->Arg(4999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The MusicXML export of those chords as a whole process: a child opens the
+// file as the program does (read and laid out) and saves it as MusicXML as
+// File > Save As does. The iteration time is the child's wall time from
+// the fork to its end; export_ms is the processor time of the save alone.
+void SaveAsMusicXmlProcess(benchmark::State& state, const std::string& content) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string file = folder.File("chords.xml"), saved = folder.File("saved.xml");
+  qs::SafeSaveText(file, content);
+  TTotals totals;
+  double exportSeconds = 0, written = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    TChild child;
+    child.Started = TClock::now();
+    child.Pid = ::fork();
+    if (child.Pid == 0) {
+      ::close(fds[0]);
+      qs::bench::Setup();
+      qs::InstallLayout();
+      qs::InstallMusicXmlImporter();
+      auto* score = new qs::TQSScore;  // left to the process's end, as a program quitting does
+      score->LoadFromFile(file);
+      rusage before{}, after{};
+      ::getrusage(RUSAGE_SELF, &before);
+      // The piece the view's cursor stands in: the only one.
+      qs::TQSPiece* piece = score->PieceCount() > 0 ? score->GetPiece(score->PieceCount() - 1) : nullptr;
+      qs::SafeSaveFile(saved, [&](qs::TStream& s) { qs::ExportMusicXml(*score, piece, s); });
+      ::getrusage(RUSAGE_SELF, &after);
+      const auto seconds = [](const rusage& u) {
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+      };
+      const double spent = seconds(after) - seconds(before);
+      if (::write(fds[1], &spent, sizeof spent) != sizeof spent) ::_exit(1);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    double spent = -1;
+    if (child.Pid < 0 || ::read(fds[0], &spent, sizeof spent) != sizeof spent) spent = -1;
+    ::close(fds[0]);
+    const TUsage u = child.Pid > 0 ? Reap(child.Pid, false) : TUsage{};
+    state.SetIterationTime(std::chrono::duration<double>(TClock::now() - child.Started).count());
+    if (!u.Ok || spent < 0) {
+      state.SkipWithError("the child process failed");
+      break;
+    }
+    totals.Add(u);
+    exportSeconds += spent;
+    std::error_code ec;
+    written = static_cast<double>(fs::file_size(saved, ec));
+  }
+  totals.Report(state);
+  if (totals.Runs) state.counters["export_ms"] = exportSeconds * 1000 / totals.Runs;
+  state.counters["saved_bytes"] = written;
+}
+
+void BM_TiedChordsSaveAsMusicXmlProcess(benchmark::State& state) {
+  SaveAsMusicXmlProcess(state, qs::test::ChordsOfNotes(10, static_cast<int>(state.range(0)), 1, true));
+}
+BENCHMARK(BM_TiedChordsSaveAsMusicXmlProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_WideChordsSaveAsMusicXmlProcess(benchmark::State& state) {
+  SaveAsMusicXmlProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), true));
+}
+BENCHMARK(BM_WideChordsSaveAsMusicXmlProcess)
+    ->Arg(4000)
+    ->Arg(8000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

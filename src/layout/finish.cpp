@@ -824,6 +824,7 @@ void PlaceSystemElements(TLayoutContext& c) {
       }
     }
   }
+  TieNotesOn(c);
   PlaceBeamsAcrossStaves(c);
   StackNestedTuplets(c);
   FitSlurs(c);

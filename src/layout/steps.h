@@ -159,6 +159,9 @@ void SetTickPositions(TLayoutContext& c, int slotCount);
 void JustifySystem(TLayoutContext& c);
 void ContinueOpenSpans(TLayoutContext& c);
 void PlaceSystemElements(TLayoutContext& c);
+// Decides, for the notes of the placed system, which continue a note tied
+// onwards into them.
+void TieNotesOn(TLayoutContext& c);
 // A beam whose notes stand on two staves of a part lies level between
 // them: the stems from the staff below end at its top, those from the
 // staff above reach through each beam of their note. Again after the
