@@ -19,7 +19,11 @@
 // - crowded chords and words: the same for chords of thousands of notes
 //   (tied on to the next chord, or a sharp on every note) and a poem of
 //   thousands of words at the page's foot, each at two sizes: twice the
-//   size takes about twice the time.
+//   size takes about twice the time;
+// - the chords with a sharp on every note saved as a Standard MIDI File,
+//   by a process forked from the benchmark's that opens the MusicXML file
+//   and writes the MIDI file as File > Save As does (twice the size: about
+//   twice the time).
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
@@ -49,6 +53,7 @@
 #include "base/safefile.h"
 #include "generated_musicxml.h"
 #include "generated_score.h"
+#include "interchange/midi_export.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "score/score.h"
@@ -367,6 +372,66 @@ void BM_WideChordsProcess(benchmark::State& state) {
   PrintContentsProcess(state, "chords.xml", NotesAtOneTickFile(static_cast<int>(state.range(0)), true));
 }
 BENCHMARK(BM_WideChordsProcess)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same chords saved as a Standard MIDI File, as File > Save As does it:
+// a process of its own (forked from this one, with the music font loaded)
+// opens the MusicXML file, which imports and lays it out, and writes the
+// MIDI file. cpu_ms and the rest are those of the whole process; export_ms
+// the processor time of the export alone.
+void BM_WideChordsMidiExportProcess(benchmark::State& state) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string file = folder.File("chords.xml"), midi = folder.File("chords.mid");
+  qs::SafeSaveText(file, NotesAtOneTickFile(static_cast<int>(state.range(0)), true));
+  const auto processorSeconds = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  };
+  TTotals totals;
+  double exportSeconds = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    const auto started = TClock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      qs::bench::Setup();
+      qs::InstallLayout();
+      qs::InstallMusicXmlImporter();
+      auto* score = new qs::TQSScore;  // left to the process's end, as a program quitting does
+      score->LoadFromFile(file);
+      const double start = processorSeconds();
+      qs::ExportMidiFile(*score, midi);
+      const double spent = processorSeconds() - start;
+      ::_exit(::write(fds[1], &spent, sizeof spent) == sizeof spent ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double spent = 0;
+    const bool told = pid > 0 && ::read(fds[0], &spent, sizeof spent) == sizeof spent;
+    ::close(fds[0]);
+    const TUsage u = pid > 0 ? Reap(pid, false) : TUsage{};
+    state.SetIterationTime(std::chrono::duration<double>(TClock::now() - started).count());
+    if (!told || !u.Ok) {
+      state.SkipWithError("the export failed");
+      break;
+    }
+    totals.Add(u);
+    exportSeconds += spent;
+  }
+  totals.Report(state);
+  if (totals.Runs) state.counters["export_ms"] = exportSeconds * 1000 / totals.Runs;
+}
+BENCHMARK(BM_WideChordsMidiExportProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // A poem of n words far below the staff in one measure, each word its own
 // direction, in lines wider than the page: set at the page's foot.
