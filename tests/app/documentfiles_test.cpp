@@ -792,49 +792,6 @@ TEST_F(DocumentFilesTest, AMeasureOfThousandsOfNotesIsSavedAndOpenedAgainWhole) 
   }
 }
 
-// A measure holding more notes and signs than a score file holds in one
-// list (a chord grown paste by paste) is not saved: Save and the automatic
-// save say why in the interface language, before anything is written, and
-// the file stays as it was, without a backup copy of it.
-TEST_F(DocumentFilesTest, AScoreTheFileCannotHoldIsNotSavedAndSaysWhy) {
-  using namespace std::chrono;
-  main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
-  const std::string file = SavedScore("song.sfd");
-  TFFileEditor* doc = main_->OpenDocument(file, false);
-  ASSERT_NE(doc, nullptr);
-  std::vector<std::string> saves, autoSaves;
-  doc->OnError = [&](const std::string& text) { saves.push_back(text); };
-  main_->AutoSaver.OnFailure = [&](TFFileEditor&, const std::string& text) { autoSaves.push_back(text); };
-  TQSMeasure* measure = doc->Score().GetPiece(0)->GetPart(0)->GetMeasure(0);
-  while (measure->ItemCount() <= kMaxListCount) CreateItemByKind(kind::Note, measure);
-  doc->SetModified(true);
-  const std::string before = ReadFile(file);
-  const auto reason = [] {
-    return FileMessageText(TFileMessage::ListTooLong,
-                           {std::to_string(kMaxListCount + 1), std::to_string(kMaxListCount)});
-  };
-  for (const char* language : kLanguageCodes) {
-    SCOPED_TRACE(language);
-    GlobalLanguage()->SetLanguage(language);
-    if (!SameText(language, kDefaultLanguage))
-      EXPECT_EQ(reason().find("more than"), std::string::npos) << "left in English: " << reason();
-    saves.clear();
-    EXPECT_FALSE(doc->Save());
-    ASSERT_EQ(saves.size(), 1u);
-    EXPECT_NE(saves[0].find(file), std::string::npos) << saves[0];
-    EXPECT_NE(saves[0].find(reason()), std::string::npos) << saves[0];
-  }
-  GlobalLanguage()->SetLanguage("DEU");
-  Pass(minutes(6));
-  ASSERT_EQ(autoSaves.size(), 1u);
-  EXPECT_NE(autoSaves[0].find(file), std::string::npos) << autoSaves[0];
-  EXPECT_NE(autoSaves[0].find(reason()), std::string::npos) << autoSaves[0];
-  GlobalLanguage()->SetLanguage(kDefaultLanguage);
-  EXPECT_EQ(ReadFile(file), before);
-  EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
-  EXPECT_TRUE(doc->Modified());
-}
-
 // A score file whose page has no height (a damaged copy of the nocturne)
 // opens on the A4 sheet it names, and a note says so once; the view shows
 // the page and the page export writes it. Read again, it says so again.
@@ -980,6 +937,103 @@ TEST_F(DocumentFilesTest, AnAutoSaveNeverWritesTextsItsFileCannotHold) {
     fs::remove(dir_ + "song.v1.sfd");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
   }
+}
+
+// A measure holding more notes and signs than a score file holds in one
+// list (a chord grown paste by paste) is not saved by any save: File >
+// Save (in every interface language), Save As to a new name, Yes to the
+// document's and to the program's close question and the automatic save
+// each say why, naming the file, before anything is written: the file
+// stays as it was, no backup copy of it is made, no new file is left and
+// the document stays modified.
+TEST_F(DocumentFilesTest, AScoreTheFileCannotHoldIsNotSavedAndSaysWhy) {
+  using namespace std::chrono;
+  main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
+  const std::string file = SavedScore("song.sfd"), other = dir_ + "other.sfd";
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> saves, autoSaves;
+  doc->OnError = [&](const std::string& text) { saves.push_back(text); };
+  main_->AutoSaver.OnFailure = [&](TFFileEditor&, const std::string& text) { autoSaves.push_back(text); };
+  TQSMeasure* measure = doc->Score().GetPiece(0)->GetPart(0)->GetMeasure(0);
+  while (measure->ItemCount() <= kMaxListCount) CreateItemByKind(kind::Note, measure);
+  doc->SetModified(true);
+  const std::string before = ReadFile(file);
+  const std::set<std::string> files = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }();
+  const auto unchanged = [&] {
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, files);
+    EXPECT_TRUE(doc->Modified());
+  };
+  const auto reason = [] {
+    return FileMessageText(TFileMessage::ListTooLong,
+                           {std::to_string(kMaxListCount + 1), std::to_string(kMaxListCount)});
+  };
+  for (const char* language : kLanguageCodes) {
+    SCOPED_TRACE(language);
+    GlobalLanguage()->SetLanguage(language);
+    if (!SameText(language, kDefaultLanguage))
+      EXPECT_EQ(reason().find("more than"), std::string::npos) << "left in English: " << reason();
+    saves.clear();
+    EXPECT_FALSE(doc->Save());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_NE(saves[0].find(file), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find(reason()), std::string::npos) << saves[0];
+    unchanged();
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  const std::string changes = "Save changes", quit = main_->LProgramModule->GetMessage(6);
+  struct TPath {
+    const char* What;
+    std::vector<std::pair<std::string, uint16_t>> Answers;
+    std::function<bool()> Run;
+    std::string Named;  // the file the report names
+  };
+  for (const TPath& path : std::vector<TPath>{
+           {"Save As to a new name", {}, [&] {
+              td::Later([&] {
+                if (!td::WaitForModal() || !td::ModalIsFileDialog()) return;
+                td::KeyToModal(VK_END);
+                td::KeyToModal(VK_HOME, ssShift);
+                td::TypeToModal(other);
+                td::KeyToModal(VK_RETURN);
+              });
+              return doc->SaveAs();
+            }, other},
+           {"Yes to the document's close question", {{changes, VK_RETURN}}, [&] { return doc->CloseDocument(); },
+            file},
+           {"Yes to the program's close question", {{quit, VK_RETURN}}, [&] { return main_->CloseQuery(); }, file},
+       }) {
+    SCOPED_TRACE(path.What);
+    saves.clear();
+    std::vector<std::string> titles;
+    AnswerInTurn(path.Answers, titles);
+    EXPECT_FALSE(path.Run());
+    EXPECT_EQ(titles.size(), path.Answers.size());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_NE(saves[0].find(path.Named), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find(reason()), std::string::npos) << saves[0];
+    unchanged();
+  }
+  // A native save asked of the document without a decision before it
+  // refuses as early.
+  EXPECT_THROW(doc->SaveToFile(file, TDocumentFormat::Native), EWriteError);
+  unchanged();
+  GlobalLanguage()->SetLanguage("DEU");
+  Pass(minutes(6));
+  ASSERT_EQ(autoSaves.size(), 1u);
+  EXPECT_NE(autoSaves[0].find(file), std::string::npos) << autoSaves[0];
+  EXPECT_NE(autoSaves[0].find(reason()), std::string::npos) << autoSaves[0];
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  unchanged();
+  EXPECT_EQ(doc->FileName(), file);
 }
 
 // ------------------------------------------------------------------ settings
