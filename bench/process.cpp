@@ -140,6 +140,12 @@ struct TUsage {
   double CpuSeconds = 0;  // user and system: what the machine's load does not lengthen
 };
 
+// The user and system time of a usage record.
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 TUsage Reap(pid_t pid, bool killed) {
   rusage usage{};
   int status = 0;
@@ -148,8 +154,7 @@ TUsage Reap(pid_t pid, bool killed) {
   u.Ok = killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
   u.Faults = usage.ru_minflt + usage.ru_majflt;
   u.PeakMB = usage.ru_maxrss / 1024.0;
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  u.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  u.CpuSeconds = CpuSeconds(usage);
   return u;
 }
 
@@ -385,8 +390,7 @@ void BM_WideChordsMidiExportProcess(benchmark::State& state) {
   const auto processorSeconds = [] {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return CpuSeconds(usage);
   };
   TTotals totals;
   double exportSeconds = 0;
