@@ -21,12 +21,15 @@
 //   thousands of words at the page's foot, each at two sizes: twice the
 //   size takes about twice the time;
 // - those chords saved again as MusicXML: a child opens them and writes
-//   them as File > Save As does (twice the size about twice the time).
+//   them as File > Save As does (twice the size about twice the time);
+// - the chords with a sharp on every note saved as a Standard MIDI File,
+//   by a process forked from the benchmark's that opens the MusicXML file
+//   and writes the MIDI file as File > Save As does (twice the size: about
+//   twice the time).
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -51,6 +54,7 @@
 #include "base/safefile.h"
 #include "generated_musicxml.h"
 #include "generated_score.h"
+#include "interchange/midi_export.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "score/score.h"
@@ -137,6 +141,12 @@ struct TUsage {
   double CpuSeconds = 0;  // user and system: what the machine's load does not lengthen
 };
 
+// The user and system time of a usage record.
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 TUsage Reap(pid_t pid, bool killed) {
   rusage usage{};
   int status = 0;
@@ -145,8 +155,7 @@ TUsage Reap(pid_t pid, bool killed) {
   u.Ok = killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
   u.Faults = usage.ru_minflt + usage.ru_majflt;
   u.PeakMB = usage.ru_maxrss / 1024.0;
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  u.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  u.CpuSeconds = CpuSeconds(usage);
   return u;
 }
 
@@ -370,6 +379,21 @@ void BM_WideChordsProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_WideChordsProcess)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same chords saved as a Standard MIDI File, as File > Save As does it,
+// in a process of its own (see ExportProcess below).
+void ExportProcess(benchmark::State& state, const std::string& content, const std::string& name,
+                   const std::function<void(qs::TQSScore&, const std::string&)>& save);
+void BM_WideChordsMidiExportProcess(benchmark::State& state) {
+  ExportProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), true), "chords.mid",
+                [](qs::TQSScore& score, const std::string& file) { qs::ExportMidiFile(score, file); });
+}
+BENCHMARK(BM_WideChordsMidiExportProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // A poem of n words far below the staff in one measure, each word its own
 // direction, in lines wider than the page: set at the page's foot.
 void BM_PoemAtTheFootProcess(benchmark::State& state) {
@@ -395,13 +419,14 @@ BENCHMARK(BM_TiedChordsInOneMeasureProcess)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The MusicXML export of those chords as a whole process: a child opens the
-// file as the program does (read and laid out) and saves it as MusicXML as
-// File > Save As does. The iteration time is the child's wall time from
-// the fork to its end; export_ms is the processor time of the save alone.
-void SaveAsMusicXmlProcess(benchmark::State& state, const std::string& content) {
+// An export of those chords as a whole process: a child opens the file as
+// the program does (read and laid out) and saves it as File > Save As does.
+// The iteration time is the child's wall time from the fork to its end;
+// export_ms is the processor time of the save alone.
+void ExportProcess(benchmark::State& state, const std::string& content, const std::string& name,
+                   const std::function<void(qs::TQSScore&, const std::string&)>& save) {
   const qs::test::TTempFolder folder("qs_bench_process_");
-  const std::string file = folder.File("chords.xml"), saved = folder.File("saved.xml");
+  const std::string file = folder.File("chords.xml"), saved = folder.File(name);
   qs::SafeSaveText(file, content);
   TTotals totals;
   double exportSeconds = 0, written = 0;
@@ -423,15 +448,9 @@ void SaveAsMusicXmlProcess(benchmark::State& state, const std::string& content) 
       score->LoadFromFile(file);
       rusage before{}, after{};
       ::getrusage(RUSAGE_SELF, &before);
-      // The piece the view's cursor stands in: the only one.
-      qs::TQSPiece* piece = score->PieceCount() > 0 ? score->GetPiece(score->PieceCount() - 1) : nullptr;
-      qs::SafeSaveFile(saved, [&](qs::TStream& s) { qs::ExportMusicXml(*score, piece, s); });
+      save(*score, saved);
       ::getrusage(RUSAGE_SELF, &after);
-      const auto seconds = [](const rusage& u) {
-        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-      };
-      const double spent = seconds(after) - seconds(before);
+      const double spent = CpuSeconds(after) - CpuSeconds(before);
       if (::write(fds[1], &spent, sizeof spent) != sizeof spent) ::_exit(1);
       ::_exit(0);
     }
@@ -453,6 +472,14 @@ void SaveAsMusicXmlProcess(benchmark::State& state, const std::string& content) 
   totals.Report(state);
   if (totals.Runs) state.counters["export_ms"] = exportSeconds * 1000 / totals.Runs;
   state.counters["saved_bytes"] = written;
+}
+
+// MusicXML of the piece the view's cursor stands in: the only one.
+void SaveAsMusicXmlProcess(benchmark::State& state, const std::string& content) {
+  ExportProcess(state, content, "saved.xml", [](qs::TQSScore& score, const std::string& file) {
+    qs::TQSPiece* piece = score.PieceCount() > 0 ? score.GetPiece(score.PieceCount() - 1) : nullptr;
+    qs::SafeSaveFile(file, [&](qs::TStream& s) { qs::ExportMusicXml(score, piece, s); });
+  });
 }
 
 void BM_TiedChordsSaveAsMusicXmlProcess(benchmark::State& state) {

@@ -710,7 +710,7 @@ void TQSMeasure::LoadFromStream(TStream& s) {
   ReadRecord(s, [&](TRecordReader& r) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2)) {
-      const int count = ReadChildCount(s, "Error reading measure items");
+      const int count = ReadListCount(s, kLeastItemBytes, "Error reading measure items");
       for (int i = 0; i < count; ++i) {
         TQSItemType k = s.ReadU8();
         TQSItem* item = IsKnownItemKind(k) ? CreateItemByKind(k, this) : nullptr;

@@ -43,9 +43,6 @@ TClipboardFormat NotesClipboardFormat() {
 
 namespace {
 
-// The smallest item in a block: a kind byte and a record of its length and
-// section count.
-constexpr size_t kMinItemBytes = 1 + 4 + 2;
 // A paste walks at most this many measures past the cursor; a block that
 // reaches further is damaged.
 constexpr int kMaxPasteMeasures = 10000;
@@ -174,7 +171,7 @@ TNotesBlock ParseNotesBlock(const std::vector<uint8_t>& bytes) {
     for (int b = 0; b < blockCount; ++b) {
       const int32_t offset = s.ReadI32();
       const uint16_t itemCount = s.ReadU16();
-      if (itemCount * kMinItemBytes > remaining()) throw EReadError("item count");
+      if (itemCount * kLeastItemBytes > remaining()) throw EReadError("item count");
       for (int i = 0; i < itemCount; ++i) {
         TQSItem* item = ReadItem(s, nullptr);
         block.Order.push_back(item);
@@ -188,7 +185,7 @@ TNotesBlock ParseNotesBlock(const std::vector<uint8_t>& bytes) {
     }
     const uint16_t objectCount = s.ReadU16();
     s.ReadU16();  // the first page: not needed
-    if (objectCount * kMinItemBytes > remaining()) throw EReadError("page object count");
+    if (objectCount * kLeastItemBytes > remaining()) throw EReadError("page object count");
     for (int i = 0; i < objectCount; ++i)
       if (TQSItem* item = ReadItem(s, nullptr)) block.PageObjects.emplace_back(item);
     if (remaining() != 0) throw EReadError("trailing bytes");
