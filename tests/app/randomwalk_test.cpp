@@ -718,7 +718,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     SettlePlayback();
     // A click on the head of a note of another staff in the band may take
     // that staff: nothing to compare.
-    const TQSCursorPosition clicked = view.ChosenPlace();
+    const TQSCursorPosition clicked = view.CursorPosition;
     const TNoteSpot& spot = choice.Note;
     if (clicked.Piece != spot.Piece || clicked.Part != spot.Part || clicked.Measure != spot.Measure) return out;
     if (choice.ByRow) {
@@ -731,7 +731,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
           std::to_string(choice.Row.Piece + 1));
       td::Click(grid, at.X, at.Y);
       SettlePlayback();
-      if (view.ChosenPlace().Piece != choice.Row.Piece) return out;
+      if (view.CursorPosition.Piece != choice.Row.Piece) return out;
     }
     view.SetFocus();
     for (const auto& [key, shift] : keys) {
@@ -739,7 +739,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       td::PressKey(view, key, shift);
       SettlePlayback();
     }
-    out.Place = view.ChosenPlace();
+    out.Place = view.CursorPosition;
     for (const TQSCalcItem* e : view.SelectedMeasureElements())
       if (const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr)
         out.Selected.push_back(std::to_string(m->Part()->Piece()->Index) + " " + std::to_string(m->Index) + " " +
@@ -773,9 +773,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       RunOne("APlay");
     }
     if (!doc->Player().IsPlaying()) return;
-    // Where playback put the cursor: the playhead's place.
+    // Where playback drew the cursor: the playhead's place.
     SettlePlayback();
-    const TQSCursorPosition played = view->CursorPosition;
+    const TQSCursorPosition played = view->ShownPlace();
     TQSPiece* piece = score.GetPiece(played.Piece);
     if (!piece) return;
     // The notes that show, in other bars of the piece played.
@@ -821,7 +821,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const auto madeStep = [&] { return score.CanUndo() && score.UndoList.back().get() != before; };
     // What the clicks do not name (the voice a note's click keeps) is the
     // musician's.
-    const TQSCursorPosition chosen = view->ChosenPlace();
+    const TQSCursorPosition chosen = view->CursorPosition;
     const TChosen playing = ChooseAndDelete(*doc, choice, keys);
     if (!playing.Done) return;
     // Taken back, and the same again with the score stopped, from the same
