@@ -685,10 +685,13 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
            at.Y < grid.ClientHeight();
   }
   // Whether the note's head shows in the page area (not under a ruler);
-  // at: its middle.
+  // at: its middle. A note the last layout pass did not lay out (in part
+  // view, of another piece or part than the one shown) has no head there,
+  // whatever its element pointer still names.
   static bool Shows(const TQSWindow& view, const TQSNote& note, TPoint& at) {
-    if (!note.HeadElement) return false;
-    const TRect box = view.Geometry().ElementClientBox(*note.HeadElement);
+    const TQSCalcItem* head = note.LaidOutHead();
+    if (!head) return false;
+    const TRect box = view.Geometry().ElementClientBox(*head);
     at = {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
     const TRect area = view.GetPageAreaRect();
     return at.X > area.Left && at.Y > area.Top && at.X < area.Right && at.Y < area.Bottom;
@@ -766,6 +769,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TQSWindow* view = doc ? doc->QSWindow : nullptr;
     if (!view || view->EditedElement || view->ClientWidth() < 10 || view->ClientHeight() < 10) return;
     TQSScore& score = doc->Score();
+    // The view clicked is the active one from the start: in part view a
+    // view that becomes active lays out its own piece and part, and the
+    // notes chosen are those it shows then.
+    view->SetFocus();
+    td::ProcessMessages();
     if (!main_->IsPlaying()) {
       Log("choose while playing: play");
       // A score the step opened plays on the walk's clock as well.
@@ -1954,6 +1962,11 @@ const TWalkSeed kSeeds[] = {
     // A piece's properties changed while a text is edited that is then left
     // empty: undo back over the stretch takes the piece's change back too.
     {980612, 300}, {1600131, 300},
+    // A place chosen while the score plays, in part view with the second
+    // view active: the view clicked lays out its own piece as it becomes
+    // active, and the note clicked is one it shows, not one the layout
+    // left out whose head names an old layout.
+    {4000131, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
