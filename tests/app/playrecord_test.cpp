@@ -489,6 +489,7 @@ TEST_F(PlayRecordTest, StepRecordingEntersThePlayedKeysAtTheCursor) {
   }
   EXPECT_EQ(NotesOf(doc_->Score(), 2), (std::vector<std::string>{"0:67", "128:69", "256:71"}));
   EXPECT_EQ(doc_->QSWindow->CursorPosition.Tick, 384);
+  EXPECT_EQ(doc_->QSWindow->ShownPlace(), doc_->QSWindow->CursorPosition) << "drawn where the next note goes";
   // The keys played were heard.
   std::vector<int> echoed;
   for (const auto& m : port_->NoteOns()) echoed.push_back(m.Data1);
@@ -542,6 +543,13 @@ TEST_F(PlayRecordTest, RealTimeRecordingWithTheMetronomePlacesTheNotesByTheClock
   Step(stepped_, doc_->Player(), 500);
   Send(0x80, 74, 0);
   ASSERT_TRUE(PumpUntil([&] { return doc_->RecordedNotes.empty(); }));
+  // Step by step from here on: the cursor no longer follows the clock; it
+  // is drawn where the next note goes.
+  doc_->Player().FollowPlayPosition();
+  ASSERT_NE(doc_->QSWindow->ShownPlace(), doc_->QSWindow->CursorPosition) << "the cursor follows the clock";
+  main_->Commands().Play.SetRecordRealTime(false);
+  EXPECT_FALSE(doc_->QSWindow->Following());
+  EXPECT_EQ(doc_->QSWindow->ShownPlace(), doc_->QSWindow->CursorPosition);
   ASSERT_TRUE(main_->RunCommand("AStop"));
   EXPECT_EQ(NotesOf(doc_->Score(), 2, true), (std::vector<std::string>{"128:72/128", "256:74/256"}));
   EXPECT_EQ(port_->Lines(0x99), (std::vector<std::string>{"0 33", "250 33", "500 33", "750 33", "1000 33", "1250 33",
@@ -1415,6 +1423,63 @@ TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
   view.OnActiveChanged = activeChanged;
   view.OnCursorChanged = cursorChanged;
   score.OnUndoChanged = undoChanged;
+}
+
+// Where the musician left the place as it was when playback began, the
+// cursor stays where playback stops: Play plays on from there. Not while a
+// command's dialog stands, though: the score played to its end meanwhile,
+// Composition > Measure properties' new system comes after the bar the
+// dialog was opened at (bar 15, where playback began), not after the last.
+TEST_F(PlayRecordTest, TheEndOfPlaybackMovesNoPlaceADialogShows) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  TQSPiece& piece = *score.GetPiece(0);
+  constexpr int kBar15 = 14, kLast = 15;
+  const auto breaks = [&] {
+    std::string out;
+    for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m)
+      if (const TQSColumn* column = piece.GetColumn(m); column && column->Fields.SystemBreak)
+        out += " " + std::to_string(m + 1);
+    return out;
+  };
+  const std::string before = breaks();
+  // The clock runs on a second at a time, the view following, until
+  // playback ends by itself.
+  const auto playToTheEnd = [&] {
+    for (int s = 0; s < 60 && doc_->Player().IsPlaying(); ++s) {
+      Step(stepped_, doc_->Player(), 1000);
+      doc_->Player().FollowPlayPosition();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !main_->IsPlaying(); })) << "playback ends by itself";
+  };
+  for (const bool dialog : {false, true}) {
+    SCOPED_TRACE(dialog ? "a dialog stands" : "no dialog");
+    view.SetCursor(test::MeasureSlot(piece, kBar15).System->Page, 0, 0, kBar15, 0, 0, 0, 60);
+    view.SetFocus();
+    td::PressKey(view, 'L', ssCtrl);
+    ASSERT_TRUE(main_->IsPlaying());
+    stepped_.WaitForSleepers(1);
+    Step(stepped_, doc_->Player(), 2000);
+    doc_->Player().FollowPlayPosition();
+    if (!dialog) {
+      ASSERT_NO_FATAL_FAILURE(playToTheEnd());
+      EXPECT_EQ(view.CursorPosition.Measure, kLast) << "the cursor stays where playback stopped";
+      continue;
+    }
+    td::Later([&] {
+      if (!td::WaitForModal(10000)) return;
+      auto* shown = dynamic_cast<TFMeasureProperties*>(Screen().ActiveForm());
+      if (!shown) return;
+      playToTheEnd();
+      shown->CBLineBreak->SetChecked(true);
+      td::Click(*shown->BBOk, 3, 3);
+    });
+    ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
+    EXPECT_FALSE(main_->IsPlaying());
+    EXPECT_EQ(breaks(), before + " " + std::to_string(kBar15 + 1));
+    EXPECT_EQ(view.CursorPosition.Measure, kBar15);
+  }
 }
 
 TEST_F(PlayRecordTest, ChosenDevicesAreWrittenAtOnce) {
