@@ -36,10 +36,10 @@ TDocumentState DocumentStateOf(TFFileEditor* editor) {
 
 void ReadCursorStructure(TQSScore& score, TDocumentState& s) {
   s.SeveralPieces = score.PieceCount() > 1;
-  // What the structural commands would act on: the place the musician
-  // chose, also while the cursor follows playback.
+  // What the structural commands would act on: the musician's place, also
+  // while the cursor is drawn where playback stands.
   const TQSWindowLink* view = score.ActiveWindow();
-  const TQSCursorPosition place = view ? view->ChosenPlace() : TQSCursorPosition{};
+  const TQSCursorPosition place = view ? view->CursorPosition : TQSCursorPosition{};
   TQSPiece* piece = view ? score.GetPiece(place.Piece) : nullptr;
   TQSPart* part = piece ? piece->GetPart(place.Part) : nullptr;
   TQSStaff* staff = part ? part->GetStaff(place.Staff) : nullptr;

@@ -454,7 +454,6 @@ void TProjectTree::SelectRow(TECPropertyNode* node) {
   if (!o) return;
   TQSPiece* piece = PieceOf(o);
   if (!piece) return;
-  const TQSChoosingPlace choosing(view_);
   const TQSCursorPosition c = view_.CursorPosition;
   int part = c.Part, staff = c.Staff, voice = c.Voice;
   if (auto* p = dynamic_cast<TQSPart*>(o)) part = p->Index;

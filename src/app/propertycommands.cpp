@@ -22,14 +22,6 @@ void ShowFor(Dialog& dialog, Object* object, Fill fill) {
   dialog.ShowModal();
 }
 
-// The score of the active document with its cursor where the musician
-// chose (see TQSScore::CommandWindow): the object it stands in is the one
-// shown, also while the cursor follows playback elsewhere.
-TQSScore& AtChosenPlace(TFFileEditor& doc) {
-  doc.Score().CommandWindow();
-  return doc.Score();
-}
-
 }  // namespace
 
 void TScoreCommands::ACompositionPropertiesExecute() {
@@ -46,14 +38,14 @@ void TScoreCommands::APiecePropertiesExecute() {
   TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
   TFPieceProperties dialog(nullptr, main_.settings_);
-  ShowFor(dialog, AtChosenPlace(*doc).CurrentPiece(), &TFPieceProperties::SetPiece);
+  ShowFor(dialog, doc->Score().CurrentPiece(), &TFPieceProperties::SetPiece);
 }
 
 void TScoreCommands::APartPropertiesExecute() {
   TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
   TFPartProperties dialog(nullptr, main_.settings_, main_.Transports.get());
-  ShowFor(dialog, AtChosenPlace(*doc).CurrentPart(), &TFPartProperties::SetPart);
+  ShowFor(dialog, doc->Score().CurrentPart(), &TFPartProperties::SetPart);
 }
 
 void TScoreCommands::AStaffPropertiesExecute() {
@@ -62,14 +54,14 @@ void TScoreCommands::AStaffPropertiesExecute() {
   const TFStaffProperties::TGuitarList* guitars = nullptr;
   if (auto* page = dynamic_cast<TFGuitar*>(main_.Palette(main_.PaletteIndex("Guitar")))) guitars = &page->Guitars();
   TFStaffProperties dialog(nullptr, main_.settings_, guitars);
-  ShowFor(dialog, AtChosenPlace(*doc).CurrentStaff(), &TFStaffProperties::SetStaff);
+  ShowFor(dialog, doc->Score().CurrentStaff(), &TFStaffProperties::SetStaff);
 }
 
 void TScoreCommands::AVoicePropertiesExecute() {
   TFFileEditor* doc = main_.ActiveEditor();
   if (!doc) return;
   TFVoiceProperties dialog(nullptr, main_.settings_);
-  ShowFor(dialog, AtChosenPlace(*doc).CurrentVoice(), &TFVoiceProperties::SetVoice);
+  ShowFor(dialog, doc->Score().CurrentVoice(), &TFVoiceProperties::SetVoice);
 }
 
 }  // namespace qs

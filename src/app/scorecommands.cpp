@@ -40,7 +40,7 @@ namespace {
 
 // The staff when its part has more than one, else the part.
 void MoveCursorContainer(TQSScore& score, int delta) {
-  TQSPart* part = score.CommandWindow() ? score.CurrentPart() : nullptr;
+  TQSPart* part = score.ActiveWindow() ? score.CurrentPart() : nullptr;
   if (!part) return;
   if (part->StaffCount() > 1) MoveStaff(score, delta);
   else MovePart(score, delta);

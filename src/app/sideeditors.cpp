@@ -553,8 +553,9 @@ void TFFileEditor::CBAddEventClick() {
   // The dialog takes only whole messages of valid hexadecimal digits.
   const std::vector<uint8_t>& bytes = dialog.EventBytes();
   if (bytes.empty()) return;
-  QSWindow->CursorPosition.Tick = events->CursorTick();
-  InsertMIDIEvent(*score_, events->CursorTick(), bytes.data(), static_cast<int>(bytes.size()));
+  // At the musician's place, where the editor's marker stands unless it
+  // follows playback.
+  InsertMIDIEvent(*score_, QSWindow->CursorPosition.Tick, bytes.data(), static_cast<int>(bytes.size()));
   events->Reload();
 }
 

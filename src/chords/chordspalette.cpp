@@ -503,7 +503,7 @@ void TFChords::ChordButtonClick() {
   if (Mode() == mNotes) {
     TQSChordTones tones{};
     const int count = ChordCodeToTones(code, tones);
-    TQSWindow* view = CommandView(host_);
+    TQSWindow* view = ActiveView(host_);
     // The chord stands in the octave of the cursor's line.
     const int octave = 5 + (view ? (view->CursorLine() - 60) / 7 : 0);
     std::vector<TQSChordTone> list(tones.begin(), tones.end());

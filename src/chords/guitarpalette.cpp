@@ -294,7 +294,7 @@ void TFGuitar::EnterHeldChord() {
   if (!score) return;
   // Written for the cursor's part so that it sounds as the fretboard does;
   // a part with strings of its own writes them as its strings play.
-  const TQSWindow* view = CommandView(host_);
+  const TQSWindow* view = ActiveView(host_);
   const int partShift = view ? view->ActivePartTransposition() : 0;
   const std::vector<TQSChordTone> tones =
       FretboardChord(CurrentGuitar(), values_.GuitarKind, HeldFrets(), false, partShift);

@@ -303,7 +303,7 @@ TQSItemList* PageObjectList(TQSScore& score, TQSItem& item) {
 }  // namespace
 
 void SetOnAllPages(TQSScore& score, uint8_t all) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   const int cursorPage = view->CursorPosition.Page;
   int fromPage = kNoAffectedPage;

@@ -29,7 +29,7 @@ TQSEditCommand::TJoined::TJoined(TQSEditCommand& outer) : was_(joining) { joinin
 TQSEditCommand::TJoined::~TJoined() { joining = was_; }
 
 TQSEditCommand::TQSEditCommand(TQSScore& score, uint8_t action)
-    : Score(score), View(score.CommandWindow()), Action(action) {
+    : Score(score), View(score.ActiveWindow()), Action(action) {
   if (joining && &joining->Score == &score) outer_ = joining;
   if (!View) return;
   // The view's page may be one the musician turned to since placing the

@@ -80,9 +80,9 @@ class THeldRecalculateEvent {
 
 class TQSEditCommand {
  public:
-  // Takes the active view, its cursor on the place the musician chose
-  // (TQSScore::CommandWindow; nullptr: the command has nothing to work
-  // on), and starts the relayout at the cursor's page.
+  // Takes the active view (nullptr: the command has nothing to work on),
+  // whose cursor is the musician's place also while the score plays, and
+  // starts the relayout at the cursor's page.
   TQSEditCommand(TQSScore& score, uint8_t action);
   // Measures or columns made by a command that changed nothing else are
   // still a change: they get their undo step, their layout and OnChanged

@@ -118,7 +118,7 @@ void RelayoutAll(TQSEditCommand& c) {
 
 void GetMeasureJoinStyle(TQSScore& score, uint8_t& active, uint8_t& style) {
   active = style = 0;
-  if (TQSMeasure* m = score.CommandWindow() ? score.CurrentMeasure() : nullptr) {
+  if (TQSMeasure* m = score.ActiveWindow() ? score.CurrentMeasure() : nullptr) {
     active = m->Fields.OwnBeaming;
     style = m->Fields.Beaming;
   }
@@ -134,7 +134,7 @@ void GetMeasureProperties(TQSScore& score, uint16_t& timeSignature, uint16_t& st
                           uint8_t& joinActive, uint8_t& joinStyle) {
   timeSignature = staveBreak = pageBreak = 0;
   joinActive = joinStyle = 0;
-  if (!score.CommandWindow()) return;
+  if (!score.ActiveWindow()) return;
   if (TQSColumn* column = score.CurrentColumn()) {
     timeSignature = column->Fields.Meter;
     staveBreak = column->Fields.SystemBreak;

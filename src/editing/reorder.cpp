@@ -152,7 +152,7 @@ void RestackVoices(TQSScore& score, TQSPart& part, int staffIndex) {
 }
 
 void MovePiece(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   const int from = view->CursorPosition.Piece;
   const int to = Target(from, delta, score.PieceCount());
@@ -166,7 +166,7 @@ void MovePiece(TQSScore& score, int delta) {
 }
 
 void MovePart(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece) return;
   const int from = view->CursorPosition.Part;
@@ -181,7 +181,7 @@ void MovePart(TQSScore& score, int delta) {
 }
 
 void MoveStaff(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return;
   const int from = view->CursorPosition.Staff;
@@ -196,7 +196,7 @@ void MoveStaff(TQSScore& score, int delta) {
 }
 
 void MoveVoice(TQSScore& score, int delta) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   const int staffIndex = view ? view->CursorPosition.Staff : -1;
   TQSStaff* staff = part ? part->GetStaff(staffIndex) : nullptr;
@@ -220,7 +220,7 @@ void MoveVoice(TQSScore& score, int delta) {
 }
 
 void MovePartToPiece(TQSScore& score, TQSPiece* target, int index) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part || !target) return;
   Reordered(score, *view, [&]() -> TObject* {
@@ -242,7 +242,7 @@ void MovePartToPiece(TQSScore& score, TQSPiece* target, int index) {
 }
 
 void MoveStaffToPart(TQSScore& score, TQSPart* target, int index) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || !target) return;
@@ -303,7 +303,7 @@ void MoveStaffToPart(TQSScore& score, TQSPart* target, int index) {
 }
 
 void MoveVoiceToStaff(TQSScore& score, TQSStaff* target, int index) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* oldPart = view ? score.CurrentPart() : nullptr;
   TQSStaff* oldStaff = oldPart ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = oldStaff ? score.CurrentVoice() : nullptr;

@@ -46,7 +46,7 @@ void Relayout(TQSScore& score, TQSWindowLink& view) {
 // Changes one entry of a table of the view's tables.
 template <class Change>
 void ChangeTable(TQSScore& score, TQSSpacingTable TQSSpacingTables::*which, int index, Change change) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSSpacingTables* tables = view ? ViewTables(score) : nullptr;
   int16_t* entry = tables ? Entry(tables->*which, index) : nullptr;
   if (!entry) return;
@@ -57,7 +57,7 @@ void ChangeTable(TQSScore& score, TQSSpacingTable TQSSpacingTables::*which, int 
 }  // namespace
 
 void ChangeSpaceBefore(TQSScore& score, int step, bool allowNegative) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   // The spacing is no undo step, but the measures or columns made to hold
   // it are one: undo takes them away again.
@@ -76,28 +76,28 @@ void ChangeSpaceBefore(TQSScore& score, int step, bool allowNegative) {
 }
 
 void ChangeStaveOffset(TQSScore& score, int step) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   ChangeTable(score, &TQSSpacingTables::RowOffsets, view->CursorStaffRow(),
               [&](int16_t v) { return Clamp16(v + step * 8); });
 }
 
 void ChangeStaveLeftOffset(TQSScore& score, int step, bool absolute) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   ChangeTable(score, &TQSSpacingTables::LeftOffsets, view->CursorSystemIndex(),
               [&](int16_t v) { return Clamp16((absolute ? 0 : v) + step * 8); });
 }
 
 void ChangeStaveRightOffset(TQSScore& score, int step) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   ChangeTable(score, &TQSSpacingTables::RightOffsets, view->CursorSystemIndex(),
               [&](int16_t v) { return Clamp16(v + step * 8); });
 }
 
 void ChangeSpaceAfterMeasure(TQSScore& score, int step) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSSpacingTables* tables = view ? ViewTables(score) : nullptr;
   int16_t* entry = tables ? Entry(tables->SpaceAfter, view->CursorPosition.Measure) : nullptr;
   if (!entry) return;
@@ -114,7 +114,7 @@ void ChangeSpaceAfterMeasure(TQSScore& score, int step) {
 }
 
 void SetMeasureAlignStyle(TQSScore& score, uint8_t style) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return;
   ChangeTable(score, &TQSSpacingTables::AlignStyles, view->CursorSystemIndex(),
               [&](int16_t) { return int16_t(style); });

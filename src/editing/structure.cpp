@@ -189,7 +189,7 @@ void DeleteMeasures(TQSScore& score, int count, bool partOnly) {
 }
 
 TQSPiece* AddPiece(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   if (!view) return nullptr;
   return AddUnderLock<TQSPiece>(score, undoaction::PieceAdded, &TQSScore::SaveUndoPiece, NothingBefore, [&] {
     TQSPiece* piece = score.NewPiece();
@@ -206,7 +206,7 @@ TQSPiece* AddPiece(TQSScore& score) {
 }
 
 TQSStaff* AddStaff(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   if (!part) return nullptr;
   // The part's first measure takes the new staff's clef, and the part's
@@ -234,7 +234,7 @@ TQSStaff* AddStaff(TQSScore& score) {
 }
 
 TQSVoice* AddVoice(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   if (!staff) return nullptr;
   // The cursor stays hidden while the voice is added.
@@ -262,7 +262,7 @@ TQSVoice* AddVoice(TQSScore& score) {
 }
 
 void DeletePiece(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   if (!piece || score.PieceCount() <= 1) return;
   score.SaveUndoPiece(GuardedBeginUndo(score, undoaction::PieceDeleted), piece);
@@ -270,7 +270,7 @@ void DeletePiece(TQSScore& score) {
 }
 
 void DeletePart(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPiece* piece = view ? score.CurrentPiece() : nullptr;
   TQSPart* part = piece ? score.CurrentPart() : nullptr;
   if (!part || piece->PartCount() <= 1) return;
@@ -286,7 +286,7 @@ void DeletePart(TQSScore& score) {
 }
 
 void DeleteStaff(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSPart* part = view ? score.CurrentPart() : nullptr;
   TQSStaff* staff = part ? score.CurrentStaff() : nullptr;
   if (!staff || part->StaffCount() <= 1) return;
@@ -298,7 +298,7 @@ void DeleteStaff(TQSScore& score) {
 }
 
 void DeleteVoice(TQSScore& score) {
-  TQSWindowLink* view = score.CommandWindow();
+  TQSWindowLink* view = score.ActiveWindow();
   TQSStaff* staff = view ? score.CurrentStaff() : nullptr;
   TQSVoice* voice = staff ? score.CurrentVoice() : nullptr;
   if (!voice || staff->VoiceCount() <= 1) return;

@@ -461,7 +461,7 @@ void TFDesign::ToolClick(TTool t) {
   if (staffText && Regime() == TInputRegime::Quick) {
     // Quick: the text goes in at the cursor at once.
     tools_[t]->SetDown(true);
-    if (TQSWindow* view = CommandView(host_)) {
+    if (TQSWindow* view = ActiveView(host_)) {
       InsertToolItem(*view, TInsertFrom::QuickButton);
       if (view->CanFocus()) view->SetFocus();
     }

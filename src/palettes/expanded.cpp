@@ -526,7 +526,7 @@ void TFExpanded::SymbolClick(TECCharButton* button) {
   if (Regime() == TInputRegime::Quick) {
     // The symbol goes in at the cursor at once, above the staff, and the
     // palette is back on Point.
-    if (TQSWindow* view = CommandView(host_)) {
+    if (TQSWindow* view = ActiveView(host_)) {
       view->PartClickOffset = -240;
       button->SetDown(true);
       InsertToolItem(*view, TInsertFrom::QuickButton);

@@ -190,7 +190,7 @@ void TFIntervals::ResetToDefaults() {
 
 bool TFIntervals::IntervalClick(int number) {
   TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
-  TQSWindow* view = CommandView(host_);
+  TQSWindow* view = ActiveView(host_);
   if (!view || number < 0 || number >= kIntervals) return false;
   const bool chord = CBChordAddition->Down(), up = CBUp->Down();
   std::vector<int> marks;

@@ -558,7 +558,7 @@ void TFNotes::ButtonClick(TButton b) {
 }
 
 void TFNotes::QuickInsert(TButton b) {
-  TQSWindow* view = CommandView(host_);
+  TQSWindow* view = ActiveView(host_);
   buttons_[b]->SetDown(true);
   if (view) InsertToolItem(*view, TInsertFrom::QuickButton);
   buttons_[b]->SetDown(false);

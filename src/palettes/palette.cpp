@@ -127,11 +127,6 @@ TQSWindow* ActiveView(TPaletteHost* host) {
   return score ? dynamic_cast<TQSWindow*>(score->ActiveWindow()) : nullptr;
 }
 
-TQSWindow* CommandView(TPaletteHost* host) {
-  TQSScore* score = host ? host->ActiveScore() : nullptr;
-  return score ? dynamic_cast<TQSWindow*>(score->CommandWindow()) : nullptr;
-}
-
 bool LoadToolCursor(const std::string& name) {
   const TCursorPicture& picture = CursorPicture(name);
   if (!picture.Image) return false;

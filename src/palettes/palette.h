@@ -274,10 +274,6 @@ bool LoadToolCursor(const std::string& name);
 void SetToolCursor(TPaletteHost* host, const std::string& name);
 // The active score's active view, nullptr without one.
 TQSWindow* ActiveView(TPaletteHost* host);
-// The same with its cursor on the place the musician chose, where it
-// follows playback (TQSScore::CommandWindow): where a palette's keys and
-// quick buttons enter, and what they read before they do.
-TQSWindow* CommandView(TPaletteHost* host);
 // The name of the Erase tool's cursor.
 inline constexpr const char* kEraseCursor = "ERASE";
 // The Erase cursor (kEraseCursor) or no tool cursor (empty name) reaches

@@ -318,7 +318,7 @@ void TFPiano::TrackMouse(bool keys) {
 
 bool TFPiano::KeyClick(int octave, int note, int tone) {
   TQSScore* score = host_ ? host_->ActiveScore() : nullptr;
-  TQSWindow* view = CommandView(host_);
+  TQSWindow* view = ActiveView(host_);
   if (!view) return false;
   std::vector<int> marks;
   if (CBDot->Down()) marks.push_back(modifier::Dot);

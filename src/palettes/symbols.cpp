@@ -640,7 +640,7 @@ void TFSymbols::ToolClick(TButton b) {
   if (Regime() == TInputRegime::Quick) {
     // The tool's item goes in at the cursor at once, placed by the
     // cursor alone, and the palette is back on Point.
-    if (TQSWindow* view = CommandView(host_)) {
+    if (TQSWindow* view = ActiveView(host_)) {
       view->PartClickOffset = -140;
       view->SystemClickOffset = -140;
       buttons_[b]->SetDown(true);
@@ -755,7 +755,7 @@ bool TFSymbols::InsertFromDialog(TButton b, TQSScore& score, int offset) {
     }
     case B::bPartComposition: {
       TFPartComposition dialog(nullptr, appSettings_);
-      if (const TQSWindowLink* at = score.CommandWindow())
+      if (const TQSWindowLink* at = score.ActiveWindow())
         if (const TQSPiece* piece = score.CurrentPiece())
           dialog.SetNumber(NextEndingNumber(*piece, at->CursorPosition.Measure));
       if (dialog.ShowModal() != mrOk) return false;

@@ -273,7 +273,7 @@ void TFTerms::TermClick(TSpeedButton* button) {
   chosen_ = library_.Items[static_cast<size_t>(i)].get();
   if (Regime() == TInputRegime::Quick) {
     // It goes in at the cursor at once, and the palette is back on Point.
-    if (TQSWindow* view = CommandView(host_)) {
+    if (TQSWindow* view = ActiveView(host_)) {
       view->PartClickOffset = -120;
       InsertToolItem(*view, TInsertFrom::QuickButton);
     }

@@ -193,13 +193,13 @@ void TQSEventEditor::UpdateScrollBars() {
 
 int TQSEventEditor::CursorMeasure() const {
   TQSWindowLink* view = score_ ? score_->ActiveWindow() : nullptr;
-  return view ? view->CursorPosition.Measure : -1;
+  return view ? view->ShownPlace().Measure : -1;
 }
 
 void TQSEventEditor::ScrollToCursor() {
   const int c = CursorMeasure();
   if (c < 0 || c >= static_cast<int>(measures_.size())) return;
-  const int x = measures_[static_cast<size_t>(c)].Bounds.Left + score_->ActiveWindow()->CursorPosition.Tick;
+  const int x = measures_[static_cast<size_t>(c)].Bounds.Left + score_->ActiveWindow()->ShownPlace().Tick;
   const int right = measures_[static_cast<size_t>(c)].Bounds.Right;
   int h = HorzBar->Position();
   const int visible = ClientWidth() - VertBar->Width();
@@ -234,7 +234,7 @@ void TQSEventEditor::SyncWithCursor() {
   if (!view) return;
   const bool shown = cursorShown_;
   SetCursorLineShown(false);
-  cursorTick_ = view->CursorPosition.Tick;
+  cursorTick_ = view->ShownPlace().Tick;
   SetCursorLineShown(shown);
 }
 
@@ -269,9 +269,6 @@ void TQSEventEditor::MoveCursor(int measure, int tick) {
   SetCursorLineShown(false);
   {
     TSyncing guard(*this);
-    // The musician chose the place here, in the piece and part chosen
-    // before, wherever playback has put the cursor meanwhile.
-    const TQSChoosingPlace choosing(*view);
     cursorTick_ = tick;
     view->SetCursorMeasure(measure);
     view->SetCursorTick(tick);

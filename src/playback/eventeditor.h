@@ -66,7 +66,6 @@ class TQSEventEditor : public TQSSideEditor {
   // The focused event: measure and index, -1 for none.
   int FocusedMeasure() const { return focusMeasure_; }
   int FocusedIndex() const { return focusIndex_; }
-  int CursorTick() const { return cursorTick_; }
 
   void Paint() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -95,7 +95,11 @@ void TQSPlayer::DeliverPending() {
 
 TObject* TQSPlayer::ViewSender() { return dynamic_cast<TObject*>(&view_); }
 
-void TQSPlayer::PlaceCursorAtEnd() { view_.SetCursorTick(view_.NearestEventTick(view_.CursorPosition.Tick)); }
+void TQSPlayer::EndFollow() {
+  // An end handed over after a new playback or recording began is that of
+  // the one before.
+  if (!playing_ && !recording_) view_.EndFollow();
+}
 
 // ------------------------------------------------------------------ playback
 
@@ -106,7 +110,7 @@ void TQSPlayer::Play() {
   Join(playThread_);
   view_.Score->SettleBeforeReading();
   if (!view_.OnPlayShort || !view_.OnPlayLong) return;
-  view_.FollowBegins();
+  view_.BeginFollow();
   {
     std::lock_guard lock(playLock_);
     walker_ = std::make_unique<TQSPlayWalker>(*score, *sink_);
@@ -185,7 +189,7 @@ void TQSPlayer::PlayThread() {
   }
   HandOver([this] {
     Fire(view_.OnStopPlay, ViewSender());
-    PlaceCursorAtEnd();
+    EndFollow();
   });
   // One waiting on a stepped clock for this thread to sleep learns it
   // ended, and finds what it handed over: a wake before the hand-over
@@ -212,6 +216,7 @@ void TQSPlayer::StopPlay() {
   if (!playing_) Join(playThread_);
   if (!recording_) Join(recordThread_);
   DeliverPending();
+  EndFollow();
 }
 
 void TQSPlayer::ObjectGoing(TObject* object) {
@@ -318,43 +323,36 @@ void TQSPlayer::SendVoiceProgram(uint8_t channel) {
 }
 
 // Turns to the page that holds the position (searching back from the last
-// page, or forward from the page after the current one) and puts the
-// cursor there.
-void TQSPlayer::MoveCursorTo(int piece, int measure, int tick, bool forward) {
-  TQSCursorPosition& c = view_.CursorPosition;
-  view_.BeforeFollowMove();
+// page, or forward from the page after the playhead's) and draws the cursor
+// there; the musician's place stays where it is.
+void TQSPlayer::MovePlayhead(int piece, int measure, int tick, bool forward) {
+  int page = view_.ShownPlace().Page;
   view_.ShowCursor(false);
   if (const TQSScore* score = view_.Score) {
-    const auto before = [&](const TQSCalcPage* page) {
-      return page && (page->FirstPiece < piece || (page->FirstPiece == piece && page->FirstMeasure <= measure));
+    const auto before = [&](const TQSCalcPage* p) {
+      return p && (p->FirstPiece < piece || (p->FirstPiece == piece && p->FirstMeasure <= measure));
     };
     int found = -1;
     if (forward) {
-      for (int i = c.Page + 1; i < score->LaidOutPages && found < 0; ++i)
+      for (int i = page + 1; i < score->LaidOutPages && found < 0; ++i)
         if (before(score->LayoutPages.At(i))) found = i;
     } else {
       for (int i = score->LaidOutPages - 1; i >= 0 && found < 0; --i)
         if (before(score->LayoutPages.At(i))) found = i;
     }
-    if (found >= 0 && found != c.Page) {
-      c.Page = found;
-      view_.UpdatePageButtons();
-    }
+    if (found >= 0) page = found;
   }
-  c.Piece = piece;
-  c.Measure = measure;
-  c.Tick = tick;
-  // Told before the cursor shows again: what hears of the move (the
-  // commands offered for the musician's place) finds the move complete.
-  view_.AfterFollowMove();
+  const bool turned = page != view_.ShownPlace().Page;
+  view_.MovePlayhead(page, piece, measure, tick);
+  if (turned) view_.UpdatePageButtons();
   view_.ScrollToCursor();
-  view_.RefreshRulerMarkers();
   view_.ShowCursor(true);
 }
 
 void TQSPlayer::FollowPlayPosition() {
   DeliverPending();
-  const TQSCursorPosition& c = view_.CursorPosition;
+  if (!view_.Following()) return;
+  const TQSCursorPosition shown = view_.ShownPlace();
   if (playing_) {
     int piece, measure, tick;
     {
@@ -363,13 +361,18 @@ void TQSPlayer::FollowPlayPosition() {
       measure = walker_->VisitMeasure();
       tick = walker_->ShownTick();
     }
-    if (measure < 0 || (c.Piece == piece && c.Measure == measure && c.Tick == tick)) return;
-    MoveCursorTo(piece, measure, tick, false);
+    if (measure < 0 || (shown.Piece == piece && shown.Measure == measure && shown.Tick == tick)) return;
+    MovePlayhead(piece, measure, tick, false);
   } else if (recording_) {
-    std::lock_guard lock(recordLock_);
+    int measure, tick;
+    {
+      std::lock_guard lock(recordLock_);
+      measure = recordMeasure_;
+      tick = recordTick_;
+    }
     // The piece recorded into, wherever a command took the cursor since.
-    if (c.Piece == recordPiece_ && c.Measure == recordMeasure_ && c.Tick == recordTick_) return;
-    MoveCursorTo(recordPiece_, recordMeasure_, recordTick_, true);
+    if (shown.Piece == recordPiece_ && shown.Measure == measure && shown.Tick == tick) return;
+    MovePlayhead(recordPiece_, measure, tick, true);
   }
 }
 
@@ -380,7 +383,7 @@ void TQSPlayer::Record() {
   if (playing_ || recording_) StopPlay();
   Join(recordThread_);
   view_.Score->SettleBeforeReading();
-  view_.FollowBegins();
+  view_.BeginFollow();
   {
     std::lock_guard lock(recordLock_);
     recordTickLength_ = TickLengthFor(TempoAtCursor(), view_.TempoScale);
@@ -497,7 +500,7 @@ void TQSPlayer::RecordThread() {
       Fire(view_.OnStopPlay, ViewSender());
       ReportPlaybackProblem(TPlaybackMessage::RecordingStopped);
     }
-    PlaceCursorAtEnd();
+    EndFollow();
   });
   // As at the end of playback: the wake comes after the hand-over.
   clock_.Wake();
@@ -510,9 +513,20 @@ int TQSPlayer::GetRecordTicks() {
 }
 
 void TQSPlayer::SetRecordRealTime(bool value) {
-  std::lock_guard lock(recordLock_);
-  realTime_ = value;
-  if (!value) countIn_ = false;
+  bool changed;
+  {
+    std::lock_guard lock(recordLock_);
+    changed = realTime_ != value;
+    realTime_ = value;
+    if (!value) countIn_ = false;
+  }
+  if (!recording_ || !changed) return;
+  // Step by step the notes go where the cursor stands: the follow of the
+  // record position ends there, and begins again with the clock.
+  if (value)
+    view_.BeginFollow();
+  else
+    view_.EndFollow();
 }
 
 void TQSPlayer::SetRecordMetronome(bool value) {
@@ -528,8 +542,16 @@ TQSPlayer::TRecordPosition TQSPlayer::RecordPosition() {
 void TQSPlayer::ResetRecordPosition() {
   if (!recording_) return;
   // From the record position on, which the cursor shows while it follows
-  // the recording.
-  view_.PlaceChosen();
+  // the recording: the musician ends the chord there.
+  if (view_.Following()) {
+    const TQSCursorPosition shown = view_.ShownPlace();
+    view_.ShowCursor(false);
+    view_.CursorPosition.Piece = shown.Piece;
+    view_.CursorPosition.Measure = shown.Measure;
+    view_.CursorPosition.Tick = shown.Tick;
+    view_.ValidateCursor(false);
+    view_.ShowCursor(true);
+  }
   view_.MoveCursorRight(false, false);
   std::lock_guard lock(recordLock_);
   recordMeasure_ = view_.CursorPosition.Measure;

@@ -17,7 +17,7 @@
 // (TQSScore::ReadSettled): a pass and a change of the score take turns,
 // and during a change the thread waits where it stands. What
 // follows the end of playback or recording on the window thread (the view's
-// OnStopPlay, the cursor put on the nearest event) is handed to Post, or
+// OnStopPlay, the end of the view's follow) is handed to Post, or
 // kept until the next FollowPlayPosition or StopPlay when Post is unset;
 // nothing a thread does waits for the window thread, so StopPlay, which
 // waits for the thread, cannot deadlock.
@@ -87,8 +87,9 @@ class TQSPlayer : public TObject, public TQSPlayControl {
   // Moves the stored play position (or, while playing, the play position)
   // to a time of the score.
   void SeekPlayTime(double ms) override;
-  // Moves the cursor to the playing or recording position; the owner
-  // calls it from its timer. Hands over a pending end first.
+  // Moves the playhead, where the view draws its cursor, to the playing or
+  // recording position; the owner calls it from its timer. Hands over a
+  // pending end first.
   void FollowPlayPosition();
   // Sends the program of the score's current voice on a channel through
   // the view's OnPlayShort, with the view as sender.
@@ -131,9 +132,10 @@ class TQSPlayer : public TObject, public TQSPlayControl {
   void RecordThread();
   void Join(std::thread& thread);
   void HandOver(std::function<void()> f);
-  void PlaceCursorAtEnd();
+  // Ends the view's follow, unless a new playback or recording runs.
+  void EndFollow();
   double TimeAt(int piece, int visit, int tick) const;
-  void MoveCursorTo(int piece, int measure, int tick, bool forward);
+  void MovePlayhead(int piece, int measure, int tick, bool forward);
   TObject* ViewSender();
 
   // The sender of what the record thread sends (the player itself sends

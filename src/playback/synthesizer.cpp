@@ -12,13 +12,13 @@ namespace qs {
 
 namespace {
 
-#define QS_FLUIDSYNTH(F)                                                                                    \
+#define QS_FLUIDSYNTH(F)                                                                                   \
   F(fluid_set_log_function) F(new_fluid_settings) F(delete_fluid_settings) F(fluid_settings_setnum)        \
-  F(fluid_settings_setstr) F(new_fluid_synth) F(delete_fluid_synth) F(fluid_synth_sfload)                  \
-  F(new_fluid_audio_driver) F(delete_fluid_audio_driver) F(fluid_synth_noteon) F(fluid_synth_noteoff)      \
-  F(fluid_synth_key_pressure) F(fluid_synth_cc) F(fluid_synth_program_change) F(fluid_synth_channel_pressure) \
-  F(fluid_synth_pitch_bend) F(fluid_synth_sysex) F(fluid_synth_all_notes_off) F(fluid_synth_set_gain)      \
-  F(fluid_synth_write_float)
+  F(fluid_settings_setint) F(fluid_settings_setstr) F(new_fluid_synth) F(delete_fluid_synth)               \
+  F(fluid_synth_sfload) F(new_fluid_audio_driver) F(delete_fluid_audio_driver) F(fluid_synth_noteon)       \
+  F(fluid_synth_noteoff) F(fluid_synth_key_pressure) F(fluid_synth_cc) F(fluid_synth_program_change)       \
+  F(fluid_synth_channel_pressure) F(fluid_synth_pitch_bend) F(fluid_synth_sysex)                           \
+  F(fluid_synth_all_notes_off) F(fluid_synth_set_gain) F(fluid_synth_write_float)
 QS_LIBRARY_TABLE(TFluidSynth, QS_FLUIDSYNTH);
 
 // FluidSynth, opened when the first synthesizer is made; nullptr (with
@@ -77,6 +77,13 @@ TQSSynthesizer::TQSSynthesizer(double sampleRate) : impl_(std::make_unique<TImpl
   impl_->Settings = fluid->new_fluid_settings();
   if (!impl_->Settings) return;
   fluid->fluid_settings_setnum(impl_->Settings, "synth.sample-rate", sampleRate);
+  // The sound output's thread runs at the program's own priority, not the
+  // real-time one FluidSynth asks for where it may: a sound device that
+  // takes the samples as fast as they come (one with no card behind it)
+  // keeps that thread rendering without a pause, and at real-time priority
+  // it would leave the processor it runs on to nothing else, the window
+  // that shows the playhead and the X server among them.
+  fluid->fluid_settings_setint(impl_->Settings, "audio.realtime-prio", 0);
   impl_->Synth = fluid->new_fluid_synth(impl_->Settings);
   if (!impl_->Synth) return;
   const std::string font = GeneralMidiSoundFont();

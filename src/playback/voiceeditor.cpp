@@ -144,7 +144,7 @@ void TQSVoiceEditor::AddNote(TQSNote* note) {
     }
   Layout();
   const TQSWindowLink* view = score_ ? score_->ActiveWindow() : nullptr;
-  if (view && measure && view->CursorPosition.Measure == measure->Index && view->CursorPosition.Tick == position)
+  if (view && measure && view->ShownPlace().Measure == measure->Index && view->ShownPlace().Tick == position)
     SetActiveEntry(static_cast<int>(at));
   Invalidate();
 }
@@ -254,14 +254,16 @@ void TQSVoiceEditor::SyncWithCursor() {
   const TQSWindowLink* view = score_ ? score_->ActiveWindow() : nullptr;
   if (syncing_ || measures_.empty() || !view) return;
   const int first = measures_.front().Measure ? measures_.front().Measure->Index : 0;
-  const int m = view->CursorPosition.Measure - first;
+  // Where the view's cursor is drawn: the playhead while it follows.
+  const TQSCursorPosition shown = view->ShownPlace();
+  const int m = shown.Measure - first;
   if (m < 0 || m >= static_cast<int>(measures_.size())) return;
   TSyncing guard(*this);
   if (measures_[static_cast<size_t>(m)].Measure)
     for (int i = measures_[static_cast<size_t>(m)].LastNote; i >= 0 && ValidIndex(i); --i) {
       const TQSVoiceEntry& e = notes_[static_cast<size_t>(i)];
       if (e.MeasureIndex != m) break;
-      if (e.Position() <= view->CursorPosition.Tick) return SetActiveEntry(i);
+      if (e.Position() <= shown.Tick) return SetActiveEntry(i);
     }
   // Nothing at or before the cursor in its measure: the measure is shown.
   currentMeasure_ = m;

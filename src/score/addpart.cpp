@@ -7,7 +7,7 @@
 namespace qs {
 
 TQSPart* TQSScore::AddPart() {
-  TQSWindowLink* view = CommandWindow();
+  TQSWindowLink* view = ActiveWindow();
   TQSPiece* piece = view ? CurrentPiece() : nullptr;
   if (!piece) return nullptr;
   // The new part's rows come between the layout's elements, which the

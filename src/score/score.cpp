@@ -351,8 +351,9 @@ void TQSWindowLink::ObjectGoing(TObject* object) {
   auto shift = [](int32_t& index, int going) {
     if (going < index) --index;
   };
-  // The cursor, and the places kept while it follows playback, alike.
-  for (TQSCursorPosition* place : {&CursorPosition, &chosen_, &followed_}) {
+  // The cursor, and the playhead and the place kept while it follows
+  // playback, alike.
+  for (TQSCursorPosition* place : {&CursorPosition, &playhead_, &followStart_}) {
     TQSCursorPosition& c = *place;
     if (auto* piece = dynamic_cast<TQSPiece*>(object); Listed(Score, piece)) {
       shift(c.Piece, piece->Index);
@@ -369,39 +370,57 @@ void TQSWindowLink::ObjectGoing(TObject* object) {
   }
 }
 
-void TQSWindowLink::FollowBegins() { chosenKept_ = false; }
-
-void TQSWindowLink::BeforeFollowMove() {
-  // A cursor not where playback left it was put there by the musician.
-  if (!chosenKept_ || !(CursorPosition == followed_)) chosen_ = CursorPosition;
-  chosenKept_ = true;
+void TQSWindowLink::BeginFollow() {
+  following_ = true;
+  playheadShown_ = false;
+  followStart_ = CursorPosition;
 }
 
-void TQSWindowLink::AfterFollowMove() { followed_ = CursorPosition; }
-
-TQSCursorPosition TQSWindowLink::ChosenPlace() const {
-  const bool following = PlayControl && (PlayControl->IsPlaying() || PlayControl->IsRecording());
-  return following && chosenKept_ && CursorPosition == followed_ ? chosen_ : CursorPosition;
+void TQSWindowLink::MovePlayhead(int page, int piece, int measure, int tick) {
+  if (!following_) return;
+  playheadShown_ = true;
+  playhead_.Page = page;
+  playhead_.Piece = piece;
+  playhead_.Measure = measure;
+  playhead_.Tick = tick;
 }
 
-void TQSWindowLink::PlaceChosen() {
-  chosen_ = CursorPosition;
-  // No cursor stands here: the cursor is not where playback put it, even
-  // where the musician's place and the playhead's are one.
-  followed_ = {-1, -1, -1, -1, -1, -1, -1};
+TQSCursorPosition TQSWindowLink::ShownPlace() const {
+  if (!following_ || !playheadShown_) return CursorPosition;
+  TQSCursorPosition shown = CursorPosition;
+  shown.Page = playhead_.Page;
+  shown.Piece = playhead_.Piece;
+  shown.Measure = playhead_.Measure;
+  shown.Tick = playhead_.Tick;
+  // The musician's part, staff and voice, where the playhead's piece has
+  // them.
+  const TQSPiece* piece = Score ? Score->GetPiece(shown.Piece) : nullptr;
+  const TQSPart* part = piece ? piece->GetPart(shown.Part) : nullptr;
+  const TQSStaff* staff = part ? part->GetStaff(shown.Staff) : nullptr;
+  if (!part) shown.Part = 0;
+  if (!staff) shown.Staff = 0;
+  if (!staff || !staff->GetVoice(shown.Voice)) shown.Voice = 0;
+  return shown;
 }
 
-TQSChoosingPlace::TQSChoosingPlace(TQSWindowLink& view) : view_(view) { view_.ReturnToChosenPlace(); }
-
-TQSChoosingPlace::~TQSChoosingPlace() { view_.PlaceChosen(); }
-
-void TQSWindowLink::ReturnToChosenPlace() {
-  const TQSCursorPosition place = ChosenPlace();
-  if (place == CursorPosition) return;
+void TQSWindowLink::EndFollow() {
+  if (!following_) return;
+  const bool shown = playheadShown_;
   ShowCursor(false);
-  CursorPosition = place;
-  ValidateCursor(false);
+  const TQSCursorPosition played = ShownPlace();
+  const bool takesPlayhead = CursorPosition == followStart_ && !CommandWaits();
+  following_ = playheadShown_ = false;
+  if (takesPlayhead) {
+    CursorPosition = played;
+    ValidateCursor(false);
+  }
   ShowCursor(true);
+  // On the nearest event of the musician's staff and voice.
+  if (takesPlayhead) SetCursorTick(NearestEventTick(CursorPosition.Tick));
+  if (!shown) return;
+  ScrollToCursor();
+  RefreshRulerMarkers();
+  UpdatePageButtons();
 }
 
 TQSWindowLink* TQSScore::GetWindow(int index) const { return At(windows_, index); }
@@ -424,12 +443,6 @@ TQSWindowLink* TQSScore::ActiveWindow() {
   if (windows_.empty()) return nullptr;
   activeWindow_ = Clamp(activeWindow_, 0, WindowCount() - 1);
   return windows_[static_cast<size_t>(activeWindow_)];
-}
-
-TQSWindowLink* TQSScore::CommandWindow() {
-  TQSWindowLink* view = ActiveWindow();
-  if (view) view->ReturnToChosenPlace();
-  return view;
 }
 
 void TQSScore::SetActiveWindow(TQSWindowLink* window) {
@@ -535,7 +548,7 @@ bool TQSScore::HasBookmark(int index) {
 }
 
 void TQSScore::SetBookmark(int index) {
-  if (TQSWindowLink* view = CommandWindow()) view->SetBookmark(index);
+  if (TQSWindowLink* view = ActiveWindow()) view->SetBookmark(index);
 }
 
 void TQSScore::GotoBookmark(int index) {
@@ -544,11 +557,11 @@ void TQSScore::GotoBookmark(int index) {
 
 void TQSScore::SelectSymbols(int scope) {
   SymbolSelectScope = static_cast<uint8_t>(scope);
-  if (TQSWindowLink* view = CommandWindow()) view->SelectAll(scope);
+  if (TQSWindowLink* view = ActiveWindow()) view->SelectAll(scope);
 }
 
 void TQSScore::SelectDesignItems(bool allPages) {
-  if (TQSWindowLink* view = CommandWindow()) view->SelectAllPageObjects(allPages);
+  if (TQSWindowLink* view = ActiveWindow()) view->SelectAllPageObjects(allPages);
 }
 
 int TQSScore::MaxFretCount() const {

@@ -408,11 +408,6 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   void DetachWindow(TQSWindowLink* window);
   // The active view; clamps the stored active index into the list first.
   TQSWindowLink* ActiveWindow();
-  // The active view, its cursor put back on the place the musician chose
-  // when playback moved it since (TQSWindowLink::ChosenPlace): where every
-  // command at the cursor acts, and what the dialogs it opens show, while
-  // the score plays as when it does not. nullptr without a view.
-  TQSWindowLink* CommandWindow();
   // Makes the view the active one; in part view its cursor's part is then
   // laid out (LayOutShownPart).
   void SetActiveWindow(TQSWindowLink* window);

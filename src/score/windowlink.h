@@ -66,6 +66,9 @@ class TQSWindowLink {
 
   // The score the view shows; set by the score when the view attaches.
   TQSScore* Score = nullptr;
+  // The input cursor: the musician's place. Only the musician's keys,
+  // clicks, tree rows and the commands move it, and every command acts
+  // there, also while the score plays (see BeginFollow).
   TQSCursorPosition CursorPosition;
   // The messages of playback and recording, sent on the play and record
   // threads (the part setters send volume and pan on the window thread);
@@ -84,25 +87,29 @@ class TQSWindowLink {
   void StopPlay() {
     if (PlayControl) PlayControl->StopPlay();
   }
-  // While the view plays or records, the cursor follows the playhead; the
-  // place the musician chose is kept meanwhile, and the commands act there
-  // (TQSScore::CommandWindow), never where the playhead happens to stand.
-  // The player tells the view before and after it moves the cursor: the
-  // musician's place is the cursor as it stood before playback first moved
-  // it, or where the musician (or a command) put it since.
-  void FollowBegins();
-  void BeforeFollowMove();
-  void AfterFollowMove();
-  // The place the musician chose: the cursor, or while it follows playback
-  // and stands where playback put it, the place it stood before.
-  TQSCursorPosition ChosenPlace() const;
-  // Puts the cursor back on the place the musician chose (clamped to the
-  // score); nothing when it stands there.
-  void ReturnToChosenPlace();
-  // The musician put the cursor where it stands: that is the place the
-  // commands act at until the musician or a command moves it again, also
-  // where it happens to stand on the playhead.
-  void PlaceChosen();
+  // While the view plays or records in real time the cursor is drawn where
+  // the playhead stands (ShownPlace), and the view scrolls with it; playback
+  // moves only the playhead, never the musician's place, so where a command
+  // acts does not depend on when the follow moves come.
+  //
+  // The player begins and ends the follow on the window thread, and moves
+  // the playhead there (between ShowCursor(false) and ShowCursor(true));
+  // until its first move the cursor is drawn at the musician's place (so
+  // throughout step recording, whose position is the cursor's).
+  void BeginFollow();
+  void MovePlayhead(int page, int piece, int measure, int tick);
+  // Ends the follow: the cursor is drawn at the musician's place again. A
+  // place the musician left as it was when the follow began takes the
+  // playhead's, on the nearest event (the cursor stays where playback
+  // stopped, and plays on from there), unless a command waits for the
+  // musician meanwhile (CommandWaits): the place it read stays the one it
+  // acts at.
+  void EndFollow();
+  bool Following() const { return following_; }
+  // Where the cursor is drawn: the playhead while it follows, with the
+  // musician's part, staff and voice (the first ones where the playhead's
+  // piece has fewer); the cursor otherwise.
+  TQSCursorPosition ShownPlace() const;
   // Zoom and tempo scale in percent; the native file stores and restores
   // them directly (no repaint).
   int32_t Zoom = 100;
@@ -202,6 +209,9 @@ class TQSWindowLink {
   virtual void SoundNote(int octave, int step, int length) { (void)octave, (void)step, (void)length; }
   // Clamps the cursor to the score and turns to the page that holds it.
   virtual void ValidateCursor(bool keepPage) { (void)keepPage; }
+  // Whether a command waits for the musician (a modal dialog stands): what
+  // it read of the place is not to change under it.
+  virtual bool CommandWaits() const { return false; }
   virtual void RefreshRulerMarkers() {}
   virtual void UpdatePageButtons() {}
   // Repaints what the active voice shows and tells the view's host.
@@ -228,26 +238,10 @@ class TQSWindowLink {
   virtual void UpdateScrollRanges() {}
 
  private:
-  // See FollowBegins: the musician's place while the cursor follows, and
-  // where the player last put the cursor.
-  bool chosenKept_ = false;
-  TQSCursorPosition chosen_, followed_;
-};
-
-// The musician chooses a place: a key that moves the cursor or the
-// selection, a click, a row of the project tree, a page turned. Held over
-// the move, it starts the move from the place the musician chose, wherever
-// playback has put the cursor meanwhile, and makes the place the move ends
-// at the musician's.
-class TQSChoosingPlace {
- public:
-  explicit TQSChoosingPlace(TQSWindowLink& view);
-  ~TQSChoosingPlace();
-  TQSChoosingPlace(const TQSChoosingPlace&) = delete;
-  TQSChoosingPlace& operator=(const TQSChoosingPlace&) = delete;
-
- private:
-  TQSWindowLink& view_;
+  // See BeginFollow: whether a follow runs and the playhead has moved,
+  // where the playhead stands, and the musician's place as it began.
+  bool following_ = false, playheadShown_ = false;
+  TQSCursorPosition playhead_, followStart_;
 };
 
 }  // namespace qs

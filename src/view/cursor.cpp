@@ -6,6 +6,7 @@
 
 #include "base/mathutil.h"
 #include "layout/lyriclines.h"
+#include "platform/forms.h"
 #include "score/calcrecords.h"
 #include "score/measure.h"
 #include "score/part.h"
@@ -38,8 +39,7 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
   // Inside an edited text only the caret moves.
   if (textEditor_->TextMouseDown(point)) return;
   // What the click does not name (the voice, and off the staves the piece
-  // and the part) is the musician's, not the playhead's.
-  const TQSChoosingPlace choosing(*this);
+  // and the part) stays the musician's.
   TQSCursorPosition cand = CursorPosition;
   int line = cursorLine_, string = CursorString;
   const TPoint p = geometry_.ClientToCanvas(point);
@@ -195,6 +195,8 @@ TQSMeasure* TQSWindow::CursorMeasure() const {
 
 // -------------------------------------------------------------- validation
 
+bool TQSWindow::CommandWaits() const { return Application().ModalLevel() > 0; }
+
 void TQSWindow::LayOutCursorPart() {
   if (Score && Score->ActiveWindow() == this) Score->LayOutShownPart();
 }
@@ -247,14 +249,16 @@ void TQSWindow::ValidateCursor(bool keepPage) {
 
 void TQSWindow::ScrollToCursor(int top, bool follow) {
   if (!Score || Score->Updating()) return;
-  const TQSPiece* piece = ActivePiece();
-  const TQSCalcMeasure* slot = SlotOf(piece, CursorPosition.Measure);
+  // Where the cursor is drawn: the view scrolls with the playhead while
+  // it follows playback.
+  const TQSCursorPosition c = ShownPlace();
+  const TQSCalcMeasure* slot = SlotOf(Score->GetPiece(c.Piece), c.Measure);
   const TQSCalcSystem* system = slot ? slot->System : nullptr;
   if (!system || !system->PageRecord) return;
-  const TQSCalcSystemPart* sp = system->Parts.At(CursorPosition.Part);
+  const TQSCalcSystemPart* sp = system->Parts.At(c.Part);
   if (!sp || sp->System != system) return;
   const TQSCalcPage* page = system->PageRecord;
-  const int rowIndex = sp->FirstRow + CursorPosition.Staff;
+  const int rowIndex = sp->FirstRow + c.Staff;
   const TQSCalcStaff* row = rowIndex < page->StaffRowCount ? page->StaffRows.At(rowIndex) : nullptr;
   const int pageIndex = page->PageIndex;
   if (!row || pageIndex >= static_cast<int>(geometry_.PageGrid.size())) return;
@@ -269,7 +273,7 @@ void TQSWindow::ScrollToCursor(int top, bool follow) {
   int h = geometry_.HorzBar.Position;
   if (Style != wsPreview) {
     if (left < h)
-      h = CursorPosition.Measure == system->FirstMeasure ? 0 : left;
+      h = c.Measure == system->FirstMeasure ? 0 : left;
     else if (right > h + viewW && right - viewW <= left)
       h = right + geometry_.VertBar.Thickness + r - ClientWidth();
   }

@@ -90,7 +90,6 @@ int TQSWindow::NextEventTick(int step, bool anyVoice) const {
 }
 
 void TQSWindow::MoveCursorLeft(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 0);
   TQSPiece* piece = ActivePiece();
   if (!Score || !piece || !ActivePart()) return;
@@ -117,7 +116,6 @@ void TQSWindow::MoveCursorLeft(bool extend) {
 }
 
 void TQSWindow::MoveCursorRight(bool extend, bool anyVoice) {
-  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 1);
   TQSPiece* piece = ActivePiece();
   if (!Score || !piece || !ActivePart()) return;
@@ -199,7 +197,6 @@ bool TQSWindow::CursorToRow(const TQSCalcStaff& row, int page, bool up) {
 }
 
 void TQSWindow::MoveCursorUp(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   TQSPart* part = ActivePart();
   TQSStaff* staff = ActiveStaff();
   if (!Score || !part || !staff) return;
@@ -231,7 +228,6 @@ void TQSWindow::MoveCursorUp(bool extend) {
 }
 
 void TQSWindow::MoveCursorDown(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   TQSPiece* piece = ActivePiece();
   TQSPart* part = ActivePart();
   TQSStaff* staff = ActiveStaff();
@@ -265,7 +261,6 @@ void TQSWindow::MoveCursorDown(bool extend) {
 }
 
 void TQSWindow::MoveCursorLineStart(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 0);
   const TQSCalcSystem* system = CursorSystem();
   if (!Score || !system) return;
@@ -277,7 +272,6 @@ void TQSWindow::MoveCursorLineStart(bool extend) {
 }
 
 void TQSWindow::MoveCursorLineEnd(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 1);
   const TQSCalcSystem* system = CursorSystem();
   if (!Score || !system || system->MeasureCount == 0) return;
@@ -289,7 +283,6 @@ void TQSWindow::MoveCursorLineEnd(bool extend) {
 }
 
 void TQSWindow::MoveCursorPieceStart(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 0);
   const TQSCalcPage* page = LayoutPage(CursorPosition.Page);
   if (!Score || !page || page->SystemCount == 0 || !page->Systems.At(0)->Piece) return;
@@ -305,7 +298,6 @@ void TQSWindow::MoveCursorPieceStart(bool extend) {
 }
 
 void TQSWindow::MoveCursorPieceEnd(bool extend) {
-  const TQSChoosingPlace choosing(*this);
   const TExtendAfterMove after(this, extend, 1);
   const TQSCalcPage* page = LayoutPage(CursorPosition.Page);
   if (!Score || !page || page->SystemCount == 0) return;
@@ -376,7 +368,6 @@ void TQSWindow::GotoScoreStart() {
     if (PlayControl) PlayControl->SeekPlayTime(0);
     return;
   }
-  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition& c = CursorPosition;
   const TQSCursorPosition old = c;
   ShowCursor(false);
@@ -403,7 +394,6 @@ void TQSWindow::GotoScoreEnd() {
       }
     return;
   }
-  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition& c = CursorPosition;
   const TQSCursorPosition old = c;
   TQSPiece* piece = Score->GetPiece(Score->PieceCount() - 1);
@@ -439,8 +429,6 @@ void TQSWindow::DeleteAtCursor(bool backspace) {
     return;
   }
   if (DeleteSelection()) return;
-  // At the musician's place, where the cursor follows playback.
-  const TQSChoosingPlace choosing(*this);
   TQSCursorPosition& c = CursorPosition;
   TQSPiece* piece = ActivePiece();
   if (!piece) return;

@@ -168,11 +168,10 @@ void TQSWindow::PaintTimeline(TCanvas& c, int clientWidth) {
 }
 
 int TQSWindow::NavigatorMarkerX() const {
-  const TQSPiece* piece = ActivePiece();
-  if (!Score || !piece || Score->LayoutOutdated()) return 0;
-  return static_cast<int>(Round64((FirstTimelineMeasure(CursorPosition.Piece) + CursorPosition.Measure) *
-                                       Score->NavigatorScale)) +
-         10;
+  // Where the cursor is drawn: the playhead while it follows playback.
+  const TQSCursorPosition c = ShownPlace();
+  if (!Score || !Score->GetPiece(c.Piece) || Score->LayoutOutdated()) return 0;
+  return static_cast<int>(Round64((FirstTimelineMeasure(c.Piece) + c.Measure) * Score->NavigatorScale)) + 10;
 }
 
 int TQSWindow::FirstTimelineMeasure(int pieceIndex) const {

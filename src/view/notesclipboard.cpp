@@ -1083,8 +1083,6 @@ std::vector<uint8_t> TQSWindow::WriteNotesBlock(std::vector<uint8_t>* sounding) 
 
 bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& sounding) {
   if (!Score) return true;
-  // Pasted at the musician's place, where the cursor follows playback.
-  ReturnToChosenPlace();
   TQSPiece* piece = ActivePiece();
   TQSPart* part = ActivePart();
   if (!piece || !part) return true;

@@ -83,11 +83,12 @@ int TQSWindow::ShownPage() const {
     const TRect& r = geometry_.PageGrid[static_cast<size_t>(j)].Rect;
     return r.Left < seen.Right && r.Right > seen.Left && r.Top < seen.Bottom && r.Bottom > seen.Top;
   };
-  if (CursorPosition.Page >= 0 && CursorPosition.Page < count && inView(CursorPosition.Page))
-    return CursorPosition.Page;
+  // The page the cursor is drawn on: the playhead's while it follows.
+  const int shown = ShownPlace().Page;
+  if (shown >= 0 && shown < count && inView(shown)) return shown;
   for (int j = 0; j < count; ++j)
     if (geometry_.PageGrid[static_cast<size_t>(j)].Rect.Bottom > seen.Top && inView(j)) return j;
-  return std::clamp(CursorPosition.Page, 0, std::max(0, count - 1));
+  return std::clamp(shown, 0, std::max(0, count - 1));
 }
 
 void TQSWindow::UpdatePageButtons() {
@@ -324,18 +325,18 @@ bool TQSWindow::CursorStroke(TPoint& top, TPoint& bottom, int& markerY, bool& ma
   // Until the layout pass has run, the pages may name what a command freed;
   // the repaint after the pass draws the cursor.
   if (!Score || Score->LayoutOutdated()) return false;
-  const TQSPiece* piece = ActivePiece();
-  if (!piece || CursorPosition.Measure < 0 || CursorPosition.Measure >= static_cast<int>(piece->Slots.size()))
-    return false;
-  const auto* slot = dynamic_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(CursorPosition.Measure)]);
+  // Where the cursor is drawn: the playhead while it follows playback.
+  const TQSCursorPosition c = ShownPlace();
+  const TQSPiece* piece = Score->GetPiece(c.Piece);
+  if (!piece || c.Measure < 0 || c.Measure >= static_cast<int>(piece->Slots.size())) return false;
+  const auto* slot = dynamic_cast<const TQSCalcMeasure*>(piece->Slots[static_cast<size_t>(c.Measure)]);
   if (!slot || slot->Length == 0 || !slot->System || !slot->System->PageRecord) return false;
   const TQSCalcSystem& system = *slot->System;
   const TQSCalcPage& page = *system.PageRecord;
   // The cursor is drawn on its own page only.
-  if (page.PageIndex != CursorPosition.Page || CursorPosition.Page >= static_cast<int>(geometry_.PageGrid.size()))
-    return false;
-  const TRect& pr = geometry_.PageGrid[static_cast<size_t>(CursorPosition.Page)].Rect;
-  const int tick = std::clamp(CursorPosition.Tick, 0, std::max(0, static_cast<int>(slot->Positions.size()) - 1));
+  if (page.PageIndex != c.Page || c.Page >= static_cast<int>(geometry_.PageGrid.size())) return false;
+  const TRect& pr = geometry_.PageGrid[static_cast<size_t>(c.Page)].Rect;
+  const int tick = std::clamp(c.Tick, 0, std::max(0, static_cast<int>(slot->Positions.size()) - 1));
   const int offset = slot->Positions.empty() ? 0 : slot->Positions[static_cast<size_t>(tick)];
   const int x = geometry_.Px(slot->Box.Left + offset) + pr.Left;
   marker = false;
@@ -344,14 +345,14 @@ bool TQSWindow::CursorStroke(TPoint& top, TPoint& bottom, int& markerY, bool& ma
     bottom = {x, geometry_.Px(system.Bottom) + pr.Top};
     return true;
   }
-  const TQSCalcSystemPart* sp = system.Parts.At(CursorPosition.Part);
+  const TQSCalcSystemPart* sp = system.Parts.At(c.Part);
   if (!sp || sp->System != &system) return false;
-  const int rowIndex = sp->FirstRow + CursorPosition.Staff;
+  const int rowIndex = sp->FirstRow + c.Staff;
   const TQSCalcStaff* row = rowIndex < page.StaffRowCount ? page.StaffRows.At(rowIndex) : nullptr;
   if (!row || !row->Staff) return false;
   const TQSStaff& staff = *row->Staff;
   const int s = geometry_.StaffSpacePixels(staff);
-  const int b = staff.VoiceCount() > 1 ? (CursorPosition.Voice == 0 ? -s : s) : 0;
+  const int b = staff.VoiceCount() > 1 ? (c.Voice == 0 ? -s : s) : 0;
   const int rowTop = geometry_.Px(row->Top) + pr.Top;
   top = {x, rowTop + b};
   bottom = {x, geometry_.Px(row->Bottom) + pr.Top + b};

@@ -231,7 +231,6 @@ void TQSWindow::UpdateBookmarkMarker(int index) {
 void TQSWindow::GotoBookmark(int index) {
   if (index < 0 || index > 9) return;
   const TQSBookmark& b = Bookmarks[static_cast<size_t>(index)];
-  const TQSChoosingPlace choosing(*this);
   SetCursor(b.Page, b.Piece, b.Part, b.Measure, b.Staff, b.Voice, b.Tick, cursorLine_);
 }
 

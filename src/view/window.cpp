@@ -532,7 +532,6 @@ void TQSWindow::InvalidateButtonBar() {
 
 void TQSWindow::GotoPage(int index) {
   if (!Score) return;
-  const TQSChoosingPlace choosing(*this);
   index = std::max(0, std::min(index, geometry_.PageCount - 1));
   if (index == CursorPosition.Page) {
     // The view may have scrolled away from the cursor's page: it comes back.

@@ -181,9 +181,11 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   int NearestEventTick(int tick) const override;
   void SnapCursorTick() override;
   void ValidateCursor(bool keepPage) override;
+  // A modal dialog stands.
+  bool CommandWaits() const override;
   // Part view lays out the piece and part of the active view's cursor
   // alone: a cursor moved into another piece or part (to the score's end,
-  // to a bookmark, back to where the musician chose) finds no measure
+  // to a bookmark) finds no measure
   // there to enter into, nor a page to show it, until they are laid out.
   // Lays them out then (ValidateCursor does so first).
   void LayOutCursorPart();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -64,6 +65,7 @@
 #include "score/score.h"
 #include "score/helpers.h"
 #include "uikit/language.h"
+#include "uikit/menu.h"
 #include "uikit/musickeyboard.h"
 #include "uikit/pagecontrol.h"
 #include "uikit/propertygrid.h"
@@ -487,6 +489,7 @@ TEST_F(PlayRecordTest, StepRecordingEntersThePlayedKeysAtTheCursor) {
   }
   EXPECT_EQ(NotesOf(doc_->Score(), 2), (std::vector<std::string>{"0:67", "128:69", "256:71"}));
   EXPECT_EQ(doc_->QSWindow->CursorPosition.Tick, 384);
+  EXPECT_EQ(doc_->QSWindow->ShownPlace(), doc_->QSWindow->CursorPosition) << "drawn where the next note goes";
   // The keys played were heard.
   std::vector<int> echoed;
   for (const auto& m : port_->NoteOns()) echoed.push_back(m.Data1);
@@ -540,6 +543,13 @@ TEST_F(PlayRecordTest, RealTimeRecordingWithTheMetronomePlacesTheNotesByTheClock
   Step(stepped_, doc_->Player(), 500);
   Send(0x80, 74, 0);
   ASSERT_TRUE(PumpUntil([&] { return doc_->RecordedNotes.empty(); }));
+  // Step by step from here on: the cursor no longer follows the clock; it
+  // is drawn where the next note goes.
+  doc_->Player().FollowPlayPosition();
+  ASSERT_NE(doc_->QSWindow->ShownPlace(), doc_->QSWindow->CursorPosition) << "the cursor follows the clock";
+  main_->Commands().Play.SetRecordRealTime(false);
+  EXPECT_FALSE(doc_->QSWindow->Following());
+  EXPECT_EQ(doc_->QSWindow->ShownPlace(), doc_->QSWindow->CursorPosition);
   ASSERT_TRUE(main_->RunCommand("AStop"));
   EXPECT_EQ(NotesOf(doc_->Score(), 2, true), (std::vector<std::string>{"128:72/128", "256:74/256"}));
   EXPECT_EQ(port_->Lines(0x99), (std::vector<std::string>{"0 33", "250 33", "500 33", "750 33", "1000 33", "1250 33",
@@ -706,7 +716,7 @@ TEST_F(PlayRecordTest, StructuralCommandsWhilePlayingActWhereTheMusicianChose) {
   const int staves = score.GetPiece(0)->GetPart(0)->StaffCount();
   td::PressKey(view, 'L', ssCtrl);
   ASSERT_TRUE(main_->IsPlaying());
-  const auto cursorInFirstPiece = [&] { return view.CursorPosition.Piece == 0; };
+  const auto cursorInFirstPiece = [&] { return view.ShownPlace().Piece == 0; };
   ASSERT_TRUE(main_->RunCommand("AAddPiece"));
   ASSERT_EQ(score.PieceCount(), 2);
   ASSERT_TRUE(PumpUntil(cursorInFirstPiece)) << "the cursor follows the playhead";
@@ -906,16 +916,16 @@ TEST_F(PlayRecordTest, CommandsWhilePlayingActAtTheMusiciansBar) {
   ClickMeasure(view, kChosen, kBar);
   stepped_.WaitForSleepers(1);
   Step(stepped_, doc_->Player(), 1000);
-  ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == kPlayed && view.CursorPosition.Tick > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return view.ShownPlace().Piece == kPlayed && view.ShownPlace().Tick > 0; }));
   EXPECT_FALSE(main_->FindAction("ADeleteStaff")->Enabled()) << "offered for the piece played";
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     // The musician clicks bar 3 of piece 2; the cursor follows the
     // playhead back into piece 1 before the command comes.
     ClickMeasure(view, kChosen, kBar);
-    ASSERT_EQ(view.ChosenPlace().Piece, kChosen);
-    ASSERT_EQ(view.ChosenPlace().Measure, kBar);
-    ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == kPlayed; })) << "the cursor follows the playhead";
+    ASSERT_EQ(view.CursorPosition.Piece, kChosen);
+    ASSERT_EQ(view.CursorPosition.Measure, kBar);
+    ASSERT_TRUE(PumpUntil([&] { return view.ShownPlace().Piece == kPlayed; })) << "the cursor follows the playhead";
     const std::string chosen = c.Read(kChosen, kBar), played = c.Read(kPlayed, 0);
     const int before = score.UndoCount();
     c.Run();
@@ -1085,7 +1095,7 @@ TEST_F(PlayRecordTest, KeysWhilePlayingMoveFromTheMusiciansPlace) {
     view.ClearSelection();
     TQSCursorPosition played;
     const auto followed = [&] {
-      const TQSCursorPosition& now = view.CursorPosition;
+      const TQSCursorPosition now = view.ShownPlace();
       return now.Piece == played.Piece && now.Measure == played.Measure && now.Tick == played.Tick;
     };
     if (playing) {
@@ -1093,8 +1103,8 @@ TEST_F(PlayRecordTest, KeysWhilePlayingMoveFromTheMusiciansPlace) {
       EXPECT_TRUE(main_->IsPlaying());
       stepped_.WaitForSleepers(1);
       Step(stepped_, doc_->Player(), kBar1Beat3Ms);
-      EXPECT_TRUE(PumpUntil([&] { return view.CursorPosition.Tick > 0; })) << "the cursor follows the playhead";
-      played = view.CursorPosition;
+      EXPECT_TRUE(PumpUntil([&] { return view.ShownPlace().Tick > 0; })) << "the cursor follows the playhead";
+      played = view.ShownPlace();
       EXPECT_EQ(played.Measure, 0);
     }
     ClickNote(view, *e4());
@@ -1105,7 +1115,7 @@ TEST_F(PlayRecordTest, KeysWhilePlayingMoveFromTheMusiciansPlace) {
       td::PressKey(view, k.Key, k.Shift);
     }
     td::ProcessMessages();
-    TChoice chosen{view.ChosenPlace(), SelectedOf(view), MusicOf(piece)};
+    TChoice chosen{view.CursorPosition, SelectedOf(view), MusicOf(piece)};
     if (playing) {
       EXPECT_TRUE(followed() || PumpUntil(followed)) << "the cursor follows the playhead back";
       EXPECT_TRUE(main_->IsPlaying());
@@ -1183,14 +1193,14 @@ TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
         ASSERT_TRUE(main_->IsPlaying());
         stepped_.WaitForSleepers(1);
         Step(stepped_, doc_->Player(), kBar3Ms);
-        ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Measure == 2; })) << "the cursor follows the playhead";
+        ASSERT_TRUE(PumpUntil([&] { return view.ShownPlace().Measure == 2; })) << "the cursor follows the playhead";
       }
       const TRect cell = grid.CellRect(TProjectTree::kName, grid.FixedRows() + tree.NodeOf(row)->RowIndex());
       td::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
-      EXPECT_EQ(view.ChosenPlace().Piece, 1);
-      EXPECT_EQ(view.ChosenPlace().Measure, 0);
+      EXPECT_EQ(view.CursorPosition.Piece, 1);
+      EXPECT_EQ(view.CursorPosition.Measure, 0);
       if (playing) {
-        ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == 0; })) << "the cursor follows the playhead back";
+        ASSERT_TRUE(PumpUntil([&] { return view.ShownPlace().Piece == 0; })) << "the cursor follows the playhead back";
       }
       answered([](TCustomForm& form) {
         auto& dialog = dynamic_cast<TFMeasureProperties&>(form);
@@ -1200,7 +1210,7 @@ TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
       ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
       EXPECT_EQ(shape(), first + "piece 2: 2 bars, breaks 1\n");
       if (playing) {
-        ASSERT_TRUE(PumpUntil([&] { return view.CursorPosition.Piece == 0; })) << "the cursor follows the playhead back";
+        ASSERT_TRUE(PumpUntil([&] { return view.ShownPlace().Piece == 0; })) << "the cursor follows the playhead back";
       }
       answered([](TCustomForm& form) {
         auto& dialog = dynamic_cast<TFCountDialog&>(form);
@@ -1214,6 +1224,261 @@ TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
       while (score.UndoCount() > steps) main_->RunCommand("AUndo");
       ASSERT_EQ(shape(), before);
     }
+  }
+}
+
+// Where a choice the musician makes while the score plays leads never
+// depends on when the view follows the playhead. Each choice and command
+// (a note clicked, Shift+Right and Delete; a note clicked and Ctrl+V; a
+// bar clicked and Composition > Delete measures by the menu's keys, its
+// count answered; piece 2's voice chosen in the project tree and
+// Composition > Measure properties' new system) runs once with nothing
+// playing, and then while the score plays, the playhead moved on and
+// followed at one point between the musician's event and the command's
+// change: within the event (as it reports the place chosen), after it,
+// with the menu open, while the dialog stands, at its OK, as the change
+// opens its undo step, and at every redraw of the cursor (the event's,
+// the command's own). The score comes out the same each time.
+TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  TQSPiece& piece = *score.GetPiece(0);
+  // Piece 2 of two bars.
+  ASSERT_NE(AddPiece(score), nullptr);
+  InsertMeasures(score, 1, false);
+  // On the clipboard: the soprano's first note.
+  view.GotoScoreStart();
+  view.SetFocus();
+  td::ProcessMessages();
+  td::PressKey(view, VK_RIGHT, ssShift);
+  td::PressKey(view, 'C', ssCtrl);
+  view.ClearSelection();
+  const int steps = score.UndoCount();
+  TProjectTree& tree = doc_->Tree();
+  TECPropertyView& grid = *tree.PVTracks;
+  ASSERT_TRUE(grid.Visible());
+
+  enum TFollowPoint { kWithin, kAfter, kMenuOpen, kDialog, kAtOk, kUndoStep, kRedraw };
+  const char* const kPointNames[] = {"within the musician's event", "after it", "with the menu open",
+                                     "while the dialog stands", "at OK", "as the change opens its undo step",
+                                     "at every redraw of the cursor"};
+  int armed = -1, follows = 0;
+  bool following = false;
+  // The playhead moves on by a beat and the view follows it, at once.
+  const auto follow = [&](int point) {
+    if (point != armed || following) return;
+    following = true;
+    Step(stepped_, doc_->Player(), 900);
+    doc_->Player().FollowPlayPosition();
+    ++follows;
+    following = false;
+  };
+  const TNotifyEvent activeChanged = view.OnActiveChanged;
+  view.OnActiveChanged = [&](TObject* sender) {
+    if (activeChanged) activeChanged(sender);
+    follow(kWithin);
+  };
+  const TOnCursorChangedEvent cursorChanged = view.OnCursorChanged;
+  view.OnCursorChanged = [&](TObject* sender, bool visible) {
+    if (cursorChanged) cursorChanged(sender, visible);
+    follow(kRedraw);
+  };
+  const TNotifyEvent undoChanged = score.OnUndoChanged;
+  score.OnUndoChanged = [&](TObject* sender) {
+    if (undoChanged) undoChanged(sender);
+    follow(kUndoStep);
+  };
+  // Answers the modal dialog the command opens: fill sets it, and OK ends it.
+  const auto answered = [&](std::function<void(TCustomForm&)> fill, std::function<TButton*(TCustomForm&)> ok) {
+    td::Later([&, fill, ok] {
+      if (!td::WaitForModal(10000)) return;
+      TCustomForm* shown = Screen().ActiveForm();
+      if (!shown) return;
+      fill(*shown);
+      follow(kDialog);
+      TButton* button = ok(*shown);
+      const TNotifyEvent clicked = button->OnClick;
+      button->OnClick = [&, clicked](TObject* sender) {
+        follow(kAtOk);
+        if (clicked) clicked(sender);
+      };
+      td::Click(*button, 3, 3);
+    });
+  };
+  const auto e4 = [&] { return NoteAt(piece, 0, 3, 256); };
+
+  struct TPath {
+    const char* What;
+    std::vector<int> Points;
+    std::function<void()> Run;
+  };
+  const TPath paths[] = {
+      {"the soprano's E4 in bar 4 clicked, Shift+Right, Delete",
+       {kWithin, kAfter, kUndoStep, kRedraw},
+       [&] {
+         ClickNote(view, *e4());
+         follow(kAfter);
+         td::PressKey(view, VK_RIGHT, ssShift);
+         follow(kAfter);
+         td::PressKey(view, VK_DELETE);
+       }},
+      {"the soprano's E4 in bar 4 clicked, Ctrl+V",
+       {kWithin, kAfter, kUndoStep, kRedraw},
+       [&] {
+         ClickNote(view, *e4());
+         follow(kAfter);
+         td::PressKey(view, 'V', ssCtrl);
+       }},
+      {"bar 4 clicked, Composition > Delete measures by the menu's keys, one",
+       {kWithin, kAfter, kMenuOpen, kDialog, kAtOk, kUndoStep, kRedraw},
+       [&] {
+         ClickNote(view, *e4());
+         follow(kAfter);
+         td::PressKey(view, 'O', ssAlt);
+         follow(kMenuOpen);
+         answered([](TCustomForm& form) { dynamic_cast<TFCountDialog&>(form).ECount->SetText("1"); },
+                  [](TCustomForm& form) { return dynamic_cast<TFCountDialog&>(form).BBOk; });
+         td::PressKey(*main_->MMProgramModule, 'U');
+       }},
+      {"piece 2's voice in the project tree, Composition > Measure properties, a new system after the bar",
+       {kWithin, kAfter, kDialog, kAtOk, kUndoStep, kRedraw},
+       [&] {
+         TObject* voice = score.GetPiece(1)->GetPart(0)->GetStaff(0)->GetVoice(0);
+         const TRect cell = grid.CellRect(TProjectTree::kName, grid.FixedRows() + tree.NodeOf(voice)->RowIndex());
+         td::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+         follow(kAfter);
+         answered([](TCustomForm& form) { dynamic_cast<TFMeasureProperties&>(form).CBLineBreak->SetChecked(true); },
+                  [](TCustomForm& form) { return dynamic_cast<TFMeasureProperties&>(form).BBOk; });
+         ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
+       }},
+  };
+  // The music of both pieces, their bars and their system breaks.
+  const auto shape = [&] {
+    std::string out;
+    for (int p = 0; p < score.PieceCount(); ++p) {
+      TQSPiece& each = *score.GetPiece(p);
+      out += "piece " + std::to_string(p + 1) + ": " + std::to_string(each.GetPart(0)->MeasureCount()) +
+             " bars, breaks";
+      for (int m = 0; m < each.GetPart(0)->MeasureCount(); ++m)
+        if (const TQSColumn* column = each.GetColumn(m); column && column->Fields.SystemBreak)
+          out += " " + std::to_string(m + 1);
+      out += "\n" + MusicOf(each);
+    }
+    return out;
+  };
+  // What one shape holds that the other lacks, line by line: "- " what
+  // went, "+ " what came.
+  const auto changes = [](const std::string& from, const std::string& to) {
+    std::multiset<std::string> gone, come;
+    std::istringstream a(from), b(to);
+    for (std::string line; std::getline(a, line);) gone.insert(line);
+    for (std::string line; std::getline(b, line);)
+      if (const auto it = gone.find(line); it != gone.end()) gone.erase(it);
+      else come.insert(line);
+    std::string out;
+    for (const std::string& line : gone) out += "- " + line + "\n";
+    for (const std::string& line : come) out += "+ " + line + "\n";
+    return out;
+  };
+  const std::string before = shape();
+  const auto takeBack = [&] {
+    if (main_->IsPlaying()) main_->RunCommand("AStop");
+    while (score.UndoCount() > steps) main_->RunCommand("AUndo");
+    ASSERT_EQ(changes(before, shape()), "") << "taken back";
+  };
+  for (const TPath& path : paths) {
+    SCOPED_TRACE(path.What);
+    view.ClearSelection();
+    view.GotoScoreStart();
+    view.SetFocus();
+    td::ProcessMessages();
+    path.Run();
+    td::ProcessMessages();
+    const std::string still = shape();
+    ASSERT_NE(changes(before, still), "") << "the command changes the score";
+    ASSERT_NO_FATAL_FAILURE(takeBack());
+    for (const int point : path.Points) {
+      SCOPED_TRACE(std::string("followed ") + kPointNames[point]);
+      view.ClearSelection();
+      view.GotoScoreStart();
+      view.SetFocus();
+      td::ProcessMessages();
+      td::PressKey(view, 'L', ssCtrl);
+      ASSERT_TRUE(main_->IsPlaying());
+      stepped_.WaitForSleepers(1);
+      Step(stepped_, doc_->Player(), kBar1Beat3Ms);
+      doc_->Player().FollowPlayPosition();
+      armed = point;
+      follows = 0;
+      path.Run();
+      td::ProcessMessages();
+      armed = -1;
+      EXPECT_GT(follows, 0) << "the playhead was followed there";
+      EXPECT_TRUE(main_->IsPlaying());
+      EXPECT_EQ(changes(still, shape()), "") << "the command acts elsewhere than with nothing playing";
+      ASSERT_NO_FATAL_FAILURE(takeBack());
+    }
+  }
+  view.OnActiveChanged = activeChanged;
+  view.OnCursorChanged = cursorChanged;
+  score.OnUndoChanged = undoChanged;
+}
+
+// Where the musician left the place as it was when playback began, the
+// cursor stays where playback stops: Play plays on from there. Not while a
+// command's dialog stands, though: the score played to its end meanwhile,
+// Composition > Measure properties' new system comes after the bar the
+// dialog was opened at (bar 15, where playback began), not after the last.
+TEST_F(PlayRecordTest, TheEndOfPlaybackMovesNoPlaceADialogShows) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  TQSPiece& piece = *score.GetPiece(0);
+  constexpr int kBar15 = 14, kLast = 15;
+  const auto breaks = [&] {
+    std::string out;
+    for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m)
+      if (const TQSColumn* column = piece.GetColumn(m); column && column->Fields.SystemBreak)
+        out += " " + std::to_string(m + 1);
+    return out;
+  };
+  const std::string before = breaks();
+  // The clock runs on a second at a time, the view following, until
+  // playback ends by itself.
+  const auto playToTheEnd = [&] {
+    for (int s = 0; s < 60 && doc_->Player().IsPlaying(); ++s) {
+      Step(stepped_, doc_->Player(), 1000);
+      doc_->Player().FollowPlayPosition();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !main_->IsPlaying(); })) << "playback ends by itself";
+  };
+  for (const bool dialog : {false, true}) {
+    SCOPED_TRACE(dialog ? "a dialog stands" : "no dialog");
+    view.SetCursor(test::MeasureSlot(piece, kBar15).System->Page, 0, 0, kBar15, 0, 0, 0, 60);
+    view.SetFocus();
+    td::PressKey(view, 'L', ssCtrl);
+    ASSERT_TRUE(main_->IsPlaying());
+    stepped_.WaitForSleepers(1);
+    Step(stepped_, doc_->Player(), 2000);
+    doc_->Player().FollowPlayPosition();
+    if (!dialog) {
+      ASSERT_NO_FATAL_FAILURE(playToTheEnd());
+      EXPECT_EQ(view.CursorPosition.Measure, kLast) << "the cursor stays where playback stopped";
+      continue;
+    }
+    td::Later([&] {
+      if (!td::WaitForModal(10000)) return;
+      auto* shown = dynamic_cast<TFMeasureProperties*>(Screen().ActiveForm());
+      if (!shown) return;
+      playToTheEnd();
+      shown->CBLineBreak->SetChecked(true);
+      td::Click(*shown->BBOk, 3, 3);
+    });
+    ASSERT_TRUE(main_->RunCommand("AMeasureProperties"));
+    EXPECT_FALSE(main_->IsPlaying());
+    EXPECT_EQ(breaks(), before + " " + std::to_string(kBar15 + 1));
+    EXPECT_EQ(view.CursorPosition.Measure, kBar15);
   }
 }
 

@@ -697,10 +697,13 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
            at.Y < grid.ClientHeight();
   }
   // Whether the note's head shows in the page area (not under a ruler);
-  // at: its middle.
+  // at: its middle. A note the last layout pass did not lay out (in part
+  // view, of another piece or part than the one shown) has no head there,
+  // whatever its element pointer still names.
   static bool Shows(const TQSWindow& view, const TQSNote& note, TPoint& at) {
-    if (!note.HeadElement) return false;
-    const TRect box = view.Geometry().ElementClientBox(*note.HeadElement);
+    const TQSCalcItem* head = note.LaidOutHead();
+    if (!head) return false;
+    const TRect box = view.Geometry().ElementClientBox(*head);
     at = {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
     const TRect area = view.GetPageAreaRect();
     return at.X > area.Left && at.Y > area.Top && at.X < area.Right && at.Y < area.Bottom;
@@ -730,7 +733,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     SettlePlayback();
     // A click on the head of a note of another staff in the band may take
     // that staff: nothing to compare.
-    const TQSCursorPosition clicked = view.ChosenPlace();
+    const TQSCursorPosition clicked = view.CursorPosition;
     const TNoteSpot& spot = choice.Note;
     if (clicked.Piece != spot.Piece || clicked.Part != spot.Part || clicked.Measure != spot.Measure) return out;
     if (choice.ByRow) {
@@ -743,7 +746,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
           std::to_string(choice.Row.Piece + 1));
       td::Click(grid, at.X, at.Y);
       SettlePlayback();
-      if (view.ChosenPlace().Piece != choice.Row.Piece) return out;
+      if (view.CursorPosition.Piece != choice.Row.Piece) return out;
     }
     view.SetFocus();
     for (const auto& [key, shift] : keys) {
@@ -751,7 +754,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       td::PressKey(view, key, shift);
       SettlePlayback();
     }
-    out.Place = view.ChosenPlace();
+    out.Place = view.CursorPosition;
     for (const TQSCalcItem* e : view.SelectedMeasureElements())
       if (const TQSMeasure* m = e && e->Item ? e->Item->GetMeasure() : nullptr)
         out.Selected.push_back(std::to_string(m->Part()->Piece()->Index) + " " + std::to_string(m->Index) + " " +
@@ -778,6 +781,11 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TQSWindow* view = doc ? doc->QSWindow : nullptr;
     if (!view || view->EditedElement || view->ClientWidth() < 10 || view->ClientHeight() < 10) return;
     TQSScore& score = doc->Score();
+    // The view clicked is the active one from the start: in part view a
+    // view that becomes active lays out its own piece and part, and the
+    // notes chosen are those it shows then.
+    view->SetFocus();
+    td::ProcessMessages();
     if (!main_->IsPlaying()) {
       Log("choose while playing: play");
       // A score the step opened plays on the walk's clock as well.
@@ -785,9 +793,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       RunOne("APlay");
     }
     if (!doc->Player().IsPlaying()) return;
-    // Where playback put the cursor: the playhead's place.
+    // Where playback drew the cursor: the playhead's place.
     SettlePlayback();
-    const TQSCursorPosition played = view->CursorPosition;
+    const TQSCursorPosition played = view->ShownPlace();
     TQSPiece* piece = score.GetPiece(played.Piece);
     if (!piece) return;
     // The notes that show, in other bars of the piece played.
@@ -833,7 +841,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const auto madeStep = [&] { return score.CanUndo() && score.UndoList.back().get() != before; };
     // What the clicks do not name (the voice a note's click keeps) is the
     // musician's.
-    const TQSCursorPosition chosen = view->ChosenPlace();
+    const TQSCursorPosition chosen = view->CursorPosition;
     const TChosen playing = ChooseAndDelete(*doc, choice, keys);
     if (!playing.Done) return;
     // Taken back, and the same again with the score stopped, from the same
@@ -2246,6 +2254,11 @@ const TWalkSeed kSeeds[] = {
     // A note tied into a note its measure lists before it: the MusicXML
     // export writes both, tied, and the round trip keeps them apart.
     {4100004, 290},
+    // A place chosen while the score plays, in part view with the second
+    // view active: the view clicked lays out its own piece as it becomes
+    // active, and the note clicked is one it shows, not one the layout
+    // left out whose head names an old layout.
+    {4000131, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

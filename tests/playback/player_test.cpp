@@ -517,9 +517,15 @@ TEST(Player, FollowAndVoiceProgram) {
   clock.WaitForSleepers(1);
   Step(clock, 4000 + 2500);  // measure 1, tick 320: the note at 256 was the last event
   player.FollowPlayPosition();
+  EXPECT_EQ(s.View->ShownPlace().Measure, 1);
+  EXPECT_EQ(s.View->ShownPlace().Tick, 256);
+  EXPECT_EQ(s.View->CursorPosition.Measure, 0) << "the musician's place stays";
+  // Stopped where the musician left the place: the cursor stays where
+  // playback stood.
+  s.View->StopPlay();
+  EXPECT_FALSE(s.View->Following());
   EXPECT_EQ(s.View->CursorPosition.Measure, 1);
   EXPECT_EQ(s.View->CursorPosition.Tick, 256);
-  s.View->StopPlay();
   TObject* sender = nullptr;
   s.View->OnPlayShort = [&](TObject* from, int status, int data1, int) {
     sender = from;

@@ -1,7 +1,8 @@
 // MIDI ports without devices: long messages split into what a port can
 // send, the note-off queue and the close timer on a virtual clock, input
-// filtering, the built-in synthesizer rendering into memory, and the
-// messages shown when devices are missing.
+// filtering, the built-in synthesizer rendering into memory and the
+// priority of its sound output, and the messages shown when devices are
+// missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,21 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
+#include <vector>
 
+#include <sched.h>
+
+#include "common/environment.h"
+#include "common/temp_folder.h"
 #include "playback/messages.h"
 #include "playback/midiports.h"
 #include "playback/noteports.h"
@@ -381,6 +392,69 @@ TEST(Synthesizer, RendersANote) {
   synth.Short(note, 3);
   synth.Render(left.data(), right.data(), 22050);
   EXPECT_GT(peak(), 0.01f);
+}
+
+// The sound output's thread runs at the program's own priority whatever
+// the process may ask for: on a sound device that takes the samples as
+// fast as they come (ALSA's null device here, as the walkthroughs play
+// into) it renders without a pause, and at real-time priority it would
+// leave the processor it runs on to nothing else, the window that shows
+// the playhead, the X server and the rest of the machine's work.
+TEST(Synthesizer, ItsSoundOutputRunsAtTheProgramsOwnPriority) {
+  if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  // ALSA's default device is the null device, and no audio server answers.
+  const TTempFolder folder{"qs_synth_"};
+  const std::string config = folder.Path + "alsa.conf";
+  std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+  const TEnvironment alsa("ALSA_CONFIG_PATH", config), pulse("PULSE_SERVER", "unix:" + folder.Path + "none"),
+      pipewire("PIPEWIRE_REMOTE", folder.Path + "none");
+  // The threads of this process: their names, whether they run at a
+  // real-time priority, and the processor time they took.
+  struct TThreadState {
+    std::string Name;
+    bool RealTime = false;
+    long Ticks = 0;
+  };
+  const auto threads = [] {
+    std::map<int, TThreadState> found;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      const int id = std::stoi(task.path().filename().string());
+      std::ifstream in(task.path() / "stat");
+      std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const size_t open = stat.find('('), close = stat.rfind(')');
+      if (open == std::string::npos || close == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close + 2));
+      std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+      if (f.size() < 13) continue;
+      const int policy = sched_getscheduler(id);
+      found[id] = {stat.substr(open + 1, close - open - 1), policy == SCHED_FIFO || policy == SCHED_RR,
+                   std::stol(f[11]) + std::stol(f[12])};
+    }
+    return found;
+  };
+  const auto before = threads();
+  TQSSynthesizer synth(44100);
+  ASSERT_TRUE(synth.Ready());
+  std::string error;
+  if (!synth.StartAudio(error)) GTEST_SKIP() << "no sound output: " << error;
+  const uint8_t note[] = {0x90, 60, 100};
+  synth.Short(note, 3);
+  // The sound output's thread sets its priority as it starts, before it
+  // renders: once it has taken processor time, its priority is its own.
+  // (The limit only ends a failing run.)
+  const auto started = std::chrono::steady_clock::now();
+  std::map<int, TThreadState> now;
+  const auto rendered = [&] {
+    now = threads();
+    for (const auto& [id, state] : now)
+      if (!before.count(id) && state.Ticks > 0) return true;
+    return false;
+  };
+  while (!rendered() && std::chrono::steady_clock::now() - started < std::chrono::seconds(30))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(rendered()) << "the sound output renders";
+  for (const auto& [id, state] : now)
+    EXPECT_FALSE(state.RealTime) << state.Name << " runs at a real-time priority";
 }
 
 TEST(MidiPorts, DevicesAndMessages) {
