@@ -27,6 +27,7 @@ class TQSStaff;
 class TQSMeasure;
 class TQSColumn;
 class TQSItem;
+class TQSMark;
 struct TQSSpacingTables;
 class TKeptPages;
 
@@ -119,6 +120,10 @@ struct TColumnState {
     std::unordered_map<uint64_t, std::vector<TQSCalcEvent*>> Events;
   };
   std::vector<TTiedOn> TiedOn;
+  // The octave lines that may sound the part's notes in the measure: those
+  // running on from earlier measures and the measure's own (see
+  // OttavaShift).
+  std::vector<const TQSMark*> Ottavas;
 
   void BeginStaff() {
     ChordList.clear();

@@ -452,8 +452,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 176);
-  EXPECT_EQ(digest, 9362199650429223612ull);
+  EXPECT_EQ(exported, 177);
+  EXPECT_EQ(digest, 732918972476495527ull);
 }
 
 }  // namespace
