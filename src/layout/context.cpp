@@ -22,13 +22,13 @@ void TLayoutFonts::Init(int pixelsPerInch, std::string musicFont, std::string te
   text_ = textFont.empty() ? std::string("Arial") : std::move(textFont);
   font_ = TFont{};
   font_.PixelsPerInch = pixelsPerInch;
-  font_.Style = 0;
   SetFont(music_, 128);
 }
 
 void TLayoutFonts::SetFont(const std::string& name, int size) {
   font_.Name = name;
   font_.SetSize(size);
+  font_.Style = 0;
   size_ = size;
   musicFace_ = IsMusicFont(name);
 }

@@ -52,14 +52,19 @@ inline int NextRoomTick(const uint16_t* positions, int from, int end) {
   return t;
 }
 
-// The measuring canvas of the pass: a font that keeps its name, size and
-// style until a step changes them (a style set by one step stays in force
-// for the measurements after it).
+// The measuring canvas of the pass. Every step sets the face and size it
+// measures in, and with them the plain style; a step that measures bold or
+// italic text sets that style after the face. A width thus depends on its
+// own step alone, not on what the pass measured before it (a title, a time
+// signature's digits, a term measured for the first time): a pass from a
+// later page, or one that finds the texts measured, gives the page a whole
+// layout gives.
 class TLayoutFonts {
  public:
   void Init(int pixelsPerInch, std::string musicFont, std::string textFont);
   // Sets the face and the size in points (the layout measures at eight
-  // times the nominal size, so that pixel widths are layout units).
+  // times the nominal size, so that pixel widths are layout units), in the
+  // plain style.
   void SetFont(const std::string& name, int size);
   void SetMusicFont(int size) { SetFont(music_, size); }
   void SetTextFont(int size) { SetFont(text_, size); }

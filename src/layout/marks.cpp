@@ -53,7 +53,6 @@ int LettersWidth(TLayoutContext& c, int type, int v) {
   if (text.empty()) return 0;
   const bool large = v > 9;
   c.Fonts.SetTextFont(type == kind::Finger ? (large ? 72 : 56) : (large ? 80 : 64));
-  c.Fonts.SetStyle(0);
   return c.Fonts.TextWidth(text);
 }
 

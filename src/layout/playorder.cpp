@@ -304,7 +304,6 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
     c.Fonts.SetTextFont(64);
     c.Fonts.SetStyle(fontstyle::Italic);
     width = c.Fonts.TextWidth(words);
-    c.Fonts.SetStyle(0);
     if (sign) width += kWordsBeforeSignGap;
   }
   c.Fonts.SetMusicFont(128);

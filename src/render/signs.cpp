@@ -181,7 +181,8 @@ bool TQSMeasureRenderer::DrawMeasureNumber(const TQSCalcItem& e, const TQSMark& 
 bool TQSMeasureRenderer::DrawRehearsal(const TQSCalcItem& e, const TQSMark& mark) {
   Begin(e, e.Box, mark.Fields.Color, TQSActiveTest::Never, mark);
   cv_.Brush().Style = bsClear;
-  UseFont(MarkFont(mark, c_), FontK(10), cv_.Font().Style);
+  // Plain, as the layout measured the box the label is centred in.
+  UseFont(MarkFont(mark, c_), FontK(10));
   const std::string text = RehearsalLabel(mark.Fields.Style, c_.Slot->RehearsalNumber);
   const int frameWidth = c_.Width1;
   const TRect frame{box_.Left + frameWidth, box_.Top + frameWidth, box_.Right - frameWidth, box_.Bottom - frameWidth};

@@ -915,13 +915,41 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       });
     return print;
   }
+  // The first few elements that differ, as the view shows them and as the
+  // new layout made them: page, element type, box, second box and state,
+  // and the kind of the item the new layout drew (the item the view's
+  // element names may be gone).
+  static std::string LayoutChanges(const std::vector<TElementPrint>& shown, const std::vector<TElementPrint>& fresh) {
+    const auto text = [](const std::vector<TElementPrint>& print, size_t i) {
+      if (i >= print.size()) return std::string("none");
+      const auto& [page, type, item, l, t, r, b, l2, t2, r2, b2, state] = print[i];
+      char s[160];
+      std::snprintf(s, sizeof s, "page %d, type %d, box %d,%d,%d,%d, box2 %d,%d,%d,%d, state %d", page, type, l, t, r,
+                    b, l2, t2, r2, b2, state);
+      return std::string(s);
+    };
+    std::string out;
+    int listed = 0;
+    for (size_t i = 0; i < std::max(shown.size(), fresh.size()) && listed < 5; ++i)
+      if (i >= shown.size() || i >= fresh.size() || shown[i] != fresh[i]) {
+        const auto* item = i < fresh.size() ? static_cast<const TQSItem*>(std::get<2>(fresh[i])) : nullptr;
+        const bool same = item && i < shown.size() && std::get<2>(shown[i]) == item;
+        out += "  element " + std::to_string(i) + (item ? " of an item of kind " + std::to_string(int(item->ItemType)) : "") +
+               (same ? "" : " (another item in the view)") + "\n    shown: " + text(shown, i) +
+               "\n    laid out anew: " + text(fresh, i) + "\n";
+        ++listed;
+      }
+    return out;
+  }
   void CheckLayoutIsCurrent() {
     TFFileEditor* doc = main_->ActiveEditor();
     if (!doc || main_->IsPlaying() || doc->Score().LaidOutPages == 0) return;
     TQSScore& score = doc->Score();
     const std::vector<TElementPrint> shown = LayoutPrint(score);
     score.Recalculate(0);
-    EXPECT_TRUE(LayoutPrint(score) == shown) << "the view shows a page that a new layout changes\n" << Trail();
+    const std::vector<TElementPrint> fresh = LayoutPrint(score);
+    EXPECT_TRUE(fresh == shown) << "the view shows a page that a new layout changes\n"
+                                << LayoutChanges(shown, fresh) << Trail();
   }
 
   // ------------------------------------------------------ outside copies
@@ -2143,6 +2171,11 @@ const TWalkSeed kSeeds[] = {
     // A piece's properties changed while a text is edited that is then left
     // empty: undo back over the stretch takes the piece's change back too.
     {980612, 300}, {1600131, 300},
+    // A staff added in part view after a save and a reopen, on a page with
+    // a rehearsal mark after a time signature's bold digits and a text the
+    // pass measures for the first time: the page shown is the page a
+    // layout of the whole score makes.
+    {2000124, 300},
     // Opens a file whose octave lines end where its systems end, writes a
     // line at the last note of a system, and ties a note under a line to
     // the note of its written pitch that begins the next system: the MIDI

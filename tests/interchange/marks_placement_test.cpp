@@ -182,7 +182,7 @@ TEST_F(MarksPlacement, GeneratedScoresKeepTheirPlaces) {
     uint64_t Digest;
   };
   TCase cases[] = {
-      {"crowded parts", ImportText(CrowdedParts(160)), 2803900307701327941u},
+      {"crowded parts", ImportText(CrowdedParts(160)), 7199284705665625374u},
       {"words in one measure", ImportText(ManyWordsInOneMeasure(300)), 15515483787801527243u},
       {"markers", ImportMidiBytes(Markers(3000)), 15833754615569282558u},
   };
@@ -214,7 +214,7 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
   EXPECT_EQ(files.size(), 145u);
-  EXPECT_EQ(all.Value, 13836661585398983989u);
+  EXPECT_EQ(all.Value, 10235360802834040543u);
 }
 
 }  // namespace

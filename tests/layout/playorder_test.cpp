@@ -225,6 +225,55 @@ TEST(LayoutPlayOrder, ColumnItems) {
   EXPECT_DOUBLE_EQ(slot.EndMs - slot.StartMs, 256 * before + 128 * after);
 }
 
+// A rehearsal mark, a measure number and a tempo mark are measured in the
+// plain style they are drawn in, whatever the pass measured before them:
+// a title in bold, a time signature's bold digits, a bold term measured
+// for the first time, the italic words of a D.C. A second pass, which
+// finds the texts measured, gives the same boxes.
+TEST(LayoutPlayOrder, MeasureLabelsKeepTheirOwnStyle) {
+  enum class TBefore { Nothing, BoldTitle, TimeSignature, BoldTerm, DaCapo };
+  for (const TBefore before :
+       {TBefore::Nothing, TBefore::BoldTitle, TBefore::TimeSignature, TBefore::BoldTerm, TBefore::DaCapo}) {
+    SCOPED_TRACE(static_cast<int>(before));
+    std::unique_ptr<TContentScore> s(Music(2));
+    switch (before) {
+      case TBefore::Nothing: break;
+      case TBefore::BoldTitle: {
+        auto* title = static_cast<TQSText*>(CreateItemByKind(kind::Text, &s->Score));
+        title->Fields.Page = 1;
+        title->Fields.Y = 64;
+        title->Fields.FontSize = 20;
+        title->Fields.FontStyle = fontstyle::Bold;
+        title->Lines = {"Nocturne"};
+        break;
+      }
+      case TBefore::TimeSignature: s->Mark(s->Column(0), kind::Meter, 0, MakeMeter(3, 4)); break;
+      case TBefore::BoldTerm:
+        s->Text(s->Measure(0), kind::Term, 0, {"cresc."})->Fields.FontStyle = fontstyle::Bold;
+        break;
+      case TBefore::DaCapo: s->Mark(s->Column(0), kind::DaCapo, 512); break;
+    }
+    TQSMark* rehearsal = s->Mark(s->Column(1), kind::Rehearsal, 0);
+    rehearsal->Fields.Style = 0x40;  // letters, no frame
+    TQSMark* numbering = s->Mark(s->Column(1), kind::MeasureNumbering, 0, 5);
+    TQSMark* tempo = s->Mark(s->Column(1), kind::Tempo, 0, 90, 2);  // quarter = 90
+    const auto widths = [&] {
+      const TQSCalcMeasure& slot = s->SlotOf(1);
+      const auto width = [&](const TQSItem* item) {
+        const TQSCalcItem& e = s->One(slot, item);
+        return e.Box.Right - e.Box.Left;
+      };
+      return std::vector<int>{width(rehearsal), width(numbering), width(tempo)};
+    };
+    const std::vector<int> plain = {Width("Arial", 80, u"A"), Width("Arial", 48, u"5"),
+                                    MusicWidth(128, ',') + 8 + Width("Arial", 64, u"=90")};
+    s->Layout();
+    EXPECT_EQ(widths(), plain);
+    s->Layout();
+    EXPECT_EQ(widths(), plain) << "laid out again";
+  }
+}
+
 // Measure numbers go on the piece's measures only, in every numbering
 // style: the empty measures and systems that fill the page after the
 // piece's end get none.

@@ -201,6 +201,15 @@ TEST_F(SignTest, RehearsalMarksLettersNumbersAndFrames) {
     EXPECT_EQ(Describe(ops), c.ops);
     EXPECT_EQ(ops[0].Brush.Style, bsClear);
   }
+  // The label is written plain, as the layout measured its box, whatever
+  // style the element drawn before it left on the canvas (a bold lyric).
+  Slot->ItemCount = 0;
+  Place(kind::Rehearsal, 0, 0, box, Column)->Fields.Style = 0x40;
+  Rec.Canvas.Font().Style = fsBold;
+  const std::vector<TCanvasOp> ops = Paint();
+  EXPECT_EQ(Describe(ops), TStrings{text("AB")});
+  ASSERT_FALSE(ops.empty());
+  EXPECT_FALSE(ops.back().Font.Bold());
 }
 
 }  // namespace
