@@ -17,6 +17,7 @@
 #include "chords/guitarpalette.h"
 #include "dialogs/libraries.h"
 #include "dialogs/measureproperties.h"
+#include "dialogs/scoretemplate.h"
 #include "editing/measureprops.h"
 #include "editing/structure.h"
 #include "interchange/importmidiform.h"
@@ -34,6 +35,7 @@
 #include "platform/dialogs.h"
 #include "platform/extctrls.h"
 #include "platform/paths.h"
+#include "score/page.h"
 #include "score/piece.h"
 #include "score/record.h"
 #include "score/score.h"
@@ -430,6 +432,26 @@ void TFProgramModule::DocumentStateChanged(TFFileEditor& editor) {
   UpdateActionStates();
 }
 
+namespace {
+
+// What reading the file mended to give a score that can be laid out and
+// saved, said once as the file opens.
+void TellWhatReadingMended(const TQSScore& score, const std::string& fileName) {
+  if (score.TextsCut > 0)
+    ShowMessageNote(Application().Title,
+                    FileMessageText(TFileMessage::TextsCut, {fileName, std::to_string(kMaxStreamListCount),
+                                                             std::to_string(kMaxStreamUnits)}));
+  if (score.PageSizeDamaged) {
+    const auto mm = [&](int dimension) {
+      return FormatSetupLength(score.Page.Tenths(dimension).Value() / 10, static_cast<int>(TQSMetrix::rmMM));
+    };
+    ShowMessageNote(Application().Title, FileMessageText(TFileMessage::PageSizeDamaged,
+                                                         {fileName, mm(TQSPage::dWidth), mm(TQSPage::dHeight)}));
+  }
+}
+
+}  // namespace
+
 TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
   // A document is known by its full name: the working folder may change,
   // and the reopen list and later saves must still find the file.
@@ -444,6 +466,7 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
                                 kMessageQuestion, kMessageYes | kMessageNo) == mrYes) {
       try {
         open->ReloadScore(fileName);
+        TellWhatReadingMended(open->Score(), fileName);
       } catch (const std::exception& e) {
         ShowError(Format(LProgramModule->GetMessage(kCannotOpen).c_str(), fileName.c_str()) + "\n" + UserErrorText(e));
       }
@@ -469,11 +492,7 @@ TFFileEditor* TFProgramModule::OpenDocument(const std::string& name, bool ask) {
     ShowError(Format(LProgramModule->GetMessage(kCannotOpen).c_str(), fileName.c_str()) + "\n" + UserErrorText(e));
     return nullptr;
   }
-  // Texts of an imported file longer than a score keeps have been cut.
-  if (editor->Score().TextsCut > 0)
-    ShowMessageNote(Application().Title,
-                    FileMessageText(TFileMessage::TextsCut, {fileName, std::to_string(kMaxStreamListCount),
-                                                             std::to_string(kMaxStreamUnits)}));
+  TellWhatReadingMended(editor->Score(), fileName);
   editor->SetFileName(fileName);
   editor->Imported = !IsNativeFileName(fileName);
   editor->HasFile = !editor->Imported;

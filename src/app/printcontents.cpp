@@ -240,7 +240,8 @@ std::string ContentsReport(const TQSScore& score, bool native) {
   }
   const TQSPage& page = score.Page;
   const int width = page.Tenths(TQSPage::dWidth).Value(), height = page.Tenths(TQSPage::dHeight).Value();
-  out += "  Page: " + Millimetres(width) + " x " + Millimetres(height) + " mm, " +
+  out += "  Page: " + Millimetres(width) + " x " + Millimetres(height) + " mm" +
+         (score.PageSizeDamaged ? " (the file's page size is damaged)" : "") + ", " +
          (page.Orientation() == TQSOrientation::poLandscape ? "landscape" : "portrait") + ", scale " +
          std::to_string(score.Scale) + "%\n";
   std::vector<std::string> music;

@@ -34,6 +34,7 @@ constexpr const char* kEnglish[kFileMessageCount] = {
     "The file \"%1\" is damaged: it counts %2 entries but holds %3. The program reads those it holds.",
     "\"%1\" holds texts longer than a score can keep; they have been cut to at most %2 lines of at most %3 "
     "characters each.",
+    "The page size in \"%1\" is damaged; the score is laid out on a page of %2 x %3.",
 };
 
 // In the order of TReadMessage; the language file "ReadMessages" of every

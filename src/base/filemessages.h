@@ -43,8 +43,10 @@ enum class TFileMessage : int {
   DamagedCount,       // file, the count, the entries it holds
   // An imported file whose texts are longer than a score file holds.
   TextsCut,           // file, the most lines a text keeps, the most characters a line keeps
+  // A score file whose page has a size no page can have.
+  PageSizeDamaged,    // file, the width and the height the page takes, with their unit
 };
-constexpr int kFileMessageCount = 19;
+constexpr int kFileMessageCount = 20;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
 // Why a file cannot be opened as a score: the reasons of the readers of

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "base/strings.h"
 #include "base/text.h"
 #include "editing/command.h"
 #include "editing/selection.h"
@@ -332,6 +333,88 @@ std::vector<TQSMeasure*> MeasuresOfRetunedNotes(const TQSStaff& staff, const std
   return out;
 }
 
+// ---------------------------------------------------------------- part names
+
+// A part's name as it stands beside the part's staves (an instrument name
+// of the part's first measure that is not its short name).
+bool IsShownFullName(const TQSItem& item) {
+  return item.ItemType == kind::InstrumentName && !(static_cast<const TQSLyric&>(item).Fields.Flags & TQSLyric::kShortName);
+}
+
+const TQSLyric* ShownFullName(const TQSPart& part) {
+  const TQSMeasure* first = part.GetMeasure(0);
+  if (!first) return nullptr;
+  for (const TQSItem* item : first->Items)
+    if (IsShownFullName(*item)) return static_cast<const TQSLyric*>(item);
+  return nullptr;
+}
+
+// The lines a name shows: one a line of the name, without the blanks
+// around it; none for a name of blanks.
+std::vector<std::string> NameLines(const std::string& name) {
+  std::vector<std::string> lines;
+  for (const std::string& line : SplitString(name, '\n'))
+    if (std::string kept = Trim(line); !kept.empty()) lines.push_back(std::move(kept));
+  return lines;
+}
+
+// The first measure of the part when the part's names beside its staves
+// change with its name: when it shows its name there, or when, named, it
+// stands in a piece whose other parts show theirs (a part added to it shows
+// its own as soon as it has one). A piece that shows no names keeps
+// showing none.
+TQSMeasure* MeasureOfShownName(TQSPart& part, const std::string& name) {
+  TQSMeasure* first = part.GetMeasure(0);
+  if (!first || ShownFullName(part)) return first;
+  if (NameLines(name).empty() || !part.Piece()) return nullptr;
+  for (const TQSPart* other : part.Piece()->PartList())
+    if (other != &part && ShownFullName(*other)) return first;
+  return nullptr;
+}
+
+// The part's names beside its staves show name: each takes its lines, to
+// be measured and placed again as a name edited in place is; a name of
+// blanks takes them away, as an emptied name is taken away. A part that
+// showed none gets one in the letters of the nearest part that shows its
+// own, centred on its staves.
+void ShowName(TQSScore& score, TQSMeasure& first, const std::string& name) {
+  const std::vector<std::string> lines = NameLines(name);
+  bool shown = false;
+  for (int i = first.ItemCount() - 1; i >= 0; --i) {
+    TQSItem* item = first.GetItem(i);
+    if (!IsShownFullName(*item)) continue;
+    shown = true;
+    if (lines.empty()) {
+      delete item;
+      continue;
+    }
+    auto& text = static_cast<TQSLyric&>(*item);
+    text.Lines = lines;
+    text.Fields.OffsetX = 0;
+    text.Fields.Width = text.Fields.Height = 0;
+  }
+  TQSPart* part = first.Part();
+  if (!shown && !lines.empty() && part && part->Piece()) {
+    const TQSLyric* look = nullptr;
+    const TQSPiece& piece = *part->Piece();
+    for (int d = 1; !look && d < piece.PartCount(); ++d)
+      for (int at : {part->Index - d, part->Index + d})
+        if (const TQSPart* other = piece.GetPart(at); other && !look) look = ShownFullName(*other);
+    auto* text = NewUnregisteredItem<TQSLyric>(first, kind::InstrumentName);
+    first.Items.Insert(TQSScore::FindItemInsertIndex(first, 0, 0, 0), text);
+    if (look) {
+      text->FontName = look->FontName;
+      text->Fields.FontSize = look->Fields.FontSize;
+      text->Fields.FontStyle = look->Fields.FontStyle;
+      text->Fields.Color = look->Fields.Color;
+      text->Fields.Flags = look->Fields.Flags & TQSLyric::kAlignMask;
+    }
+    text->Lines = lines;
+    text->Centre = 1;
+  }
+  score.Recalculate(0, -1);
+}
+
 }  // namespace
 
 TPieceProperties GetPieceProperties(const TQSPiece& piece) {
@@ -363,15 +446,24 @@ void SetPieceProperties(TQSScore& score, TQSPiece& piece, const TPieceProperties
 }
 
 void SetPartProperties(TQSScore& score, TQSPart& part, const TPartProperties& v) {
-  WriteObject(score, part, GetPartProperties(part), v, [&] {
-    part.SetName(v.Name);
-    part.SetInstrument(v.Instrument);
-    part.SetChannel(v.Channel);
-    part.SetVolume(v.Volume);
-    part.SetPan(v.Pan);
-    part.SetMute(v.Mute);
-    part.SetTransport(static_cast<int>(v.Transports.size()), v.Transports.data());
-  });
+  // The names beside the staves change with the part's in the same step.
+  const std::string name = KeptText(v.Name, true);
+  TQSMeasure* names = name != part.Name ? MeasureOfShownName(part, name) : nullptr;
+  WriteObject(
+      score, part, GetPartProperties(part), v,
+      [&] {
+        part.SetName(v.Name);
+        if (names) ShowName(score, *names, part.Name);
+        part.SetInstrument(v.Instrument);
+        part.SetChannel(v.Channel);
+        part.SetVolume(v.Volume);
+        part.SetPan(v.Pan);
+        part.SetMute(v.Mute);
+        part.SetTransport(static_cast<int>(v.Transports.size()), v.Transports.data());
+      },
+      [&](TQSUndoRecord* record) {
+        if (names) score.SaveUndoMeasure(record, names, -1);
+      });
 }
 
 void SetStaffProperties(TQSScore& score, TQSStaff& staff, const TStaffProperties& v) {

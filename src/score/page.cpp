@@ -51,6 +51,8 @@ constexpr long double kMaxTenths = 100000.0L;
 long double ClampTenths(long double tenths) { return std::clamp(tenths, -kMaxTenths, kMaxTenths); }
 }  // namespace
 
+bool IsPageSide(long double tenths) { return std::isfinite(tenths) && tenths >= kMinSheetTenths; }
+
 bool PaperSizeMM(TQSPaperSize size, long double& width, long double& height) {
   if (size == TQSPaperSize::Default || size == TQSPaperSize::Custom) return false;
   const TPaperMM& p = kPaperMM[static_cast<int>(size)];
@@ -187,6 +189,7 @@ void TQSPage::SetDimension(int index, long double value) {
   if (!slot || std::isnan(value)) return;
   if ((index == dWidth || index == dHeight) && PaperSize() != TQSPaperSize::Custom) return;
   const long double tenths = ClampTenths(MetrixToTenths(Metrix(), value));
+  if ((index == dWidth || index == dHeight) && !IsPageSide(tenths)) return;
   if (tenths == slot->Value()) return;
   *slot = tenths;
   if (!score_) return;
@@ -222,7 +225,7 @@ void TQSPage::SetPaperSize(TQSPaperSize size) {
 }
 
 bool TQSPage::SetSheet(long double width, long double height) {
-  auto isSheet = [](long double v) { return v >= kMinSheetTenths && v <= kMaxSheetTenths; };
+  auto isSheet = [](long double v) { return IsPageSide(v) && v <= kMaxSheetTenths; };
   if (!isSheet(width) || !isSheet(height)) return false;
   TQSPaperSize size = TQSPaperSize::Custom;
   TQSOrientation orientation = width > height ? TQSOrientation::poLandscape : TQSOrientation::poPortrait;
@@ -290,6 +293,24 @@ void TQSPage::LoadFromStream(TStream& s) {
   // A damaged file may hold any length (the layout would otherwise fill
   // pages kilometres long).
   LimitReadLengths();
+}
+
+bool TQSPage::MendReadSize(const TFields& before) {
+  if (IsPageSide(Fields.Width.Value()) && IsPageSide(Fields.Height.Value())) return false;
+  long double w, h;
+  if (PaperSizeMM(PaperSize(), w, h)) {
+    if (Orientation() == TQSOrientation::poLandscape) std::swap(w, h);
+    Fields.Width = w * 10;
+    Fields.Height = h * 10;
+    return true;
+  }
+  const TFields fresh;
+  const TFields& size = IsPageSide(before.Width.Value()) && IsPageSide(before.Height.Value()) ? before : fresh;
+  Fields.Width = size.Width;
+  Fields.Height = size.Height;
+  Fields.Orientation = size.Orientation;
+  Fields.PaperSize = size.PaperSize;
+  return true;
 }
 
 void TQSPage::LimitReadLengths() {

@@ -37,6 +37,12 @@ bool NamedPaperOf(long double width, long double height, TQSPaperSize& size, TQS
 // A sheet of paper is at least 5 cm and at most 2 m a side; a size outside
 // that, given by another program's file, is no page to print on.
 constexpr long double kMinSheetTenths = 500.0L, kMaxSheetTenths = 20000.0L;
+// Whether a width or height (tenths of a millimetre) is one a page can
+// have: a number no shorter than the shortest sheet. A shorter page, or one
+// of no size, leaves nothing to lay out, show, print or export. (Pages
+// longer than kMaxSheetTenths a side the program has always let a score
+// have.)
+bool IsPageSide(long double tenths);
 
 // The brush styles in the platform's order.
 enum class TQSBrushStyle : uint8_t {
@@ -123,9 +129,10 @@ class TQSPage : public TObject {
   // A length in Metrix units (0 for an index outside 0-7).
   long double GetDimension(int index) const;
   // Sets a length given in Metrix units. Width and height change only while
-  // the paper size is Custom. Lengths beyond 100,000 tenths of a millimetre
-  // (10 m) either way are limited to that, here and when a page record is
-  // read. Indexes outside 0-7 are ignored.
+  // the paper size is Custom, and only to a side a page can have
+  // (IsPageSide). Lengths beyond 100,000 tenths of a millimetre (10 m)
+  // either way are limited to that, here and when a page record is read.
+  // Indexes outside 0-7 are ignored.
   void SetDimension(int index, long double value);
   // The stored length in tenths of a millimetre; a new page's where the
   // stored one is no number.
@@ -177,6 +184,13 @@ class TQSPage : public TObject {
   // notification. Values that are no number stay as they are, bit for bit;
   // Tenths gives a new page's length for them.
   void LimitReadLengths();
+  // After a score file is read, before it is laid out: a width or height
+  // that is no side a page can have (a damaged file's) makes the page take
+  // the named paper size the file gives, in its orientation, else the size,
+  // orientation and paper size of before (the page the score had), else a
+  // new page's; the rest of what was read stays. True when the size was
+  // taken so. Notifies nothing.
+  bool MendReadSize(const TFields& before);
   void SaveToStream(TStream& s) const;
 
   const char* ClassName() const override { return "TQSPage"; }

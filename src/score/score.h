@@ -710,8 +710,11 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // after the save only with reportLost (a caller that asked before the
   // save has told them).
   void SaveToFile(const std::string& fileName, const TQSFileImage& image, bool reportLost = false);
-  // The native format at the stream's position.
+  // The native format at the stream's position. A page size no page can
+  // have (TQSPage::MendReadSize) is read as a usable one, and
+  // PageSizeDamaged tells so until the next reading.
   void LoadFromStream(TStream& s);
+  bool PageSizeDamaged = false;
   void SaveToStream(TStream& s);
   // Files of the older formats (first byte 245 or 250).
   void LoadOldVersion(TStream& s, uint8_t formatByte);

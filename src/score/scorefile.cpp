@@ -189,6 +189,7 @@ void TQSScore::EmptyForReading(bool fileHoldsTables) {
   }
   // What the music was read from comes with the music.
   MarksClearOfTheMusic = false;
+  PageSizeDamaged = false;
   // What is read is read in the data code page: the interface language's,
   // or the one a native file names (LoadFromStream).
   if (IsFileCodePage(DefaultCodePage())) FileCodePage = DefaultCodePage();
@@ -262,6 +263,8 @@ void TQSScore::LoadFromFile(const std::string& fileName) {
 
 void TQSScore::LoadFromStream(TStream& s) {
   BeginUpdate();
+  // A damaged page size leaves the page the score had.
+  const TQSPage::TFields pageBefore = Page.Fields;
   try {
     const int64_t start = s.Position();
     FileVersion = 0;
@@ -276,6 +279,7 @@ void TQSScore::LoadFromStream(TStream& s) {
       EmptyForReading(true);
       ReadNative(s);
     }
+    PageSizeDamaged = Page.MendReadSize(pageBefore);
   } catch (...) {
     EndUpdateAfterFailedRead();
     RebuildDrumMap();

@@ -739,6 +739,41 @@ TEST_F(DocumentFilesTest, AnImportedTextLongerThanAScoreKeepsIsCutAndTheScoreSav
     if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
 }
 
+// A score file whose page has no height (a damaged copy of the nocturne)
+// opens on the A4 sheet it names, and a note says so once; the view shows
+// the page and the page export writes it. Read again, it says so again.
+TEST_F(DocumentFilesTest, AScoreWhosePageHasNoSizeOpensOnAPageAndSaysSoOnce) {
+  const std::string file = dir_ + "pageheight.sfd";
+  fs::copy_file(std::string(QS_TEST_DATA_DIR) + "/damaged/pageheight.sfd", file);
+  const auto closeNotes = [] {
+    for (int i = 0; i < Screen().FormCount(); ++i)
+      if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible()) box->Close();
+  };
+  ASSERT_TRUE(test::ShownNotes().empty());
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> notes = test::ShownNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("The page size in \"" + file + "\" is damaged"), std::string::npos) << notes[0];
+  EXPECT_NE(notes[0].find("210.0mm x 297.0mm"), std::string::npos) << notes[0];
+  const TRect paper = doc->QSWindow->Geometry().PagePixelRect();
+  EXPECT_GT(paper.Right, 0);
+  EXPECT_GT(paper.Bottom, paper.Right) << "an upright A4 sheet";
+  TMemoryStream image;
+  EXPECT_NO_THROW(doc->QSWindow->ExportPage(image, efBmp, 1, 1, 1, 100, false));
+  EXPECT_GT(image.Size(), 0);
+  closeNotes();
+
+  td::Later([] {
+    if (td::WaitForModal()) td::KeyToModal(VK_RETURN);
+  });
+  EXPECT_EQ(main_->OpenDocument(file, true), nullptr);
+  notes = test::ShownNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_NE(notes[0].find("is damaged"), std::string::npos) << notes[0];
+  closeNotes();
+}
+
 TEST_F(DocumentFilesTest, AScoreOfAnOlderFormatIsRewrittenOnlyWhenTheUserAgrees) {
   const std::string file = SavedScore("old.sfd");
   TFFileEditor* doc = main_->OpenDocument(file, false);

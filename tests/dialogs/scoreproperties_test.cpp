@@ -242,6 +242,32 @@ TEST(CompositionPropertiesDialog, TheSampleHasTheSheetsShape) {
   }
 }
 
+// A width or height typed as nothing, or shorter than any sheet, leaves
+// the page as it was: a page of no size never reaches the score (it would
+// show, print and export nothing). Typed whole, a size is taken.
+TEST(CompositionPropertiesDialog, ASizeNoPageHasIsNotTaken) {
+  TSmallScore s;
+  TQSPage& page = s.Score.Page;
+  page.SetMetrix(TQSMetrix::rmMM);
+  page.SetPaperSize(TQSPaperSize::Custom);
+  page.SetWidth(210);
+  page.SetHeight(297);
+  TFCompositionProperties d(nullptr, nullptr);
+  d.SetScore(&s.Score);
+  TEdit& height = *d.Lengths[TQSPage::dHeight];
+  for (const char* typed : {"0", "-5", "4"}) {
+    SCOPED_TRACE(typed);
+    height.SetText(typed);
+    if (height.OnExit) height.OnExit(&height);
+    EXPECT_EQ(height.Text(), "297.0mm");
+    d.Apply();
+    EXPECT_EQ(static_cast<double>(page.Tenths(TQSPage::dHeight).Value()), 2970);
+  }
+  height.SetText("250");
+  d.Apply();
+  EXPECT_EQ(static_cast<double>(page.Tenths(TQSPage::dHeight).Value()), 2500);
+}
+
 TEST(PiecePropertiesDialog, TheUpbeatComesBackAsItWas) {
   struct TCase {
     uint16_t Auftakt;

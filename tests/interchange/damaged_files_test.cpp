@@ -91,6 +91,19 @@ TEST(DamagedFiles, AreRefusedWithTheirMessageOrReadWithinBounds) {
          for (int d = TQSPage::dWidth; d < TQSPage::dLineSpace; ++d)
            EXPECT_EQ(s.Page.Tenths(d).Value(), original.Page.Tenths(d).Value()) << d;
          EXPECT_GT(s.HalfSpacePixels(), 0);
+         EXPECT_FALSE(s.PageSizeDamaged) << "the page's size is whole";
+       }},
+      // A page height of nothing (a copy of the nocturne with 0 there),
+      // which left no page to show, print or export: the page is the A4
+      // sheet the file names, and the score says its size was damaged.
+      {"pageheight.sfd", nullptr,
+       [](const TQSScore& s) {
+         EXPECT_TRUE(s.PageSizeDamaged);
+         EXPECT_EQ(s.Page.Tenths(TQSPage::dWidth).Value(), 2100);
+         EXPECT_EQ(s.Page.Tenths(TQSPage::dHeight).Value(), 2970);
+         EXPECT_EQ(s.Page.PaperSize(), TQSPaperSize::A4);
+         EXPECT_GT(s.Page.PixelHeight(), 0);
+         EXPECT_GT(s.LaidOutPages, 0);
        }},
       // Time modifications with a million normal notes (on a breve, and on
       // nested tuplets): beyond any tuplet, so the notes keep the file's

@@ -452,8 +452,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 177);
-  EXPECT_EQ(digest, 732918972476495527ull);
+  EXPECT_EQ(exported, 178);
+  EXPECT_EQ(digest, 11677508218515371441ull);
 }
 
 }  // namespace

@@ -276,3 +276,72 @@ TEST_F(PageTest, ShortOrDamagedRecords) {
   page.LoadFromStream(damaged);
   EXPECT_EQ(page.Color(), 0x111111u);
 }
+
+// Width and height are set only to a side a page can have: none, or one
+// shorter than the shortest sheet (5 cm), leaves no page to show, print or
+// export, and is refused without a layout.
+TEST_F(PageTest, WidthAndHeightAreNeverSetToASizeNoPageHas) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  for (const long double mm : {0.0L, -210.0L, 49.9L, nan}) {
+    spy.Reset();
+    page.SetWidth(mm);
+    page.SetHeight(mm);
+    EXPECT_EQ(Tenths(page, TQSPage::dWidth), 1000) << static_cast<double>(mm);
+    EXPECT_EQ(Tenths(page, TQSPage::dHeight), 800) << static_cast<double>(mm);
+    EXPECT_TRUE(spy.Counts(0, 0, 0));
+  }
+  page.SetHeight(50);
+  EXPECT_EQ(Tenths(page, TQSPage::dHeight), 500);
+  page.SetMetrix(TQSMetrix::rmInches);
+  page.SetWidth(1);  // 25.4 mm
+  EXPECT_EQ(Tenths(page, TQSPage::dWidth), 1000);
+  page.SetWidth(8.5L);
+  EXPECT_NEAR(Tenths(page, TQSPage::dWidth), 2159, 1e-9);
+}
+
+// A page read with a size no page can have takes the named paper size the
+// file gives, else the size of the page the score had before, else a new
+// page's; the rest of what was read stays.
+TEST_F(PageTest, ASizeNoPageHasReadFromAFileIsMended) {
+  const long double nan = std::numeric_limits<long double>::quiet_NaN();
+  const auto fields = [](long double w, long double h, TQSPaperSize paper, TQSOrientation o) {
+    TQSPage::TFields f;
+    f.Width = w;
+    f.Height = h;
+    f.PaperSize = static_cast<uint8_t>(paper);
+    f.Orientation = static_cast<uint8_t>(o);
+    return f;
+  };
+  const auto P = TQSOrientation::poPortrait, L = TQSOrientation::poLandscape;
+  const auto Custom = TQSPaperSize::Custom, A4 = TQSPaperSize::A4, Letter = TQSPaperSize::Letter;
+  const struct {
+    const char* What;
+    TQSPage::TFields Read, Before;
+    bool Mended;
+    double Width, Height;
+    TQSPaperSize Paper;
+    TQSOrientation Orientation;
+  } cases[] = {
+      {"a height of nothing", fields(2100, 0, Custom, P), fields(2100, 2970, Custom, P), true, 2100, 2970, Custom, P},
+      {"a width of no number", fields(nan, 2970, Custom, P), fields(2794, 2159, Letter, L), true, 2794, 2159, Letter, L},
+      {"a negative height", fields(2100, -2970, Custom, P), fields(1000, 800, Custom, P), true, 1000, 800, Custom, P},
+      {"a named paper", fields(2970, 0, A4, L), fields(1000, 800, Custom, P), true, 2970, 2100, A4, L},
+      {"4 cm, the page before damaged too", fields(400, 2970, Custom, P), fields(0, 0, Custom, P), true, 1000, 800,
+       Custom, P},
+      {"the shortest sheet", fields(500, 500, Custom, P), fields(2100, 2970, Custom, P), false, 500, 500, Custom, P},
+      {"ten metres", fields(100000, 2970, Custom, L), fields(2100, 2970, Custom, P), false, 100000, 2970, Custom, L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    page.Fields = c.Read;
+    page.Fields.TopMargin = 123;
+    spy.Reset();
+    EXPECT_EQ(page.MendReadSize(c.Before), c.Mended);
+    EXPECT_EQ(Tenths(page, TQSPage::dWidth), c.Width);
+    EXPECT_EQ(Tenths(page, TQSPage::dHeight), c.Height);
+    EXPECT_EQ(page.PaperSize(), c.Paper);
+    EXPECT_EQ(page.Orientation(), c.Orientation);
+    EXPECT_EQ(Tenths(page, TQSPage::dTopMargin), 123);
+    EXPECT_TRUE(spy.Counts(0, 0, 0));
+  }
+}
