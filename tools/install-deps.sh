@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxcb1-dev qt6-translations-l10n shared-mime-info
   libjpeg-dev libgif-dev libcurl4-openssl-dev zlib1g-dev libicu-dev

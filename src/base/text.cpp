@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
@@ -107,6 +109,93 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
   return cp;
 }
 
+namespace {
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// The length of the well-formed UTF-8 sequence at i; 0 when none begins
+// there.
+size_t Utf8SequenceAt(std::string_view s, size_t i) {
+  const auto at = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+  const uint8_t lead = at(i);
+  if (lead < 0x80) return 1;
+  // The second byte's range excludes the overlong forms, the surrogates
+  // and what lies beyond U+10FFFF.
+  size_t length;
+  uint8_t low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < length || at(i + 1) < low || at(i + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+}  // namespace
+
+bool IsUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // ASCII eight bytes at a time: a document is nearly all of it.
+    for (uint64_t word; s.size() - i >= 8; i += 8) {
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    if (i >= s.size()) break;
+    const size_t length = Utf8SequenceAt(s, i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string ValidUtf8(std::string_view bytes) {
+  if (IsUtf8(bytes)) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t length = Utf8SequenceAt(bytes, i);
+    if (length > 0) {
+      out.append(bytes.substr(i, length));
+      i += length;
+    } else {
+      // As NextCodePoint reads it: one replacement for a sequence of
+      // UTF-8's shape that is none, one for each stray byte.
+      NextCodePoint(bytes, i);
+      out += kReplacement;
+    }
+  }
+  return out;
+}
+
+bool IsPlainSingleByteText(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto lead = static_cast<uint8_t>(s[i]);
+    if (lead < 0xC0 || lead > 0xF7) continue;
+    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (s.size() - i < length) continue;
+    bool shaped = true;
+    for (size_t k = 1; k < length && shaped; ++k) shaped = (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80;
+    if (shaped) return false;
+  }
+  return true;
+}
+
+std::string TextOfBytes(std::string_view bytes, CodePage cp) {
+  if (IsUtf8(bytes)) return std::string(bytes);
+  if (cp != CodePage::Utf8 && IsPlainSingleByteText(bytes)) return AnsiToUtf8(bytes, cp);
+  return ValidUtf8(bytes);
+}
+
 bool IsControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
 
 bool IsInvisibleControl(char32_t cp) {
@@ -126,6 +215,9 @@ bool IsNoncharacter(char32_t cp) {
 bool IsKeptCharacter(char32_t cp, bool severalLines) {
   if (cp >= 0x20 && cp < 0x7F) return true;  // printable ASCII, without a look-up
   if (cp == '\n' || cp == '\r') return severalLines;
+  // Neither draws as a box nor turns the text around it: a tab keeps two
+  // words apart ("Violin\tI"), a soft hyphen stands where a word may break.
+  if (cp == '\t' || cp == 0xAD) return true;
   return !IsInvisibleControl(cp) && !IsNoncharacter(cp);
 }
 
@@ -138,8 +230,13 @@ bool IsPrintableAscii(std::string_view utf8) {
 
 bool IsKeptText(std::string_view utf8, bool severalLines) {
   if (IsPrintableAscii(utf8)) return true;
-  for (size_t i = 0; i < utf8.size();)
-    if (!IsKeptCharacter(NextCodePoint(utf8, i), severalLines)) return false;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t at = i;
+    const char32_t cp = NextCodePoint(utf8, i);
+    if (!IsKeptCharacter(cp, severalLines)) return false;
+    // A sequence that is no UTF-8 reads as U+FFFD, which KeptText writes.
+    if (cp == 0xFFFD && utf8.substr(at, i - at) != kReplacement) return false;
+  }
   return true;
 }
 
@@ -150,7 +247,11 @@ std::string KeptText(std::string_view utf8, bool severalLines) {
   for (size_t i = 0; i < utf8.size();) {
     const size_t at = i;
     const char32_t cp = NextCodePoint(utf8, i);
-    if (IsKeptCharacter(cp, severalLines)) kept.append(utf8.substr(at, i - at));
+    if (!IsKeptCharacter(cp, severalLines)) continue;
+    // What the text holds is what every writer writes: UTF-8, a sequence
+    // that is none as the replacement character it reads as.
+    if (cp == 0xFFFD) kept += kReplacement;
+    else kept.append(utf8.substr(at, i - at));
   }
   return kept;
 }
@@ -172,18 +273,8 @@ std::string PrintableLine(std::string_view utf8) {
   return out;
 }
 
-namespace {
-// Valid UTF-8: malformed sequences become U+FFFD.
-std::string CleanUtf8(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) AppendUtf8(out, NextCodePoint(utf8, i));
-  return out;
-}
-}  // namespace
-
 std::string AnsiToUtf8(std::string_view bytes, CodePage cp) {
-  if (cp == CodePage::Utf8) return CleanUtf8(bytes);
+  if (cp == CodePage::Utf8) return ValidUtf8(bytes);
   const char16_t* high = HighTable(cp);
   std::string out;
   out.reserve(bytes.size());
@@ -199,7 +290,7 @@ std::string AnsiToUtf8(std::string_view bytes) { return AnsiToUtf8(bytes, Defaul
 
 std::string Utf8ToAnsi(std::string_view utf8, CodePage cp, bool* lossless) {
   if (cp == CodePage::Utf8) {
-    std::string out = CleanUtf8(utf8);
+    std::string out = ValidUtf8(utf8);
     if (lossless) *lossless = out == utf8;
     return out;
   }

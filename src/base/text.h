@@ -113,6 +113,25 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 char32_t NextCodePoint(std::string_view utf8, size_t& i);
 void AppendUtf8(std::string& out, char32_t cp);
 
+// Whether bytes are UTF-8 throughout: every sequence whole and in its
+// shortest form, no surrogate, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view bytes);
+// The bytes as UTF-8, each sequence that is none (a stray byte, an
+// overlong form, a surrogate) as U+FFFD.
+std::string ValidUtf8(std::string_view bytes);
+// Whether bytes that are not UTF-8 read plainly as single-byte text: no
+// byte above ASCII begins a sequence of UTF-8's shape (a lead byte and the
+// continuation bytes it asks for), as in "Caf\xE9 cr\xE8me" written in
+// Latin-1; a text that has one was meant as UTF-8 and is damaged (an
+// encoded surrogate, an overlong form, a cut character).
+bool IsPlainSingleByteText(std::string_view bytes);
+// The one reading of bytes whose writer named no encoding, or may have
+// named the wrong one (a MIDI file's texts, a MusicXML file labelled UTF-8):
+// UTF-8 when they are UTF-8; the letters of the code page cp when they
+// are plainly single-byte text; otherwise UTF-8 with U+FFFD for each
+// sequence that is none. The result is always valid UTF-8.
+std::string TextOfBytes(std::string_view bytes, CodePage cp);
+
 // Whether cp is a control character: C0 (NUL included), DEL or C1.
 bool IsControlCharacter(char32_t cp);
 // Whether cp is a character that is not seen but changes how text around it
@@ -131,10 +150,14 @@ bool IsNoncharacter(char32_t cp);
 
 // The one rule for which characters a text of the program may hold: none
 // of the invisible controls and none of the noncharacters, except the line
-// ends (CR, LF) in a text of several lines. Every way a text comes in asks
+// ends (CR, LF) in a text of several lines, the tab, which keeps words
+// apart (drawn as a space), and the soft hyphen, which marks where a word
+// may break (drawn as the font draws it). Every way a text comes in asks
 // it (typing and paste, the readers of the files, the imports) and so do
 // the writers of the files; a text keeps the rest.
 bool IsKeptCharacter(char32_t cp, bool severalLines = false);
+// The characters of utf8 that a text keeps, as valid UTF-8: a sequence
+// that is no UTF-8 becomes U+FFFD.
 std::string KeptText(std::string_view utf8, bool severalLines = false);
 // Whether KeptText gives utf8 back as it is.
 bool IsKeptText(std::string_view utf8, bool severalLines = false);

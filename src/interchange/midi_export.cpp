@@ -12,6 +12,7 @@
 #include "base/exceptions.h"
 #include "base/safefile.h"
 #include "base/stream.h"
+#include "base/text.h"
 #include "interchange/midi_file.h"
 #include "interchange/scoretexts.h"
 #include "layout/sounding.h"
@@ -229,7 +230,7 @@ class TMidiWriter : public TQSPlaySink {
       std::vector<uint8_t> name;
       if (i > 0 && !names_[i - 1].empty()) {
         name.push_back(0x00);
-        const std::vector<uint8_t> event = MetaEvent(midi::MetaTrackName, JoinedNames(names_[i - 1]));
+        const std::vector<uint8_t> event = MetaEvent(midi::MetaTrackName, ValidUtf8(JoinedNames(names_[i - 1])));
         name.insert(name.end(), event.begin(), event.end());
       }
       out.insert(out.end(), {'M', 'T', 'r', 'k'});
@@ -374,9 +375,11 @@ class TMidiWriter : public TQSPlaySink {
   // A text of the score in the conductor track, also when it is empty.
   // A text the score does not have is not written: an event of no
   // characters would read back as an empty title, word or description.
+  // Written in valid UTF-8, which every reader takes.
   void Text(uint8_t type, const std::string& text) {
     if (text.empty()) return;
-    Meta(Conductor(), type, std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string valid = ValidUtf8(text);
+    Meta(Conductor(), type, std::vector<uint8_t>(valid.begin(), valid.end()));
   }
 
   const TQSScore& score_;

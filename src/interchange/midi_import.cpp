@@ -103,28 +103,14 @@ constexpr uint8_t kChannelUnset = 255;
 // not taken from a file.
 constexpr int kMaxMeasureLength = INT16_MAX;
 
-// Texts in the file: UTF-8 when they are valid UTF-8, otherwise single
-// bytes in the program's code page.
-bool IsUtf8(const std::string& s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    const int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (more < 0 || (more == 1 && b < 0xC2) || s.size() - i <= size_t(more)) return false;
-    for (int k = 1; k <= more; ++k)
-      if ((static_cast<uint8_t>(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
-    i += size_t(more) + 1;
-  }
-  return true;
-}
-
-// Writers of C strings end a text with a zero byte, and some pad it with
-// more: the text ends at the first. Every text of the file comes in here,
-// with the characters a text keeps.
-std::string DecodeText(const std::string& data) {
-  const std::string bytes = data.substr(0, data.find('\0'));
-  return KeptText(IsUtf8(bytes) ? bytes : AnsiToUtf8(bytes), true);
-}
+// Every text of the file comes in here. A MIDI file names no encoding:
+// a text is read as UTF-8 where it is UTF-8, in the program's code page
+// where it is plainly single-byte text (an older writer's), and otherwise
+// as UTF-8 with the replacement character for what is none (TextOfBytes).
+// Writers of C strings end a text with a zero byte and some pad it with
+// more: a zero byte is left out with the other characters no text keeps,
+// and what follows it stays.
+std::string DecodeText(const std::string& data) { return KeptText(TextOfBytes(data, DefaultCodePage()), true); }
 
 // A track or instrument name without the blanks some writers pad it with
 // to a fixed width.

@@ -538,10 +538,22 @@ TMusicXmlBytes BytesOf(std::string_view text) {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
+// The text of a document in UTF-8, or labelled so; none when it is UTF-8
+// throughout, the usual case, which is kept as it is. A document labelled
+// UTF-8 whose bytes are plainly single-byte text (saved in Latin-1 and
+// labelled UTF-8, as many are) is read in the program's code page, as its
+// other single-byte texts; any other byte sequence that is no UTF-8 becomes
+// the replacement character (TextOfBytes). A document that says UTF-8 by
+// its byte order mark is read as UTF-8 alone.
+std::optional<std::string> Utf8Document(std::string_view view, CodePage otherwise) {
+  if (IsUtf8(view)) return std::nullopt;
+  return TextOfBytes(view, otherwise);
+}
+
 // The text a document in another encoding has in UTF-8; none when the
 // document is in UTF-8 already, the usual case, which is kept as it is.
 std::optional<std::string> DecodedDocument(std::string_view view) {
-  if (view.starts_with(kUtf8Mark)) return std::nullopt;
+  if (view.starts_with(kUtf8Mark)) return Utf8Document(view.substr(kUtf8Mark.size()), CodePage::Utf8);
   if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8Bytes(view.substr(2), false);
   if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8Bytes(view.substr(2), true);
   // UTF-16 without a byte order mark still starts with "<".
@@ -549,13 +561,14 @@ std::optional<std::string> DecodedDocument(std::string_view view) {
   if (view.size() >= 2 && view[0] == '\0' && view[1] == '<') return Utf16ToUtf8Bytes(view, true);
 
   std::string enc = DeclaredEncoding(view);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii") return std::nullopt;
+  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii")
+    return Utf8Document(view, DefaultCodePage());
   if (enc == "iso-8859-1" || enc == "latin1" || enc == "iso_8859-1" || enc == "latin-1")
     return Latin1ToUtf8(view);
   if (enc == "windows-1252" || enc == "cp1252") return AnsiToUtf8(view, CodePage::Windows1252);
   if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
   if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
-    return std::nullopt;  // declared so but stored as 8-bit text: read it as it is
+    return Utf8Document(view, DefaultCodePage());  // declared so but stored as 8-bit text
   Fail(TReadMessage::XmlEncoding, {enc});
 }
 
@@ -1085,19 +1098,34 @@ void AppendXmlText(std::string& out, std::string_view raw) {
 }
 
 std::string EscapeXmlText(std::string_view text) {
+  // A document holds UTF-8 alone, or a reader refuses the whole of it.
+  std::string valid;
+  if (!IsUtf8(text)) text = valid = ValidUtf8(text);
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
+      // As a reference: a tab that stands as it is only lays the document
+      // out (a reader drops it from a text, or makes it a blank in an
+      // attribute's value).
+      case '\t': out += "&#9;"; break;
       default:
-        // Control characters have no place in XML 1.0 text.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t') out += ' ';
-        else out += c;
+        // Control characters have no place in XML 1.0 text, nor have
+        // U+FFFE and U+FFFF.
+        if (static_cast<unsigned char>(c) < 0x20) {
+          out += ' ';
+        } else if (c == '\xEF' && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                   (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+          i += 2;
+        } else {
+          out += c;
+        }
     }
   }
   return out;

@@ -224,7 +224,9 @@ TQSTagList TokenizeMusicXml(std::string_view bytes);
 // text keeps (line ends among them); unknown references are kept as they
 // stand.
 void AppendXmlText(std::string& out, std::string_view raw);
-// The text with &, <, >, " and ' escaped, for the writer.
+// The text with &, <, >, " and ' escaped and a tab as a reference, for
+// the writer: valid UTF-8 (a sequence that is none as U+FFFD) of the
+// characters XML allows, a control other than the tab as a blank.
 std::string EscapeXmlText(std::string_view text);
 
 }  // namespace qs

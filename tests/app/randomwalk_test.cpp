@@ -36,6 +36,12 @@
 // while the score plays, and Delete, act as they act when it is stopped.
 // Now and then another running copy of the program changes the clipboard:
 // Paste says at once what it holds.
+// Now and then texts as other programs write them come in: MusicXML files
+// labelled UTF-8 but saved in Latin-1 or holding bytes that are no UTF-8,
+// a MIDI file whose texts hold zero bytes, encoded surrogates and tabs, a
+// score file whose names hold tabs, a text pasted with a tab and a soft
+// hyphen: the score holds them in UTF-8, a save and reopen keeps them, and
+// the MusicXML and MIDI exports hold them in UTF-8 a strict reader takes.
 // A crash is found by the sanitizer build (or ends the plain one); each
 // step is printed before it is taken, so the output ends with the steps
 // that led to it.
@@ -75,9 +81,11 @@
 #include "app/startup.h"
 #include "base/safefile.h"
 #include "base/stream.h"
+#include "base/strings.h"
 #include "base/text.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
+#include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
 #include "interchange/score_notes.h"
 #include "layout/dynamics.h"
@@ -86,7 +94,9 @@
 #include "palettes/piano.h"
 #include "layout/spelling.h"
 #include "common/layout_boxes.h"
+#include "common/midi_texts.h"
 #include "common/silent_port.h"
+#include "common/strict_utf8.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
 #include "platform/clipboard.h"
@@ -224,6 +234,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     // same process copied would change which commands are enabled.
     TClipboard().Clear();
     StartMainWindow("qs_walk");
+    // The walk's program reads MIDI files, as the program does.
+    InstallMidiImporter();
     // What the program writes beside itself (the libraries a walked dialog
     // saves) goes to the test's folder: it stands in for the program's
     // folder, with the program's read-only files linked into it.
@@ -1080,6 +1092,227 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     for (int i = 0; i < Screen().FormCount(); ++i)
       if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i)); box && box->Visible() && !box->Modal())
         box->Close();
+  }
+
+  // ------------------------------------------ texts of other writers
+  // Now and then, on a generator of its own: texts as other programs write
+  // them come in by one of the ways in (a MusicXML file labelled UTF-8 but
+  // saved in Latin-1, one holding bytes that are no UTF-8 and references to
+  // a tab and a soft hyphen, a MIDI file whose texts hold zero bytes,
+  // encoded surrogates, an overlong form and tabs, a score file whose names
+  // hold tabs, a text pasted with a tab and a soft hyphen into a text being
+  // edited). Then every text the score holds is UTF-8 and holds what came
+  // in, a save and reopen keeps those texts, and both exports are UTF-8 a
+  // strict reader takes and keep the texts they carry.
+  void TextsOfOtherWriters() {
+    if (textsRng_() % 30 != 0 || main_->IsPlaying()) return;
+    const std::string R = "\xEF\xBF\xBD";
+    // Bytes plainly in a single-byte code page are read in the program's
+    // (the interface language's): what a text of Latin-1 letters becomes.
+    const auto plain = [](const char* bytes) { return AnsiToUtf8(bytes, DefaultCodePage()); };
+    // What comes in, and parts of it the score then holds.
+    std::vector<std::string> put;
+    TFFileEditor* doc = nullptr;
+    const auto open = [&](const char* sample, const std::string& as) {
+      const std::string copy = dir_ + std::to_string(step_) + "_" + as;
+      Log(std::string("open ") + sample + " as " + as);
+      std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + sample, copy);
+      doc = main_->OpenDocument(copy, false);
+      SettlePlayback();
+    };
+    switch (textsRng_() % 5) {
+      case 0:
+        open("texts_latin1.xml", "latin1.xml");
+        put = {plain("Fl\xFBte"), plain("Gabriel Faur\xE9"), plain("Caf\xE9 cr\xE8me"), plain("tr\xE8s vif")};
+        break;
+      case 1:
+        open("texts_damaged.xml", "damaged.xml");
+        put = {"Violin\tI", "Cr\xC3\xA8me " + R + R, "dol\u00ADce", "l" + R + "a"};
+        break;
+      case 2:
+        // Opened as every MIDI file is, after its import window, which is
+        // answered as every window of the walk.
+        open("texts.mid", "texts.mid");
+        put = {"Violin\tI", plain("Caf\xE9 cr\xE8me"), "Cr\xD0\x96\xCE\xBB\xE5\xAD\x97\xF0\x9F\x98\x80" "e", "la" + R,
+               "Mark", "Cue\t1"};
+        break;
+      case 3:
+        doc = ScoreFileWithTabs();
+        put = {"Violin\tI", "Anna\tBerg", "Satz\u00AD1"};
+        break;
+      default:
+        if (!PasteWithATab()) return;
+        doc = main_->ActiveEditor();
+        put = {"X\tY\u00ADZ"};
+        break;
+    }
+    if (!doc || doc != main_->ActiveEditor()) {
+      Log("  nothing opened");
+      return;
+    }
+    // The names are no undo step: the undo check's stretch starts afresh.
+    stretch_ = {};
+    CheckTextsKept(doc->Score(), put);
+  }
+  // A copy of the score open, saved by another program: its first part
+  // named "Violin<TAB>I", its composer "Anna<TAB>Berg" and a line of its
+  // description with a soft hyphen; opened as a document.
+  TFFileEditor* ScoreFileWithTabs() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    if (!doc || doc->Score().PieceCount() == 0 || doc->Score().GetPiece(0)->PartCount() == 0) return nullptr;
+    TQSScore copy;
+    {
+      TMemoryStream s(NativeBytes(doc->Score()));
+      copy.LoadFromStream(s);
+    }
+    if (copy.PieceCount() == 0 || copy.GetPiece(0)->PartCount() == 0) return nullptr;
+    copy.GetPiece(0)->GetPart(0)->Name = "Violin{I";
+    copy.Composer = "Anna{Berg";
+    copy.Description.Add("Satz{1");
+    std::string bytes;
+    {
+      const std::vector<uint8_t> saved = NativeBytes(copy);
+      bytes.assign(saved.begin(), saved.end());
+    }
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"Violin{I", "Violin\tI"},
+                                   {"Anna{Berg", "Anna\tBerg"}, {"Satz{1", "Satz\xAD" "1"}}) {
+      const size_t at = bytes.find(from);
+      if (at == std::string::npos || bytes.find(from, at + 1) != std::string::npos) return nullptr;
+      bytes.replace(at, from.size(), to);
+    }
+    const std::string file = dir_ + std::to_string(step_) + "_tabs.sfd";
+    std::ofstream(file, std::ios::binary) << bytes;
+    Log("open " + ExtractFileName(file) + ", its part named Violin<TAB>I");
+    TFFileEditor* opened = main_->OpenDocument(file, false);
+    SettlePlayback();
+    return opened;
+  }
+  // "X<TAB>Y<SOFT HYPHEN>Z" pasted at the end of a text of the score open
+  // (a syllable, an inscription, an instrument name or a page text) taken
+  // up for editing; false when it shows none.
+  bool PasteWithATab() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view) return false;
+    TQSScore& score = doc->Score();
+    std::vector<TQSItem*> texts;
+    const auto consider = [&](TQSItem* item) {
+      if (!IsEmptiedText(*item) && FindLayoutElement(score, item, -1)) texts.push_back(item);
+    };
+    for (TQSItem* item : score.Items)
+      if (item->ItemType == kind::Text) consider(item);
+    for (int i = 0; i < score.PieceCount(); ++i)
+      for (TQSPart* part : score.GetPiece(i)->PartList())
+        for (TQSMeasure* m : part->MeasureList())
+          for (TQSItem* item : m->Items)
+            if (item->ItemType == kind::Lyric || item->ItemType == kind::Term || item->ItemType == kind::InstrumentName)
+              consider(item);
+    if (texts.empty()) return false;
+    TQSItem* item = texts[textsRng_() % texts.size()];
+    view->EditItemTextOf(item);
+    if (!view->EditedElement || view->EditedElement->Item != item) return false;
+    const std::vector<std::string>& lines =
+        item->ItemType == kind::Text ? static_cast<TQSText*>(item)->Lines : static_cast<TQSLyric*>(item)->Lines;
+    const int line = std::max(0, int(lines.size()) - 1);
+    const int column = lines.empty() ? 0 : int(Utf8ToUtf16(lines.back()).size());
+    view->EditSelection = {line, column, line, column, line, column};
+    Log("paste X<TAB>Y<SOFT HYPHEN>Z into a text of kind " + std::to_string(item->ItemType));
+    Clipboard().SetAsUnicodeText(u"X\tY\u00ADZ");
+    view->SetFocus();
+    td::PressKey(*view, 'V', ssCtrl);
+    view->TextEditor().EditItemText(nullptr);
+    return true;
+  }
+  // Every text a score holds: its own, its pieces', its parts' and those
+  // of its pages and measures (page texts, syllables, inscriptions,
+  // instrument names).
+  static std::vector<std::string> ScoreTexts(TQSScore& score) {
+    std::vector<std::string> texts = {score.Composer, score.Poet, score.Rights};
+    for (const std::string& line : score.Description.Items()) texts.push_back(line);
+    const auto linesOf = [&](const TQSItem* item) {
+      if (const auto* t = dynamic_cast<const TQSText*>(item)) texts.insert(texts.end(), t->Lines.begin(), t->Lines.end());
+      if (const auto* l = dynamic_cast<const TQSLyric*>(item)) texts.insert(texts.end(), l->Lines.begin(), l->Lines.end());
+    };
+    for (const TQSItem* item : score.Items) linesOf(item);
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      TQSPiece* piece = score.GetPiece(i);
+      texts.push_back(piece->Name);
+      for (TQSPart* part : piece->PartList()) {
+        texts.push_back(part->Name);
+        texts.push_back(part->ShortName);
+        for (const TQSItem* item : part->Items) linesOf(item);
+        for (TQSMeasure* m : part->MeasureList())
+          for (const TQSItem* item : m->Items) linesOf(item);
+      }
+    }
+    return texts;
+  }
+  // The name a part's first system shows (the first line of its last
+  // instrument name there), or its own where it shows none.
+  static std::string ShownPartName(TQSPart& part) {
+    std::string shown = part.Name;
+    if (TQSMeasure* first = part.GetMeasure(0))
+      for (TQSItem* item : first->Items)
+        if (item->ItemType == kind::InstrumentName) {
+          const auto* name = static_cast<TQSLyric*>(item);
+          if (!name->Lines.empty() && !(name->Fields.Flags & TQSLyric::kShortName)) shown = name->Lines[0];
+        }
+    return shown;
+  }
+  static bool Holds(const std::vector<std::string>& texts, const std::string& part) {
+    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+  }
+  void CheckTextsKept(TQSScore& score, const std::vector<std::string>& put) {
+    const std::vector<std::string> texts = ScoreTexts(score);
+    for (const std::string& t : texts)
+      EXPECT_TRUE(test::IsStrictUtf8(t)) << "the score holds a text that is no UTF-8: " << PrintableLine(t) << "\n" << Trail();
+    for (const std::string& p : put)
+      EXPECT_TRUE(Holds(texts, p)) << "the score does not hold " << PrintableLine(p) << "\n" << Trail();
+    // Saved and opened again, the score holds what came in.
+    {
+      TMemoryStream file(NativeBytes(score));
+      TQSScore again;
+      again.LoadFromStream(file);
+      const std::vector<std::string> read = ScoreTexts(again);
+      for (const std::string& p : put)
+        EXPECT_TRUE(Holds(read, p)) << "save and reopen lose " << PrintableLine(p) << "\n" << Trail();
+    }
+    // MusicXML: a document of the characters XML allows, in UTF-8, whose
+    // composer, rights and part names read back as the score holds them (a
+    // part's name as its first system shows it, where it shows one; a text
+    // the score lacks may come back from a page text).
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      TQSPiece& piece = *score.GetPiece(i);
+      TMemoryStream xml;
+      ExportMusicXml(score, &piece, xml);
+      const std::vector<uint8_t>& bytes = xml.Bytes();
+      EXPECT_TRUE(test::IsXmlDocumentText(std::string(bytes.begin(), bytes.end())))
+          << "a strict reader refuses the MusicXML export of piece " << i << "\n" << Trail();
+      xml.Seek(0, SeekOrigin::Begin);
+      TQSScore read;
+      ImportMusicXml(read, xml);
+      ASSERT_EQ(read.PieceCount(), 1) << Trail();
+      if (!score.Composer.empty()) EXPECT_EQ(read.Composer, score.Composer) << "MusicXML keeps the composer\n" << Trail();
+      if (!score.Rights.empty()) EXPECT_EQ(read.Rights, score.Rights) << "MusicXML keeps the rights\n" << Trail();
+      std::vector<std::string> names, readNames;
+      for (TQSPart* part : piece.PartList()) names.push_back(Trim(ShownPartName(*part)));
+      for (const TQSPart* part : read.GetPiece(0)->PartList()) readNames.push_back(Trim(part->Name));
+      EXPECT_EQ(readNames, names) << "MusicXML keeps the part names\n" << Trail();
+    }
+    // MIDI: every text event in UTF-8; the composer, the rights and the
+    // description among them as the score holds them.
+    TMemoryStream midi;
+    ExportMidiFile(score, midi);
+    midi.Seek(0, SeekOrigin::Begin);
+    const std::vector<std::string> midiTexts = test::MidiTexts(midi);
+    for (const std::string& text : midiTexts)
+      EXPECT_TRUE(test::IsStrictUtf8(text)) << "the MIDI export holds a text that is no UTF-8: " << PrintableLine(text)
+                                            << "\n" << Trail();
+    const std::set<std::string> written(midiTexts.begin(), midiTexts.end());
+    std::vector<std::string> conductor = {score.Composer, score.Rights};
+    for (const std::string& line : score.Description.Items()) conductor.push_back(line);
+    for (const std::string& t : conductor)
+      EXPECT_TRUE(t.empty() || written.count(t)) << "the MIDI export lacks " << PrintableLine(t) << "\n" << Trail();
   }
 
   // -------------------------------------------------------------- checks
@@ -2010,6 +2243,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     partViewRng_.seed(seed * 104395301u + 23);
     pedalRng_.seed(seed * 122949823u + 29);
     octaveRng_.seed(seed * 141650939u + 31);
+    textsRng_.seed(seed * 179424673u + 31);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -2036,6 +2270,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       NamesAcrossALanguageSwitch();
       if (HasFailure()) return;
       AutoSaveOfLettersTheFileLacks();
+      if (HasFailure()) return;
+      TextsOfOtherWriters();
       if (HasFailure()) return;
       CheckLayoutIsCurrent();
       if (HasFailure()) return;
@@ -2077,6 +2313,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 pedalRng_;
   // Octave lines opened or written where systems end.
   std::mt19937 octaveRng_;
+  // Texts as other programs write them, and the ways they come in.
+  std::mt19937 textsRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;
@@ -2182,6 +2420,12 @@ const TWalkSeed kSeeds[] = {
     // export sounds the next system's notes as written, and the MusicXML
     // export ties what plays tied.
     {5100002, 300},
+    // Texts of other writers opened first of all from a MIDI file (zero
+    // bytes, encoded surrogates, an overlong form, tabs), then MusicXML
+    // files mislabelled or damaged, score files with tabs and pastes with a
+    // tab and a soft hyphen: the score holds UTF-8, and a save and reopen
+    // and both exports keep the texts in UTF-8.
+    {5200022, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -118,7 +118,9 @@ TEST(Text, PrintableLineWritesOutControlCharacters) {
 // The one rule for the characters of a text: what is not seen and changes
 // how the text around reads goes, and so do the noncharacters no text hands
 // on; line ends stay only in a text of several lines, everything seen
-// stays (the replacement character and the private-use ones too).
+// stays (the replacement character and the private-use ones too), and so
+// do the tab, which keeps words apart, and the soft hyphen. A sequence
+// that is no UTF-8 stays as the replacement character it reads as.
 TEST(Text, ATextKeepsNoInvisibleControls) {
   const struct {
     std::string In;
@@ -127,8 +129,14 @@ TEST(Text, ATextKeepsNoInvisibleControls) {
   } cases[] = {
       {"Violin\u200B", false, "Violin"},
       {"Clara\x07 Weber\x1B", false, "Clara Weber"},
-      {"a\u200Db\u2066c\u00ADd\uFEFFe\u2028f", false, "abcdef"},
-      {"tab\tbed", false, "tabbed"},
+      {"a\u200Db\u2066c\u00ADd\uFEFFe\u2028f", false, "abc\u00ADdef"},
+      {"Violin\tI", false, "Violin\tI"},
+      {"Anna\tBerg\r\nop.\t7", true, "Anna\tBerg\r\nop.\t7"},
+      {"Violin\u00ADkonzert", false, "Violin\u00ADkonzert"},
+      // A stray byte, an overlong slash, an encoded surrogate, a cut
+      // character: each U+FFFD, never the bytes.
+      {"Caf\xE9 cr\xE8me", false, "Caf\uFFFD cr\uFFFDme"},
+      {"a\xC0\xAF" "b\xED\xA0\x80" "c\xE5\xAD", false, "a\uFFFD" "b\uFFFD" "c\uFFFD\uFFFD"},
       {"two\nlines", false, "twolines"},
       {"two\r\nlines\x7F", true, "two\r\nlines"},
       {"Пётр Ильич — Café \u266D \xF0\x9D\x84\x9E", false, "Пётр Ильич — Café \u266D \xF0\x9D\x84\x9E"},
@@ -142,4 +150,48 @@ TEST(Text, ATextKeepsNoInvisibleControls) {
     EXPECT_EQ(KeptText(c.In, c.SeveralLines), c.Kept) << PrintableLine(c.In);
     EXPECT_EQ(IsKeptText(c.In, c.SeveralLines), c.Kept == c.In) << PrintableLine(c.In);
   }
+}
+
+// Whether bytes are UTF-8 is decided strictly: an overlong form, an encoded
+// surrogate, a code beyond U+10FFFF, a cut or a stray byte is none, and
+// comes out as U+FFFD. Bytes whose writer named no encoding are read as
+// UTF-8 where they are, in the given code page where they plainly are
+// single-byte text (no byte of UTF-8's shape), and as UTF-8 with the
+// replacement character otherwise: always valid UTF-8.
+TEST(Text, BytesAreReadAsUtf8OrPlainlyInTheCodePage) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    std::string Bytes;
+    bool Utf8, Plain;
+    std::string Valid, InCp1252;
+  } cases[] = {
+      {"", true, true, "", ""},
+      {"Clara Weber, op. 7", true, true, "Clara Weber, op. 7", "Clara Weber, op. 7"},
+      {"\xD0\x96\xCE\xBB\xE5\xAD\x97\xF0\x9F\x98\x80", true, false, "\xD0\x96\xCE\xBB\xE5\xAD\x97\xF0\x9F\x98\x80",
+       "\xD0\x96\xCE\xBB\xE5\xAD\x97\xF0\x9F\x98\x80"},
+      // Latin-1 or Windows-1252 text: its letters.
+      {"Caf\xE9 cr\xE8me", false, true, "Caf" + R + " cr" + R + "me", "Caf\xC3\xA9 cr\xC3\xA8me"},
+      {"\x93Zo\xEB\x94 \x80 5\xE9", false, true, R + "Zo" + R + R + " " + R + " 5" + R, "\xE2\x80\x9CZo\xC3\xAB\xE2\x80\x9D \xE2\x82\xAC 5\xC3\xA9"},
+      // Of UTF-8's shape but none: meant as UTF-8 and damaged.
+      {"Cr\xED\xA0\xBD\xED\xB8\x80", false, false, "Cr" + R + R, "Cr" + R + R},  // a surrogate pair, encoded
+      {"a\xC0\xAF" "b", false, false, "a" + R + "b", "a" + R + "b"},                  // an overlong slash
+      {"\xE0\x80\xAF\xF4\x90\x80\x80", false, false, R + R, R + R},               // overlong, beyond U+10FFFF
+      {"Caf\xC3\xA9 cr\xE8me", false, false, "Caf\xC3\xA9 cr" + R + "me", "Caf\xC3\xA9 cr" + R + "me"},  // mixed
+      {"\xD0\x96\xE5\xAD", false, false, "\xD0\x96" + R + R, "\xD0\x96" + R + R},  // a cut character after UTF-8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PrintableLine(c.Bytes));
+    EXPECT_EQ(IsUtf8(c.Bytes), c.Utf8);
+    EXPECT_EQ(ValidUtf8(c.Bytes), c.Valid);
+    if (!c.Utf8) EXPECT_EQ(IsPlainSingleByteText(c.Bytes), c.Plain);
+    EXPECT_EQ(TextOfBytes(c.Bytes, CodePage::Windows1252), c.InCp1252);
+    EXPECT_EQ(TextOfBytes(c.Bytes, CodePage::Utf8), c.Valid);
+    EXPECT_TRUE(IsUtf8(TextOfBytes(c.Bytes, CodePage::Windows1251)));
+    EXPECT_TRUE(IsUtf8(KeptText(c.Bytes, true)));
+  }
+  // Long runs of ASCII are looked at a word at a time: what follows them
+  // is still looked at.
+  EXPECT_FALSE(IsUtf8(std::string(64, 'a') + "\xE9"));
+  EXPECT_FALSE(IsUtf8(std::string(61, 'a') + "\xED\xA0\x80"));
+  EXPECT_TRUE(IsUtf8(std::string(61, 'a') + "\xE2\x82\xAC" + std::string(9, 'b')));
 }

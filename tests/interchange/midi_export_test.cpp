@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 
 #include <unistd.h>
 
 #include "../layout/content_fixture.h"
 #include "base/safefile.h"
+#include "base/text.h"
+#include "common/midi_texts.h"
+#include "common/strict_utf8.h"
 #include "common/temp_folder.h"
 #include "interchange/midi_export.h"
 #include "interchange/midi_file.h"
@@ -200,6 +204,26 @@ TEST(MidiExport, TextsTheScoreLacksAreNotWritten) {
       if (e.IsMeta() && e.Data1 >= midi::MetaText && e.Data1 <= midi::MetaCuePoint && e.Data.empty())
         emptyTexts.push_back(e.Data1);
   EXPECT_EQ(emptyTexts, std::vector<int>{});
+}
+
+// The file's texts are UTF-8 that every reader takes, whatever bytes a
+// text of the score holds: a sequence that is no UTF-8 is written as
+// U+FFFD, a tab as it stands.
+TEST(MidiExport, TextsAreWrittenInUtf8) {
+  TContentScore s(1);
+  s.Score.Composer = "Anna\tBerg";
+  s.Score.Rights = "Caf\xE9 cr\xE8me";
+  s.Score.Description.Add("Cr\xED\xA0\xBD\xED\xB8\x80");
+  s.Part(0)->Name = "Fl\xC0\xBBte";
+  s.Note(s.Measure(0), 0, 512, C5)->Fields.Velocity = 64;
+  s.Layout();
+  TMemoryStream midi(Export(s.Score));
+  const std::string R = "\xEF\xBF\xBD";
+  const std::vector<std::string> texts = MidiTexts(midi);
+  for (const std::string& text : texts) EXPECT_TRUE(IsStrictUtf8(text)) << PrintableLine(text);
+  const std::set<std::string> written(texts.begin(), texts.end());
+  for (const std::string& text : {std::string("Anna\tBerg"), "Caf" + R + " cr" + R + "me", "Cr" + R + R, "Fl" + R + "te"})
+    EXPECT_TRUE(written.count(text)) << text;
 }
 
 // Each channel's track opens with the names of the parts it plays, in
@@ -452,8 +476,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 178);
-  EXPECT_EQ(digest, 11677508218515371441ull);
+  EXPECT_EQ(exported, 181);
+  EXPECT_EQ(digest, 12562855997559688561ull);
 }
 
 }  // namespace

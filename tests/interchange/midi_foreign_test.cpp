@@ -129,10 +129,13 @@ TEST_F(MidiForeign, FilesOfOtherWritersReadAsWritten) {
       {"count_in.mid", "0: 4/4\n0: q=90\n[Flute] | key0 clef1 key1 r/512 | r/256 r/128 D6/128 | G6/256 A6/256 | B6/512\n"
                        "[Cello] | key0 clef2 key1 r/512 | r/512 | G3/512 | D4/512\n"
                        "[Drums] | key0 clef15 G6/128 G6/128 G6/128 G6/128 | r/512 | r/512 | r/512\n"},
-      // Names padded with blanks or ended by a zero byte; the leading
-      // notes of minor keys; notes struck again before their note-off.
+      // Names padded with blanks, or with a zero byte amid them (from a
+      // fixed buffer that held another name before), which is left out as
+      // from every text of the file while what follows it stays; the
+      // leading notes of minor keys; notes struck again before their
+      // note-off.
       {"minor_keys.mid",
-       "0: 4/4\n0: q=100\n[Piano] | key0 clef1 key1 E5/64 F5/64 G5/64 A5/64 B5/64 C6/64 D#6/64 E6/64 |"
+       "0: 4/4\n0: q=100\n[Pianoano 1] | key0 clef1 key1 E5/64 F5/64 G5/64 A5/64 B5/64 C6/64 D#6/64 E6/64 |"
        " key2 B5/64 C6/64 D6/64 E6/64 F6/64 G6/64 A#6/64 B6/64 | key12 G5/64 A5/64 B5/64 C6/64 D6/64 E6/64 F#6/64 G6/64 |"
        " key11 D5/64 E5/64 F5/64 G5/64 A5/64 B5/64 C#6/64 D6/64\n"},
       {"repeated_notes.mid", "0: 4/4\n[Strings] | key0 clef1 G5/128 G5/128 G5/128 G5/128 | G5/128 G5/128 G5/128 G5/128\n"},

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
 #include <unistd.h>
 
+#include "common/midi_texts.h"
+#include "common/strict_utf8.h"
 #include "common/temp_folder.h"
+#include "base/text.h"
 #include "interchange/midi_entries.h"
 #include "midi_test_support.h"
 
@@ -243,6 +247,55 @@ TEST_F(MidiRead, TextsKeepOnlyTheCharactersATextKeeps) {
   auto lyric = std::find_if(items.begin(), items.end(), [](TQSItem* i) { return i->ItemType == kind::Lyric; });
   ASSERT_NE(lyric, items.end());
   EXPECT_EQ(static_cast<TQSLyric*>(*lyric)->Lines.at(0), "\xC3\xBC");
+}
+
+// A MIDI file names no encoding. Its texts of every kind are read as UTF-8
+// where they are UTF-8, in the program's code page where they are plainly
+// single-byte text, and with U+FFFD for a sequence of UTF-8's shape that is
+// none (an encoded surrogate, an overlong form); a zero byte inside a text
+// is left out and what follows it kept, and a tab keeps two words apart.
+// The export writes what the score holds: texts a strict reader takes.
+TEST_F(MidiRead, TextsAreReadAsValidUtf8AndExportedSo) {
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string letters = "\xD0\x96\xCE\xBB\xE5\xAD\x97\xF0\x9F\x98\x80";  // Ж λ 字 😀
+  const std::string zeros = std::string("Cr\0", 3) + letters + std::string("\0e", 2);
+  TSmfFile f;
+  f.Track().Meta(0, 2, zeros).Meta(0, 1, "Caf\xE9 cr\xE8me").Meta(0, 1, "Cr\xED\xA0\xBD\xED\xB8\x80");
+  f.Track().Meta(0, 3, zeros).Note(0, 60, 0, Q).Note(0, 62, Q, Q).Note(0, 64, 2 * Q, Q).Meta(0, 5, zeros)
+      .Meta(Q, 5, "la\xC0\xAF").Meta(2 * Q, 6, std::string("Ma\0rk", 6)).Meta(2 * Q, 7, "Cue\t1");
+  f.Track().Meta(0, 3, "Caf\xE9 cr\xE8me").Note(1, 60, 0, Q);
+  f.Track().Meta(0, 3, "Violin\tI").Note(2, 60, 0, Q);
+  f.Track().Meta(0, 4, "Cr\xED\xA0\x80").Note(3, 60, 0, Q);
+  TQSScore score;
+  score.LayoutPass = LayoutScore;
+  {
+    TMemoryStream s(f.Bytes());
+    ImportMidiFile(score, s);
+  }
+  const std::string zerosRead = "Cr" + letters + "e";
+  EXPECT_EQ(score.Rights, zerosRead);
+  EXPECT_EQ(score.Description.Items(), (std::vector<std::string>{"Caf\xC3\xA9 cr\xC3\xA8me", "Cr" + R + R}));
+  std::multiset<std::string> names, words;
+  ASSERT_EQ(score.PieceCount(), 1);
+  for (TQSPart* part : score.GetPiece(0)->PartList()) {
+    names.insert(part->Name);
+    for (TQSMeasure* m : part->MeasureList())
+      for (TQSItem* item : m->Items)
+        if (auto* l = dynamic_cast<TQSLyric*>(item)) words.insert(l->Lines.at(0));
+  }
+  EXPECT_EQ(names, (std::multiset<std::string>{zerosRead, "Caf\xC3\xA9 cr\xC3\xA8me", "Violin\tI", "Cr" + R}));
+  EXPECT_EQ(words, (std::multiset<std::string>{zerosRead, "la" + R, "Mark", "Cue\t1"}));
+
+  TMemoryStream exported;
+  ExportMidiFile(score, exported);
+  exported.Seek(0, SeekOrigin::Begin);
+  const std::vector<std::string> texts = MidiTexts(exported);
+  for (const std::string& text : texts) EXPECT_TRUE(IsStrictUtf8(text)) << PrintableLine(text);
+  const std::multiset<std::string> written(texts.begin(), texts.end());
+  // The rights, the description and the parts' names, each as the score
+  // holds it.
+  for (const std::string& text : std::vector<std::string>{zerosRead, "Caf\xC3\xA9 cr\xC3\xA8me", "Cr" + R + R, "Violin\tI", "Cr" + R})
+    EXPECT_TRUE(written.count(text)) << PrintableLine(text);
 }
 
 // Words go with the notes they are sung to: a track's own lyrics with its

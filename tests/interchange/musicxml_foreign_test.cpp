@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "../common/layout_boxes.h"
+#include "../common/strict_utf8.h"
 #include "base/text.h"
 #include "interchange/importitems.h"
 #include "interchange/musicxml_reader.h"
@@ -534,6 +535,102 @@ TEST(MusicXmlForeign, CharactersNoTextKeepsAreLeftOutOfTheTexts) {
   EXPECT_EQ(TextsOfOnePart(*score), expected);
   const std::string exported = ExportText(*score, PieceOf(*score));
   for (const std::string& d : dropped) EXPECT_EQ(exported.find(d), std::string::npos) << PrintableLine(d);
+}
+
+// A document whose texts hold bytes that are no UTF-8, in the shapes files
+// come in: labelled UTF-8 (or not labelled) but saved in Latin-1, the
+// everyday mislabelled file, is read in its letters; one whose bytes were
+// meant as UTF-8 (a byte order mark, other texts in UTF-8, an encoded
+// surrogate, an overlong form) holds U+FFFD for each sequence that is
+// none. The score holds UTF-8 alone, and so does its export, which a
+// strict reader takes and which reads back with the same texts.
+TEST(MusicXmlForeign, TextsThatAreNoUtf8ComeInAsLettersOrReplacementCharacters) {
+  const std::string R = "\xEF\xBF\xBD";
+  const std::string cafe = "Caf\xC3\xA9 cr\xC3\xA8me";
+  // The document with its texts: title, composer, part name, words and a
+  // syllable.
+  const auto document = [](const std::string& declaration, const std::string& title, const std::string& composer,
+                           const std::string& name, const std::string& words, const std::string& syllable) {
+    std::string xml = OnePart(
+        Measure1("<direction placement=\"above\"><direction-type><words>" + words +
+                 "</words></direction-type></direction>" +
+                 N(P("G", 4) + kQuarter + "<lyric number=\"1\"><syllabic>single</syllabic><text>" + syllable +
+                   "</text></lyric>") +
+                 N(P("A", 4) + kQuarter) + N(P("B", 4) + kQuarter) + N(P("C", 5) + kQuarter)),
+        "<work><work-title>" + title + "</work-title></work><identification><creator type=\"composer\">" +
+            composer + "</creator></identification>");
+    const std::string name0 = "<part-name>Piano</part-name>";
+    xml.replace(xml.find(name0), name0.size(), "<part-name>" + name + "</part-name>");
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    xml.replace(0, head.size(), declaration);
+    return xml;
+  };
+  const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  const struct {
+    const char* Shape;
+    std::string Xml;
+    std::vector<std::vector<std::string>> Texts;
+  } cases[] = {
+      {"labelled UTF-8, saved in Latin-1",
+       document(utf8, "Caf\xE9 cr\xE8me", "Dvo\xF8\xE1k", "Fl\xFBte", "tr\xE8s vif", "L\xE0"),
+       {{"Dvo\xC3\xB8\xC3\xA1k", "Fl\xC3\xBBte"}, {cafe}, {"Dvo\xC3\xB8\xC3\xA1k"}, {"Fl\xC3\xBBte"},
+        {"tr\xC3\xA8s vif"}, {"L\xC3\xA0"}}},
+      {"not labelled, saved in Windows-1252",
+       document("<?xml version=\"1.0\"?>", "\x93" "Caf\xE9\x94", "Dvo\xF8\xE1k", "Fl\xFBte", "5 \x80", "L\xE0"),
+       {{"Dvo\xC3\xB8\xC3\xA1k", "Fl\xC3\xBBte"}, {"\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D"}, {"Dvo\xC3\xB8\xC3\xA1k"},
+        {"Fl\xC3\xBBte"}, {"5 \xE2\x82\xAC"}, {"L\xC3\xA0"}}},
+      {"labelled UTF-16, stored in Latin-1",
+       document("<?xml version=\"1.0\" encoding=\"UTF-16\"?>", "Caf\xE9 cr\xE8me", "Dvo\xF8\xE1k", "Fl\xFBte",
+                "vif", "L\xE0"),
+       {{"Dvo\xC3\xB8\xC3\xA1k", "Fl\xC3\xBBte"}, {cafe}, {"Dvo\xC3\xB8\xC3\xA1k"}, {"Fl\xC3\xBBte"}, {"vif"},
+        {"L\xC3\xA0"}}},
+      {"a byte order mark and Latin-1",
+       "\xEF\xBB\xBF" + document(utf8, "Caf\xE9 cr\xE8me", "Dvo\xF8\xE1k", "Fl\xFBte", "vif", "L\xE0"),
+       {{"Dvo" + R + R + "k", "Fl" + R + "te"}, {"Caf" + R + " cr" + R + "me"}, {"Dvo" + R + R + "k"}, {"Fl" + R + "te"},
+        {"vif"}, {"L" + R}}},
+      {"UTF-8 and Latin-1 in one document",
+       document(utf8, cafe, "Dvo\xF8\xE1k", "Fl\xC3\xBBte", "vif", "L\xE0"),
+       {{"Dvo" + R + R + "k", "Fl\xC3\xBBte"}, {cafe}, {"Dvo" + R + R + "k"}, {"Fl\xC3\xBBte"}, {"vif"}, {"L" + R}}},
+      {"an encoded surrogate pair",
+       document(utf8, "Cr\xED\xA0\xBD\xED\xB8\x80", "Clara", "Violin", "vif", "La"),
+       {{"Clara", "Violin"}, {"Cr" + R + R}, {"Clara"}, {"Violin"}, {"vif"}, {"La"}}},
+      {"an overlong form and a character beyond U+10FFFF",
+       document(utf8, "Abend", "Cl\xC1\xA1ra", "Vio\xF4\x90\x80\x80lin", "v\xE0\x80\xA9" "f", "La"),
+       {{"Cl" + R + "ra", "Vio" + R + "lin"}, {"Abend"}, {"Cl" + R + "ra"}, {"Vio" + R + "lin"}, {"v" + R + "f"}, {"La"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    auto score = ImportText(c.Xml);
+    EXPECT_EQ(TextsOfOnePart(*score), c.Texts);
+    const std::string exported = ExportText(*score, PieceOf(*score));
+    EXPECT_TRUE(IsXmlDocumentText(exported)) << "a strict reader refuses the export";
+    auto again = ImportText(exported);
+    EXPECT_EQ(TextsOfOnePart(*again), c.Texts);
+  }
+}
+
+// A tab keeps two words apart in a text of the score: the export writes it
+// as a reference, which a reader takes as the tab it stands for (one
+// written as it stands only lays out the document), and the import keeps
+// it so. A soft hyphen is kept as it stands.
+TEST(MusicXmlForeign, ATabInATextIsWrittenAsAReferenceAndReadBack) {
+  std::string xml = OnePart(
+      Measure1("<direction placement=\"above\"><direction-type><words>dol&#9;ce</words></direction-type></direction>" +
+               N(P("G", 4) + kQuarter +
+                 "<lyric number=\"1\"><syllabic>single</syllabic><text>Fahr\u00ADrad</text></lyric>") +
+               N(P("A", 4) + kQuarter) + N(P("B", 4) + kQuarter) + N(P("C", 5) + kQuarter)),
+      "<identification><creator type=\"composer\">Anna&#x9;Berg</creator></identification>");
+  const std::string name = "<part-name>Piano</part-name>";
+  xml.replace(xml.find(name), name.size(), "<part-name>Violin&#9;I</part-name>");
+  const std::vector<std::vector<std::string>> expected = {
+      {"Anna\tBerg", "Violin\tI"}, {"Anna\tBerg"}, {"Violin\tI"}, {"dol\tce"}, {"Fahr\u00ADrad"}};
+  auto score = ImportText(xml);
+  EXPECT_EQ(TextsOfOnePart(*score), expected);
+  const std::string exported = ExportText(*score, PieceOf(*score));
+  EXPECT_NE(exported.find("Violin&#9;I"), std::string::npos);
+  EXPECT_TRUE(IsXmlDocumentText(exported));
+  auto again = ImportText(exported);
+  EXPECT_EQ(TextsOfOnePart(*again), expected);
 }
 
 }  // namespace

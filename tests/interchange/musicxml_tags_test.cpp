@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.h"
+#include "common/strict_utf8.h"
 #include "interchange/musicxml.h"
 #include "interchange/musicxml_tags.h"
 #include "score/chordcode.h"
@@ -198,6 +200,32 @@ TEST(MusicXmlTags, Escaping) {
   std::string back;
   AppendXmlText(back, EscapeXmlText("x & <y>"));
   EXPECT_EQ(back, "x & <y>");
+}
+
+// What the writer writes of a text is UTF-8 of the characters XML allows,
+// whatever the text holds: a sequence that is no UTF-8 as U+FFFD, U+FFFE
+// and U+FFFF left out, a control as a blank, and a tab as a reference,
+// which the reader takes back as the tab.
+TEST(MusicXmlTags, EscapedTextsAreUtf8OfTheCharactersXmlAllows) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    std::string Text, Written;
+  } cases[] = {
+      {"Caf\xE9 cr\xE8me", "Caf" + R + " cr" + R + "me"},
+      {"Cr\xED\xA0\xBD\xED\xB8\x80 a\xC0\xAF", "Cr" + R + R + " a" + R},
+      {"Violin\tI", "Violin&#9;I"},
+      {"a\x07" "b\xEF\xBF\xBE" "c\xEF\xBF\xBF" "d", "a bcd"},
+      {"\xD0\x96\xCE\xBB \xE5\xAD\x97\xF0\x9F\x98\x80 \xC2\xAD", "\xD0\x96\xCE\xBB \xE5\xAD\x97\xF0\x9F\x98\x80 \xC2\xAD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PrintableLine(c.Text));
+    const std::string written = EscapeXmlText(c.Text);
+    EXPECT_EQ(written, c.Written);
+    EXPECT_TRUE(test::IsXmlDocumentText(written));
+  }
+  std::string back;
+  AppendXmlText(back, EscapeXmlText("Violin\tI"));
+  EXPECT_EQ(back, "Violin\tI");
 }
 
 // A text with no reference, line end or tabulator is read where it stands

@@ -118,6 +118,22 @@ TEST_F(TextTest, CharactersTheFaceLacksMeasureWithTheFallbackFace) {
   }
 }
 
+// A tab between two words draws as a blank, the one a space draws, never
+// as the box of a character the face lacks; a soft hyphen draws as the
+// face has it.
+TEST_F(TextTest, ATabDrawsAsABlank) {
+  for (const char* face : {"Arial", "Times New Roman", "Courier New"}) {
+    SCOPED_TRACE(face);
+    const TFont& font = Font(face, 12);
+    const TTextRun tab = LayoutText(font, u"Violin\tI");
+    const TTextRun space = LayoutText(font, u"Violin I");
+    EXPECT_EQ(tab.Glyphs, space.Glyphs);
+    EXPECT_EQ(tab.Width, space.Width);
+    EXPECT_EQ(CharWidth(font, U'\t'), CharWidth(font, U' '));
+    EXPECT_NE(LayoutText(font, u"\u00AD").Glyphs, (std::vector<uint32_t>{0}));
+  }
+}
+
 TEST_F(TextTest, EightTimesThePointSizeMeasuresTheSameEveryTime) {
   const std::u16string text = u"Allegro ma non troppo, 3/4";
   for (const char* face : {"Arial", "Times New Roman", "Monotype Corsiva"}) {

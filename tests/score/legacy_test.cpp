@@ -358,6 +358,49 @@ TEST_F(LegacyFileTest, TextsKeepOnlyTheCharactersATextKeeps) {
   EXPECT_EQ(texts[0]->Lines, (std::vector<std::string>{"Title", "Sub"}));
 }
 
+// An older file's texts, in the code page the program reads them in, keep
+// a tab between two words and a soft hyphen, as a file of today does.
+TEST_F(LegacyFileTest, TextsKeepTabsAndSoftHyphens) {
+  constexpr int v = 880;
+  const struct {
+    CodePage In;
+    std::string Composer, ComposerRead;
+  } cases[] = {
+      {CodePage::Windows1252, "Anna\tBerg", "Anna\tBerg"},
+      {CodePage::Windows1251, "\xC0\xED\xED\xE0\t\xC1\xE5\xF0\xE3", "\u0410\u043D\u043D\u0430\t\u0411\u0435\u0440\u0433"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CodePageName(c.In));
+    TCodePageScope page(c.In);
+    TOldHeader h;
+    h.Composer = c.Composer;
+    h.Description = {"Satz\t1"};
+    h.Rights = "(c)\xAD 1901";
+    TOldLyric lyric;
+    lyric.Lines = {"Fahr\xADrad"};
+    TOldMeasure m;
+    m.Further = {OldLyric(v, lyric)};
+    TOldStaff staff;
+    staff.Measures = {OldMeasure(245, v, m)};
+    TOldPart part;
+    part.Name = "Violin\tI";
+    part.Staves = {OldStaff(staff)};
+    part.Objects = {OldText(10, 20, 1, 0, {"Adagio\tmolto"})};
+    Load(OldFile(245, v, h, {OldPart(v, part)}));
+
+    EXPECT_EQ(Score.Composer, c.ComposerRead);
+    EXPECT_EQ(Score.Description, (TStringList{"Satz\t1"}));
+    EXPECT_EQ(Score.Rights, "(c)\u00AD 1901");
+    EXPECT_EQ(Part()->Name, "Violin\tI");
+    const auto lyrics = ItemsOf<TQSLyric>(Measure(0)->Items, kind::Lyric);
+    ASSERT_EQ(lyrics.size(), 1u);
+    EXPECT_EQ(lyrics[0]->Lines, (std::vector<std::string>{"Fahr\u00ADrad"}));
+    const auto texts = ItemsOf<TQSText>(Score.Items, kind::Text);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0]->Lines, (std::vector<std::string>{"Adagio\tmolto"}));
+  }
+}
+
 // Header fields whose meaning changed: the meter of files without a display
 // style field, the old alignment and beaming codes.
 TEST_F(LegacyFileTest, OldHeaderCodes) {

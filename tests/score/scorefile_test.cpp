@@ -783,7 +783,7 @@ TEST_F(ScoreFileTest, TextsReadFromAFileKeepOnlyTheCharactersATextKeeps) {
       {wide("[4"), Utf16Bytes(u"\u202E\uFEFF")},  // right-to-left override, byte order mark
       {wide("[5"), Utf16Bytes(u"\U0010FFFF")},    // a noncharacter
       {"[6", "\x81\x9D"},                         // C1 controls in Windows-1252
-      {"[7", "\xAD\x90"},                         // soft hyphen, C1 control
+      {"[7", "\xAD\x90"},                         // soft hyphen (kept), C1 control
       {"[8", "\x1F\x8F"},
       {"[9", "\x0B\x8D"},
   };
@@ -801,9 +801,63 @@ TEST_F(ScoreFileTest, TextsReadFromAFileKeepOnlyTheCharactersATextKeeps) {
   ASSERT_EQ(read.Items.Count(), 1);
   EXPECT_EQ(static_cast<const TQSText*>(read.Items.Get(0))->Lines, (std::vector<std::string>{"Abendlied", "op. 7"}));
   EXPECT_EQ(read.Composer, "Clara Weber");
-  EXPECT_EQ(read.Poet, "Heine");
+  EXPECT_EQ(read.Poet, "Heine\u00AD");
   EXPECT_EQ(read.Rights, "(c)");
   EXPECT_EQ(read.Description.Items(), std::vector<std::string>{"first line"});
+}
+
+// A tab keeps two words apart and a soft hyphen marks where a word may
+// break: a file's texts keep both, in its single-byte strings and in its
+// wide ones, and a save writes the bytes that were read.
+TEST_F(ScoreFileTest, TextsReadFromAFileKeepTabsAndSoftHyphens) {
+  TInterfaceCodePage interface(CodePage::Windows1252);
+  TQSScore score;
+  TQSPart* part = score.NewPiece()->AddPart();
+  part->Name = "Violin{I";
+  TQSMeasure* measure = part->NewMeasure();
+  auto* lyric = static_cast<TQSLyric*>(CreateItemByKind(kind::Lyric, measure));
+  lyric->Lines = {"Fahr{rad"};
+  auto* text = static_cast<TQSText*>(CreateItemByKind(kind::Text, &score));
+  text->Lines = {"Adagio{molto", "op.}7"};
+  score.Composer = "Anna{Berg";
+  score.Poet = "Hei{ne";
+  score.Description.Add("Satz{1");
+  std::vector<uint8_t> bytes;
+  {
+    TMemoryStream s;
+    score.SaveToStream(s);
+    bytes = s.Bytes();
+  }
+  const auto wide = [](const std::u16string& units) { return Utf16Bytes(units); };
+  const struct {
+    std::string From, To;
+  } changes[] = {
+      {"Violin{I", "Violin\tI"},
+      {"Anna{Berg", "Anna\tBerg"},
+      {"Hei{ne", "Hei\xADne"},  // a soft hyphen in Windows-1252
+      {"Satz{1", "Satz\t1"},
+      {wide(u"Fahr{rad"), wide(u"Fahr\u00ADrad")},
+      {wide(u"Adagio{molto"), wide(u"Adagio\tmolto")},
+      {wide(u"op.}7"), wide(u"op.\t7")},
+  };
+  for (const auto& c : changes) bytes = ReplacedStandIn(bytes, c.From, c.To);
+
+  TQSScore read;
+  TMemoryStream in(bytes);
+  read.LoadFromStream(in);
+  EXPECT_EQ(PartNames(read), std::vector<std::string>{"Violin\tI"});
+  EXPECT_EQ(read.Composer, "Anna\tBerg");
+  EXPECT_EQ(read.Poet, "Hei\u00ADne");
+  EXPECT_EQ(read.Description.Items(), std::vector<std::string>{"Satz\t1"});
+  const auto* readLyric = dynamic_cast<const TQSLyric*>(read.GetPiece(0)->GetPart(0)->GetMeasure(0)->GetItem(0));
+  ASSERT_NE(readLyric, nullptr);
+  EXPECT_EQ(readLyric->Lines, std::vector<std::string>{"Fahr\u00ADrad"});
+  ASSERT_EQ(read.Items.Count(), 1);
+  EXPECT_EQ(static_cast<const TQSText*>(read.Items.Get(0))->Lines,
+            (std::vector<std::string>{"Adagio\tmolto", "op.\t7"}));
+  TMemoryStream again;
+  read.SaveToStream(again);
+  EXPECT_TRUE(again.Bytes() == bytes) << "a save writes other bytes than were read";
 }
 
 // A noncharacter is no letter of any code page and no text keeps it: a

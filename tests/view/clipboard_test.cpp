@@ -665,6 +665,33 @@ TEST_F(NotesClipboard, PastedTextsKeepOnlyTheCharactersATextKeeps) {
   EXPECT_EQ(pasted->FontName, "Arial");
 }
 
+// A notes block of another copy of the program keeps a tab between two
+// words and a soft hyphen in the texts it carries: a paste takes the
+// block's characters as given.
+TEST_F(NotesClipboard, PastedTextsKeepTabsAndSoftHyphens) {
+  Show();
+  TQSLyric lyric(nullptr);
+  lyric.ItemType = kind::Lyric;
+  lyric.Lines = {"X{Y"};
+  TQSText text(nullptr);
+  text.ItemType = kind::Text;
+  text.Fields.Page = 1;
+  text.Lines = {"Fahr}rad]molto"};
+  std::vector<uint8_t> block = Block({&lyric}, 0, {&text});
+  block = ReplacedStandIn(block, Utf16Bytes(u"{"), Utf16Bytes(u"\t"));
+  block = ReplacedStandIn(block, Utf16Bytes(u"}"), Utf16Bytes(u"\u00AD"));
+  block = ReplacedStandIn(block, Utf16Bytes(u"]"), Utf16Bytes(u"\t"));
+  Put(2, 0);
+  View.ReadNotesBlock(block);
+  ASSERT_EQ(CountKind(2, kind::Lyric), 1);
+  for (const TQSItem* item : Measure(2)->Items)
+    if (item->ItemType == kind::Lyric)
+      EXPECT_EQ(static_cast<const TQSLyric*>(item)->Lines, std::vector<std::string>{"X\tY"});
+  ASSERT_EQ(Score.Items.Count(), 1);
+  EXPECT_EQ(static_cast<const TQSText*>(Score.Items.Get(0))->Lines,
+            std::vector<std::string>{"Fahr\u00ADrad\tmolto"});
+}
+
 // An item of every kind, as new: pasted or left out, and undo takes the
 // paste back.
 TEST_F(NotesClipboard, AnItemOfEveryKindIsPastedOrLeftOutAndUndone) {

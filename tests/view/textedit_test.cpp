@@ -359,6 +359,24 @@ TEST_F(TextEditing, CharactersNoTextKeepsAreNeitherTypedNorPasted) {
   EXPECT_EQ(Joined(term->Lines), "dolce");
 }
 
+// A paste inserts the clipboard's text as given: a tab keeps its two
+// words apart and a soft hyphen stays, in a syllable as in any text; both
+// go through the clipboard again.
+TEST_F(TextEditing, APastedTabKeepsWordsApart) {
+  TQSLyric* syllable = Edit(kind::Lyric, {"la"});
+  Clipboard().SetAsUnicodeText(u"X\tY");
+  Press('V', ssCtrl);
+  EXPECT_EQ(Joined(syllable->Lines), "laX\tY");
+  TQSLyric* term = Edit(kind::Term, {"ab"});
+  View->EditSelection[5] = View->EditSelection[1] = View->EditSelection[3] = 1;
+  Clipboard().SetAsUnicodeText(u"Fahr\u00ADrad\tcon\r\nmoto");
+  Press('V', ssCtrl);
+  EXPECT_EQ(Joined(term->Lines), "aFahr\u00ADrad\tcon|motob");
+  View->EditSelection = {0, 1, 1, 4, 0, 0};
+  Press('C', ssCtrl);
+  EXPECT_EQ(Clipboard().AsUnicodeText(), u"Fahr\u00ADrad\tcon\r\nmoto");
+}
+
 TEST_F(TextEditing, AMultiLineSelectionIsCopiedAndDeletedAcrossLines) {
   TQSLyric* term = Edit(kind::Term, {"abcd", "efg", "hij"});
   View->EditSelection = {0, 2, 2, 1, 0, 0};
