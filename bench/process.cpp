@@ -19,12 +19,17 @@
 // - crowded chords and words: the same for chords of thousands of notes
 //   (tied on to the next chord, or a sharp on every note) and a poem of
 //   thousands of words at the page's foot, each at two sizes: twice the
-//   size takes about twice the time.
+//   size takes about twice the time;
+// - those chords saved again as MusicXML: a child opens them and writes
+//   them as File > Save As does (twice the size about twice the time);
+// - the chords with a sharp on every note saved as a Standard MIDI File,
+//   by a process forked from the benchmark's that opens the MusicXML file
+//   and writes the MIDI file as File > Save As does (twice the size: about
+//   twice the time).
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -49,6 +54,7 @@
 #include "base/safefile.h"
 #include "generated_musicxml.h"
 #include "generated_score.h"
+#include "interchange/midi_export.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "score/score.h"
@@ -135,6 +141,12 @@ struct TUsage {
   double CpuSeconds = 0;  // user and system: what the machine's load does not lengthen
 };
 
+// The user and system time of a usage record.
+double CpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 TUsage Reap(pid_t pid, bool killed) {
   rusage usage{};
   int status = 0;
@@ -143,8 +155,7 @@ TUsage Reap(pid_t pid, bool killed) {
   u.Ok = killed ? WIFSIGNALED(status) : WIFEXITED(status) && WEXITSTATUS(status) == 0;
   u.Faults = usage.ru_minflt + usage.ru_majflt;
   u.PeakMB = usage.ru_maxrss / 1024.0;
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  u.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  u.CpuSeconds = CpuSeconds(usage);
   return u;
 }
 
@@ -368,6 +379,21 @@ void BM_WideChordsProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_WideChordsProcess)->Arg(4000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same chords saved as a Standard MIDI File, as File > Save As does it,
+// in a process of its own (see ExportProcess below).
+void ExportProcess(benchmark::State& state, const std::string& content, const std::string& name,
+                   const std::function<void(qs::TQSScore&, const std::string&)>& save);
+void BM_WideChordsMidiExportProcess(benchmark::State& state) {
+  ExportProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), true), "chords.mid",
+                [](qs::TQSScore& score, const std::string& file) { qs::ExportMidiFile(score, file); });
+}
+BENCHMARK(BM_WideChordsMidiExportProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // A poem of n words far below the staff in one measure, each word its own
 // direction, in lines wider than the page: set at the page's foot.
 void BM_PoemAtTheFootProcess(benchmark::State& state) {
@@ -389,6 +415,89 @@ void BM_TiedChordsInOneMeasureProcess(benchmark::State& state) {
 BENCHMARK(BM_TiedChordsInOneMeasureProcess)
     ->Arg(2500)
     ->Arg(4999)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// An export of those chords as a whole process: a child opens the file as
+// the program does (read and laid out) and saves it as File > Save As does.
+// The iteration time is the child's wall time from the fork to its end;
+// export_ms is the processor time of the save alone.
+void ExportProcess(benchmark::State& state, const std::string& content, const std::string& name,
+                   const std::function<void(qs::TQSScore&, const std::string&)>& save) {
+  const qs::test::TTempFolder folder("qs_bench_process_");
+  const std::string file = folder.File("chords.xml"), saved = folder.File(name);
+  qs::SafeSaveText(file, content);
+  TTotals totals;
+  double exportSeconds = 0, written = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    TChild child;
+    child.Started = TClock::now();
+    child.Pid = ::fork();
+    if (child.Pid == 0) {
+      ::close(fds[0]);
+      qs::bench::Setup();
+      qs::InstallLayout();
+      qs::InstallMusicXmlImporter();
+      auto* score = new qs::TQSScore;  // left to the process's end, as a program quitting does
+      score->LoadFromFile(file);
+      rusage before{}, after{};
+      ::getrusage(RUSAGE_SELF, &before);
+      save(*score, saved);
+      ::getrusage(RUSAGE_SELF, &after);
+      const double spent = CpuSeconds(after) - CpuSeconds(before);
+      if (::write(fds[1], &spent, sizeof spent) != sizeof spent) ::_exit(1);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    double spent = -1;
+    if (child.Pid < 0 || ::read(fds[0], &spent, sizeof spent) != sizeof spent) spent = -1;
+    ::close(fds[0]);
+    const TUsage u = child.Pid > 0 ? Reap(child.Pid, false) : TUsage{};
+    state.SetIterationTime(std::chrono::duration<double>(TClock::now() - child.Started).count());
+    if (!u.Ok || spent < 0) {
+      state.SkipWithError("the child process failed");
+      break;
+    }
+    totals.Add(u);
+    exportSeconds += spent;
+    std::error_code ec;
+    written = static_cast<double>(fs::file_size(saved, ec));
+  }
+  totals.Report(state);
+  if (totals.Runs) state.counters["export_ms"] = exportSeconds * 1000 / totals.Runs;
+  state.counters["saved_bytes"] = written;
+}
+
+// MusicXML of the piece the view's cursor stands in: the only one.
+void SaveAsMusicXmlProcess(benchmark::State& state, const std::string& content) {
+  ExportProcess(state, content, "saved.xml", [](qs::TQSScore& score, const std::string& file) {
+    qs::TQSPiece* piece = score.PieceCount() > 0 ? score.GetPiece(score.PieceCount() - 1) : nullptr;
+    qs::SafeSaveFile(file, [&](qs::TStream& s) { qs::ExportMusicXml(score, piece, s); });
+  });
+}
+
+void BM_TiedChordsSaveAsMusicXmlProcess(benchmark::State& state) {
+  SaveAsMusicXmlProcess(state, qs::test::ChordsOfNotes(10, static_cast<int>(state.range(0)), 1, true));
+}
+BENCHMARK(BM_TiedChordsSaveAsMusicXmlProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+void BM_WideChordsSaveAsMusicXmlProcess(benchmark::State& state) {
+  SaveAsMusicXmlProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), true));
+}
+BENCHMARK(BM_WideChordsSaveAsMusicXmlProcess)
+    ->Arg(4000)
+    ->Arg(8000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

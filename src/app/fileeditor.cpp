@@ -293,13 +293,13 @@ void TFFileEditor::SaveToFile(const std::string& fileName, TDocumentFormat forma
     case TDocumentFormat::Native:
       break;
   }
-  // The old file is copied first; the score then writes a temporary file
-  // beside the target and renames it.
+  // The bytes are made first: a score the file cannot hold is refused
+  // before anything is written, the backup copy too. The old file is then
+  // copied, and the score writes a temporary file beside the target and
+  // renames it.
+  const TQSFileImage made = image ? TQSFileImage{} : score_->FileImage();
   if (BackupSettings) MakeBackupCopy(fileName, *BackupSettings, &failedBackup_);
-  if (image)
-    score_->SaveToFile(fileName, *image);
-  else
-    score_->SaveToFile(fileName);
+  score_->SaveToFile(fileName, image ? *image : made, !image);
   LastSaveTime = AppNow();
   Imported = false;
   HasFile = true;

@@ -35,6 +35,10 @@ constexpr const char* kEnglish[kFileMessageCount] = {
     "\"%1\" holds texts longer than a score can keep; they have been cut to at most %2 lines of at most %3 "
     "characters each.",
     "The page size in \"%1\" is damaged; the score is laid out on a page of %2 x %3.",
+    "A list holds %1 entries (the notes and signs of one measure, the measures of one part or the like), more "
+    "than the %2 a file holds in one list.",
+    "The text \"%1\" has %2 lines, more than the %3 a score file keeps in one text.",
+    "A line of the text \"%1\" has %2 characters, more than the %3 a score file keeps in one line.",
 };
 
 // In the order of TReadMessage; the language file "ReadMessages" of every

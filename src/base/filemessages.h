@@ -45,8 +45,13 @@ enum class TFileMessage : int {
   TextsCut,           // file, the most lines a text keeps, the most characters a line keeps
   // A score file whose page has a size no page can have.
   PageSizeDamaged,    // file, the width and the height the page takes, with their unit
+  // A save refused before anything is written: a list longer than a file
+  // holds, a text of more lines or a line of more characters than it keeps.
+  ListTooLong,        // the entries, the most a list holds
+  TextTooManyLines,   // the text's beginning, its lines, the most a text keeps
+  TextLineTooLong,    // the text's beginning, the line's characters, the most a line keeps
 };
-constexpr int kFileMessageCount = 20;
+constexpr int kFileMessageCount = 23;
 constexpr const char* kFileMessageRecord = "FileMessages";
 
 // Why a file cannot be opened as a score: the reasons of the readers of

@@ -438,7 +438,7 @@ class TMidiImporter {
         const bool karaokeLine = !text.empty() && (text[0] == '\\' || text[0] == '/');
         // Texts at the start describe the piece, each once, as many as the
         // description holds; further ones are shown as words.
-        if (e.Data1 == midi::MetaText && p == 0 && !karaokeLine && score_.Description.Count() < kMaxChildCount) {
+        if (e.Data1 == midi::MetaText && p == 0 && !karaokeLine && score_.Description.Count() < kMaxStreamListCount) {
           if (DescriptionLines().insert(UpperCase(text)).second) score_.Description.Add(text);
           break;
         }

@@ -41,6 +41,10 @@ std::vector<uint8_t> UnpackCompressedMusicXml(TStream& stream);
 void ExportMusicXml(TQSScore& score, TQSPiece* piece, TStream& stream);
 // The piece under the active view's cursor.
 void ExportMusicXml(TQSScore& score, TStream& stream);
+// The items the export has looked at on this thread so far: what writing a
+// piece costs, for checking that it grows with what the piece holds and not
+// with the square of a chord's notes.
+uint64_t MusicXmlExportSteps();
 
 // Makes the score read MusicXML files (".xml", ".musicxml", compressed
 // ".mxl") through ImportMusicXml.

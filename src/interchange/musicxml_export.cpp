@@ -129,9 +129,22 @@ struct TOpenSpan {
   int EndPosition;
   int StaffVoice;  // where it ends
   bool Wedge;
-  bool Tie = false;  // a liga written as a tie
-  int Key = -1;       // of a tie: the key of the note it starts from
+  int GraceTieKey = -1;  // of a grace note's tie: the key it sounds
 };
+
+// What the export has looked at on this thread so far: each list of items
+// it goes through (a measure's items, the spans it holds open, a part's
+// octave lines, a measure's tuplets) counts its length.
+thread_local uint64_t exportSteps = 0;
+const TQSItemList& Look(const TQSItemList& items) {
+  exportSteps += static_cast<uint64_t>(items.Count());
+  return items;
+}
+template <class T>
+const std::vector<T>& Look(const std::vector<T>& list) {
+  exportSteps += list.size();
+  return list;
+}
 
 // A tie or slur at a note: the liga, whether it starts there, whether it
 // is written as a tie.
@@ -224,7 +237,7 @@ class TWriter {
   }
   std::vector<TLigaSign> notations_;
   // The keys the part's notes are written for, read from the score measure
-  // by measure as they are asked for (ScoreKey).
+  // by measure as they are asked for (WrittenKeyOf).
   std::unordered_map<const TQSNote*, int> writtenKeys_;
   std::unordered_set<int> keysRead_;
   std::vector<const TQSMark*> keysAtStart_;  // the key signature in force at each measure's start
@@ -241,6 +254,14 @@ class TWriter {
   // Ticks to divisions.
   int Div(int ticks) const { return static_cast<int>(ticks * divisions_ / 128); }
 
+  // The tuplet marks of the measure being written, found once for all its
+  // notes, and the tuplet a note or rest of it plays in (PlayingTuplet).
+  std::vector<TQSMark*> tuplets_;
+  const TQSMark* TupletOf(const TQSItemHolder& noteOrRest) const {
+    return PlayingTuplet(noteOrRest,
+                         TQSMeasure::FindTupletAmong(Look(tuplets_), noteOrRest.StaffVoice(), noteOrRest.TimePosition()));
+  }
+
   // Where the notes and rests of the measure begin and end in the file, by
   // staff/voice and tick. A tuplet's members are written by their value,
   // and its ticks are rounded shares of its length: a member's place is
@@ -253,10 +274,16 @@ class TWriter {
   void FindPlaces() {
     places_.clear();
     if (!measure_) return;
-    for (TQSItem* item : measure_->Items) {
-      if (item->ItemType != kind::Note && item->ItemType != kind::Pause) continue;
+    // In the order of time, whatever the order the measure keeps them in:
+    // a member's place follows from those before it.
+    std::vector<TQSItem*> timed;
+    for (TQSItem* item : Look(measure_->Items))
+      if ((item->ItemType == kind::Note || item->ItemType == kind::Pause) && item->TimePosition() < measureLength_)
+        timed.push_back(item);
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const TQSItem* a, const TQSItem* b) { return a->TimePosition() < b->TimePosition(); });
+    for (TQSItem* item : timed) {
       const int time = item->TimePosition();
-      if (time >= measureLength_) continue;
       std::map<int, int64_t>& voice = places_[item->StaffVoice()];
       const int64_t at = voice.try_emplace(time, Div(time)).first->second;
       int ticks = 0;
@@ -292,7 +319,7 @@ class TWriter {
   int WrittenDuration(const TQSItem& item, int sv, int position, int& ticks) const {
     ticks = item.ItemType == kind::Note ? static_cast<const TQSNote&>(item).Fields.RealLength
                                         : static_cast<const TQSPause&>(item).Fields.RealLength;
-    if (const TQSMark* tuplet = PlayingTuplet(*measure_, static_cast<const TQSItemHolder&>(item)))
+    if (const TQSMark* tuplet = TupletOf(static_cast<const TQSItemHolder&>(item)))
       return std::max(TupletDuration(*tuplet, sv, position, item), 1);
     if (position + ticks > measureLength_) ticks = measureLength_ - position;
     return std::max(Div(ticks), 1);
@@ -310,16 +337,19 @@ class TWriter {
         d = DivisionsFor(d, slot ? slot->LengthFor(j) : kTicksWhole, 1);
         const TQSMeasure* m = part->GetMeasure(j);
         if (!m) continue;
-        for (TQSItem* item : m->Items) {
+        const std::vector<TQSMark*> tuplets = m->TupletMarks();
+        for (TQSItem* item : Look(m->Items)) {
           const int time = item->TimePosition();
           const bool timed = item->ItemType == kind::Note || item->ItemType == kind::Pause;
           if (item->ItemType == kind::Ottava || item->ItemType == kind::Dynamics)
             d = DivisionsFor(d, time + static_cast<const TQSMark*>(item)->Fields.Value, 1);
           // Inside a tuplet the ticks are its slots, rounded shares of its
           // length: the members it plays are written by their value.
-          if (const TQSMark* t = item->ItemType != kind::Tuplet ? m->FindTuplet(item->StaffVoice(), time) : nullptr) {
+          if (const TQSMark* t = item->ItemType != kind::Tuplet
+                                     ? TQSMeasure::FindTupletAmong(Look(tuplets), item->StaffVoice(), time)
+                                     : nullptr) {
             if (!timed) continue;
-            t = PlayingTuplet(*m, static_cast<const TQSItemHolder&>(*item));
+            t = PlayingTuplet(static_cast<const TQSItemHolder&>(*item), t);
             if (!t) {
               d = DivisionsFor(d, time, 1);
               d = DivisionsFor(d, item->ItemType == kind::Note ? static_cast<const TQSNote*>(item)->Fields.RealLength
@@ -354,8 +384,10 @@ class TWriter {
       den *= level.Fields.Kind;
     };
     scale(t);
-    if (t.IsInnerTuplet())
+    if (t.IsInnerTuplet()) {
+      Look(m.Items);
       if (const TQSMark* outer = m.FindOuterTuplet(sv, position)) scale(*outer);
+    }
     const int64_t g = std::gcd(num, den);
     return {num / std::max<int64_t>(g, 1), den / std::max<int64_t>(g, 1)};
   }
@@ -763,7 +795,7 @@ class TWriter {
     };
     for (int j = 0; j < PieceMeasureCount(piece_); ++j)
       if (const TQSMeasure* m = part.GetMeasure(j))
-        for (const TQSItem* item : m->Items) {
+        for (const TQSItem* item : Look(m->Items)) {
           if (item->ItemType == kind::Note)
             note(static_cast<const TQSNote&>(*item), j, item->StaffVoice(), item->TimePosition());
           else if (item->ItemType == kind::Vorschlag)
@@ -791,6 +823,7 @@ class TWriter {
     // gives no key (C major from the start) alters nothing.
     std::fill(std::begin(key_), std::end(key_), 0);
     FindOctaveLines();
+    FindContinuedNotes();
     Open(1, "part", Attr("id", PartId(part)));
     for (int j = 0; j < measureCount_; ++j) WriteMeasure(j);
     Close(1, "part");
@@ -803,6 +836,8 @@ class TWriter {
     measure_ = part_->GetMeasure(j);
     TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
     measureLength_ = slot ? slot->LengthFor(j) : kTicksWhole;
+    tuplets_ = measure_ ? measure_->TupletMarks() : std::vector<TQSMark*>();
+    FindLyricsAndNoteStarts();
     FindPlaces();
     TQSColumn* column = piece_.GetColumn(j);
     multiRest_ = MultiRestOf(column, &multiRestSymbols_);
@@ -875,7 +910,7 @@ class TWriter {
     auto add = [&](int indent, const std::string& text) { lines.push_back(std::string(size_t(indent), '\t') + text); };
     if (j == 0) add(4, "<divisions>" + std::to_string(divisions_) + "</divisions>");
     if (measure_)
-      for (TQSItem* item : measure_->Items)
+      for (TQSItem* item : Look(measure_->Items))
         if (item->ItemType == kind::Key) {
           auto* k = static_cast<TQSMark*>(item);
           const int fifths = KeyFifths(k->Fields.Kind);
@@ -909,7 +944,7 @@ class TWriter {
     const bool staves = part_->StaffCount() > 1;
     if (j == 0 && staves) add(4, "<staves>" + std::to_string(part_->StaffCount()) + "</staves>");
     if (measure_)
-      for (TQSItem* item : measure_->Items)
+      for (TQSItem* item : Look(measure_->Items))
         if (item->ItemType == kind::Clef && item->TimePosition() == 0) Clef(*static_cast<TQSMark*>(item), staves, add);
     if (j == 0)
       for (TQSStaff* staff : part_->StaffList())
@@ -1169,6 +1204,7 @@ class TWriter {
   void Voices() {
     inForce_.clear();
     int64_t backup = 0;
+    std::vector<TQSItem*> voiceItems;
     for (TQSStaff* staff : part_->StaffList()) {
       for (TQSVoice* voice : staff->VoiceList()) {
         const int sv = MakeStaffVoice(staff->Index, voice->Index);
@@ -1182,10 +1218,15 @@ class TWriter {
         filePlace_ = 0;
         beamOpen_.fill(false);
         previousChordNote_ = nullptr;
-        for (TQSItem* item : measure_->Items) {
-          if (item->StaffVoice() != sv || item->TimePosition() >= measureLength_) continue;
-          WriteItem(*item, voice->Number + 1, staff->Index);
-        }
+        // In the order of time, whatever the order the measure keeps them
+        // in (a note entered later may stand after later ones).
+        voiceItems.clear();
+        for (TQSItem* item : Look(measure_->Items))
+          if (item->StaffVoice() == sv && item->TimePosition() < measureLength_) voiceItems.push_back(item);
+        std::stable_sort(voiceItems.begin(), voiceItems.end(), [](const TQSItem* a, const TQSItem* b) {
+          return a->TimePosition() < b->TimePosition();
+        });
+        for (TQSItem* item : voiceItems) WriteItem(*item, voice->Number + 1, staff->Index);
         // The first measure of a multi-measure rest holds no rests of its own.
         if (multiRest_ > 1 && voice->Index == 0 && tick_ == 0) {
           MeasureRest(*staff, false);
@@ -1287,7 +1328,7 @@ class TWriter {
   // The grace notes leading to a note go just before it in its voice,
   // wherever the measure keeps them.
   void GracesBefore(const TQSNote& n, int voiceNumber, int staff) {
-    for (TQSItem* item : measure_->Items)
+    for (TQSItem* item : Look(measure_->Items))
       if (item->ItemType == kind::Vorschlag && item->StaffVoice() == n.Fields.StaffVoice &&
           item->TimePosition() == n.Fields.Time) {
         auto& g = static_cast<TQSVorschlag&>(*item);
@@ -1337,7 +1378,7 @@ class TWriter {
   TQSLyric* WordsOfMark(int tick) {
     if (!measure_) return nullptr;
     int v1 = 0, v2 = 0;
-    for (TQSItem* item : measure_->Items) {
+    for (TQSItem* item : Look(measure_->Items)) {
       if (item->ItemType != kind::Term || item->TimePosition() != tick) continue;
       auto* l = static_cast<TQSLyric*>(item);
       bool above = false;
@@ -1449,7 +1490,7 @@ class TWriter {
       const size_t at = static_cast<size_t>(j);
       measureStarts_[at + 1] = measureStarts_[at] + std::max(slot ? slot->LengthFor(j) : kTicksWhole, 0);
       if (TQSMeasure* m = part_->GetMeasure(j))
-        for (TQSItem* item : m->Items)
+        for (TQSItem* item : Look(m->Items))
           if (item->ItemType == kind::Ottava) {
             auto* o = static_cast<TQSMark*>(item);
             const int from = measureStarts_[at] + o->Fields.Time;
@@ -1465,7 +1506,7 @@ class TWriter {
     const size_t m = static_cast<size_t>(measure);
     const int length = measureStarts_[m + 1] - measureStarts_[m];
     int octaves = 0;
-    for (const TOctaveLine& l : octaveLines_)
+    for (const TOctaveLine& l : Look(octaveLines_))
       if (l.Staff == staff &&
           OttavaReach(*l.Mark, measureStarts_[m] - measureStarts_[static_cast<size_t>(l.Measure)])
               .Covers(position, n.Fields.RealLength, length))
@@ -1476,7 +1517,7 @@ class TWriter {
   // The octave lines of the staff that start in the measure by the
   // position, before the notes they hold.
   void OctaveLinesFrom(int staff, int position) {
-    for (const TOctaveLine& l : octaveLines_) {
+    for (const TOctaveLine& l : Look(octaveLines_)) {
       const int start = measureStarts_[static_cast<size_t>(measureIndex_)];
       if (l.Staff != staff || l.From < start || l.From > start + position || octaveLinesWritten_.count(l.Mark)) continue;
       octaveLinesWritten_.insert(l.Mark);
@@ -1487,7 +1528,10 @@ class TWriter {
       const auto taken = [&](const TOpenSpan& o) {
         return o.Item->ItemType == kind::Ottava && StaffOf(uint8_t(o.StaffVoice)) == staff && octaveNumbers_[o.Item] == number;
       };
-      while (std::any_of(open_.begin(), open_.end(), taken)) ++number;
+      for (;; ++number) {
+        const std::vector<TOpenSpan>& open = Look(open_);
+        if (std::none_of(open.begin(), open.end(), taken)) break;
+      }
       octaveNumbers_[l.Mark] = number;
       Open(3, "direction", Attr("placement", l.Octaves > 0 ? "above" : "below"));
       Open(4, "direction-type");
@@ -1505,7 +1549,7 @@ class TWriter {
   // staff.
   const TQSChord* ChordOfFrame(const TQSFrame& f) const {
     if (!measure_) return nullptr;
-    for (const TQSItem* item : measure_->Items)
+    for (const TQSItem* item : Look(measure_->Items))
       if (item->ItemType == kind::Chord && item->TimePosition() == f.Fields.Time &&
           StaffOf(static_cast<uint8_t>(item->StaffVoice())) == StaffOf(f.Fields.StaffVoice))
         return static_cast<const TQSChord*>(item);
@@ -1513,7 +1557,7 @@ class TWriter {
   }
   // The frame of a chord symbol: the first at its place on its staff.
   const TQSFrame* FrameOfChord(const TQSChord& c) const {
-    for (const TQSItem* item : measure_->Items)
+    for (const TQSItem* item : Look(measure_->Items))
       if (item->ItemType == kind::Frame && item->TimePosition() == c.Fields.Time &&
           StaffOf(static_cast<uint8_t>(item->StaffVoice())) == StaffOf(c.Fields.StaffVoice)) {
         const auto* f = static_cast<const TQSFrame*>(item);
@@ -1699,7 +1743,7 @@ class TWriter {
     const bool drum = OnPercussionStaff(*part_, measureIndex_, staff, position);
     if (drum) Unpitched(n, staff, position);
     else Pitch(n, grace, staff, position);
-    const TQSMark* tuplet = grace ? nullptr : PlayingTuplet(*measure_, n);
+    const TQSMark* tuplet = grace ? nullptr : TupletOf(n);
     int length = n.Fields.RealLength;
     if (!grace) {
       const int d = WrittenDuration(n, sv, position, length);
@@ -1707,19 +1751,33 @@ class TWriter {
       Element(4, "duration", d);
     }
     notations_.clear();
+    // What plays tied is written tied: the note continues the note it
+    // continues in playback, and a note that another continues holds on
+    // with its curve that ties it onwards. Every other curve is a slur.
+    if (!grace && ContinuesTie(n)) {
+      Empty(4, "tie", Attr("type", "stop"));
+      notations_.push_back({nullptr, false, true});
+    }
+    // A grace note never plays tied; its tie is written as drawn, from it
+    // to the note of its key it leads to.
+    const TQSLiga* tie = grace ? TieOf(n) : TieOnwards(n);
     for (TQSItem* item : n.Items)
       if (item->ItemType == kind::Liga) {
         auto* l = static_cast<TQSLiga*>(item);
-        const bool tie = PlaysAsTie(n, *l, sv, position);
-        if (tie) Empty(4, "tie", Attr("type", "start"));
-        const int end = position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength : l->Fields.Span);
-        const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
-        RegisterSpan(*l, end, endSv, false, tie);
-        if (tie) open_.back().Key = ScoreKey(n, measureIndex_, position);
-        notations_.push_back({l, true, tie});
+        if (l == tie) Empty(4, "tie", Attr("type", "start"));
+        if (l != tie || grace) {
+          // A grace note before its note is tied to that note.
+          const bool toItsNote = l == tie && !static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter();
+          const int end = toItsNote ? position
+                                    : position + (l->Fields.Flags & TQSLiga::kFromStart ? n.Fields.RealLength
+                                                                                          : l->Fields.Span);
+          const int endSv = l->Fields.Flags & TQSLiga::kFromStart ? sv : l->Fields.EndStaffVoice;
+          RegisterSpan(*l, end, endSv, false, l == tie ? n.SoundingKey : -1);
+        }
+        notations_.push_back({l, true, l == tie});
       }
     // Grace notes after their note end what their note began towards them.
-    if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseTies(sv, position, n);
+    if (!grace || static_cast<const TQSVorschlag*>(n.GraceGroup())->IsAfter()) CloseCurves(sv, position, n);
     if (drum) Empty(4, "instrument", Attr("id", sounds_[part_].Drums[DrumKey(score_, n)].Id));
     Element(4, "voice", voiceNumber);
     if (const char* type = TypeName(n.Fields.Length)) Element(4, "type", type);
@@ -1774,7 +1832,9 @@ class TWriter {
   // The outer tuplet of a nested one at the staff/voice's position (the
   // inner tuplet t covers it), else null.
   const TQSMark* OuterOf(const TQSMark& t, int sv, int position) const {
-    return t.IsInnerTuplet() ? measure_->FindOuterTuplet(sv, position) : nullptr;
+    if (!t.IsInnerTuplet()) return nullptr;
+    Look(measure_->Items);
+    return measure_->FindOuterTuplet(sv, position);
   }
 
   // A tuplet member's duration: its written value scaled by its tuplet's
@@ -1786,7 +1846,7 @@ class TWriter {
 
   // Whether a tuplet has another nested inside it.
   bool HoldsNestedTuplet(const TQSMark& outer) const {
-    for (const TQSItem* item : measure_->Items) {
+    for (const TQSItem* item : Look(measure_->Items)) {
       if (item->ItemType != kind::Tuplet) continue;
       const auto* t = static_cast<const TQSMark*>(item);
       if (t->IsInnerTuplet() && t->Fields.StaffVoice == outer.Fields.StaffVoice && t->Fields.Time >= outer.Fields.Time &&
@@ -1802,9 +1862,10 @@ class TWriter {
   // from their time modification alone and write none.
   std::vector<std::string> NestedTupletElements(int sv, int position, int realLength) const {
     std::vector<std::string> lines;
+    Look(measure_->Items);
     const TQSMark* outer = measure_->FindOuterTuplet(sv, position);
     if (!outer || !HoldsNestedTuplet(*outer)) return lines;
-    const TQSMark* inner = measure_->FindTuplet(sv, position);
+    const TQSMark* inner = TQSMeasure::FindTupletAmong(Look(tuplets_), sv, position);
     if (inner == outer) inner = nullptr;
     auto level = [&](const TQSMark& t, int number, bool start) {
       if (!start) {
@@ -1885,7 +1946,7 @@ class TWriter {
       return nullptr;
     }
     const TQSNote* next = nullptr;
-    for (const TQSItem* item : measure_->Items)
+    for (const TQSItem* item : Look(measure_->Items))
       if (const auto* o = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
           o && o->Fields.StaffVoice == n.Fields.StaffVoice && o->Fields.Time > n.Fields.Time &&
           (!next || o->Fields.Time < next->Fields.Time))
@@ -1926,12 +1987,13 @@ class TWriter {
   // stands at the position: the first note is the last before it.
   const TQSMark* TremoloEndingAt(int sv, int position) const {
     const TQSMark* found = nullptr;
-    for (TQSItem* item : measure_->Items) {
+    for (TQSItem* item : Look(measure_->Items)) {
       const auto* t = item->ItemType == kind::Tremolo ? static_cast<const TQSMark*>(item) : nullptr;
       if (!t || t->StaffVoice() != sv || t->Fields.Value == 0 || (t->Fields.Style & TQSMark::kStyleAttached) ||
           t->Fields.Time >= position)
         continue;
-      const bool noteBetween = std::any_of(measure_->Items.begin(), measure_->Items.end(), [&](const TQSItem* i) {
+      const TQSItemList& items = Look(measure_->Items);
+      const bool noteBetween = std::any_of(items.begin(), items.end(), [&](const TQSItem* i) {
         return i->ItemType == kind::Note && i->StaffVoice() == sv && i->TimePosition() > t->Fields.Time &&
                i->TimePosition() < position;
       });
@@ -2018,7 +2080,7 @@ class TWriter {
 
   // The wavy lines and glissandos of the voice that end on the note.
   void CloseSignLines(int sv, int position, int length, TNoteSigns& out) {
-    for (size_t i = 0; i < open_.size(); ++i) {
+    for (size_t i = 0; i < Look(open_).size(); ++i) {
       const TOpenSpan& s = open_[i];
       const TQSItemType k = s.Item->ItemType;
       if ((k != kind::Trill && k != kind::Glissando) || s.StaffVoice != sv ||
@@ -2049,11 +2111,11 @@ class TWriter {
         lines.push_back("<slur" + Attr("type", start ? "start" : "stop") + Attr("number", 1) +
                         (start ? Attr("placement", l->IsBelow() ? "below" : "above") : std::string()) + "/>");
     }
-    if (!grace && PlayingTuplet(*measure_, n))
+    if (!grace && TupletOf(n))
       for (std::string& l : NestedTupletElements(sv, position, n.Fields.RealLength)) lines.push_back(std::move(l));
     if (!grace && !chordNote) {
       CloseSignLines(sv, position, n.Fields.RealLength, signs);
-      for (TQSItem* item : measure_->Items)
+      for (TQSItem* item : Look(measure_->Items))
         if (auto* m = dynamic_cast<TQSMark*>(item); m && item->StaffVoice() == sv && item->TimePosition() == position)
           NoteSign(*m, position, signs);
       // The note after the first of a tremolo between two notes ends it.
@@ -2088,12 +2150,12 @@ class TWriter {
   // there (which would otherwise be lost). Two voices of a staff that sing
   // different words keep them apart.
   void Lyrics(int staffVoice, int position) {
-    for (TQSItem* item : measure_->Items) {
-      if (item->ItemType != kind::Lyric || item->TimePosition() != position) continue;
-      auto* l = static_cast<TQSLyric*>(item);
-      if (l->Lines.empty() || std::find(written_.begin(), written_.end(), l) != written_.end()) continue;
+    const auto at = lyricsAt_.find(position);
+    if (at == lyricsAt_.end()) return;
+    for (TQSLyric* l : at->second) {
+      if (l->Lines.empty() || written_.count(l)) continue;
       if (l->Fields.StaffVoice != staffVoice && StartsNote(l->Fields.StaffVoice, position)) continue;
-      written_.push_back(l);
+      written_.insert(l);
       if (l->Fields.Verse > 19) l->Fields.Verse = 19;
       const bool hyphen = l->Fields.Flags & TQSLyric::kHyphen;
       const bool continues = WordContinues(*l);
@@ -2104,19 +2166,30 @@ class TWriter {
       Close(4, "lyric");
     }
   }
-  std::vector<TQSLyric*> written_;
-
-  bool StartsNote(int staffVoice, int position) const {
-    return std::any_of(measure_->Items.begin(), measure_->Items.end(), [&](const TQSItem* i) {
-      return i->ItemType == kind::Note && i->StaffVoice() == staffVoice && i->TimePosition() == position;
-    });
+  std::unordered_set<const TQSLyric*> written_;
+  // The measure's lyrics by their place, in its order, and the places where
+  // its notes start, by staff/voice: found once for all its notes.
+  std::unordered_map<int, std::vector<TQSLyric*>> lyricsAt_;
+  std::unordered_set<uint64_t> noteStarts_;
+  static uint64_t StartKey(int staffVoice, int position) {
+    return uint64_t{static_cast<uint32_t>(staffVoice)} << 32 | static_cast<uint32_t>(position);
   }
+  void FindLyricsAndNoteStarts() {
+    lyricsAt_.clear();
+    noteStarts_.clear();
+    if (!measure_) return;
+    for (TQSItem* item : Look(measure_->Items))
+      if (item->ItemType == kind::Lyric) lyricsAt_[item->TimePosition()].push_back(static_cast<TQSLyric*>(item));
+      else if (item->ItemType == kind::Note) noteStarts_.insert(StartKey(item->StaffVoice(), item->TimePosition()));
+  }
+
+  bool StartsNote(int staffVoice, int position) const { return noteStarts_.count(StartKey(staffVoice, position)); }
 
   // Whether the next syllable of the lyric's verse in the part is joined to it.
   bool WordContinues(const TQSLyric& l) const {
     const TQSLyric* best = nullptr;
     for (int j = measureIndex_; j < part_->MeasureCount() && !best; ++j)
-      for (TQSItem* item : part_->GetMeasure(j)->Items) {
+      for (TQSItem* item : Look(part_->GetMeasure(j)->Items)) {
         if (item->ItemType != kind::Lyric || item == &l) continue;
         auto* o = static_cast<TQSLyric*>(item);
         if (o->Fields.Verse != l.Fields.Verse || o->Fields.StaffVoice != l.Fields.StaffVoice ||
@@ -2131,7 +2204,7 @@ class TWriter {
     CloseWedges(r.Fields.StaffVoice, r.Fields.Time);
     MoveTo(r.Fields.Time);
     previousChordNote_ = nullptr;
-    const TQSMark* tuplet = PlayingTuplet(*measure_, r);
+    const TQSMark* tuplet = TupletOf(r);
     int length = 0;
     const int d = WrittenDuration(r, r.Fields.StaffVoice, r.Fields.Time, length);
     // A hidden rest is a step forward; one inside a tuplet is a rest not
@@ -2185,51 +2258,10 @@ class TWriter {
     return {m, end};
   }
 
-  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge, bool tie = false) {
+  void RegisterSpan(TQSItem& item, int end, int endSv, bool wedge, int graceTieKey = -1) {
     auto [m, at] = SpanEnd(end);
-    if (auto* l = dynamic_cast<TQSLiga*>(&item); l && !tie) endSv = SlurEndVoice(m, at, endSv);
-    open_.push_back({&item, m, at, endSv, wedge, tie});
-  }
-
-  // Whether the liga from note n is played as a tie, and so written as
-  // one: a tie, or a curve drawn into the next note of its voice on the
-  // same key, which sounds once (as the layout plays it: see ScoreKey).
-  bool PlaysAsTie(const TQSNote& n, const TQSLiga& l, int sv, int position) {
-    if (l.EndFromStart()) return true;
-    if (l.IsSlur() || l.Fields.Span != n.Fields.RealLength || l.Fields.EndStaffVoice != sv) return false;
-    // A note played as a tremolo strikes its key again and again.
-    if (n.PlaysAsTremolo()) return false;
-    // The next note stands where n ends in its measure, or at the start of
-    // the next measure when n fills its own.
-    const auto [m, at] = SpanEnd(position + l.Fields.Span);
-    if (m != measureIndex_ && (m != measureIndex_ + 1 || at != 0)) return false;
-    const TQSMeasure* measure = part_->GetMeasure(m);
-    if (!measure) return false;
-    const int key = ScoreKey(n, measureIndex_, position);
-    for (const TQSItem* item : measure->Items) {
-      const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
-      if (to && to != &n && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == at &&
-          ScoreKey(*to, m, at) == key)
-        return true;
-    }
-    return false;
-  }
-
-  // The key a note of the part sounds, read from the score: the key it is
-  // written for where it stands (its step with the alteration in force and
-  // its own signs; on tablature its string and fret), moved by the octave
-  // lines over it, a harmonic head's octave and the part's transposition.
-  // What plays tied must not depend on whether the part is laid out: a
-  // part view lays out its own part alone, and the keys the layout gave
-  // the notes of the other parts are those of an earlier pass, or none.
-  int ScoreKey(const TQSNote& n, int measure, int position) {
-    int key = WrittenKeyOf(n, measure).value_or(NaturalKey(n.Fields.Pitch));
-    const int staff = StaffOf(n.Fields.StaffVoice);
-    const TQSStaff* s = part_->GetStaff(staff);
-    const bool fretted = s && s->Fields.Tablature && n.Fields.TabFret != 0;
-    if (n.Fields.HeadStyle == headstyle::Harmonic && !n.GraceGroup() && !fretted) key += 12;
-    key += part_->TransportShift() + 12 * OctavesOver(n, staff, position, measure);
-    return std::clamp(key, 0, 127);
+    if (dynamic_cast<TQSLiga*>(&item) && graceTieKey < 0) endSv = SlurEndVoice(m, at, endSv);
+    open_.push_back({&item, m, at, endSv, wedge, graceTieKey});
   }
 
   // The key a note of the part's measure is written for, read from the
@@ -2263,7 +2295,7 @@ class TWriter {
     const TQSMeasure* measure = part_->GetMeasure(m);
     const TQSNote* best = nullptr;
     if (measure)
-      for (const TQSItem* item : measure->Items) {
+      for (const TQSItem* item : Look(measure->Items)) {
         const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
         if (!n || StaffOf(n->Fields.StaffVoice) != StaffOf(uint8_t(endSv)) || n->Fields.Time < end) continue;
         if (!best || n->Fields.Time < best->Fields.Time ||
@@ -2277,38 +2309,65 @@ class TWriter {
     return s.EndMeasure < measureIndex_ || (s.EndMeasure == measureIndex_ && s.EndPosition <= position);
   }
 
-  // Ties and slurs of the note's voice that end here stop on it; none
-  // stops on the note it starts from.
-  // Whether a note of the current measure's chord at `position` in voice
-  // `sv` sounds `key`: the note a tie of that key stops on.
-  bool ChordHoldsKey(int sv, int position, int key) {
-    const TQSMeasure* measure = part_->GetMeasure(measureIndex_);
-    return measure && std::any_of(measure->Items.begin(), measure->Items.end(), [&](const TQSItem* item) {
-             const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
-             return to && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == position &&
-                    ScoreKey(*to, measureIndex_, position) == key;
-           });
-  }
-
-  // A tie stops on the chord's note of its key; a slur, or a tie whose key
-  // the chord does not hold, on the first note.
-  void CloseTies(int sv, int position, const TQSNote& n) {
-    std::optional<int> key;  // n's, once a tie asks
-    for (size_t i = open_.size(); i-- > 0;) {
+  // The slurs of the note's voice that end here stop on it, and a grace
+  // note's tie on the chord's note of its key (on the note when the chord
+  // holds none); none stops on the note it starts from.
+  void CloseCurves(int sv, int position, const TQSNote& n) {
+    for (size_t i = Look(open_).size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
-      if (s.Wedge || s.Item->ItemType != kind::Liga || !Reached(s, position) || n.IndexOfItem(s.Item) >= 0) continue;
-      auto* l = static_cast<TQSLiga*>(s.Item);
-      if (s.StaffVoice != sv) continue;
-      if (s.Tie && !key) key = ScoreKey(n, measureIndex_, position);
-      if (s.Tie && *key != s.Key && ChordHoldsKey(sv, position, s.Key)) continue;
-      if (s.Tie) Empty(4, "tie", Attr("type", "stop"));
-      notations_.push_back({l, false, s.Tie});
+      if (s.Wedge || s.Item->ItemType != kind::Liga || s.StaffVoice != sv || !Reached(s, position) ||
+          n.IndexOfItem(s.Item) >= 0)
+        continue;
+      const bool tie = s.GraceTieKey >= 0;
+      if (tie && n.SoundingKey != s.GraceTieKey && ChordHoldsKey(sv, position, s.GraceTieKey)) continue;
+      if (tie) Empty(4, "tie", Attr("type", "stop"));
+      notations_.push_back({static_cast<TQSLiga*>(s.Item), false, tie});
       open_.erase(open_.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
+  // Whether a note of the measure's chord at `position` in voice `sv`
+  // sounds `key`.
+  bool ChordHoldsKey(int sv, int position, int key) const {
+    const TQSItemList& items = Look(measure_->Items);
+    return std::any_of(items.begin(), items.end(), [&](const TQSItem* item) {
+      const auto* to = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+      return to && !to->GraceGroup() && to->Fields.StaffVoice == sv && to->Fields.Time == position &&
+             to->SoundingKey == key;
+    });
+  }
+
+  // ------------------------------------------------------------ ties
+  // The layout's play order decides which note continues which (a note
+  // whose key a note of its voice ends tied onwards into where it begins,
+  // whatever shape the music takes); the part's notes that another
+  // continues, found once for the part.
+  std::unordered_set<const TQSNote*> continued_;
+
+  void FindContinuedNotes() {
+    continued_.clear();
+    for (TQSMeasure* m : part_->MeasureList())
+      for (const TQSItem* item : Look(m->Items))
+        if (const auto* n = item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
+            n && ContinuesTie(*n))
+          continued_.insert(n->TiedFrom);
+  }
+  static bool ContinuesTie(const TQSNote& n) {
+    return (n.SelectFlags & TQSNote::kSelectTiedFromPrevious) && n.TiedFrom && !n.GraceGroup();
+  }
+  // The curve that ties a note another continues onwards: its first that
+  // does (the layout holds it on by that one).
+  const TQSLiga* TieOnwards(const TQSNote& n) const { return continued_.count(&n) ? TieOf(n) : nullptr; }
+  // A note's first curve that ties it onwards.
+  static const TQSLiga* TieOf(const TQSNote& n) {
+    for (const TQSItem* item : n.Items)
+      if (const auto* l = item->ItemType == kind::Liga ? static_cast<const TQSLiga*>(item) : nullptr;
+          l && l->TiesOnwardsFrom(n))
+        return l;
+    return nullptr;
+  }
 
   void CloseWedges(int sv, int position) {
-    for (size_t i = open_.size(); i-- > 0;) {
+    for (size_t i = Look(open_).size(); i-- > 0;) {
       const TOpenSpan& s = open_[i];
       if (!s.Wedge || StaffOf(uint8_t(s.StaffVoice)) != StaffOf(uint8_t(sv)) || !Reached(s, position)) continue;
       const bool octaves = s.Item->ItemType == kind::Ottava;
@@ -2339,14 +2398,63 @@ class TWriter {
 
 }  // namespace
 
+namespace {
+
+// The score as its file holds it, every text whole (written and read in
+// memory in UTF-8); the score's own file version and code page stay as
+// they were.
+void CopyScore(TQSScore& from, TQSScore& to) {
+  TLosslessTextScope lossless;
+  const uint16_t version = from.FileVersion;
+  const CodePage page = from.FileCodePage;
+  TMemoryStream copy;
+  try {
+    from.FileCodePage = CodePage::Utf8;
+    from.SaveToStream(copy);
+  } catch (...) {
+    from.FileVersion = version;
+    from.FileCodePage = page;
+    throw;
+  }
+  from.FileVersion = version;
+  from.FileCodePage = page;
+  copy.Seek(0, SeekOrigin::Begin);
+  to.LoadFromStream(copy);
+}
+
+}  // namespace
+
 void ExportMusicXml(TQSScore& score, TQSPiece* piece, TStream& stream) {
   if (!piece) return;
-  // The writer reads the layout's records of every measure: a piece not
-  // laid out to its end is laid out first.
+  // The writer reads the layout's records of every measure and every part,
+  // above all what each note plays tied. Part view lays out the part shown
+  // alone: the file is written from a copy of the score laid out whole, as
+  // the file saved from the score view and opened again is.
+  int shownPiece = 0, shownPart = 0;
+  if (score.PartViewShows(shownPiece, shownPart)) {
+    const std::vector<TQSPiece*>& pieces = score.PieceList();
+    const auto at = std::find(pieces.begin(), pieces.end(), piece);
+    const int index = at != pieces.end() ? static_cast<int>(at - pieces.begin()) : -1;
+    TQSScore whole;
+    CopyScore(score, whole);
+    whole.OnGetDinamics = [&score](TObject*, int itemType, int kind) { return score.GetDinamics(itemType, kind); };
+    whole.OnGetTerms = [&score](TObject*, int kind, const std::vector<std::string>& text, int& value1, int& value2) {
+      return score.GetTerms(kind, text, value1, value2);
+    };
+    whole.AutoEffect = score.AutoEffect;
+    whole.AutoVelocity = score.AutoVelocity;
+    whole.AutoLyric = score.AutoLyric;
+    LayoutScore(whole, 0);
+    if (TQSPiece* same = index >= 0 ? whole.GetPiece(index) : nullptr) TWriter(whole, *same, stream).Run();
+    return;
+  }
+  // A piece not laid out to its end is laid out first.
   if (piece->LastLaidOutMeasure + 1 < PieceMeasureCount(*piece)) LayoutScore(score, 0);
   TWriter(score, *piece, stream).Run();
 }
 
 void ExportMusicXml(TQSScore& score, TStream& stream) { ExportMusicXml(score, score.CurrentPiece(), stream); }
+
+uint64_t MusicXmlExportSteps() { return exportSteps; }
 
 }  // namespace qs

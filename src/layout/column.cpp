@@ -390,7 +390,7 @@ void LayoutColumn(TLayoutContext& c, int h) {
   col.Measure = m;
   col.FirstPositionChanged = false;
   col.LongNotes.clear();
-  col.TiedOn.clear();
+  col.TiedOn.Clear();
   col.Stacking.fill(TStackRow{});
   if (m) {
     c.Page->PieceEnded = 0;

@@ -28,6 +28,7 @@ class TQSMeasure;
 class TQSColumn;
 class TQSItem;
 class TQSMark;
+class TQSNote;
 struct TQSSpacingTables;
 class TKeptPages;
 
@@ -94,6 +95,44 @@ struct TStackRow {
   uint8_t Extent = 0;
 };
 
+// The notes tied onwards of measure slots (their events, SpanningItems),
+// looked in for the note that another note continues. Each slot's list is
+// grouped once, by what the two notes share: part, staff and voice, key,
+// and the tick where the one ends and the other begins; as far as the list
+// reached when last looked in (it only grows while a measure is laid out).
+class TTiedOnwards {
+ public:
+  // The event of a note of the slot tied onwards into `note`, ending at
+  // `end` (a note played as a tremolo ties into none); nullptr when there
+  // is none. With `take` the notes of a group are handed out in turn, one
+  // to each note that continues them, as playback holds each sounding note
+  // on into one note of its key; once all are taken, the first again.
+  TQSCalcEvent* Find(const TQSCalcMeasure* slot, const TQSNote& note, int end, bool take);
+  void Clear() { slots_.clear(); }
+
+ private:
+  struct TKey {
+    const TQSPart* Part = nullptr;
+    uint64_t Shared = 0;  // staff and voice, key and end
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    size_t operator()(const TKey& k) const {
+      return std::hash<const void*>()(k.Part) * 31 + std::hash<uint64_t>()(k.Shared);
+    }
+  };
+  struct TGroup {
+    std::vector<TQSCalcEvent*> Events;
+    size_t Taken = 0;
+  };
+  struct TSlot {
+    size_t Grouped = 0;
+    std::unordered_map<TKey, TGroup, THash> Groups;
+  };
+  static TKey KeyOf(const TQSPart* part, int staffVoice, int key, int end);
+  std::unordered_map<const TQSCalcMeasure*, TSlot> slots_;
+};
+
 // The working state of one column layout (one part in one measure). It
 // lives for one call; the per-item steps of notes, rests, accidentals and
 // marks share it.
@@ -114,17 +153,10 @@ struct TColumnState {
   std::array<TQSCalcItem*, kMaxVoices> OpenStem{};
   // The left room of tick 0 grew while placing symbols beside the heads.
   bool FirstPositionChanged = false;
-  // The events of notes tied onwards in a slot that the measure's notes
-  // look in for the note tying into them, grouped by what the two notes
-  // share (TiedOnKey): as far as the slot's list reached when last looked
-  // in (it only grows while a measure is laid out). Made anew for each
+  // The notes tied onwards before the first ending that a note at the
+  // start of a second ending continues in drawing. Made anew for each
   // measure, as what a note sounds may change once its measure is done.
-  struct TTiedOn {
-    const TQSCalcMeasure* Slot = nullptr;
-    size_t Grouped = 0;
-    std::unordered_map<uint64_t, std::vector<TQSCalcEvent*>> Events;
-  };
-  std::vector<TTiedOn> TiedOn;
+  TTiedOnwards TiedOn;
   // The octave lines that may sound the part's notes in the measure: those
   // running on from earlier measures and the measure's own (see
   // OttavaShift).

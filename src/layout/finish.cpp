@@ -834,6 +834,7 @@ void PlaceSystemElements(TLayoutContext& c) {
       }
     }
   }
+  TieNotesOn(c);
   PlaceBeamsAcrossStaves(c);
   StackNestedTuplets(c);
   FitSlurs(c);

@@ -456,45 +456,49 @@ uint64_t TiedOnKey(int staffVoice, int key, int end) {
          static_cast<uint32_t>(end);
 }
 
-// Whether the event is that of a note of the part tied onwards into the
-// note, ending at the tick given (a note of one tremolo ties into none).
-bool TiesInto(const TLayoutContext& c, const TQSCalcEvent& ev, const TQSNote& note, int end) {
-  const TQSItem* item = ev.Item;
-  const auto* other = item && item->ItemType == kind::Note ? static_cast<const TQSNote*>(item) : nullptr;
-  if (!other || ev.Tremolo != 0 || other == &note) return false;
-  const TQSMeasure* m = other->GetMeasure();
-  return other->Fields.StaffVoice == note.Fields.StaffVoice && other->SoundingKey == note.SoundingKey &&
-         other->Fields.Time + other->Fields.RealLength == end && m && m->Part() == c.Part;
+const TQSPart* PartOf(const TQSNote& note) {
+  const TQSMeasure* m = note.GetMeasure();
+  return m ? m->Part() : nullptr;
 }
 
-// The note's event in the slot where a note tied onwards into this one was
-// found: the first of the slot's list of such events that ties into it,
-// the tick where they must end. The list is looked at by the key the two
-// notes share, each of its events once a measure.
-TQSCalcEvent* FindTiedEvent(TLayoutContext& c, const TQSCalcMeasure* slot, const TQSNote& note, int end) {
+}  // namespace
+
+TTiedOnwards::TKey TTiedOnwards::KeyOf(const TQSPart* part, int staffVoice, int key, int end) {
+  return {part, TiedOnKey(staffVoice, key, end)};
+}
+
+TQSCalcEvent* TTiedOnwards::Find(const TQSCalcMeasure* slot, const TQSNote& note, int end, bool take) {
   if (!slot) return nullptr;
-  std::vector<TColumnState::TTiedOn>& lists = c.Col.TiedOn;
-  auto at = std::find_if(lists.begin(), lists.end(), [&](const TColumnState::TTiedOn& l) { return l.Slot == slot; });
-  if (at == lists.end()) at = lists.insert(lists.end(), TColumnState::TTiedOn{slot});
+  TSlot& at = slots_[slot];
   const std::vector<TQSCalcEvent*>& events = slot->SpanningItems;
-  if (at->Grouped > events.size()) *at = TColumnState::TTiedOn{slot};
-  for (; at->Grouped < events.size(); ++at->Grouped) {
+  if (at.Grouped > events.size()) at = TSlot{};
+  for (; at.Grouped < events.size(); ++at.Grouped) {
     ++tiedEventSteps;
-    TQSCalcEvent* ev = events[at->Grouped];
+    TQSCalcEvent* ev = events[at.Grouped];
     const TQSItem* item = ev->Item;
-    if (!item || item->ItemType != kind::Note) continue;
+    // A note of one tremolo ties into none.
+    if (!item || item->ItemType != kind::Note || ev->Tremolo != 0) continue;
     const auto* other = static_cast<const TQSNote*>(item);
-    at->Events[TiedOnKey(other->Fields.StaffVoice, other->SoundingKey, other->Fields.Time + other->Fields.RealLength)]
-        .push_back(ev);
+    at.Groups[KeyOf(PartOf(*other), other->Fields.StaffVoice, other->SoundingKey,
+                    other->Fields.Time + other->Fields.RealLength)]
+        .Events.push_back(ev);
   }
-  const auto found = at->Events.find(TiedOnKey(note.Fields.StaffVoice, note.SoundingKey, end));
-  if (found == at->Events.end()) return nullptr;
-  for (TQSCalcEvent* ev : found->second) {
+  const auto found = at.Groups.find(KeyOf(PartOf(note), note.Fields.StaffVoice, note.SoundingKey, end));
+  if (found == at.Groups.end()) return nullptr;
+  TGroup& group = found->second;
+  while (take && group.Taken < group.Events.size()) {
     ++tiedEventSteps;
-    if (TiesInto(c, *ev, note, end)) return ev;
+    TQSCalcEvent* ev = group.Events[group.Taken++];
+    if (ev->Item != &note) return ev;
+  }
+  for (TQSCalcEvent* ev : group.Events) {
+    ++tiedEventSteps;
+    if (ev->Item != &note) return ev;
   }
   return nullptr;
 }
+
+namespace {
 
 TQSCalcMeasure* SlotOfMeasure(const TLayoutContext& c, int measure) {
   const TQSPiece* piece = c.Piece;
@@ -554,24 +558,23 @@ void ContinueTieIntoVolta(TLayoutContext& c, TNoteWork& w, const TQSNote& from, 
   }
 }
 
-// Bit 7 of the select byte: the note continues a note tied onwards into
-// it, which sounds for both.
+// Where a note at the measure's start finds the note it continues, once
+// the measure's system is placed (TieNotesOn): in the measure before, or
+// in a second ending in the last measure before the first ending, whose
+// tie is then drawn on from the ending's start.
 void TiedFromPrevious(TLayoutContext& c, TNoteWork& w) {
   TQSNote& note = w.Note;
   note.SelectFlags &= static_cast<uint8_t>(~TQSNote::kSelectTiedFromPrevious);
-  const int tick = note.Fields.Time;
-  const TQSCalcEvent* found = nullptr;
-  if (tick > 0 || c.MeasureIndex == 0) {
-    found = FindTiedEvent(c, c.Slot, note, tick);
-  } else if (CurrentVolta(c) >= 2) {
-    if (TQSCalcMeasure* slot = SlotBeforeVolta(c)) {
-      found = FindTiedEvent(c, slot, note, slot->Length);
-      if (found) ContinueTieIntoVolta(c, w, static_cast<const TQSNote&>(*found->Item), slot);
-    }
-  } else if (const TQSCalcMeasure* prev = SlotOfMeasure(c, c.MeasureIndex - 1)) {
-    found = FindTiedEvent(c, prev, note, prev->Length);
+  note.TiedFrom = nullptr;
+  if (note.Fields.Time > 0 || c.MeasureIndex == 0) return;
+  if (CurrentVolta(c) >= 2) {
+    TQSCalcMeasure* slot = SlotBeforeVolta(c);
+    c.Slot->TiedOnFromMeasure = slot ? slot->MeasureIndex : -1;
+    if (const TQSCalcEvent* found = slot ? c.Col.TiedOn.Find(slot, note, slot->Length, false) : nullptr)
+      ContinueTieIntoVolta(c, w, static_cast<const TQSNote&>(*found->Item), slot);
+  } else {
+    c.Slot->TiedOnFromMeasure = c.MeasureIndex - 1;
   }
-  if (found) note.SelectFlags |= TQSNote::kSelectTiedFromPrevious;
 }
 
 void NotePlayback(TLayoutContext& c, TNoteWork& w) {
@@ -948,6 +951,36 @@ TOttavaReach OttavaReachIn(const TLayoutContext& c, const TQSMark& line, const T
 // A note stands at its tick.
 void PlaceNote(TPlacement& p, TQSCalcItem& e) {
   TPlacement::MoveByWithWidth(e.Box, p.X(TLayoutContext::AnchorTick(e.Item)));
+}
+
+// Which notes of the placed system continue a note tied onwards into them
+// (bit 7 of the select byte, and the note they continue), for playback,
+// the exports and the view alike: decided here, once every note of the
+// system sounds its key with the octave lines over it and every event of
+// its measures is made, whatever the order of the measures' items. A note
+// continues a note of its part, staff and voice tied onwards into it that
+// sounds its key and ends where it begins, in its own measure or (at the
+// measure's start) in the measure before it in the play order.
+void TieNotesOn(TLayoutContext& c) {
+  TTiedOnwards tied;
+  for (int k = 0; k < c.System->MeasureCount; ++k) {
+    TQSCalcMeasure* slot = c.System->Measures.At(k);
+    const TQSCalcMeasure* before = SlotOfMeasure(c, slot->TiedOnFromMeasure);
+    for (int i = 0; i < slot->ItemCount; ++i) {
+      TQSCalcItem& e = *slot->Items.At(i);
+      auto* note = e.ElementType == element::Item && e.Item && e.Item->ItemType == kind::Note
+                       ? static_cast<TQSNote*>(e.Item)
+                       : nullptr;
+      if (!note || note->HeadElement != &e || note->GraceGroup()) continue;
+      const int tick = note->Fields.Time;
+      const TQSCalcEvent* found = tick > 0 || slot->MeasureIndex == 0 ? tied.Find(slot, *note, tick, true)
+                                  : before                            ? tied.Find(before, *note, before->Length, true)
+                                                                      : nullptr;
+      if (!found) continue;
+      note->SelectFlags |= TQSNote::kSelectTiedFromPrevious;
+      note->TiedFrom = static_cast<const TQSNote*>(found->Item);
+    }
+  }
 }
 
 // A rest alone on its staff that fills the measure is centred in it

@@ -176,6 +176,9 @@ TOttavaReach OttavaReachIn(const TLayoutContext& c, const TQSMark& line, const T
 // `after` units past the x of the stop's tick.
 int OttavaEndX(const TQSCalcMeasure& slot, const TOttavaReach& reach, int after);
 void PlaceSystemElements(TLayoutContext& c);
+// Decides, for the notes of the placed system, which continue a note tied
+// onwards into them.
+void TieNotesOn(TLayoutContext& c);
 // A beam whose notes stand on two staves of a part lies level between
 // them: the stems from the staff below end at its top, those from the
 // staff above reach through each beam of their note. Again after the

@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint16_t kNoProgram = 0xFFFF;
 
+thread_local uint64_t soundingLookedAt = 0;
+
 const TQSCalcVisit* VisitOf(const TQSPiece& piece, int index) {
   if (index < 0 || index >= piece.VisitCount || index >= static_cast<int>(piece.Visits.size())) return nullptr;
   return piece.Visits[static_cast<size_t>(index)].get();
@@ -35,6 +37,8 @@ bool VoiceMuted(const TQSVoice* voice, bool withStaff) {
 }
 
 }  // namespace
+
+uint64_t SoundingLookedAt() { return soundingLookedAt; }
 
 double TickLengthFor(double quarterTempo, int tempoScale) {
   if (!(quarterTempo > 0)) quarterTempo = kFallbackTempo;
@@ -85,8 +89,13 @@ void TQSPlayWalker::ResetPosition() {
   programSent_.fill(kNoProgram);
   eventProgram_.fill(kNoProgram);
   sounding_.clear();
+  byKey_.clear();
+  endings_.clear();
+  heldByFermata_.clear();
+  keyHeld_.fill(0);
   struck_.fill(-1);
   heldBack_.clear();
+  heldBackKey_.fill(false);
   nextEvent_ = nextBeat_ = 0;
   visitBegun_ = false;
   passes_ = 0;
@@ -161,6 +170,8 @@ void TQSPlayWalker::SendPartLevels() {
 }
 
 TQSPassResult TQSPlayWalker::Pass() {
+  // The score may have changed since the pass before.
+  fermataAnswers_.clear();
   // What the pass before struck and let go at once is let go now.
   ReleaseHeldBack();
   // a. The visit, moving on to the next piece at the end of one.
@@ -244,14 +255,28 @@ TQSPassResult TQSPlayWalker::Pass() {
 }
 
 void TQSPlayWalker::RunDown() {
-  for (size_t i = sounding_.size(); i-- > 0;) {
-    TSounding& s = sounding_[i];
-    if (s.Countdown == 0 || (rules_.ConsultMutes && Muted(s))) {
-      End(s);
-      sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
-    } else {
-      --s.Countdown;
-    }
+  // What runs out in this pass, and what was muted: ended the last begun
+  // first.
+  std::vector<TSoundingAt> ending;
+  for (auto e = endings_.begin(); e != endings_.end() && e->first.first <= passes_; ++e) {
+    ++soundingLookedAt;
+    ending.push_back(e->second);
+  }
+  if (rules_.ConsultMutes)
+    for (TSoundingAt at = sounding_.begin(); at != sounding_.end(); ++at)
+      if (Countdown(*at) > 0 && Muted(*at)) ending.push_back(at);
+  std::sort(ending.begin(), ending.end(), [](TSoundingAt a, TSoundingAt b) { return a->Order > b->Order; });
+  for (TSoundingAt at : ending) {
+    End(*at);
+    Remove(at);
+  }
+  // What runs out in the next pass holds the voice's next note no longer.
+  for (auto e = endings_.begin(); e != endings_.end() && e->first.first <= passes_ + 1; ++e) {
+    ++soundingLookedAt;
+    TSounding& s = *e->second;
+    if (s.HeldFrom < 0) continue;
+    heldByFermata_.erase({s.Voice, s.HeldFrom, s.Order});
+    s.HeldFrom = -1;
   }
 }
 
@@ -273,9 +298,9 @@ bool UnderFermata(const TQSNote& note) {
 }  // namespace
 
 bool TQSPlayWalker::HeldOver(const TSounding& s) const {
-  if (s.Kind != kind::Note || s.Countdown <= 0) return false;
+  if (s.Kind != kind::Note || Countdown(s) <= 0) return false;
   const auto* note = static_cast<const TQSNote*>(s.Item);
-  return s.Length - s.Countdown >= int{note->Fields.RealLength} - note->Fields.PlayOffset;
+  return s.Length - Countdown(s) >= int{note->Fields.RealLength} - note->Fields.PlayOffset;
 }
 
 bool TQSPlayWalker::Handle(const TQSCalcEvent& ev, int& shown) {
@@ -323,8 +348,7 @@ bool TQSPlayWalker::Handle(const TQSCalcEvent& ev, int& shown) {
       auto* mark = static_cast<TQSMark*>(item);
       const auto channel = static_cast<uint8_t>(mark->LayoutByte & 0x0F);
       sink_.PlayShort(static_cast<uint8_t>(midi::Controller | channel), midi::CtlPortamento, 127);
-      sounding_.push_back({item, kind::Portamento, channel, 0, mark->Voice, static_cast<uint16_t>(ev.Duration),
-                           static_cast<uint16_t>(ev.Duration)});
+      Add({item, kind::Portamento, channel, 0, mark->Voice, static_cast<uint16_t>(ev.Duration)});
       return true;
     }
     case kind::MidiEvent: {
@@ -347,22 +371,27 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
   const bool tied = note->SelectFlags & TQSNote::kSelectTiedFromPrevious;
   bool continues = false;
   if (tied)
-    for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
-      if (it->Kind == kind::Note && it->Channel == channel && it->Key == key) {
-        continues = struck_[channel * 128u + key] >= 0;
-        sounding_.erase(it);
-        break;
-      }
+    if (const TSoundingAt held = FirstSounding(kind::Note, channel, key); held != sounding_.end()) {
+      continues = struck_[channel * 128u + key] >= 0;
+      Remove(held);
+    }
   // A note of the voice held beyond its written end by a fermata gives way
-  // to the voice's next note; a length the musician set in the piano roll
-  // sounds as set.
-  if (!tied && note->Voice)
-    for (size_t i = sounding_.size(); i-- > 0;)
-      if (sounding_[i].Voice == note->Voice && HeldOver(sounding_[i]) &&
-          UnderFermata(*static_cast<const TQSNote*>(sounding_[i].Item))) {
-        End(sounding_[i]);
-        sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
-      }
+  // to the voice's next note, the last begun first; a length the musician
+  // set in the piano roll sounds as set.
+  if (!tied && note->Voice) {
+    std::vector<TSoundingAt> cut;
+    for (auto held = heldByFermata_.lower_bound({note->Voice, INT64_MIN, 0});
+         held != heldByFermata_.end() && std::get<0>(held->first) == note->Voice && std::get<1>(held->first) <= passes_;
+         ++held) {
+      ++soundingLookedAt;
+      if (HeldOver(*held->second)) cut.push_back(held->second);
+    }
+    std::sort(cut.begin(), cut.end(), [](TSoundingAt a, TSoundingAt b) { return a->Order > b->Order; });
+    for (TSoundingAt at : cut) {
+      End(*at);
+      Remove(at);
+    }
+  }
   // A tie continuation sounds on with the note it continues; when that one
   // was not heard (playback began later, or a repeat jumped here) it
   // starts now.
@@ -371,23 +400,18 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
       SendProgram(channel, note->MidiProgram);
     Strike(channel, key, midi::NoteOnVelocity(note->Fields.Velocity), note);
   }
-  sounding_.push_back({note, kind::Note, channel, key, note->Voice, static_cast<uint16_t>(ev.Duration),
-                       static_cast<uint16_t>(ev.Duration)});
+  Add({note, kind::Note, channel, key, note->Voice, static_cast<uint16_t>(ev.Duration)});
 }
 
 void TQSPlayWalker::PlayEffect(const TQSCalcEvent& ev) {
   auto* effect = static_cast<TQSEffect*>(ev.Item);
   const auto channel = static_cast<uint8_t>(effect->MidiChannel & 0x0F);
   const uint8_t key = effect->SoundingKey & 0x7F;
-  for (auto it = sounding_.begin(); it != sounding_.end(); ++it)
-    if (it->Kind == kind::Effect && it->Channel == channel && it->Key == key) {
-      sounding_.erase(it);
-      break;
-    }
+  if (const TSoundingAt stroke = FirstSounding(kind::Effect, channel, key); stroke != sounding_.end()) Remove(stroke);
   if (!StruckThisPass(channel, key) && programSent_[channel] != effect->MidiProgram)
     SendProgram(channel, effect->MidiProgram);
   Strike(channel, key, midi::NoteOnVelocity(effect->Fields.Velocity), nullptr);
-  sounding_.push_back({effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length, effect->Fields.Length});
+  Add({effect, kind::Effect, channel, key, effect->Voice, effect->Fields.Length});
 }
 
 void TQSPlayWalker::SendProgram(uint8_t channel, uint8_t program) {
@@ -411,9 +435,58 @@ bool TQSPlayWalker::StruckThisPass(uint8_t channel, uint8_t key) const {
 
 // The key stays down while another strike of it sounds on.
 bool TQSPlayWalker::KeyHeldByAnother(const TSounding& s) const {
-  return SameKey(s, s.Channel, s.Key) && std::any_of(sounding_.begin(), sounding_.end(), [&](const TSounding& other) {
-           return &other != &s && SameKey(other, s.Channel, s.Key);
-         });
+  ++soundingLookedAt;
+  return SameKey(s, s.Channel, s.Key) && keyHeld_[s.Channel * 128u + s.Key] > 1;
+}
+
+namespace {
+// Where the notes and the strokes of a key are kept apart among byKey_.
+uint16_t KeySlot(uint8_t kind, uint8_t channel, uint8_t key) {
+  return static_cast<uint16_t>((kind == kind::Effect ? 16 * 128 : 0) + channel * 128u + key);
+}
+}  // namespace
+
+void TQSPlayWalker::Add(TSounding s) {
+  s.Order = nextOrder_++;
+  s.EndPass = passes_ + s.Length;
+  sounding_.push_back(s);
+  const TSoundingAt at = std::prev(sounding_.end());
+  endings_.emplace(std::make_pair(s.EndPass, s.Order), at);
+  if (SameKey(s, s.Channel, s.Key)) {
+    ++keyHeld_[s.Channel * 128u + s.Key];
+    byKey_.emplace(std::make_pair(KeySlot(s.Kind, s.Channel, s.Key), s.Order), at);
+  }
+  // A note that sounds beyond its written end (as its lengths are now)
+  // gives way to its voice's next note from then on where a fermata holds
+  // it; a length drawn in the piano roll sounds as drawn.
+  if (s.Kind != kind::Note || !s.Voice) return;
+  const auto& note = *static_cast<const TQSNote*>(s.Item);
+  const int written = std::max(int{note.Fields.RealLength} - note.Fields.PlayOffset, 0);
+  if (written >= s.Length) return;
+  const auto place = std::make_tuple(note.GetMeasure(), int{StaffOf(note.Fields.StaffVoice)}, int{note.Fields.Time});
+  auto answer = fermataAnswers_.find(place);
+  if (answer == fermataAnswers_.end()) answer = fermataAnswers_.emplace(place, UnderFermata(note)).first;
+  if (!answer->second) return;
+  at->HeldFrom = passes_ + written;
+  heldByFermata_.emplace(std::make_tuple(s.Voice, at->HeldFrom, s.Order), at);
+}
+
+TQSPlayWalker::TSoundingAt TQSPlayWalker::Remove(TSoundingAt at) {
+  const TSounding& s = *at;
+  endings_.erase({s.EndPass, s.Order});
+  if (SameKey(s, s.Channel, s.Key)) {
+    --keyHeld_[s.Channel * 128u + s.Key];
+    byKey_.erase({KeySlot(s.Kind, s.Channel, s.Key), s.Order});
+  }
+  if (s.HeldFrom >= 0) heldByFermata_.erase({s.Voice, s.HeldFrom, s.Order});
+  return sounding_.erase(at);
+}
+
+TQSPlayWalker::TSoundingAt TQSPlayWalker::FirstSounding(uint8_t kind, uint8_t channel, uint8_t key) {
+  ++soundingLookedAt;
+  const uint16_t slot = KeySlot(kind, channel, key);
+  const auto first = byKey_.lower_bound({slot, 0});
+  return first != byKey_.end() && first->first.first == slot ? first->second : sounding_.end();
 }
 
 void TQSPlayWalker::Strike(uint8_t channel, uint8_t key, uint8_t velocity, const TQSNote* note) {
@@ -422,7 +495,12 @@ void TQSPlayWalker::Strike(uint8_t channel, uint8_t key, uint8_t velocity, const
   if (struck == passes_) {
     // Struck together: once, and it sounds on even if a note struck with
     // it was let go in this pass.
-    heldBack_.erase(std::remove(heldBack_.begin(), heldBack_.end(), index), heldBack_.end());
+    if (heldBackKey_[index]) {
+      heldBackKey_[index] = false;
+      const auto at = std::find(heldBack_.begin(), heldBack_.end(), index);
+      soundingLookedAt += static_cast<uint64_t>(at - heldBack_.begin()) + 1;
+      heldBack_.erase(at);
+    }
     return;
   }
   if (struck >= 0) {
@@ -439,7 +517,10 @@ void TQSPlayWalker::Release(uint8_t channel, uint8_t key, const TQSNote* note, i
   int64_t& struck = struck_[index];
   if (struck < 0) return;
   if (struck == passes_) {
-    if (std::find(heldBack_.begin(), heldBack_.end(), index) == heldBack_.end()) heldBack_.push_back(index);
+    if (!heldBackKey_[index]) {
+      heldBackKey_[index] = true;
+      heldBack_.push_back(index);
+    }
     return;
   }
   if (note) sink_.NoteEnds(*note, length);
@@ -449,6 +530,7 @@ void TQSPlayWalker::Release(uint8_t channel, uint8_t key, const TQSNote* note, i
 
 void TQSPlayWalker::ReleaseHeldBack() {
   for (const uint16_t index : heldBack_) {
+    heldBackKey_[index] = false;
     struck_[index] = -1;
     sink_.PlayShort(static_cast<uint8_t>(midi::NoteOff | (index / 128)), static_cast<uint8_t>(index % 128), 0);
   }
@@ -458,7 +540,7 @@ void TQSPlayWalker::ReleaseHeldBack() {
 void TQSPlayWalker::End(const TSounding& s) {
   if (KeyHeldByAnother(s)) return;
   if (s.Kind == kind::Note)
-    Release(s.Channel, s.Key, static_cast<const TQSNote*>(s.Item), s.Length - s.Countdown);
+    Release(s.Channel, s.Key, static_cast<const TQSNote*>(s.Item), static_cast<int>(s.Length - Countdown(s)));
   else
     Silence(s);
 }
@@ -475,17 +557,18 @@ bool TQSPlayWalker::Muted(const TSounding& s) const { return VoiceMuted(s.Voice,
 void TQSPlayWalker::EndSounding() {
   while (!sounding_.empty()) {
     End(sounding_.back());
-    sounding_.pop_back();
+    Remove(std::prev(sounding_.end()));
   }
   ReleaseHeldBack();
 }
 
 void TQSPlayWalker::Forget(const TObject* object) {
   const bool item = dynamic_cast<const TQSItem*>(object) != nullptr;
-  for (size_t i = sounding_.size(); i-- > 0;) {
-    if (item && static_cast<const TObject*>(sounding_[i].Item) != object) continue;
-    if (!KeyHeldByAnother(sounding_[i])) Silence(sounding_[i]);
-    sounding_.erase(sounding_.begin() + static_cast<std::ptrdiff_t>(i));
+  for (TSoundingAt at = sounding_.end(); at != sounding_.begin();) {
+    --at;
+    if (item && static_cast<const TObject*>(at->Item) != object) continue;
+    if (!KeyHeldByAnother(*at)) Silence(*at);
+    at = Remove(at);
   }
 }
 

@@ -47,6 +47,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <list>
+#include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace qs {
@@ -56,6 +60,7 @@ class TQSScore;
 class TQSPiece;
 class TQSItem;
 class TQSNote;
+class TQSMeasure;
 class TQSVoice;
 struct TQSCalcEvent;
 struct TQSCalcMeasure;
@@ -196,6 +201,12 @@ double PlayLengthMs(const TQSScore& score);
 // pass and kept in the score, so that what shows it often costs no walk.
 double LaidOutPlayLengthMs(TQSScore& score);
 
+// The sounding notes and strokes the walkers of this thread have looked at
+// so far while finding the ones a struck or released key, a tie or a
+// voice's next note asks for: what it costs, for checking that it grows
+// with the notes and not with their square.
+uint64_t SoundingLookedAt();
+
 // The layout's record of measure number `measure` of a piece, nullptr when
 // it was not laid out.
 TQSCalcMeasure* MeasureRecord(const TQSPiece& piece, int measure);
@@ -277,11 +288,30 @@ class TQSPlayWalker {
     uint8_t Channel;
     uint8_t Key;
     TQSVoice* Voice;
-    int Countdown;
-    int Length;  // the countdown it began with
+    int Length;  // in passes
+    // The pass whose run-down ends it (Length passes after the one it began
+    // in): while it sounds, Length minus the passes it has sounded.
+    int64_t EndPass = 0;
+    // When it began among what sounds: a later one has a higher number.
+    uint64_t Order = 0;
+    // The pass from which a fermata holds it beyond its written end, -1
+    // when none does.
+    int64_t HeldFrom = -1;
   };
+  // In the order they began.
+  using TSoundingList = std::list<TSounding>;
+  using TSoundingAt = TSoundingList::iterator;
   static bool SameKey(const TSounding& s, uint8_t channel, uint8_t key);
   bool KeyHeldByAnother(const TSounding& s) const;
+  // What sounds, added last and taken out at once from every list that
+  // finds it; Remove gives the one that began after it.
+  void Add(TSounding s);
+  TSoundingAt Remove(TSoundingAt at);
+  // The note or stroke of a key that began first, sounding_.end() when
+  // none sounds.
+  TSoundingAt FirstSounding(uint8_t kind, uint8_t channel, uint8_t key);
+  // The passes a note or stroke has still to sound.
+  int64_t Countdown(const TSounding& s) const { return s.EndPass - passes_; }
   // The note-on and note-off of a key as the sink hears them; `note` (null
   // for an ornament's stroke) places them for a sink that keeps finer time.
   void Strike(uint8_t channel, uint8_t key, uint8_t velocity, const TQSNote* note);
@@ -317,13 +347,27 @@ class TQSPlayWalker {
   double elapsedMs_ = 0;
   std::array<uint16_t, 16> programSent_{};
   std::array<uint16_t, 16> eventProgram_{};
-  std::vector<TSounding> sounding_;
+  // Notes, effect notes and portamento marks sounding now. Each of them
+  // is found without a search through the others: how many notes and
+  // strokes hold each key (channel x 128 + key), which of them began
+  // first, which end in a pass, and the notes that a fermata holds beyond
+  // their written end, by voice and the pass from which it holds them.
+  TSoundingList sounding_;
+  uint64_t nextOrder_ = 0;
+  std::array<uint32_t, 16 * 128> keyHeld_{};
+  std::map<std::pair<uint16_t, uint64_t>, TSoundingAt> byKey_;
+  std::map<std::pair<int64_t, uint64_t>, TSoundingAt> endings_;
+  std::map<std::tuple<const TQSVoice*, int64_t, uint64_t>, TSoundingAt> heldByFermata_;
+  // Whether a fermata stands at a measure's staff and tick, as asked in
+  // one pass (the notes of a chord ask once).
+  std::map<std::tuple<const TQSMeasure*, int, int>, bool> fermataAnswers_;
   // Per channel and key (channel x 128 + key): the pass its note-on went
   // out in, -1 while it is up.
   std::array<int64_t, 16 * 128> struck_{};
   // Keys whose note-off waits for the next pass: they were struck in the
-  // pass that let them go.
+  // pass that let them go. heldBackKey_ says which keys are among them.
   std::vector<uint16_t> heldBack_;
+  std::array<bool, 16 * 128> heldBackKey_{};
 };
 
 }  // namespace qs

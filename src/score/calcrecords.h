@@ -230,6 +230,11 @@ struct TQSCalcMeasure : TQSMeasureSlot {
   std::unordered_map<const TQSItem*, TQSCalcEvent*> LaterEvents;
   // Events of notes tied onwards into the next note.
   std::vector<TQSCalcEvent*> SpanningItems;
+  // The measure whose notes tied onwards a note at this measure's start
+  // continues: the one before, or in a second ending the last one before
+  // the first ending; -1 for none. Set as the measure is laid out, read
+  // when its system is placed.
+  int32_t TiedOnFromMeasure = -1;
   uint16_t DynamicCount = 0;
   std::vector<TQSCalcDynamic> Dynamics;
   std::vector<TQSItem*> JumpMarks;

@@ -55,12 +55,21 @@ int TupletMemberEnd(const std::vector<int16_t>& slots, int tupletStart, int unit
   return slotStart + static_cast<int>(std::floor((target - j) * slots[static_cast<size_t>(j)] + kNear));
 }
 
-int RealLengthIn(const TQSMeasure& m, int staffVoice, int start, int written, int dots) {
-  if (const TQSMark* tuplet = m.FindTuplet(staffVoice, start); tuplet && !tuplet->TupletLengths.empty()) {
+namespace {
+
+// RealLengthIn with the tuplet over the place (null for none) found.
+int RealLengthUnder(const TQSMark* tuplet, int start, int written, int dots) {
+  if (tuplet && !tuplet->TupletLengths.empty()) {
     const int end = TupletMemberEnd(tuplet->TupletLengths, tuplet->Fields.Time, tuplet->Fields.Value, start, written, dots);
     return end < 0 ? -1 : end - start;
   }
   return DottedTicks(written, dots);
+}
+
+}  // namespace
+
+int RealLengthIn(const TQSMeasure& m, int staffVoice, int start, int written, int dots) {
+  return RealLengthUnder(m.FindTuplet(staffVoice, start), start, written, dots);
 }
 
 int RealLengthWithDots(const TQSMeasure& m, const TQSItemHolder& noteOrRest, int dots) {
@@ -73,13 +82,17 @@ int RealLengthWithDots(const TQSMeasure& m, const TQSItemHolder& noteOrRest, int
 }
 
 const TQSMark* PlayingTuplet(const TQSMeasure& m, const TQSItemHolder& noteOrRest) {
+  return PlayingTuplet(noteOrRest, m.FindTuplet(noteOrRest.StaffVoice(), noteOrRest.TimePosition()));
+}
+
+const TQSMark* PlayingTuplet(const TQSItemHolder& noteOrRest, const TQSMark* over) {
   const auto* note = dynamic_cast<const TQSNote*>(&noteOrRest);
   const auto* rest = dynamic_cast<const TQSPause*>(&noteOrRest);
   if ((!note && !rest) || (note && note->GraceGroup())) return nullptr;
-  const TQSMark* tuplet = m.FindTuplet(noteOrRest.StaffVoice(), noteOrRest.TimePosition());
-  if (!tuplet || tuplet->TupletLengths.empty()) return nullptr;
+  if (!over || over->TupletLengths.empty()) return nullptr;
   const int real = note ? note->Fields.RealLength : rest->Fields.RealLength;
-  return RealLengthWithDots(m, noteOrRest, DotCount(noteOrRest)) == real ? tuplet : nullptr;
+  const int written = note ? note->Fields.Length : rest->Fields.Length;
+  return RealLengthUnder(over, noteOrRest.TimePosition(), written, DotCount(noteOrRest)) == real ? over : nullptr;
 }
 
 void TakeUndottedLength(const TQSMeasure* m, TQSItemHolder& noteOrRest) {

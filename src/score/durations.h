@@ -39,6 +39,9 @@ int RealLengthWithDots(const TQSMeasure& m, const TQSItemHolder& noteOrRest, int
 // its own inside a tuplet's span (it came there after the tuplet was
 // made): that one sounds its own length.
 const TQSMark* PlayingTuplet(const TQSMeasure& m, const TQSItemHolder& noteOrRest);
+// The same where the tuplet over the note's or rest's place (FindTuplet's
+// answer, null for none) is known already.
+const TQSMark* PlayingTuplet(const TQSItemHolder& noteOrRest, const TQSMark* over);
 
 // A note or rest that loses its dots takes the time of its written value
 // again: its share of the slots in a tuplet. Other items are left alone.

@@ -648,9 +648,12 @@ int TQSMeasure::TimedStartAfter(int position) const {
   return best;
 }
 
-TQSMark* TQSMeasure::FindTuplet(int staffVoice, int position) const {
+namespace {
+
+template <class TItems>
+TQSMark* TupletOver(const TItems& items, int staffVoice, int position) {
   TQSMark* found = nullptr;
-  for (TQSItem* item : Items) {
+  for (TQSItem* item : items) {
     TQSMark* t = AsMark(item, kind::Tuplet);
     if (t && t->Fields.StaffVoice == staffVoice && t->Fields.Time <= position && position < TupletEnd(*t)) {
       if (t->IsInnerTuplet()) return t;
@@ -658,6 +661,21 @@ TQSMark* TQSMeasure::FindTuplet(int staffVoice, int position) const {
     }
   }
   return found;
+}
+
+}  // namespace
+
+TQSMark* TQSMeasure::FindTuplet(int staffVoice, int position) const { return TupletOver(Items, staffVoice, position); }
+
+std::vector<TQSMark*> TQSMeasure::TupletMarks() const {
+  std::vector<TQSMark*> tuplets;
+  for (TQSItem* item : Items)
+    if (TQSMark* t = AsMark(item, kind::Tuplet)) tuplets.push_back(t);
+  return tuplets;
+}
+
+TQSMark* TQSMeasure::FindTupletAmong(const std::vector<TQSMark*>& tuplets, int staffVoice, int position) {
+  return TupletOver(tuplets, staffVoice, position);
 }
 
 TQSMark* TQSMeasure::FindOuterTuplet(int staffVoice, int position) const {
@@ -692,7 +710,7 @@ void TQSMeasure::LoadFromStream(TStream& s) {
   ReadRecord(s, [&](TRecordReader& r) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2)) {
-      const int count = ReadChildCount(s, "Error reading measure items");
+      const int count = ReadListCount(s, kLeastItemBytes, "Error reading measure items");
       for (int i = 0; i < count; ++i) {
         TQSItemType k = s.ReadU8();
         TQSItem* item = IsKnownItemKind(k) ? CreateItemByKind(k, this) : nullptr;

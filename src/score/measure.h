@@ -146,6 +146,11 @@ class TQSMeasure : public TObject, public TQSItemOwner, public TSmallPooled {
   // The tuplet mark of exactly that staff/voice byte covering position:
   // the inner one where two nested tuplets cover it.
   TQSMark* FindTuplet(int staffVoice, int position) const;
+  // The measure's tuplet marks in its order, and FindTuplet's answer among
+  // them: for a reader that asks it of every note of a measure it leaves
+  // as it is, in the time of the tuplets rather than of all the items.
+  std::vector<TQSMark*> TupletMarks() const;
+  static TQSMark* FindTupletAmong(const std::vector<TQSMark*>& tuplets, int staffVoice, int position);
   // The tuplet that is not nested in another covering position, if any.
   TQSMark* FindOuterTuplet(int staffVoice, int position) const;
   // Recomputes the playback fields of every note and then every grace

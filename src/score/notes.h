@@ -107,6 +107,10 @@ class TQSNote : public TQSItemHolder {
   // was when a pass no longer lays the note out; outside the layout read it
   // through LaidOutHead.
   TQSCalcItem* HeadElement = nullptr;
+  // The note this one continues, as the last layout pass decided it for
+  // playback (kSelectTiedFromPrevious): what the layout left, to be
+  // compared with other notes, never read through.
+  const TQSNote* TiedFrom = nullptr;
   // The head element when the last layout pass laid the note out, else
   // nullptr: the element of a note no longer laid out (another piece or
   // another part in part view) is gone or draws something else.

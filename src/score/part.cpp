@@ -207,7 +207,7 @@ void TQSStaff::LoadFromStream(TStream& s) {
       Fields.LineCount = std::min<uint8_t>(Fields.LineCount, kMaxLines);
     }
     if (r.Has(2)) {
-      const int count = ReadChildCount(s, "Error reading voices");
+      const int count = ReadListCount(s, kLeastRecordBytes, "Error reading voices", kMaxChildCount);
       for (int i = 0; i < count; ++i) NewVoice()->LoadFromStream(s);
     }
     if (r.Has(3)) {
@@ -223,7 +223,7 @@ void TQSStaff::LoadFromStream(TStream& s) {
 void TQSStaff::SaveToStream(TStream& s) const {
   TRecordWriter w(s, 3);
   WriteFields(s, Fields, BlockSurplus);
-  WriteCount16(s, voices_.size(), "voice list");
+  WriteCount16(s, voices_.size(), "voice list", kMaxChildCount);
   for (TQSVoice* v : voices_) v->SaveToStream(s);
   s.WriteBuffer(Tuning, std::min<size_t>(Fields.LineCount, kMaxLines));
   w.Finish();
@@ -542,15 +542,15 @@ void TQSPart::LoadFromStream(TStream& s) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2)) Name = ReadStreamString(s);
     if (r.Has(3)) {
-      const int count = ReadChildCount(s, "Error reading staffs");
+      const int count = ReadListCount(s, kLeastRecordBytes, "Error reading staffs", kMaxChildCount);
       for (int i = 0; i < count; ++i) (new TQSStaff(this))->LoadFromStream(s);
     }
     if (r.Has(4)) {
-      const int count = ReadChildCount(s, "Error reading measures");
+      const int count = ReadListCount(s, kLeastRecordBytes, "Error reading measures");
       for (int i = 0; i < count; ++i) NewMeasure()->LoadFromStream(s);
     }
     if (r.Has(5)) {
-      const int count = ReadChildCount(s, "Error reading score items");
+      const int count = ReadListCount(s, kLeastItemBytes, "Error reading score items");
       for (int i = 0; i < count; ++i) ReadItem(s, this);
     }
     Spacing.Read(r, 6);
@@ -569,7 +569,7 @@ void TQSPart::SaveToStream(TStream& s) const {
   TRecordWriter w(s, 11);
   WriteFields(s, Fields, BlockSurplus);
   WriteStreamString(s, Name);
-  WriteCount16(s, staves_.size(), "staff list");
+  WriteCount16(s, staves_.size(), "staff list", kMaxChildCount);
   for (TQSStaff* staff : staves_) staff->SaveToStream(s);
   WriteCount16(s, measures_.size(), "measure list");
   for (TQSMeasure* measure : measures_) measure->SaveToStream(s);

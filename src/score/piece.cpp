@@ -63,7 +63,7 @@ void TQSColumn::LoadFromStream(TStream& s) {
   ReadRecord(s, [&](TRecordReader& r) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2)) {
-      const int count = ReadChildCount(s, "Error reading column items");
+      const int count = ReadListCount(s, kLeastItemBytes, "Error reading column items");
       for (int i = 0; i < count; ++i) ReadItem(s, this);
     }
     if (r.Has(3)) ReadSpacingTable(r, Spacing);
@@ -281,14 +281,14 @@ void TQSPiece::LoadFromStream(TStream& s) {
     if (r.Has(1)) ReadFields(r, Fields, BlockSurplus);
     if (r.Has(2)) Name = ReadStreamString(s);
     if (r.Has(3)) {
-      const int count = ReadChildCount(s, "Error reading parts");
+      const int count = ReadListCount(s, kLeastRecordBytes, "Error reading parts", kMaxChildCount);
       // A part read is no part added: the piece is laid out once it is
       // whole (a pass over it half read would find the layout records of
       // the piece that stood at its place before).
       for (int i = 0; i < count; ++i) (new TQSPart(this))->LoadFromStream(s);
     }
     if (r.Has(4)) {
-      const int count = ReadChildCount(s, "Error reading columns");
+      const int count = ReadListCount(s, kLeastRecordBytes, "Error reading columns");
       for (int i = 0; i < count; ++i) AddColumn()->LoadFromStream(s);
     }
     Spacing.Read(r, 5);
@@ -301,7 +301,7 @@ void TQSPiece::SaveToStream(TStream& s) const {
   TRecordWriter w(s, 10);
   WriteFields(s, Fields, BlockSurplus);
   WriteStreamString(s, Name);
-  WriteCount16(s, parts_.size(), "part list");
+  WriteCount16(s, parts_.size(), "part list", kMaxChildCount);
   for (TQSPart* part : parts_) part->SaveToStream(s);
   WriteCount16(s, columns_.size(), "column list");
   for (TQSColumn* column : columns_) column->SaveToStream(s);

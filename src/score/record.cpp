@@ -2,18 +2,52 @@
 
 #include <cstring>
 
+#include "base/filemessages.h"
 #include "base/text.h"
 
 namespace qs {
 
 namespace {
 
-// Writes a u16 count of at most limit.
-void WriteCountUpTo(TStream& s, size_t count, size_t limit, const char* what) {
-  if (count > limit)
-    throw EWriteError(std::string("Cannot save: ") + what + " too long (" + std::to_string(count) + ", at most " +
-                      std::to_string(limit) + ")");
+// How a refused text is named to the user: its first characters.
+constexpr size_t kNamedCharacters = 40;
+
+std::string Beginning(const std::string& utf8) {
+  size_t end = 0;
+  for (size_t i = 0, n = 0; i < utf8.size() && n < kNamedCharacters; ++n) {
+    NextCodePoint(utf8, i);
+    end = i;
+  }
+  std::string shown = utf8.substr(0, end);
+  for (char& c : shown)
+    if (c == '\r' || c == '\n') c = ' ';
+  return end < utf8.size() ? shown + "..." : shown;
+}
+
+// Writes a u16 count of at most limit; more is refused with the message
+// the user reads: the text it names by its beginning (for a text), the
+// count and the limit.
+void WriteCountUpTo(TStream& s, size_t count, size_t limit, const char* what, TFileMessage message,
+                    const std::string* named = nullptr) {
+  if (count > limit) {
+    std::vector<std::string> args;
+    if (named) args.push_back(Beginning(*named));
+    args.push_back(std::to_string(count));
+    args.push_back(std::to_string(limit));
+    throw EFileMessage<EWriteError>(message, std::move(args),
+                                    std::string("Cannot save: ") + what + " too long (" + std::to_string(count) +
+                                        ", at most " + std::to_string(limit) + ")");
+  }
   s.WriteU16(static_cast<uint16_t>(count));
+}
+
+// The count of a line of a text, and of the lines of a text.
+void WriteLineUnits(TStream& s, size_t units, const std::string& utf8) {
+  WriteCountUpTo(s, units, kMaxStreamUnits, "text", TFileMessage::TextLineTooLong, &utf8);
+}
+
+void WriteLineCount(TStream& s, size_t count, const std::string& firstLine) {
+  WriteCountUpTo(s, count, kMaxStreamListCount, "list", TFileMessage::TextTooManyLines, &firstLine);
 }
 
 // Cuts utf8 after the last whole character whose units (as units counts
@@ -42,7 +76,15 @@ bool CutLines(std::vector<std::string>& lines, CutLine cutLine) {
 
 }  // namespace
 
-void WriteCount16(TStream& s, size_t count, const char* what) { WriteCountUpTo(s, count, 0xFFFF, what); }
+void WriteCount16(TStream& s, size_t count, const char* what, int most) {
+  WriteCountUpTo(s, count, static_cast<size_t>(most), what, TFileMessage::ListTooLong);
+}
+
+int ReadListCount(TStream& s, size_t leastEach, const char* message, int most) {
+  const uint16_t count = s.ReadU16();
+  if (count > most || static_cast<int64_t>(count * leastEach) > s.Remaining()) throw EReadError(message);
+  return count;
+}
 
 bool CutStreamString(std::string& utf8) {
   // A byte a character in the single-byte code pages; in UTF-8 what it
@@ -75,7 +117,7 @@ std::string ReadStreamString(TStream& s) {
 
 void WriteStreamString(TStream& s, const std::string& utf8) {
   std::string ansi = Utf8ToAnsi(KeptText(utf8, true));
-  WriteCountUpTo(s, ansi.size(), kMaxStreamUnits, "text");
+  WriteLineUnits(s, ansi.size(), utf8);
   s.WriteBuffer(ansi.data(), ansi.size());
 }
 
@@ -89,7 +131,7 @@ std::string ReadStreamWideString(TStream& s) {
 
 void WriteStreamWideString(TStream& s, const std::string& utf8) {
   std::u16string w = Utf8ToUtf16(KeptText(utf8, true));
-  WriteCountUpTo(s, w.size(), kMaxStreamUnits, "text");
+  WriteLineUnits(s, w.size(), utf8);
   std::vector<uint8_t> bytes(w.size() * 2);
   for (size_t i = 0; i < w.size(); ++i) {
     bytes[2 * i] = static_cast<uint8_t>(w[i]);
@@ -117,7 +159,8 @@ std::vector<std::string> ReadStreamStringLines(TStream& s) {
 
 void WriteStreamStrings(TStream& s, const TStringList& list) {
   // A longer list would read back empty.
-  WriteCountUpTo(s, static_cast<size_t>(list.Count()), kMaxStreamListCount, "list");
+  static const std::string kNone;
+  WriteLineCount(s, static_cast<size_t>(list.Count()), list.Empty() ? kNone : list[0]);
   for (const auto& str : list) WriteStreamString(s, str);
 }
 
@@ -135,7 +178,8 @@ void ReadStreamWideStrings(TStream& s, std::vector<std::string>& lines) {
 }
 
 void WriteStreamWideStrings(TStream& s, const std::vector<std::string>& lines) {
-  WriteCountUpTo(s, lines.size(), kMaxStreamListCount, "list");
+  static const std::string kNone;
+  WriteLineCount(s, lines.size(), lines.empty() ? kNone : lines[0]);
   for (const auto& l : lines) WriteStreamWideString(s, l);
 }
 

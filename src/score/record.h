@@ -19,7 +19,14 @@
 
 namespace qs {
 
-// Lists read from a file with more entries than this are taken as empty.
+// The most entries a counted list of the binary formats holds (the items
+// of a measure, the measures of a part, the pieces of a score ...): its
+// count is 16 bits. Whatever a list's count says is read as far as the
+// record's bytes hold its entries (ReadListCount); a list the program
+// would write longer is refused before anything is written.
+constexpr int kMaxListCount = 0xFFFF;
+// Lists of strings read from a file with more entries than this are taken
+// as empty.
 constexpr int kMaxStreamListCount = 10000;
 // What the binary files hold of a text: a string (or one line of a text) of
 // at most kMaxStreamUnits code units (bytes of the data code page, or
@@ -28,6 +35,10 @@ constexpr int kMaxStreamListCount = 10000;
 // another format is cut to this (CutStream... below) so that it can be
 // saved.
 constexpr size_t kMaxStreamUnits = 0xFFFF;
+// The fewest bytes a record takes (its length and section count), and an
+// item of a list (its kind byte and its record).
+constexpr size_t kLeastRecordBytes = 4 + 2;
+constexpr size_t kLeastItemBytes = 1 + kLeastRecordBytes;
 
 // ---------------------------------------------------------------- strings
 // A stream string is a u16 byte count and the bytes in the data code page;
@@ -50,8 +61,16 @@ std::vector<std::string> ReadStreamStringLines(TStream& s);
 void ReadStreamWideStrings(TStream& s, std::vector<std::string>& lines);
 void WriteStreamWideStrings(TStream& s, const std::vector<std::string>& lines);
 
-// Writes a u16 count, refusing counts the format cannot hold.
-void WriteCount16(TStream& s, size_t count, const char* what);
+// Writes a u16 count, refusing counts the format cannot hold (more than
+// kMaxListCount, or the fewer a list holds that most names) with the
+// message the user reads (ListTooLong); `what` names the list in the
+// exception's own text.
+void WriteCount16(TStream& s, size_t count, const char* what, int most = kMaxListCount);
+// Reads the u16 count of a list whose entries take at least leastEach
+// bytes each: a count of more entries than the bytes left to read (in the
+// record being read) can hold, or than most, is damage, and raises
+// EReadError with message, which ends the record.
+int ReadListCount(TStream& s, size_t leastEach, const char* message, int most = kMaxListCount);
 
 // A text cut to what a stream string (narrow or wide) holds, between
 // characters; true when it was cut.

@@ -87,14 +87,6 @@ void ReadDescription(TStream& s, TStringList& list) {
   for (std::string& line : ReadStreamStringLines(s)) list.Add(std::move(line));
 }
 
-// A count the reader would refuse is refused on saving too, so that no
-// save produces a file that cannot be read back.
-void CheckSavedCount(size_t count, const char* what) {
-  if (count > static_cast<size_t>(kMaxChildCount))
-    throw EWriteError(Format("Cannot save the score: it has %zu %s, a file holds at most %d", count, what,
-                             kMaxChildCount));
-}
-
 }  // namespace
 
 bool IsMusicXmlDocumentName(const std::string& fileName) {
@@ -321,11 +313,11 @@ std::optional<CodePage> TQSScore::ReadNative(TStream& s) {
     Page.LoadFromStream(s);
   }
   if (sections >= 3) {
-    const int count = ReadChildCount(s, "Error reading pieces");
+    const int count = ReadListCount(s, kLeastRecordBytes, "Error reading pieces");
     for (int i = 0; i < count; ++i) NewPiece()->LoadFromStream(s);
   }
   if (sections >= 4) {
-    const int count = ReadChildCount(s, "Error reading score items");
+    const int count = ReadListCount(s, kLeastItemBytes, "Error reading score items");
     for (int i = 0; i < count; ++i) {
       TQSItem* item = ReadItem(s, this);
       // Lyrics belong to measures; one at score level is dropped.
@@ -358,9 +350,6 @@ void TQSScore::SaveToStream(TStream& s) {
   // In the code page of the score's own file, whatever the interface
   // language: the same score gives the same bytes.
   TCodePageScope page(IsFileCodePage(FileCodePage) ? FileCodePage : DefaultCodePage());
-  CheckSavedCount(pieces_.size(), "pieces");
-  CheckSavedCount(static_cast<size_t>(Items.Count()), "score items");
-  CheckSavedCount(static_cast<size_t>(Description.Count()), "description lines");
   FileVersion = kVersion;
   TQSWindowLink* view = ActiveWindow();
 
@@ -371,10 +360,9 @@ void TQSScore::SaveToStream(TStream& s) {
   TQSScoreSettings settings = *this;
   WriteBlock(s, [&settings](TBlockIO& b) { settings.VisitSettings(b); });
   Page.SaveToStream(s);
-  s.WriteU16(static_cast<uint16_t>(pieces_.size()));
+  WriteCount16(s, pieces_.size(), "piece list");
   for (const TQSPiece* piece : pieces_) piece->SaveToStream(s);
-  s.WriteU16(static_cast<uint16_t>(Items.Count()));
-  for (const TQSItem* item : Items) WriteItem(s, *item);
+  WriteItemList(s, Items);
   WriteStreamString(s, Composer);
   WriteStreamString(s, Poet);
   WriteStreamString(s, Rights);

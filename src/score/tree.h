@@ -81,11 +81,19 @@ void WriteItemsRecord(TStream& s, const F& fields, const std::vector<uint8_t>& s
   w.Finish();
 }
 
-// Lists of children read from a file with more entries than this are damage.
+// The most parts of a piece, staves of a part and voices of a staff a
+// score file holds, written and read: each one added is numbered and
+// grouped among those already there, so that a file counting more would
+// cost the square of its size to read. Its other lists hold as many as
+// their count can say (kMaxListCount). The reader of the older score file
+// formats takes no more children of any list (more is damage there), nor
+// does an import make more of another program's file (a file asking for
+// more is refused).
 constexpr int kMaxChildCount = 10000;
 
-// Reads the u16 count of a child list; a count above kMaxChildCount raises
-// EReadError with the given message, which ends the record.
+// Reads the u16 count of a child list of an older score file; a count
+// above kMaxChildCount raises EReadError with the given message, which
+// ends the record.
 inline int ReadChildCount(TStream& s, const char* message) {
   uint16_t count = s.ReadU16();
   if (count > kMaxChildCount) throw EReadError(message);

@@ -492,7 +492,7 @@ bool TUndoReplay::ReplayItem(TStream& e) {
 
 void TUndoReplay::ReplayMeasure(TStream& e) {
   const TQSCursorPosition& c = view_.CursorPosition;
-  if (c.Measure < 0 || c.Measure >= kMaxChildCount) return;
+  if (c.Measure < 0 || c.Measure >= kMaxListCount) return;
   CheckRecordAhead(e);
   TQSMeasure* measure = score_.EnsureMeasure(-1);
   if (!measure) return;
@@ -505,7 +505,7 @@ void TUndoReplay::ReplayMeasure(TStream& e) {
 
 void TUndoReplay::ReplayColumn(TStream& e) {
   const TQSCursorPosition& c = view_.CursorPosition;
-  if (c.Measure < 0 || c.Measure >= kMaxChildCount) return;
+  if (c.Measure < 0 || c.Measure >= kMaxListCount) return;
   CheckRecordAhead(e);
   TQSColumn* column = score_.EnsureColumn(-1);
   if (!column) return;
@@ -519,7 +519,7 @@ void TUndoReplay::ReplayColumn(TStream& e) {
 }
 
 void TUndoReplay::ReadPartMeasures(TStream& e) {
-  const int count = ReadChildCount(e, "Error reading measures");
+  const int count = ReadListCount(e, kLeastRecordBytes, "Error reading measures");
   for (int i = 0; i < count; ++i) {
     CheckRecordAhead(e);
     TQSMeasure* measure = score_.EnsureMeasure(i);

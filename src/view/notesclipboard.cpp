@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "base/stream.h"
+#include "layout/effects.h"
 #include "layout/signplace.h"
 #include "score/partrows.h"
 #include "platform/clipboard.h"
@@ -42,9 +43,6 @@ TClipboardFormat NotesClipboardFormat() {
 
 namespace {
 
-// The smallest item in a block: a kind byte and a record of its length and
-// section count.
-constexpr size_t kMinItemBytes = 1 + 4 + 2;
 // A paste walks at most this many measures past the cursor; a block that
 // reaches further is damaged.
 constexpr int kMaxPasteMeasures = 10000;
@@ -173,7 +171,7 @@ TNotesBlock ParseNotesBlock(const std::vector<uint8_t>& bytes) {
     for (int b = 0; b < blockCount; ++b) {
       const int32_t offset = s.ReadI32();
       const uint16_t itemCount = s.ReadU16();
-      if (itemCount * kMinItemBytes > remaining()) throw EReadError("item count");
+      if (itemCount * kLeastItemBytes > remaining()) throw EReadError("item count");
       for (int i = 0; i < itemCount; ++i) {
         TQSItem* item = ReadItem(s, nullptr);
         block.Order.push_back(item);
@@ -187,7 +185,7 @@ TNotesBlock ParseNotesBlock(const std::vector<uint8_t>& bytes) {
     }
     const uint16_t objectCount = s.ReadU16();
     s.ReadU16();  // the first page: not needed
-    if (objectCount * kMinItemBytes > remaining()) throw EReadError("page object count");
+    if (objectCount * kLeastItemBytes > remaining()) throw EReadError("page object count");
     for (int i = 0; i < objectCount; ++i)
       if (TQSItem* item = ReadItem(s, nullptr)) block.PageObjects.emplace_back(item);
     if (remaining() != 0) throw EReadError("trailing bytes");
@@ -422,6 +420,7 @@ class TNotesPaste {
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
       sounding_.WriteAccidentals(changes_.Touched());
+      PlayWhereMarksStand();
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
     } catch (...) {
       changes_.CompleteMeasures();
@@ -446,6 +445,27 @@ class TNotesPaste {
 
  private:
   const TQSCursorPosition& Cursor() const { return cursor_; }
+
+  // A mark that plays (an ornament, a staccato, an arpeggio, a fermata)
+  // plays the notes where the paste brought it or brought notes to it, as
+  // one placed there by hand does; elsewhere the notes keep their sound.
+  void PlayWhereMarksStand() {
+    if (!score_.AutoEffect) return;
+    for (const auto& [m, tick] : pastedAt_) {
+      const auto plays = [tick](const TQSItem* item) {
+        return item->TimePosition() == tick && IsPlayingMarkKind(item->ItemType);
+      };
+      if (!std::any_of(m->Items.begin(), m->Items.end(), plays)) continue;
+      // The notes a grace group there moves lie in the measures beside it.
+      if (std::any_of(m->Items.begin(), m->Items.end(), [tick](const TQSItem* item) {
+            return item->ItemType == kind::Vorschlag && item->TimePosition() == tick;
+          })) {
+        changes_.SaveMeasure(m->Previous());
+        changes_.SaveMeasure(m->Next());
+      }
+      m->CalcEffectsAt(tick);
+    }
+  }
 
   // The measure (or column) number and tick that position p lands on.
   bool Locate(int p, bool column, int& number, int& tick) const {
@@ -647,6 +667,7 @@ class TNotesPaste {
     // A mark the measure holds alike already is replaced, not doubled: a
     // bar pasted over itself keeps one trill, one dynamic, one fingering.
     FreeAlike(*m, *item);
+    if (IsPlayingMarkKind(k)) PastedAt(m, tick);
     // Kept in time order: at the tick, after equal ones.
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, tick, 0));
   }
@@ -858,6 +879,7 @@ class TNotesPaste {
       rest->Fields.Time = static_cast<uint16_t>(T);
     }
     Adopt(*m, m->Items, item.release(), TQSScore::FindItemInsertIndex(*m, sv, T, 0));
+    if (note) PastedAt(m, T);
     if (chord) m->ArrangeChordNotes(sv, T, true);
     changes_.StaffWritten(m, StaffOf(static_cast<uint8_t>(sv)));
   }
@@ -907,6 +929,12 @@ class TNotesPaste {
   int cursorStaff_ = 0;
   int staffShift_ = 0, voiceShift_ = 0;
   bool leftOut_ = false;
+  // Where the paste put notes and marks that play, in the order it did.
+  std::vector<std::pair<TQSMeasure*, int>> pastedAt_;
+  std::set<std::pair<const TQSMeasure*, int>> pastedAtSeen_;
+  void PastedAt(TQSMeasure* m, int tick) {
+    if (pastedAtSeen_.insert({m, tick}).second) pastedAt_.emplace_back(m, tick);
+  }
   TQSScore& score_;
   TQSPiece& piece_;
   TQSPart& part_;

@@ -28,6 +28,7 @@
 #include "base/inifile.h"
 #include "chords/chordname.h"
 #include "chords/guitarpalette.h"
+#include "common/crowded_music.h"
 #include "common/library_support.h"
 #include "common/temp_folder.h"
 #include "dialogs/libraries.h"
@@ -48,9 +49,11 @@
 #include "platform/testdriver.h"
 #include "score/marks.h"
 #include "score/measure.h"
+#include "score/notes.h"
 #include "score/pageobjects.h"
 #include "score/part.h"
 #include "score/piece.h"
+#include "score/record.h"
 #include "score/score.h"
 #include "uikit/language.h"
 #include "uikit/lrf.h"
@@ -739,6 +742,56 @@ TEST_F(DocumentFilesTest, AnImportedTextLongerThanAScoreKeepsIsCutAndTheScoreSav
     if (auto* box = dynamic_cast<TFMessageBlock*>(Screen().Forms(i))) box->Close();
 }
 
+// A measure of thousands of notes in D major, opened from a MusicXML file
+// and saved as a score file as Save As saves it, opens again as it was:
+// every note, tie and sign of the measure, its clef and its key come back,
+// two chords of 4,999 notes tied on as well as a chord of 9,998 notes with
+// a sharp on each (more than older score files held in a measure).
+TEST_F(DocumentFilesTest, AMeasureOfThousandsOfNotesIsSavedAndOpenedAgainWhole) {
+  InstallMusicXmlImporter();
+  const auto inD = [](std::string document) {
+    const std::string divisions = "<divisions>1</divisions>";
+    return document.replace(document.find(divisions), divisions.size(), divisions + "<key><fifths>2</fifths></key>");
+  };
+  const struct {
+    const char* Name;
+    std::string Document;
+  } shapes[] = {
+      {"tied", inD(test::ChordsOfNotes(2, 4999, 2, true))},
+      {"sharps", inD(test::ChordsOfNotes(1, 9998, 1, false))},
+  };
+  // The kinds of the first measure's items, and of the items they hold.
+  const auto kinds = [](TQSScore& score) {
+    std::multiset<int> held;
+    for (const TQSItem* item : score.GetPiece(0)->GetPart(0)->GetMeasure(0)->Items) {
+      held.insert(item->ItemType);
+      if (const auto* note = dynamic_cast<const TQSNote*>(item))
+        for (const TQSItem* sign : note->Items) held.insert(1000 + sign->ItemType);
+    }
+    return held;
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.Name);
+    const std::string xml = dir_ + shape.Name + ".xml", file = dir_ + shape.Name + ".sfd";
+    WriteFile(xml, shape.Document);
+    TFFileEditor* doc = main_->OpenDocument(xml, false);
+    ASSERT_NE(doc, nullptr);
+    const std::multiset<int> written = kinds(doc->Score());
+    ASSERT_EQ(written.count(kind::Note), 9998u);
+    ASSERT_EQ(written.count(kind::Clef), 1u);
+    ASSERT_EQ(written.count(kind::Key), 1u);
+    ASSERT_GT(written.size() - written.count(1000 + kind::Accidental), 10000u);
+    TQSFileImage image;
+    ASSERT_TRUE(doc->DecideFileImage(file, TSaveStart::Musician, image));
+    doc->SaveToFile(file, TDocumentFormat::Native, &image);
+    ASSERT_TRUE(main_->CloseEditor(doc));
+    TFFileEditor* again = main_->OpenDocument(file, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(kinds(again->Score()), written);
+    EXPECT_TRUE(main_->CloseEditor(again));
+  }
+}
+
 // A score file whose page has no height (a damaged copy of the nocturne)
 // opens on the A4 sheet it names, and a note says so once; the view shows
 // the page and the page export writes it. Read again, it says so again.
@@ -884,6 +937,103 @@ TEST_F(DocumentFilesTest, AnAutoSaveNeverWritesTextsItsFileCannotHold) {
     fs::remove(dir_ + "song.v1.sfd");
     std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
   }
+}
+
+// A measure holding more notes and signs than a score file holds in one
+// list (a chord grown paste by paste) is not saved by any save: File >
+// Save (in every interface language), Save As to a new name, Yes to the
+// document's and to the program's close question and the automatic save
+// each say why, naming the file, before anything is written: the file
+// stays as it was, no backup copy of it is made, no new file is left and
+// the document stays modified.
+TEST_F(DocumentFilesTest, AScoreTheFileCannotHoldIsNotSavedAndSaysWhy) {
+  using namespace std::chrono;
+  main_->Settings.Set(main_->Settings.Editor, &TEditorSettings::AutoSave, true);
+  const std::string file = SavedScore("song.sfd"), other = dir_ + "other.sfd";
+  TFFileEditor* doc = main_->OpenDocument(file, false);
+  ASSERT_NE(doc, nullptr);
+  std::vector<std::string> saves, autoSaves;
+  doc->OnError = [&](const std::string& text) { saves.push_back(text); };
+  main_->AutoSaver.OnFailure = [&](TFFileEditor&, const std::string& text) { autoSaves.push_back(text); };
+  TQSMeasure* measure = doc->Score().GetPiece(0)->GetPart(0)->GetMeasure(0);
+  while (measure->ItemCount() <= kMaxListCount) CreateItemByKind(kind::Note, measure);
+  doc->SetModified(true);
+  const std::string before = ReadFile(file);
+  const std::set<std::string> files = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }();
+  const auto unchanged = [&] {
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(ExistingBackupNumbers(file), std::vector<int>{});
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, files);
+    EXPECT_TRUE(doc->Modified());
+  };
+  const auto reason = [] {
+    return FileMessageText(TFileMessage::ListTooLong,
+                           {std::to_string(kMaxListCount + 1), std::to_string(kMaxListCount)});
+  };
+  for (const char* language : kLanguageCodes) {
+    SCOPED_TRACE(language);
+    GlobalLanguage()->SetLanguage(language);
+    if (!SameText(language, kDefaultLanguage))
+      EXPECT_EQ(reason().find("more than"), std::string::npos) << "left in English: " << reason();
+    saves.clear();
+    EXPECT_FALSE(doc->Save());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_NE(saves[0].find(file), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find(reason()), std::string::npos) << saves[0];
+    unchanged();
+  }
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  const std::string changes = "Save changes", quit = main_->LProgramModule->GetMessage(6);
+  struct TPath {
+    const char* What;
+    std::vector<std::pair<std::string, uint16_t>> Answers;
+    std::function<bool()> Run;
+    std::string Named;  // the file the report names
+  };
+  for (const TPath& path : std::vector<TPath>{
+           {"Save As to a new name", {}, [&] {
+              td::Later([&] {
+                if (!td::WaitForModal() || !td::ModalIsFileDialog()) return;
+                td::KeyToModal(VK_END);
+                td::KeyToModal(VK_HOME, ssShift);
+                td::TypeToModal(other);
+                td::KeyToModal(VK_RETURN);
+              });
+              return doc->SaveAs();
+            }, other},
+           {"Yes to the document's close question", {{changes, VK_RETURN}}, [&] { return doc->CloseDocument(); },
+            file},
+           {"Yes to the program's close question", {{quit, VK_RETURN}}, [&] { return main_->CloseQuery(); }, file},
+       }) {
+    SCOPED_TRACE(path.What);
+    saves.clear();
+    std::vector<std::string> titles;
+    AnswerInTurn(path.Answers, titles);
+    EXPECT_FALSE(path.Run());
+    EXPECT_EQ(titles.size(), path.Answers.size());
+    ASSERT_EQ(saves.size(), 1u);
+    EXPECT_NE(saves[0].find(path.Named), std::string::npos) << saves[0];
+    EXPECT_NE(saves[0].find(reason()), std::string::npos) << saves[0];
+    unchanged();
+  }
+  // A native save asked of the document without a decision before it
+  // refuses as early.
+  EXPECT_THROW(doc->SaveToFile(file, TDocumentFormat::Native), EWriteError);
+  unchanged();
+  GlobalLanguage()->SetLanguage("DEU");
+  Pass(minutes(6));
+  ASSERT_EQ(autoSaves.size(), 1u);
+  EXPECT_NE(autoSaves[0].find(file), std::string::npos) << autoSaves[0];
+  EXPECT_NE(autoSaves[0].find(reason()), std::string::npos) << autoSaves[0];
+  GlobalLanguage()->SetLanguage(kDefaultLanguage);
+  unchanged();
+  EXPECT_EQ(doc->FileName(), file);
 }
 
 // ------------------------------------------------------------------ settings

@@ -2426,6 +2426,21 @@ const TWalkSeed kSeeds[] = {
     // tab and a soft hyphen: the score holds UTF-8, and a save and reopen
     // and both exports keep the texts in UTF-8.
     {5200022, 300},
+    // A curve between two notes of one pitch under an octave line that ends
+    // after the first: struck anew, as the MusicXML export writes it; after
+    // a save in part view and keys while playing, and (the second) in every
+    // part of a score saved in part view.
+    {4000056, 220}, {4000322, 273},
+    // The same with an octave line down, in a chord, in a second voice
+    // beside tied chords, and saved in part view: the play order strikes
+    // the second note anew, as the export writes it.
+    {3400065, 80}, {6000010, 79}, {5500010, 100}, {4000334, 208},
+    // Notes pasted under tremolo marks, and a tremolo pasted at a chord:
+    // they play the tremolo, as the MusicXML export writes them.
+    {4000201, 215}, {4100012, 300},
+    // A note tied into a note its measure lists before it: the MusicXML
+    // export writes both, tied, and the round trip keeps them apart.
+    {4100004, 290},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

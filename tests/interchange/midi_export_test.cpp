@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "../common/crowded_music.h"
 #include "../layout/content_fixture.h"
 #include "base/safefile.h"
 #include "base/text.h"
@@ -23,8 +24,12 @@
 #include "interchange/midi_file.h"
 #include "interchange/midi_import.h"
 #include "interchange/musicxml.h"
+#include "interchange/musicxml_reader.h"
 #include "layout/layout.h"
+#include "layout/steps.h"
 #include "midi_test_support.h"
+#include "platform/fonts.h"
+#include "playback/playwalker.h"
 #include "score/pageobjects.h"
 
 namespace qs::test {
@@ -478,6 +483,71 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
   }
   EXPECT_EQ(exported, 181);
   EXPECT_EQ(digest, 12562855997559688561ull);
+}
+
+// Chords of thousands of notes (three octaves of steps over and over,
+// unisons among them), a sharp on every note or each note tied on to its
+// note in the next chord, written as a Standard MIDI File: each key of a
+// chord goes down once and up once, held by the chord's unisons until the
+// last of them lets it go. Reading, laying out and the walk that writes
+// the file cost what the chords hold, not the square of their notes: no
+// key struck or released looks through every note that sounds.
+TEST(MidiExport, ChordsOfThousandsOfNotesCostWhatTheyHold) {
+  InstallMusicXmlImporter();
+  struct TShape {
+    const char* Name;
+    int Chords;
+    bool Tied;
+  };
+  auto steps = [] {
+    return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + EventListSteps() + TiedEventSteps() +
+           VoiceHeadSteps() + SoundingLookedAt();
+  };
+  // The steps, and the channel's note-ons and note-offs as (tick, key).
+  using TKeys = std::vector<std::pair<int64_t, int>>;
+  auto exportChords = [&](const TShape& t, int notes, TKeys* on, TKeys* off) {
+    LoadMusicFont();
+    const uint64_t before = steps();
+    const std::string xml = ChordsOfNotes(t.Chords, notes, 1, t.Tied);
+    TQSScore score;
+    TMemoryStream document(std::vector<uint8_t>(xml.begin(), xml.end()));
+    ImportMusicXml(score, document);
+    LayoutScore(score, 0);
+    const TBytesVec bytes = Export(score);
+    const uint64_t used = steps() - before;
+    if (on) {
+      TMemoryStream s(bytes);
+      const TMidiFile file = ReadMidiFile(s);
+      for (const auto& track : file.Tracks)
+        for (const TMidiEvent& e : track) {
+          if ((e.Status & 0xF0) == midi::NoteOn && e.Data2 > 0) on->emplace_back(e.Tick, e.Data1);
+          if ((e.Status & 0xF0) == midi::NoteOff || ((e.Status & 0xF0) == midi::NoteOn && e.Data2 == 0))
+            off->emplace_back(e.Tick, e.Data1);
+        }
+    }
+    return used;
+  };
+  constexpr int kNotes = 2000, kKeys = 21;
+  constexpr int64_t kChordTicks = 4 * kMidiExportDivision;
+  for (const TShape& t : {TShape{"sharps", 3, false}, TShape{"tied on", 3, true}}) {
+    SCOPED_TRACE(t.Name);
+    TKeys on, off;
+    const uint64_t used = exportChords(t, kNotes, &on, &off);
+    // Every key once a chord, or once for the tied chords together.
+    const int strikes = t.Tied ? 1 : t.Chords;
+    ASSERT_EQ(on.size(), size_t{kKeys} * strikes);
+    ASSERT_EQ(off.size(), size_t{kKeys} * strikes);
+    std::sort(on.begin(), on.end());
+    std::sort(off.begin(), off.end());
+    for (size_t i = 0; i < on.size(); ++i) {
+      const int64_t chord = int64_t(i / kKeys);
+      EXPECT_EQ(on[i].first, chord * kChordTicks) << i;
+      EXPECT_EQ(off[i].first, (t.Tied ? t.Chords : chord + 1) * kChordTicks) << i;
+      EXPECT_EQ(on[i].second, off[i].second) << i;
+    }
+    EXPECT_LT(used, uint64_t{40} * kNotes * t.Chords);
+    EXPECT_LT(used, 3 * exportChords(t, kNotes / 2, nullptr, nullptr));
+  }
 }
 
 }  // namespace

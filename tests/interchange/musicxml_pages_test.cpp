@@ -22,6 +22,7 @@
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "interchange/midi_import.h"
+#include "interchange/musicxml.h"
 #include "interchange/musicxml_reader.h"
 #include "layout/layout.h"
 #include "layout/steps.h"
@@ -2101,6 +2102,47 @@ TEST(MusicXmlPages, ChordsOfThousandsOfNotesCostWhatTheyHold) {
     EXPECT_EQ(tied, t.Tied ? kNotes * (t.Chords - 1) : 0);
     EXPECT_LT(used, uint64_t{40} * kNotes * t.Chords);
     EXPECT_LT(used, 3 * layout(t, kNotes / 2, nullptr));
+  }
+}
+
+// The same chords opened and saved again as MusicXML: the whole way, from
+// reading the file through the layout's play order to writing every note
+// with its ties, costs what they hold, not the square of a chord's notes
+// (each note's ties, its tuplet and its lyrics are found without going
+// through its measure again). Every note tied on is written tied.
+TEST(MusicXmlPages, ChordsOfThousandsOfNotesAreSavedInTheTimeOfTheirNotes) {
+  struct TShape {
+    const char* Name;
+    int Chords, PerMeasure;
+    bool Tied;
+  };
+  auto steps = [] {
+    return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps() + MusicXmlExportSteps();
+  };
+  auto save = [&](const TShape& t, int notes, std::string* written) {
+    LoadMusicFont();
+    const uint64_t before = steps();
+    auto score = ImportText(ChordsOfNotes(t.Chords, notes, t.PerMeasure, t.Tied));
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    const uint64_t used = steps() - before;
+    if (written) *written = xml;
+    return used;
+  };
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  constexpr int kNotes = 2000;
+  for (const TShape& t : {TShape{"tied on, a chord a measure", 3, 1, true}, TShape{"tied on in one measure", 2, 2, true},
+                          TShape{"sharps", 1, 1, false}}) {
+    SCOPED_TRACE(t.Name);
+    std::string xml;
+    const uint64_t used = save(t, kNotes, &xml);
+    EXPECT_EQ(count(xml, "<tie type=\"start\"/>"), t.Tied ? kNotes * (t.Chords - 1) : 0);
+    EXPECT_EQ(count(xml, "<tie type=\"stop\"/>"), t.Tied ? kNotes * (t.Chords - 1) : 0);
+    EXPECT_LT(used, uint64_t{80} * kNotes * t.Chords);
+    EXPECT_LT(used, 3 * save(t, kNotes / 2, nullptr));
   }
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "../layout/content_fixture.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
 #include "musicxml_support.h"
@@ -446,6 +448,239 @@ TEST(MusicXmlRoundTrip, ATieHoldsInItsVoiceBesideTheSameKeyInAnother) {
     EXPECT_EQ(Sounding(*score), expected);
     auto again = ImportText(ExportText(*score, *LastPiece(*score)));
     EXPECT_EQ(Sounding(*again), expected);
+  }
+}
+
+// The notes the layout plays on from a note tied into them, as (part,
+// onset, key); read back from the export, only its ties hold notes on.
+using TTiedNotes = std::vector<std::tuple<int, int64_t, int>>;
+TTiedNotes PlayedTied(TQSPiece& piece) {
+  const std::vector<int64_t> starts = LayoutStarts(piece);
+  TTiedNotes tied;
+  for (int p = 0; p < piece.PartCount(); ++p)
+    for (int m = 0; m < piece.GetPart(p)->MeasureCount() && m + 1 < static_cast<int>(starts.size()); ++m)
+      for (const TQSNote* n : NotesOf(*piece.GetPart(p)->GetMeasure(m)))
+        if (n->SelectFlags & TQSNote::kSelectTiedFromPrevious)
+          tied.emplace_back(p, starts[static_cast<size_t>(m)] + n->Fields.Time, n->SoundingKey);
+  std::sort(tied.begin(), tied.end());
+  return tied;
+}
+TTiedNotes TiedReadBack(TQSScore& score, TQSPiece& piece) {
+  auto again = ImportText(ExportText(score, piece));
+  TQSPiece& read = *LastPiece(*again);
+  for (int p = 0; p < read.PartCount(); ++p)
+    for (TQSMeasure* m : read.GetPart(p)->MeasureList())
+      for (TQSNote* n : NotesOf(*m))
+        for (int k = n->ItemCount() - 1; k >= 0; --k)
+          if (auto* l = dynamic_cast<TQSLiga*>(n->GetItem(k)); l && !l->EndFromStart()) delete l;
+  LayoutScore(*again, 0);
+  return PlayedTied(read);
+}
+// Every note as it sounds on its own: part, onset, key, length.
+std::vector<std::tuple<int, int64_t, int, int>> NotesPlayed(TQSPiece& piece) {
+  const std::vector<int64_t> starts = LayoutStarts(piece);
+  std::vector<std::tuple<int, int64_t, int, int>> notes;
+  for (int p = 0; p < piece.PartCount(); ++p)
+    for (int m = 0; m < piece.GetPart(p)->MeasureCount() && m + 1 < static_cast<int>(starts.size()); ++m)
+      for (const TQSNote* n : NotesOf(*piece.GetPart(p)->GetMeasure(m)))
+        notes.emplace_back(p, starts[static_cast<size_t>(m)] + n->Fields.Time, n->SoundingKey, n->Fields.RealLength);
+  std::sort(notes.begin(), notes.end());
+  return notes;
+}
+
+// What the program plays tied is what its MusicXML export ties, in every
+// shape the music takes: the file read back holds the same notes on, and
+// keeps every note.
+TEST(MusicXmlRoundTrip, TheFileTiesWhatPlaysTied) {
+  constexpr uint8_t C5 = 0x50, E5 = 0x52;
+  const auto tie = [](TQSNote* n) { TContentScore::Tie(n, n->Fields.RealLength, TQSLiga::kFromStart); };
+  const struct {
+    const char* Name;
+    std::function<void(TContentScore&)> Build;
+    TTiedNotes Tied;
+  } cases[] = {
+      {"a quarter tied to a quarter",
+       [&](TContentScore& s) {
+         tie(s.Note(s.Measure(0), 0, 128, C5));
+         s.Note(s.Measure(0), 128, 128, C5);
+       },
+       {{0, 128, 60}}},
+      {"an octave line over the first note only: struck anew",
+       [&](TContentScore& s) {
+         s.Mark(s.Measure(0), kind::Ottava, 0, 128, 0);
+         tie(s.Note(s.Measure(0), 0, 128, C5));
+         s.Note(s.Measure(0), 128, 128, C5);
+       },
+       {}},
+      {"an octave line over the second note only: struck anew",
+       [&](TContentScore& s) {
+         tie(s.Note(s.Measure(0), 0, 128, C5));
+         s.Mark(s.Measure(0), kind::Ottava, 128, 128, 0);
+         s.Note(s.Measure(0), 128, 128, C5);
+       },
+       {}},
+      {"both notes under one octave line",
+       [&](TContentScore& s) {
+         s.Mark(s.Measure(0), kind::Ottava, 0, 256, 0);
+         tie(s.Note(s.Measure(0), 0, 128, C5));
+         s.Note(s.Measure(0), 128, 128, C5);
+       },
+       {{0, 128, 72}}},
+      {"the note tied into stands first in its measure, beside a chord",
+       [&](TContentScore& s) {
+         for (uint8_t pitch : {uint8_t(0x40), E5}) s.Note(s.Measure(0), 256, 256, pitch)->SetChordMember(true);
+         s.Note(s.Measure(0), 256, 128, 0x55);
+         tie(s.Note(s.Measure(0), 128, 128, 0x55));
+       },
+       {{0, 256, 69}}},
+      {"a chord tied over the barline, with a unison",
+       [&](TContentScore& s) {
+         for (int m = 0; m < 2; ++m)
+           for (uint8_t pitch : {C5, C5, E5}) {
+             TQSNote* n = s.Note(s.Measure(m), m == 0 ? 256 : 0, 256, pitch);
+             n->SetChordMember(true);
+             if (m == 0) tie(n);
+           }
+       },
+       {{0, 512, 60}, {0, 512, 60}, {0, 512, 64}}},
+      {"grace notes before the note tied into",
+       [&](TContentScore& s) {
+         tie(s.Note(s.Measure(0), 0, 256, C5));
+         auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, s.Measure(0)));
+         group->Fields.Time = 256;
+         auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+         grace->Fields.Pitch = E5;
+         grace->Fields.Length = grace->Fields.RealLength = 64;
+         s.Note(s.Measure(0), 256, 256, C5);
+       },
+       {{0, 256, 60}}},
+      {"tied into the first and the second ending",
+       [&](TContentScore& s) {
+         tie(s.Note(s.Measure(0), 0, 512, C5));
+         s.Note(s.Measure(1), 0, 512, C5);
+         s.Note(s.Measure(2), 0, 512, C5);
+         s.Mark(s.Column(1), kind::Volta, 0, 1, 1);
+         s.Mark(s.Column(1), kind::RepeatClose, 512);
+         s.Mark(s.Column(2), kind::Volta, 0, 1, 2);
+       },
+       {{0, 512, 60}, {0, 1024, 60}}},
+      {"a triplet whose notes its measure lists last first",
+       [&](TContentScore& s) {
+         TQSMeasure& m = *s.Measure(0);
+         auto* tuplet = static_cast<TQSMark*>(CreateItemByKind(kind::Tuplet, &m));
+         tuplet->Fields.Kind = 3;
+         tuplet->Fields.Value = 128;
+         tuplet->CalcTupletLengths();
+         const int ticks[] = {170, 85, 0};
+         for (int t : ticks) {
+           TQSNote* n = s.Note(&m, t, 128, C5);
+           n->Fields.RealLength = static_cast<uint16_t>(tuplet->TupletLengths[static_cast<size_t>(t / 85)]);
+         }
+         tie(s.Note(&m, 256, 256, E5));
+         s.Note(s.Measure(1), 0, 512, E5);
+       },
+       {{0, 512, 64}}},
+      {"in the second part",
+       [&](TContentScore& s) {
+         TQSMeasure* m = s.Measure(0, 1);
+         tie(s.Note(m, 0, 256, C5));
+         s.Note(m, 256, 256, C5);
+       },
+       {{1, 256, 60}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContentScore s(3, {1, 1});
+    c.Build(s);
+    s.Layout();
+    TQSPiece& piece = *s.Piece;
+    EXPECT_EQ(PlayedTied(piece), c.Tied);
+    const std::vector<std::tuple<int, int64_t, int, int>> notes = NotesPlayed(piece);
+    EXPECT_EQ(TiedReadBack(s.Score, piece), c.Tied);
+    auto again = ImportText(ExportText(s.Score, piece));
+    LayoutScore(*again, 0);
+    EXPECT_EQ(NotesPlayed(*LastPiece(*again)), notes);
+  }
+}
+
+// A grace note tied to the note it leads to: no note plays on from it, and
+// the file keeps the tie as drawn, from the grace note to its note.
+TEST(MusicXmlRoundTrip, AGraceNotesTieIsWrittenAsDrawn) {
+  constexpr uint8_t C5 = 0x50;
+  TContentScore s(1);
+  auto* group = static_cast<TQSVorschlag*>(CreateItemByKind(kind::Vorschlag, s.Measure(0)));
+  group->Fields.Time = 128;
+  auto* grace = static_cast<TQSNote*>(CreateItemByKind(kind::Note, group));
+  grace->Fields.Pitch = C5;
+  grace->Fields.Length = grace->Fields.RealLength = 64;
+  TContentScore::Tie(grace, 64, TQSLiga::kFromStart);
+  s.Note(s.Measure(0), 0, 128, 0x52);
+  s.Note(s.Measure(0), 128, 128, C5);
+  s.Layout();
+  EXPECT_TRUE(PlayedTied(*s.Piece).empty());
+  const std::string xml = ExportText(s.Score, *s.Piece);
+  const auto count = [&](const std::string& what) {
+    int n = 0;
+    for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<tie type=\"start\"/>"), 1);
+  EXPECT_EQ(count("<tie type=\"stop\"/>"), 1);
+  EXPECT_EQ(count("<slur"), 0);
+  auto again = ImportText(xml);
+  int graceTies = 0;
+  for (const TQSItem* item : LastPiece(*again)->GetPart(0)->GetMeasure(0)->Items)
+    if (const auto* g = dynamic_cast<const TQSVorschlag*>(item))
+      for (const TQSItem* n : g->Items)
+        for (const TQSItem* l : static_cast<const TQSNote*>(n)->Items)
+          graceTies += l->ItemType == kind::Liga && static_cast<const TQSLiga*>(l)->EndFromStart();
+  EXPECT_EQ(graceTies, 1);
+}
+
+// Saved in part view, where the layout holds the part shown alone, the
+// file ties every part as the whole piece plays it, and its notes and
+// names are the whole piece's: the shown part's and the others'.
+TEST(MusicXmlRoundTrip, SavedInPartViewEveryPartIsTiedAsThePiecePlaysIt) {
+  constexpr uint8_t C5 = 0x50;
+  for (const int shown : {0, 1}) {
+    SCOPED_TRACE(shown);
+    TContentScore s(2, {1, 1});
+    for (int p = 0; p < 2; ++p) {
+      // The note tied into stands first in its measure.
+      s.Note(s.Measure(1, p), 0, 256, C5);
+      TContentScore::Tie(s.Note(s.Measure(0, p), 256, 256, C5), 256, TQSLiga::kFromStart);
+      s.Mark(s.Measure(0, p), kind::Ottava, 0, 128, 0);
+      TContentScore::Tie(s.Note(s.Measure(0, p), 0, 128, C5), 128, TQSLiga::kFromStart);
+      s.Note(s.Measure(0, p), 128, 128, C5);
+    }
+    s.Layout();
+    const TTiedNotes tied = PlayedTied(*s.Piece);
+    ASSERT_EQ(tied, (TTiedNotes{{0, 512, 60}, {1, 512, 60}}));
+    const auto notes = NotesPlayed(*s.Piece);
+    // Saved in part view and opened again in it: only the part shown is
+    // laid out.
+    s.Score.ViewStyle = TQSViewStyle::vsPart;
+    TMemoryStream file;
+    s.Score.SaveToStream(file);
+    file.Seek(0, SeekOrigin::Begin);
+    TQSScore again;
+    TRecordingView view;
+    again.AttachWindow(&view);
+    view.CursorPosition.Part = shown;
+    again.LoadFromStream(file);
+    ASSERT_EQ(again.ViewStyle, TQSViewStyle::vsPart);
+    LayoutScore(again, 0);
+    ASSERT_EQ(again.GetPiece(0)->LaidOutPart, shown);
+    ASSERT_EQ(PlayedTied(*again.GetPiece(0)).size(), 1u);
+    // A name typed since, in letters the score's file cannot hold.
+    again.GetPiece(0)->GetPart(1)->Name = "Φωνή";
+    EXPECT_EQ(TiedReadBack(again, *again.GetPiece(0)), tied);
+    const std::string xml = ExportText(again, *again.GetPiece(0));
+    EXPECT_NE(xml.find(">Φωνή</part-name>"), std::string::npos);
+    auto read = ImportText(xml);
+    LayoutScore(*read, 0);
+    EXPECT_EQ(NotesPlayed(*LastPiece(*read)), notes);
+    again.DetachWindow(&view);
   }
 }
 

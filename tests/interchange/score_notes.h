@@ -72,7 +72,8 @@ inline std::vector<int64_t> LayoutStarts(const TQSPiece& piece) {
 
 // A note continues a tied note of its key and staff/voice that ends where
 // it starts, as the layout plays it: a note of another voice starting
-// there on the key is struck anew.
+// there on the key is struck anew. The notes are taken in the order they
+// sound, whatever order their measure keeps them in.
 inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::vector<int64_t>& starts) {
   std::vector<TSoundingNote> notes;
   for (int p = 0; p < piece.PartCount(); ++p) {
@@ -80,23 +81,24 @@ inline std::vector<TSoundingNote> ScoreNotes(const TQSPiece& piece, const std::v
     // A tied note waiting for its continuation: staff/voice, key and end ->
     // its index.
     std::map<std::tuple<int, int, int64_t>, size_t> open;
-    for (int m = 0; m < part.MeasureCount() && m + 1 < int(starts.size()); ++m) {
-      const int64_t measureStart = starts[size_t(m)];
-      for (TQSItem* item : part.GetMeasure(m)->Items) {
-        if (item->ItemType != kind::Note) continue;
-        const auto& n = *static_cast<const TQSNote*>(item);
-        const int64_t start = measureStart + n.Fields.Time;
-        size_t index;
-        if (auto it = open.find({n.Fields.StaffVoice, n.SoundingKey, start}); it != open.end()) {
-          index = it->second;
-          open.erase(it);
-          notes[index].Length += n.Fields.RealLength;
-        } else {
-          index = notes.size();
-          notes.push_back({part.Fields.Channel, n.SoundingKey, start, n.Fields.RealLength, p});
-        }
-        if (HasTie(n)) open[{n.Fields.StaffVoice, n.SoundingKey, start + n.Fields.RealLength}] = index;
+    std::vector<std::pair<int64_t, const TQSNote*>> byOnset;
+    for (int m = 0; m < part.MeasureCount() && m + 1 < int(starts.size()); ++m)
+      for (TQSItem* item : part.GetMeasure(m)->Items)
+        if (item->ItemType == kind::Note)
+          byOnset.emplace_back(starts[size_t(m)] + item->TimePosition(), static_cast<const TQSNote*>(item));
+    std::stable_sort(byOnset.begin(), byOnset.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [start, note] : byOnset) {
+      const TQSNote& n = *note;
+      size_t index;
+      if (auto it = open.find({n.Fields.StaffVoice, n.SoundingKey, start}); it != open.end()) {
+        index = it->second;
+        open.erase(it);
+        notes[index].Length += n.Fields.RealLength;
+      } else {
+        index = notes.size();
+        notes.push_back({part.Fields.Channel, n.SoundingKey, start, n.Fields.RealLength, p});
       }
+      if (HasTie(n)) open[{n.Fields.StaffVoice, n.SoundingKey, start + n.Fields.RealLength}] = index;
     }
   }
   return notes;

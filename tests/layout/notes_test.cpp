@@ -3,6 +3,9 @@
 // notes, tablature, and the keys the notes sound.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "content_fixture.h"
 #include "layout/steps.h"
 #include "score/accidentals.h"
@@ -200,6 +203,73 @@ TEST(LayoutNotes, TieIntoTheSecondEnding) {
   const TQSCalcItem& start = s.One(s.SlotOf(0), tie);
   EXPECT_EQ(tie->LayoutLink, &start);
   EXPECT_EQ(start.Next, &arc);
+}
+
+// A note tied onwards into the next note of its key: the next one plays on
+// (it continues that note) only where the two sound one key once the
+// octave lines over them are counted, and whatever order the measure
+// keeps its items in; also into the next measure and the next system.
+TEST(LayoutNotes, ANoteContinuesTheNoteTiedIntoItWhereBothSoundOneKey) {
+  const struct {
+    const char* Name;
+    int From;              // tick of the note tied onwards, in measure 0 (a quarter)
+    int LineFrom, LineTo;  // an octave line up, in ticks from measure 0's start (none when equal)
+    bool Backwards;        // the note tied into stands before the other in its measure's list
+    bool SystemBreak;      // a system ends after measure 0
+    bool Continues;
+  } cases[] = {
+      {"a tie", 0, 0, 0, false, false, true},
+      {"under one line", 0, 0, 256, false, false, true},
+      {"a line over the first note only", 0, 0, 128, false, false, false},
+      {"a line over the second note only", 0, 128, 256, false, false, false},
+      {"the second note listed first", 0, 0, 0, true, false, true},
+      {"the second note listed first, both under one line", 0, 0, 256, true, false, true},
+      {"over the barline", 384, 0, 0, false, false, true},
+      {"over the barline, a line over the first note only", 384, 384, 512, false, false, false},
+      {"over the barline, a line over the second note only", 384, 512, 640, false, false, false},
+      {"into the next system, a line over the first note only", 384, 384, 512, false, true, false},
+      {"into the next system", 384, 0, 0, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TContentScore s(2);
+    const int to = c.From + 128;
+    TQSMeasure* toMeasure = s.Measure(to / 512);
+    TQSNote* second = c.Backwards ? s.Note(toMeasure, to % 512, 128, C5) : nullptr;
+    TQSNote* first = s.Note(s.Measure(0), c.From, 128, C5);
+    s.Tie(first, 128, TQSLiga::kFromStart);
+    if (!second) second = s.Note(toMeasure, to % 512, 128, C5);
+    // A line that runs on into measure 1 stands in measure 0.
+    if (c.LineTo > c.LineFrom)
+      s.Mark(s.Measure(c.LineFrom >= 512 ? 1 : 0), kind::Ottava, c.LineFrom % 512, c.LineTo - c.LineFrom, 0);
+    if (c.SystemBreak) s.Column(0)->Fields.SystemBreak = 1;
+    s.Layout();
+    EXPECT_EQ((second->SelectFlags & TQSNote::kSelectTiedFromPrevious) != 0, c.Continues);
+    EXPECT_EQ(second->TiedFrom, c.Continues ? first : nullptr);
+    EXPECT_FALSE(first->SelectFlags & TQSNote::kSelectTiedFromPrevious);
+    // Laid out again, it is decided alike.
+    s.Layout();
+    EXPECT_EQ((second->SelectFlags & TQSNote::kSelectTiedFromPrevious) != 0, c.Continues);
+  }
+}
+
+// Two notes of one key in a chord, each tied onwards into a chord of two
+// notes of that key: each later note continues one of them, as playback
+// holds each on into one note.
+TEST(LayoutNotes, UnisonsTiedOnContinueOneNoteEach) {
+  TContentScore s(1);
+  std::vector<TQSNote*> from, to;
+  for (int i = 0; i < 2; ++i) {
+    from.push_back(s.Note(s.Measure(0), 0, 256, C5));
+    s.Tie(from.back(), 256, TQSLiga::kFromStart);
+  }
+  for (int i = 0; i < 2; ++i) to.push_back(s.Note(s.Measure(0), 256, 256, C5));
+  for (TQSNote* n : from) n->SetChordMember(true);
+  for (TQSNote* n : to) n->SetChordMember(true);
+  s.Layout();
+  for (const TQSNote* n : to) EXPECT_TRUE(n->SelectFlags & TQSNote::kSelectTiedFromPrevious);
+  std::set<const TQSNote*> continued{to[0]->TiedFrom, to[1]->TiedFrom};
+  EXPECT_EQ(continued, std::set<const TQSNote*>(from.begin(), from.end()));
 }
 
 // A triplet of eighths: the notes sound their shares of a quarter and the

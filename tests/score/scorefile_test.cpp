@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "base/filemessages.h"
 #include "base/safefile.h"
 #include "../common/hollow_notes.h"
+#include "score/tree.h"
 #include "score_fixture.h"
 #include "test_support.h"
 #include "../common/stand_ins.h"
@@ -400,17 +402,27 @@ TEST_F(ScoreFileTest, ZoomIsTakenBelowAThousand) {
   }
 }
 
-TEST_F(ScoreFileTest, PieceAndItemLimits) {
+// The pieces and score items a file counts are read as far as it holds
+// their records, however many they are (the program writes as many as a
+// count can say); a count of more records than the bytes after it can
+// hold is damage.
+TEST_F(ScoreFileTest, PiecesAndItemsAreReadAsFarAsTheFileHoldsThem) {
   TQSScore read;
-  Load(read, File(Pieces(10000), TBytes().U16(0)));
-  EXPECT_EQ(read.PieceCount(), 10000);
-  EXPECT_EQ(ErrorOf([&] { Load(read, File(Pieces(10001), TBytes().U16(0))); }), "Error reading pieces");
+  Load(read, File(Pieces(10001), TBytes().U16(0)));
+  EXPECT_EQ(read.PieceCount(), 10001);
+  TBytes promised;
+  promised.U16(0xFFFF).Raw(PieceRecord("p")).Raw(PieceRecord("p"));
+  EXPECT_EQ(ErrorOf([&] { Load(read, File(promised, TBytes().U16(0))); }), "Error reading pieces");
   EXPECT_EQ(read.PieceCount(), 0);
 
   TBytes items;
   items.U16(10001);
   for (int i = 0; i < 10001; ++i) items.Raw(ItemRecord(kind::Line).Get());
-  EXPECT_EQ(ErrorOf([&] { Load(read, File(Pieces(1), items)); }), "Error reading score items");
+  Load(read, File(Pieces(1), items));
+  EXPECT_EQ(read.ItemCount(), 10001);
+  TBytes fewer;
+  fewer.U16(0xFFFF).Raw(ItemRecord(kind::Line).Get());
+  EXPECT_EQ(ErrorOf([&] { Load(read, File(Pieces(1), fewer)); }), "Error reading score items");
   EXPECT_EQ(read.PieceCount(), 1);  // what was read before the failure
   EXPECT_FALSE(read.Updating());
 }
@@ -476,33 +488,112 @@ TEST_F(ScoreFileTest, AnOverlongDescriptionKeepsTheSectionsAfterIt) {
   EXPECT_EQ(read.EmptyPages, 3);
 }
 
-TEST_F(ScoreFileTest, ScoresTheReaderWouldRefuseAreNotSaved) {
+// Every list a score file counts, at the most entries its count holds
+// (the lines of a text: the most a text keeps; the parts of a piece, the
+// staves of a part and the voices of a staff: the most a file holds of
+// them), is saved and read back whole. One more is refused before
+// anything is written, with the message the user reads (the old file
+// stays as it was, and no stray file is left).
+TEST_F(ScoreFileTest, EveryListIsReadBackWholeUpToTheMostItsCountHolds) {
   TTempFolder folder;
   const std::string name = folder.Path + "big.sfd";
-  Score.SaveToFile(name);
-  const std::string before = ReadFileText(name);
-
+  struct TScene {
+    TQSScore Score;
+    TQSPiece* Piece = Score.NewPiece();
+    TQSPart* Part = Piece->AddPart();
+    TQSStaff* Staff = Part->NewStaff();
+    TQSMeasure* Measure = Part->NewMeasure();
+    TQSColumn* Column = Piece->AddColumn();
+    TQSText* Text = static_cast<TQSText*>(CreateItemByKind(kind::Text, &Score));
+  };
+  // The first piece, part, staff and measure of a score read back.
+  auto piece = [](const TQSScore& s) { return s.PieceCount() ? s.GetPiece(0) : nullptr; };
+  auto part = [&](const TQSScore& s) { return piece(s) && piece(s)->PartCount() ? piece(s)->GetPart(0) : nullptr; };
+  auto staff = [&](const TQSScore& s) { return part(s) && part(s)->StaffCount() ? part(s)->GetStaff(0) : nullptr; };
+  auto measure = [&](const TQSScore& s) { return part(s) ? part(s)->GetMeasure(0) : nullptr; };
+  auto text = [](const TQSScore& s) {
+    for (int i = 0; i < s.ItemCount(); ++i)
+      if (auto* t = dynamic_cast<const TQSText*>(s.GetItem(i))) return t;
+    return static_cast<const TQSText*>(nullptr);
+  };
   struct {
     const char* Name;
-    std::function<void(TQSScore&)> Grow;
-    const char* What;
+    int Most;
+    std::function<void(TScene&)> Add;  // one entry more
+    std::function<int(const TQSScore&)> Count;
+    TFileMessage Refused;
   } cases[] = {
-      {"pieces", [](TQSScore& s) { while (s.PieceCount() <= 10000) new TQSPiece(&s); }, "pieces"},
-      {"items", [](TQSScore& s) { while (s.ItemCount() <= 10000) CreateItemByKind(kind::Line, &s); }, "score items"},
+      {"items of a measure", kMaxListCount, [](TScene& s) { CreateItemByKind(kind::Note, s.Measure); },
+       [&](const TQSScore& s) { return measure(s) ? measure(s)->ItemCount() : -1; }, TFileMessage::ListTooLong},
+      {"items of a column", kMaxListCount, [](TScene& s) { CreateItemByKind(kind::Segno, s.Column); },
+       [&](const TQSScore& s) { return piece(s) && piece(s)->ColumnCount() ? piece(s)->GetColumn(0)->ItemCount() : -1; },
+       TFileMessage::ListTooLong},
+      {"items of a part", kMaxListCount, [](TScene& s) { CreateItemByKind(kind::Line, s.Part); },
+       [&](const TQSScore& s) { return part(s) ? part(s)->ItemCount() : -1; }, TFileMessage::ListTooLong},
+      {"measures of a part", kMaxListCount, [](TScene& s) { s.Part->NewMeasure(); },
+       [&](const TQSScore& s) { return part(s) ? part(s)->MeasureCount() : -1; }, TFileMessage::ListTooLong},
+      {"columns of a piece", kMaxListCount, [](TScene& s) { s.Piece->AddColumn(); },
+       [&](const TQSScore& s) { return piece(s) ? piece(s)->ColumnCount() : -1; }, TFileMessage::ListTooLong},
+      {"parts of a piece", kMaxChildCount, [](TScene& s) { s.Piece->AddPart(); },
+       [&](const TQSScore& s) { return piece(s) ? piece(s)->PartCount() : -1; }, TFileMessage::ListTooLong},
+      {"staves of a part", kMaxChildCount, [](TScene& s) { s.Part->NewStaff(); },
+       [&](const TQSScore& s) { return part(s) ? part(s)->StaffCount() : -1; }, TFileMessage::ListTooLong},
+      {"voices of a staff", kMaxChildCount, [](TScene& s) { s.Staff->NewVoice(); },
+       [&](const TQSScore& s) { return staff(s) ? staff(s)->VoiceCount() : -1; }, TFileMessage::ListTooLong},
+      {"pieces", kMaxListCount, [](TScene& s) { s.Score.NewPiece(); },
+       [](const TQSScore& s) { return s.PieceCount(); }, TFileMessage::ListTooLong},
+      {"score items", kMaxListCount, [](TScene& s) { CreateItemByKind(kind::Line, &s.Score); },
+       [](const TQSScore& s) { return s.ItemCount(); }, TFileMessage::ListTooLong},
+      {"user symbols", kMaxListCount, [](TScene& s) { s.Score.AddUserSymbol("u"); },
+       [](const TQSScore& s) { return s.UserSymbolCount(); }, TFileMessage::ListTooLong},
+      {"drum instruments", kMaxListCount, [](TScene& s) { s.Score.DrumInstruments.emplace_back(); },
+       [](const TQSScore& s) { return s.DrumInstrumentCount(); }, TFileMessage::ListTooLong},
+      {"the drum map", kMaxListCount, [](TScene& s) { s.Score.DrumMap.emplace_back(); },
+       [](const TQSScore& s) { return static_cast<int>(s.DrumMap.size()); }, TFileMessage::ListTooLong},
+      {"lines of the description", kMaxStreamListCount, [](TScene& s) { s.Score.Description.Add("d"); },
+       [](const TQSScore& s) { return s.Description.Count(); }, TFileMessage::TextTooManyLines},
+      {"lines of a text", kMaxStreamListCount, [](TScene& s) { s.Text->Lines.push_back("t"); },
+       [&](const TQSScore& s) { return text(s) ? static_cast<int>(text(s)->Lines.size()) : -1; },
+       TFileMessage::TextTooManyLines},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TQSScore big;
-    c.Grow(big);
-    const std::string error = ErrorOf([&] { big.SaveToFile(name); });
-    EXPECT_NE(error.find(c.What), std::string::npos) << error;
-    EXPECT_NE(error.find("10000"), std::string::npos) << error;
-    EXPECT_EQ(ReadFileText(name), before);
+    TScene scene;
+    while (c.Count(scene.Score) < c.Most) c.Add(scene);
+    scene.Score.SaveToFile(name);
+    const std::string saved = ReadFileText(name);
+    {
+      TQSScore read;
+      read.LoadFromFile(name);
+      EXPECT_EQ(c.Count(read), c.Most);
+    }
+    c.Add(scene);
+    try {
+      scene.Score.SaveToFile(name);
+      ADD_FAILURE() << "saved";
+    } catch (const EWriteError& e) {
+      const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
+      ASSERT_NE(info, nullptr) << e.what();
+      EXPECT_EQ(info->Message, c.Refused);
+      ASSERT_GE(info->Args.size(), 2u);
+      EXPECT_EQ(info->Args[info->Args.size() - 2], std::to_string(c.Most + 1));
+      EXPECT_EQ(info->Args.back(), std::to_string(c.Most));
+    }
+    EXPECT_EQ(ReadFileText(name), saved);
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"big.sfd"});
   }
-  // A failure halfway through writing leaves the old file and no stray one.
-  Score.Rights = std::string(70000, 'x');
-  EXPECT_FALSE(ErrorOf([&] { Score.SaveToFile(name); }).empty());
-  EXPECT_EQ(ReadFileText(name), before);
+  // A line longer than a file keeps is refused likewise, naming its text.
+  TQSScore score;
+  score.Rights = "(c) " + std::string(70000, 'x');
+  try {
+    score.SaveToFile(name);
+    ADD_FAILURE() << "saved";
+  } catch (const EWriteError& e) {
+    const auto* info = dynamic_cast<const TFileMessageInfo*>(&e);
+    ASSERT_NE(info, nullptr) << e.what();
+    EXPECT_EQ(info->Message, TFileMessage::TextLineTooLong);
+    EXPECT_EQ(info->Args, (std::vector<std::string>{"(c) " + std::string(36, 'x') + "...", "70004", "65535"}));
+  }
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"big.sfd"});
 }
 

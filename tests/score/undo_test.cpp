@@ -351,6 +351,43 @@ const TChange kChanges[] = {
        f.Score.RemoveStaffItems(staff);
        delete staff;
      }},
+    // Lists longer than older files held come back whole: a chord of more
+    // than 10,000 notes, a measure past the 10,000th, a part of more than
+    // 10,000 measures.
+    {"NoteEnteredIntoAChordOfMoreThanTenThousandNotes",
+     [](TUndoFixture& f) {
+       TQSMeasure* m = f.PartAt(0, 1)->GetMeasure(2);
+       f.Score.SaveUndoMeasure(f.Score.BeginUndo(undoaction::NoteEntered, ""), m, -1);
+       f.Note(256, 128, 0x53, 0, -1, m);
+     },
+     [](TUndoFixture& f) {
+       f.CursorAt(0, 1, 0, 0, 2);
+       TQSMeasure* m = f.PartAt(0, 1)->GetMeasure(2);
+       while (m->ItemCount() <= 10000) f.Note(0, 512, 0x40 + m->ItemCount() % 7, 0, -1, m);
+     }},
+    {"NoteEnteredPastTheTenThousandthMeasure",
+     [](TUndoFixture& f) {
+       TQSMeasure* m = f.PartAt(0, 0)->GetMeasure(10001);
+       f.Score.SaveUndoMeasure(f.Score.BeginUndo(undoaction::NoteEntered, ""), m, -1);
+       f.Note(0, 128, 0x53, 0, -1, m);
+     },
+     [](TUndoFixture& f) {
+       TQSPart* part = f.PartAt(0, 0);
+       while (part->MeasureCount() <= 10001) part->NewMeasure();
+       f.CursorAt(0, 0, 0, 0, 10001);
+     }},
+    {"StaffDeletedFromAPartOfMoreThanTenThousandMeasures",
+     [](TUndoFixture& f) {
+       TQSStaff* staff = f.PartAt(0, 1)->GetStaff(0);
+       f.Score.SaveUndoStaff(f.Score.BeginUndo(undoaction::StaffDeleted, ""), staff);
+       f.Score.RemoveStaffItems(staff);
+       delete staff;
+     },
+     [](TUndoFixture& f) {
+       TQSPart* part = f.PartAt(0, 1);
+       while (part->MeasureCount() <= 10000) f.Note(0, 128, 0x50, 0, -1, part->NewMeasure());
+       f.CursorAt(0, 1, 0);
+     }},
 };
 
 TEST_P(UndoChangeTest, UndoRestoresTheBytesBeforeAndRedoTheBytesAfter) {

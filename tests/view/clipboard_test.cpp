@@ -348,6 +348,54 @@ TEST_F(NotesClipboard, MarksAndColumnMarksArePlacedAndMetersAndTemposLeftOut) {
   }
 }
 
+// A mark that plays (here a tremolo on the stem) plays the notes where a
+// paste brings it, and a note a paste brings under one plays it, as with
+// a mark or note placed by hand; a note the paste does not reach keeps
+// its sound. With automatic effects off, what is pasted plays nothing new.
+TEST_F(NotesClipboard, APastedMarkThatPlaysPlaysItsNotesAsOnePlacedByHand) {
+  Show();
+  const struct {
+    const char* Name;
+    bool PasteMark;  // else the note is pasted, the mark stands there
+    bool AutoEffect;
+    bool Tremolo;
+  } cases[] = {
+      {"a tremolo pasted at a note", true, true, true},
+      {"a note pasted under a tremolo", false, true, true},
+      {"a tremolo pasted, automatic effects off", true, false, false},
+      {"a note pasted under a tremolo, automatic effects off", false, false, false},
+  };
+  int m = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score.AutoEffect = c.AutoEffect;
+    TQSMark mark(nullptr);
+    mark.ItemType = kind::Tremolo;
+    mark.Fields.Value = 1;
+    mark.Fields.Style = TQSMark::kStyleAttached;
+    const std::unique_ptr<TQSNote> note = FreeNote(0, 128);
+    TQSNote* other = Note(Measure(m), 256, 128);
+    if (c.PasteMark) {
+      Note(Measure(m), 128, 128);
+    } else {
+      auto* standing = static_cast<TQSMark*>(CreateItemByKind(kind::Tremolo, Measure(m)));
+      standing->Fields.Time = 128;
+      standing->Fields.Value = 1;
+      standing->Fields.Style = TQSMark::kStyleAttached;
+    }
+    Layout();
+    Put(m, 128);
+    View.ReadNotesBlock(Block({c.PasteMark ? static_cast<const TQSItem*>(&mark) : note.get()}));
+    const TQSNote* at = nullptr;
+    for (const TQSItem* item : Measure(m)->Items)
+      if (item->ItemType == kind::Note && item->TimePosition() == 128) at = static_cast<const TQSNote*>(item);
+    ASSERT_NE(at, nullptr);
+    EXPECT_EQ(at->PlaysAsTremolo(), c.Tremolo);
+    EXPECT_FALSE(other->PlaysAsTremolo());
+    ++m;
+  }
+}
+
 // Inside a tuplet a pasted note takes the slot it lands in, with the
 // tuplet's written value.
 TEST_F(NotesClipboard, ANoteInsideATupletTakesItsSlot) {
