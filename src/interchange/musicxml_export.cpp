@@ -225,7 +225,7 @@ class TWriter {
   // measure starts; the lines whose start is written.
   struct TOctaveLine {
     TQSMark* Mark;
-    int Staff, From, To, Octaves;
+    int Measure, Staff, From, Octaves;
   };
   std::vector<TOctaveLine> octaveLines_;
   std::vector<int> measureStarts_;
@@ -1494,7 +1494,7 @@ class TWriter {
           if (item->ItemType == kind::Ottava) {
             auto* o = static_cast<TQSMark*>(item);
             const int from = measureStarts_[at] + o->Fields.Time;
-            octaveLines_.push_back({o, StaffOf(o->Fields.StaffVoice), from, from + o->Fields.Value, OttavaOctaves(*o)});
+            octaveLines_.push_back({o, j, StaffOf(o->Fields.StaffVoice), from, OttavaOctaves(*o)});
           }
     }
   }
@@ -1504,11 +1504,13 @@ class TWriter {
   // note sounds in its measure, also one begun after the note.
   int OctavesOver(const TQSNote& n, int staff, int position, int measure) const {
     const size_t m = static_cast<size_t>(measure);
-    const int at = measureStarts_[m] + position;
-    const int end = std::min(at + static_cast<int>(n.Fields.RealLength), measureStarts_[m + 1]);
+    const int length = measureStarts_[m + 1] - measureStarts_[m];
     int octaves = 0;
     for (const TOctaveLine& l : Look(octaveLines_))
-      if (l.Staff == staff && at < l.To && end > l.From) octaves += l.Octaves;
+      if (l.Staff == staff &&
+          OttavaReach(*l.Mark, measureStarts_[m] - measureStarts_[static_cast<size_t>(l.Measure)])
+              .Covers(position, n.Fields.RealLength, length))
+        octaves += l.Octaves;
     return octaves;
   }
 

@@ -1184,6 +1184,11 @@ class TReader {
     o.Mark->Fields.Value = static_cast<uint16_t>(std::clamp(len, 1, kMaxTicks));
     o.EndMeasure = at_.Measure ? at_.Measure->Index : o.Measure;
     o.EndTime = position;
+    // A note the file gave before the stop that stands after it sounds as
+    // the file gives it.
+    for (const auto& [n, measure, tick] : o.Moved)
+      if (!o.Covers(measure, tick, n->Fields.RealLength)) mxml::TSpannerState::ShiftNoteBy(*n, -o.Octaves);
+    o.Moved.clear();
     spanners_.EndedOttavas.emplace_back(StaffOf(o.Mark->Fields.StaffVoice), o);
   }
 

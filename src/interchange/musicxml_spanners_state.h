@@ -45,6 +45,9 @@ struct TOttava {
   int Measure = 0, Time = 0;  // where it starts
   int Octaves = 0;
   int EndMeasure = -1, EndTime = 0;  // where it stopped; none while in force
+  // The notes it moved while in force, with their measure and tick: a
+  // voice the file gives before the stop may stand after it.
+  std::vector<std::tuple<TQSNote*, int, int>> Moved;
 
   // Whether a note of the measure from the tick for `length` ticks sounds
   // under it: from its start to its stop by place, whichever voice the
@@ -107,11 +110,14 @@ struct TSpannerState {
   // The octave a note of the measure at the tick is written in under the
   // shifts of its staff. The file may give a voice after a shift's stop
   // that runs under it, or before its start one that does not.
-  void ShiftNote(TQSNote& n, int measure, int tick) const {
+  void ShiftNote(TQSNote& n, int measure, int tick) {
     const int staff = StaffOf(n.Fields.StaffVoice);
     int octaves = 0;
-    for (const auto& [key, o] : Ottavas)
-      if (key.first == staff && o.Covers(measure, tick, n.Fields.RealLength)) octaves += o.Octaves;
+    for (auto& [key, o] : Ottavas)
+      if (key.first == staff && o.Covers(measure, tick, n.Fields.RealLength)) {
+        octaves += o.Octaves;
+        o.Moved.emplace_back(&n, measure, tick);
+      }
     for (const auto& [onStaff, o] : EndedOttavas)
       if (onStaff == staff && o.Covers(measure, tick, n.Fields.RealLength)) octaves += o.Octaves;
     ShiftNoteBy(n, octaves);

@@ -359,6 +359,14 @@ void LayoutGraceNote(TLayoutContext& c, TGraceWork& g, TQSNote& note) {
     note.MidiChannel = sound.Channel;
     note.MidiProgram = sound.Program;
   }
+  // Under octave lines it sounds moved as its main note does, with what
+  // its ornament plays.
+  if (const int shift = OttavaShift(c, note)) {
+    note.SoundingKey = ShiftedKey(note.SoundingKey, shift);
+    for (TQSItem* item : note.Items)
+      if (auto* effect = item->ItemType == kind::Effect ? ClassCast<TQSEffect>(item) : nullptr)
+        effect->SoundingKey = ShiftedKey(effect->SoundingKey, shift);
+  }
   TQSCalcEvent* ev = AddEvent(c, &note, tick + note.Fields.PlayOffset);
   ev->Duration = static_cast<int16_t>(group.Fields.Duration ? group.Fields.Duration : note.Fields.Length);
 }

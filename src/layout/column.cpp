@@ -8,6 +8,7 @@
 
 #include "layout/context.h"
 #include "layout/metrics.h"
+#include "layout/sounding.h"
 #include "layout/steps.h"
 #include "score/marks.h"
 #include "score/measure.h"
@@ -170,11 +171,34 @@ void LayoutTupletMark(TLayoutContext& c, TQSMark& mark, int k) {
 void LayoutOttava(TLayoutContext& c, TQSMark& mark) {
   TQSCalcItem* e = c.NewElement(&mark, true, true);
   e->SizePercent = static_cast<uint8_t>(c.StaffSize());
-  if (mark.Fields.Time + mark.Fields.Value >= c.Slot->Length) c.Page->OpenSpans.push_back(e);
+  // It runs on beyond the measure only when its stop lies beyond the
+  // measure's end: a stop after the measure's last note ends it here.
+  if (OttavaReach(mark, 0).RunsOn(c.Slot->Length)) c.Page->OpenSpans.push_back(e);
   e->Param = mark.Fields.Value;
   e->Box = c.StaffBox(mark.Fields.OffsetX - 32, mark.Fields.OffsetY - 32, 32, mark.Fields.OffsetY + 32);
   MoveDown(e->Box, RowTop(c.PartRow(0)));
-  c.Slot->SpanningMarks.push_back(e);
+}
+
+// The octave lines that may sound the part's notes in the measure: those
+// that run on from earlier measures (the page's open spans hold them, from
+// earlier systems and pages too) and the measure's own on a staff and
+// voice that is laid out, whatever their order among the notes.
+void FindOttavas(TLayoutContext& c, const TQSMeasure& m) {
+  std::vector<const TQSMark*>& lines = c.Col.Ottavas;
+  lines.clear();
+  const auto add = [&lines](const TQSMark* line) {
+    if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+  };
+  for (const TQSCalcItem* e : c.Page->OpenSpans) {
+    const auto* line = e->Item && e->Item->ItemType == kind::Ottava ? ClassCast<const TQSMark>(e->Item) : nullptr;
+    const TQSMeasure* own = line ? line->GetMeasure() : nullptr;
+    if (own && own != &m && own->Part() == c.Part) add(line);
+  }
+  for (const TQSItem* item : m.Items) {
+    const auto* line = item->ItemType == kind::Ottava ? ClassCast<const TQSMark>(item) : nullptr;
+    const TQSStaff* staff = line ? c.Part->GetStaff(StaffOf(line->Fields.StaffVoice)) : nullptr;
+    if (staff && VoiceOf(line->Fields.StaffVoice) < std::max(1, staff->VoiceCount())) add(line);
+  }
 }
 
 // An item standing beside the heads of the chord at its tick.
@@ -372,6 +396,7 @@ void LayoutColumn(TLayoutContext& c, int h) {
     c.Page->PieceEnded = 0;
     m->StaffNoteCounts.assign(static_cast<size_t>(part->StaffCount()), 0);
     for (TQSBeamGroup& group : m->BeamGroups) group.BeamElement = nullptr;
+    FindOttavas(c, *m);
     for (int k = 0; k < part->StaffCount(); ++k) {
       col.StaffIndex = k;
       c.SetStaff(part->GetStaff(k));

@@ -27,6 +27,7 @@ class TQSStaff;
 class TQSMeasure;
 class TQSColumn;
 class TQSItem;
+class TQSMark;
 class TQSNote;
 struct TQSSpacingTables;
 class TKeptPages;
@@ -156,6 +157,10 @@ struct TColumnState {
   // start of a second ending continues in drawing. Made anew for each
   // measure, as what a note sounds may change once its measure is done.
   TTiedOnwards TiedOn;
+  // The octave lines that may sound the part's notes in the measure: those
+  // running on from earlier measures and the measure's own (see
+  // OttavaShift).
+  std::vector<const TQSMark*> Ottavas;
 
   void BeginStaff() {
     ChordList.clear();

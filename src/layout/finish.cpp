@@ -12,6 +12,7 @@
 #include "base/mathutil.h"
 #include "layout/context.h"
 #include "layout/metrics.h"
+#include "layout/sounding.h"
 #include "layout/steps.h"
 #include "score/dynamics.h"
 #include "score/marks.h"
@@ -321,6 +322,10 @@ void EndSlurTieIn(TLayoutContext& c, TQSCalcItem* span, TQSCalcMeasure* slot, in
 
 }  // namespace
 
+int OttavaEndX(const TQSCalcMeasure& slot, const TOttavaReach& reach, int after) {
+  return reach.To >= slot.Length ? slot.Box.Right : XOf(&slot, std::max(reach.To, 0)) + after;
+}
+
 void ContinueOpenSpans(TLayoutContext& c) {
   auto& spans = c.Page->OpenSpans;
   const int first = c.System->FirstMeasure;
@@ -368,13 +373,16 @@ void ContinueOpenSpans(TLayoutContext& c) {
       for (int k = 0; k < count; ++k)
         if (SlotAt(c, k) == own) startSlot = k + 1;
     }
+    // An octave line ends at its stop: in the slot where the stop stands,
+    // also at that slot's end (the next system holds nothing of it).
+    const auto* ottava = item && item->ItemType == kind::Ottava ? static_cast<const TQSMark*>(item) : nullptr;
     int base = 0;
     bool ended = false;
     for (int k = startSlot; k < count; ++k) {
       TQSCalcMeasure* slot = SlotAt(c, k);
       const int end = base + (volta ? 1 : slot->Length);
-      if (item && item->ItemType == kind::Ottava) slot->SpanningMarks.push_back(span);
-      if (remaining < end) {
+      const TOttavaReach reach = ottava ? OttavaReachIn(c, *ottava, *slot) : TOttavaReach{};
+      if (ottava ? !reach.RunsOn(slot->Length) : remaining < end) {
         const int tick = remaining - base;
         if (slurTie)
           EndSlurTieIn(c, span, slot, tick);
@@ -382,6 +390,8 @@ void ContinueOpenSpans(TLayoutContext& c) {
           EndTieIn(c, span, slot, tick);
         else if (volta)
           span->Box.Right = slot->Box.Right;
+        else if (ottava)
+          span->Box.Right = std::max(OttavaEndX(*slot, reach, span->Box.Right), span->Box.Left + 128);
         else if (item && item->ItemType == kind::Trill && c.Score.MarksClearOfTheMusic)
           // An imported trill's line ends short of the note after its last.
           span->Box.Right = std::max(XOf(slot, tick) - c.StaffSpace / 2, span->Box.Left + 128);

@@ -130,9 +130,12 @@ void OpenHiHats(TLayoutContext& c, TQSMark& mark) {
   if (!c.PercussionClef) return;
   for (TQSItem* item : m->Items) {
     auto* note = item->ItemType == kind::Note ? ClassCast<TQSNote>(item) : nullptr;
-    if (note && StaffOf(note->Fields.StaffVoice) == StaffOf(mark.Fields.StaffVoice) &&
-        note->Fields.Time == mark.Fields.Time && note->SoundingKey == 42)
-      note->SoundingKey = 46;
+    if (!note || StaffOf(note->Fields.StaffVoice) != StaffOf(mark.Fields.StaffVoice) ||
+        note->Fields.Time != mark.Fields.Time)
+      continue;
+    // The key the octave lines over it moved it by moves the open one too.
+    const int shift = OttavaShift(c, *note);
+    if (note->SoundingKey == ShiftedKey(42, shift)) note->SoundingKey = ShiftedKey(46, shift);
   }
 }
 
@@ -758,7 +761,12 @@ void PlaceLineMark(TPlacement& p, TQSCalcItem& e, int index) {
   int end = box.Right;
   if (p.c.Score.MarksClearOfTheMusic && type == kind::Trill) end = -p.c.StaffSpace / 2;
   if (p.c.Score.MarksClearOfTheMusic && type == kind::Bracket) end = 3 * p.c.StaffSpace / 2;
-  if (e.State == 0) box.Right = std::max(p.X(tick + e.Param) + end, box.Left + minimum);
+  if (e.State == 0) {
+    const int right = type == kind::Ottava
+                          ? OttavaEndX(*p.Slot, OttavaReach(static_cast<const TQSMark&>(*e.Item), 0), end)
+                          : p.X(tick + e.Param) + end;
+    box.Right = std::max(right, box.Left + minimum);
+  }
   if (type == kind::StringNumber || type == kind::Barre) CutEarlier(p, e, index, box.Left, 8);
   if (type == kind::Flageolet) CutEarlier(p, e, index, box.Left, 0);
 }

@@ -591,14 +591,20 @@ void NotePlayback(TLayoutContext& c, TNoteWork& w) {
     note.MidiChannel = sound.Channel;
     note.MidiProgram = sound.Program;
   }
+  // The octave lines over it move its key before a note tied on from
+  // before looks for it: what ties is what sounds.
+  const int shift = OttavaShift(c, note);
+  note.SoundingKey = ShiftedKey(note.SoundingKey, shift);
   TiedFromPrevious(c, w);
   TQSCalcEvent* ev = AddEvent(c, &note, note.Fields.Time + note.Fields.PlayOffset);
   ev->Item2 = nullptr;
   ev->Duration = static_cast<int16_t>(note.Fields.PlayLength ? note.Fields.PlayLength : note.Fields.RealLength);
   ev->Tremolo = note.PlaysAsTremolo() ? 1 : 0;
   if (w.TiedOnwards) c.Slot->SpanningItems.push_back(ev);
+  // The notes its ornament plays (a trill's, a turn's) move with it.
   for (TQSEffect* effect : w.Effects) {
     SetEffectSound(c, *effect, note);
+    if (!drum) effect->SoundingKey = ShiftedKey(effect->SoundingKey, shift);
     AddEvent(c, effect, effect->Fields.Time);
   }
 }
@@ -909,54 +915,42 @@ void LayoutRest(TLayoutContext& c, TQSPause& rest) {
 
 namespace {
 
-// How far ottavas move a note's sounding key.
-int OttavaShift(TPlacement& p, const TQSNote& note) {
-  TLayoutContext& c = p.c;
-  const int tick = TLayoutContext::AnchorTick(&note);
-  const int length = note.Fields.RealLength;
-  const TQSMeasure* noteMeasure = note.GetMeasure();
-  int shift = 0;
-  for (const TQSCalcItem* e : p.Slot->SpanningMarks) {
-    const auto* mark = ClassCast<const TQSMark>(e->Item);
-    const TQSMeasure* markMeasure = mark ? mark->GetMeasure() : nullptr;
-    if (!mark || !markMeasure || !noteMeasure || markMeasure->Part() != noteMeasure->Part() ||
-        StaffOf(mark->Fields.StaffVoice) != StaffOf(note.Fields.StaffVoice))
-      continue;
-    int from, to;
-    const TQSCalcMeasure* own = e->Owner;
-    if (own && own != p.Slot) {
-      int remaining = mark->Fields.Time + mark->Fields.Value - own->Length;
-      for (int m = own->MeasureIndex + 1; m < p.Slot->MeasureIndex; ++m)
-        if (m < static_cast<int>(c.Piece->Slots.size()) && c.Piece->Slots[static_cast<size_t>(m)])
-          remaining -= c.Piece->Slots[static_cast<size_t>(m)]->Length;
-      from = 0;
-      to = remaining;
-    } else {
-      from = mark->Fields.Time;
-      to = std::min<int>(mark->Fields.Time + mark->Fields.Value, p.Slot->Length);
-    }
-    if (tick < to && tick + length > from) shift += 12 * OttavaOctaves(*mark);
-  }
-  return shift;
-}
-
 // The x where a slot-wide sign of the given width is centred between the
 // header and the slot's end.
 int SlotCentre(const TPlacement& p) { return p.Left() + (p.Header() + p.Slot->Width) / 2; }
 
 }  // namespace
 
-// A note stands at its tick and sounds its key moved by the ottavas over it;
-// the notes its ornament plays (a trill's, a turn's) move with it.
+int OttavaShift(const TLayoutContext& c, const TQSNote& note) {
+  const int tick = TLayoutContext::AnchorTick(&note);
+  int shift = 0;
+  for (const TQSMark* line : c.Col.Ottavas)
+    if (StaffOf(line->Fields.StaffVoice) == StaffOf(note.Fields.StaffVoice) &&
+        OttavaReachIn(c, *line, *c.Slot).Covers(tick, note.Fields.RealLength, c.Slot->Length))
+      shift += 12 * OttavaOctaves(*line);
+  return shift;
+}
+
+uint8_t ShiftedKey(int key, int shift) { return static_cast<uint8_t>(std::clamp(key + shift, 0, 127)); }
+
+TOttavaReach OttavaReachIn(const TLayoutContext& c, const TQSMark& line, const TQSCalcMeasure& slot) {
+  const TQSMeasure* own = line.GetMeasure();
+  const int from = own ? own->Index : slot.MeasureIndex;
+  const auto lengthOf = [&](int m) -> int64_t {
+    const auto& slots = c.Piece->Slots;
+    return m >= 0 && m < static_cast<int>(slots.size()) && slots[static_cast<size_t>(m)]
+               ? slots[static_cast<size_t>(m)]->Length
+               : 0;
+  };
+  int64_t start = 0;
+  for (int m = from; m < slot.MeasureIndex; ++m) start += lengthOf(m);
+  for (int m = slot.MeasureIndex; m < from; ++m) start -= lengthOf(m);
+  return OttavaReach(line, start);
+}
+
+// A note stands at its tick.
 void PlaceNote(TPlacement& p, TQSCalcItem& e) {
   TPlacement::MoveByWithWidth(e.Box, p.X(TLayoutContext::AnchorTick(e.Item)));
-  auto* note = static_cast<TQSNote*>(e.Item);
-  const int shift = OttavaShift(p, *note);
-  if (shift == 0) return;
-  note->SoundingKey = static_cast<uint8_t>(std::clamp(note->SoundingKey + shift, 0, 127));
-  for (TQSItem* item : note->Items)
-    if (auto* effect = item->ItemType == kind::Effect ? ClassCast<TQSEffect>(item) : nullptr)
-      effect->SoundingKey = static_cast<uint8_t>(std::clamp(effect->SoundingKey + shift, 0, 127));
 }
 
 // Which notes of the placed system continue a note tied onwards into them

@@ -454,7 +454,6 @@ void PrepareSlot(TLayoutContext& c, TQSCalcMeasure* slot) {
   slot->PositionCapacity = static_cast<uint16_t>(std::min<size_t>(slot->Positions.size(), 0xFFFF));
 
   slot->SpanningItems.clear();
-  slot->SpanningMarks.clear();
   const int parts = piece->PartCount();
   const int rows = c.System->LastRow - c.System->FirstRow + 1;
   slot->PartCount = static_cast<uint32_t>(parts);

@@ -145,4 +145,15 @@ void ChooseString(const TQSStaff& staff, TQSNote& note) {
 
 int OttavaOctaves(const TQSMark& line) { return line.Fields.Kind == 0 ? 1 : -1; }
 
+TOttavaReach OttavaReach(const TQSMark& line, int64_t measureStart) {
+  const int64_t from = int64_t{line.Fields.Time} - measureStart;
+  const int64_t to = from + line.Fields.Value;
+  // A measure far from the line lies far outside it, whatever its ticks.
+  const auto narrow = [](int64_t v) {
+    constexpr int64_t kFar = int64_t{1} << 30;
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+  };
+  return {narrow(from), narrow(to)};
+}
+
 }  // namespace qs

@@ -2,6 +2,7 @@
 // How a written note sounds, shared by the layout of notes, grace notes and
 // marks: the key of a pitch, what written accidentals change, and the
 // channel, program and voice a note plays with.
+#include <algorithm>
 #include <cstdint>
 
 namespace qs {
@@ -69,6 +70,30 @@ int DrumKey(const TQSScore& score, const TQSNote& note);
 // A line moves by one octave; the layout, the sound and the exports ask
 // here.
 int OttavaOctaves(const TQSMark& line);
+
+// Where an octave line stands in a measure: from its mark's tick in its own
+// measure for as many ticks as its mark's value, up to its stop. The
+// measure begins `measureStart` ticks after the line's own measure (0 for
+// that one, the lengths of the measures between for a later one); From and
+// To are ticks of the measure, From negative for a line begun in an earlier
+// measure and To beyond the measure's length for a line that runs on into
+// the next. A line whose stop stands at its measure's end (after its last
+// note) ends there, whether a system ends there or not: the next measure's
+// notes sound as written and the line is not drawn into it. The layout (the
+// sound of the notes, so playback and the MIDI and WAVE exports, and where
+// the line is drawn) and the MusicXML export ask here.
+struct TOttavaReach {
+  int From = 0, To = 0;
+  // Whether the line runs on beyond a measure of that length.
+  bool RunsOn(int measureLength) const { return To > measureLength; }
+  // Whether it sounds a note of the measure struck at `tick` for `length`
+  // ticks: every note it reaches while the note sounds in the measure, one
+  // struck before the line begins too.
+  bool Covers(int tick, int length, int measureLength) const {
+    return tick < std::min(To, measureLength) && std::min(tick + std::max(length, 0), measureLength) > std::max(From, 0);
+  }
+};
+TOttavaReach OttavaReach(const TQSMark& line, int64_t measureStart);
 
 // The open strings of a six-string guitar in standard tuning as they
 // sound, E2 A2 D3 G3 B3 E4, the lowest first: the strings of a tablature

@@ -39,6 +39,7 @@ class TQSLiga;
 class TQSMark;
 class TQSEffect;
 class TQSMeasure;
+struct TOttavaReach;
 
 // ---------------------------------------------------------- column layout
 // The items of the current part in measure h, and the measure's width.
@@ -60,6 +61,14 @@ uint64_t& VoiceHeadSteps();
 void PlaceAccidentals(TLayoutContext& c);
 // Hands the chord list on when an item at tick comes.
 void FlushChordAt(TLayoutContext& c, int tick);
+// How far the octave lines over a note of the current measure move its
+// key (its grace group's tick for a grace note): 12 for each 8va line that
+// covers it where its stop puts its end (OttavaReach), -12 for each 8vb.
+// The layout moves the key once, where it decides it, so that whatever
+// compares keys in the layout (ties, slurs) compares what sounds.
+int OttavaShift(const TLayoutContext& c, const TQSNote& note);
+// A key moved by that many semitones, within 0..127.
+uint8_t ShiftedKey(int key, int shift);
 // How an effect note of a note sounds: the note's channel, program and
 // voice, and the key of its own pitch (the note's key on a percussion
 // staff).
@@ -158,6 +167,14 @@ std::vector<std::pair<int, int>> PartRowGroups(const TLayoutContext& c);
 void SetTickPositions(TLayoutContext& c, int slotCount);
 void JustifySystem(TLayoutContext& c);
 void ContinueOpenSpans(TLayoutContext& c);
+// Where an octave line stands in the slot of a measure of its piece (see
+// OttavaReach): the slot's start counted from the start of the line's own
+// measure by the slots' lengths, whichever systems they stand in.
+TOttavaReach OttavaReachIn(const TLayoutContext& c, const TQSMark& line, const TQSCalcMeasure& slot);
+// The x where an octave line that stops in a placed slot ends: at the
+// slot's right edge (its barline) for a stop at the slot's end, else
+// `after` units past the x of the stop's tick.
+int OttavaEndX(const TQSCalcMeasure& slot, const TOttavaReach& reach, int after);
 void PlaceSystemElements(TLayoutContext& c);
 // Decides, for the notes of the placed system, which continue a note tied
 // onwards into them.

@@ -238,7 +238,6 @@ struct TQSCalcMeasure : TQSMeasureSlot {
   uint16_t DynamicCount = 0;
   std::vector<TQSCalcDynamic> Dynamics;
   std::vector<TQSItem*> JumpMarks;
-  std::vector<TQSCalcItem*> SpanningMarks;
   // Only in the slot of measure 0: copies of the elements repeated at every
   // later system start (the instrument names); owned here.
   std::vector<std::unique_ptr<TQSCalcItem>> NameElements;

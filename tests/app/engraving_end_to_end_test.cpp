@@ -562,3 +562,44 @@ TEST(EngravingEndToEnd, ATempoOnlyHeardIsChosenWhereTheViewShowsIt) {
 
 }  // namespace
 }  // namespace qs
+
+namespace qs {
+namespace {
+
+// A piano piece whose octave lines stop after the last note of their bars,
+// as an engraving program writes them, eleven bars with a line each: where
+// a system ends with such a bar (the file's breaks and the layout's), the
+// pages draw nothing of its line in the next system. Each line paints its
+// "8" once, in its own colour here to tell its ink from the rest.
+TEST(EngravingEndToEnd, OctaveLinesEndingWithTheirSystemDrawNothingInTheNext) {
+  LoadMusicFont();
+  InstallLayout();
+  constexpr TColor kMarked = 0x0102FE;
+  auto score = OpenAsDocument("app/octave_lines.xml");
+  int lines = 0;
+  TQSPart& part = *score->GetPiece(0)->GetPart(0);
+  for (int m = 0; m < part.MeasureCount(); ++m)
+    for (TQSItem* item : part.GetMeasure(m)->Items)
+      if (item->ItemType == kind::Ottava) {
+        static_cast<TQSMark*>(item)->Fields.Color = kMarked;
+        ++lines;
+      }
+  ASSERT_EQ(lines, 11);
+  LayoutScore(*score, 0);
+  int systemEnds = 0;
+  for (int m = 1; m < part.MeasureCount(); ++m)
+    systemEnds += static_cast<const TQSCalcMeasure*>(score->GetPiece(0)->Slots.at(size_t(m)))->System !=
+                  static_cast<const TQSCalcMeasure*>(score->GetPiece(0)->Slots.at(size_t(m - 1)))->System;
+  ASSERT_GE(systemEnds, 3);
+  for (TQSWindowStyle style : {wsNormal, wsPrint, wsExport}) {
+    SCOPED_TRACE(style);
+    int eights = 0;
+    for (int page = 0; page < score->LaidOutPages; ++page)
+      for (const TCanvasOp& o : test::PaintedPage(*score, page, style))
+        eights += o.Kind == TCanvasOpKind::Text && o.Font.Color == kMarked && o.Text == u"8";
+    EXPECT_EQ(eights, lines);
+  }
+}
+
+}  // namespace
+}  // namespace qs

@@ -22,6 +22,11 @@
 // Now and then it opens a MusicXML file whose pedal is pressed, changed,
 // resumed and discontinued: the MIDI export works the sustain pedal as the
 // file does, and so does the MusicXML export read again.
+// Now and then it opens a MusicXML file whose octave lines end where its
+// systems end, or writes an octave line at the last note of a system: the
+// MIDI export sounds each note an octave off for each line over it and
+// every other as it sounds without the lines, right after and at every
+// check.
 // Now and then it opens a MusicXML file with dynamics, hairpins, words and
 // accents, writes dynamics and accents and takes marks away with their
 // page's eraser: right after each, the MIDI export strikes the notes that
@@ -1406,6 +1411,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     CheckPageFoot(score);
     CheckMusicXmlTies(score);
     CheckSameKeys(score);
+    CheckOctaveLinesHeard(score, "the check");
     // Undo back over the stretch, then redo to its end.
     if (stretch_.Doc == doc && score.UndoCount() >= stretch_.Depth) {
       const int count = score.UndoCount() - stretch_.Depth;
@@ -1633,15 +1639,17 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
           }
     return marks;
   }
-  static std::set<const TQSItem*> NotesOf(TQSScore& score) {
-    std::set<const TQSItem*> notes;
+  // The items of a kind that the measures of a score hold.
+  static std::set<const TQSItem*> MeasureItems(TQSScore& score, TQSItemType k) {
+    std::set<const TQSItem*> items;
     for (int i = 0; i < score.PieceCount(); ++i)
       for (TQSPart* part : score.GetPiece(i)->PartList())
         for (TQSMeasure* m : part->MeasureList())
           for (TQSItem* item : m->Items)
-            if (item->ItemType == kind::Note) notes.insert(item);
-    return notes;
+            if (item->ItemType == k) items.insert(item);
+    return items;
   }
+  static std::set<const TQSItem*> NotesOf(TQSScore& score) { return MeasureItems(score, kind::Note); }
   // Notes entered (into the bars the entry made too) sound at the level
   // of the marks in force where they stand.
   void CheckEnteredNotesHeard(TQSScore& score, const std::set<const TQSItem*>& before) {
@@ -1671,13 +1679,19 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     const TQSMeasure* m = mark.GetMeasure();
     return {.Part = m->Part(), .Measure = m->Index, .Tick = mark.TimePosition(), .ToEnd = mark.ItemType != kind::Accent};
   }
-  void OpenDynamicsFile() {
-    const std::string copy = dir_ + std::to_string(step_) + "_dynamics.xml";
-    Log("open dynamics_written.xml");
-    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/dynamics_written.xml", copy);
+  // A copy (named `as` after the step) of a file of the tests' data for the
+  // walk, opened; null, and a failure, when it does not open.
+  TFFileEditor* OpenCopyOf(const std::string& name, const std::string& as) {
+    const std::string copy = dir_ + std::to_string(step_) + "_" + as;
+    Log("open " + name);
+    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + name, copy);
     TFFileEditor* doc = main_->OpenDocument(copy, false);
-    ASSERT_NE(doc, nullptr) << Trail();
-    CheckMarksHeard(doc->Score(), {}, "the file opened");
+    EXPECT_NE(doc, nullptr) << Trail();
+    return doc;
+  }
+  void OpenDynamicsFile() {
+    if (TFFileEditor* doc = OpenCopyOf("dynamics_written.xml", "dynamics.xml"))
+      CheckMarksHeard(doc->Score(), {}, "the file opened");
   }
   // The middle of an element on the screen, the view scrolled to it as a
   // musician scrolls to what they are after; x -1 when it stays hidden.
@@ -1815,8 +1829,15 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     }
     void NoteStarts(const TQSNote& note) override { Starting = &note; }
   };
-  void CheckMarksHeard(TQSScore& score, const TMarkScope& scope, const std::string& after) {
-    if (!score.AutoVelocity || score.LaidOutPages == 0 || score.PieceCount() == 0) return;
+  // Each note-on of the MIDI export (channel by channel, in the order it
+  // strikes them) with the note whose own key it strikes (null where it
+  // strikes none: what an ornament plays); nothing, and a failure, where
+  // the export strikes other than a walk of the score strikes.
+  struct TStrike {
+    const TQSNote* Note;
+    int Key, Velocity;
+  };
+  std::vector<TStrike> ExportStrikes(TQSScore& score) {
     TStruckNotes struck;
     for (int i = 0; i < score.PieceCount(); ++i) {
       TQSPlayWalker walker(score, struck, {.ConsultMutes = false, .DefaultLevels = false, .OnePiece = true});
@@ -1829,25 +1850,36 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     TMemoryStream file;
     ExportMidiFile(score, file);
     file.Seek(0, SeekOrigin::Begin);
-    std::array<std::vector<int>, 16> exported;
+    std::array<std::vector<std::pair<int, int>>, 16> exported;
     for (const auto& track : ReadMidiFile(file).Tracks)
       for (const TMidiEvent& e : track)
-        if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) exported[size_t(e.Channel())].push_back(e.Data2);
+        if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) exported[size_t(e.Channel())].emplace_back(e.Data1, e.Data2);
+    std::vector<TStrike> strikes;
     for (size_t ch = 0; ch < 16; ++ch) {
-      ASSERT_EQ(exported[ch].size(), struck.Notes[ch].size()) << "channel " << ch << "\n" << Trail();
-      for (size_t i = 0; i < exported[ch].size(); ++i) {
-        const TQSNote* note = struck.Notes[ch][i];
-        const TQSMeasure* m = note && !note->GraceGroup() ? note->GetMeasure() : nullptr;
-        const TQSPiece* piece = m && m->Part() ? m->Part()->Piece() : nullptr;
-        if (!piece || !scope.Holds(*note, *m)) continue;
-        const int marks = BracketVelocity(
-            score, note->Fields.FlagsB, DynamicsVelocity(*piece, *m, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
-        EXPECT_EQ(exported[ch][i], midi::NoteOnVelocity(marks))
-            << after << ": the note at tick " << note->Fields.Time << " of measure " << m->Index + 1 << " of part "
-            << m->Part()->Index + 1 << " (key " << int(note->SoundingKey) << ") is struck as its marks say\n"
-            << Trail();
-        if (HasFailure()) return;
+      if (exported[ch].size() != struck.Notes[ch].size()) {
+        ADD_FAILURE() << "channel " << ch << ": the export strikes " << exported[ch].size() << " keys, a walk "
+                      << struck.Notes[ch].size() << "\n" << Trail();
+        return {};
       }
+      for (size_t i = 0; i < exported[ch].size(); ++i)
+        strikes.push_back({struck.Notes[ch][i], exported[ch][i].first, exported[ch][i].second});
+    }
+    return strikes;
+  }
+  void CheckMarksHeard(TQSScore& score, const TMarkScope& scope, const std::string& after) {
+    if (!score.AutoVelocity || score.LaidOutPages == 0 || score.PieceCount() == 0) return;
+    for (const TStrike& struck : ExportStrikes(score)) {
+      const TQSNote* note = struck.Note;
+      const TQSMeasure* m = note && !note->GraceGroup() ? note->GetMeasure() : nullptr;
+      const TQSPiece* piece = m && m->Part() ? m->Part()->Piece() : nullptr;
+      if (!piece || !scope.Holds(*note, *m)) continue;
+      const int marks = BracketVelocity(
+          score, note->Fields.FlagsB, DynamicsVelocity(*piece, *m, note->Fields.Time, StaffOf(note->Fields.StaffVoice)));
+      EXPECT_EQ(struck.Velocity, midi::NoteOnVelocity(marks))
+          << after << ": the note at tick " << note->Fields.Time << " of measure " << m->Index + 1 << " of part "
+          << m->Part()->Index + 1 << " (key " << int(note->SoundingKey) << ") is struck as its marks say\n"
+          << Trail();
+      if (HasFailure()) return;
     }
   }
 
@@ -1984,11 +2016,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   void PedalStep() {
     if (pedalRng_() % 60 != 0) return;
     Follow();
-    const std::string copy = dir_ + std::to_string(step_) + "_pedals.xml";
-    Log("open pedals.xml");
-    std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/pedals.xml", copy);
-    TFFileEditor* doc = main_->OpenDocument(copy, false);
-    ASSERT_NE(doc, nullptr) << Trail();
+    TFFileEditor* doc = OpenCopyOf("pedals.xml", "pedals.xml");
+    if (!doc) return;
     TQSScore& score = doc->Score();
     // Score ticks and values: pressed, changed at beat 3 and at bar 2, let
     // go at beat 4; resumed at bar 3 and discontinued at its beat 4; bar
@@ -2011,6 +2040,162 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       for (const TMidiEvent& e : track)
         if (!e.IsMeta() && e.Command() == 0xB0 && e.Data1 == 64) events.emplace_back(e.Tick * 128 / file.Division, e.Data2);
     return events;
+  }
+  // ------------------------------------------------------- octave lines
+  // On a generator of its own, now and then: a MusicXML file is opened
+  // whose octave lines an engraving program wrote with their stops after
+  // the last notes of their bars, a line in every bar but the first, so
+  // that lines end where systems end (the file's breaks and the layout's);
+  // or an octave line is written from the Symbols page at the last note of
+  // a system, where it reaches the system's end or runs on into the next.
+  // Right after, the MIDI export sounds the lines where they stand (see
+  // CheckOctaveLinesHeard), as it does at every check.
+  void OctaveLineStep() {
+    if (octaveRng_() % 30 != 0) return;
+    // The undo check's stretch first follows an undo the step before may
+    // have taken: this step's comes after it.
+    Follow();
+    if (octaveRng_() % 3 == 0) OpenOctaveLinesFile();
+    else WriteOctaveLineAtASystemsEnd();
+  }
+  void OpenOctaveLinesFile() {
+    if (TFFileEditor* doc = OpenCopyOf("octave_lines.xml", "octave_lines.xml"))
+      CheckOctaveLinesHeard(doc->Score(), "the file opened");
+  }
+  // A line drawn an octave up or down from a note of the last measure of a
+  // system, as long as the program draws lines: from the first note of its
+  // staff there from which it reaches the measure's end (exactly, where a
+  // note stands as far before it), or beyond into the next system.
+  void WriteOctaveLineAtASystemsEnd() {
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    auto* symbols = view && !main_->IsPlaying() && view->Score->LaidOutPages > 0
+                        ? dynamic_cast<TFSymbols*>(ShowToolPage("Symbols"))
+                        : nullptr;
+    if (!symbols) return;
+    TQSScore& score = *view->Score;
+    // As long as the program draws lines that run on.
+    TMainWindowSettings program;
+    settings_->Load(program);
+    const int length = std::max(1, program.DefaultDuration);
+    const auto reachesTheEnd = [length](const TQSItem& i) {
+      const auto* note = i.ItemType == kind::Note ? static_cast<const TQSNote*>(&i) : nullptr;
+      const TQSMeasure* m = note && !note->GraceGroup() ? note->GetMeasure() : nullptr;
+      const auto* slot = m ? dynamic_cast<const TQSCalcMeasure*>(m->LaidOutRecord()) : nullptr;
+      if (!slot || !slot->System || slot->System->MeasureCount == 0 ||
+          slot->System->Measures.At(slot->System->MeasureCount - 1) != slot ||
+          note->Fields.Time + length < slot->Length)
+        return false;
+      for (const TQSItem* other : m->Items)
+        if (other->ItemType == kind::Note && StaffOf(uint8_t(other->StaffVoice())) == StaffOf(note->Fields.StaffVoice) &&
+            other->TimePosition() < note->Fields.Time && other->TimePosition() + length >= slot->Length)
+          return false;
+      return true;
+    };
+    const auto notes = LaidOut(score, reachesTheEnd);
+    if (notes.empty()) return;
+    const TFSymbols::TButton tool = octaveRng_() % 2 == 0 ? TFSymbols::bOttavaUp : TFSymbols::bOttavaDown;
+    const TQSItem& note = *notes[size_t(std::uniform_int_distribution<int>(0, int(notes.size()) - 1)(octaveRng_))];
+    const TPoint at = BringIntoView(*view, note);
+    if (at.X < 0) return;
+    if (TFSymbols::GroupOf(tool) != TFSymbols::kGroupCount && !symbols->GroupShown(TFSymbols::GroupOf(tool)))
+      symbols->ToggleGroup(TFSymbols::GroupOf(tool));
+    Log(std::string("octave line ") + (tool == TFSymbols::bOttavaUp ? "up" : "down") + " at the note at tick " +
+        std::to_string(note.TimePosition()) + " of measure " + std::to_string(note.GetMeasure()->Index + 1) +
+        ", the last of a system, at " + std::to_string(at.X) + "," + std::to_string(at.Y));
+    if (symbols->DownTool() != tool) td::Click(*symbols->Button(tool), 8, 8);
+    const std::set<const TQSItem*> before = MeasureItems(score, kind::Ottava);
+    view->SetFocus();
+    td::Click(*view, at.X, at.Y);
+    SettlePlayback();
+    if (main_->ActiveEditor() != doc) return;
+    for (const TQSItem* line : MeasureItems(score, kind::Ottava))
+      if (!before.count(line)) {
+        const auto& mark = static_cast<const TQSMark&>(*line);
+        Log("  a line in measure " + std::to_string(line->GetMeasure()->Index + 1) + " from tick " +
+            std::to_string(mark.Fields.Time) + " for " + std::to_string(mark.Fields.Value) + " ticks (the measure " +
+            std::to_string(line->GetMeasure()->MeasureLength()) + ")");
+      }
+    CheckOctaveLinesHeard(score, "the line written");
+  }
+  // Where the octave lines of a score are heard: the MIDI export strikes
+  // every note an octave above (8va) or below (8vb) the key it strikes
+  // without the lines for each line drawn over it, and every other note at
+  // that key. A line reaches from its place in its measure for its length
+  // in ticks, measure after measure, up to its stop, whatever systems the
+  // layout makes of the measures; it sounds every note that sounds there
+  // (one struck before it begins too). The keys without the lines: the
+  // score saved, read again without its lines and laid out.
+  void CheckOctaveLinesHeard(TQSScore& score, const std::string& after) {
+    // In part view the layout sounds the part shown alone.
+    if (score.LaidOutPages == 0 || score.PieceCount() == 0 || ShownPart(score) >= 0) return;
+    struct TLine {
+      int64_t From, To;
+      int Octaves;
+    };
+    std::map<std::pair<const TQSPart*, int>, std::vector<TLine>> lines;  // by part and staff
+    std::map<const TQSPiece*, std::vector<int64_t>> starts;
+    for (int i = 0; i < score.PieceCount(); ++i) {
+      TQSPiece* piece = score.GetPiece(i);
+      const std::vector<int64_t>& at = starts[piece] = test::LayoutStarts(*piece);
+      for (TQSPart* part : piece->PartList())
+        for (TQSMeasure* m : part->MeasureList())
+          for (TQSItem* item : m->Items)
+            if (item->ItemType == kind::Ottava && size_t(m->Index) < at.size() && DrawnElement(score, *item)) {
+              const auto* mark = static_cast<const TQSMark*>(item);
+              const int64_t from = at[size_t(m->Index)] + mark->Fields.Time;
+              lines[{part, StaffOf(mark->Fields.StaffVoice)}].push_back(
+                  {from, from + mark->Fields.Value, mark->Fields.Kind == 0 ? 1 : -1});  // 8va, else 8vb
+            }
+    }
+    if (lines.empty()) return;
+    std::map<const TQSNote*, int> plainKeys;
+    {
+      const std::vector<uint8_t> bytes = NativeBytes(score);
+      TMemoryStream file(bytes);
+      TQSScore plain;
+      plain.LoadFromStream(file);
+      for (TQSPiece* piece : plain.PieceList())
+        for (TQSPart* part : piece->PartList())
+          for (TQSMeasure* m : part->MeasureList())
+            for (int k = m->ItemCount() - 1; k >= 0; --k)
+              if (m->GetItem(k)->ItemType == kind::Ottava) delete m->GetItem(k);
+      plain.Recalculate(0);
+      for (int i = 0; i < score.PieceCount() && i < plain.PieceCount(); ++i)
+        for (int p = 0; p < score.GetPiece(i)->PartCount() && p < plain.GetPiece(i)->PartCount(); ++p) {
+          const TQSPart &own = *score.GetPiece(i)->GetPart(p), &read = *plain.GetPiece(i)->GetPart(p);
+          for (int m = 0; m < own.MeasureCount() && m < read.MeasureCount(); ++m) {
+            std::vector<const TQSNote*> a, b;
+            for (const TQSItem* item : own.GetMeasure(m)->Items)
+              if (item->ItemType == kind::Note) a.push_back(static_cast<const TQSNote*>(item));
+            for (const TQSItem* item : read.GetMeasure(m)->Items)
+              if (item->ItemType == kind::Note) b.push_back(static_cast<const TQSNote*>(item));
+            if (a.size() == b.size())
+              for (size_t n = 0; n < a.size(); ++n) plainKeys[a[n]] = b[n]->SoundingKey;
+          }
+        }
+    }
+    for (const TStrike& struck : ExportStrikes(score)) {
+      const TQSNote* note = struck.Note;
+      const auto plain = note ? plainKeys.find(note) : plainKeys.end();
+      if (plain == plainKeys.end()) continue;
+      const TQSMeasure& m = *note->GetMeasure();
+      const std::vector<int64_t>& at = starts[m.Part()->Piece()];
+      if (size_t(m.Index) + 1 >= at.size()) continue;
+      const int64_t begin = at[size_t(m.Index)] + note->Fields.Time;
+      const int64_t end = std::min(begin + note->Fields.RealLength, at[size_t(m.Index) + 1]);
+      int octaves = 0;
+      const auto of = lines.find({m.Part(), StaffOf(note->Fields.StaffVoice)});
+      if (of != lines.end())
+        for (const TLine& l : of->second)
+          if (begin < l.To && end > l.From) octaves += l.Octaves;
+      EXPECT_EQ(struck.Key, std::clamp(plain->second + 12 * octaves, 0, 127))
+          << after << ": the note at tick " << note->Fields.Time << " of measure " << m.Index + 1 << " of part "
+          << m.Part()->Index + 1 << ", staff " << StaffOf(note->Fields.StaffVoice) + 1 << " sounds under " << octaves
+          << " octave lines\n"
+          << Trail();
+      if (HasFailure()) return;
+    }
   }
   // A key of a channel is never struck and let go at one tick by the MIDI
   // export: two notes of one key that start together on a channel (a staff
@@ -2065,6 +2250,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     autoSaveRng_.seed(seed * 86028121u + 19);
     partViewRng_.seed(seed * 104395301u + 23);
     pedalRng_.seed(seed * 122949823u + 29);
+    octaveRng_.seed(seed * 141650939u + 31);
     textsRng_.seed(seed * 179424673u + 31);
     const int every = std::max(1, checkEvery);
     step_ = 0;
@@ -2080,6 +2266,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       TieStep();
       PartViewStep();
       PedalStep();
+      OctaveLineStep();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       // Now and then the score open is read again from its file, on a
@@ -2132,6 +2319,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 partViewRng_;
   // A file of pedal changes opened.
   std::mt19937 pedalRng_;
+  // Octave lines opened or written where systems end.
+  std::mt19937 octaveRng_;
   // Texts as other programs write them, and the ways they come in.
   std::mt19937 textsRng_;
   // The notes another program puts on the clipboard, and their sound.
@@ -2233,6 +2422,12 @@ const TWalkSeed kSeeds[] = {
     // pass measures for the first time: the page shown is the page a
     // layout of the whole score makes.
     {2000124, 300},
+    // Opens a file whose octave lines end where its systems end, writes a
+    // line at the last note of a system, and ties a note under a line to
+    // the note of its written pitch that begins the next system: the MIDI
+    // export sounds the next system's notes as written, and the MusicXML
+    // export ties what plays tied.
+    {5100002, 300},
     // Texts of other writers opened first of all from a MIDI file (zero
     // bytes, encoded surrogates, an overlong form, tabs), then MusicXML
     // files mislabelled or damaged, score files with tabs and pastes with a

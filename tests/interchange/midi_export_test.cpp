@@ -481,8 +481,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 180);
-  EXPECT_EQ(digest, 15702010766356894258ull);
+  EXPECT_EQ(exported, 181);
+  EXPECT_EQ(digest, 12562855997559688561ull);
 }
 
 // Chords of thousands of notes (three octaves of steps over and over,

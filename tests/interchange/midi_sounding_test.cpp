@@ -18,6 +18,7 @@
 #include "layout/effects.h"
 #include "layout/layout.h"
 #include "musicxml_support.h"
+#include "../common/layout_boxes.h"
 #include "score/accidentals.h"
 #include "score/calcrecords.h"
 
@@ -210,6 +211,67 @@ TEST(MidiSounding, APedalOfAFileSoundsAsTheFileWorksIt) {
     for (std::sregex_iterator i(xml.begin(), xml.end(), written), end; i != end; ++i) types.push_back((*i)[1]);
     EXPECT_EQ(types, c.Written);
   }
+}
+
+// A piano piece as an engraving program writes its octave lines: each
+// begins before the first note of its bar and stops after the bar's last
+// note; an 8va over the right hand's even bars and an 8vb under the left
+// hand's odd ones from bar 3 on, so that a line ends wherever a system
+// ends: where the file begins a new system (bars 3 and 8) and where the
+// layout does. The file gives every note as it sounds, the lines only say
+// where the notes are shown: the piece sounds as it does without them, in
+// playback and in the MIDI export; the first note of every system in the
+// hand whose line ended before it sounds as written (E5, key 76; E3, key
+// 52), not an octave off. Each line is drawn in its own bar alone, up to
+// its barline.
+TEST(MidiSounding, OctaveLinesEndAtTheirStopsWhereSystemsEnd) {
+  InstallLayout();
+  const std::string file = ReadFile(std::string(QS_TEST_DATA_DIR) + "/app/octave_lines.xml");
+  std::string withoutLines;
+  for (size_t at = 0, next; at < file.size(); at = next) {
+    next = std::min(file.find('\n', at), file.size()) + 1;
+    const std::string line = file.substr(at, next - at);
+    if (line.find("<octave-shift") == std::string::npos) withoutLines += line;
+  }
+  auto score = ImportText(file);
+  auto plain = ImportText(withoutLines);
+  LayoutScore(*score, 0);
+  LayoutScore(*plain, 0);
+  const TQSPiece& piece = *LastPiece(*score);
+  const TQSPart& part = *piece.GetPart(0);
+  ASSERT_EQ(part.MeasureCount(), 12);
+  const auto slot = [&](int m) { return dynamic_cast<const TQSCalcMeasure*>(piece.Slots.at(static_cast<size_t>(m))); };
+  // The systems begin at bars 3 and 8, as the file says, and where the
+  // layout breaks them besides.
+  std::vector<int> starts;
+  for (int m = 1; m < 12; ++m)
+    if (slot(m)->System != slot(m - 1)->System) starts.push_back(m);
+  EXPECT_TRUE(std::find(starts.begin(), starts.end(), 2) != starts.end());
+  EXPECT_TRUE(std::find(starts.begin(), starts.end(), 7) != starts.end());
+  ASSERT_GE(starts.size(), 3u) << "the layout breaks no system";
+  for (int m : starts) {
+    SCOPED_TRACE("a system begins at bar " + std::to_string(m + 1));
+    std::map<int, int> first;  // by staff, the key of its first note
+    for (const TQSNote* n : NotesOf(*part.GetMeasure(m)))
+      if (n->Fields.Time == 0) first[StaffOf(n->Fields.StaffVoice)] = n->SoundingKey;
+    // The hand whose line ended with the bar before sounds E as written;
+    // the other plays under the line of its own bar.
+    const int bar = m + 1;
+    EXPECT_EQ(first, (std::map<int, int>{{0, bar % 2 == 0 ? 88 : 76}, {1, bar % 2 == 1 ? 40 : 52}}));
+  }
+  EXPECT_EQ(Played(*score), Played(*plain));
+  EXPECT_EQ(Exported(*score), Exported(*plain));
+  // Drawn: each line once, in its own bar, ending at its barline.
+  int lines = 0;
+  for (int p = 0; p < score->LaidOutPages; ++p)
+    ForEachPageElement(*score, p, [&](const TQSCalcSystem&, const TQSCalcItem& e) {
+      if (e.ElementType != element::Item || !e.Item || e.Item->ItemType != kind::Ottava) return;
+      ++lines;
+      const int m = e.Item->GetMeasure()->Index;
+      EXPECT_EQ(e.Owner, slot(m)) << "a line of bar " << m + 1 << " drawn in bar " << e.Owner->MeasureIndex + 1;
+      EXPECT_EQ(e.Box.Right, slot(m)->Box.Right) << "bar " << m + 1;
+    });
+  EXPECT_EQ(lines, 11);
 }
 
 // A drum groove on the positions the shipped drum map gives the closed

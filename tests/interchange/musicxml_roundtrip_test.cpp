@@ -87,6 +87,15 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
            Shift("down", 1) + Note("C", 6, 4, "whole") + Shift("stop", 1) + "<backup><duration>4</duration></backup>" +
            Note("E", 5, 4, "whole", 2) + "</measure>",
        {{0, 76, 512}, {0, 84, 512}}},
+      // A voice given before the line's stop (as the program writes a line
+      // that stops where no note of its own voice stands): its note after
+      // the stop sounds as the file gives it, the note under the line too.
+      {"a note read before the stop that stands after it",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("down", 1) + Note("C", 6, 1, "quarter", 2) + "<forward><duration>1</duration></forward>" +
+           Note("A", 4, 2, "half") + "<backup><duration>3</duration></backup>" + Shift("stop", 1) +
+           "<forward><duration>3</duration></forward></measure>",
+       {{0, 84, 128}, {256, 69, 256}}},
       // A triplet begun by a rest that is not shown: the notes after it
       // stay on the triplet's places.
       {"triplet after a hidden rest",

@@ -230,6 +230,80 @@ TEST(LayoutSpans, OttavaShiftsSoundingKeys) {
   EXPECT_EQ(key(1, 256), 48);
 }
 
+// An octave line ends at its stop, whatever the system break: one whose
+// stop stands at the end of the last measure of a system (after its last
+// note) sounds the notes up to there and is drawn there alone; the next
+// system's notes sound as written and hold nothing of it. One whose stop
+// lies inside the next system's first measure sounds the notes there up
+// to its stop, and only those. The same within a system.
+TEST(LayoutSpans, AnOttavaEndsAtItsStopWhateverTheSystemBreak) {
+  struct TCase {
+    const char* Name;
+    int Measure, Tick, Length, Kind;
+    std::vector<std::tuple<int, int, int>> Keys;  // measure, tick, sounding key
+    std::vector<int> Drawn;                        // the measures with an element of it
+    int EndMeasure, EndTick;                       // where its stop stands
+  } cases[] = {
+      {"8va on the system's last beat", 3, 384, 128, 0, {{3, 256, 60}, {3, 384, 72}, {4, 0, 60}, {4, 384, 60}}, {3}, 3, 512},
+      {"8vb on the system's last beat", 3, 384, 128, 1, {{3, 384, 48}, {4, 0, 60}, {4, 384, 60}}, {3}, 3, 512},
+      {"8va over the system's last two measures", 2, 0, 1024, 0, {{2, 0, 72}, {3, 384, 72}, {4, 0, 60}}, {2}, 3, 512},
+      {"8va from a measure's last beat to the next one's second",
+       3, 384, 256, 0, {{3, 384, 72}, {4, 0, 72}, {4, 128, 60}, {4, 256, 60}, {4, 384, 60}}, {3, 4}, 4, 128},
+      {"8vb from a measure's third beat into the next system",
+       3, 256, 384, 1, {{3, 128, 60}, {3, 256, 48}, {4, 0, 48}, {4, 128, 60}, {4, 256, 60}}, {3, 4}, 4, 128},
+      {"8va on the last beat inside a system", 1, 384, 128, 0, {{1, 384, 72}, {2, 0, 60}}, {1}, 1, 512},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSpanScore s;
+    s.Mark(s.Measure(c.Measure), kind::Ottava, c.Tick, c.Length, c.Kind);
+    s.Measure(c.Measure)->SortItems();
+    s.Layout();
+    ASSERT_EQ(s.System(0, 0).MeasureCount, 4);
+    for (const auto& [m, tick, key] : c.Keys) EXPECT_EQ(s.NoteAt(m, tick)->SoundingKey, key) << m << " " << tick;
+    for (int m = 0; m < 8; ++m) {
+      const bool drawn = std::find(c.Drawn.begin(), c.Drawn.end(), m) != c.Drawn.end();
+      EXPECT_EQ(s.Elements(s.SlotOf(m), kind::Ottava).size(), drawn ? 1u : 0u) << m;
+    }
+    // Its line reaches to its stop: the end of its last measure's music,
+    // or short of the next note.
+    const TQSCalcMeasure& last = s.SlotOf(c.EndMeasure);
+    const auto drawn = s.Elements(s.SlotOf(c.Drawn.back()), kind::Ottava);
+    if (drawn.size() != 1) continue;
+    const int right = drawn[0]->Box.Right;
+    EXPECT_GT(right, s.X(last, c.EndTick - 128));
+    if (c.EndTick == 512)
+      EXPECT_LE(right, last.Box.Right);
+    else
+      EXPECT_LT(right, s.X(last, c.EndTick + 128));  // (a line is 128 units long at least)
+    EXPECT_TRUE(s.Page(0).OpenSpans.empty());
+  }
+}
+
+// A note under an octave line tied to the first note after the line's
+// stop sounds on into it only where the two sound one key: the tie to the
+// note written an octave up (where the line ends, the usual writing) holds
+// one note, the tie to the note written at its own pitch strikes the next
+// note anew. The same whether a system ends with the line or not.
+TEST(LayoutSpans, ATieOutOfAnOttavaHoldsWhereTheKeysSoundAlike) {
+  for (const int m : {1, 3}) {      // the line's measure: inside a system, at its end
+    for (const int octave : {5, 6}) {  // the next note's written octave
+      SCOPED_TRACE(std::to_string(m) + (m == 3 ? ", at a system's end" : ", inside a system") + ", octave " +
+                   std::to_string(octave));
+      TSpanScore s;
+      s.Mark(s.Measure(m), kind::Ottava, 384, 128, 0);
+      s.Measure(m)->SortItems();
+      s.Tie(m, 384, TQSLiga::kFromStart);
+      s.NoteAt(m + 1, 0)->Fields.Pitch = MakePitch(octave, 0);
+      s.Layout();
+      ASSERT_EQ(s.System(0, 0).MeasureCount, 4);
+      EXPECT_EQ(s.NoteAt(m, 384)->SoundingKey, 72);
+      EXPECT_EQ(s.NoteAt(m + 1, 0)->SoundingKey, 12 * octave);
+      EXPECT_EQ((s.NoteAt(m + 1, 0)->SelectFlags & TQSNote::kSelectTiedFromPrevious) != 0, octave == 6);
+    }
+  }
+}
+
 // The notes an ornament plays sound in the octave of the note it stands
 // on: under an ottava they move with it.
 TEST(LayoutSpans, OrnamentsSoundUnderTheOttavaOverTheirNote) {
