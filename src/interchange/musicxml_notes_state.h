@@ -19,6 +19,7 @@ struct TNoteState {
   TQSPause* Rest = nullptr;
   TItemInfo* Info = nullptr;  // of the current note or rest
   int Depth = -1;             // depth of the note or forward being read
+  size_t Element = 0;         // index of the note's tag
   bool DurationRead = false;
   bool VoiceRead = false;
   bool ForwardRest = false;

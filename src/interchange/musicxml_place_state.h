@@ -25,6 +25,8 @@ struct TPlaceState {
   // on the member's tick, not on its duration converted on its own.
   int64_t FilePosition = 0;
   std::map<int64_t, int> Places;
+  // Whether the reader stands where a tuplet member's slot ends.
+  bool OnTupletSlot = false;
   int MeasureLength = kTicksWhole;
   int PartsRead = 0;
 };

@@ -20,6 +20,7 @@ bool TReader::OnMeasure(const TQSTag& tag, int parent) {
   at_.Position = at_.LastStart = 0;
   at_.FilePosition = 0;
   at_.Places.clear();
+  at_.OnTupletSlot = false;
   SetMeasureLength(at_.MeasureLength);
   spanners_.Tuplets.clear();
   notes_.Mark = nullptr;
@@ -72,6 +73,7 @@ bool TReader::OnDivisions(const TQSTag& tag, int parent) {
     PlaceLater();
     at_.Divisions = divisions;
     at_.Places.clear();
+    at_.OnTupletSlot = false;
     at_.FilePosition = static_cast<int64_t>(at_.Position) * at_.Divisions / 128;
   }
   return false;

@@ -296,7 +296,10 @@ bool TReader::NestedTupletMember() {
   const bool chordNote = notes_.Note && notes_.Note->IsChordMember();
   if (notes_.Note) notes_.Note->Fields.RealLength = static_cast<uint16_t>(real);
   else notes_.Rest->Fields.RealLength = static_cast<uint16_t>(real);
-  if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, end);
+  if (notes_.DurationRead && !chordNote) {
+    at_.Position = std::min(kMaxTicks, end);
+    at_.OnTupletSlot = true;
+  }
   return true;
 }
 

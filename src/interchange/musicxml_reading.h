@@ -273,6 +273,7 @@ class TReader {
   // A backup (negative) or forward by a duration: to the tick of the place
   // there, else by the duration's ticks.
   void MoveInFile(int64_t divisions) {
+    at_.OnTupletSlot = false;
     at_.FilePosition = std::max<int64_t>(0, at_.FilePosition + divisions);
     if (const std::optional<int> tick = KnownTick(static_cast<double>(at_.FilePosition))) {
       at_.Position = std::clamp(*tick, 0, kMaxTicks);
@@ -565,6 +566,7 @@ class TReader {
     notes_.Note->Fields.Time = static_cast<uint16_t>(at_.Position);
     notes_.Info = &Info(notes_.Note);
     notes_.Depth = t.Depth;
+    notes_.Element = index_;
     notes_.DurationRead = notes_.VoiceRead = false;
     notes_.Dots = 0;
     notes_.TupletActual = notes_.TupletNormal = notes_.TupletNormalType = 0;
@@ -602,6 +604,7 @@ class TReader {
     notes_.Note->Fields.RealLength = static_cast<uint16_t>(len);
     if (notes_.Info->Grace) return;
     if (notes_.Note->IsChordMember()) return;
+    StandAtFilePlace();
     notes_.Note->Fields.Time = static_cast<uint16_t>(at_.Position);
     at_.LastStart = at_.Position;
     AdvanceInFile(Text(t));
@@ -612,10 +615,37 @@ class TReader {
     int len = Ticks(Text(t));
     notes_.DurationRead = true;
     notes_.Rest->Fields.RealLength = static_cast<uint16_t>(len);
+    StandAtFilePlace();
     notes_.Rest->Fields.Time = static_cast<uint16_t>(at_.Position);
     at_.LastStart = at_.Position;
     AdvanceInFile(Text(t));
     Advance(len);
+  }
+
+  // A note or rest after a tuplet begins at the tick of its place in the
+  // file where that place is a whole tick. A tuplet's members end on its
+  // slots, shares of its length rounded down: where the file leaves a
+  // tuplet unfinished (two triplet quarters and a triplet sixteenth) the
+  // last member ends a tick before the place of the note after it. A
+  // further member keeps to the slots; a backup or forward to the place
+  // lands where the note stands.
+  void StandAtFilePlace() {
+    const bool afterTuplet = std::exchange(at_.OnTupletSlot, false);
+    if (!afterTuplet || HasTimeModification()) return;
+    const int64_t scaled = at_.FilePosition * 128;
+    if (at_.Divisions <= 0 || scaled % at_.Divisions != 0) return;
+    at_.Position = static_cast<int>(std::clamp<int64_t>(scaled / at_.Divisions, 0, kMaxTicks));
+    at_.Places[at_.FilePosition] = at_.Position;
+  }
+
+  // Whether the note being read has a time modification, read yet or not.
+  bool HasTimeModification() const {
+    const int depth = notes_.Depth;
+    for (size_t i = notes_.Element + 1; i < tags_.Tags.size() && tags_.Tags[i].Depth > depth; ++i) {
+      const TQSTag& t = tags_.Tags[i];
+      if (t.Depth == depth + 1 && !t.IsAttribute && t.Code == mx::TimeModification) return true;
+    }
+    return false;
   }
 
   // A note or rest begins where the reader stands and moves it on by its
@@ -721,7 +751,10 @@ class TReader {
     const bool chordNote = notes_.Note && notes_.Note->IsChordMember();
     if (notes_.Note) notes_.Note->Fields.RealLength = static_cast<uint16_t>(real);
     else notes_.Rest->Fields.RealLength = static_cast<uint16_t>(real);
-    if (notes_.DurationRead && !chordNote) at_.Position = std::min(kMaxTicks, end);
+    if (notes_.DurationRead && !chordNote) {
+      at_.Position = std::min(kMaxTicks, end);
+      at_.OnTupletSlot = true;
+    }
   }
 
   // A tie written as <tie>, as <tied> or as both is one tie.

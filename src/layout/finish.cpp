@@ -495,6 +495,20 @@ void PlaceBeamAcrossStaves(TLayoutContext& c, TQSCalcItem& beam) {
   beam.Box = {stems.front()->Box.Left, top, stems.back()->Box.Right, bottom};
 }
 
+// The part of a tie whose curve the part e draws, placed before e; null
+// where e chooses the curve itself. A part carried on from an earlier
+// system links back to the part before it. A slur-type tie's first piece
+// links on to its second piece instead: the first chooses, and the second
+// draws that curve (the first, placed before it, must not draw what the
+// second chose in the pass before).
+const TQSCalcItem* PartWhoseCurveIsDrawn(const TQSCalcItem& e, const TQSLiga& tie) {
+  if (tie.IsSlur()) {
+    const TQSCalcItem* first = tie.LayoutLink;
+    return e.State == 2 && first && first != &e && first->Item == &tie && first->Next == &e ? first : nullptr;
+  }
+  return e.Next && e.Next->Item == &tie && (e.State == 1 || e.State == 3) ? e.Next : nullptr;
+}
+
 void PlaceTie(TPlacement& p, TQSCalcItem& e) {
   auto* tie = static_cast<TQSLiga*>(e.Item);
   const TQSNote* note = OwnerNote(tie);
@@ -518,10 +532,10 @@ void PlaceTie(TPlacement& p, TQSCalcItem& e) {
     if (b2.Right <= b2.Left + 32) b2.Right = b2.Left + 32;
   }
   const int length = b2.Right - b2.Left;
-  // A part carried on from an earlier system draws the curve its first
-  // part chose.
-  const bool carried = e.Next && e.Next->Item == tie && (state == 1 || state == 3);
-  if (carried) e.Param2 = e.Next->Param2;
+  // A part carried on draws the curve its first part chose.
+  const TQSCalcItem* first = PartWhoseCurveIsDrawn(e, *tie);
+  const bool carried = first != nullptr;
+  if (carried) e.Param2 = first->Param2;
   TQSLiga::TFields& f = tie->Fields;
   const bool unset = f.CurveStartDX == 0 && f.CurveStartDY == 0 && f.CurveEndDX == 0 && f.CurveEndDY == 0;
   if (unset || (!carried && tie->LayoutChoosesCurve())) {

@@ -50,6 +50,14 @@ struct TCase {
 };
 
 TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
+  std::string sixteenths;
+  for (int i = 0; i < 10; ++i) sixteenths += Note("C", 5, 48, "16th");
+  // Two triplet quarters and a triplet sixteenth rest: 192 ticks, which
+  // the triplet's rounded slots end a tick before.
+  const std::string unfinishedTriplet =
+      R"(<measure number="1"><attributes><divisions>192</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+      Note("D", 4, 128, "quarter", 1, kTriplet) + Note("D", 4, 128, "quarter", 1, kTriplet) +
+      "<note><rest/><duration>32</duration><voice>1</voice><type>16th</type>" + kTriplet + "</note>";
   const TCase cases[] = {
       // A tick's gap between two quarters (128 divisions are a quarter):
       // the second note starts on an odd tick.
@@ -103,6 +111,23 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
        R"(<note print-object="no"><rest/><duration>1</duration><voice>1</voice><type>eighth</type>)" + kTriplet + "</note>" +
            Note("D", 4, 1, "eighth", 1, kTriplet) + Note("E", 4, 1, "eighth", 1, kTriplet) + "</measure>",
        {{42, 62, 43}, {85, 64, 43}}},
+      // Plain sixteenths after a triplet left unfinished stand where the
+      // file places them, not a tick early where the triplet's rounded
+      // slots end; a second voice backed up to that place stands with
+      // them.
+      {"notes after an unfinished triplet",
+       unfinishedTriplet + sixteenths +
+           "<backup><duration>480</duration></backup>" + Note("E", 3, 96, "eighth", 2) + Note("E", 3, 192, "quarter", 2) +
+           Note("E", 3, 192, "quarter", 2) + "</measure>",
+       {{0, 62, 85}, {85, 62, 85}, {192, 52, 64}, {192, 72, 32}, {224, 72, 32}, {256, 52, 128}, {256, 72, 32},
+        {288, 72, 32}, {320, 72, 32}, {352, 72, 32}, {384, 52, 128}, {384, 72, 32}, {416, 72, 32}, {448, 72, 32},
+        {480, 72, 32}}},
+      // The same triplet finished by triplet sixteenths: they keep to its
+      // slots, and the half after it stands at its end.
+      {"members after an unfinished slot",
+       unfinishedTriplet + Note("C", 5, 32, "16th", 1, kTriplet) + Note("D", 5, 32, "16th", 1, kTriplet) +
+           Note("E", 5, 32, "16th", 1, kTriplet) + Note("F", 5, 384, "half") + "</measure>",
+       {{0, 62, 85}, {85, 62, 85}, {191, 72, 22}, {213, 74, 21}, {234, 76, 22}, {256, 77, 256}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

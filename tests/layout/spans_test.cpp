@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -100,6 +101,62 @@ TEST(LayoutSpans, TieWithinASystem) {
     EXPECT_EQ(tie->Fields.CurveStartDY, static_cast<int>(std::nearbyint(-dx * std::sin(a) + dy * std::cos(a))));
     // The arc bulges upward: the box reaches above both ends.
     EXPECT_LT(e[0]->Box.Top, std::min(e[0]->Box2.Top, e[0]->Box2.Bottom));
+  }
+}
+
+// A slur-type tie is drawn as two pieces, the second where it ends: in its
+// own measure or in the next system. Both pieces draw the one curve the
+// tie holds, and each piece's box holds that curve (reaching beyond its
+// level line by the control offsets on the arc's side), whether the tie is
+// new or held the curve of a plain tie before; a second pass lays out what
+// the first did.
+TEST(LayoutSpans, ASlurTypeTieDrawsOneCurveInBothPieces) {
+  struct TCase {
+    const char* Name;
+    int Measure, Tick, Span, EndMeasure;
+    bool WasPlainTie;
+  };
+  // The pieces are of other lengths, for which the layout would choose
+  // other curves.
+  const TCase cases[] = {
+      {"ending in its measure", 0, 0, 128, 0, false},
+      {"ending in its measure, a plain tie before", 0, 0, 128, 0, true},
+      {"ending in the next system", 3, 384, 256, 4, false},
+      {"ending in the next system, a plain tie before", 3, 384, 256, 4, true},
+  };
+  constexpr uint8_t kSlurType = TQSLiga::kSlur | TQSLiga::kFromStart | TQSLiga::kBelow;
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    TSpanScore s;
+    TQSLiga* tie = s.Tie(t.Measure, t.Tick, t.WasPlainTie ? TQSLiga::kFromStart | TQSLiga::kBelow : kSlurType);
+    tie->Fields.Span = static_cast<uint16_t>(t.Span);
+    if (t.WasPlainTie) {
+      s.Layout();
+      tie->Fields.Flags = kSlurType;
+    }
+    s.Layout();
+    auto pieces = [&] {
+      std::vector<const TQSCalcItem*> all = s.Elements(s.SlotOf(t.Measure), kind::Liga);
+      if (t.EndMeasure != t.Measure)
+        for (const TQSCalcItem* e : s.Elements(s.SlotOf(t.EndMeasure), kind::Liga)) all.push_back(e);
+      return all;
+    };
+    const std::vector<const TQSCalcItem*> first = pieces();
+    ASSERT_EQ(first.size(), 2u);
+    auto sides = [](const TRect& r) { return std::array<int, 4>{r.Left, r.Top, r.Right, r.Bottom}; };
+    std::vector<std::array<int, 4>> boxes;
+    const TQSLiga::TFields& f = tie->Fields;
+    for (const TQSCalcItem* e : first) {
+      ASSERT_EQ(e->Box2.Top, e->Box2.Bottom);
+      EXPECT_EQ(e->Box.Top, e->Box2.Top + std::min({0, int(f.CurveStartDY), int(f.CurveEndDY)})) << "piece " << int(e->State);
+      EXPECT_EQ(e->Box.Bottom, e->Box2.Bottom + std::max({0, int(f.CurveStartDY), int(f.CurveEndDY)}))
+          << "piece " << int(e->State);
+      boxes.push_back(sides(e->Box));
+    }
+    s.Layout();
+    const std::vector<const TQSCalcItem*> second = pieces();
+    ASSERT_EQ(second.size(), 2u);
+    for (size_t i = 0; i < second.size(); ++i) EXPECT_EQ(sides(second[i]->Box), boxes[i]) << "piece " << i;
   }
 }
 
