@@ -843,8 +843,7 @@ class TWriter {
     multiRest_ = MultiRestOf(column, &multiRestSymbols_);
     Open(2, "measure", Attr("number", j + 1 + numberShift_));
     // A break after the measure before opens this one's page or system.
-    const TQSColumn* before = column && j > 0 ? piece_.GetColumn(j - 1) : nullptr;
-    if (before && (before->Fields.PageBreak || before->Fields.SystemBreak)) Print(j, before->Fields.PageBreak);
+    if (j > 0 && piece_.EndsSystem(j - 1)) Print(j, piece_.EndsPage(j - 1));
     else if (j == 0 && part_->Index == 0) FirstPrint();
     Barlines(column, true);
     Attributes(j, column);

@@ -1078,8 +1078,7 @@ class TPostPass {
     for (int m = 0; m <= last; ++m) {
       if (widths[static_cast<size_t>(m)] <= 0) return;  // a measure of unknown width
       systems.back() += widths[static_cast<size_t>(m)];
-      const TQSColumn* k = m < last && m < piece_.ColumnCount() ? piece_.GetColumn(m) : nullptr;
-      if (k && (k->Fields.SystemBreak || k->Fields.PageBreak)) systems.push_back(0.0);
+      if (m < last && piece_.EndsSystem(m)) systems.push_back(0.0);
     }
     if (systems.size() < 2) return;
     const double widest = *std::max_element(systems.begin(), systems.end() - 1);

@@ -29,11 +29,8 @@ double FileTenth(const TQSScore& score) {
 
 std::vector<TBrokenSystem> SystemsByBreaks(const TQSPiece& piece, int measures) {
   std::vector<TBrokenSystem> out;
-  for (int m = 1; m < measures; ++m) {
-    const TQSColumn* before = piece.GetColumn(m - 1);
-    if (before && (before->Fields.SystemBreak || before->Fields.PageBreak))
-      out.push_back({m, before->Fields.PageBreak != 0});
-  }
+  for (int m = 1; m < measures; ++m)
+    if (piece.EndsSystem(m - 1)) out.push_back({m, piece.EndsPage(m - 1)});
   return out;
 }
 

@@ -135,8 +135,7 @@ bool MayBeSetCloser(const TLayoutContext& c, const TQSCalcPage& next) {
   if (!c.Score.MarksClearOfTheMusic || !c.PagePlans || !c.Piece) return false;
   const auto plan = c.PagePlans->find(c.PageIndex);
   if (plan == c.PagePlans->end() || !plan->second.Overflowed) return false;
-  const TQSColumn* last = c.Piece->GetColumn(next.NextMeasure - 1);
-  return next.PieceEnded || (last && last->Fields.PageBreak > 0);
+  return next.PieceEnded || c.Piece->EndsPage(next.NextMeasure - 1);
 }
 
 bool SameStep(const TQSCalcVisit& a, const TQSCalcVisit& b) {

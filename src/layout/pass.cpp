@@ -750,11 +750,11 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
     c.Score.TotalMs = page.ElapsedMs;
   }
   c.X += spaceAfter;
-  if (column && (column->Fields.PageBreak > 0 || column->Fields.SystemBreak)) {
+  if (const int laidOut = c.MeasureIndex - 1; piece->EndsSystem(laidOut)) {
     c.SystemEndX = c.X;
     // The count holds the empty pages after the break plus one.
     page.EmptyPagesPending = std::min<uint16_t>(column->Fields.PageBreak, kMaxEmptyPages + 1);
-    c.PageBreak = column->Fields.PageBreak > 0;
+    c.PageBreak = piece->EndsPage(laidOut);
     return TMeasureEnd::Last;
   }
   return TMeasureEnd::Next;
@@ -766,9 +766,8 @@ TMeasureEnd LayoutMeasure(TLayoutContext& c) {
 const std::vector<int>& OwnBreaksOf(TLayoutContext& c) {
   auto [at, added] = c.OwnBreaks.try_emplace(c.PieceIndex);
   if (added) {
-    const auto& columns = c.Piece->ColumnList();
-    for (size_t m = 0; m < columns.size(); ++m)
-      if (columns[m]->Fields.PageBreak > 0 || columns[m]->Fields.SystemBreak) at->second.push_back(static_cast<int>(m));
+    for (int m = 0; m < c.Piece->ColumnCount(); ++m)
+      if (c.Piece->EndsSystem(m)) at->second.push_back(m);
   }
   return at->second;
 }
@@ -835,14 +834,11 @@ bool ReplanOwnSystem(TLayoutContext& c) {
 bool PageOfTheFile(const TLayoutContext& c) {
   if (!c.PagePlans || c.PartView || !c.Score.MarksClearOfTheMusic || !c.Piece || !c.Page) return false;
   // A piece whose breaks give no pages fills its pages at full room.
-  const auto& columns = c.Piece->ColumnList();
-  auto pageBreakAt = [&](int m) {
-    return m >= 0 && m < static_cast<int>(columns.size()) && columns[static_cast<size_t>(m)]->Fields.PageBreak > 0;
-  };
-  if (std::none_of(columns.begin(), columns.end(), [](const TQSColumn* k) { return k->Fields.PageBreak > 0; }))
-    return false;
+  bool pages = false;
+  for (int m = 0; m < c.Piece->ColumnCount() && !pages; ++m) pages = c.Piece->EndsPage(m);
+  if (!pages) return false;
   const int pageFirst = c.Page->FirstMeasure;
-  return pageFirst == 0 || pageBreakAt(pageFirst - 1);
+  return pageFirst == 0 || c.Piece->EndsPage(pageFirst - 1);
 }
 
 namespace {

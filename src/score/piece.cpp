@@ -155,8 +155,18 @@ int TQSPiece::MeasurePage(int measureIndex) const {
 
 int TQSPiece::FirstMeasureOfBreakRun(int measureIndex) const {
   for (int m = std::min(measureIndex, ColumnCount()) - 1; m >= 0; --m)
-    if (columns_[static_cast<size_t>(m)]->Fields.PageBreak > 0) return m + 1;
+    if (EndsPage(m)) return m + 1;
   return 0;
+}
+
+bool TQSPiece::EndsSystem(int measureIndex) const {
+  const TQSColumn* column = GetColumn(measureIndex);
+  return column && (column->Fields.SystemBreak || column->Fields.PageBreak > 0);
+}
+
+bool TQSPiece::EndsPage(int measureIndex) const {
+  const TQSColumn* column = GetColumn(measureIndex);
+  return column && column->Fields.PageBreak > 0;
 }
 
 TQSPart* TQSPiece::AddPart() {

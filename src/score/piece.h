@@ -140,6 +140,12 @@ class TQSPiece : public TObject {
   // pages between two breaks together, so a break changed at measureIndex
   // changes the layout from there on.
   int FirstMeasureOfBreakRun(int measureIndex) const;
+  // Whether the musician or a file ended the system (a page break ends it
+  // too), or the page, after measure measureIndex. The break is kept in
+  // that measure's column; a measure without a column has none, whatever
+  // measure follows it.
+  bool EndsSystem(int measureIndex) const;
+  bool EndsPage(int measureIndex) const;
 
   // Tempo in quarter notes per minute; a stored 0 or less reads as the
   // fallback tempo.

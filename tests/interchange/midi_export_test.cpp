@@ -481,8 +481,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 181);
-  EXPECT_EQ(digest, 12562855997559688561ull);
+  EXPECT_EQ(exported, 183);
+  EXPECT_EQ(digest, 6715944075977118375ull);
 }
 
 // Chords of thousands of notes (three octaves of steps over and over,

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "base/mathutil.h"
+#include "editing/measureprops.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
 #include "platform/gui.h"
@@ -815,6 +816,68 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
       }
       EXPECT_EQ(written, c.Written) << xml;
     }
+}
+
+
+// The piece's bars as the layout sets them: "|" where a new system begins,
+// "||" where a new page does.
+std::string SystemsOf(TQSScore& score) {
+  LayoutScore(score, 0);
+  const TQSPiece& piece = *LastPiece(score);
+  std::string out;
+  const TQSCalcSystem* last = nullptr;
+  for (int m = 0; m < piece.GetPart(0)->MeasureCount(); ++m) {
+    const auto* slot = m < static_cast<int>(piece.Slots.size()) ? dynamic_cast<const TQSCalcMeasure*>(piece.Slots[static_cast<size_t>(m)]) : nullptr;
+    const TQSCalcSystem* system = slot ? slot->System : nullptr;
+    if (!system) return out + " ?";
+    if (last && system != last) out += system->Page != last->Page ? " ||" : " |";
+    out += (m ? " " : "") + std::to_string(m + 1);
+    last = system;
+  }
+  return out;
+}
+
+// A break ends its system or page in the file written as it does in the
+// program, whether a file gave it or the musician ticked it in a measure's
+// properties, and whatever the measure after it holds.
+TEST(MusicXmlExport, EveryBreakOpensItsSystemOrPageInTheFile) {
+  enum TTick { kNone, kSystem, kPage };
+  struct TCase {
+    const char* File;
+    TTick Tick;  // ticked in the third bar's properties
+    std::vector<std::string> Prints;
+    const char* Systems;
+  };
+  const TCase cases[] = {
+      {"system_break.xml", kNone, {"2 new-system"}, "1 | 2 3 4"},
+      {"page_break.xml", kNone, {"2 new-page"}, "1 || 2 3 4"},
+      {"system_break.xml", kSystem, {"2 new-system", "4 new-system"}, "1 | 2 3 | 4"},
+      {"system_break.xml", kPage, {"2 new-system", "4 new-page"}, "1 | 2 3 || 4"},
+      {"page_break.xml", kSystem, {"2 new-page", "4 new-system"}, "1 || 2 3 | 4"},
+  };
+  const std::regex print(R"re(<measure number="(\d+)">\s*<print (new-system|new-page)="yes")re");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.File) + (c.Tick == kSystem ? ", a new system ticked" : c.Tick == kPage ? ", a new page ticked" : ""));
+    auto score = ImportText(ReadFile(std::string(QS_TEST_DATA_DIR) + "/musicxml/" + c.File));
+    if (c.Tick != kNone) {
+      TRecordingView view;
+      score->AttachWindow(&view);
+      view.CursorPosition.Measure = 2;
+      uint16_t meter = 0, system = 0, page = 0;
+      uint8_t joinActive = 0, joinStyle = 0;
+      GetMeasureProperties(*score, meter, system, page, joinActive, joinStyle);
+      SetMeasureProperties(*score, meter, c.Tick == kSystem ? 1 : 0, c.Tick == kPage ? 1 : 0, joinActive, joinStyle);
+      score->DetachWindow(&view);
+    }
+    ASSERT_EQ(SystemsOf(*score), c.Systems);
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    std::vector<std::string> prints;
+    for (std::sregex_iterator i(xml.begin(), xml.end(), print), end; i != end; ++i)
+      prints.push_back((*i)[1].str() + " " + (*i)[2].str());
+    EXPECT_EQ(prints, c.Prints) << xml;
+    auto second = ImportText(xml);
+    EXPECT_EQ(SystemsOf(*second), c.Systems);
+  }
 }
 
 }  // namespace
