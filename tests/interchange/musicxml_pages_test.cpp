@@ -2146,6 +2146,41 @@ TEST(MusicXmlPages, ChordsOfThousandsOfNotesAreSavedInTheTimeOfTheirNotes) {
   }
 }
 
+// Measures of thousands of whole notes at their first tick in four voices
+// taking turns, opened and saved again as MusicXML: the whole way costs
+// what they hold, not the square of a measure's notes (each note's signs,
+// the tremolo it may end and the grace notes before it are found without
+// going through its measure again). Every note is written, in its voice.
+TEST(MusicXmlPages, VoicesOfThousandsOfNotesAtOneTickAreSavedInTheTimeOfTheirNotes) {
+  auto steps = [] {
+    return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps() + EventListSteps() +
+           VoiceHeadSteps() + MusicXmlExportSteps();
+  };
+  constexpr int kMeasures = 2;
+  auto save = [&](int notes, std::string* written) {
+    LoadMusicFont();
+    const uint64_t before = steps();
+    auto score = ImportText(NotesAtOneTick(kMeasures, notes, false));
+    const std::string xml = ExportText(*score, *LastPiece(*score));
+    const uint64_t used = steps() - before;
+    if (written) *written = xml;
+    return used;
+  };
+  const auto count = [](const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  constexpr int kNotes = 2000;
+  std::string xml;
+  const uint64_t used = save(kNotes, &xml);
+  EXPECT_EQ(count(xml, "<note>"), kMeasures * kNotes);
+  for (int voice = 1; voice <= 4; ++voice)
+    EXPECT_EQ(count(xml, "<voice>" + std::to_string(voice) + "</voice>"), kMeasures * kNotes / 4) << "voice " << voice;
+  EXPECT_LT(used, uint64_t{80} * kNotes * kMeasures);
+  EXPECT_LT(used, 3 * save(kNotes / 2, nullptr));
+}
+
 // A tremolo between two notes is the score's strokes beside the first
 // note, in the room before the second: halfway along the stems on their
 // side, level with the heads of whole notes. Both notes keep the value the
