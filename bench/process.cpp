@@ -340,34 +340,8 @@ void BM_HollowNotesNativeProcess(benchmark::State& state) {
 BENCHMARK(BM_HollowNotesNativeProcess)->Arg(22)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Ten measures, each holding n whole notes at its first tick: in four
-// voices taking turns, a second apart by turns with a unison between them;
-// or in one chord, every note with its sharp.
-std::string NotesAtOneTickFile(int notes, bool chord) {
-  const char* steps = "CDEFGAB";
-  std::string measures;
-  for (int m = 1; m <= 10; ++m) {
-    measures += "<measure number=\"" + std::to_string(m) + "\">" +
-                (m == 1 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
-                          "</attributes>"
-                        : "");
-    for (int n = 0; n < notes; ++n) {
-      const int degree = chord ? n % 21 : n % 2;
-      const std::string pitch = std::string("<pitch><step>") + steps[degree % 7] + "</step>" +
-                                (chord ? "<alter>1</alter>" : "") + "<octave>" + std::to_string(4 + degree / 7) +
-                                "</octave></pitch>";
-      if (chord)
-        measures += std::string("<note>") + (n > 0 ? "<chord/>" : "") + pitch +
-                    "<duration>4</duration><type>whole</type><accidental>sharp</accidental></note>";
-      else
-        measures += "<note>" + pitch + "<duration>4</duration><voice>" + std::to_string(n % 4 + 1) +
-                    "</voice><type>whole</type></note><backup><duration>4</duration></backup>";
-    }
-    measures += "</measure>\n";
-  }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
-         "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>\n"
-         "<part id=\"P1\">" + measures + "</part>\n</score-partwise>\n";
-}
+// voices taking turns, or in one chord, every note with its sharp.
+std::string NotesAtOneTickFile(int notes, bool chord) { return qs::test::NotesAtOneTick(10, notes, chord); }
 
 void BM_VoicesAtOneTickProcess(benchmark::State& state) {
   PrintContentsProcess(state, "voices.xml", NotesAtOneTickFile(static_cast<int>(state.range(0)), false));
@@ -496,6 +470,17 @@ void BM_WideChordsSaveAsMusicXmlProcess(benchmark::State& state) {
   SaveAsMusicXmlProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), true));
 }
 BENCHMARK(BM_WideChordsSaveAsMusicXmlProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// Those voices of notes at one tick saved again as MusicXML.
+void BM_VoicesAtOneTickSaveAsMusicXmlProcess(benchmark::State& state) {
+  SaveAsMusicXmlProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), false));
+}
+BENCHMARK(BM_VoicesAtOneTickSaveAsMusicXmlProcess)
     ->Arg(4000)
     ->Arg(8000)
     ->UseManualTime()

@@ -2454,6 +2454,10 @@ const TWalkSeed kSeeds[] = {
     // active, and the note clicked is one it shows, not one the layout
     // left out whose head names an old layout.
     {4000131, 300},
+    // Octave lines stacked five deep over high notes, which then sound above
+    // the octaves MusicXML counts: the round trip writes them where they
+    // stand and sounds them as the score does.
+    {7000408, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
