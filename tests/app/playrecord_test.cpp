@@ -1577,6 +1577,38 @@ void AnswerQuestion(int result) {
   });
 }
 
+// Whichever way a note is sounded alone (entered, struck on the piano
+// roll, dragged, the last tone of a chord), the output closes a while
+// after it: the close timer is armed; the first tones of a chord leave it
+// to the last.
+TEST_F(PlayRecordTest, ANoteSoundedAloneLetsTheOutputClose) {
+  TEffectsSettings& effects = main_->Settings.Effects;
+  effects.PlayMouse = effects.PlayDrag = true;
+  main_->SetEntryDuration(256);
+  doc_->ToggleSideEditor(TSideEditorKind::Playback);
+  auto* roll = dynamic_cast<TQSPlaybackEditor*>(doc_->SideEditor(TSideEditorKind::Playback));
+  ASSERT_NE(roll, nullptr);
+  const struct {
+    const char* Way;
+    std::function<void()> Sound;
+    bool Armed;
+  } cases[] = {
+      {"an entered note", [&] { main_->SoundPitch(61, 64, 3, smAlone, TSoundFrom::Entry); }, true},
+      {"a chord's first tone", [&] { main_->SoundPitch(61, 64, 3, smFirst, TSoundFrom::Entry); }, false},
+      {"a chord's last tone", [&] { main_->SoundPitch(65, 64, 3, smLast, TSoundFrom::Entry); }, true},
+      {"a key of the piano roll", [&] { roll->OnPlaybackNote(roll, 2, 128, 61); }, true},
+      {"a dragged note", [&] { doc_->QSWindow->OnPlayNote(*doc_->QSWindow, 0, 0, 60, 16, 64); }, true},
+      {"a chord played", [&] { main_->PlayNotes(0, {60, 64, 67}, 64); }, true},
+  };
+  for (const auto& c : cases) {
+    main_->Ports().DisableCloseTimer();
+    const size_t before = port_->NoteOns().size();
+    c.Sound();
+    EXPECT_GT(port_->NoteOns().size(), before) << c.Way << " sounds";
+    EXPECT_EQ(main_->Ports().CloseTimerArmed(), c.Armed) << c.Way;
+  }
+}
+
 // The side editors change the score through the document: a key struck on
 // the piano roll becomes a note of the entry duration where it was struck;
 // the event editor adds an event at its cursor from the properties dialog,
