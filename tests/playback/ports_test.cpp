@@ -262,16 +262,21 @@ TEST(MidiPorts, GoingJustBeforeTheCloseTimerSleepsEndsIt) {
   going.join();
 }
 
+// Ports on a stepped clock of their own, whose close timer waits 100 ms.
+struct TTimedPorts {
+  TQSVirtualClock Clock{false};
+  TMidiPorts Ports{std::make_unique<TRecordingPort>(&Clock), &Clock};
+  TTimedPorts() { Ports.CloseDelayMs = 100; }
+};
+
 // The close timer closes the output a while after the last note sounded
 // with it; a note still sounding then keeps it open, and it closes a
 // while later, once the note has ended; a note sounded without it
 // disarms it.
 TEST(MidiPorts, CloseTimer) {
   {
-    TQSVirtualClock clock(false);
-    auto* port = new TRecordingPort(&clock);
-    TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
-    ports.CloseDelayMs = 100;
+    TTimedPorts timed;
+    auto& [clock, ports] = timed;
     ports.SoundNote(0, 60, 1, true, 64);
     clock.WaitForSleepers(1);
     ASSERT_TRUE(Eventually([&] { return ports.PendingNoteOffs() == 0; }));
@@ -280,10 +285,8 @@ TEST(MidiPorts, CloseTimer) {
     EXPECT_TRUE(Eventually([&] { return !ports.OutputOpen(); }));
   }
   {
-    TQSVirtualClock clock(false);
-    auto* port = new TRecordingPort(&clock);
-    TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
-    ports.CloseDelayMs = 100;
+    TTimedPorts timed;
+    auto& [clock, ports] = timed;
     // Its note-off comes at the 20th pass, 148 ms on.
     ports.SoundNote(0, 60, 20, true, 64);
     clock.WaitForSleepers(2);
@@ -308,10 +311,8 @@ TEST(MidiPorts, CloseTimer) {
     EXPECT_TRUE(Eventually([&] { return !ports.OutputOpen(); })) << "open after the note ended";
     EXPECT_FALSE(ports.CloseTimerArmed());
   }
-  TQSVirtualClock clock(false);
-  auto* port = new TRecordingPort(&clock);
-  TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
-  ports.CloseDelayMs = 100;
+  TTimedPorts timed;
+  auto& [clock, ports] = timed;
   ports.SoundNote(0, 60, 1, true, 64);
   ports.SoundNote(0, 62, 1, false, 64);
   EXPECT_FALSE(ports.CloseTimerArmed());
