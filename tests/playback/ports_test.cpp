@@ -425,6 +425,19 @@ TEST(Synthesizer, RendersANote) {
   EXPECT_GT(peak(), 0.01f);
 }
 
+// While it lives, ALSA's default device is the null device and no audio
+// server answers: the synthesizer's sound output opens on nothing.
+struct TNullSoundDevice {
+  TTempFolder Folder{"qs_synth_"};
+  TEnvironment Alsa{"ALSA_CONFIG_PATH", Config(Folder.Path + "alsa.conf")};
+  TEnvironment Pulse{"PULSE_SERVER", "unix:" + Folder.Path + "none"};
+  TEnvironment PipeWire{"PIPEWIRE_REMOTE", Folder.Path + "none"};
+  static std::string Config(const std::string& file) {
+    std::ofstream(file) << "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+    return file;
+  }
+};
+
 // The sound output's thread runs at the program's own priority whatever
 // the process may ask for: on a sound device that takes the samples as
 // fast as they come (ALSA's null device here, as the walkthroughs play
@@ -433,12 +446,7 @@ TEST(Synthesizer, RendersANote) {
 // the playhead, the X server and the rest of the machine's work.
 TEST(Synthesizer, ItsSoundOutputRunsAtTheProgramsOwnPriority) {
   if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
-  // ALSA's default device is the null device, and no audio server answers.
-  const TTempFolder folder{"qs_synth_"};
-  const std::string config = folder.Path + "alsa.conf";
-  std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-  const TEnvironment alsa("ALSA_CONFIG_PATH", config), pulse("PULSE_SERVER", "unix:" + folder.Path + "none"),
-      pipewire("PIPEWIRE_REMOTE", folder.Path + "none");
+  const TNullSoundDevice device;
   // The threads of this process: their names, whether they run at a
   // real-time priority, and the processor time they took.
   struct TThreadState {
@@ -526,11 +534,7 @@ TEST(Synthesizer, StoppedItsSoundEndsAndTheNextNoteSoundsWhole) {
 // and the close timer has run; the next Play opens it again.
 TEST(MidiPorts, TheSynthesizersSoundOutputIsOpenOnlyWhileThePortIs) {
   if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
-  const TTempFolder folder{"qs_synth_"};
-  const std::string config = folder.Path + "alsa.conf";
-  std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-  const TEnvironment alsa("ALSA_CONFIG_PATH", config), pulse("PULSE_SERVER", "unix:" + folder.Path + "none"),
-      pipewire("PIPEWIRE_REMOTE", folder.Path + "none");
+  const TNullSoundDevice device;
   TQSSynthesizer& synth = TQSSynthesizer::Shared();
   if (!synth.Ready()) GTEST_SKIP() << "no built-in synthesizer";
   TQSVirtualClock clock(false);
