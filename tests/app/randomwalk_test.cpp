@@ -2560,6 +2560,11 @@ const TWalkSeed kSeeds[] = {
     // recording score is closed, which stops both: the window no longer
     // plays either.
     {7000054, 300},
+    // Pieces deleted and their deletion undone, then notes tied in the last
+    // piece in part view: the piece before ends at the foot of a page of the
+    // whole score, and the copy the MusicXML export lays out whole lays the
+    // last piece out on the next page and writes its ties.
+    {7000031, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
