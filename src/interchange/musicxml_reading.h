@@ -714,9 +714,27 @@ class TReader {
     constexpr int kMaxRatioNumber = 1000;
     int normal = notes_.TupletNormal;
     if (normal > kMaxRatioNumber || notes_.TupletActual > kMaxRatioNumber) return std::nullopt;
-    if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0)
+    if (notes_.TupletNormalType > 0 && normal > 0 && normal * notes_.TupletNormalType % written == 0 &&
+        !NormalTypeIsTheUnit(written))
       normal = normal * notes_.TupletNormalType / written;
     return normal;
+  }
+
+  // A normal-type other than the note's value comes from writers in two
+  // senses: the value of the tuplet's slots, with the note's own ratio (a
+  // quarter in a triplet of eighths: 3 in the time of 2, normal-type
+  // eighth), or the value the normal notes are counted in (sixteenths "5
+  // in the time of 2 eighths"). The note's duration tells which: the
+  // sense that gives it more nearly is the file's; without a duration the
+  // second.
+  bool NormalTypeIsTheUnit(int written) const {
+    const int type = notes_.TupletNormalType, normal = notes_.TupletNormal, actual = notes_.TupletActual;
+    if (type <= 0 || type == written || normal <= 0 || actual <= 0 || written <= 0 || !notes_.DurationRead) return false;
+    const int fileLength = notes_.Note ? notes_.Note->Fields.RealLength : notes_.Rest->Fields.RealLength;
+    const double value = DottedTicks(written, notes_.Dots);
+    const double asUnit = value * normal / actual;
+    const double counted = value * normal * type / (static_cast<double>(written) * actual);
+    return std::abs(fileLength - asUnit) < std::abs(fileLength - counted);
   }
 
   // A member of a tuplet: its real length becomes its share of the
@@ -738,9 +756,9 @@ class TReader {
     if (st.Start < 0 || st.Kind != actual || start >= st.Start + TupletLength(uint8_t(st.Kind), uint16_t(st.Unit)) ||
         start < st.Start) {
       st.Kind = actual;
-      st.Unit = written;
+      st.Unit = NormalTypeIsTheUnit(written) ? notes_.TupletNormalType : written;
       st.Start = start;
-      st.Shares = TupletSlotLengths(static_cast<uint8_t>(actual), static_cast<uint16_t>(written));
+      st.Shares = TupletSlotLengths(static_cast<uint8_t>(actual), static_cast<uint16_t>(st.Unit));
     }
     const int end = TupletMemberEnd(st.Shares, st.Start, st.Unit, start, written, notes_.Dots);
     if (end <= start) return;
@@ -749,6 +767,7 @@ class TReader {
     // file's duration stands, so that no note is pushed out of its measure.
     if (notes_.DurationRead && std::abs(real - fileLength) > std::max(2, fileLength / 8)) return;
     notes_.Info->Tuplet = static_cast<uint8_t>(actual);
+    notes_.Info->TupletUnit = static_cast<uint16_t>(st.Unit);
     const bool chordNote = notes_.Note && notes_.Note->IsChordMember();
     if (notes_.Note) notes_.Note->Fields.RealLength = static_cast<uint16_t>(real);
     else notes_.Rest->Fields.RealLength = static_cast<uint16_t>(real);

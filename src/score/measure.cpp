@@ -524,7 +524,7 @@ void TQSMeasure::InsertRests(int staffVoice, int from, int to, int startIndex, i
   }
 
   while (from < to) {
-    int written = 0, real = 0;
+    int written = 0, real = 0, until = to;
     TQSMark* tuplet = FindTuplet(staffVoice, from);
     if (tuplet && !tuplet->TupletLengths.empty()) {
       // A rest inside a tuplet fills the slot that holds from, or the
@@ -550,7 +550,13 @@ void TQSMeasure::InsertRests(int staffVoice, int from, int to, int startIndex, i
       }
     }
     if (real == 0) {
-      const int room = to - from;
+      // Outside a tuplet a rest ends where the voice's next tuplet begins:
+      // that tuplet's time is filled by its own members, from its start.
+      for (TQSItem* item : Items)
+        if (const TQSMark* t = AsMark(item, kind::Tuplet);
+            t && t->Fields.StaffVoice == staffVoice && t->Fields.Time > from && t->Fields.Time < until)
+          until = t->Fields.Time;
+      const int room = until - from;
       if (from % grid != 0) {
         const int toGrid = grid * (from / grid + 1) - from;
         real = 1;
@@ -564,7 +570,11 @@ void TQSMeasure::InsertRests(int staffVoice, int from, int to, int startIndex, i
       }
       written = real;
     }
-    if (real < 2) return;
+    if (real < 2) {
+      if (until == to) return;
+      from = until;
+      continue;
+    }
     NewRest(staffVoice, from, written, real, offsetY, startIndex);
     from += real;
   }

@@ -2565,6 +2565,10 @@ const TWalkSeed kSeeds[] = {
     // whole score, and the copy the MusicXML export lays out whole lays the
     // last piece out on the next page and writes its ties.
     {7000031, 300},
+    // MusicXML: an eighth first in a quarter triplet, the triplet's value its normal-type.
+    {8500060, 300},
+    // Rests filled before a quarter triplet off the grid end at its start (MusicXML round trip).
+    {8500000, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -445,6 +445,53 @@ TEST(MusicXmlRoundTrip, TiesUnderOctaveLinesStayOnTheirNotes) {
   }
 }
 
+// A time modification whose normal-type is not the note's value: some
+// writers name the value of the tuplet's slots by it, the note keeping its
+// own ratio (a quarter in a triplet of eighths: 3 in the time of 2,
+// normal-type eighth; an eighth first in a triplet of quarters, as the
+// program writes it), others the value the normal notes are counted in
+// (sixteenths 5 in the time of 2 eighths). The durations tell which:
+// either way the notes stand where the file puts them and the tuplet
+// fills its time, as read and as read back.
+TEST(MusicXmlRoundTrip, ANormalTypeNamesTheTupletsValueOrTheValueItCounts) {
+  const auto ratio = [](int actual, int normal, const std::string& type) {
+    return "<time-modification><actual-notes>" + std::to_string(actual) + "</actual-notes><normal-notes>" +
+           std::to_string(normal) + "</normal-notes>" + (type.empty() ? "" : "<normal-type>" + type + "</normal-type>") +
+           "</time-modification>";
+  };
+  const auto rest = [](int duration, const std::string& type, const std::string& more) {
+    return "<note><rest/><duration>" + std::to_string(duration) + "</duration><voice>1</voice><type>" + type +
+           "</type>" + more + "</note>";
+  };
+  const auto measure = [](int divisions, const std::string& body) {
+    return "<measure number=\"1\"><attributes><divisions>" + std::to_string(divisions) +
+           "</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>" + body + "</measure>";
+  };
+  std::string fiveSixteenths;
+  for (const char* step : {"C", "D", "E", "F", "G"}) fiveSixteenths += Note(step, 4, 2, "16th", 1, ratio(5, 2, "eighth"));
+  const TCase cases[] = {
+      {"a quarter and an eighth in a triplet of eighths",
+       measure(6, Note("C", 4, 4, "quarter", 1, ratio(3, 2, "eighth")) + Note("D", 4, 2, "eighth", 1, ratio(3, 2, "")) +
+                      Note("E", 4, 6, "quarter") + rest(12, "half", "")),
+       {{0, 60, 85}, {85, 62, 43}, {128, 64, 128}}},
+      {"an eighth first in a triplet of quarters",
+       measure(6, Note("C", 4, 2, "eighth", 1, ratio(3, 2, "quarter")) + rest(2, "eighth", ratio(3, 2, "")) +
+                      Note("D", 4, 4, "quarter", 1, ratio(3, 2, "")) + Note("E", 4, 4, "quarter", 1, ratio(3, 2, "")) +
+                      Note("F", 4, 12, "half")),
+       {{0, 60, 42}, {85, 62, 85}, {170, 64, 86}, {256, 65, 256}}},
+      {"five sixteenths in the time of two eighths",
+       measure(10, fiveSixteenths + Note("A", 4, 10, "quarter") + rest(20, "half", "")),
+       {{0, 60, 25}, {25, 62, 26}, {51, 64, 25}, {76, 65, 26}, {102, 67, 26}, {128, 69, 128}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(c.Measure));
+    EXPECT_EQ(Sounding(*score), c.Expected);
+    auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+    EXPECT_EQ(Sounding(*again), c.Expected);
+  }
+}
+
 // A tuplet mark over notes that keep their plain lengths (the notes came
 // into its span after it was made): they sound at their own lengths, and
 // the file gives them so, without the tuplet's time modification.

@@ -74,6 +74,33 @@ TEST_F(MeasureTest, FillRestsInATupletTakesTheSlots) {
   EXPECT_EQ(Rests().front(), TSpan(42, 64, 43));
 }
 
+// A gap that runs into a tuplet: the plain rests stop at the tuplet's
+// start, and its first slot gets a member of its own, so that the notes
+// in the later slots stand where the tuplet's values put them.
+TEST_F(MeasureTest, FillRestsStopsWhereATupletBegins) {
+  const struct {
+    const char* Name;
+    int TupletStart;
+    std::vector<TSpan> Expected;
+  } cases[] = {
+      // A quarter triplet after a quarter and a sixteenth's time.
+      {"after a sixteenth", 160, {{128, 32, 32}, {160, 128, 85}}},
+      // A quarter triplet on the last sixteenth of the second beat: the
+      // eighth from 192 the grid gives would cross it.
+      {"after an eighth and a sixteenth", 224, {{128, 64, 64}, {192, 32, 32}, {224, 128, 85}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Measure->Clear();
+    Note(0, 128);
+    Tuplet(c.TupletStart, 3, 128);
+    Note(c.TupletStart + 85, 128, 0x50, 0, 85);
+    Note(c.TupletStart + 170, 128, 0x50, 0, 86);
+    Measure->InsertRests(0, 128, c.TupletStart + 85, -1, 512);
+    EXPECT_EQ(Rests(), c.Expected);
+  }
+}
+
 TEST_F(MeasureTest, TwoVoicesOfAStaffKeepApart) {
   Staff->NewVoice();
   Note(0, 128, 0x50, 0x00);
