@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
+#include <unicode/ucsdet.h>
 
 namespace qs {
 
@@ -194,6 +196,59 @@ std::string TextOfBytes(std::string_view bytes, CodePage cp) {
   if (IsUtf8(bytes)) return std::string(bytes);
   if (cp != CodePage::Utf8 && IsPlainSingleByteText(bytes)) return AnsiToUtf8(bytes, cp);
   return ValidUtf8(bytes);
+}
+
+bool HoldsStrayByte(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto byte = static_cast<uint8_t>(s[i]);
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    // A lead byte and the continuation bytes it asks for, whether or not
+    // they make a character.
+    const size_t length = byte >= 0xC0 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
+                          : byte >= 0xF0 && byte <= 0xF7 ? 4 : 0;
+    if (length == 0 || s.size() - i < length) return true;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return true;
+    i += length;
+  }
+  return false;
+}
+
+std::string TextOfMislabelledBytes(std::string_view bytes, CodePage cp) {
+  if (IsUtf8(bytes)) return std::string(bytes);
+  if (cp != CodePage::Utf8 && HoldsStrayByte(bytes)) return AnsiToUtf8(bytes, cp);
+  return ValidUtf8(bytes);
+}
+
+CodePage GuessedSingleByteCodePage(std::string_view bytes) {
+  // The detector reads the bytes as each code page it knows and scores how
+  // much of them reads as the words of that code page's languages. Only
+  // two are of use here: the Western one (which it names ISO-8859-1, or
+  // windows-1252 where the bytes hold its punctuation) and the Cyrillic
+  // one; a text of a few names may score nothing in either.
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status), ucsdet_close);
+  if (U_FAILURE(status)) return CodePage::Windows1252;
+  // A few pages of text tell as much as a whole document.
+  constexpr size_t kEnough = 64 * 1024;
+  ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(std::min(bytes.size(), kEnough)), &status);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  if (U_FAILURE(status)) return CodePage::Windows1252;
+  int32_t western = 0, cyrillic = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    UErrorCode each = U_ZERO_ERROR;
+    const char* name = ucsdet_getName(matches[i], &each);
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &each);
+    if (U_FAILURE(each) || !name) continue;
+    const std::string_view n(name);
+    if (n == "ISO-8859-1" || n == "windows-1252") western = std::max(western, confidence);
+    else if (n == "windows-1251") cyrillic = std::max(cyrillic, confidence);
+  }
+  return cyrillic > western ? CodePage::Windows1251 : CodePage::Windows1252;
 }
 
 bool IsControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }
