@@ -16,6 +16,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "started_program.h"
 
 using namespace qs;
 
@@ -134,6 +135,22 @@ TEST_F(PrintContentsTest, ControlCharactersInTextsAreWrittenOut) {
                           [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }),
             0)
       << report;
+}
+
+// A MusicXML file labelled UTF-8 but saved in Latin-1 is told in its own
+// letters by the program started in Russian as in English: the interface
+// language's code page has no say in what the file's bytes stand for.
+TEST(PrintContentsLanguage, AMislabelledFileIsToldInItsOwnLettersInEveryLanguage) {
+  const std::string file = std::string(QS_TEST_DATA_DIR) + "/app/texts_latin1.xml";
+  for (const char* locale : {"en_US.UTF-8", "ru_RU.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    const TStartedProgram program(locale);
+    ASSERT_EQ(program.Language, std::string(locale).starts_with("ru") ? "RUS" : "ENU");
+    const std::string report = PrintedContents(program, file, locale);
+    for (const char* said : {"Title: Café crème\n", "Composer: Gabriel Fauré\n", "Rights: © 1901 Éditions\n",
+                             "    Flûte, Violoncelle à cordes\n"})
+      EXPECT_NE(report.find(said), std::string::npos) << said << " is missing from:\n" << report;
+  }
 }
 
 }  // namespace
