@@ -179,16 +179,24 @@ std::string ValidUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+// The length of the sequence of UTF-8's shape at i (a lead byte and the
+// continuation bytes it asks for), whether or not it makes a character; 0
+// when none begins there.
+size_t ShapeAt(std::string_view s, size_t i) {
+  const auto lead = static_cast<uint8_t>(s[i]);
+  if (lead < 0xC0 || lead > 0xF7) return 0;
+  const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (s.size() - i < length) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return length;
+}
+}  // namespace
+
 bool IsPlainSingleByteText(std::string_view s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto lead = static_cast<uint8_t>(s[i]);
-    if (lead < 0xC0 || lead > 0xF7) continue;
-    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (s.size() - i < length) continue;
-    bool shaped = true;
-    for (size_t k = 1; k < length && shaped; ++k) shaped = (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80;
-    if (shaped) return false;
-  }
+  for (size_t i = 0; i < s.size(); ++i)
+    if (ShapeAt(s, i) > 0) return false;
   return true;
 }
 
@@ -200,19 +208,13 @@ std::string TextOfBytes(std::string_view bytes, CodePage cp) {
 
 bool HoldsStrayByte(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    const auto byte = static_cast<uint8_t>(s[i]);
-    if (byte < 0x80) {
+    if (static_cast<uint8_t>(s[i]) < 0x80) {
       ++i;
-      continue;
+    } else if (const size_t length = ShapeAt(s, i); length > 0) {
+      i += length;
+    } else {
+      return true;
     }
-    // A lead byte and the continuation bytes it asks for, whether or not
-    // they make a character.
-    const size_t length = byte >= 0xC0 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                          : byte >= 0xF0 && byte <= 0xF7 ? 4 : 0;
-    if (length == 0 || s.size() - i < length) return true;
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return true;
-    i += length;
   }
   return false;
 }
