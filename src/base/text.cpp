@@ -200,11 +200,18 @@ bool IsPlainSingleByteText(std::string_view s) {
   return true;
 }
 
-std::string TextOfBytes(std::string_view bytes, CodePage cp) {
+namespace {
+// UTF-8 when bytes are UTF-8; the letters of the code page cp when
+// singleByte(bytes) says they are single-byte text; otherwise UTF-8 with
+// U+FFFD for each sequence that is none.
+std::string TextOfBytesBy(std::string_view bytes, CodePage cp, bool (*singleByte)(std::string_view)) {
   if (IsUtf8(bytes)) return std::string(bytes);
-  if (cp != CodePage::Utf8 && IsPlainSingleByteText(bytes)) return AnsiToUtf8(bytes, cp);
+  if (cp != CodePage::Utf8 && singleByte(bytes)) return AnsiToUtf8(bytes, cp);
   return ValidUtf8(bytes);
 }
+}  // namespace
+
+std::string TextOfBytes(std::string_view bytes, CodePage cp) { return TextOfBytesBy(bytes, cp, IsPlainSingleByteText); }
 
 bool HoldsStrayByte(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
@@ -220,9 +227,7 @@ bool HoldsStrayByte(std::string_view s) {
 }
 
 std::string TextOfMislabelledBytes(std::string_view bytes, CodePage cp) {
-  if (IsUtf8(bytes)) return std::string(bytes);
-  if (cp != CodePage::Utf8 && HoldsStrayByte(bytes)) return AnsiToUtf8(bytes, cp);
-  return ValidUtf8(bytes);
+  return TextOfBytesBy(bytes, cp, HoldsStrayByte);
 }
 
 CodePage GuessedSingleByteCodePage(std::string_view bytes) {
