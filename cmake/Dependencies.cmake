@@ -15,8 +15,8 @@ find_package(GTest REQUIRED)
 find_package(benchmark QUIET)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
-# Unicode's character properties.
-find_package(ICU REQUIRED COMPONENTS uc)
+# Unicode's character properties, and the guess of a text's code page.
+find_package(ICU REQUIRED COMPONENTS uc i18n)
 
 # FluidSynth, libcurl and libsecret are opened by the program when first
 # used (base/sharedlibrary.h), not linked: their headers are compiled

@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include <unicode/uchar.h>
+#include <unicode/ucsdet.h>
 
 namespace qs {
 
@@ -177,23 +179,83 @@ std::string ValidUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+// The length of the sequence of UTF-8's shape at i (a lead byte and the
+// continuation bytes it asks for), whether or not it makes a character; 0
+// when none begins there.
+size_t ShapeAt(std::string_view s, size_t i) {
+  const auto lead = static_cast<uint8_t>(s[i]);
+  if (lead < 0xC0 || lead > 0xF7) return 0;
+  const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (s.size() - i < length) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((static_cast<uint8_t>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return length;
+}
+}  // namespace
+
 bool IsPlainSingleByteText(std::string_view s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto lead = static_cast<uint8_t>(s[i]);
-    if (lead < 0xC0 || lead > 0xF7) continue;
-    const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (s.size() - i < length) continue;
-    bool shaped = true;
-    for (size_t k = 1; k < length && shaped; ++k) shaped = (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80;
-    if (shaped) return false;
-  }
+  for (size_t i = 0; i < s.size(); ++i)
+    if (ShapeAt(s, i) > 0) return false;
   return true;
 }
 
-std::string TextOfBytes(std::string_view bytes, CodePage cp) {
+namespace {
+// UTF-8 when bytes are UTF-8; the letters of the code page cp when
+// singleByte(bytes) says they are single-byte text; otherwise UTF-8 with
+// U+FFFD for each sequence that is none.
+std::string TextOfBytesBy(std::string_view bytes, CodePage cp, bool (*singleByte)(std::string_view)) {
   if (IsUtf8(bytes)) return std::string(bytes);
-  if (cp != CodePage::Utf8 && IsPlainSingleByteText(bytes)) return AnsiToUtf8(bytes, cp);
+  if (cp != CodePage::Utf8 && singleByte(bytes)) return AnsiToUtf8(bytes, cp);
   return ValidUtf8(bytes);
+}
+}  // namespace
+
+std::string TextOfBytes(std::string_view bytes, CodePage cp) { return TextOfBytesBy(bytes, cp, IsPlainSingleByteText); }
+
+bool HoldsStrayByte(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<uint8_t>(s[i]) < 0x80) {
+      ++i;
+    } else if (const size_t length = ShapeAt(s, i); length > 0) {
+      i += length;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string TextOfMislabelledBytes(std::string_view bytes, CodePage cp) {
+  return TextOfBytesBy(bytes, cp, HoldsStrayByte);
+}
+
+CodePage GuessedSingleByteCodePage(std::string_view bytes) {
+  // The detector reads the bytes as each code page it knows and scores how
+  // much of them reads as the words of that code page's languages. Only
+  // two are of use here: the Western one (which it names ISO-8859-1, or
+  // windows-1252 where the bytes hold its punctuation) and the Cyrillic
+  // one; a text of a few names may score nothing in either.
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status), ucsdet_close);
+  if (U_FAILURE(status)) return CodePage::Windows1252;
+  // A few pages of text tell as much as a whole document.
+  constexpr size_t kEnough = 64 * 1024;
+  ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(std::min(bytes.size(), kEnough)), &status);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  if (U_FAILURE(status)) return CodePage::Windows1252;
+  int32_t western = 0, cyrillic = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    UErrorCode each = U_ZERO_ERROR;
+    const char* name = ucsdet_getName(matches[i], &each);
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &each);
+    if (U_FAILURE(each) || !name) continue;
+    const std::string_view n(name);
+    if (n == "ISO-8859-1" || n == "windows-1252") western = std::max(western, confidence);
+    else if (n == "windows-1251") cyrillic = std::max(cyrillic, confidence);
+  }
+  return cyrillic > western ? CodePage::Windows1251 : CodePage::Windows1252;
 }
 
 bool IsControlCharacter(char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F); }

@@ -125,12 +125,30 @@ std::string ValidUtf8(std::string_view bytes);
 // Latin-1; a text that has one was meant as UTF-8 and is damaged (an
 // encoded surrogate, an overlong form, a cut character).
 bool IsPlainSingleByteText(std::string_view bytes);
-// The one reading of bytes whose writer named no encoding, or may have
-// named the wrong one (a MIDI file's texts, a MusicXML file labelled UTF-8):
-// UTF-8 when they are UTF-8; the letters of the code page cp when they
-// are plainly single-byte text; otherwise UTF-8 with U+FFFD for each
+// The one reading of bytes whose writer named no encoding (a MIDI file's
+// texts): UTF-8 when they are UTF-8; the letters of the code page cp when
+// they are plainly single-byte text; otherwise UTF-8 with U+FFFD for each
 // sequence that is none. The result is always valid UTF-8.
 std::string TextOfBytes(std::string_view bytes, CodePage cp);
+
+// Whether bytes hold a byte above ASCII that stands in no sequence of
+// UTF-8's shape (a lead byte and the continuation bytes it asks for): a
+// letter of a single-byte code page, as the é of "Caf\xE9" or the ё of
+// "\xD4\xB8\xE4\xEE\xF0" (Фёдор in Windows-1251), even beside a sequence
+// that happens to be UTF-8.
+bool HoldsStrayByte(std::string_view bytes);
+// The reading of one text of a document whose label may be wrong (a
+// MusicXML file labelled UTF-8, or not labelled, saved in a single-byte
+// code page), decided by its own bytes: UTF-8 when it is UTF-8; the
+// letters of the code page cp when it holds a stray byte (HoldsStrayByte);
+// otherwise it is UTF-8 damaged (an encoded surrogate, an overlong form),
+// with U+FFFD for each sequence that is none. Always valid UTF-8.
+std::string TextOfMislabelledBytes(std::string_view bytes, CodePage cp);
+// The code page of kFileCodePages that single-byte texts were written in,
+// guessed from their bytes by ICU's charset detection: Windows-1251 where
+// it finds them likelier Cyrillic than Western, Windows-1252 otherwise,
+// and where the bytes leave it open. Never the interface language's.
+CodePage GuessedSingleByteCodePage(std::string_view bytes);
 
 // Whether cp is a control character: C0 (NUL included), DEL or C1.
 bool IsControlCharacter(char32_t cp);

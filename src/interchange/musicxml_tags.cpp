@@ -505,15 +505,47 @@ std::string Utf16ToUtf8Bytes(std::string_view bytes, bool bigEndian) {
   return Utf16ToUtf8(units);
 }
 
-std::string Latin1ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 8);
-  for (char c : bytes) AppendUtf8(out, static_cast<uint8_t>(c));
-  return out;
-}
+// The code page of each label a declaration may name a document's encoding
+// by, as readers of the web take them (the Encoding Standard): a document
+// declared ISO-8859-1 or US-ASCII is read as Windows-1252, which holds the
+// quotes, dashes and the euro sign that files written on Windows hold under
+// those labels. A document labelled UTF-16 whose bytes are 8-bit (real
+// UTF-16 is told by its bytes first) is read as one labelled UTF-8.
+struct TEncodingLabel {
+  std::string_view Label;
+  CodePage Page;
+};
+constexpr TEncodingLabel kEncodingLabels[] = {
+    {"utf-8", CodePage::Utf8},
+    {"utf8", CodePage::Utf8},
+    {"utf-16", CodePage::Utf8},
+    {"utf-16le", CodePage::Utf8},
+    {"utf-16be", CodePage::Utf8},
+    {"ansi_x3.4-1968", CodePage::Windows1252},
+    {"ascii", CodePage::Windows1252},
+    {"cp1252", CodePage::Windows1252},
+    {"cp819", CodePage::Windows1252},
+    {"csisolatin1", CodePage::Windows1252},
+    {"ibm819", CodePage::Windows1252},
+    {"iso-8859-1", CodePage::Windows1252},
+    {"iso-ir-100", CodePage::Windows1252},
+    {"iso8859-1", CodePage::Windows1252},
+    {"iso88591", CodePage::Windows1252},
+    {"iso_8859-1", CodePage::Windows1252},
+    {"iso_8859-1:1987", CodePage::Windows1252},
+    {"l1", CodePage::Windows1252},
+    {"latin1", CodePage::Windows1252},
+    {"latin-1", CodePage::Windows1252},
+    {"us-ascii", CodePage::Windows1252},
+    {"windows-1252", CodePage::Windows1252},
+    {"x-cp1252", CodePage::Windows1252},
+    {"cp1251", CodePage::Windows1251},
+    {"windows-1251", CodePage::Windows1251},
+    {"x-cp1251", CodePage::Windows1251},
+};
 
-// The encoding named in the declaration at the start of the document; ""
-// when there is none.
+// The encoding named in the declaration at the start of the document, in
+// lower case; "" when there is none.
 std::string DeclaredEncoding(std::string_view doc) {
   if (doc.substr(0, 5) != "<?xml") return "";
   size_t end = doc.find("?>");
@@ -529,6 +561,15 @@ std::string DeclaredEncoding(std::string_view doc) {
   return LowerCase(Trim(decl.substr(p, q - p)));
 }
 
+// The code page of the document's declaration: UTF-8 when it names none.
+CodePage DeclaredCodePage(std::string_view doc) {
+  const std::string label = DeclaredEncoding(doc);
+  if (label.empty()) return CodePage::Utf8;
+  for (const TEncodingLabel& known : kEncodingLabels)
+    if (known.Label == label) return known.Page;
+  Fail(TReadMessage::XmlEncoding, {label});
+}
+
 // The document as UTF-8, in bytes of its own.
 TMusicXmlBytes BytesOf(std::string_view text) {
   TMusicXmlBytes bytes(text.size());
@@ -538,38 +579,101 @@ TMusicXmlBytes BytesOf(std::string_view text) {
 
 constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
-// The text of a document in UTF-8, or labelled so; none when it is UTF-8
-// throughout, the usual case, which is kept as it is. A document labelled
-// UTF-8 whose bytes are plainly single-byte text (saved in Latin-1 and
-// labelled UTF-8, as many are) is read in the program's code page, as its
-// other single-byte texts; any other byte sequence that is no UTF-8 becomes
-// the replacement character (TextOfBytes). A document that says UTF-8 by
-// its byte order mark is read as UTF-8 alone.
-std::optional<std::string> Utf8Document(std::string_view view, CodePage otherwise) {
-  if (IsUtf8(view)) return std::nullopt;
-  return TextOfBytes(view, otherwise);
+// Calls each(piece) for the pieces of a document in their order, which
+// together are the whole of it: each text between two pieces of markup (a
+// CDATA section's among them), each quoted value inside a tag, and the
+// markup around them. Every piece begins and ends at an ASCII character.
+template <class F>
+void ForEachPiece(std::string_view doc, F&& each) {
+  const size_t n = doc.size();
+  const auto piece = [&](size_t from, size_t to) {
+    if (to > from) each(doc.substr(from, to - from));
+  };
+  // Where the first `close` at or after from ends; the document's end
+  // when there is none.
+  const auto after = [&](size_t from, std::string_view close) {
+    const size_t at = doc.find(close, from);
+    return at == std::string_view::npos ? n : at + close.size();
+  };
+  for (size_t pos = 0; pos < n;) {
+    const size_t open = std::min(doc.find('<', pos), n);
+    piece(pos, open);
+    if (open == n) break;
+    if (doc.substr(open).starts_with("<!--")) {
+      pos = after(open + 4, "-->");
+      piece(open, pos);
+      continue;
+    }
+    if (constexpr std::string_view kCdata = "<![CDATA["; doc.substr(open).starts_with(kCdata)) {
+      const size_t text = open + kCdata.size(), end = std::min(doc.find("]]>", text), n);
+      piece(open, text);
+      piece(text, end);
+      pos = after(end, "]]>");
+      piece(end, pos);
+      continue;
+    }
+    size_t from = open, p = open + 1;
+    while (p < n && doc[p] != '>') {
+      const char c = doc[p];
+      if (c != '"' && c != '\'') {
+        ++p;
+        continue;
+      }
+      piece(from, p + 1);
+      const size_t close = std::min(doc.find(c, p + 1), n);
+      piece(p + 1, close);
+      // The closing quote begins the next piece of the tag.
+      from = close;
+      p = std::min(close + 1, n);
+    }
+    pos = std::min(p + 1, n);
+    piece(from, pos);
+  }
+}
+
+// The text of a document labelled UTF-8 (or UTF-16, or not labelled) whose
+// bytes are no UTF-8 throughout. Each text is read by its own bytes
+// (TextOfMislabelledBytes): a title in UTF-8 stays so beside syllables
+// saved in Latin-1, as a file that one program wrote and another changed
+// holds them. The single-byte texts are in one code page, which their
+// bytes tell, whatever the interface language.
+std::string MislabelledDocument(std::string_view doc) {
+  std::string singleByte;
+  ForEachPiece(doc, [&](std::string_view piece) {
+    if (IsUtf8(piece) || !HoldsStrayByte(piece)) return;
+    if (!singleByte.empty()) singleByte += ' ';
+    singleByte.append(piece);
+  });
+  const CodePage page = GuessedSingleByteCodePage(singleByte);
+  std::string out;
+  out.reserve(doc.size() + doc.size() / 8);
+  ForEachPiece(doc, [&](std::string_view piece) {
+    if (IsUtf8(piece)) out.append(piece);
+    else out += TextOfMislabelledBytes(piece, page);
+  });
+  return out;
 }
 
 // The text a document in another encoding has in UTF-8; none when the
 // document is in UTF-8 already, the usual case, which is kept as it is.
 std::optional<std::string> DecodedDocument(std::string_view view) {
-  if (view.starts_with(kUtf8Mark)) return Utf8Document(view.substr(kUtf8Mark.size()), CodePage::Utf8);
+  if (view.starts_with(kUtf8Mark)) {
+    // A document that says UTF-8 by its byte order mark is read as UTF-8
+    // alone: a sequence that is none becomes the replacement character.
+    const std::string_view rest = view.substr(kUtf8Mark.size());
+    if (IsUtf8(rest)) return std::nullopt;
+    return ValidUtf8(rest);
+  }
   if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8Bytes(view.substr(2), false);
   if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8Bytes(view.substr(2), true);
   // UTF-16 without a byte order mark still starts with "<".
   if (view.size() >= 2 && view[0] == '<' && view[1] == '\0') return Utf16ToUtf8Bytes(view, false);
   if (view.size() >= 2 && view[0] == '\0' && view[1] == '<') return Utf16ToUtf8Bytes(view, true);
 
-  std::string enc = DeclaredEncoding(view);
-  if (enc.empty() || enc == "utf-8" || enc == "utf8" || enc == "us-ascii" || enc == "ascii")
-    return Utf8Document(view, DefaultCodePage());
-  if (enc == "iso-8859-1" || enc == "latin1" || enc == "iso_8859-1" || enc == "latin-1")
-    return Latin1ToUtf8(view);
-  if (enc == "windows-1252" || enc == "cp1252") return AnsiToUtf8(view, CodePage::Windows1252);
-  if (enc == "windows-1251" || enc == "cp1251") return AnsiToUtf8(view, CodePage::Windows1251);
-  if (enc == "utf-16" || enc == "utf-16le" || enc == "utf-16be")
-    return Utf8Document(view, DefaultCodePage());  // declared so but stored as 8-bit text
-  Fail(TReadMessage::XmlEncoding, {enc});
+  const CodePage declared = DeclaredCodePage(view);
+  if (declared != CodePage::Utf8) return AnsiToUtf8(view, declared);
+  if (IsUtf8(view)) return std::nullopt;
+  return MislabelledDocument(view);
 }
 
 // ---------------------------------------------------------------- scanner

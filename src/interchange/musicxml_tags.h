@@ -212,7 +212,9 @@ class TQSTagList {
 
 // Reads the whole stream. The document's encoding comes from its byte
 // order mark or its declaration (UTF-8 when it names none); UTF-8, UTF-16,
-// ISO-8859-1, US-ASCII, Windows-1252 and Windows-1251 are understood.
+// Windows-1252 (also when declared ISO-8859-1 or US-ASCII, as readers of
+// the web take them) and Windows-1251 are understood. A document labelled
+// UTF-8 whose bytes are not has each of its texts read by its own bytes.
 // Comments, processing instructions and the document type declaration are
 // skipped; CDATA sections are text. Raises EMusicXmlError for markup that
 // does not nest or ends early.

@@ -22,7 +22,9 @@
 #include "base/text.h"
 #include "common/environment.h"
 #include "common/library_support.h"
+#include "common/texts_kept.h"
 #include "main_window_fixture.h"
+#include "started_program.h"
 #include "dialogs/libraries.h"
 #include "dialogs/objectproperties.h"
 #include "dialogs/scoretemplate.h"
@@ -45,64 +47,7 @@ namespace {
 
 namespace td = testdriver;
 
-// The program as it starts for a user whose locale is `locale` and whose
-// settings name no language: a folder of its own with the shipped
-// libraries and language files, the language chosen and the engine started
-// as the program does it, and the main window.
-class TStartedProgram {
- public:
-  explicit TStartedProgram(const char* locale) : lang_("LANG", std::string(locale)) {
-    const std::string built = ExtractFilePath(platform::ProgramFile());
-    for (const char* code : kLanguageCodes) {
-      const std::string file = std::string(platform::kProgramName) + "." + code + ".lrf";
-      EXPECT_EQ(::symlink((built + file).c_str(), (folder_.Dir() + file).c_str()), 0) << file;
-    }
-    InstallLayout();
-    settings_ = std::make_unique<TSettings>(folder_.Dir() + "ProgramSetting.ini");
-    TToolsSettings tools;
-    settings_->Load(tools);
-    Language = StartUpLanguage(tools);
-    engine_ = StartLanguageEngine(owner_, Language);
-    EXPECT_EQ(GlobalLanguage(), engine_) << "another language engine is in use";
-    Main = std::make_unique<TFProgramModule>(nullptr, settings_.get());
-  }
-  ~TStartedProgram() {
-    for (int i = 0; i < Main->DocumentCount(); ++i) Main->Document(i)->SetModified(false);
-    Main.reset();
-    settings_.reset();
-  }
-  const std::string& Dir() const { return folder_.Dir(); }
-
-  std::string Language;
-  std::unique_ptr<TFProgramModule> Main;
-
- private:
-  test::TEnvironment all_{"LC_ALL", std::nullopt}, messages_{"LC_MESSAGES", std::nullopt}, lang_;
-  test::TProgramFolder folder_{true};
-  TComponent owner_{nullptr};  // the engine's, goes after the window
-  TECLanguage* engine_ = nullptr;
-  std::unique_ptr<TSettings> settings_;
-};
-
 TQSPart& FirstPart(TQSScore& score) { return *score.GetPiece(0)->GetPart(0); }
-
-// What "quillstave4 --print-contents file" prints for a user of the locale:
-// the program linked into the started program's folder, so that the
-// settings it reads are that folder's.
-std::string PrintedContents(const TStartedProgram& program, const std::string& file, const char* locale) {
-  const std::string copy = program.Dir() + platform::kProgramName;
-  if (::access(copy.c_str(), X_OK) != 0)
-    EXPECT_EQ(::link((ExtractFilePath(platform::ProgramFile()) + platform::kProgramName).c_str(), copy.c_str()), 0);
-  const std::string command = "env -u LC_ALL -u LC_MESSAGES LANG=" + std::string(locale) +
-                              " QT_QPA_PLATFORM=offscreen '" + copy + "' --print-contents '" + file + "' 2>/dev/null";
-  std::string out;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    EXPECT_EQ(::pclose(pipe), 0) << command;
-  }
-  return out;
-}
 
 std::string FileBytes(const std::string& path) { return ReadFileText(path); }
 
@@ -317,6 +262,70 @@ TEST(ProgramLanguage, ASaveAsksBeforeItWritesTextsItsFileCannotHold) {
   EXPECT_EQ(FirstPart(read).Name, "???????");
   EXPECT_EQ(read.Composer, "Clara Müller");
   EXPECT_TRUE(ShownNotes().empty());
+}
+
+// The texts of MusicXML files as other programs write them, and the
+// letters they hold in UTF-8.
+struct TTextsFile {
+  const char* Name;
+  std::vector<std::string> Texts;
+};
+const std::vector<std::string> kLatin1Texts = {
+    "Café crème", "Gabriel Fauré", "© 1901 Éditions", "Flûte", "Violoncelle à cordes", "très vif", "Là", "été",
+    "déjà"};
+const TTextsFile kTextsFiles[] = {
+    // Labelled UTF-8, saved in Latin-1.
+    {"texts_latin1.xml", kLatin1Texts},
+    // The same with the software that wrote it named in UTF-8.
+    {"texts_latin1_software.xml", kLatin1Texts},
+    // Declared ISO-8859-1, with the quotes, ellipsis, euro sign and dash of
+    // Windows-1252.
+    {"texts_iso8859_1.xml",
+     {"Café crème", "Gabriel Fauré", "© 1901 Éditions", "Flûte", "Violoncelle à cordes",
+      "“très vif” … 5 € – fin", "Là", "été", "déjà"}},
+    // Labelled UTF-8, saved in Windows-1251.
+    {"texts_cp1251.xml",
+     {"Песня о родине", "Пётр Ильич Чайковский", "© 1878 Юргенсон", "Скрипка", "Виолончель", "весело, не спеша",
+      "Ой", "не", "спи"}},
+};
+
+// A MusicXML file shows the same letters whatever the interface language:
+// opened in each of the five, the score holds the letters its bytes
+// stand for, never the interface language's code page's, and so do its
+// native save reopened and its exports, which are UTF-8 a strict reader
+// takes.
+TEST(ProgramLanguage, AMusicXmlFileShowsTheSameLettersInEveryLanguage) {
+  InstallMusicXmlImporter();
+  TStartedProgram program("en_US.UTF-8");
+  ASSERT_EQ(program.Language, "ENU");
+  std::map<std::string, std::vector<std::string>> first;
+  for (const char* language : {"AEnglish", "ARussian", "ADeutsch", "AFrench", "AItalian"}) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(program.Main->RunCommand(language));
+    for (const TTextsFile& f : kTextsFiles) {
+      SCOPED_TRACE(f.Name);
+      const std::string copy = program.Dir() + std::string(language) + "_" + f.Name;
+      std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + f.Name, copy);
+      TFFileEditor* doc = program.Main->OpenDocument(copy, false);
+      ASSERT_NE(doc, nullptr);
+      const std::vector<std::string> texts = test::ScoreTexts(doc->Score());
+      test::ExpectTextsKept(doc->Score(), f.Texts);
+      // Composer, rights and the first part's name.
+      test::ExpectExportsCarry(doc->Score(), f.Texts, {f.Texts[1], f.Texts[2], f.Texts[3]});
+      // Saved as File > Save As saves it, and opened again.
+      const std::string saved = copy + ".sfd";
+      doc->SaveToFile(saved, TDocumentFormat::Native);
+      EXPECT_TRUE(ShownNotes().empty()) << "the score file loses letters";
+      TQSScore read;
+      read.LoadFromFile(saved);
+      const std::vector<std::string> readTexts = test::ScoreTexts(read);
+      for (const std::string& t : f.Texts) EXPECT_TRUE(test::HoldsText(readTexts, t)) << t;
+      if (!first.count(f.Name)) first[f.Name] = texts;
+      else EXPECT_EQ(texts, first[f.Name]) << "the interface language changes the letters";
+      doc->SetModified(false);
+      ASSERT_TRUE(program.Main->CloseEditor(doc));
+    }
+  }
 }
 
 // File > Open over a folder of every kind of file, as the file list fills

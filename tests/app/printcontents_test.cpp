@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/documentscore.h"
 #include "app/printcontents.h"
@@ -16,6 +17,7 @@
 #include "score/part.h"
 #include "score/piece.h"
 #include "score/score.h"
+#include "started_program.h"
 
 using namespace qs;
 
@@ -134,6 +136,53 @@ TEST_F(PrintContentsTest, ControlCharactersInTextsAreWrittenOut) {
                           [](char c) { return c != '\n' && static_cast<unsigned char>(c) < 0x20; }),
             0)
       << report;
+}
+
+// A MusicXML file labelled UTF-8 but saved in a single-byte code page is
+// told in its own letters by the program started in each of its
+// languages, also where one text of it is UTF-8: the interface language's
+// code page has no say in what the file's bytes stand for.
+TEST(PrintContentsLanguage, AMislabelledFileIsToldInItsOwnLettersInEveryLanguage) {
+  const std::vector<std::string> latin1 = {"Title: Caf\u00E9 cr\u00E8me\n", "Composer: Gabriel Faur\u00E9\n",
+                                           "Rights: \u00A9 1901 \u00C9ditions\n",
+                                           "    Fl\u00FBte, Violoncelle \u00E0 cordes\n"};
+  const struct {
+    const char* File;
+    std::vector<std::string> Said;
+  } files[] = {
+      // Saved in Latin-1.
+      {"texts_latin1.xml", latin1},
+      // The same with the software that wrote it named in UTF-8.
+      {"texts_latin1_software.xml", latin1},
+      // Saved in Windows-1251: Песня о родине, Пётр Ильич Чайковский,
+      // © 1878 Юргенсон, Скрипка, Виолончель.
+      {"texts_cp1251.xml",
+       {"Title: \u041F\u0435\u0441\u043D\u044F \u043E \u0440\u043E\u0434\u0438\u043D\u0435\n",
+        "Composer: \u041F\u0451\u0442\u0440 \u0418\u043B\u044C\u0438\u0447 "
+        "\u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A\u0438\u0439\n",
+        "Rights: \u00A9 1878 \u042E\u0440\u0433\u0435\u043D\u0441\u043E\u043D\n",
+        "    \u0421\u043A\u0440\u0438\u043F\u043A\u0430, "
+        "\u0412\u0438\u043E\u043B\u043E\u043D\u0447\u0435\u043B\u044C\n"}},
+  };
+  const struct {
+    const char* Locale;
+    const char* Language;
+  } users[] = {{"en_US.UTF-8", "ENU"},
+               {"de_DE.UTF-8", "DEU"},
+               {"fr_FR.UTF-8", "FRA"},
+               {"it_IT.UTF-8", "ITA"},
+               {"ru_RU.UTF-8", "RUS"}};
+  for (const auto& user : users) {
+    SCOPED_TRACE(user.Locale);
+    const TStartedProgram program(user.Locale);
+    ASSERT_EQ(program.Language, user.Language);
+    for (const auto& f : files) {
+      SCOPED_TRACE(f.File);
+      const std::string report = PrintedContents(program, std::string(QS_TEST_DATA_DIR) + "/app/" + f.File, user.Locale);
+      for (const std::string& said : f.Said)
+        EXPECT_NE(report.find(said), std::string::npos) << said << " is missing from:\n" << report;
+    }
+  }
 }
 
 }  // namespace

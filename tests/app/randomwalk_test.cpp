@@ -40,7 +40,8 @@
 // Now and then another running copy of the program changes the clipboard:
 // Paste says at once what it holds.
 // Now and then texts as other programs write them come in: MusicXML files
-// labelled UTF-8 but saved in Latin-1 or holding bytes that are no UTF-8,
+// labelled UTF-8 but saved in Latin-1 or Windows-1251 or holding bytes that
+// are no UTF-8, declared ISO-8859-1 but holding Windows-1252's punctuation,
 // a MIDI file whose texts hold zero bytes, encoded surrogates and tabs, a
 // score file whose names hold tabs, a text pasted with a tab and a soft
 // hyphen: the score holds them in UTF-8, a save and reopen keeps them, and
@@ -102,6 +103,7 @@
 #include "common/midi_texts.h"
 #include "common/silent_port.h"
 #include "common/strict_utf8.h"
+#include "common/texts_kept.h"
 #include "main_window_fixture.h"
 #include "platform/actions.h"
 #include "platform/clipboard.h"
@@ -1110,18 +1112,20 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // ------------------------------------------ texts of other writers
   // Now and then, on a generator of its own: texts as other programs write
   // them come in by one of the ways in (a MusicXML file labelled UTF-8 but
-  // saved in Latin-1, one holding bytes that are no UTF-8 and references to
-  // a tab and a soft hyphen, a MIDI file whose texts hold zero bytes,
-  // encoded surrogates, an overlong form and tabs, a score file whose names
-  // hold tabs, a text pasted with a tab and a soft hyphen into a text being
-  // edited). Then every text the score holds is UTF-8 and holds what came
+  // saved in Latin-1 or Windows-1251, one declared ISO-8859-1 holding the
+  // punctuation of Windows-1252, one holding bytes that are no UTF-8 and
+  // references to a tab and a soft hyphen, a MIDI file whose texts hold
+  // zero bytes, encoded surrogates, an overlong form and tabs, a score file
+  // whose names hold tabs, a text pasted with a tab and a soft hyphen into
+  // a text being edited). Then every text the score holds is UTF-8 and holds what came
   // in, a save and reopen keeps those texts, and both exports are UTF-8 a
   // strict reader takes and keep the texts they carry.
   void TextsOfOtherWriters() {
     if (textsRng_() % 30 != 0 || main_->IsPlaying()) return;
     const std::string R = "\xEF\xBF\xBD";
-    // Bytes plainly in a single-byte code page are read in the program's
-    // (the interface language's): what a text of Latin-1 letters becomes.
+    // A MIDI file's bytes plainly in a single-byte code page are read in
+    // the program's (the interface language's): what a text of Latin-1
+    // letters becomes.
     const auto plain = [](const char* bytes) { return AnsiToUtf8(bytes, DefaultCodePage()); };
     // What comes in, and parts of it the score then holds.
     std::vector<std::string> put;
@@ -1134,10 +1138,30 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       SettlePlayback();
     };
     switch (textsRng_() % 5) {
-      case 0:
-        open("texts_latin1.xml", "latin1.xml");
-        put = {plain("Fl\xFBte"), plain("Gabriel Faur\xE9"), plain("Caf\xE9 cr\xE8me"), plain("tr\xE8s vif")};
+      case 0: {
+        // A MusicXML file's single-byte texts read in the code page their
+        // bytes tell, whatever the interface language: labelled UTF-8 but
+        // saved in Latin-1 (also with one text in UTF-8), declared
+        // ISO-8859-1 with the punctuation of Windows-1252, or labelled
+        // UTF-8 but saved in Windows-1251.
+        const std::vector<std::string> latin1 = {"Fl\u00FBte", "Gabriel Faur\u00E9", "Caf\u00E9 cr\u00E8me",
+                                                 "tr\u00E8s vif"};
+        switch (textShapesRng_() % 4) {
+          case 0: open("texts_latin1.xml", "latin1.xml"), put = latin1; break;
+          case 1: open("texts_latin1_software.xml", "latin1_software.xml"), put = latin1; break;
+          case 2:
+            open("texts_iso8859_1.xml", "iso8859_1.xml");
+            put = {"Fl\u00FBte", "Caf\u00E9 cr\u00E8me", "\u201Ctr\u00E8s vif\u201D \u2026 5 \u20AC \u2013 fin"};
+            break;
+          default:
+            open("texts_cp1251.xml", "cp1251.xml");
+            put = {"\u0421\u043A\u0440\u0438\u043F\u043A\u0430", "\u041F\u0435\u0441\u043D\u044F \u043E "
+                   "\u0440\u043E\u0434\u0438\u043D\u0435", "\u0432\u0435\u0441\u0435\u043B\u043E, "
+                   "\u043D\u0435 \u0441\u043F\u0435\u0448\u0430"};
+            break;
+        }
         break;
+      }
       case 1:
         open("texts_damaged.xml", "damaged.xml");
         put = {"Violin\tI", "Cr\xC3\xA8me " + R + R, "dol\u00ADce", "l" + R + "a"};
@@ -1236,96 +1260,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     view->TextEditor().EditItemText(nullptr);
     return true;
   }
-  // Every text a score holds: its own, its pieces', its parts' and those
-  // of its pages and measures (page texts, syllables, inscriptions,
-  // instrument names).
-  static std::vector<std::string> ScoreTexts(TQSScore& score) {
-    std::vector<std::string> texts = {score.Composer, score.Poet, score.Rights};
-    for (const std::string& line : score.Description.Items()) texts.push_back(line);
-    const auto linesOf = [&](const TQSItem* item) {
-      if (const auto* t = dynamic_cast<const TQSText*>(item)) texts.insert(texts.end(), t->Lines.begin(), t->Lines.end());
-      if (const auto* l = dynamic_cast<const TQSLyric*>(item)) texts.insert(texts.end(), l->Lines.begin(), l->Lines.end());
-    };
-    for (const TQSItem* item : score.Items) linesOf(item);
-    for (int i = 0; i < score.PieceCount(); ++i) {
-      TQSPiece* piece = score.GetPiece(i);
-      texts.push_back(piece->Name);
-      for (TQSPart* part : piece->PartList()) {
-        texts.push_back(part->Name);
-        texts.push_back(part->ShortName);
-        for (const TQSItem* item : part->Items) linesOf(item);
-        for (TQSMeasure* m : part->MeasureList())
-          for (const TQSItem* item : m->Items) linesOf(item);
-      }
-    }
-    return texts;
-  }
-  // The name a part's first system shows (the first line of its last
-  // instrument name there), or its own where it shows none.
-  static std::string ShownPartName(TQSPart& part) {
-    std::string shown = part.Name;
-    if (TQSMeasure* first = part.GetMeasure(0))
-      for (TQSItem* item : first->Items)
-        if (item->ItemType == kind::InstrumentName) {
-          const auto* name = static_cast<TQSLyric*>(item);
-          if (!name->Lines.empty() && !(name->Fields.Flags & TQSLyric::kShortName)) shown = name->Lines[0];
-        }
-    return shown;
-  }
-  static bool Holds(const std::vector<std::string>& texts, const std::string& part) {
-    return std::any_of(texts.begin(), texts.end(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
-  }
   void CheckTextsKept(TQSScore& score, const std::vector<std::string>& put) {
-    const std::vector<std::string> texts = ScoreTexts(score);
-    for (const std::string& t : texts)
-      EXPECT_TRUE(test::IsStrictUtf8(t)) << "the score holds a text that is no UTF-8: " << PrintableLine(t) << "\n" << Trail();
-    for (const std::string& p : put)
-      EXPECT_TRUE(Holds(texts, p)) << "the score does not hold " << PrintableLine(p) << "\n" << Trail();
-    // Saved and opened again, the score holds what came in.
-    {
-      TMemoryStream file(NativeBytes(score));
-      TQSScore again;
-      again.LoadFromStream(file);
-      const std::vector<std::string> read = ScoreTexts(again);
-      for (const std::string& p : put)
-        EXPECT_TRUE(Holds(read, p)) << "save and reopen lose " << PrintableLine(p) << "\n" << Trail();
-    }
-    // MusicXML: a document of the characters XML allows, in UTF-8, whose
-    // composer, rights and part names read back as the score holds them (a
-    // part's name as its first system shows it, where it shows one; a text
-    // the score lacks may come back from a page text).
-    for (int i = 0; i < score.PieceCount(); ++i) {
-      TQSPiece& piece = *score.GetPiece(i);
-      TMemoryStream xml;
-      ExportMusicXml(score, &piece, xml);
-      const std::vector<uint8_t>& bytes = xml.Bytes();
-      EXPECT_TRUE(test::IsXmlDocumentText(std::string(bytes.begin(), bytes.end())))
-          << "a strict reader refuses the MusicXML export of piece " << i << "\n" << Trail();
-      xml.Seek(0, SeekOrigin::Begin);
-      TQSScore read;
-      ImportMusicXml(read, xml);
-      ASSERT_EQ(read.PieceCount(), 1) << Trail();
-      if (!score.Composer.empty()) EXPECT_EQ(read.Composer, score.Composer) << "MusicXML keeps the composer\n" << Trail();
-      if (!score.Rights.empty()) EXPECT_EQ(read.Rights, score.Rights) << "MusicXML keeps the rights\n" << Trail();
-      std::vector<std::string> names, readNames;
-      for (TQSPart* part : piece.PartList()) names.push_back(Trim(ShownPartName(*part)));
-      for (const TQSPart* part : read.GetPiece(0)->PartList()) readNames.push_back(Trim(part->Name));
-      EXPECT_EQ(readNames, names) << "MusicXML keeps the part names\n" << Trail();
-    }
-    // MIDI: every text event in UTF-8; the composer, the rights and the
-    // description among them as the score holds them.
-    TMemoryStream midi;
-    ExportMidiFile(score, midi);
-    midi.Seek(0, SeekOrigin::Begin);
-    const std::vector<std::string> midiTexts = test::MidiTexts(midi);
-    for (const std::string& text : midiTexts)
-      EXPECT_TRUE(test::IsStrictUtf8(text)) << "the MIDI export holds a text that is no UTF-8: " << PrintableLine(text)
-                                            << "\n" << Trail();
-    const std::set<std::string> written(midiTexts.begin(), midiTexts.end());
-    std::vector<std::string> conductor = {score.Composer, score.Rights};
-    for (const std::string& line : score.Description.Items()) conductor.push_back(line);
-    for (const std::string& t : conductor)
-      EXPECT_TRUE(t.empty() || written.count(t)) << "the MIDI export lacks " << PrintableLine(t) << "\n" << Trail();
+    SCOPED_TRACE(Trail());
+    test::ExpectTextsKept(score, put);
   }
 
   // -------------------------------------------------------------- checks
@@ -2346,6 +2283,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     octaveRng_.seed(seed * 141650939u + 31);
     textsRng_.seed(seed * 179424673u + 31);
     playRecordRng_.seed(seed * 198491317u + 37);
+    textShapesRng_.seed(seed * 217645177u + 41);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -2419,6 +2357,9 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 octaveRng_;
   // Texts as other programs write them, and the ways they come in.
   std::mt19937 textsRng_;
+  // Which of the single-byte MusicXML files comes in, apart, so that the
+  // other picks stay as they were.
+  std::mt19937 textShapesRng_;
   // Two scores, one playing and one recording, stopped and closed.
   std::mt19937 playRecordRng_;
   // The notes another program puts on the clipboard, and their sound.

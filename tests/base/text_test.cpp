@@ -195,3 +195,73 @@ TEST(Text, BytesAreReadAsUtf8OrPlainlyInTheCodePage) {
   EXPECT_FALSE(IsUtf8(std::string(61, 'a') + "\xED\xA0\x80"));
   EXPECT_TRUE(IsUtf8(std::string(61, 'a') + "\xE2\x82\xAC" + std::string(9, 'b')));
 }
+
+// A text of a file whose label may be wrong is read by its own bytes: as
+// UTF-8 where it is UTF-8; as single-byte text where a byte above ASCII
+// stands in no sequence of UTF-8's shape (a Cyrillic letter followed by
+// "ё" makes one such sequence, and the text around it is still
+// single-byte); as damaged UTF-8 where every such byte stands in one.
+TEST(Text, AMislabelledTextIsReadByItsOwnBytes) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    std::string Bytes;
+    bool Stray;
+    std::string InCp1252, InCp1251;
+  } cases[] = {
+      {"Clara Weber", false, "Clara Weber", "Clara Weber"},
+      {"\xC3\xA9t\xC3\xA9", false, "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"Caf\xE9 cr\xE8me", true, "Caf\xC3\xA9 cr\xC3\xA8me", "Caf\xD0\xB9 cr\xD0\xB8me"},
+      {"\x93" "5 \x80\x94", true, "\xE2\x80\x9C" "5 \xE2\x82\xAC\xE2\x80\x9D", "\xE2\x80\x9C" "5 \xD0\x82\xE2\x80\x9D"},
+      // Фёдор: "Фё" is of UTF-8's shape.
+      {"\xD4\xB8\xE4\xEE\xF0", true, "\xC3\x94\xC2\xB8\xC3\xA4\xC3\xAE\xC3\xB0",
+       "\xD0\xA4\xD1\x91\xD0\xB4\xD0\xBE\xD1\x80"},
+      // UTF-8 and Latin-1 in one text; a character cut at the end.
+      {"Caf\xC3\xA9 cr\xE8me", true, "Caf\xC3\x83\xC2\xA9 cr\xC3\xA8me", "Caf\xD0\x93\xC2\xA9 cr\xD0\xB8me"},
+      {"Caf\xC3", true, "Caf\xC3\x83", "Caf\xD0\x93"},
+      // Of UTF-8's shape throughout but none: meant as UTF-8 and damaged.
+      {"Cr\xED\xA0\xBD\xED\xB8\x80", false, "Cr" + R + R, "Cr" + R + R},
+      {"a\xC0\xAF" "b\xF4\x90\x80\x80", false, "a" + R + "b" + R, "a" + R + "b" + R},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PrintableLine(c.Bytes));
+    EXPECT_EQ(HoldsStrayByte(c.Bytes), c.Stray);
+    EXPECT_EQ(TextOfMislabelledBytes(c.Bytes, CodePage::Windows1252), c.InCp1252);
+    EXPECT_EQ(TextOfMislabelledBytes(c.Bytes, CodePage::Windows1251), c.InCp1251);
+    EXPECT_EQ(TextOfMislabelledBytes(c.Bytes, CodePage::Utf8), ValidUtf8(c.Bytes));
+  }
+}
+
+// Which code page single-byte texts were written in is guessed from their
+// bytes, the same whatever the interface language: Western where they
+// read as French or German, also with the quotes, dashes and euro sign of
+// Windows-1252, Cyrillic where they read as Russian; names too few to
+// tell, and nothing, leave it Western.
+TEST(Text, TheCodePageOfSingleByteTextsIsGuessedFromTheirBytes) {
+  const struct {
+    const char* Bytes;
+    CodePage Page;
+  } cases[] = {
+      {"Caf\xE9 cr\xE8me Gabriel Faur\xE9 Fl\xFBte Violoncelle \xE0 cordes tr\xE8s vif", CodePage::Windows1252},
+      {"\x93tr\xE8s vif\x94 \x85 5 \x80 \x96 fin", CodePage::Windows1252},
+      {"Z\xFCrich M\xFCller", CodePage::Windows1252},
+      // Песня о родине Пётр Ильич Чайковский Скрипка Весело, не спеша
+      {"\xCF\xE5\xF1\xED\xFF \xEE \xF0\xEE\xE4\xE8\xED\xE5 \xCF\xB8\xF2\xF0 \xC8\xEB\xFC\xE8\xF7 "
+       "\xD7\xE0\xE9\xEA\xEE\xE2\xF1\xEA\xE8\xE9 \xD1\xEA\xF0\xE8\xEF\xEA\xE0 \xC2\xE5\xF1\xE5\xEB\xEE, "
+       "\xED\xE5 \xF1\xEF\xE5\xF8\xE0",
+       CodePage::Windows1251},
+      {"Dvo\xF8\xE1k", CodePage::Windows1252},
+      {"\xD1\xEA\xF0\xE8\xEF\xEA\xE0", CodePage::Windows1252},  // Скрипка alone
+      {"", CodePage::Windows1252},
+  };
+  struct TRestore {
+    CodePage Saved = InterfaceCodePage();
+    ~TRestore() { SetDefaultCodePage(Saved); }
+  } restore;
+  for (CodePage interface : {CodePage::Windows1252, CodePage::Windows1251}) {
+    SetDefaultCodePage(interface);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(PrintableLine(AnsiToUtf8(c.Bytes, c.Page)));
+      EXPECT_EQ(GuessedSingleByteCodePage(c.Bytes), c.Page);
+    }
+  }
+}

@@ -481,8 +481,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 183);
-  EXPECT_EQ(digest, 6715944075977118375ull);
+  EXPECT_EQ(exported, 186);
+  EXPECT_EQ(digest, 313094327135047064ull);
 }
 
 // Chords of thousands of notes (three octaves of steps over and over,

@@ -8,6 +8,8 @@
 #include "../common/layout_boxes.h"
 #include "../common/strict_utf8.h"
 #include "base/text.h"
+#include "base/zip.h"
+#include "common/texts_kept.h"
 #include "interchange/importitems.h"
 #include "interchange/musicxml_reader.h"
 #include "layout/layout.h"
@@ -539,10 +541,10 @@ TEST(MusicXmlForeign, CharactersNoTextKeepsAreLeftOutOfTheTexts) {
 
 // A document whose texts hold bytes that are no UTF-8, in the shapes files
 // come in: labelled UTF-8 (or not labelled) but saved in Latin-1, the
-// everyday mislabelled file, is read in its letters; one whose bytes were
-// meant as UTF-8 (a byte order mark, other texts in UTF-8, an encoded
-// surrogate, an overlong form) holds U+FFFD for each sequence that is
-// none. The score holds UTF-8 alone, and so does its export, which a
+// everyday mislabelled file, is read in its letters, also where other
+// texts of it are UTF-8; one whose bytes were meant as UTF-8 (a byte order
+// mark, an encoded surrogate, an overlong form) holds U+FFFD for each
+// sequence that is none. The score holds UTF-8 alone, and so does its export, which a
 // strict reader takes and which reads back with the same texts.
 TEST(MusicXmlForeign, TextsThatAreNoUtf8ComeInAsLettersOrReplacementCharacters) {
   const std::string R = "\xEF\xBF\xBD";
@@ -590,7 +592,8 @@ TEST(MusicXmlForeign, TextsThatAreNoUtf8ComeInAsLettersOrReplacementCharacters) 
         {"vif"}, {"L" + R}}},
       {"UTF-8 and Latin-1 in one document",
        document(utf8, cafe, "Dvo\xF8\xE1k", "Fl\xC3\xBBte", "vif", "L\xE0"),
-       {{"Dvo" + R + R + "k", "Fl\xC3\xBBte"}, {cafe}, {"Dvo" + R + R + "k"}, {"Fl\xC3\xBBte"}, {"vif"}, {"L" + R}}},
+       {{"Dvo\xC3\xB8\xC3\xA1k", "Fl\xC3\xBBte"}, {cafe}, {"Dvo\xC3\xB8\xC3\xA1k"}, {"Fl\xC3\xBBte"}, {"vif"},
+        {"L\xC3\xA0"}}},
       {"an encoded surrogate pair",
        document(utf8, "Cr\xED\xA0\xBD\xED\xB8\x80", "Clara", "Violin", "vif", "La"),
        {{"Clara", "Violin"}, {"Cr" + R + R}, {"Clara"}, {"Violin"}, {"vif"}, {"La"}}},
@@ -631,6 +634,186 @@ TEST(MusicXmlForeign, ATabInATextIsWrittenAsAReferenceAndReadBack) {
   EXPECT_TRUE(IsXmlDocumentText(exported));
   auto again = ImportText(exported);
   EXPECT_EQ(TextsOfOnePart(*again), expected);
+}
+
+// A text in every place one comes into a score by: the work's title, the
+// composer and the lyricist, the rights, the software that wrote the file
+// (which the score does not keep), a credit (which stands for the title
+// where the file has one), a part's name and abbreviation and its id (an
+// attribute, which its part repeats), words, a rehearsal mark and a
+// syllable, beside a chord symbol.
+struct TPlacedTexts {
+  std::string Title, Composer, Lyricist, Rights, Software, Credit, Name, Abbreviation, Id, Words, Rehearsal,
+      Syllable;
+
+  // The same texts, each as f makes it.
+  template <class F>
+  TPlacedTexts Each(F f) const {
+    return {f(Title), f(Composer),     f(Lyricist), f(Rights), f(Software),  f(Credit),
+            f(Name),  f(Abbreviation), f(Id),       f(Words),  f(Rehearsal), f(Syllable)};
+  }
+  // Those the score keeps, of the document with or without the credit.
+  std::vector<std::string> Kept(bool credited) const {
+    return {credited ? Credit : Title, Composer, Lyricist, Rights, Name, Abbreviation, Words, Rehearsal, Syllable};
+  }
+};
+
+std::string DocumentWithTexts(const std::string& declaration, const TPlacedTexts& t, bool credited) {
+  return declaration + "\n<score-partwise version=\"3.1\">\n<work><work-title>" + t.Title +
+         "</work-title></work>\n<identification><creator type=\"composer\">" + t.Composer +
+         "</creator><creator type=\"lyricist\">" + t.Lyricist + "</creator><rights>" + t.Rights +
+         "</rights><encoding><software>" + t.Software +
+         "</software></encoding></identification>\n" +
+         (credited ? "<credit page=\"1\"><credit-words default-x=\"600\" default-y=\"1500\" justify=\"center\">" +
+                         t.Credit + "</credit-words></credit>\n"
+                   : "") +
+         "<part-list><score-part id=\"" + t.Id + "\"><part-name>" + t.Name +
+         "</part-name><part-abbreviation>" + t.Abbreviation + "</part-abbreviation></score-part></part-list>\n" +
+         "<part id=\"" + t.Id + "\"><measure number=\"1\"><attributes><divisions>1</divisions><time><beats>4</beats>" +
+         "<beat-type>4</beat-type></time></attributes>\n"
+         "<direction placement=\"above\"><direction-type><rehearsal>" + t.Rehearsal +
+         "</rehearsal></direction-type></direction>\n<direction placement=\"above\"><direction-type><words>" +
+         t.Words + "</words></direction-type></direction>\n<harmony><root><root-step>C</root-step></root>" +
+         "<kind>major-seventh</kind></harmony>\n" +
+         N(P("G", 4) + kQuarter + "<lyric number=\"1\"><syllabic>single</syllabic><text>" + t.Syllable +
+           "</text></lyric>") +
+         N(P("A", 4) + kQuarter) + N(P("B", 4) + kQuarter) + N(P("C", 5) + kQuarter) + "</measure></part>\n" +
+         "</score-partwise>\n";
+}
+
+// A compressed MusicXML file holding the document, its entry stored.
+std::string CompressedDocument(const std::string& document) {
+  const std::string name = "score.xml";
+  const uint32_t crc = Crc32(document.data(), document.size());
+  const auto u16 = [](std::string& out, uint32_t v) { out += {char(v & 0xFF), char(v >> 8 & 0xFF)}; };
+  const auto u32 = [&](std::string& out, uint32_t v) { u16(out, v & 0xFFFF), u16(out, v >> 16); };
+  const auto size = static_cast<uint32_t>(document.size());
+  std::string zip;
+  u32(zip, 0x04034B50), u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0);
+  u32(zip, crc), u32(zip, size), u32(zip, size), u16(zip, static_cast<uint32_t>(name.size())), u16(zip, 0);
+  zip += name + document;
+  const auto directory = static_cast<uint32_t>(zip.size());
+  u32(zip, 0x02014B50), u16(zip, 20), u16(zip, 20), u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0);
+  u32(zip, crc), u32(zip, size), u32(zip, size), u16(zip, static_cast<uint32_t>(name.size()));
+  u16(zip, 0), u16(zip, 0), u16(zip, 0), u16(zip, 0), u32(zip, 0), u32(zip, 0);
+  zip += name;
+  const auto directorySize = static_cast<uint32_t>(zip.size()) - directory;
+  u32(zip, 0x06054B50), u16(zip, 0), u16(zip, 0), u16(zip, 1), u16(zip, 1);
+  u32(zip, directorySize), u32(zip, directory), u16(zip, 0);
+  return zip;
+}
+
+// The same file shows the same letters whatever the interface language,
+// each text read by its own bytes. A file declared ISO-8859-1 (by any of
+// the names readers of the web know it by) or US-ASCII is read as
+// Windows-1252, and keeps the quotes, ellipsis, euro sign and dash that
+// files written on Windows hold under those labels. A file labelled UTF-8
+// but saved in a single-byte code page is read in the code page its bytes
+// tell (Latin-1 or Windows-1251), by every way a text comes in, also where
+// one text of it (the software's name) is UTF-8, from a compressed file
+// and from one labelled UTF-16. A real UTF-16 file reads the same. The
+// score holds UTF-8, and its exports are UTF-8 a strict reader takes.
+TEST(MusicXmlForeign, EveryTextReadsInTheLettersOfItsFileWhateverTheInterfaceLanguage) {
+  const TPlacedTexts western = {"Caf\u00E9 cr\u00E8me",
+                                "Gabriel Faur\u00E9",
+                                "Ren\u00E9e Vivien",
+                                "\u00A9 1901 \u00C9" "ditions Hamelle",
+                                "Notensatz 2.3",
+                                "Premi\u00E8re \u00E9" "dition",
+                                "Fl\u00FBte \u00E0 bec",
+                                "Fl. \u00E0 b.",
+                                "Fl\u00FBte",
+                                "\u201Ctr\u00E8s vif\u201D \u2026 5 \u20AC \u2013 fin",
+                                "\u00C0 2",
+                                "L\u00E0"};
+  // Песня о родине, Пётр Ильич Чайковский, Алексей Толстой, © 1878
+  // Юргенсон, Посвящается брату, Скрипка, Скр., весело, не спеша, Кода, Ой.
+  const TPlacedTexts cyrillic = {
+      "\u041F\u0435\u0441\u043D\u044F \u043E \u0440\u043E\u0434\u0438\u043D\u0435",
+      "\u041F\u0451\u0442\u0440 \u0418\u043B\u044C\u0438\u0447 "
+      "\u0427\u0430\u0439\u043A\u043E\u0432\u0441\u043A\u0438\u0439",
+      "\u0410\u043B\u0435\u043A\u0441\u0435\u0439 \u0422\u043E\u043B\u0441\u0442\u043E\u0439",
+      "\u00A9 1878 \u042E\u0440\u0433\u0435\u043D\u0441\u043E\u043D",
+      "Notensatz 2.3",
+      "\u041F\u043E\u0441\u0432\u044F\u0449\u0430\u0435\u0442\u0441\u044F \u0431\u0440\u0430\u0442\u0443",
+      "\u0421\u043A\u0440\u0438\u043F\u043A\u0430",
+      "\u0421\u043A\u0440.",
+      "\u0421\u043A\u0440\u0438\u043F\u043A\u0430",
+      "\u0432\u0435\u0441\u0435\u043B\u043E, \u043D\u0435 \u0441\u043F\u0435\u0448\u0430",
+      "\u041A\u043E\u0434\u0430",
+      "\u041E\u0439"};
+  const auto in = [](CodePage page) { return [page](const std::string& t) { return Utf8ToAnsi(t, page); }; };
+  const TPlacedTexts western1252 = western.Each(in(CodePage::Windows1252));
+  TPlacedTexts softwareInUtf8 = western1252;
+  softwareInUtf8.Software = "Notensatz 2.3 f\u00FCr Linux";
+  TPlacedTexts titleInUtf8 = western1252;
+  titleInUtf8.Title = western.Title;
+  titleInUtf8.Credit = western.Credit;
+  enum class TWrap { None, Compressed, Utf16 };
+  const struct {
+    std::string Shape, Label;  // the declaration's encoding, none when empty
+    TPlacedTexts Written;
+    const TPlacedTexts& Read;
+    TWrap Wrap = TWrap::None;
+  } cases[] = {
+      {"declared ISO-8859-1", "ISO-8859-1", western1252, western},
+      {"declared latin1", "latin1", western1252, western},
+      {"declared ISO_8859-1", "ISO_8859-1", western1252, western},
+      {"declared l1", "l1", western1252, western},
+      {"declared iso-ir-100", "iso-ir-100", western1252, western},
+      {"declared CP819", " CP819 ", western1252, western},
+      {"declared US-ASCII", "US-ASCII", western1252, western},
+      {"declared windows-1252", "windows-1252", western1252, western},
+      {"labelled UTF-8, saved in Windows-1252", "UTF-8", western1252, western},
+      {"labelled UTF-8, saved in Windows-1252, the software named in UTF-8", "UTF-8", softwareInUtf8, western},
+      {"labelled UTF-8, the title in UTF-8, the rest in Windows-1252", "UTF-8", titleInUtf8, western},
+      {"compressed, saved in Windows-1252, the software named in UTF-8", "UTF-8", softwareInUtf8, western,
+       TWrap::Compressed},
+      {"labelled UTF-16, stored in Windows-1252", "UTF-16", western1252, western},
+      {"labelled UTF-8, saved in Windows-1251", "UTF-8", cyrillic.Each(in(CodePage::Windows1251)), cyrillic},
+      {"not labelled, saved in Windows-1251", "", cyrillic.Each(in(CodePage::Windows1251)), cyrillic},
+      {"UTF-16", "UTF-16", cyrillic, cyrillic, TWrap::Utf16},
+  };
+  struct TRestore {
+    CodePage Saved = InterfaceCodePage();
+    ~TRestore() { SetDefaultCodePage(Saved); }
+  } restore;
+  for (const auto& c : cases) {
+    for (bool credited : {false, true}) {
+      SCOPED_TRACE(c.Shape + (credited ? ", with a credit" : ""));
+      const std::string declaration =
+          "<?xml version=\"1.0\"" + (c.Label.empty() ? "" : " encoding=\"" + c.Label + "\"") + "?>";
+      std::string xml = DocumentWithTexts(declaration, c.Written, credited);
+      if (c.Wrap == TWrap::Compressed) xml = CompressedDocument(xml);
+      if (c.Wrap == TWrap::Utf16) {
+        std::string units = "\xFF\xFE";
+        for (char16_t unit : Utf8ToUtf16(xml)) units += {char(unit & 0xFF), char(unit >> 8)};
+        xml = units;
+      }
+      std::vector<std::string> first;
+      // The data code page as the English and the Russian interface set it.
+      for (CodePage interface : {CodePage::Windows1252, CodePage::Windows1251}) {
+        SCOPED_TRACE(CodePageName(interface));
+        SetDefaultCodePage(interface);
+        auto score = ImportText(xml);
+        ASSERT_EQ(PieceOf(*score).PartCount(), 1);
+        const TQSPart& part = *PieceOf(*score).GetPart(0);
+        EXPECT_EQ(part.ShortName, c.Read.Id);
+        EXPECT_EQ(NotesOf(*part.GetMeasure(0)).size(), 4u) << "the part's id names it";
+        EXPECT_EQ(ItemsOf<TQSChord>(*part.GetMeasure(0), kind::Chord).size(), 1u);
+        EXPECT_EQ(part.Name, c.Read.Name);
+        EXPECT_EQ(score->Composer, c.Read.Composer);
+        EXPECT_EQ(score->Poet, c.Read.Lyricist);
+        EXPECT_EQ(score->Rights, c.Read.Rights);
+        const std::vector<std::string> texts = ScoreTexts(*score);
+        for (const std::string& t : c.Read.Kept(credited)) EXPECT_TRUE(HoldsText(texts, t)) << t;
+        ExpectTextsKept(*score, c.Read.Kept(credited));
+        ExpectExportsCarry(*score, c.Read.Kept(credited), {c.Read.Composer, c.Read.Rights, c.Read.Name});
+        if (first.empty()) first = texts;
+        else EXPECT_EQ(texts, first) << "the interface language changes what the file reads as";
+      }
+    }
+  }
 }
 
 }  // namespace

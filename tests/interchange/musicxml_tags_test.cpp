@@ -141,6 +141,25 @@ TEST(MusicXmlTags, Encodings) {
   EXPECT_THROW(TokenizeMusicXml("<?xml version='1.0' encoding='Shift_JIS'?><t/>"), EMusicXmlError);
 }
 
+// A document declared ISO-8859-1 is read as Windows-1252, whose quotes
+// and euro sign files written on Windows hold under that label.
+TEST(MusicXmlTags, Iso88591IsReadAsWindows1252) {
+  EXPECT_EQ(Dump(TokenizeMusicXml("<?xml version='1.0' encoding='ISO-8859-1'?><t>\x93" "caf\xE9\x94 5 \x80</t>")),
+            "0 t=\u201C" "caf\u00E9\u201D 5 \u20AC;");
+}
+
+// In a document labelled UTF-8 whose bytes are not, each text is read by
+// its own bytes: an element's text, an attribute's value and a CDATA
+// section's each as UTF-8 where they are, and in a single-byte code page
+// where they are not; a comment's or another text's bytes change nothing
+// of them.
+TEST(MusicXmlTags, EachTextOfAMislabelledDocumentIsReadByItsOwnBytes) {
+  EXPECT_EQ(Dump(TokenizeMusicXml("<?xml version='1.0' encoding='UTF-8'?><r><t a=\"caf\xC3\xA9\" b='d\xE9j\xE0'>"
+                                  "\xE9t\xE9<!-- \xC3\xA9 -->"
+                                  "</t><u><![CDATA[caf\xC3\xA9 <b>]]></u><v>\xC3\xA0 la</v></r>")),
+            "0 r=;1 t=\u00E9t\u00E9;2@a=caf\u00E9;2@b=d\u00E9j\u00E0;1 u=caf\u00E9 <b>;1 v=\u00E0 la;");
+}
+
 TEST(MusicXmlTags, BrokenMarkupIsAClearError) {
   const struct {
     const char* Xml;
