@@ -2458,6 +2458,8 @@ const TWalkSeed kSeeds[] = {
     // the octaves MusicXML counts: the round trip writes them where they
     // stand and sounds them as the score does.
     {7000408, 300},
+    // Redo of Delete staff after Add staff moves the marks below as the delete did.
+    {9000049, 30},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
