@@ -549,6 +549,17 @@ bool TUndoReplay::ReplayObject(TStream& e, bool hasBody, uint8_t added, Parent* 
       if (!current) return false;
       Mirror(*current);
       free(*current);
+      // Deleted again, a staff or voice leaves the measures of its part as
+      // its deletion did, which the entry holds: the marks of the staves
+      // below went up by the rows of the layout of that time, not of this.
+      if constexpr (std::is_same_v<Child, TQSStaff> || std::is_same_v<Child, TQSVoice>) {
+        if (hasBody) {
+          CheckRecordAhead(e);
+          SkipRecord(e);
+          ReadPartMeasures(e);
+          undoentry::ReadLayoutCurves(e, *parent);
+        }
+      }
       return true;
     default:
       return true;

@@ -2510,6 +2510,8 @@ const TWalkSeed kSeeds[] = {
     {8500060, 300},
     // Rests filled before a quarter triplet off the grid end at its start (MusicXML round trip).
     {8500000, 300},
+    // Redo of Delete staff after Add staff moves the marks below as the delete did.
+    {9000049, 30},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

@@ -3,8 +3,10 @@
 #include <functional>
 #include <tuple>
 
+#include "editing/spacing.h"
 #include "editing/structure.h"
 #include "editing_fixture.h"
+#include "score/partrows.h"
 #include "score/transport.h"
 #include "score/undo.h"
 
@@ -261,6 +263,61 @@ TEST_F(StructureTest, EveryStructuralCommandIsUndoneAndRedoneToTheByte) {
     c.Run(Score);
     ASSERT_TRUE(Saved() != before);
     ExpectUndoRedo(before);
+  }
+}
+
+// Deleting a staff moves what the layout places from the part's top, as
+// the musician saw it laid out: the marks of the staves below go up with
+// their staves, and a name centred on the staves is centred on those left.
+// The staves spaced otherwise afterwards (a ruler marker dropped, which is
+// no undo step), undo and redo give back the score the deletion made, not
+// one a deletion would make now. The staff deleted is one of a piano's two
+// or the third, added to them just before.
+TEST_F(StructureTest, RedoOfADeletedStaffGivesBackWhatTheDeletionMade) {
+  struct {
+    const char* Name;
+    int Deleted;  // the staff deleted
+    bool Lifts;   // the lower staff's marks go up
+  } cases[] = {{"the upper staff", 0, true}, {"the added staff", 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Score.ClearPieces();
+    Score.ClearUndo();
+    Score.ClearRedo();
+    AddPiece({2}, 2);
+    auto* name = static_cast<TQSLyric*>(CreateItemByKind(kind::InstrumentName, Measure(0)));
+    name->Lines = {"Piano"};
+    name->Centre = 1;  // as an imported name stands
+    auto* term = static_cast<TQSLyric*>(CreateItemByKind(kind::Term, Measure(1)));
+    term->Lines = {"dolce"};
+    term->Fields.StaffVoice = 0x10;
+    TQSMark* accent = TLayoutScore::Mark(Measure(1), kind::Accent, 0, 0, 0, 0x10);
+    Note(Measure(1), 0, 512, 0x42, 0x10);
+    Measure(1)->SortItems();
+    Score.Recalculate(0);
+    accent->Fields.OffsetY = static_cast<int16_t>(StaffDropOf(*accent, *Score.GetPiece(0), *Part(), 1) + 120);
+    term->Fields.OffsetY = static_cast<int16_t>(StaffDropOf(*term, *Score.GetPiece(0), *Part(), 1) + 150);
+    Score.Recalculate(0);
+    Cursor(0, 0, 1);
+    ASSERT_NE(AddStaff(Score), nullptr);
+    Cursor(0, 0, c.Deleted);
+    const int16_t accentWas = accent->Fields.OffsetY, termWas = term->Fields.OffsetY;
+    DeleteStaff(Score);
+    ASSERT_EQ(Part()->StaffCount(), 2);
+    if (c.Lifts) {
+      EXPECT_LT(accent->Fields.OffsetY, accentWas);
+      EXPECT_LT(term->Fields.OffsetY, termWas);
+    }
+    // The lower staff's row goes further down.
+    View.StaffRow = 1;
+    ChangeStaveOffset(Score, 40);
+    const std::vector<uint8_t> made = Saved();
+    Score.Undo(1);
+    Score.Redo(1);
+    EXPECT_TRUE(Saved() == made) << "undo 1, redo 1";
+    Score.Undo(2);
+    Score.Redo(2);
+    EXPECT_TRUE(Saved() == made) << "undo 2, redo 2";
   }
 }
 
