@@ -2458,6 +2458,8 @@ const TWalkSeed kSeeds[] = {
     // the octaves MusicXML counts: the round trip writes them where they
     // stand and sounds them as the score does.
     {7000408, 300},
+    // Keys while playing in part view beside a voice editor, after a tree row: a piece entered lays out and fills it.
+    {8200009, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
