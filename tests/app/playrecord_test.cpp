@@ -1040,6 +1040,13 @@ const TQSNote* NoteAt(TQSPiece& piece, int part, int m, int tick) {
   return nullptr;
 }
 
+// A second piece of two bars added after the first; nullptr when none was.
+TQSPiece* AddPieceOfTwoBars(TQSScore& score) {
+  if (!AddPiece(score)) return nullptr;
+  InsertMeasures(score, 1, false);
+  return score.GetPiece(1);
+}
+
 }  // namespace
 
 // Every key that moves the cursor or extends the selection, pressed while
@@ -1165,9 +1172,7 @@ TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
   ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
-  // Piece 2 of two bars.
-  ASSERT_NE(AddPiece(score), nullptr);
-  InsertMeasures(score, 1, false);
+  ASSERT_NE(AddPieceOfTwoBars(score), nullptr);
   TQSPiece& second = *score.GetPiece(1);
   ASSERT_EQ(second.GetPart(0)->MeasureCount(), 2);
   const int steps = score.UndoCount();
@@ -1260,10 +1265,8 @@ TEST_F(PlayRecordTest, KeysWhilePlayingBesideAVoiceEditorActAtTheMusiciansPlace)
   ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
-  // Piece 2 of two bars, notes on the first and the third beat of its
-  // first.
-  ASSERT_NE(AddPiece(score), nullptr);
-  InsertMeasures(score, 1, false);
+  // Notes on the first and the third beat of piece 2's first bar.
+  ASSERT_NE(AddPieceOfTwoBars(score), nullptr);
   TQSPiece& second = *score.GetPiece(1);
   for (const int tick : {0, 256}) {
     view.SetCursor(view.CursorPosition.Page, 1, 0, 0, 0, 0, tick, view.CursorLine());
@@ -1384,9 +1387,7 @@ TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   TQSPiece& piece = *score.GetPiece(0);
-  // Piece 2 of two bars.
-  ASSERT_NE(AddPiece(score), nullptr);
-  InsertMeasures(score, 1, false);
+  ASSERT_NE(AddPieceOfTwoBars(score), nullptr);
   // On the clipboard: the soprano's first note.
   view.GotoScoreStart();
   view.SetFocus();
