@@ -143,9 +143,14 @@ void TQSVoiceEditor::AddNote(TQSNote* note) {
       notes_.push_back(effect);
     }
   Layout();
+  // The note the view's cursor is drawn at becomes active. The editor
+  // follows the view here: the musician's place stays where it is, also
+  // while the cursor is drawn at the playhead.
   const TQSWindowLink* view = score_ ? score_->ActiveWindow() : nullptr;
-  if (view && measure && view->ShownPlace().Measure == measure->Index && view->ShownPlace().Tick == position)
+  if (view && measure && view->ShownPlace().Measure == measure->Index && view->ShownPlace().Tick == position) {
+    TSyncing guard(*this);
     SetActiveEntry(static_cast<int>(at));
+  }
   Invalidate();
 }
 

@@ -70,7 +70,8 @@ class TQSVoiceEditor : public TQSSideEditor {
   void Clear();
   void AddMeasure(TQSMeasure* measure);
   // A note or grace note, with an entry after the end of the list for each
-  // effect note attached to it.
+  // effect note attached to it; active when the view's cursor is drawn at
+  // it (the view's cursor stays where it is).
   void AddNote(TQSNote* note);
   // Selects exactly the entries whose notes the view has selected, then
   // follows the cursor.

@@ -976,6 +976,21 @@ std::string MusicOf(TQSPiece& piece) {
   return out;
 }
 
+// What one text holds that the other lacks, line by line: "- " what went,
+// "+ " what came.
+std::string Changes(const std::string& from, const std::string& to) {
+  std::multiset<std::string> gone, come;
+  std::istringstream a(from), b(to);
+  for (std::string line; std::getline(a, line);) gone.insert(line);
+  for (std::string line; std::getline(b, line);)
+    if (const auto it = gone.find(line); it != gone.end()) gone.erase(it);
+    else come.insert(line);
+  std::string out;
+  for (const std::string& line : gone) out += "- " + line + "\n";
+  for (const std::string& line : come) out += "+ " + line + "\n";
+  return out;
+}
+
 // The selected elements as "piece bar part tick kind", in order.
 std::vector<std::string> SelectedOf(const TQSWindow& view) {
   std::vector<std::string> out;
@@ -1023,6 +1038,13 @@ const TQSNote* NoteAt(TQSPiece& piece, int part, int m, int tick) {
   for (const TQSItem* item : piece.GetPart(part)->GetMeasure(m)->Items)
     if (const auto* note = dynamic_cast<const TQSNote*>(item); note && note->TimePosition() == tick) return note;
   return nullptr;
+}
+
+// A second piece of two bars added after the first; nullptr when none was.
+TQSPiece* AddPieceOfTwoBars(TQSScore& score) {
+  if (!AddPiece(score)) return nullptr;
+  InsertMeasures(score, 1, false);
+  return score.GetPiece(1);
 }
 
 }  // namespace
@@ -1150,9 +1172,7 @@ TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
   ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
-  // Piece 2 of two bars.
-  ASSERT_NE(AddPiece(score), nullptr);
-  InsertMeasures(score, 1, false);
+  ASSERT_NE(AddPieceOfTwoBars(score), nullptr);
   TQSPiece& second = *score.GetPiece(1);
   ASSERT_EQ(second.GetPart(0)->MeasureCount(), 2);
   const int steps = score.UndoCount();
@@ -1227,6 +1247,129 @@ TEST_F(PlayRecordTest, TheProjectTreeWhilePlayingChoosesAtTheMusiciansBar) {
   }
 }
 
+// The piano roll and the velocity editor are filled anew after every layout
+// pass, and each makes active the note the view's cursor is drawn at: the
+// playhead's while the score plays. Filling them follows the view and
+// moves no place the musician chose. Each path runs with nothing playing,
+// and then while the score plays from bar 1 of piece 1, the player's tick
+// forced between the musician's event and the keys: the clock moved on to
+// the third beat of bar 1 (a note of the soprano) and the view following
+// it. The place, the selection and the notes come out the same:
+//  - in part view, piece 2's voice chosen in the project tree, then Left
+//    (into piece 1's last bar) and Shift+Right (back into piece 2): each
+//    lays out the part of the piece it enters, and piece 2's first bar
+//    holds a note on its third beat;
+//  - the soprano's E4 on the third beat of bar 4 clicked, then Ctrl+Up (the
+//    note a step up, laid out anew), Shift+Right and Delete.
+TEST_F(PlayRecordTest, KeysWhilePlayingBesideAVoiceEditorActAtTheMusiciansPlace) {
+  ASSERT_NO_FATAL_FAILURE(OpenCopy(kChorale));
+  TQSScore& score = doc_->Score();
+  TQSWindow& view = *doc_->QSWindow;
+  // Notes on the first and the third beat of piece 2's first bar.
+  ASSERT_NE(AddPieceOfTwoBars(score), nullptr);
+  TQSPiece& second = *score.GetPiece(1);
+  for (const int tick : {0, 256}) {
+    view.SetCursor(view.CursorPosition.Page, 1, 0, 0, 0, 0, tick, view.CursorLine());
+    ASSERT_NE(InsertNote(score, 5, 1, 128), nullptr);
+    ASSERT_NE(NoteAt(second, 0, 0, tick), nullptr);
+  }
+  const int steps = score.UndoCount();
+  TProjectTree& tree = doc_->Tree();
+  TECPropertyView& grid = *tree.PVTracks;
+  ASSERT_TRUE(grid.Visible());
+  const auto viewStyle = [&](const char* button) {
+    auto* control = dynamic_cast<TControl*>(doc_->FindComponent(button));
+    ASSERT_NE(control, nullptr);
+    td::Click(*control, control->Width() / 2, control->Height() / 2);
+  };
+  const auto press = [&](uint16_t key, TShiftState shift) {
+    view.SetFocus();
+    td::PressKey(view, key, shift);
+  };
+
+  struct TPath {
+    const char* What;
+    bool PartView;
+    std::function<void()> Choose, Act;
+  };
+  const TPath paths[] = {
+      {"part view: piece 2's voice in the project tree, Left, Shift+Right", true,
+       [&] {
+         TObject* voice = second.GetPart(0)->GetStaff(0)->GetVoice(0);
+         const TRect cell = grid.CellRect(TProjectTree::kName, grid.FixedRows() + tree.NodeOf(voice)->RowIndex());
+         td::Click(grid, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+         ASSERT_EQ(view.CursorPosition.Piece, 1);
+       },
+       [&] {
+         press(VK_LEFT, 0);
+         press(VK_RIGHT, ssShift);
+       }},
+      {"the soprano's E4 in bar 4 clicked, Ctrl+Up, Shift+Right, Delete", false,
+       [&] { ClickNote(view, *NoteAt(*score.GetPiece(0), 0, 3, 256)); },
+       [&] {
+         press(VK_UP, ssCtrl);
+         press(VK_RIGHT, ssShift);
+         press(VK_DELETE, 0);
+       }},
+  };
+  struct TChoice {
+    std::string Place;
+    std::vector<std::string> Selected;
+    // What the keys changed of the notes.
+    std::string Changed;
+  };
+  const auto music = [&] { return MusicOf(*score.GetPiece(0)) + MusicOf(second); };
+  const std::string before = music();
+  for (const TSideEditorKind editor : {TSideEditorKind::Playback, TSideEditorKind::Velocity}) {
+    doc_->ToggleSideEditor(editor);
+    td::ProcessMessages();
+    ASSERT_TRUE(doc_->HasSideEditor(editor));
+    for (const TPath& path : paths) {
+      SCOPED_TRACE(std::string(editor == TSideEditorKind::Playback ? "piano roll, " : "velocity editor, ") +
+                   path.What);
+      const auto choose = [&](bool playing) {
+        TChoice out;
+        view.ClearSelection();
+        view.GotoScoreStart();
+        view.SetFocus();
+        td::ProcessMessages();
+        if (path.PartView) viewStyle("CBPart");
+        if (playing) {
+          td::PressKey(view, 'L', ssCtrl);
+          EXPECT_TRUE(main_->IsPlaying());
+          stepped_.WaitForSleepers(1);
+        }
+        path.Choose();
+        if (playing) {
+          // The player's tick, and the view following the playhead.
+          Step(stepped_, doc_->Player(), kBar1Beat3Ms);
+          doc_->Player().FollowPlayPosition();
+          const TQSCursorPosition played = view.ShownPlace();
+          EXPECT_TRUE(played.Measure == 0 && played.Tick == 256)
+              << "the playhead on the third beat of bar 1: " << PlaceText(played);
+        }
+        path.Act();
+        td::ProcessMessages();
+        out = {PlaceText(view.CursorPosition), SelectedOf(view), Changes(before, music())};
+        if (playing) {
+          EXPECT_TRUE(main_->IsPlaying());
+          main_->RunCommand("AStop");
+        }
+        while (score.UndoCount() > steps) main_->RunCommand("AUndo");
+        EXPECT_EQ(music(), before) << "taken back";
+        if (path.PartView) viewStyle("CBPiece");
+        return out;
+      };
+      const TChoice still = choose(false), played = choose(true);
+      EXPECT_EQ(played.Place, still.Place);
+      EXPECT_EQ(played.Selected, still.Selected);
+      EXPECT_EQ(played.Changed, still.Changed);
+    }
+    doc_->ToggleSideEditor(editor);
+    td::ProcessMessages();
+  }
+}
+
 // Where a choice the musician makes while the score plays leads never
 // depends on when the view follows the playhead. Each choice and command
 // (a note clicked, Shift+Right and Delete; a note clicked and Ctrl+V; a
@@ -1244,9 +1387,7 @@ TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
   TQSScore& score = doc_->Score();
   TQSWindow& view = *doc_->QSWindow;
   TQSPiece& piece = *score.GetPiece(0);
-  // Piece 2 of two bars.
-  ASSERT_NE(AddPiece(score), nullptr);
-  InsertMeasures(score, 1, false);
+  ASSERT_NE(AddPieceOfTwoBars(score), nullptr);
   // On the clipboard: the soprano's first note.
   view.GotoScoreStart();
   view.SetFocus();
@@ -1367,25 +1508,11 @@ TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
     }
     return out;
   };
-  // What one shape holds that the other lacks, line by line: "- " what
-  // went, "+ " what came.
-  const auto changes = [](const std::string& from, const std::string& to) {
-    std::multiset<std::string> gone, come;
-    std::istringstream a(from), b(to);
-    for (std::string line; std::getline(a, line);) gone.insert(line);
-    for (std::string line; std::getline(b, line);)
-      if (const auto it = gone.find(line); it != gone.end()) gone.erase(it);
-      else come.insert(line);
-    std::string out;
-    for (const std::string& line : gone) out += "- " + line + "\n";
-    for (const std::string& line : come) out += "+ " + line + "\n";
-    return out;
-  };
   const std::string before = shape();
   const auto takeBack = [&] {
     if (main_->IsPlaying()) main_->RunCommand("AStop");
     while (score.UndoCount() > steps) main_->RunCommand("AUndo");
-    ASSERT_EQ(changes(before, shape()), "") << "taken back";
+    ASSERT_EQ(Changes(before, shape()), "") << "taken back";
   };
   for (const TPath& path : paths) {
     SCOPED_TRACE(path.What);
@@ -1396,7 +1523,7 @@ TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
     path.Run();
     td::ProcessMessages();
     const std::string still = shape();
-    ASSERT_NE(changes(before, still), "") << "the command changes the score";
+    ASSERT_NE(Changes(before, still), "") << "the command changes the score";
     ASSERT_NO_FATAL_FAILURE(takeBack());
     for (const int point : path.Points) {
       SCOPED_TRACE(std::string("followed ") + kPointNames[point]);
@@ -1416,7 +1543,7 @@ TEST_F(PlayRecordTest, AFollowMoveAtAnyPointLeavesWhereTheCommandActs) {
       armed = -1;
       EXPECT_GT(follows, 0) << "the playhead was followed there";
       EXPECT_TRUE(main_->IsPlaying());
-      EXPECT_EQ(changes(still, shape()), "") << "the command acts elsewhere than with nothing playing";
+      EXPECT_EQ(Changes(still, shape()), "") << "the command acts elsewhere than with nothing playing";
       ASSERT_NO_FATAL_FAILURE(takeBack());
     }
   }

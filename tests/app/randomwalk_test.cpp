@@ -2512,6 +2512,8 @@ const TWalkSeed kSeeds[] = {
     {8500000, 300},
     // Redo of Delete staff after Add staff moves the marks below as the delete did.
     {9000049, 30},
+    // Keys while playing in part view beside a voice editor, after a tree row: a piece entered lays out and fills it.
+    {8200009, 300},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
