@@ -113,6 +113,15 @@ TSpelledKey SpellKeyAt(const TQSMeasure& measure, int staff, int position, int k
 // a tablature staff the key alone).
 int AlterationInForce(const TQSMeasure& measure, int step, int staff, int position);
 
+// How TKeptSounding::Keep goes about a key change: through it, the notes
+// of a measure whose keys changed keep sounding too; and a note whose
+// accidentals are naturals only, that the read found needed and that now
+// sounds what is in force, loses them (the new key makes them needless).
+struct TKeepOptions {
+  bool ThroughKeyChanges = false;
+  bool DropNeedlessNaturals = false;
+};
+
 // What the notes of the measures an edit changes sound before it, so that
 // the notes the edit leaves alone sound the same after it: the one place
 // that decides the signs an edit gives the notes it did not touch. The
@@ -131,16 +140,7 @@ int AlterationInForce(const TQSMeasure& measure, int step, int staff, int positi
 // measure whose key signatures changed (or the key in force at its start)
 // is left as the edit leaves it, unless the keeping goes through key
 // changes: a new key means its notes to sound by it, unless the musician
-// keeps what the notes sound (see ModifyNotesForKeyChange).
-// How TKeptSounding::Keep goes about a key change: through it, the notes
-// of a measure whose keys changed keep sounding too; and a note whose
-// accidentals are naturals only, that the read found needed and that now
-// sounds what is in force, loses them (the new key makes them needless).
-struct TKeepOptions {
-  bool ThroughKeyChanges = false;
-  bool DropNeedlessNaturals = false;
-};
-
+// asked the notes to keep their sound over key changes (ToneModify).
 class TKeptSounding {
  public:
   explicit TKeptSounding(TQSScore& score);

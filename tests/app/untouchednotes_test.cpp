@@ -186,6 +186,14 @@ class UntouchedNotes : public test::TMainWindowTest {
     td::Click(*view_, r.Left + 1, (r.Top + r.Bottom) / 2);
     ASSERT_TRUE(view_->SelectionHasKind(kind::Accidental));
   }
+  // The first note of bar 2 copied by Ctrl+C and pasted by Ctrl+V at the
+  // note of bar 1 at the tick.
+  void PasteSecondBarsFirstNoteAt(int tick) {
+    ClickNote(0, 0, 1);
+    td::PressKey(*view_, 'C', ssCtrl);
+    ClickNote(tick);
+    td::PressKey(*view_, 'V', ssCtrl);
+  }
   TFModify& Modify() const {
     int page = 0;
     while (std::string(kToolPageNames[page]) != "Modify") ++page;
@@ -264,21 +272,9 @@ TEST_F(UntouchedNotes, EveryCommandLeavesTheOtherNotesSoundingAsTheyDid) {
        [](F& f) { ApplySymbolToItem(f.Score(), f.NoteAt(0), palettesymbol::Accidental, accidental::Sharp, 0, 0); },
        {66, 67, 69, 65}},
       {"bar 2's half F sharp pasted over the F natural and the G", &kNaturalFirst,
-       [](F& f) {
-         f.ClickNote(0, 0, 1);
-         td::PressKey(*f.view_, 'C', ssCtrl);
-         f.ClickNote(0);
-         td::PressKey(*f.view_, 'V', ssCtrl);
-       },
-       {66, 69, 65}},
+       [](F& f) { f.PasteSecondBarsFirstNoteAt(0); }, {66, 69, 65}},
       {"bar 2's half F sharp pasted over the G and the A", &kNaturalFirst,
-       [](F& f) {
-         f.ClickNote(0, 0, 1);
-         td::PressKey(*f.view_, 'C', ssCtrl);
-         f.ClickNote(128);
-         td::PressKey(*f.view_, 'V', ssCtrl);
-       },
-       {65, 66, 65}},
+       [](F& f) { f.PasteSecondBarsFirstNoteAt(128); }, {65, 66, 65}},
       {"an F sharp entered at the G (a chord)", &kNaturalFirst,
        [](F& f) {
          f.ClickNote(128);
