@@ -331,6 +331,11 @@ void TKeptSounding::Want(const TQSNote& note, int alteration) { wanted_[&note] =
 
 void TKeptSounding::Forget(const TQSNote& note) { wanted_.erase(&note); }
 
+std::optional<int> TKeptSounding::Wanted(const TQSNote& note) const {
+  const auto w = wanted_.find(&note);
+  return w != wanted_.end() ? std::optional<int>(w->second) : std::nullopt;
+}
+
 bool TKeptSounding::Keep(const std::function<void(TQSMeasure&)>& beforeChange, TKeepOptions options) {
   // The measures still there, those of a part in their order.
   std::vector<TMeasureRead> live;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -156,6 +157,8 @@ class TKeptSounding {
   // Keep writes the accidentals it needs, and those of the notes after it
   // follow it.
   void Want(const TQSNote& note, int alteration);
+  // What the note is to sound, when it was wanted.
+  std::optional<int> Wanted(const TQSNote& note) const;
   // The note the edit placed at a place that a note it wanted left: no
   // longer wanted.
   void Forget(const TQSNote& note);

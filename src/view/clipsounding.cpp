@@ -110,10 +110,7 @@ void TClipSounding::MeasureToChange(const TQSMeasure& m) { kept_.Read(m); }
 void TClipSounding::Fit(TQSItem& item, int index, const TQSMeasure& m, int tick) {
   const std::vector<TQSNote*> notes = NotesOf(item);
   // A note freed during the paste may leave its place to a pasted one.
-  for (const TQSNote* note : notes) {
-    wanted_.erase(note);
-    kept_.Forget(*note);
-  }
+  for (const TQSNote* note : notes) kept_.Forget(*note);
   if (index < 0 || index >= static_cast<int>(entries_.size())) return;
   const TEntry& e = entries_[static_cast<size_t>(index)];
   const int to = PartShiftOf(m);
@@ -136,17 +133,12 @@ void TClipSounding::FitNote(TQSNote& note, int key, int fromShift, const TQSMeas
   for (int i = note.ItemCount() - 1; i >= 0; --i)
     if (note.GetItem(i)->ItemType == kind::Accidental) delete note.GetItem(i);
   if (IsTablature(m, staff)) note.Fields.TabFret = 0;
-  wanted_[&note] = spelled.Alteration;
   kept_.Want(note, spelled.Alteration);
 }
 
 void TClipSounding::PieceOf(const TQSNote& piece, const TQSNote& first) {
-  wanted_.erase(&piece);
   kept_.Forget(piece);
-  if (const auto w = wanted_.find(&first); w != wanted_.end()) {
-    wanted_[&piece] = w->second;
-    kept_.Want(piece, w->second);
-  }
+  if (const std::optional<int> wanted = kept_.Wanted(first)) kept_.Want(piece, *wanted);
 }
 
 void TClipSounding::WriteAccidentals() { kept_.Keep(); }

@@ -14,7 +14,6 @@
 // key count (1 for a note, one a grace note for a grace group, 0
 // otherwise), a u8 MIDI key (0 to 127) each.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "layout/spelling.h"
@@ -77,7 +76,6 @@ class TClipSounding {
   // What the notes of the changed measures sounded before, and the
   // alteration each written note wants.
   TKeptSounding kept_;
-  std::unordered_map<const TQSNote*, int> wanted_;
 };
 
 }  // namespace qs
