@@ -2607,6 +2607,10 @@ const TWalkSeed kSeeds[] = {
     // A note tied into a note its measure lists before it: the MusicXML
     // export writes both, tied, and the round trip keeps them apart.
     {4100004, 290},
+    // A sign given to a note that a note of its step follows in its bar,
+    // then Ctrl+Down (the second: Ctrl+X) on a note of that bar: the notes
+    // the command did not touch sound as before.
+    {8300005, 20}, {8300002, 40},
     // A place chosen while the score plays, in part view with the second
     // view active: the view clicked lays out its own piece as it becomes
     // active, and the note clicked is one it shows, not one the layout
