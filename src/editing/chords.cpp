@@ -67,7 +67,7 @@ std::vector<int> InsertChordNotes(TQSScore& score, int count, const std::vector<
   auto finish = [&] {
     view.CursorString = string;
     view.CursorFret = fret;
-    score.Recalculate(cmd.FromPage);
+    cmd.Recalculate();
     score.EndUpdate();
     score.RefreshWindows();
     score.FireChanged(&score);

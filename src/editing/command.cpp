@@ -85,8 +85,13 @@ void TQSEditCommand::SaveMeasure(TQSMeasure* measure) {
   savedPiece_ = savedPiece_ == -1 || savedPiece_ == index ? index : -2;
   lastSaved_ = std::max(lastSaved_, measure->Index);
   if (piece) LowerPageToMeasure(*piece, measure->Index);
-  if (outer_) outer_->SaveMeasure(measure);
-  else Score.SaveUndoMeasure(Record, measure, -1);
+  if (outer_) {
+    outer_->SaveMeasure(measure);
+    return;
+  }
+  if (!kept_) kept_ = std::make_unique<TKeptSounding>(Score);
+  kept_->Read(*measure);
+  Score.SaveUndoMeasure(Record, measure, -1);
 }
 
 void TQSEditCommand::SaveColumn(TQSColumn* column) {
@@ -156,7 +161,18 @@ void TQSEditCommand::LowerPageToItem(const TQSItem& item) {
   }
 }
 
+void TQSEditCommand::WantSounding(const TQSNote& note, int alteration) {
+  if (outer_) return outer_->WantSounding(note, alteration);
+  if (!kept_) kept_ = std::make_unique<TKeptSounding>(Score);
+  kept_->Want(note, alteration);
+}
+
+bool TQSEditCommand::KeepSounding() {
+  return !outer_ && kept_ && kept_->Keep();
+}
+
 void TQSEditCommand::Recalculate() {
+  KeepSounding();
   if (OnlyMeasureItems && made_.empty() && !columnSaved_ && savedPiece_ >= 0)
     Score.RecalculateEdited(FromPage, savedPiece_, lastSaved_);
   else

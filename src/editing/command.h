@@ -6,10 +6,12 @@
 // layout pass from the first page that can have changed, a repaint of every
 // view and OnChanged.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "layout/spelling.h"
 #include "score/score.h"
 #include "score/tree.h"
 
@@ -19,6 +21,7 @@ class TQSPiece;
 class TQSPart;
 class TQSMeasure;
 class TQSColumn;
+class TQSNote;
 
 // Makes an item of kind k (a measure or column of its owner) with the
 // owner's registration suspended, so that it stays out of the owner's list
@@ -106,7 +109,8 @@ class TQSEditCommand {
   // then recorded as inserted.
   void Open();
   // Opens the record when needed and snapshots the measure or column once;
-  // ones this command made are not snapshotted (undo removes them).
+  // ones this command made are not snapshotted (undo removes them). What
+  // the notes of a measure sound is read with its snapshot.
   void SaveMeasure(TQSMeasure* measure);
   void SaveColumn(TQSColumn* column);
   // The measure (column) at index of the cursor's part (piece), made with
@@ -126,8 +130,21 @@ class TQSEditCommand {
   // Set by a command that changes nothing but the items of the measures
   // it saves: its layout may then keep the pages after them.
   bool OnlyMeasureItems = false;
+  // The notes of the saved measures that the command left alone (its
+  // written pitch and accidentals as they were) get the accidentals that
+  // keep them sounding as they did before its first change, wherever the
+  // command changed what is in force for their steps (see TKeptSounding);
+  // true when any was written. Recalculate asks it first; a command that
+  // lays out otherwise asks it before. A command joined to an outer one
+  // leaves it to the outer one.
+  bool KeepSounding();
+  // The note, in a measure saved, is to sound `alteration` in semitones
+  // where it stands once the command is done: KeepSounding writes the
+  // accidentals it needs, and the notes left alone after it follow.
+  void WantSounding(const TQSNote& note, int alteration);
   // Recalculate from FromPage (told which measures changed when the
-  // command changed only items of saved measures of one piece).
+  // command changed only items of saved measures of one piece), once the
+  // notes left alone keep sounding (KeepSounding).
   void Recalculate();
   // The velocities of the part's notes from the dynamics in force (see
   // qs::CalcVelocities), each measure recorded before the first of its
@@ -177,6 +194,8 @@ class TQSEditCommand {
   TQSEditCommand* outer_ = nullptr;
   std::set<const void*> saved_;
   std::set<const void*> made_;
+  // What the notes of the saved measures sounded (see KeepSounding).
+  std::unique_ptr<TKeptSounding> kept_;
   std::vector<TQSMeasure*> madeMeasures_;
   std::vector<TQSColumn*> madeColumns_;
   bool opened_ = false;

@@ -96,7 +96,7 @@ void FinishDrag(TQSSelectionCommand& c, TQSScore& score, TQSWindow& view,
                 const std::function<void()>& afterLayout = {}) {
   if (c.FromPage >= kNoAffectedPage) return;
   if (c.Changed) {
-    score.Recalculate(c.FromPage, -1);
+    c.Recalculate();
     if (afterLayout) afterLayout();
   }
   score.RefreshWindowsFrom(c.FromPage);

@@ -70,39 +70,19 @@ int KeyInsertIndex(const TQSMeasure& m, int tick) {
   return m.ItemCount();
 }
 
-// Whether the note carries accidentals and all of them are naturals.
-bool OnlyNaturals(const TQSNote& note) {
-  bool any = false;
-  for (const TQSItem* item : note.Items) {
-    if (item->ItemType != kind::Accidental) continue;
-    auto* mark = dynamic_cast<const TQSMark*>(item);
-    if (!mark || mark->Fields.Kind < 4 || mark->Fields.Kind > 6) return false;
-    any = true;
-  }
-  return any;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- key change
 
 void TNotesBeforeKeyChange::Read(TQSPart& part, int from) {
   from = std::max(from, 0);
-  TKeyAtMeasureStart key;
+  TQSScore* score = part.Score();
+  if (!score) return;
+  if (!kept_) kept_ = std::make_unique<TKeptSounding>(*score);
   for (int mi = from; mi < part.MeasureCount(); ++mi) {
     TQSMeasure* m = part.GetMeasure(mi);
     if (!m) continue;
-    for (int staff = 0; staff < part.StaffCount(); ++staff) {
-      const std::pair<TQSMeasure*, int> at{m, staff};
-      if (std::find(staves_.begin(), staves_.end(), at) != staves_.end()) continue;
-      staves_.push_back(at);
-      const TAccidentalReading reading(*m, staff, key.For(*m));
-      reading.Walk([&](TQSNote& note, int inForce) {
-        const int sounding = reading.Sounding(note, inForce);
-        notes_[&note] = {sounding, sounding != inForce};
-        return sounding;
-      });
-    }
+    kept_->Read(*m);
     // The next key signature ends what a change can reach; the first
     // staff's notes before it in its measure still follow the change.
     if (mi > from && std::any_of(m->Items.begin(), m->Items.end(),
@@ -111,27 +91,11 @@ void TNotesBeforeKeyChange::Read(TQSPart& part, int from) {
   }
 }
 
-void ModifyNotesForKeyChange(TQSEditCommand& command, const TNotesBeforeKeyChange& before) {
-  TKeyAtMeasureStart key;
-  for (const auto& entry : before.staves_) {
-    TQSMeasure* const m = entry.first;
-    const int staff = entry.second;
-    const TAccidentalReading reading(*m, staff, key.For(*m));
-    reading.Walk([&](TQSNote& note, int inForce) {
-      const int now = reading.Sounding(note, inForce);
-      const auto was = before.notes_.find(&note);
-      if (was == before.notes_.end()) return now;
-      const int want = was->second.Sounding;
-      // A natural the old key needed and the new one makes superfluous
-      // goes too; other accidentals the note carries stay.
-      const bool superfluous = was->second.Needed && now == want && inForce == want && OnlyNaturals(note);
-      if (now != want || superfluous) {
-        command.SaveMeasure(m);
-        reading.Write(note, want, inForce);
-      }
-      return want;
-    });
-  }
+void ModifyNotesForKeyChange(TQSEditCommand& command, TNotesBeforeKeyChange& before) {
+  if (!before.kept_) return;
+  // A natural the old key needed and the new one makes superfluous goes.
+  before.kept_->Keep([&](TQSMeasure& m) { command.SaveMeasure(&m); },
+                     {.ThroughKeyChanges = true, .DropNeedlessNaturals = true});
 }
 
 // ---------------------------------------------------------------- staff marks

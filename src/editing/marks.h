@@ -6,9 +6,10 @@
 // respells the notes after it, to keep them sounding as they did, when the
 // score's ToneModify is set.
 #include <cstdint>
-#include <unordered_map>
-#include <utility>
+#include <memory>
 #include <vector>
+
+#include "layout/spelling.h"
 
 namespace qs {
 
@@ -49,16 +50,11 @@ class TNotesBeforeKeyChange {
   // before it); read again for a further key signature, the measures
   // already read are kept as they were.
   void Read(TQSPart& part, int from);
-  bool Empty() const { return staves_.empty(); }
+  bool Empty() const { return !kept_ || kept_->Empty(); }
 
  private:
-  friend void ModifyNotesForKeyChange(TQSEditCommand& command, const TNotesBeforeKeyChange& before);
-  struct TBefore {
-    int Sounding;  // the alteration it sounded
-    bool Needed;   // its accidentals made it sound other than what was in force
-  };
-  std::vector<std::pair<TQSMeasure*, int>> staves_;  // measure and staff
-  std::unordered_map<const TQSNote*, TBefore> notes_;
+  friend void ModifyNotesForKeyChange(TQSEditCommand& command, TNotesBeforeKeyChange& before);
+  std::unique_ptr<TKeptSounding> kept_;
 };
 
 // After key signatures were put in, changed or taken away: respells the
@@ -67,6 +63,6 @@ class TNotesBeforeKeyChange {
 // accidental it needs (a later note of its step then follows it as it
 // did); a natural the old key needed and the new one makes superfluous
 // goes. Every measure changed is recorded in the command's undo record.
-void ModifyNotesForKeyChange(TQSEditCommand& command, const TNotesBeforeKeyChange& before);
+void ModifyNotesForKeyChange(TQSEditCommand& command, TNotesBeforeKeyChange& before);
 
 }  // namespace qs

@@ -205,7 +205,7 @@ void MoveHorizontal(TQSScore& score, int step) {
   // voices moved.
   if (notesMoved) c.View->SetCursorTick(c.View->CursorPosition.Tick + d);
   if (c.FromPage >= kNoAffectedPage) return;
-  if (c.Changed) score.Recalculate(c.FromPage, -1);
+  if (c.Changed) c.Recalculate();
   c.View->SnapCursorTick();
   score.RefreshWindowsFrom(c.FromPage);
   score.FireChanged(&score);

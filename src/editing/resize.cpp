@@ -201,7 +201,7 @@ void ChangeSize(TQSScore& score, int step) {
   if (c.Changed) {
     ++score.RecalculateEventSuppressed;
     try {
-      score.Recalculate(c.FromPage, -1);
+      c.Recalculate();
       if (velocityFrom)
         if (TQSMeasure* m = velocityFrom->GetMeasure())
           c.CalcVelocities(*m->Part(), m->Index, velocityFrom->Fields.Time, true);

@@ -165,6 +165,7 @@ std::vector<TQSNote*> ChordOf(TQSNote& note) {
 
 void TQSSelectionCommand::Done() {
   if (FromPage >= kNoAffectedPage) return;
+  if (KeepSounding()) Changed = true;
   if (Changed) Score.Recalculate(FromPage, -1);
   if (Changed && PutSignsAtNotes(signs_)) Score.Recalculate(FromPage, -1);
   Score.RefreshWindowsFrom(FromPage);

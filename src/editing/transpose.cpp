@@ -125,8 +125,10 @@ void Transpose(TQSScore& score, int interval) {
     reading.Walk([&](TQSNote& note, int inForce) { return sounding[&note] = reading.Sounding(note, inForce); });
   });
   // The selected notes take their new pitches, spelled in the key in force
-  // at them, with the alteration they need.
-  std::unordered_map<TQSNote*, int> wanted;
+  // at them, and are to sound the alterations that gives; the accidentals
+  // are written against what is then in force once all have moved, and a
+  // note left where it was gets one only when a moved note before it
+  // changed what is in force for its step (the command's KeepSounding).
   for (TQSNote* note : notes) {
     TQSMeasure* m = note->GetMeasure();
     c.SaveMeasure(m);
@@ -139,32 +141,10 @@ void Transpose(TQSScore& score, int interval) {
     const int upper = trill ? SignedUpperKey(*trill, note->Fields.Pitch) + key - before : 0;
     note->Fields.Pitch = MakePitch(spelled.Octave, spelled.Step);
     if (trill) RespellTrill(*trill, note->Fields.Pitch, upper);
-    wanted[note] = spelled.Alteration;
+    c.WantSounding(*note, spelled.Alteration);
     FollowOnFingerboard(*note, key - before);
     c.AfterPitchChange(*note);
     c.Changed = true;
-  }
-  // The accidentals written against what is now in force: the moved notes
-  // get the ones they need, and a note left where it was gets one only
-  // when a moved note before it changed what is in force for its step.
-  eachStaff([&](const TAccidentalReading& reading) {
-    reading.Walk([&](TQSNote& note, int inForce) {
-      const auto moved = wanted.find(&note);
-      const int want = moved != wanted.end() ? moved->second : sounding[&note];
-      if (moved != wanted.end()) {
-        wanted.erase(moved);
-        reading.Write(note, want, inForce);
-      } else if (reading.Sounding(note, inForce) != want) {
-        reading.Write(note, want, inForce);
-      }
-      return want;
-    });
-  });
-  // A moved note the layout does not play (a voice the staff lacks) is
-  // still written for the key.
-  for (auto [note, want] : wanted) {
-    const TAccidentalReading reading(*note->GetMeasure(), StaffOf(note->Fields.StaffVoice));
-    reading.Write(*note, want, reading.InForceFor(*note));
   }
   c.Done();
 }

@@ -12,7 +12,13 @@
 // measure on the other staves. On tablature the accidentals add to the
 // key's alteration and leave nothing in force; a grace note there sounds
 // the key's alteration whatever it carries.
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "score/notes.h"
 
@@ -22,6 +28,8 @@ class TQSMark;
 class TQSMeasure;
 class TQSNote;
 class TQSPart;
+class TQSScore;
+class TQSGoneWatch;
 
 // Whether the staff (by index in the measure's part) is tablature.
 bool IsTablature(const TQSMeasure& measure, int staff);
@@ -41,12 +49,22 @@ class TKeyAtMeasureStart {
   const TQSMark* key_ = nullptr;
 };
 
+// A key in force as the readings take it: the Kind of its key signature,
+// kNoKey while none is in force (a key of no accidentals then changes
+// nothing).
+constexpr int kNoKey = -1;
+int KeyKindOf(const TQSMark* key);
+struct TKeyKind {
+  int Kind = kNoKey;
+};
+
 // The reading of one staff (by index in its part) of one measure.
 class TAccidentalReading {
  public:
   TAccidentalReading(const TQSMeasure& measure, int staff);
   // The same with the key in force at the measure's start already known.
   TAccidentalReading(const TQSMeasure& measure, int staff, const TQSMark* keyAtStart);
+  TAccidentalReading(const TQSMeasure& measure, int staff, TKeyKind keyAtStart);
 
   bool Tablature() const { return tablature_; }
   // The alteration in semitones the note sounds where inForce is in force
@@ -75,7 +93,7 @@ class TAccidentalReading {
   const TQSMeasure& measure_;
   int staff_;
   bool tablature_;
-  const TQSMark* startKey_;
+  int startKey_;
 };
 
 // The key signature in force at position on staff of the measure (0..7
@@ -95,5 +113,88 @@ TSpelledKey SpellKeyAt(const TQSMeasure& measure, int staff, int position, int k
 // then the accidentals of the earlier notes of that step on that staff (on
 // a tablature staff the key alone).
 int AlterationInForce(const TQSMeasure& measure, int step, int staff, int position);
+
+// How TKeptSounding::Keep goes about a key change: through it, the notes
+// of a measure whose keys changed keep sounding too; and a note whose
+// accidentals are naturals only, that the read found needed and that now
+// sounds what is in force, loses them (the new key makes them needless).
+struct TKeepOptions {
+  bool ThroughKeyChanges = false;
+  bool DropNeedlessNaturals = false;
+};
+
+// What the notes of the measures an edit changes sound before it, so that
+// the notes the edit leaves alone sound the same after it: the one place
+// that decides the signs an edit gives the notes it did not touch. The
+// edit reads each measure before it first changes it and asks Keep once it
+// is done, before the layout pass; Keep writes only into measures read, so
+// the undo step that saved them takes its signs back with the rest.
+//
+// A note left alone is one still in the measure it was read in, with its
+// written pitch and its accidentals as they were. Where what is in force
+// for its step changed (an earlier note of the step moved, deleted, pasted
+// over, given or stripped of a sign), it gets the accidental that keeps its
+// sound: a natural where a sharp now stands before it, a sharp where the
+// one that was in force went; a note that needs none keeps its signs. A
+// note the edit wrote (a new one, a new pitch, a changed accidental)
+// sounds as written, unless the edit says what it is to sound (Want). A
+// measure whose key signatures changed (or the key in force at its start)
+// is left as the edit leaves it, unless the keeping goes through key
+// changes: a new key means its notes to sound by it, unless the musician
+// asked the notes to keep their sound over key changes (ToneModify).
+class TKeptSounding {
+ public:
+  explicit TKeptSounding(TQSScore& score);
+  ~TKeptSounding();
+  TKeptSounding(const TKeptSounding&) = delete;
+  TKeptSounding& operator=(const TKeptSounding&) = delete;
+
+  // Reads what the notes of every staff of the measure sound, unless it
+  // was read already.
+  void Read(const TQSMeasure& measure);
+  bool Empty() const { return measures_.empty(); }
+  // The note is to sound `alteration` in semitones where it stands now:
+  // Keep writes the accidentals it needs, and those of the notes after it
+  // follow it.
+  void Want(const TQSNote& note, int alteration);
+  // What the note is to sound, when it was wanted.
+  std::optional<int> Wanted(const TQSNote& note) const;
+  // The note the edit placed at a place that a note it wanted left: no
+  // longer wanted.
+  void Forget(const TQSNote& note);
+  // Writes the signs; before changing a measure calls beforeChange with it
+  // (the edit's snapshot, when it did not save the measure yet). True when
+  // any sign was written.
+  bool Keep(const std::function<void(TQSMeasure&)>& beforeChange = {}, TKeepOptions options = {});
+
+ private:
+  struct TRead {
+    const TQSMeasure* Measure = nullptr;
+    uint8_t Pitch = 0;
+    uint64_t Signs = 0;
+    int Alteration = 0;
+    bool Needed = false;  // its accidentals made it sound other than what was in force
+  };
+  struct TMeasureRead {
+    const TQSMeasure* Measure = nullptr;
+    uint64_t Keys = 0;  // the key at its start and its key signatures
+  };
+  int StartKeyOf(const TQSMeasure& measure);
+  std::unique_ptr<TQSGoneWatch> watch_;
+  std::vector<TMeasureRead> measures_;
+  std::unordered_set<const TQSMeasure*> read_;
+  std::unordered_map<const TQSNote*, TRead> notes_;
+  std::unordered_map<const TQSNote*, int> wanted_;
+  // The key at the start of each measure of the parts read, from one pass
+  // over each part as far as the measures read: the next measure to pass,
+  // the key in force there and the last measure passed.
+  struct TPartPass {
+    int Next = 0;
+    int Key = kNoKey;
+    const TQSMeasure* Last = nullptr;
+  };
+  std::unordered_map<const TQSMeasure*, int> startKeys_;
+  std::unordered_map<const TQSPart*, TPartPass> passes_;
+};
 
 }  // namespace qs

@@ -159,6 +159,7 @@ void TQSScore::ObjectGoing(TObject* object) noexcept {
       goneSinceLayout_.clear();
     }
   }
+  for (TQSGoneWatch* watch : goneWatches_) watch->Heard(object);
   for (TQSWindowLink* view : windows_) {
     try {
       view->ObjectGoing(object);
@@ -167,6 +168,20 @@ void TQSScore::ObjectGoing(TObject* object) noexcept {
     }
   }
   FireQuietly(OnDeleteItem, object);
+}
+
+TQSGoneWatch::TQSGoneWatch(TQSScore& score) : score_(score) { score_.goneWatches_.push_back(this); }
+
+TQSGoneWatch::~TQSGoneWatch() { std::erase(score_.goneWatches_, this); }
+
+void TQSGoneWatch::Heard(const TObject* object) noexcept {
+  if (uncounted_) return;
+  try {
+    gone_.insert(object);
+  } catch (...) {
+    uncounted_ = true;
+    gone_.clear();
+  }
 }
 
 int TQSScore::GetDinamics(int itemType, int kind) {

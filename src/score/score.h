@@ -33,6 +33,7 @@ class TQSVoice;
 class TQSColumn;
 class TQSMeasure;
 class TQSUserSymbol;
+class TQSGoneWatch;
 struct TQSChordFragment;
 
 enum class TQSViewStyle : uint8_t {
@@ -764,6 +765,9 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // note is taken as anything.
   std::unordered_set<const TObject*> goneSinceLayout_;
   bool goneUncounted_ = false;
+  // The watches that hear of what goes (see TQSGoneWatch).
+  friend class TQSGoneWatch;
+  std::vector<TQSGoneWatch*> goneWatches_;
   // The read lock and the settled state (see ReadSettled), and whether a
   // layout pass runs (whose own update locks settle nothing).
   mutable std::mutex readLock_;
@@ -776,6 +780,30 @@ class TQSScore : public TObject, public TQSItemOwner, public TQSPageOwner, publi
   // the entry (indexes into DrumMap; -1 none).
   std::array<std::vector<int>, 128> drumByPitch_;
   std::array<int, 128> drumByKey_;
+};
+
+// Hears of every object of a score that goes (TQSScore::ObjectGoing) while
+// it lives: what holds pointers into the score across changes that may
+// free some of them asks it before reading through one. The items of a
+// measure or column that goes are not told one by one: ask for the
+// container too.
+class TQSGoneWatch {
+ public:
+  explicit TQSGoneWatch(TQSScore& score);
+  ~TQSGoneWatch();
+  TQSGoneWatch(const TQSGoneWatch&) = delete;
+  TQSGoneWatch& operator=(const TQSGoneWatch&) = delete;
+  // Whether the object went since the watch began, or may have: a watch
+  // that could not note one answers yes for everything. An object made
+  // since at the place of one that went counts as gone too.
+  bool Went(const TObject* object) const { return uncounted_ || gone_.count(object) > 0; }
+
+ private:
+  friend class TQSScore;
+  void Heard(const TObject* object) noexcept;
+  TQSScore& score_;
+  std::unordered_set<const TObject*> gone_;
+  bool uncounted_ = false;
 };
 
 }  // namespace qs

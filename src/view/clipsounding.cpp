@@ -76,7 +76,9 @@ std::vector<uint8_t> TClipSoundingWriter::Bytes() const {
 
 // ----------------------------------------------------------------- paste
 
-TClipSounding::TClipSounding(const std::vector<uint8_t>& bytes, const std::vector<const TQSItem*>& blockItems) {
+TClipSounding::TClipSounding(TQSScore& score, const std::vector<uint8_t>& bytes,
+                             const std::vector<const TQSItem*>& blockItems)
+    : kept_(score) {
   if (bytes.empty()) return;
   // Every value is checked as it is read: bytes that no copy of the
   // program writes (a transposition beyond the MIDI keys, a key above 127,
@@ -103,23 +105,12 @@ TClipSounding::TClipSounding(const std::vector<uint8_t>& bytes, const std::vecto
   }
 }
 
-void TClipSounding::MeasureToChange(const TQSMeasure& m) {
-  if (entries_.empty() || !read_.insert(&m).second || !m.Part()) return;
-  for (int staff = 0; staff < m.Part()->StaffCount(); ++staff) {
-    const TAccidentalReading reading(m, staff);
-    reading.Walk([&](TQSNote& note, int inForce) { return before_[&note] = reading.Sounding(note, inForce); });
-  }
-}
-
-void TClipSounding::Forget(const TQSNote& note) {
-  // A note freed during the paste may leave its place to a pasted one.
-  wanted_.erase(&note);
-  before_.erase(&note);
-}
+void TClipSounding::MeasureToChange(const TQSMeasure& m) { kept_.Read(m); }
 
 void TClipSounding::Fit(TQSItem& item, int index, const TQSMeasure& m, int tick) {
   const std::vector<TQSNote*> notes = NotesOf(item);
-  for (const TQSNote* note : notes) Forget(*note);
+  // A note freed during the paste may leave its place to a pasted one.
+  for (const TQSNote* note : notes) kept_.Forget(*note);
   if (index < 0 || index >= static_cast<int>(entries_.size())) return;
   const TEntry& e = entries_[static_cast<size_t>(index)];
   const int to = PartShiftOf(m);
@@ -142,41 +133,14 @@ void TClipSounding::FitNote(TQSNote& note, int key, int fromShift, const TQSMeas
   for (int i = note.ItemCount() - 1; i >= 0; --i)
     if (note.GetItem(i)->ItemType == kind::Accidental) delete note.GetItem(i);
   if (IsTablature(m, staff)) note.Fields.TabFret = 0;
-  wanted_[&note] = spelled.Alteration;
+  kept_.Want(note, spelled.Alteration);
 }
 
 void TClipSounding::PieceOf(const TQSNote& piece, const TQSNote& first) {
-  Forget(piece);
-  if (const auto w = wanted_.find(&first); w != wanted_.end()) wanted_[&piece] = w->second;
+  kept_.Forget(piece);
+  if (const std::optional<int> wanted = kept_.Wanted(first)) kept_.Want(piece, *wanted);
 }
 
-void TClipSounding::WriteAccidentals(const std::vector<TQSMeasure*>& measures) {
-  if (wanted_.empty()) return;
-  for (TQSMeasure* m : measures) {
-    if (!m || !m->Part()) continue;
-    for (int staff = 0; staff < m->Part()->StaffCount(); ++staff) {
-      const TAccidentalReading reading(*m, staff);
-      bool written = false;
-      reading.Walk([&](TQSNote& note, int inForce) {
-        written |= wanted_.count(&note) > 0;
-        return reading.Sounding(note, inForce);
-      });
-      if (!written) continue;
-      // The written notes get the accidentals they need; a note the paste
-      // left keeps sounding as it did.
-      reading.Walk([&](TQSNote& note, int inForce) {
-        int want = reading.Sounding(note, inForce);
-        if (const auto w = wanted_.find(&note); w != wanted_.end()) {
-          want = w->second;
-          reading.Write(note, want, inForce);
-        } else if (const auto b = before_.find(&note); b != before_.end() && b->second != want) {
-          want = b->second;
-          reading.Write(note, want, inForce);
-        }
-        return want;
-      });
-    }
-  }
-}
+void TClipSounding::WriteAccidentals() { kept_.Keep(); }
 
 }  // namespace qs

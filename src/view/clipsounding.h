@@ -14,10 +14,9 @@
 // key count (1 for a note, one a grace note for a grace group, 0
 // otherwise), a u8 MIDI key (0 to 127) each.
 #include <cstdint>
-#include <map>
-#include <set>
 #include <vector>
 
+#include "layout/spelling.h"
 #include "platform/clipboard.h"
 
 namespace qs {
@@ -25,6 +24,7 @@ namespace qs {
 class TQSItem;
 class TQSMeasure;
 class TQSNote;
+class TQSScore;
 
 TClipboardFormat ClipSoundingFormat();
 
@@ -46,12 +46,13 @@ class TClipSoundingWriter {
 class TClipSounding {
  public:
   // The bytes beside a block whose items (null for those of a kind the
-  // program does not know) are given in block order; bytes that do not
-  // describe that block say nothing, and the clip is pasted as written.
-  TClipSounding(const std::vector<uint8_t>& bytes, const std::vector<const TQSItem*>& blockItems);
+  // program does not know) are given in block order, for a paste into
+  // score; bytes that do not describe that block say nothing, and the clip
+  // is pasted as written.
+  TClipSounding(TQSScore& score, const std::vector<uint8_t>& bytes, const std::vector<const TQSItem*>& blockItems);
 
   // Before the paste first changes a measure: what its notes sound, so
-  // that notes the paste leaves keep sounding so.
+  // that notes the paste leaves keep sounding so (see TKeptSounding).
   void MeasureToChange(const TQSMeasure& m);
   // The block's item `index`, landed (its staff/voice already the target's)
   // at tick of measure m: a note or grace group is written for m's part
@@ -61,9 +62,9 @@ class TClipSounding {
   void Fit(TQSItem& item, int index, const TQSMeasure& m, int tick);
   // A further piece of a note split over a barline sounds as its first.
   void PieceOf(const TQSNote& piece, const TQSNote& first);
-  // Once every item is placed: the accidentals of the staves the written
-  // notes landed on, of the measures the paste changed.
-  void WriteAccidentals(const std::vector<TQSMeasure*>& measures);
+  // Once every item is placed: the accidentals of the written notes, and
+  // of the notes the paste left in the measures it changed.
+  void WriteAccidentals();
 
  private:
   struct TEntry {
@@ -71,12 +72,10 @@ class TClipSounding {
     std::vector<uint8_t> Keys;
   };
   void FitNote(TQSNote& note, int key, int fromShift, const TQSMeasure& m, int tick);
-  void Forget(const TQSNote& note);
   std::vector<TEntry> entries_;
-  // The alteration each written note wants, and what the notes of the
-  // changed measures sounded before.
-  std::map<const TQSNote*, int> wanted_, before_;
-  std::set<const TQSMeasure*> read_;
+  // What the notes of the changed measures sounded before, and the
+  // alteration each written note wants.
+  TKeptSounding kept_;
 };
 
 }  // namespace qs

@@ -419,7 +419,7 @@ class TNotesPaste {
     AddMissingVoices(block);
     try {
       for (TPastedItem& p : block.Items) PlaceItem(p);
-      sounding_.WriteAccidentals(changes_.Touched());
+      sounding_.WriteAccidentals();
       PlayWhereMarksStand();
       for (auto& object : block.PageObjects) PlacePageObject(std::move(object));
     } catch (...) {
@@ -1102,7 +1102,7 @@ bool TQSWindow::ReadNotesBlock(const std::vector<uint8_t>& bytes, const std::vec
   // may keep them selected (the action states read the selection).
   for (int i = 0; i < Score->WindowCount(); ++i)
     if (auto* view = dynamic_cast<TQSWindow*>(Score->GetWindow(i))) view->ClearSelection();
-  TClipSounding sounds(sounding, block.Order);
+  TClipSounding sounds(*Score, sounding, block.Order);
   TNotesPaste paste(CursorPosition, PasteMode, *Score, *piece, *part, sounds);
   struct TFinish {
     TQSWindow& View;

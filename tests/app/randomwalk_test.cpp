@@ -94,6 +94,8 @@
 #include "interchange/score_notes.h"
 #include "layout/dynamics.h"
 #include "layout/layout.h"
+#include "editing/palette.h"
+#include "palettes/modify.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
 #include "palettes/playing.h"
@@ -122,6 +124,7 @@
 #include "playback/playclock.h"
 #include "playback/player.h"
 #include "playback/playwalker.h"
+#include "score/accidentals.h"
 #include "score/calcrecords.h"
 #include "score/dynamics.h"
 #include "score/item.h"
@@ -2071,6 +2074,157 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         if (!e.IsMeta() && e.Command() == 0xB0 && e.Data1 == 64) events.emplace_back(e.Tick * 128 / file.Division, e.Data2);
     return events;
   }
+  // ------------------------------------------ the notes a command leaves
+  // On a generator of its own, now and then: a note the view shows gets a
+  // sharp, a flat or a natural as from the Notes page (the walk meets bars
+  // with accidentals so), and a note of a bar that holds an accidental is
+  // clicked and moved up or down a step (Ctrl+Up, Ctrl+Down, the Modify
+  // page), moved right, made longer, transposed, united with the next,
+  // deleted, cut, or pasted over with a note copied from the view. Right
+  // after, every note the command did not touch (one still there, not
+  // selected, at its pitch, place and length) sounds the key it sounded.
+  void KeptSoundingStep() {
+    if (keptRng_() % 10 != 0) return;
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || main_->IsPlaying() || view->ClientWidth() < 60 || view->ClientHeight() < 80) return;
+    // The undo check's stretch first follows an undo the step before may
+    // have taken: this step's undo steps come after it.
+    Follow();
+    TQSScore& score = doc->Score();
+    const auto note = [](const TQSItem& i) {
+      return i.ItemType == kind::Note && !static_cast<const TQSNote&>(i).GraceGroup();
+    };
+    const auto holdsSign = [](const TQSItem& i) {
+      const auto* n = dynamic_cast<const TQSNote*>(&i);
+      return n && std::any_of(n->Items.begin(), n->Items.end(), [](const TQSItem* a) { return a->ItemType == kind::Accidental; });
+    };
+    const auto inSignedBar = [&](const TQSItem& i) {
+      return std::any_of(i.GetMeasure()->Items.begin(), i.GetMeasure()->Items.end(),
+                         [&](const TQSItem* n) { return holdsSign(*n); });
+    };
+    // A note followed in its bar by a note of its step on its staff: what
+    // is in force for that one follows what this one carries.
+    const auto followed = [](const TQSItem& i) {
+      const auto& n = static_cast<const TQSNote&>(i);
+      return std::any_of(i.GetMeasure()->Items.begin(), i.GetMeasure()->Items.end(), [&](const TQSItem* o) {
+        return o->ItemType == kind::Note && o->TimePosition() > n.Fields.Time &&
+               StaffOf(static_cast<uint8_t>(o->StaffVoice())) == StaffOf(n.Fields.StaffVoice) &&
+               (static_cast<const TQSNote*>(o)->Fields.Pitch & 0x0F) == (n.Fields.Pitch & 0x0F);
+      });
+    };
+    // Among the notes shown that take, those followed so when there are any.
+    const auto choose = [&](const std::function<bool(const TQSItem&)>& takes) -> TQSItem* {
+      std::vector<TQSItem*> found = LaidOut(score, [&](const TQSItem& i) { return note(i) && i.GetMeasure() && takes(i); });
+      std::vector<TQSItem*> best;
+      for (TQSItem* i : found)
+        if (followed(*i)) best.push_back(i);
+      const std::vector<TQSItem*>& among = best.empty() ? found : best;
+      return among.empty() ? nullptr : among[size_t(PickOf(keptRng_, int(among.size())))];
+    };
+    if (keptRng_() % 2 == 0)
+      if (TQSItem* item = choose([](const TQSItem&) { return true; })) WriteAnAccidental(score, *item);
+    // A note with a sign, or one of a bar that holds one.
+    TQSItem* chosen = choose(holdsSign);
+    if (!chosen || keptRng_() % 4 == 0) chosen = choose(inSignedBar);
+    if (!chosen) {
+      Log("no bar with accidentals shown");
+      return;
+    }
+    if (!PointTool()) {
+      Log("no Point tool");
+      return;
+    }
+    TQSItem& target = *chosen;
+    const int command = PickOf(keptRng_, 11);
+    // A paste brings the note copied from one the view shows.
+    if (command == 10) {
+      const std::vector<TQSItem*> notes = LaidOut(score, note);
+      const TPoint from = BringIntoView(*view, *notes[size_t(PickOf(keptRng_, int(notes.size())))]);
+      if (from.X < 0) return;
+      Log("copy the note at " + std::to_string(from.X) + "," + std::to_string(from.Y));
+      view->SetFocus();
+      td::Click(*view, from.X, from.Y);
+      td::PressKey(*view, 'C', ssCtrl);
+    }
+    TPoint at = BringIntoView(*view, target);
+    if (at.X < 0) {
+      Log("the note of a bar with accidentals stays out of view");
+      return;
+    }
+    // Its middle, where a sign may stand over the head, or the head's
+    // right edge.
+    if (keptRng_() % 2 == 0)
+      if (const TQSCalcItem* head = DrawnElement(score, target))
+        at.X = view->Geometry().ElementClientBox(*head).Right - 1;
+    Log("click the note at " + std::to_string(at.X) + "," + std::to_string(at.Y) + " in a bar with accidentals");
+    view->SetFocus();
+    td::Click(*view, at.X, at.Y);
+    if (!view->HasSelection()) return;
+    // What sounds before, with what the command may touch.
+    struct TWas {
+      const TQSMeasure* Measure;
+      uint8_t Pitch, StaffVoice, Key;
+      int Time, Length;
+    };
+    std::map<const TQSNote*, TWas> was;
+    for (const TQSItem* item : NotesOf(score)) {
+      const auto& n = static_cast<const TQSNote&>(*item);
+      was[&n] = {n.GetMeasure(), n.Fields.Pitch, n.Fields.StaffVoice, n.SoundingKey, n.Fields.Time, n.Fields.RealLength};
+    }
+    // A note is touched when it or a sign it holds is selected.
+    std::set<const TQSItem*> selected;
+    for (const TQSCalcItem* e : view->SelectedMeasureElements())
+      if (e && e->Item) {
+        selected.insert(e->Item);
+        if (const auto* owner = dynamic_cast<const TQSNote*>(e->Item->Owner())) selected.insert(owner);
+      }
+    // None of the commands closes the document.
+    const TQSGoneWatch gone(score);
+    const char* names[] = {"Ctrl+Up", "Ctrl+Down", "Modify: up", "Modify: down", "Modify: right",
+                           "Modify: longer", "Modify: transpose", "Modify: unite", "Delete", "Ctrl+X", "Ctrl+V"};
+    Log(std::string("  ") + names[command]);
+    const auto modify = [&](TFModify::TButton b) {
+      auto* page = dynamic_cast<TFModify*>(ShowToolPage("Modify"));
+      if (page) td::Click(*page->Button(b), 8, 8);
+    };
+    switch (command) {
+      case 0: td::PressKey(*view, VK_UP, ssCtrl); break;
+      case 1: td::PressKey(*view, VK_DOWN, ssCtrl); break;
+      case 2: modify(TFModify::bMoveUp); break;
+      case 3: modify(TFModify::bMoveDown); break;
+      case 4: modify(TFModify::bMoveRight); break;
+      case 5: modify(TFModify::bSizeIncrease); break;
+      case 6: modify(TFModify::bPitchUp); break;
+      case 7: modify(TFModify::bUnionNote); break;
+      case 8: td::PressKey(*view, VK_DELETE); break;
+      case 9: td::PressKey(*view, 'X', ssCtrl); break;
+      default: td::PressKey(*view, 'V', ssCtrl); break;
+    }
+    td::ProcessMessages();
+    for (const auto& [n, before] : was) {
+      // A note in a measure that went went with it.
+      if (gone.Went(before.Measure) || gone.Went(n) || selected.count(n)) continue;
+      if (n->GetMeasure() != before.Measure || n->Fields.Pitch != before.Pitch ||
+          n->Fields.StaffVoice != before.StaffVoice || n->Fields.Time != before.Time ||
+          n->Fields.RealLength != before.Length || n->SoundingKey == before.Key)
+        continue;
+      ADD_FAILURE() << "a note the command did not touch, in bar " << before.Measure->Index + 1 << " at tick "
+                    << before.Time << ", sounds key " << int(n->SoundingKey) << " instead of " << int(before.Key)
+                    << "\n" << Trail();
+      return;
+    }
+  }
+  // A sharp, a flat or a natural given to a note as the Notes page's sign
+  // clicked onto it gives it (ApplySymbolToItem; the button may stand
+  // where the page is scrolled away).
+  void WriteAnAccidental(TQSScore& score, TQSItem& item) {
+    const int signs[] = {accidental::Sharp, accidental::Flat, accidental::Natural};
+    const int sign = signs[PickOf(keptRng_, 3)];
+    Log("Notes page: sign " + std::to_string(sign) + " on a note of bar " +
+        std::to_string(item.GetMeasure()->Index + 1) + " at tick " + std::to_string(item.TimePosition()));
+    ApplySymbolToItem(score, &item, palettesymbol::Accidental, sign, 0, 0);
+  }
   // ------------------------------------------------------- octave lines
   // On a generator of its own, now and then: a MusicXML file is opened
   // whose octave lines an engraving program wrote with their stops after
@@ -2282,6 +2436,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     pedalRng_.seed(seed * 122949823u + 29);
     octaveRng_.seed(seed * 141650939u + 31);
     textsRng_.seed(seed * 179424673u + 31);
+    keptRng_.seed(seed * 198491317u + 37);
     playRecordRng_.seed(seed * 198491317u + 37);
     textShapesRng_.seed(seed * 217645177u + 41);
     const int every = std::max(1, checkEvery);
@@ -2299,6 +2454,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       PartViewStep();
       PedalStep();
       OctaveLineStep();
+      KeptSoundingStep();
       if (HasFatalFailure()) return;
       PlayAndRecordStep();
       if (HasFatalFailure()) return;
@@ -2360,6 +2516,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   // Which of the single-byte MusicXML files comes in, apart, so that the
   // other picks stay as they were.
   std::mt19937 textShapesRng_;
+  // Accidentals written, and the commands on notes of their bars.
+  std::mt19937 keptRng_;
   // Two scores, one playing and one recording, stopped and closed.
   std::mt19937 playRecordRng_;
   // The notes another program puts on the clipboard, and their sound.
@@ -2488,6 +2646,10 @@ const TWalkSeed kSeeds[] = {
     // A note tied into a note its measure lists before it: the MusicXML
     // export writes both, tied, and the round trip keeps them apart.
     {4100004, 290},
+    // A sign given to a note that a note of its step follows in its bar,
+    // then Ctrl+Down (the second: Ctrl+X) on a note of that bar: the notes
+    // the command did not touch sound as before.
+    {8300005, 20}, {8300002, 40},
     // A place chosen while the score plays, in part view with the second
     // view active: the view clicked lays out its own piece as it becomes
     // active, and the note clicked is one it shows, not one the layout

@@ -76,6 +76,38 @@ TEST_F(MarksTest, KeyChangeRespellsUpToTheNextKey) {
 }
 
 
+// Without ToneModify a key put in or taken away means the notes after it to
+// sound by the key then in force, in its own measure too: the notes the
+// command leaves alone keep their sound only where the keys stay.
+TEST_F(MarksTest, WithoutToneModifyTheKeysOwnMeasureSoundsByTheNewKey) {
+  for (bool insert : {true, false}) {
+    SCOPED_TRACE(insert ? "G major put in" : "G major deleted");
+    Score.ClearPieces();
+    Score.ClearUndo();
+    AddPiece({1}, 1);
+    Score.ToneModify = false;
+    TQSMark* key = nullptr;
+    if (!insert) {
+      key = static_cast<TQSMark*>(CreateItemByKind(kind::Key, Measure(0)));
+      key->Fields.Kind = 1;
+    }
+    for (int tick : {0, 128, 256}) Note(Measure(0), tick, 128, 0x53);  // F
+    Score.Recalculate(0);
+    Cursor(0, 0);
+    if (insert) {
+      InsertMark(Score, kind::Key, 1, 0, 0, 0, 2);
+    } else {
+      Select({key});
+      ASSERT_TRUE(DeleteSelection(Score));
+    }
+    const int f = insert ? 66 : 65;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(NoteAt(Measure(0), i)->SoundingKey, f) << i;
+      EXPECT_EQ(Accidentals(NoteAt(Measure(0), i)), "-") << i;
+    }
+  }
+}
+
 // A part of two staves in D major over four measures: the second measure
 // holds the key to change (or none, D major going on) and a mix of notes
 // with and without accidentals of every kind, grace notes among them; the
