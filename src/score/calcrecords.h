@@ -291,7 +291,7 @@ struct TQSCalcPage {
   uint16_t SystemCount = 0;
   TQSRecordPool<TQSCalcSystem> Systems;
   uint16_t SystemsBefore = 0;
-  uint16_t PageItemCount = 0;
+  int32_t PageItemCount = 0;  // a page shows every object of the score, its pieces and parts
   TQSRecordPool<TQSCalcItem> PageItems;
   // Running state, copied from the previous page so a layout can restart here.
   uint16_t Meter = 0x0404;
