@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "base/exceptions.h"
 #include "base/mathutil.h"
 #include "base/text.h"
 #include "platform/fonts.h"
@@ -50,9 +48,7 @@ TLayoutContext::TLayoutContext(TQSScore& score) : Score(score) {}
 
 TQSCalcItem* TLayoutContext::NewElement(TQSItem* item, bool content, bool setFlag) {
   TQSCalcMeasure* slot = Slot;
-  if (slot->ItemCount == std::numeric_limits<uint16_t>::max())
-    throw EListError("Too many layout elements in a measure");
-  TQSCalcItem* e = slot->Items.Need(slot->ItemCount);
+  TQSCalcItem* e = slot->Items.Need(static_cast<size_t>(slot->ItemCount));
   ++slot->ItemCount;
   // Everything of the record's earlier use goes, its lists included.
   e->Owner = slot;

@@ -1015,7 +1015,7 @@ bool LayoutSystem(TLayoutContext& c) {
   ++c.PieceSystemIndex;
   if (inMusic) ++c.MusicSystems;
   page.SystemCount = static_cast<uint16_t>(c.SystemIndex);
-  page.PageItemCount = static_cast<uint16_t>(c.PageElements);
+  page.PageItemCount = c.PageElements;
   page.MeasureCount = static_cast<uint16_t>(page.MeasureCount + c.SystemMeasures);
   if (c.Y <= y0) c.Y = c.BottomLimitT;  // a system without staves fills the page
   return true;
@@ -1083,7 +1083,7 @@ void LayoutPages(TLayoutContext& c) {
     RestorePageState(c);
     c.PageElements = 0;
     LayoutPageObjects(c);
-    page->PageItemCount = static_cast<uint16_t>(c.PageElements);
+    page->PageItemCount = c.PageElements;
     TakePageFoot(c);
     page->IsEmpty = page->EmptyPagesPending > 0;
     if (!page->IsEmpty) {

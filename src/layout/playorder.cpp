@@ -447,7 +447,7 @@ TQSCalcEvent* AddEvent(TLayoutContext& c, TQSItem* item, int tick) {
     target->EventsUnordered = 1;
     c.UnorderedSlots.push_back(target);
   }
-  target->EventCount = static_cast<uint16_t>(std::min<size_t>(list.size(), 0xFFFF));
+  target->EventCount = static_cast<int32_t>(list.size());
   return ev;
 }
 
@@ -476,7 +476,7 @@ void TakeBackForeignEvents(TLayoutContext& c) {
     eventSteps += slot->Events.size();
     std::erase_if(slot->Events, [&events](const TQSCalcEvent* e) { return events.contains(e); });
     std::erase_if(slot->LaterEvents, [&events](const auto& entry) { return events.contains(entry.second); });
-    slot->EventCount = static_cast<uint16_t>(std::min<size_t>(slot->Events.size(), 0xFFFF));
+    slot->EventCount = static_cast<int32_t>(slot->Events.size());
   }
 }
 
@@ -487,8 +487,9 @@ void OrderAddedEvents(TLayoutContext& c) {
 
 void AddDynamic(TLayoutContext& c, TQSItem* item, int startTick, int endTick) {
   TQSCalcMeasure* slot = c.Slot;
-  if (slot->DynamicCount >= slot->Dynamics.size()) slot->Dynamics.resize(slot->DynamicCount + 1u);
-  TQSCalcDynamic& d = slot->Dynamics[slot->DynamicCount];
+  const auto at = static_cast<size_t>(slot->DynamicCount);
+  if (at >= slot->Dynamics.size()) slot->Dynamics.resize(at + 1);
+  TQSCalcDynamic& d = slot->Dynamics[at];
   d = TQSCalcDynamic{};
   d.Item = item;
   d.PartIndex = static_cast<int16_t>(c.PartIndex);

@@ -209,7 +209,10 @@ struct TQSCalcMeasure : TQSMeasureSlot {
   uint16_t Width = 0;
   uint8_t Occupancy = 0;
   uint8_t IsEmpty = 0;
-  uint16_t ItemCount = 0;
+  // The slot's elements, events and dynamics entries are counted in 32
+  // bits: one measure of a file holds up to 65,535 notes, each with its
+  // sign, in every part.
+  int32_t ItemCount = 0;
   TQSRecordPool<TQSCalcItem> Items;
   double StartMs = 0;
   double EndMs = 0;
@@ -218,7 +221,7 @@ struct TQSCalcMeasure : TQSMeasureSlot {
   // current ones. The records are reused from pass to pass. While the
   // layout adds them they stand in the order they came (EventsUnordered
   // set) and are put in order once, before anyone reads them.
-  uint16_t EventCount = 0;
+  int32_t EventCount = 0;
   std::vector<TQSCalcEvent*> Events;
   TQSRecordPool<TQSCalcEvent> EventRecords;
   uint32_t EventRecordsUsed = 0;  // records of EventRecords taken this pass
@@ -235,7 +238,7 @@ struct TQSCalcMeasure : TQSMeasureSlot {
   // the first ending; -1 for none. Set as the measure is laid out, read
   // when its system is placed.
   int32_t TiedOnFromMeasure = -1;
-  uint16_t DynamicCount = 0;
+  int32_t DynamicCount = 0;
   std::vector<TQSCalcDynamic> Dynamics;
   std::vector<TQSItem*> JumpMarks;
   // Only in the slot of measure 0: copies of the elements repeated at every
@@ -288,7 +291,7 @@ struct TQSCalcPage {
   uint16_t SystemCount = 0;
   TQSRecordPool<TQSCalcSystem> Systems;
   uint16_t SystemsBefore = 0;
-  uint16_t PageItemCount = 0;
+  int32_t PageItemCount = 0;  // a page shows every object of the score, its pieces and parts
   TQSRecordPool<TQSCalcItem> PageItems;
   // Running state, copied from the previous page so a layout can restart here.
   uint16_t Meter = 0x0404;

@@ -2,6 +2,7 @@
 // MusicXML documents crowded with what a measure or a chord can hold, for
 // the tests that count the work of reading and laying them out and for the
 // benchmarks that time it.
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -64,6 +65,45 @@ inline std::string ChordsOfNotes(int chords, int notes, int perMeasure, bool tie
     if (c % perMeasure == perMeasure - 1) measures += "</measure>\n";
   }
   return CrowdedPart(measures);
+}
+
+// A bar crowded with chords among plain bars. Note k of a crowded chord
+// has step k of the three octaves from C3, over and over (unisons among
+// them); each plain bar holds a whole note, a step higher from bar to bar
+// from C5. The pitch bytes: octave nibble (MusicXML's octave + 1), step.
+inline uint8_t CrowdedChordPitch(int k) { return static_cast<uint8_t>(0x40 + k % 21 / 7 * 0x10 + k % 7); }
+inline uint8_t PlainBarPitch(int bar) { return static_cast<uint8_t>(0x60 + bar); }
+
+// A score of `parts` parts of `bars` bars, bar `crowded` (from 0) holding
+// `chords` chords of quarter notes of `notes` notes each, every note with
+// its sharp, then quarter rests to its end; every other bar its whole note.
+inline std::string CrowdedBar(int parts, int bars, int crowded, int chords, int notes) {
+  const auto pitch = [](uint8_t p, bool sharp) {
+    return std::string("<pitch><step>") + "CDEFGAB"[p & 0x0F] + "</step>" + (sharp ? "<alter>1</alter>" : "") +
+           "<octave>" + std::to_string((p >> 4) - 1) + "</octave></pitch>";
+  };
+  std::string measures;
+  for (int b = 0; b < bars; ++b) {
+    measures += CrowdedMeasureStart(b + 1);
+    if (b != crowded) {
+      measures += "<note>" + pitch(PlainBarPitch(b), false) + "<duration>4</duration><type>whole</type></note>";
+    } else {
+      for (int c = 0; c < chords; ++c)
+        for (int k = 0; k < notes; ++k)
+          measures += std::string("<note>") + (k > 0 ? "<chord/>" : "") + pitch(CrowdedChordPitch(k), true) +
+                      "<duration>1</duration><type>quarter</type><accidental>sharp</accidental></note>";
+      for (int c = chords; c < 4; ++c) measures += "<note><rest/><duration>1</duration><type>quarter</type></note>";
+    }
+    measures += "</measure>\n";
+  }
+  std::string list, body;
+  for (int p = 1; p <= parts; ++p) {
+    const std::string id = "P" + std::to_string(p);
+    list += "<score-part id=\"" + id + "\"><part-name>Voice " + std::to_string(p) + "</part-name></score-part>";
+    body += "<part id=\"" + id + "\">" + measures + "</part>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n<part-list>" + list +
+         "</part-list>\n" + body + "</score-partwise>\n";
 }
 
 // Measures each holding `notes` whole notes at its first tick: in four

@@ -168,5 +168,26 @@ TEST(LayoutPageObjects, FindLayoutElement) {
   EXPECT_EQ(FindLayoutElement(s.Score, nullptr, -1), nullptr);
 }
 
+// A page of more objects than 65,535 (a file's score, each piece and each
+// part hold that many each): the page has an element for every one, and
+// the last is found as the others.
+TEST(LayoutPageObjects, APageShowsMoreThan65535Objects) {
+  TLayoutScore s;
+  s.AddPiece({1}, 1);
+  constexpr int kLines = 70000;
+  for (int i = 0; i < kLines; ++i) {
+    auto* line = PageObject<TQSLine>(&s.Score, kind::Line, 1);
+    line->Fields.X1 = line->Fields.Y1 = static_cast<int16_t>(i % 1000);
+    line->Fields.X2 = line->Fields.Y2 = static_cast<int16_t>(i % 1000 + 10);
+  }
+  auto* last = PageObject<TQSText>(&s.Score, kind::Text, 1);
+  last->Lines = {"last"};
+  s.Layout();
+
+  ASSERT_EQ(s.Score.LaidOutPages, 1);
+  ASSERT_EQ(s.Page(0).PageItemCount, kLines + 1);
+  EXPECT_EQ(FindLayoutElement(s.Score, last, 0), s.Page(0).PageItems.At(kLines));
+}
+
 }  // namespace
 }  // namespace qs::test
