@@ -1,0 +1,39 @@
+#pragma once
+// Which staff a mark is drawn beside: the staff of a laid-out page whose
+// lines are nearest to where the mark stands.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "base/geometry.h"
+#include "score/calcrecords.h"
+#include "score/item.h"
+
+namespace qs::test {
+
+// The staff row of the page whose lines are nearest to height y (page
+// units); a row whose lines reach over y is at no distance. nullptr on a
+// page without rows.
+inline const TQSCalcStaff* NearestStaffRow(const TQSCalcPage& page, int y) {
+  const TQSCalcStaff* nearest = nullptr;
+  int best = INT_MAX;
+  for (int r = 0; r < page.StaffRowCount; ++r) {
+    const TQSCalcStaff* row = page.StaffRows.At(r);
+    if (!row || !row->Staff || !row->System) continue;
+    const int d = y < row->TopLine ? row->TopLine - y : y > row->BottomLine ? y - row->BottomLine : 0;
+    if (d < best) {
+      best = d;
+      nearest = row;
+    }
+  }
+  return nearest;
+}
+
+// The height at which a mark of that kind drawn in box stands: a text
+// (an expression or an inscription) on its foot, the line it is written
+// on; a sign at its middle.
+inline int StandingHeight(TQSItemType kind, const TRect& box) {
+  return kind == kind::Term ? box.Bottom : (box.Top + box.Bottom) / 2;
+}
+
+}  // namespace qs::test
