@@ -29,11 +29,12 @@ inline const TQSCalcStaff* NearestStaffRow(const TQSCalcPage& page, int y) {
   return nearest;
 }
 
-// The height at which a mark of that kind drawn in box stands: a text
-// (an expression or an inscription) on its foot, the line it is written
-// on; a sign at its middle.
-inline int StandingHeight(TQSItemType kind, const TRect& box) {
-  return kind == kind::Term ? box.Bottom : (box.Top + box.Bottom) / 2;
+// The height of the point of a mark drawn in box that a click places: a
+// text (an expression or an inscription) stands on the click, written on
+// the line of its foot; a user's symbol hangs from it by its top edge; a
+// sign is drawn around it, at its middle.
+inline int StandingHeight(TQSItemType k, const TRect& box) {
+  return k == kind::Term ? box.Bottom : k == kind::UserSymbolMark ? box.Top : (box.Top + box.Bottom) / 2;
 }
 
 }  // namespace qs::test

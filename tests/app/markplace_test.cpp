@@ -28,6 +28,7 @@
 #include "main_window_fixture.h"
 #include "mark_beside.h"
 #include "palettes/design.h"
+#include "palettes/expanded.h"
 #include "palettes/notes.h"
 #include "palettes/symbols.h"
 #include "palettes/terms.h"
@@ -36,6 +37,7 @@
 #include "platform/testdriver.h"
 #include "score/calcrecords.h"
 #include "score/marks.h"
+#include "score/pageobjects.h"
 #include "score/measure.h"
 #include "score/part.h"
 #include "score/piece.h"
@@ -311,6 +313,28 @@ TEST_P(MarkPlace, EveryPalettesMarkClickedBetweenSystemsBelongsToTheStaffItIsDra
       {"a portamento from the Notes page", notesMark('O', TFNotes::bPortamento)},
       {"a tremolo from the Notes page", notesMark('T', TFNotes::bTremolo)},
       {"an open hi-hat from the Notes page", notesMark('H', TFNotes::bOpenHat)},
+      {"a tempo from the Notes page", notesMark('I', TFNotes::bTempo), {}, true},
+      {"a user symbol from its page",
+       [this] {
+         main_->Commands().Window.ShowPalette(2, true);
+         td::ProcessMessages();
+         TFExpanded& symbols = PaletteAt<TFExpanded>(2);
+         if (symbols.Library().empty()) {
+           // A template of one stroke, as if saved from the page.
+           auto symbol = std::make_unique<TQSSymbolDescription>();
+           symbol->Description = symbol->FileName = "stroke";
+           symbol->Width = 160;
+           symbol->Height = 80;
+           symbol->Loaded = true;
+           auto* line = static_cast<TQSLine*>(CreateItemByKind(kind::Line, symbol.get()));
+           symbol->Items.Add(line);
+           line->Fields.X2 = 160;
+           line->Fields.Y2 = 80;
+           symbols.AddSymbol(std::move(symbol), false);
+         }
+         if (!symbols.Chosen()) symbols.ChooseFromAll(symbols.Library()[0].get());
+         ASSERT_NE(symbols.Chosen(), nullptr);
+       }},
       {"an expression from its page",
        [this] {
          main_->Commands().Window.ShowPalette(3, true);
