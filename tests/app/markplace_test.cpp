@@ -116,11 +116,7 @@ class MarkPlace : public test::TMainWindowTest, public ::testing::WithParamInter
   void NewSong() {
     TScoreSetup setup;
     LoadScoreTemplate(program_.Dir() + "resources/Templates/Voice and piano.ctf", setup);
-    auto editor = std::make_unique<TFFileEditor>(main_.get());
-    BuildSetupScore(editor->Score(), setup, 16);
-    FinishScore(editor->Score());
-    editor->Score().Recalculate(0);
-    doc_ = main_->AddNewDocument(std::move(editor));
+    doc_ = test::AddSetupDocument(*main_, setup, 16);
     td::ShowAndWait(*main_);
     view_ = doc_->QSWindow;
     view_->SetFocus();
