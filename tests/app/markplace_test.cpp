@@ -367,6 +367,33 @@ TEST_P(MarkPlace, EveryPalettesMarkClickedBetweenSystemsBelongsToTheStaffItIsDra
     }
 }
 
+// With a second view of the score, where the cursor was last placed, and
+// another window active (a floating palette's, say), a mark pressed into
+// the main view goes where it was pressed there, not to the second view's
+// cursor: the view pressed is the one the command acts in, before its
+// focus comes.
+TEST_P(MarkPlace, AMarkPressedIntoAViewGoesWhereItWasPressedThere) {
+  NewSong();
+  doc_->ToggleSecondWindow();
+  td::ProcessMessages();
+  auto* second = dynamic_cast<TQSWindow*>(doc_->SideEditor(TSideEditorKind::SecondView));
+  ASSERT_NE(second, nullptr);
+  second->SetFocus();
+  td::ProcessMessages();
+  ASSERT_EQ(Score().ActiveWindow(), static_cast<TQSWindowLink*>(second));
+  ChooseSymbol('F', TFSymbols::bForte);
+  TForm other(nullptr);
+  other.SetBounds(GetParam().Width + 100, 100, 200, 200);
+  td::ShowAndWait(other);
+  const std::set<const TQSItem*> before = Items();
+  const TPoint p = view_->Geometry().PageToScreen({X(), Bass().BottomLine + 9 * 800 / view_->Zoom}, 0);
+  td::Click(*view_, p.X, p.Y);
+  const TAdded added = AddedSince(before);
+  ASSERT_NE(added.Item, nullptr);
+  EXPECT_EQ(std::make_pair(added.Part, added.Measure), std::make_pair(1, int(Bar1().MeasureIndex))) << "part and bar";
+  EXPECT_EQ(StaffOf(uint8_t(added.Item->StaffVoice())), 1) << "staff";
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, MarkPlace, ::testing::Values(TWindowSize{1000, 800}, TWindowSize{1600, 1000}),
                          [](const auto& info) {
                            return std::to_string(info.param.Width) + "x" + std::to_string(info.param.Height);
