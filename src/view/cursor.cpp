@@ -136,7 +136,12 @@ const TQSCalcStaff* TQSWindow::ClickedRow(const TQSCalcPage& page, int dy) const
       if (const TQSCalcStaff* sr = page.StaffRows.At(r); sr && geometry_.Px(sr->LowerBound) > dy) index = r;
   }
   const TQSCalcStaff* row = index >= 0 ? page.StaffRows.At(index) : nullptr;
-  if (!ArmedLyrics || !Score) return row;
+  if (!ArmedLyrics || !Score) {
+    // Below every band (the page's foot) the page's last staff is the
+    // nearest one, as the first is above every band.
+    if (!row && belowAll && page.StaffRowCount > 0) return page.StaffRows.At(page.StaffRowCount - 1);
+    return row;
+  }
   // A syllable is sung under its staff: the staff above the one whose band
   // holds the click (in the same system, or the last of the system above),
   // or the page's last staff for a click below every band, takes it when

@@ -367,6 +367,41 @@ TEST_P(MarkPlace, EveryPalettesMarkClickedBetweenSystemsBelongsToTheStaffItIsDra
     }
 }
 
+// A click at the foot of the page, below the band of its last system, is
+// the last staff's, in the bar under it, as a click a few pixels below
+// that staff is; it does not leave the mark where the cursor stood before.
+TEST_P(MarkPlace, AMarkClickedAtThePagesFootBelongsToItsLastStaff) {
+  NewSong();
+  for (const int pixels : {4, 95, 110}) {
+    SCOPED_TRACE(std::to_string(pixels) + " px below the last staff");
+    const TQSCalcSystem& last = *Page().Systems.At(Page().SystemCount - 1);
+    const TQSCalcStaff& staff = *Page().StaffRows.At(last.LastRow);
+    ASSERT_EQ(staff.Staff, Piece().GetPart(1)->GetStaff(1));
+    const TQSCalcMeasure& bar = *last.Measures.At(1);
+    const int x = (bar.Box.Left + bar.Box.Right) / 2, measure = bar.MeasureIndex;
+    const int y = staff.BottomLine + pixels * 800 / view_->Zoom;
+    const TRect& paper = view_->Geometry().PageGrid.at(0).Rect;
+    ASSERT_LT(y * view_->Zoom / 800, paper.Bottom - paper.Top) << "on the page";
+    if (pixels > 4) ASSERT_GT(y, last.LowerBound) << "below the band of the last system";
+    // The cursor elsewhere first: bar 1 of the voice.
+    ClickPage(X(), Voice().TopLine);
+    ASSERT_EQ(view_->CursorPosition.Part, 0);
+    const std::set<const TQSItem*> before = Items();
+    ChooseSymbol('F', TFSymbols::bForte);
+    ClickPage(x, y);
+    const TAdded added = AddedSince(before);
+    ASSERT_NE(added.Item, nullptr);
+    EXPECT_EQ(std::make_pair(added.Part, added.Measure), std::make_pair(1, measure)) << "part and bar";
+    EXPECT_EQ(StaffOf(uint8_t(added.Item->StaffVoice())), 1) << "staff";
+    // A mark in a bar after the music makes the empty bars before it
+    // music, spaced closer: its bar may move up into a system with another
+    // below it, which one far below its staff then stands nearer.
+    if (pixels == 4) ExpectDrawnBeside(added);
+    ASSERT_TRUE(main_->RunCommand("AUndo"));
+    PressUntil(1, 'Q', [this] { return PaletteAt<TFSymbols>(1).DownTool() == TFSymbols::kButtonCount; });
+  }
+}
+
 // With a second view of the score, where the cursor was last placed, and
 // another window active (a floating palette's, say), a mark pressed into
 // the main view goes where it was pressed there, not to the second view's
