@@ -87,7 +87,9 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
     case B::bClef: InsertMark(*score, kind::Clef, v.Clef, 0, 0, 0, 2); break;
     case B::bTone: InsertMark(*score, kind::Key, v.Tone, v.ToneStyle, 0, 0, 2); break;
     case B::bSize: InsertColumnMark(*score, kind::Meter, 0, v.Size, v.SizeStyle, 0); break;
-    case B::bTempo: InsertColumnMark(*score, kind::Tempo, v.TempoNote, v.TempoSize, 0, partOffset); break;
+    // A tempo is the system's: it stands as far below the system's top as
+    // clicked.
+    case B::bTempo: InsertColumnMark(*score, kind::Tempo, v.TempoNote, v.TempoSize, 0, view.SystemClickOffset); break;
     case B::bRepeatBar: InsertMark(*score, kind::BarRepeat, v.RepeatBar, 0, 0, 0, 2); break;
     case B::bRepeatNote: InsertMark(*score, kind::NoteRepeat, v.RepeatNote, 0, 0, 0, 2); break;
     case B::bMeasurePause: {

@@ -367,6 +367,46 @@ TEST_P(MarkPlace, EveryPalettesMarkClickedBetweenSystemsBelongsToTheStaffItIsDra
     }
 }
 
+// A mark of the system (a coda, a segno, a tempo) clicked below a staff
+// drawn smaller than the others stands where it was clicked, beside that
+// staff's system: the system's marks are drawn at the score's scale, not
+// at the size of the staff clicked beside.
+TEST_P(MarkPlace, ASystemsMarkClickedBesideASmallStaffStandsWhereClicked) {
+  NewSong();
+  Piece().GetPart(1)->GetStaff(1)->SetScale(60);
+  Score().Recalculate(0);
+  td::ProcessMessages();
+  struct TTool {
+    const char* Name;
+    std::function<void()> Choose;
+    int Above;  // how far the sign's middle stands above the click, in units at 100 %
+  };
+  const TTool tools[] = {
+      {"a coda", [this] { ChooseSymbol('K', TFSymbols::bBeginCoda); }, 0},
+      {"a tempo",
+       [this] {
+         PressUntil(0, 'Q', [this] { return !PaletteAt<TFNotes>(0).IsDown(TFNotes::bNote); });
+         PressUntil(0, 'I', [this] { return PaletteAt<TFNotes>(0).IsDown(TFNotes::bTempo); });
+       },
+       24},
+  };
+  for (const TTool& tool : tools) {
+    SCOPED_TRACE(tool.Name);
+    const std::set<const TQSItem*> before = Items();
+    tool.Choose();
+    const int y = Bass().BottomLine + 9 * 800 / view_->Zoom;
+    ClickPage(X(), y);
+    const TAdded added = AddedSince(before);
+    ASSERT_NE(added.Item, nullptr);
+    EXPECT_EQ(std::make_pair(added.Part, added.Measure), std::make_pair(-1, int(Bar1().MeasureIndex)));
+    ExpectDrawnBeside(added);
+    const int standing = test::StandingHeight(added.Item->ItemType, added.Box) + tool.Above * Score().Scale / 100;
+    EXPECT_LE(std::abs(standing - y), (Bass().BottomLine - Bass().TopLine) / 4)
+        << "within a staff space: drawn at " << standing << ", clicked at " << y;
+    ASSERT_TRUE(main_->RunCommand("AUndo"));
+  }
+}
+
 // A click at the foot of the page, below the band of its last system, is
 // the last staff's, in the bar under it, as a click a few pixels below
 // that staff is; it does not leave the mark where the cursor stood before.
