@@ -3,7 +3,6 @@
 // lines are nearest to where the mark stands.
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 
 #include "base/geometry.h"
 #include "score/calcrecords.h"
@@ -11,16 +10,21 @@
 
 namespace qs::test {
 
-// The staff row of the page whose lines are nearest to height y (page
-// units); a row whose lines reach over y is at no distance. nullptr on a
-// page without rows.
+// How far height y (page units) is from a staff row's lines: none where
+// they reach over it.
+inline int StaffDistance(const TQSCalcStaff& row, int y) {
+  return y < row.TopLine ? row.TopLine - y : y > row.BottomLine ? y - row.BottomLine : 0;
+}
+
+// The staff row of the page whose lines are nearest to height y; nullptr
+// on a page without rows.
 inline const TQSCalcStaff* NearestStaffRow(const TQSCalcPage& page, int y) {
   const TQSCalcStaff* nearest = nullptr;
   int best = INT_MAX;
   for (int r = 0; r < page.StaffRowCount; ++r) {
     const TQSCalcStaff* row = page.StaffRows.At(r);
     if (!row || !row->Staff || !row->System) continue;
-    const int d = y < row->TopLine ? row->TopLine - y : y > row->BottomLine ? y - row->BottomLine : 0;
+    const int d = StaffDistance(*row, y);
     if (d < best) {
       best = d;
       nearest = row;
