@@ -25,7 +25,12 @@
 // - the chords with a sharp on every note saved as a Standard MIDI File,
 //   by a process forked from the benchmark's that opens the MusicXML file
 //   and writes the MIDI file as File > Save As does (twice the size: about
-//   twice the time).
+//   twice the time);
+// - after Stop: the program under its own virtual X server plays a score
+//   through a sound server of the run's own and is stopped; what it takes
+//   of the processor over the ten seconds after Stop, and the streams it
+//   keeps open into the server (an idle program that never played takes
+//   a fifth of a percent of a core).
 // Each reports the wall time (the iteration time), and the page faults, the
 // peak resident memory and the processor time of the child (getrusage
 // through wait4).
@@ -34,6 +39,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +50,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/common/crowded_music.h"
@@ -63,6 +74,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 // The few declarations of the X Damage extension's client library this
 // benchmark calls (the library is there, its development header need not be).
@@ -71,6 +83,10 @@ typedef XID Damage;
 Bool XDamageQueryExtension(Display* dpy, int* eventBase, int* errorBase);
 Damage XDamageCreate(Display* dpy, Drawable drawable, int level);
 void XDamageDestroy(Display* dpy, Damage damage);
+// And of the XTEST extension's, which sends keys and pointer moves as the
+// devices would.
+int XTestFakeKeyEvent(Display* dpy, unsigned int keycode, Bool isPress, unsigned long delay);
+int XTestFakeMotionEvent(Display* dpy, int screen, int x, int y, unsigned long delay);
 }
 namespace {
 constexpr int kDamageReportRawRectangles = 0;
@@ -340,34 +356,8 @@ void BM_HollowNotesNativeProcess(benchmark::State& state) {
 BENCHMARK(BM_HollowNotesNativeProcess)->Arg(22)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Ten measures, each holding n whole notes at its first tick: in four
-// voices taking turns, a second apart by turns with a unison between them;
-// or in one chord, every note with its sharp.
-std::string NotesAtOneTickFile(int notes, bool chord) {
-  const char* steps = "CDEFGAB";
-  std::string measures;
-  for (int m = 1; m <= 10; ++m) {
-    measures += "<measure number=\"" + std::to_string(m) + "\">" +
-                (m == 1 ? "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
-                          "</attributes>"
-                        : "");
-    for (int n = 0; n < notes; ++n) {
-      const int degree = chord ? n % 21 : n % 2;
-      const std::string pitch = std::string("<pitch><step>") + steps[degree % 7] + "</step>" +
-                                (chord ? "<alter>1</alter>" : "") + "<octave>" + std::to_string(4 + degree / 7) +
-                                "</octave></pitch>";
-      if (chord)
-        measures += std::string("<note>") + (n > 0 ? "<chord/>" : "") + pitch +
-                    "<duration>4</duration><type>whole</type><accidental>sharp</accidental></note>";
-      else
-        measures += "<note>" + pitch + "<duration>4</duration><voice>" + std::to_string(n % 4 + 1) +
-                    "</voice><type>whole</type></note><backup><duration>4</duration></backup>";
-    }
-    measures += "</measure>\n";
-  }
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
-         "<part-list><score-part id=\"P1\"><part-name>Voice</part-name></score-part></part-list>\n"
-         "<part id=\"P1\">" + measures + "</part>\n</score-partwise>\n";
-}
+// voices taking turns, or in one chord, every note with its sharp.
+std::string NotesAtOneTickFile(int notes, bool chord) { return qs::test::NotesAtOneTick(10, notes, chord); }
 
 void BM_VoicesAtOneTickProcess(benchmark::State& state) {
   PrintContentsProcess(state, "voices.xml", NotesAtOneTickFile(static_cast<int>(state.range(0)), false));
@@ -502,6 +492,17 @@ BENCHMARK(BM_WideChordsSaveAsMusicXmlProcess)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// Those voices of notes at one tick saved again as MusicXML.
+void BM_VoicesAtOneTickSaveAsMusicXmlProcess(benchmark::State& state) {
+  SaveAsMusicXmlProcess(state, NotesAtOneTickFile(static_cast<int>(state.range(0)), false));
+}
+BENCHMARK(BM_VoicesAtOneTickSaveAsMusicXmlProcess)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 #if QS_BENCH_X11
 
 // A virtual X server of the run's own: it picks a display number no one
@@ -605,7 +606,12 @@ bool IsMainWindow(Display* d, Window w, pid_t child) {
 // whole window once it is shown (the toolkit gives its windows no
 // background, so the server draws nothing into them itself). The drawing
 // is watched on the root window, which reports that of every window.
-bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
+// Where the middle of the main window lands on the screen, once it is drawn.
+struct TPoint {
+  int X = 0, Y = 0;
+};
+
+bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child, TPoint* middle = nullptr) {
   // However busy the machine, a start that takes a minute is a failure.
   const auto deadline = TClock::now() + std::chrono::seconds(60);
   Window main = 0;
@@ -643,7 +649,10 @@ bool WaitForFirstFrame(Display* d, int damageEvent, pid_t child) {
         }
         if (std::getenv("QS_BENCH_TRACE"))
           std::fprintf(stderr, "drawn %d,%d %dx%d, %zu cells left\n", area.x, area.y, area.width, area.height, left);
-        if (left == 0) return true;
+        if (left == 0) {
+          if (middle) *middle = {x0 + pixelsWide / 2, y0 + pixelsHigh / 2};
+          return true;
+        }
       }
     }
     int status = 0;
@@ -735,6 +744,210 @@ void BM_LongPartNameProcess(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LongPartNameProcess)->Arg(60000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ------------------------------------------------------------- after Stop
+
+// A sound server of the run's own, as a musician's desktop has one (PipeWire
+// answers as PulseAudio too): PulseAudio with a sink that plays into
+// nothing in real time, taking the samples as a sound card would. It is
+// reached only through its socket in a folder of its own.
+class TSoundServer {
+ public:
+  TSoundServer() : folder_("qs_bench_sound_") {
+    const std::string socket = folder_.File("native");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) ::setenv(name, folder_.Path.c_str(), 1);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string protocol = "module-native-protocol-unix auth-anonymous=1 socket=" + socket;
+      ::execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+               "-L", protocol.c_str(), "-L", "module-null-sink", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    // Up once its socket takes a connection; a server that does not in
+    // half a minute has failed to start.
+    const auto deadline = TClock::now() + std::chrono::seconds(30);
+    while (TClock::now() < deadline && ::waitpid(pid_, nullptr, WNOHANG) == 0) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+      const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      ::close(fd);
+      if (up) {
+        Name = "unix:" + socket;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~TSoundServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The streams that play into the server now (its sink inputs).
+  int Streams() const {
+    const std::string command = "pactl -s " + Name + " list short sink-inputs 2>/dev/null";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return -1;
+    int lines = 0;
+    for (int c; (c = std::fgetc(out)) != EOF;) lines += c == '\n';
+    return ::pclose(out) == 0 ? lines : -1;
+  }
+  std::string Name;  // empty when it did not start
+
+ private:
+  qs::test::TTempFolder folder_;
+  pid_t pid_ = -1;
+};
+
+// The processor time (user and system) a running process has taken so
+// far, from /proc; negative when it cannot be read.
+double ProcessCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 > stat.size()) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  const std::vector<std::string> f{std::istream_iterator<std::string>(fields), std::istream_iterator<std::string>()};
+  if (f.size() < 13) return -1;
+  return (std::stod(f[11]) + std::stod(f[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// A key pressed with Ctrl held, as the keyboard sends it, to the window
+// under the pointer.
+void PressWithCtrl(Display* d, KeySym key) {
+  const unsigned ctrl = XKeysymToKeycode(d, XK_Control_L), code = XKeysymToKeycode(d, key);
+  XTestFakeKeyEvent(d, ctrl, True, 0);
+  XTestFakeKeyEvent(d, code, True, 0);
+  XTestFakeKeyEvent(d, code, False, 0);
+  XTestFakeKeyEvent(d, ctrl, False, 0);
+  XSync(d, False);
+}
+
+// Waits until done() or the limit is up; whether it came.
+bool WaitUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const auto deadline = TClock::now() + limit;
+  while (!done()) {
+    if (TClock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Sixteen measures of quarter notes for piano, up and down the scale: more
+// than the benchmark lets it play.
+std::string ScaleFile() {
+  const char* steps = "CDEFGAB";
+  std::string measures;
+  for (int m = 1; m <= 16; ++m) {
+    measures += "<measure number=\"" + std::to_string(m) + "\">";
+    if (m == 1)
+      measures += "<attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time>"
+                  "<clef><sign>G</sign><line>2</line></clef></attributes>";
+    for (int n = 0; n < 4; ++n) {
+      const int degree = (m * 4 + n) % 14, step = degree < 7 ? degree : 14 - degree;
+      measures += std::string("<note><pitch><step>") + steps[step % 7] + "</step><octave>" +
+                  std::to_string(4 + step / 7) + "</octave></pitch><duration>1</duration><type>quarter</type></note>";
+    }
+    measures += "</measure>\n";
+  }
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"4.0\">\n"
+         "<part-list><score-part id=\"P1\"><part-name>Piano</part-name>"
+         "<midi-instrument id=\"P1-I1\"><midi-program>1</midi-program></midi-instrument></score-part></part-list>\n"
+         "<part id=\"P1\">" + measures + "</part>\n</score-partwise>\n";
+}
+
+// The program under its own virtual X server, playing through a sound
+// server of its own with the built-in synthesizer (the output it picks on
+// a musician's desktop): a score opened, Ctrl+L, two seconds of it, Ctrl+T.
+// Then the program's processor time over the ten seconds after Stop, read
+// from /proc (`idle_cpu_ms`, and `core_pct` of one core), and the streams
+// it keeps open into the sound server meanwhile (`streams`). With 0 the
+// program never plays: what it takes idle, for comparison.
+void BM_IdleAfterStopProcess(benchmark::State& state) {
+  const bool plays = state.range(0) != 0;
+  const TXServer server;
+  Display* d = server.Name.empty() ? nullptr : XOpenDisplay(server.Name.c_str());
+  int damageEvent = 0, damageError = 0, xtest[4];
+  if (!d || !XDamageQueryExtension(d, &damageEvent, &damageError) ||
+      !XQueryExtension(d, "XTEST", &xtest[0], &xtest[1], &xtest[2])) {
+    if (d) XCloseDisplay(d);
+    state.SkipWithError("no virtual X server with the Damage and XTEST extensions (Xvfb)");
+    return;
+  }
+  const TSoundServer sound;
+  if (sound.Name.empty()) {
+    XCloseDisplay(d);
+    state.SkipWithError("no sound server of the run's own (the Debian package pulseaudio)");
+    return;
+  }
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  const Damage damage = XDamageCreate(d, DefaultRootWindow(d), kDamageReportRawRectangles);
+  const qs::test::TTempFolder folder("qs_bench_stop_");
+  const std::string program = PrivateProgram(folder);
+  const std::string score = folder.File("scale.xml");
+  qs::SafeSaveText(score, ScaleFile());
+  double cpu = 0, wall = 0, streams = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    XSync(d, True);
+    const TChild child = Exec(program, {score},
+                              {"DISPLAY=" + server.Name, "PULSE_SERVER=" + sound.Name, "QT_QPA_PLATFORM",
+                               "WAYLAND_DISPLAY", "XAUTHORITY", "PIPEWIRE_REMOTE"});
+    TPoint middle;
+    const char* failed = nullptr;
+    if (!WaitForFirstFrame(d, damageEvent, child.Pid, &middle)) {
+      failed = "the program ended, or took over a minute, before its main window was painted";
+    } else if (plays) {
+      // The keys go to the window under the pointer.
+      XTestFakeMotionEvent(d, -1, middle.X, middle.Y, 0);
+      PressWithCtrl(d, XK_l);
+      if (!WaitUntil([&] { return sound.Streams() > 0; }, std::chrono::seconds(30))) {
+        failed = "Play opened no stream into the sound server";
+      } else {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        PressWithCtrl(d, XK_t);
+        // A stream that stays open is what is measured; the wait only
+        // lets the program take the key.
+        WaitUntil([&] { return sound.Streams() == 0; }, std::chrono::seconds(3));
+      }
+    } else {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    if (!failed) {
+      const auto start = TClock::now();
+      const double before = ProcessCpuSeconds(child.Pid);
+      std::this_thread::sleep_for(std::chrono::seconds(10));
+      const double after = ProcessCpuSeconds(child.Pid);
+      const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+      state.SetIterationTime(seconds);
+      wall += seconds;
+      const int open = sound.Streams();
+      if (before < 0 || after < 0 || open < 0) failed = "the program's processor time or the streams could not be read";
+      cpu += after - before;
+      streams += open;
+      ++runs;
+    }
+    ::kill(child.Pid, SIGKILL);
+    Reap(child.Pid, true);
+    if (failed) {
+      state.SkipWithError(failed);
+      break;
+    }
+  }
+  XDamageDestroy(d, damage);
+  XCloseDisplay(d);
+  if (!runs) return;
+  state.counters["idle_cpu_ms"] = cpu * 1000 / runs;
+  state.counters["core_pct"] = cpu * 100 / wall;
+  state.counters["streams"] = streams / runs;
+}
+BENCHMARK(BM_IdleAfterStopProcess)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #endif
 

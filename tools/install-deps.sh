@@ -11,7 +11,7 @@ packages=(
   librtmidi-dev libfluidsynth-dev timgm6mb-soundfont
   fonts-liberation fonts-liberation2 fonts-dejavu-core
   poppler-utils
-  xvfb xauth imagemagick python3-xlib openbox
+  xvfb xauth imagemagick python3-xlib openbox pulseaudio
   python3-mido
   cups-daemon cups-client cups-filters
   xdg-utils python3-aiosmtpd python3-pil

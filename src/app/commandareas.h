@@ -198,6 +198,11 @@ class TPlayCommands {
   // The keys of the Recording and Playing pages while one is current.
   bool PlayPageKey(uint16_t key, TShiftState shift);
   void StopPlayAndRecord();
+  // The window's playing and recording state (its flags, the Playing and
+  // Recording pages, the input port) made to say what the documents play
+  // and record now; with nothing left, the output closes. Called after
+  // every start, stop, end and close.
+  void FollowPlayState();
   // The repeats of a playing document follow the Repeats command.
   void SetPlayRepeats(bool value);
   void ConnectDocumentPlay(TFFileEditor* editor);

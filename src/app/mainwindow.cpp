@@ -412,6 +412,9 @@ void TFProgramModule::RemoveDocument(TFFileEditor* editor) {
   delete editor->WindowItem;
   delete editor;
   delete sheet;
+  // A playback that had ended by itself has its end go with the document:
+  // the window says what the others play.
+  Commands().Play.FollowPlayState();
   if (!destroying_) {
     // The keys go to the score shown now, or to the window when none is
     // left, not to whichever control the window system passed the focus

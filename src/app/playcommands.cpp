@@ -186,7 +186,9 @@ void TPlayCommands::ShowToolPage(int page, TQSToolPage* form) {
     if (attached) form->ManualDock(main_.ToolSheets[page]);
     main_.ToolSheets[page]->SetTabVisible(attached);
   };
-  main_.toolBeforePlay_ = main_.PCTools->ActivePage();
+  // The page the musician had before the first of the two came back
+  // when the last of them goes.
+  if (!main_.toolBeforePlay_) main_.toolBeforePlay_ = main_.PCTools->ActivePage();
   if (auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(std::string("MI") + kToolPageNames[page]))) {
     item->SetVisible(true);
     item->SetChecked(true);
@@ -205,6 +207,7 @@ void TPlayCommands::EndToolPage(int page) {
   main_.ToolSheets[page]->SetTabVisible(false);
   if (auto* item = dynamic_cast<TECMenuItem*>(main_.FindComponent(std::string("MI") + kToolPageNames[page])))
     item->SetVisible(false);
+  if (main_.playingPage_ || main_.recordingPage_) return;
   if (main_.toolBeforePlay_ && main_.toolBeforePlay_->TabVisible()) main_.PCTools->SetActivePage(main_.toolBeforePlay_);
   main_.toolBeforePlay_ = nullptr;
 }
@@ -223,48 +226,84 @@ bool TPlayCommands::PlayPageKey(uint16_t key, TShiftState shift) {
 
 void TPlayCommands::APlayExecute() {
   TFFileEditor* editor = main_.ActiveEditor();
-  if (!editor || !OpenMidiOutput()) return;
-  if (editor->Busy()) return;
-  main_.ports_->DisableCloseTimer();
+  if (!editor || editor->Busy()) return;
+  // Disarmed first: the close timer of a note sounded before cannot close
+  // the output between its opening and the start.
+  main_.Ports().DisableCloseTimer();
+  if (!OpenMidiOutput()) return;
   editor->Player().Repeat = main_.tools_.Reverce;
   editor->StartPlayback();
-  main_.playing_ = true;
-  if (!main_.playingPage_) {
-    main_.playingPage_ = MakePlayPage<TFPlaying>(main_, main_.settings_, kPlayingPage);
-    main_.playingPage_->OnSetPlayMetronome = [this](bool value) { SetPlayMetronome(value); };
-    ShowToolPage(kPlayingPage, main_.playingPage_);
-    ShowFullPlayTime();
-  }
+  // A start that played nothing leaves the document as it was.
+  if (!editor->Busy()) editor->StopPlayback();
+  FollowPlayState();
   main_.UpdateActionStates();
 }
 
 void TPlayCommands::ARecordExecute() {
   TFFileEditor* editor = main_.ActiveEditor();
   if (!editor) return;
-  if (OpenMidiInput() && !editor->Busy()) {
-    OpenMidiOutput();
+  if (!editor->Busy() && OpenMidiInput()) {
     main_.ports_->DisableCloseTimer();
+    OpenMidiOutput();
     editor->StartRecording();
-    main_.recording_ = true;
     main_.ports_->Input.Start();
-    if (!main_.recordingPage_) {
-      main_.recordingPage_ = MakePlayPage<TFRecording>(main_, main_.settings_, kRecordingPage);
-      main_.recordingPage_->OnSetRecordQuantize = [this](int ticks) { SetRecordQuantize(ticks); };
-      main_.recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
-      main_.recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };
-      main_.recordingPage_->OnSetTwoHands = [this](bool value) { SetTwoHands(value); };
-      main_.recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
-        DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, main_.recordingPage_->DrumStyle(), [this](int index) {
-          if (main_.recordingPage_) main_.recordingPage_->SetDrumStyle(index);
-        });
-      };
-      main_.recordingPage_->OnEndRecordChord = [this] {
-        if (TFFileEditor* doc = main_.ActiveEditor()) doc->Player().ResetRecordPosition();
-      };
-      ShowToolPage(kRecordingPage, main_.recordingPage_);
-    }
+    if (!editor->Busy()) editor->StopPlayback();
   }
+  FollowPlayState();
   main_.UpdateActionStates();
+}
+
+void TPlayCommands::FollowPlayState() {
+  bool playing = false, recording = false;
+  for (int i = 0; i < main_.DocumentCount(); ++i)
+    if (TFFileEditor* editor = main_.Document(i); editor && editor->Busy()) {
+      playing = playing || editor->Player().IsPlaying();
+      recording = recording || editor->Player().IsRecording();
+    }
+  const bool wasBusy = main_.playing_ || main_.recording_;
+  main_.playing_ = playing;
+  main_.recording_ = recording;
+  // The input is open only while a score records.
+  if (!recording) CloseMidiInput();
+  if (!recording && main_.recordingPage_) {
+    delete main_.recordingPage_;
+    main_.recordingPage_ = nullptr;
+    if (!main_.destroying_) EndToolPage(kRecordingPage);
+  }
+  if (!playing && main_.playingPage_) {
+    delete main_.playingPage_;
+    main_.playingPage_ = nullptr;
+    if (!main_.destroying_) EndToolPage(kPlayingPage);
+  }
+  if (main_.destroying_) return;
+  if (playing && !main_.playingPage_) {
+    main_.playingPage_ = MakePlayPage<TFPlaying>(main_, main_.settings_, kPlayingPage);
+    main_.playingPage_->OnSetPlayMetronome = [this](bool value) { SetPlayMetronome(value); };
+    ShowToolPage(kPlayingPage, main_.playingPage_);
+    ShowFullPlayTime();
+  }
+  if (recording && !main_.recordingPage_) {
+    main_.recordingPage_ = MakePlayPage<TFRecording>(main_, main_.settings_, kRecordingPage);
+    main_.recordingPage_->OnSetRecordQuantize = [this](int ticks) { SetRecordQuantize(ticks); };
+    main_.recordingPage_->OnSetRecordRealTime = [this](bool value) { SetRecordRealTime(value); };
+    main_.recordingPage_->OnSetRecordMetronome = [this](bool value) { SetRecordMetronome(value); };
+    main_.recordingPage_->OnSetTwoHands = [this](bool value) { SetTwoHands(value); };
+    main_.recordingPage_->OnChooseDrumStyle = [this](TECCharButton* below) {
+      DropDownDrumStyles(TFNotes::SharedDrumStyles(), *below, main_.recordingPage_->DrumStyle(), [this](int index) {
+        if (main_.recordingPage_) main_.recordingPage_->SetDrumStyle(index);
+      });
+    };
+    main_.recordingPage_->OnEndRecordChord = [this] {
+      if (TFFileEditor* doc = main_.ActiveEditor()) doc->Player().ResetRecordPosition();
+    };
+    ShowToolPage(kRecordingPage, main_.recordingPage_);
+  }
+  if (playing || recording) return;
+  // Nothing plays or records any more (or a start played nothing): the
+  // output closes unless a sounded note still keeps it, and nothing stays
+  // lit.
+  if (main_.ports_ && !main_.ports_->CloseTimerArmed() && main_.ports_->PendingNoteOffs() == 0) CloseMidiOutput();
+  if (wasBusy) PutOutPlayedKeys();
 }
 
 void TPlayCommands::SetPlayRepeats(bool value) {
@@ -280,21 +319,11 @@ void TPlayCommands::AStopExecute() {
 }
 
 void TPlayCommands::StopPlayAndRecord() {
-  if (main_.recording_) {
-    main_.recording_ = false;
-    CloseMidiInput();
-    delete main_.recordingPage_;
-    main_.recordingPage_ = nullptr;
-    if (!main_.destroying_) EndToolPage(kRecordingPage);
-  } else if (main_.playing_) {
-    main_.playing_ = false;
-    delete main_.playingPage_;
-    main_.playingPage_ = nullptr;
-    if (!main_.destroying_) EndToolPage(kPlayingPage);
-  }
+  // Every document stops; the window then says that nothing plays.
   for (int i = 0; i < main_.DocumentCount(); ++i)
     if (TFFileEditor* editor = main_.Document(i)) editor->StopPlayback();
   CloseMidiOutput();
+  FollowPlayState();
   // The end of the track stops here too: nothing sounds, nothing stays lit.
   if (!main_.destroying_) PutOutPlayedKeys();
 }

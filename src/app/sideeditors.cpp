@@ -530,7 +530,8 @@ void TFFileEditor::PlaybackInsertNote(int measure, int tick, int pitch) {
   if (duration <= 0) return;
   const TQSNote* entered = InsertNote(*score_, octave, step, duration, modifiers);
   if (entered && PlayHost.Effects && PlayHost.Effects->PlayMouse && PlayHost.Ports)
-    if (TMidiPorts* ports = PlayHost.Ports()) SoundPitch(*ports, pitch, 16, 0, entered);
+    // A group of one: the output closes a while after it.
+    if (TMidiPorts* ports = PlayHost.Ports()) SoundPitch(*ports, pitch, 16, 3, entered);
 }
 
 // ------------------------------------------------------------------ events

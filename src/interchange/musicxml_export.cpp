@@ -837,7 +837,7 @@ class TWriter {
     TQSMeasureSlot* slot = part_->GetMeasureRecord(j);
     measureLength_ = slot ? slot->LengthFor(j) : kTicksWhole;
     tuplets_ = measure_ ? measure_->TupletMarks() : std::vector<TQSMark*>();
-    FindLyricsAndNoteStarts();
+    FindByPlace();
     FindPlaces();
     TQSColumn* column = piece_.GetColumn(j);
     multiRest_ = MultiRestOf(column, &multiRestSymbols_);
@@ -1327,14 +1327,11 @@ class TWriter {
   // The grace notes leading to a note go just before it in its voice,
   // wherever the measure keeps them.
   void GracesBefore(const TQSNote& n, int voiceNumber, int staff) {
-    for (TQSItem* item : Look(measure_->Items))
-      if (item->ItemType == kind::Vorschlag && item->StaffVoice() == n.Fields.StaffVoice &&
-          item->TimePosition() == n.Fields.Time) {
-        auto& g = static_cast<TQSVorschlag&>(*item);
-        if (g.IsAfter() || gracesWritten_.count(&g)) continue;
-        MoveTo(g.Fields.Time);
-        Graces(g, voiceNumber, staff);
-      }
+    for (TQSVorschlag* g : At(gracesAt_, n.Fields.StaffVoice, n.Fields.Time)) {
+      if (g->IsAfter() || gracesWritten_.count(g)) continue;
+      MoveTo(g->Fields.Time);
+      Graces(*g, voiceNumber, staff);
+    }
   }
   std::unordered_set<const TQSItem*> gracesWritten_;
 
@@ -1983,22 +1980,11 @@ class TWriter {
   }
 
   // A tremolo between two notes of the staff and voice whose second note
-  // stands at the position: the first note is the last before it.
+  // stands at the position (a note of the voice): the first note is the
+  // last before it.
   const TQSMark* TremoloEndingAt(int sv, int position) const {
-    const TQSMark* found = nullptr;
-    for (TQSItem* item : Look(measure_->Items)) {
-      const auto* t = item->ItemType == kind::Tremolo ? static_cast<const TQSMark*>(item) : nullptr;
-      if (!t || t->StaffVoice() != sv || t->Fields.Value == 0 || (t->Fields.Style & TQSMark::kStyleAttached) ||
-          t->Fields.Time >= position)
-        continue;
-      const TQSItemList& items = Look(measure_->Items);
-      const bool noteBetween = std::any_of(items.begin(), items.end(), [&](const TQSItem* i) {
-        return i->ItemType == kind::Note && i->StaffVoice() == sv && i->TimePosition() > t->Fields.Time &&
-               i->TimePosition() < position;
-      });
-      if (!noteBetween) found = t;
-    }
-    return found;
+    const auto at = tremoloEndsAt_.find(StartKey(sv, position));
+    return at != tremoloEndsAt_.end() ? at->second : nullptr;
   }
 
   // The signs at a note, by the element of the notations they go in.
@@ -2114,9 +2100,7 @@ class TWriter {
       for (std::string& l : NestedTupletElements(sv, position, n.Fields.RealLength)) lines.push_back(std::move(l));
     if (!grace && !chordNote) {
       CloseSignLines(sv, position, n.Fields.RealLength, signs);
-      for (TQSItem* item : Look(measure_->Items))
-        if (auto* m = dynamic_cast<TQSMark*>(item); m && item->StaffVoice() == sv && item->TimePosition() == position)
-          NoteSign(*m, position, signs);
+      for (TQSMark* m : At(signsAt_, sv, position)) NoteSign(*m, position, signs);
       // The note after the first of a tremolo between two notes ends it.
       if (const TQSMark* t = TremoloEndingAt(sv, position)) signs.Ornaments.push_back(TremoloElement(*t, "stop"));
     }
@@ -2166,20 +2150,58 @@ class TWriter {
     }
   }
   std::unordered_set<const TQSLyric*> written_;
-  // The measure's lyrics by their place, in its order, and the places where
-  // its notes start, by staff/voice: found once for all its notes.
+  // The measure's lyrics by their place, in its order; the places where its
+  // notes start, its signs and grace groups by staff/voice and place, in
+  // its order; its tremolos between two notes by the place of the second
+  // note: found once for all its notes.
   std::unordered_map<int, std::vector<TQSLyric*>> lyricsAt_;
   std::unordered_set<uint64_t> noteStarts_;
+  std::unordered_map<uint64_t, std::vector<TQSMark*>> signsAt_;
+  std::unordered_map<uint64_t, std::vector<TQSVorschlag*>> gracesAt_;
+  std::unordered_map<uint64_t, const TQSMark*> tremoloEndsAt_;
   static uint64_t StartKey(int staffVoice, int position) {
     return uint64_t{static_cast<uint32_t>(staffVoice)} << 32 | static_cast<uint32_t>(position);
   }
-  void FindLyricsAndNoteStarts() {
+  template <class T>
+  static const std::vector<T*>& At(const std::unordered_map<uint64_t, std::vector<T*>>& index, int staffVoice,
+                                   int position) {
+    static const std::vector<T*> none;
+    const auto at = index.find(StartKey(staffVoice, position));
+    return at != index.end() ? at->second : none;
+  }
+  void FindByPlace() {
     lyricsAt_.clear();
     noteStarts_.clear();
+    signsAt_.clear();
+    gracesAt_.clear();
+    tremoloEndsAt_.clear();
     if (!measure_) return;
-    for (TQSItem* item : Look(measure_->Items))
-      if (item->ItemType == kind::Lyric) lyricsAt_[item->TimePosition()].push_back(static_cast<TQSLyric*>(item));
-      else if (item->ItemType == kind::Note) noteStarts_.insert(StartKey(item->StaffVoice(), item->TimePosition()));
+    std::unordered_map<int, std::vector<int>> noteTimes;  // by staff/voice
+    std::vector<const TQSMark*> tremolos;
+    for (TQSItem* item : Look(measure_->Items)) {
+      const int sv = item->StaffVoice(), time = item->TimePosition();
+      if (item->ItemType == kind::Lyric) {
+        lyricsAt_[time].push_back(static_cast<TQSLyric*>(item));
+      } else if (item->ItemType == kind::Note) {
+        noteStarts_.insert(StartKey(sv, time));
+        noteTimes[sv].push_back(time);
+      } else if (item->ItemType == kind::Vorschlag) {
+        gracesAt_[StartKey(sv, time)].push_back(static_cast<TQSVorschlag*>(item));
+      } else if (auto* m = dynamic_cast<TQSMark*>(item)) {
+        signsAt_[StartKey(sv, time)].push_back(m);
+        if (m->ItemType == kind::Tremolo && m->Fields.Value != 0 && !(m->Fields.Style & TQSMark::kStyleAttached))
+          tremolos.push_back(m);
+      }
+    }
+    for (auto& [sv, times] : noteTimes) std::sort(times.begin(), times.end());
+    // A tremolo between two notes ends on the voice's first note after it;
+    // of two that end on one note, the later in the measure's order.
+    for (const TQSMark* t : tremolos) {
+      const auto voice = noteTimes.find(t->StaffVoice());
+      if (voice == noteTimes.end()) continue;
+      const auto next = std::upper_bound(voice->second.begin(), voice->second.end(), static_cast<int>(t->Fields.Time));
+      if (next != voice->second.end()) tremoloEndsAt_[StartKey(t->StaffVoice(), *next)] = t;
+    }
   }
 
   bool StartsNote(int staffVoice, int position) const { return noteStarts_.count(StartKey(staffVoice, position)); }

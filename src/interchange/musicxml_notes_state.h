@@ -3,6 +3,7 @@
 // what it has read of its duration, voice, dots and time modification, and
 // the last mark it made.
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -22,6 +23,7 @@ struct TNoteState {
   size_t Element = 0;         // index of the note's tag
   bool DurationRead = false;
   bool VoiceRead = false;
+  std::optional<int> Octave;  // as the file gives it
   bool ForwardRest = false;
   int Dots = 0;
   int TupletActual = 0, TupletNormal = 0;  // the note's time-modification

@@ -124,8 +124,10 @@ bool TReader::OnOctave(const TQSTag& tag, int parent) {
   const std::string_view text = Text(tag);
   if ((parent == Pitch || parent == Unpitched) && notes_.Note) {
     // Octaves -1 to 9: the range of written music, the lowest a note of
-    // ours below the format's first C stands in.
-    int o = std::clamp(NumberOf(text, 5), -1, 9) + 1;
+    // ours below the format's first C stands in. Under octave shifts the
+    // note is written where they take it from the octave given.
+    notes_.Octave = NumberOf(text, 5);
+    int o = std::clamp(*notes_.Octave, -1, 9) + 1;
     notes_.Note->Fields.Pitch = static_cast<uint8_t>((o << 4) | (notes_.Note->Fields.Pitch & 0x0F));
   }
   return false;

@@ -526,7 +526,7 @@ class TReader {
     if (notes_.Note) {
       if (at_.Measure)
         spanners_.ShiftNote(*notes_.Note, at_.Measure->Index,
-                            notes_.Info->Grace ? at_.Position : notes_.Note->Fields.Time);
+                            notes_.Info->Grace ? at_.Position : notes_.Note->Fields.Time, notes_.Octave);
       // The drum head is drawn only where the drum map lets the note keep
       // its key with it.
       if (notes_.Unpitched && !partList_.LearnDrumNote(score_, at_.Part, notes_.Instrument, *notes_.Note) &&
@@ -568,6 +568,7 @@ class TReader {
     notes_.Depth = t.Depth;
     notes_.Element = index_;
     notes_.DurationRead = notes_.VoiceRead = false;
+    notes_.Octave.reset();
     notes_.Dots = 0;
     notes_.TupletActual = notes_.TupletNormal = notes_.TupletNormalType = 0;
     notes_.Mark = nullptr;

@@ -4,6 +4,7 @@
 // shifts, line brackets, endings and the tuplets being counted.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -109,8 +110,12 @@ struct TSpannerState {
 
   // The octave a note of the measure at the tick is written in under the
   // shifts of its staff. The file may give a voice after a shift's stop
-  // that runs under it, or before its start one that does not.
-  void ShiftNote(TQSNote& n, int measure, int tick) {
+  // that runs under it, or before its start one that does not. The file
+  // gives the octave the note sounds in (`fileOctave`, when it gives one),
+  // which shifts stacked over a note written high or low take beyond the
+  // octaves the format counts: the note is written where the shifts take
+  // it from there.
+  void ShiftNote(TQSNote& n, int measure, int tick, std::optional<int> fileOctave) {
     const int staff = StaffOf(n.Fields.StaffVoice);
     int octaves = 0;
     for (auto& [key, o] : Ottavas)
@@ -120,13 +125,16 @@ struct TSpannerState {
       }
     for (const auto& [onStaff, o] : EndedOttavas)
       if (onStaff == staff && o.Covers(measure, tick, n.Fields.RealLength)) octaves += o.Octaves;
-    ShiftNoteBy(n, octaves);
+    if (octaves != 0 && fileOctave)
+      n.Fields.Pitch = MakePitch(WrittenOctave(*fileOctave + 1 - octaves), PitchStep(n.Fields.Pitch));
+    else
+      ShiftNoteBy(n, octaves);
   }
   static void ShiftNoteBy(TQSNote& n, int octaves) {
     if (octaves == 0) return;
-    const int o = std::clamp(PitchOctave(n.Fields.Pitch) - octaves, 0, 15);
-    n.Fields.Pitch = MakePitch(o, PitchStep(n.Fields.Pitch));
+    n.Fields.Pitch = MakePitch(WrittenOctave(PitchOctave(n.Fields.Pitch) - octaves), PitchStep(n.Fields.Pitch));
   }
+  static int WrittenOctave(int octave) { return std::clamp(octave, 0, 15); }
 };
 
 }  // namespace mxml

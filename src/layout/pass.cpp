@@ -211,9 +211,7 @@ void ResetLayoutState(TLayoutContext& c) {
   c.Score.TotalMs = 0;
 }
 
-// The nearest earlier page that is not an empty page; with samePiece only
-// when it ended in the current piece (another piece's clefs, keys and
-// accolades are not this piece's).
+// The nearest earlier page that is not an empty page.
 const TQSCalcPage* EarlierFilledPage(const TLayoutContext& c) {
   for (int i = c.PageIndex - 1; i >= 0; --i) {
     const TQSCalcPage* p = c.Score.LayoutPages.At(i);
@@ -222,11 +220,18 @@ const TQSCalcPage* EarlierFilledPage(const TLayoutContext& c) {
   return nullptr;
 }
 
+// The nearest earlier page that is not an empty page when it ended in the
+// current piece, else nil (another piece's clefs, keys, accolades and
+// visits are not this piece's).
+const TQSCalcPage* EarlierPageOfThisPiece(const TLayoutContext& c) {
+  const TQSCalcPage* p = c.PageIndex > 0 ? EarlierFilledPage(c) : nullptr;
+  return p && p->FirstPiece + p->PieceChanges == c.PieceIndex ? p : nullptr;
+}
+
 void RestorePartState(TLayoutContext& c) {
   if (!c.Piece) return;
   c.Piece->LastLaidOutMeasure = c.MeasureIndex - 1;
-  const TQSCalcPage* source = c.PageIndex > 0 ? EarlierFilledPage(c) : nullptr;
-  if (source && source->FirstPiece + source->PieceChanges != c.PieceIndex) source = nullptr;
+  const TQSCalcPage* source = EarlierPageOfThisPiece(c);
   const int parts = c.Piece->PartCount();
   c.Page->Parts.resize(static_cast<size_t>(parts));
   for (int p = 0; p < parts; ++p) {
@@ -281,7 +286,10 @@ void RestorePageState(TLayoutContext& c) {
     c.Score.MeasureCounter = q.MeasuresDone;
     c.Score.UsedMeasures = q.UsedMeasures;
     c.Score.TotalMs = q.TotalMs;
-    if (c.Piece) c.Piece->VisitCount = q.VisitCount;
+    // The play order goes on from the page before in the piece it ended
+    // in; a piece that begins this page (laid out again for it after the
+    // piece before filled the page before) has no visit yet.
+    if (c.Piece && (!EarlierFilledPage(c) || EarlierPageOfThisPiece(c))) c.Piece->VisitCount = q.VisitCount;
   }
   p.EveryPageItems.clear();
   RestorePartState(c);
@@ -1102,6 +1110,9 @@ void LayoutPages(TLayoutContext& c) {
           StartNextPiece(c);
           RestorePartState(c);
           c.PieceSystemIndex = 0;
+          // The piece the page goes on with has not ended: should the page
+          // fill before its first system, the music goes on to the next.
+          page->PieceEnded = 0;
         }
         if (c.PageBreak || c.Stop || FilledAfterTheEnd(c)) break;
       }

@@ -85,9 +85,14 @@ class TSynthOutput : public TMidiOutput {
     }
     return kNoError;
   }
-  // The synthesizer stays loaded and its audio output open: the port
-  // closes after every pause, and loading the sound font takes long.
-  void DoClose() override { TQSSynthesizer::Shared().AllNotesOff(); }
+  // The synthesizer stays loaded (the port closes after every pause, and
+  // loading the sound font takes long), but its audio output closes with
+  // the port: open, it renders silence for as long as the program runs.
+  void DoClose() override {
+    TQSSynthesizer& synth = TQSSynthesizer::Shared();
+    synth.AllNotesOff();
+    synth.StopAudio();
+  }
   void SendShort(const uint8_t* message, size_t size) override { TQSSynthesizer::Shared().Short(message, size); }
   void SendSysEx(const uint8_t* data, size_t size) override { TQSSynthesizer::Shared().SysEx(data, size); }
   void ApplyVolume(int volume) override { TQSSynthesizer::Shared().SetGain(TQSSynthesizer::kOwnGain * volume / 65535); }

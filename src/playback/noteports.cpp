@@ -33,11 +33,14 @@ TMidiPorts::~TMidiPorts() {
 }
 
 bool TMidiPorts::OpenMidiOutput() {
+  if (outputOpen_) return true;
+  std::lock_guard lock(outputLock_);
   if (!outputOpen_) outputOpen_ = Output->Open() == 0;
   return outputOpen_;
 }
 
 void TMidiPorts::CloseMidiOutput() {
+  std::lock_guard lock(outputLock_);
   if (!outputOpen_) return;
   Output->Close();
   outputOpen_ = false;
@@ -55,6 +58,7 @@ void TMidiPorts::CloseMidiInput() {
 }
 
 void TMidiPorts::SoundNote(uint8_t channel, uint8_t key, uint16_t countdown, bool closeTimer, uint8_t velocity) {
+  std::lock_guard output(outputLock_);
   if (!OpenMidiOutput()) return;
   channel &= 0x0F;
   key &= 0x7F;
@@ -100,11 +104,9 @@ size_t TMidiPorts::PendingNoteOffs() {
 }
 
 void TMidiPorts::NoteOffThread() {
-  if (!OpenMidiOutput()) {
-    std::lock_guard lock(noteOffLock_);
-    noteOffRunning_ = false;
-    return;
-  }
+  // The note that started the thread opened the output. Closed since (by
+  // Stop), it stays closed: closing ended every note, and the note-offs
+  // still counted down go nowhere.
   double due = clock_.NowMs();
   for (;;) {
     {
@@ -151,14 +153,27 @@ void TMidiPorts::CloseTimerThread() {
     }
     if (quitting_) return;
     if (!keyboard_.Armed || generation != keyboard_.Generation) continue;
-    keyboard_.Armed = false;
     lock.unlock();
-    bool pending;
     {
-      std::lock_guard noteOffs(noteOffLock_);
-      pending = noteOffRunning_;
+      // Decided again with no note being sounded: one sounded meanwhile
+      // has armed the timer anew or disarmed it.
+      std::lock_guard output(outputLock_);
+      std::lock_guard again(keyboard_.Lock);
+      if (keyboard_.Armed && generation == keyboard_.Generation) {
+        bool pending;
+        {
+          std::lock_guard noteOffs(noteOffLock_);
+          pending = noteOffRunning_;
+        }
+        // A note still sounding keeps the output open: the timer waits
+        // its delay again, so that the output closes once the note has
+        // ended and rung out.
+        if (!pending) {
+          keyboard_.Armed = false;
+          CloseMidiOutput();
+        }
+      }
     }
-    if (!pending) CloseMidiOutput();
     lock.lock();
   }
 }

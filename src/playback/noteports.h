@@ -3,8 +3,8 @@
 // sounding of single notes while the user edits: a note-on now and its
 // note-off later, from a small thread that counts down the pending
 // note-offs 128 times a second. The output port closes on Stop and a
-// while after the last note sounded with the close timer, when no note-off
-// is pending; the built-in synthesizer stays loaded in between.
+// while after the last note sounded with the close timer has ended; the
+// built-in synthesizer stays loaded in between, its sound output closed.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -44,11 +44,14 @@ class TMidiPorts {
   // Strikes a key (a note-off of it first, so that a key still sounding is
   // struck again) and ends it after countdown passes of 1/128 second; the
   // close timer is armed when closeTimer is set and disarmed otherwise.
+  // The output opens for it when closed; the close timer never closes it
+  // between its opening and the note.
   void SoundNote(uint8_t channel, uint8_t key, uint16_t countdown, bool closeTimer, uint8_t velocity);
   // Disarms the close timer (playback and recording keep the port open).
   void DisableCloseTimer();
   bool CloseTimerArmed();
-  // Milliseconds the close timer waits.
+  // Milliseconds the close timer waits (again while a note-off is still
+  // pending then, so that the output closes once every note has rung out).
   double CloseDelayMs = 3000;
   // Note-offs still to be sent.
   size_t PendingNoteOffs();
@@ -74,6 +77,10 @@ class TMidiPorts {
 
   TQSPlayClock& clock_;
   std::atomic<bool> outputOpen_ = false, inputOpen_ = false;
+  // Held while the output opens or closes, while a note is sounded, and
+  // while the close timer decides: a note sounded as the timer fires
+  // either disarms it first or finds the output closed and opens it.
+  std::recursive_mutex outputLock_;
   // The note-off queue: Channel shl 24 + Key shl 16 + Countdown each.
   std::mutex noteOffLock_;
   std::vector<uint32_t> pending_;

@@ -230,6 +230,21 @@ TQSPassResult TQSPlayWalker::Pass() {
 
   // d, e. The due events.
   int shown = slot->EventCount == 0 ? tick_ : shown_;
+  // The notes a tie carries on into a note of this tick: a fermata's hold
+  // of one of them gives way to the note that continues it, not to the
+  // other notes of its voice that begin with that one (a tie into a chord).
+  continuedNow_.clear();
+  if (!heldByFermata_.empty()) {
+    for (int j = nextEvent_; j < slot->EventCount && j < static_cast<int>(slot->Events.size()); ++j) {
+      const TQSCalcEvent* ev = slot->Events[static_cast<size_t>(j)];
+      if (ev->Tick > tick_) break;
+      const TQSItem* item = ev->Item;
+      if (!item || item->ItemType != kind::Note) continue;
+      const auto* note = static_cast<const TQSNote*>(item);
+      if ((note->SelectFlags & TQSNote::kSelectTiedFromPrevious) && note->TiedFrom) continuedNow_.push_back(note->TiedFrom);
+    }
+    std::sort(continuedNow_.begin(), continuedNow_.end());
+  }
   for (int j = nextEvent_; j < slot->EventCount && j < static_cast<int>(slot->Events.size()); ++j) {
     const TQSCalcEvent* ev = slot->Events[static_cast<size_t>(j)];
     if (ev->Tick > tick_) break;
@@ -376,15 +391,18 @@ void TQSPlayWalker::PlayNote(const TQSCalcEvent& ev) {
       Remove(held);
     }
   // A note of the voice held beyond its written end by a fermata gives way
-  // to the voice's next note, the last begun first; a length the musician
-  // set in the piano roll sounds as set.
+  // to the voice's next note, the last begun first, unless a tie carries it
+  // on into a note of this pass; a length the musician set in the piano
+  // roll sounds as set.
   if (!tied && note->Voice) {
     std::vector<TSoundingAt> cut;
     for (auto held = heldByFermata_.lower_bound({note->Voice, INT64_MIN, 0});
          held != heldByFermata_.end() && std::get<0>(held->first) == note->Voice && std::get<1>(held->first) <= passes_;
          ++held) {
       ++soundingLookedAt;
-      if (HeldOver(*held->second)) cut.push_back(held->second);
+      const TSounding& s = *held->second;
+      if (HeldOver(s) && !std::binary_search(continuedNow_.begin(), continuedNow_.end(), s.Item))
+        cut.push_back(held->second);
     }
     std::sort(cut.begin(), cut.end(), [](TSoundingAt a, TSoundingAt b) { return a->Order > b->Order; });
     for (TSoundingAt at : cut) {

@@ -361,6 +361,9 @@ class TQSPlayWalker {
   // Whether a fermata stands at a measure's staff and tick, as asked in
   // one pass (the notes of a chord ask once).
   std::map<std::tuple<const TQSMeasure*, int, int>, bool> fermataAnswers_;
+  // The notes that a note of this pass continues by a tie, in address
+  // order (gathered only while a fermata holds a note).
+  std::vector<const TQSItem*> continuedNow_;
   // Per channel and key (channel x 128 + key): the pass its note-on went
   // out in, -1 while it is up.
   std::array<int64_t, 16 * 128> struck_{};

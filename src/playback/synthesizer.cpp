@@ -18,7 +18,7 @@ namespace {
   F(fluid_synth_sfload) F(new_fluid_audio_driver) F(delete_fluid_audio_driver) F(fluid_synth_noteon)       \
   F(fluid_synth_noteoff) F(fluid_synth_key_pressure) F(fluid_synth_cc) F(fluid_synth_program_change)       \
   F(fluid_synth_channel_pressure) F(fluid_synth_pitch_bend) F(fluid_synth_sysex)                           \
-  F(fluid_synth_all_notes_off) F(fluid_synth_set_gain) F(fluid_synth_write_float)
+  F(fluid_synth_all_notes_off) F(fluid_synth_all_sounds_off) F(fluid_synth_set_gain) F(fluid_synth_write_float)
 QS_LIBRARY_TABLE(TFluidSynth, QS_FLUIDSYNTH);
 
 // FluidSynth, opened when the first synthesizer is made; nullptr (with
@@ -55,7 +55,7 @@ struct TQSSynthesizer::TImpl {
   fluid_synth_t* Synth = nullptr;
   fluid_audio_driver_t* Driver = nullptr;
   bool Ready = false;
-  std::mutex AudioLock;
+  mutable std::mutex AudioLock;
 
   ~TImpl() {
     if (Driver) Fluid->delete_fluid_audio_driver(Driver);
@@ -155,6 +155,20 @@ bool TQSSynthesizer::StartAudio(std::string& error) {
   }
   error = "PulseAudio, PipeWire, ALSA";
   return false;
+}
+
+void TQSSynthesizer::StopAudio() {
+  std::lock_guard lock(impl_->AudioLock);
+  if (impl_->Driver) {
+    impl_->Fluid->delete_fluid_audio_driver(impl_->Driver);
+    impl_->Driver = nullptr;
+  }
+  if (impl_->Synth) impl_->Fluid->fluid_synth_all_sounds_off(impl_->Synth, -1);
+}
+
+bool TQSSynthesizer::AudioStarted() const {
+  std::lock_guard lock(impl_->AudioLock);
+  return impl_->Driver != nullptr;
 }
 
 TQSSynthesizer& TQSSynthesizer::Shared() {

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in synthesizer: FluidSynth with the General MIDI sound font
 // that the set-up installs. It renders into memory (for a WAVE file, or a
-// test) and, once started, through the desktop's audio server or ALSA.
+// test) and, while started, through the desktop's audio server or ALSA.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -37,6 +37,12 @@ class TQSSynthesizer {
   // Plays through the audio server or ALSA from now on; false (with the
   // reason in error) when no audio output opens.
   bool StartAudio(std::string& error);
+  // Closes the audio output, the sound server's stream with it: an open
+  // one keeps a thread rendering silence for as long as it stays open.
+  // What still sounds is cut off, so that the next start begins with the
+  // notes sent after it and nothing left of before.
+  void StopAudio();
+  bool AudioStarted() const;
 
   // The one synthesizer of the program that plays through the audio
   // output, made (and its sound font loaded) on first use.

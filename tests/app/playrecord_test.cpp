@@ -1577,6 +1577,169 @@ void AnswerQuestion(int result) {
   });
 }
 
+// One score plays while a second records; then one way of ending: every
+// way leaves the window saying what the scores play and record now (its
+// flags, the Playing and Recording pages and their menu items, the input
+// port and the output port), not what it remembers having started.
+TEST_F(PlayRecordTest, TheWindowSaysWhatPlaysAfterEveryWayOfEnding) {
+  main_->Commands().Play.SetRecordRealTime(false);
+  main_->Commands().Play.SetRecordMetronome(false);
+  enum TWay {
+    kStop,               // Stop
+    kClosePlaying,       // the playing score closed
+    kCloseRecording,     // the recording score closed
+    kCloseIdle,          // a third score, idle, closed
+    kPlaybackEnds,       // the playing score reaches its end
+    kRecordingEnds,      // the recording ends by itself (its thread ends)
+    kEndedThenClosed,    // the playing score ends and is closed before
+                         // its end reaches the window
+    kRecordWhilePlaying  // Record in the playing score itself
+  };
+  const struct {
+    TWay Way;
+    bool Records;      // the second score records
+    bool RecordFirst;  // and began before the first played
+    bool Playing, Recording;
+  } cases[] = {
+      {kStop, true, false, false, false},           {kStop, true, true, false, false},
+      {kClosePlaying, true, false, false, false},   {kCloseRecording, true, false, false, false},
+      {kCloseRecording, true, true, false, false},  {kCloseIdle, true, false, true, true},
+      {kCloseIdle, false, false, true, false},      {kPlaybackEnds, true, false, false, false},
+      {kRecordingEnds, true, false, false, false},  {kRecordingEnds, true, true, false, false},
+      {kEndedThenClosed, false, false, false, false}, {kEndedThenClosed, true, false, false, true},
+      {kRecordWhilePlaying, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("way " + std::to_string(c.Way) + (c.Records ? ", the second score recording" : "") +
+                 (c.RecordFirst ? " from before" : ""));
+    // Each its own clocks: the player's steps move the one score alone,
+    // the other's thread sleeps at its first pass.
+    TQSVirtualClock playClock(false), recordClock(false);
+    const auto open = [&](const char* name) {
+      const std::string file = dir_ + std::to_string(&c - cases) + "_" + name;
+      std::filesystem::copy_file(std::string(QS_TEST_DATA_DIR) + "/app/" + name, file);
+      TFFileEditor* doc = main_->OpenDocument(file, false);
+      if (doc) doc->SetPlayClock(&recordClock);
+      return doc;
+    };
+    const auto activate = [&](TFFileEditor* doc) {
+      main_->PCFiles->SetActivePage(doc->Sheet);
+      main_->UpdateActionStates();
+    };
+    TFFileEditor* playing = open("phrase.xml");
+    TFFileEditor* recording = open("duet.xml");
+    TFFileEditor* idle = open("entry.xml");
+    ASSERT_TRUE(playing && recording && idle);
+    playing->SetPlayClock(&playClock);
+    const auto record = [&] {
+      activate(recording);
+      ASSERT_TRUE(main_->RunCommand("ARecord"));
+      ASSERT_TRUE(recording->Player().IsRecording());
+      recordClock.WaitForSleepers(1);
+    };
+    if (c.Records && c.RecordFirst) record();
+    activate(playing);
+    playing->QSWindow->GotoScoreStart();
+    ASSERT_TRUE(main_->RunCommand("APlay"));
+    playClock.WaitForSleepers(1);
+    if (c.Records && !c.RecordFirst) record();
+    ASSERT_TRUE(main_->IsPlaying());
+    ASSERT_EQ(main_->IsRecording(), c.Records);
+    switch (c.Way) {
+      case kStop: ASSERT_TRUE(main_->RunCommand("AStop")); break;
+      case kClosePlaying: ASSERT_TRUE(main_->CloseEditor(playing)); break;
+      case kCloseRecording: ASSERT_TRUE(main_->CloseEditor(recording)); break;
+      case kCloseIdle: ASSERT_TRUE(main_->CloseEditor(idle)); break;
+      case kPlaybackEnds: Step(playClock, playing->Player(), 5000); break;
+      case kRecordingEnds: recording->Player().StopPlay(); break;
+      case kEndedThenClosed:
+        // The end waits where the test can close the score before it.
+        playing->Player().Post = nullptr;
+        Step(playClock, playing->Player(), 5000);
+        ASSERT_FALSE(playing->Busy());
+        ASSERT_TRUE(main_->CloseEditor(playing));
+        break;
+      case kRecordWhilePlaying:
+        // The command is greyed there: its handler, as a queued click
+        // would run it.
+        activate(playing);
+        main_->Commands().Play.ARecordExecute();
+        break;
+    }
+    const auto says = [&](const char* when) {
+      SCOPED_TRACE(when);
+      bool plays = false, records = false;
+      for (int i = 0; i < main_->DocumentCount(); ++i) {
+        plays = plays || main_->Document(i)->Player().IsPlaying();
+        records = records || main_->Document(i)->Player().IsRecording();
+      }
+      EXPECT_EQ(plays, c.Playing);
+      EXPECT_EQ(records, c.Recording);
+      EXPECT_EQ(main_->IsPlaying(), plays);
+      EXPECT_EQ(main_->IsRecording(), records);
+      EXPECT_EQ(TFPlaying::Instance() != nullptr, plays);
+      EXPECT_EQ(TFRecording::Instance() != nullptr, records);
+      for (const auto& [name, shown] : {std::pair{"MIPlaying", plays}, std::pair{"MIRecording", records}}) {
+        auto* item = dynamic_cast<TECMenuItem*>(main_->FindComponent(name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->Visible(), shown) << name;
+      }
+      EXPECT_EQ(main_->Ports().InputOpen(), records);
+      EXPECT_EQ(main_->Ports().OutputOpen(), plays || records);
+    };
+    // A command and a close have done their work when they return.
+    if (c.Way != kPlaybackEnds && c.Way != kRecordingEnds) says("as the way returns");
+    // Whatever the way handed over to the window has reached it: every
+    // score stopped has left its playing look.
+    const auto settled = [&] {
+      for (int i = 0; i < main_->DocumentCount(); ++i)
+        if (TFFileEditor* doc = main_->Document(i); !doc->Busy() && doc->QSWindow->CursorType() != TQSCursorType::ctStaff)
+          return false;
+      return true;
+    };
+    ASSERT_TRUE(PumpUntil(settled));
+    says("once what it handed over has come");
+    main_->Commands().Play.StopPlayAndRecord();
+    main_->Commands().Play.StopPlayAndRecord();
+    for (TFFileEditor* doc : {playing, recording, idle})
+      for (int i = 0; i < main_->DocumentCount(); ++i)
+        if (main_->Document(i) == doc) main_->CloseEditor(doc);
+    EXPECT_FALSE(main_->IsPlaying() || main_->IsRecording());
+  }
+}
+
+// Whichever way a note is sounded alone (entered, struck on the piano
+// roll, dragged, the last tone of a chord), the output closes a while
+// after it: the close timer is armed; the first tones of a chord leave it
+// to the last.
+TEST_F(PlayRecordTest, ANoteSoundedAloneLetsTheOutputClose) {
+  TEffectsSettings& effects = main_->Settings.Effects;
+  effects.PlayMouse = effects.PlayDrag = true;
+  main_->SetEntryDuration(256);
+  doc_->ToggleSideEditor(TSideEditorKind::Playback);
+  auto* roll = dynamic_cast<TQSPlaybackEditor*>(doc_->SideEditor(TSideEditorKind::Playback));
+  ASSERT_NE(roll, nullptr);
+  const struct {
+    const char* Way;
+    std::function<void()> Sound;
+    bool Armed;
+  } cases[] = {
+      {"an entered note", [&] { main_->SoundPitch(61, 64, 3, smAlone, TSoundFrom::Entry); }, true},
+      {"a chord's first tone", [&] { main_->SoundPitch(61, 64, 3, smFirst, TSoundFrom::Entry); }, false},
+      {"a chord's last tone", [&] { main_->SoundPitch(65, 64, 3, smLast, TSoundFrom::Entry); }, true},
+      {"a key of the piano roll", [&] { roll->OnPlaybackNote(roll, 2, 128, 61); }, true},
+      {"a dragged note", [&] { doc_->QSWindow->OnPlayNote(*doc_->QSWindow, 0, 0, 60, 16, 64); }, true},
+      {"a chord played", [&] { main_->PlayNotes(0, {60, 64, 67}, 64); }, true},
+  };
+  for (const auto& c : cases) {
+    main_->Ports().DisableCloseTimer();
+    const size_t before = port_->NoteOns().size();
+    c.Sound();
+    EXPECT_GT(port_->NoteOns().size(), before) << c.Way << " sounds";
+    EXPECT_EQ(main_->Ports().CloseTimerArmed(), c.Armed) << c.Way;
+  }
+}
+
 // The side editors change the score through the document: a key struck on
 // the piano roll becomes a note of the entry duration where it was struck;
 // the event editor adds an event at its cursor from the properties dialog,

@@ -34,6 +34,9 @@
 // And after every step that deletes a staff or a voice: each part reads in
 // the keys it read in before. Keys that move the cursor and the selection
 // while the score plays, and Delete, act as they act when it is stopped.
+// Now and then one score plays while a second records, and then Stop or
+// the close of either comes: after each the window says what the scores
+// play and record.
 // Now and then another running copy of the program changes the clipboard:
 // Paste says at once what it holds.
 // Now and then a mark of the Symbols page is clicked a few pixels above or
@@ -95,6 +98,8 @@
 #include "layout/layout.h"
 #include "palettes/notes.h"
 #include "palettes/piano.h"
+#include "palettes/playing.h"
+#include "palettes/recording.h"
 #include "layout/spelling.h"
 #include "common/layout_boxes.h"
 #include "common/midi_texts.h"
@@ -2010,6 +2015,94 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     CheckMusicXmlTiesOfEveryPart(again->Score());
   }
 
+  // ---------------------------------------------------- play and record
+  // On a generator of its own, now and then, with nothing playing or
+  // recording: two scores opened for it, one plays while the other
+  // records (either begun first); then Stop in one of them, or the close
+  // of either; then the rest closed. After each the window's state says
+  // what the scores play and record (see CheckPlayState), and the walk
+  // goes on in the score it was in.
+  void PlayAndRecordStep() {
+    if (playRecordRng_() % 25 != 0) return;
+    if (BusyDocuments() > 0 || main_->IsPlaying() || main_->IsRecording()) return;
+    Follow();
+    TFFileEditor* before = main_->ActiveEditor();
+    const char* samples[] = {"duet.xml", "phrase.xml", "entry.xml"};
+    TFFileEditor* played = OpenCopyOf(samples[playRecordRng_() % 3], "played.xml");
+    TFFileEditor* recorded = played ? OpenCopyOf(samples[playRecordRng_() % 3], "recorded.xml") : nullptr;
+    if (!played || !recorded) return;
+    UseWalkClock();
+    const auto start = [&](TFFileEditor* doc, const std::string& command) {
+      ActivateDocument(doc);
+      RunOne(command);
+      CheckPlayState("after " + command);
+    };
+    const bool recordFirst = playRecordRng_() % 2 == 0;
+    if (recordFirst) start(recorded, "ARecord");
+    if (HasFatalFailure()) return;
+    start(played, "APlay");
+    if (HasFatalFailure()) return;
+    if (!recordFirst) start(recorded, "ARecord");
+    if (HasFatalFailure()) return;
+    const auto close = [&](TFFileEditor* doc, const std::string& which) {
+      if (!Known(doc)) return;
+      Log("close the " + which + " score");
+      // What the score's questions would ask is not the point here.
+      doc->SetModified(false);
+      main_->CloseEditor(doc);
+      CheckPlayState("after the " + which + " score closed");
+    };
+    switch (playRecordRng_() % 3) {
+      case 0:
+        ActivateDocument(playRecordRng_() % 2 == 0 ? played : recorded);
+        RunOne("AStop");
+        CheckPlayState("after Stop");
+        break;
+      case 1: close(played, "playing"); break;
+      default: close(recorded, "recording"); break;
+    }
+    if (HasFatalFailure()) return;
+    close(played, "played");
+    close(recorded, "recorded");
+    if (HasFatalFailure()) return;
+    if (before && Known(before)) ActivateDocument(before);
+    Follow();
+  }
+  void ActivateDocument(TFFileEditor* doc) {
+    if (!Known(doc)) return;
+    Log("turn to " + ExtractFileName(doc->FileName()));
+    main_->PCFiles->SetActivePage(doc->Sheet);
+    main_->UpdateActionStates();
+  }
+  // The window says what the scores play and record: its flags, the
+  // Playing and Recording pages and the input port, once what a score
+  // that stopped handed over to the window has reached it (every score
+  // that stopped has left its playing look).
+  void CheckPlayState(const std::string& when) {
+    SettlePlayback();
+    if (HasFatalFailure()) return;
+    const auto settled = [&] {
+      for (int i = 0; i < main_->DocumentCount(); ++i)
+        if (TFFileEditor* doc = main_->Document(i); !doc->Busy() && doc->QSWindow->CursorType() != TQSCursorType::ctStaff)
+          return false;
+      return true;
+    };
+    // The time limit only ends a walk that would otherwise hang.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!settled() && std::chrono::steady_clock::now() < giveUp) td::ProcessMessages();
+    bool plays = false, records = false;
+    for (int i = 0; i < main_->DocumentCount(); ++i) {
+      plays = plays || main_->Document(i)->Player().IsPlaying();
+      records = records || main_->Document(i)->Player().IsRecording();
+    }
+    Log("  " + when + ": " + (plays ? "plays" : "nothing plays") + ", " + (records ? "records" : "nothing records"));
+    ASSERT_EQ(main_->IsPlaying(), plays) << "the window's playing state " << when << "\n" << Trail();
+    ASSERT_EQ(main_->IsRecording(), records) << "the window's recording state " << when << "\n" << Trail();
+    ASSERT_EQ(TFPlaying::Instance() != nullptr, plays) << "the Playing page " << when << "\n" << Trail();
+    ASSERT_EQ(TFRecording::Instance() != nullptr, records) << "the Recording page " << when << "\n" << Trail();
+    ASSERT_EQ(main_->Ports().InputOpen(), records) << "the MIDI input " << when << "\n" << Trail();
+  }
+
   // ------------------------------------------------------------- pedal
   // On a generator of its own, now and then: a MusicXML file as another
   // program writes it, whose pedal is pressed, changed (let go and pressed
@@ -2421,7 +2514,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     pedalRng_.seed(seed * 122949823u + 29);
     octaveRng_.seed(seed * 141650939u + 31);
     textsRng_.seed(seed * 179424673u + 31);
-    edgeRng_.seed(seed * 198491317u + 37);
+    playRecordRng_.seed(seed * 198491317u + 37);
+    edgeRng_.seed(seed * 217645199u + 41);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -2438,6 +2532,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       PedalStep();
       OctaveLineStep();
       MarkAtASystemsEdgeStep();
+      if (HasFatalFailure()) return;
+      PlayAndRecordStep();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       // Now and then the score open is read again from its file, on a
@@ -2494,6 +2590,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 octaveRng_;
   // Texts as other programs write them, and the ways they come in.
   std::mt19937 textsRng_;
+  // Two scores, one playing and one recording, stopped and closed.
+  std::mt19937 playRecordRng_;
   // Marks clicked at the edges of systems.
   std::mt19937 edgeRng_;
   // The notes another program puts on the clipboard, and their sound.
@@ -2627,6 +2725,19 @@ const TWalkSeed kSeeds[] = {
     // active, and the note clicked is one it shows, not one the layout
     // left out whose head names an old layout.
     {4000131, 300},
+    // Octave lines stacked five deep over high notes, which then sound above
+    // the octaves MusicXML counts: the round trip writes them where they
+    // stand and sounds them as the score does.
+    {7000408, 300},
+    // One score plays while a second, opened meanwhile, records; the
+    // recording score is closed, which stops both: the window no longer
+    // plays either.
+    {7000054, 300},
+    // Pieces deleted and their deletion undone, then notes tied in the last
+    // piece in part view: the piece before ends at the foot of a page of the
+    // whole score, and the copy the MusicXML export lays out whole lays the
+    // last piece out on the next page and writes its ties.
+    {7000031, 300},
     // A fermata clicked a little above the second system, nearer the last
     // staff of the first: it is that staff's, in the bar it is drawn in.
     {8400000, 90},

@@ -66,4 +66,29 @@ inline std::string ChordsOfNotes(int chords, int notes, int perMeasure, bool tie
   return CrowdedPart(measures);
 }
 
+// Measures each holding `notes` whole notes at its first tick: in four
+// voices taking turns, a second apart by turns with a unison between them;
+// or in one chord, every note with its sharp.
+inline std::string NotesAtOneTick(int measureCount, int notes, bool chord) {
+  const char* steps = "CDEFGAB";
+  std::string measures;
+  for (int m = 1; m <= measureCount; ++m) {
+    measures += CrowdedMeasureStart(m);
+    for (int n = 0; n < notes; ++n) {
+      const int degree = chord ? n % 21 : n % 2;
+      const std::string pitch = std::string("<pitch><step>") + steps[degree % 7] + "</step>" +
+                                (chord ? "<alter>1</alter>" : "") + "<octave>" + std::to_string(4 + degree / 7) +
+                                "</octave></pitch>";
+      if (chord)
+        measures += std::string("<note>") + (n > 0 ? "<chord/>" : "") + pitch +
+                    "<duration>4</duration><type>whole</type><accidental>sharp</accidental></note>";
+      else
+        measures += "<note>" + pitch + "<duration>4</duration><voice>" + std::to_string(n % 4 + 1) +
+                    "</voice><type>whole</type></note><backup><duration>4</duration></backup>";
+    }
+    measures += "</measure>\n";
+  }
+  return CrowdedPart(measures);
+}
+
 }  // namespace qs::test

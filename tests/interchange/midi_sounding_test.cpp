@@ -642,6 +642,67 @@ TEST(MidiSounding, AFermataHoldsItsNoteUntilTheVoicesNextNote) {
   EXPECT_EQ(ExportedSpans(*roll), set);
 }
 
+// A note under a fermata tied into a chord of its voice whose lower note
+// comes first: the chord's other note does not cut the hold short, the tie
+// carries the key on into the chord, struck once. In a bar of two voices
+// as a song's accompaniment writes it (the fermata over the other voice's
+// note on beat 1, which shares the tied quarter's key), and over a bar
+// line. Playback and the export hear the same.
+TEST(MidiSounding, AFermatasNoteTiedIntoAChordIsStruckOnce) {
+  InstallLayout();
+  const std::string attributes =
+      "<attributes><divisions>8</divisions><time><beats>2</beats><beat-type>4</beat-type></time>"
+      "<clef><sign>G</sign><line>2</line></clef></attributes>";
+  // E4 quarter tied into the chord A3-E4 on beat 2, an eighth.
+  const std::string tiedIntoChord =
+      R"(<note><pitch><step>E</step><octave>4</octave></pitch><duration>8</duration><tie type="start"/>)"
+      R"(<voice>2</voice><type>quarter</type><stem>down</stem><notations><tied type="start"/></notations></note>)"
+      R"(<note><pitch><step>A</step><octave>3</octave></pitch><duration>4</duration><voice>2</voice>)"
+      R"(<type>eighth</type><stem>up</stem></note>)"
+      R"(<note><chord/><pitch><step>E</step><octave>4</octave></pitch><duration>4</duration><tie type="stop"/>)"
+      R"(<voice>2</voice><type>eighth</type><stem>up</stem><notations><tied type="stop"/></notations></note>)"
+      R"(<forward><duration>4</duration><voice>2</voice></forward>)";
+  struct TCase {
+    const char* Name;
+    std::string Measures;
+    std::vector<TKeyEvent> Heard;  // E4's note-ons and note-offs, in ticks
+  } cases[] = {
+      {"in the bar",
+       R"(<measure number="1">)" + attributes +
+           R"(<note><pitch><step>E</step><octave>4</octave></pitch><duration>6</duration><voice>1</voice>)"
+           R"(<type>eighth</type><dot/><stem>up</stem><notations><fermata type="upright"/></notations></note>)"
+           R"(<note><pitch><step>C</step><octave>4</octave></pitch><duration>2</duration><voice>1</voice>)"
+           R"(<type>16th</type><stem>up</stem></note>)"
+           R"(<note><rest/><duration>8</duration><voice>1</voice><type>quarter</type></note>)"
+           R"(<backup><duration>16</duration></backup>)" +
+           tiedIntoChord + "</measure>",
+       // The quarter held half as long again, to the chord's end.
+       {{true, 0}, {false, 192}}},
+      {"over the bar line",
+       R"(<measure number="1">)" + attributes +
+           R"(<note><pitch><step>C</step><octave>5</octave></pitch><duration>8</duration><voice>1</voice>)"
+           R"(<type>quarter</type></note>)"
+           R"(<note><pitch><step>E</step><octave>4</octave></pitch><duration>8</duration><tie type="start"/>)"
+           R"(<voice>1</voice><type>quarter</type><notations><tied type="start"/><fermata type="upright"/>)"
+           R"(</notations></note></measure><measure number="2">)"
+           R"(<note><pitch><step>A</step><octave>3</octave></pitch><duration>8</duration><voice>1</voice>)"
+           R"(<type>quarter</type></note>)"
+           R"(<note><chord/><pitch><step>E</step><octave>4</octave></pitch><duration>8</duration>)"
+           R"(<tie type="stop"/><voice>1</voice><type>quarter</type><notations><tied type="stop"/></notations></note>)"
+           R"(<note><rest/><duration>8</duration><voice>1</voice><type>quarter</type></note></measure>)",
+       // From beat 2 of the first bar to the chord's end.
+       {{true, 128}, {false, 384}}},
+  };
+  constexpr int E4 = 64;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto score = ImportText(OnePart(c.Measures));
+    LayoutScore(*score, 0);
+    EXPECT_EQ(PlayedKey(*score, E4), c.Heard);
+    EXPECT_EQ(ExportedKey(*score, E4), c.Heard);
+  }
+}
+
 // A key of a channel that a note or an ornament's stroke strikes is heard:
 // struck while it sounds, it is let go and struck again at that tick;
 // struck twice at one tick, it is struck once; and it is let go a tick

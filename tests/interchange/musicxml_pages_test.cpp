@@ -2105,6 +2105,28 @@ TEST(MusicXmlPages, ChordsOfThousandsOfNotesCostWhatTheyHold) {
   }
 }
 
+// The steps of the whole way from reading a MusicXML document through the
+// layout's play order to saving it again as MusicXML; the file saved.
+uint64_t StepsToSaveAgain(const std::string& document, std::string* written) {
+  const auto steps = [] {
+    return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps() + EventListSteps() +
+           VoiceHeadSteps() + MusicXmlExportSteps();
+  };
+  LoadMusicFont();
+  const uint64_t before = steps();
+  auto score = ImportText(document);
+  const std::string xml = ExportText(*score, *LastPiece(*score));
+  const uint64_t used = steps() - before;
+  if (written) *written = xml;
+  return used;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // The same chords opened and saved again as MusicXML: the whole way, from
 // reading the file through the layout's play order to writing every note
 // with its ties, costs what they hold, not the square of a chord's notes
@@ -2116,22 +2138,8 @@ TEST(MusicXmlPages, ChordsOfThousandsOfNotesAreSavedInTheTimeOfTheirNotes) {
     int Chords, PerMeasure;
     bool Tied;
   };
-  auto steps = [] {
-    return mxml::ChordNotesLookedAt() + TQSMeasure::ArrangeSteps() + TiedEventSteps() + MusicXmlExportSteps();
-  };
   auto save = [&](const TShape& t, int notes, std::string* written) {
-    LoadMusicFont();
-    const uint64_t before = steps();
-    auto score = ImportText(ChordsOfNotes(t.Chords, notes, t.PerMeasure, t.Tied));
-    const std::string xml = ExportText(*score, *LastPiece(*score));
-    const uint64_t used = steps() - before;
-    if (written) *written = xml;
-    return used;
-  };
-  const auto count = [](const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
+    return StepsToSaveAgain(ChordsOfNotes(t.Chords, notes, t.PerMeasure, t.Tied), written);
   };
   constexpr int kNotes = 2000;
   for (const TShape& t : {TShape{"tied on, a chord a measure", 3, 1, true}, TShape{"tied on in one measure", 2, 2, true},
@@ -2139,11 +2147,28 @@ TEST(MusicXmlPages, ChordsOfThousandsOfNotesAreSavedInTheTimeOfTheirNotes) {
     SCOPED_TRACE(t.Name);
     std::string xml;
     const uint64_t used = save(t, kNotes, &xml);
-    EXPECT_EQ(count(xml, "<tie type=\"start\"/>"), t.Tied ? kNotes * (t.Chords - 1) : 0);
-    EXPECT_EQ(count(xml, "<tie type=\"stop\"/>"), t.Tied ? kNotes * (t.Chords - 1) : 0);
+    EXPECT_EQ(Occurrences(xml, "<tie type=\"start\"/>"), t.Tied ? kNotes * (t.Chords - 1) : 0);
+    EXPECT_EQ(Occurrences(xml, "<tie type=\"stop\"/>"), t.Tied ? kNotes * (t.Chords - 1) : 0);
     EXPECT_LT(used, uint64_t{80} * kNotes * t.Chords);
     EXPECT_LT(used, 3 * save(t, kNotes / 2, nullptr));
   }
+}
+
+// Measures of thousands of whole notes at their first tick in four voices
+// taking turns, opened and saved again as MusicXML: the whole way costs
+// what they hold, not the square of a measure's notes (each note's signs,
+// the tremolo it may end and the grace notes before it are found without
+// going through its measure again). Every note is written, in its voice.
+TEST(MusicXmlPages, VoicesOfThousandsOfNotesAtOneTickAreSavedInTheTimeOfTheirNotes) {
+  constexpr int kMeasures = 2, kNotes = 2000;
+  std::string xml;
+  const uint64_t used = StepsToSaveAgain(NotesAtOneTick(kMeasures, kNotes, false), &xml);
+  EXPECT_EQ(Occurrences(xml, "<note>"), kMeasures * kNotes);
+  for (int voice = 1; voice <= 4; ++voice)
+    EXPECT_EQ(Occurrences(xml, "<voice>" + std::to_string(voice) + "</voice>"), kMeasures * kNotes / 4)
+        << "voice " << voice;
+  EXPECT_LT(used, uint64_t{80} * kNotes * kMeasures);
+  EXPECT_LT(used, 3 * StepsToSaveAgain(NotesAtOneTick(kMeasures, kNotes / 2, false), nullptr));
 }
 
 // A tremolo between two notes is the score's strokes beside the first

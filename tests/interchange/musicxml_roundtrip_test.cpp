@@ -12,6 +12,7 @@
 #include "../layout/content_fixture.h"
 #include "interchange/musicxml_tags.h"
 #include "layout/layout.h"
+#include "score/units.h"
 #include "musicxml_support.h"
 #include "score_notes.h"
 
@@ -88,6 +89,19 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
        R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
            Shift("down", 1, 22) + Note("C", 7, 4, "whole") + Shift("stop", 1, 22) + "</measure>",
        {{0, 96, 512}}},
+      // Lines stacked over notes written high or low sound them beyond the
+      // octaves the format counts, where the file gives them: they sound
+      // the highest and the lowest key, and are written where they were.
+      {"stacked octave lines beyond the highest octave",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("down", 1) + Shift("down", 2) + Shift("down", 3) + Note("C", 10, 2, "half") + Note("G", 9, 2, "half") +
+           Shift("stop", 3) + Shift("stop", 2) + Shift("stop", 1) + "</measure>",
+       {{0, 127, 256}, {256, 127, 256}}},
+      {"stacked octave lines below the lowest octave",
+       R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+           Shift("up", 1) + Shift("up", 2) + Shift("up", 3) + Note("E", -3, 2, "half") + Note("E", -1, 2, "half") +
+           Shift("stop", 3) + Shift("stop", 2) + Shift("stop", 1) + "</measure>",
+       {{0, 0, 256}, {256, 4, 256}}},
       // A second voice given after the line's stop runs under it all the
       // same; the file gives both voices as they sound.
       {"second voice under an octave line",
@@ -140,6 +154,33 @@ TEST(MusicXmlRoundTrip, EveryNoteKeepsItsPitchOnsetAndLength) {
     for (size_t at = written.find("<octave-shift"); at != std::string::npos; at = written.find("<octave-shift", at + 1))
       EXPECT_NE(written.substr(at, written.find('>', at) - at).find(R"(size="8")"), std::string::npos);
   }
+}
+
+// Notes under lines stacked until they sound beyond the octaves the format
+// counts stay where they are written, read from the program's file and
+// from their own file read again: C7 and G6 under three octaves up, E1
+// and E3 under three octaves down.
+TEST(MusicXmlRoundTrip, NotesUnderStackedOctaveLinesStayWhereTheyAreWritten) {
+  std::string lines[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string type = i == 0 ? "down" : "up";
+    for (int number = 1; number <= 3; ++number) lines[i] += Shift(type, number);
+  }
+  std::string stops;
+  for (int number = 3; number >= 1; --number) stops += Shift("stop", number);
+  auto score = ImportText(OnePart(
+      R"(<measure number="1"><attributes><divisions>1</divisions><time><beats>4</beats><beat-type>4</beat-type></time></attributes>)" +
+      lines[0] + Note("C", 10, 1, "quarter") + Note("G", 9, 1, "quarter") + stops + lines[1] + Note("E", -3, 1, "quarter") +
+      Note("E", -1, 1, "quarter") + stops + "</measure>"));
+  const std::vector<int> written = {MakePitch(8, 0), MakePitch(7, 4), MakePitch(1, 2), MakePitch(3, 2)};
+  const auto pitches = [](TQSScore& s) {
+    std::vector<int> out;
+    for (const TQSNote* n : NotesOf(*LastPiece(s)->GetPart(0)->GetMeasure(0))) out.push_back(n->Fields.Pitch);
+    return out;
+  };
+  EXPECT_EQ(pitches(*score), written);
+  auto again = ImportText(ExportText(*score, *LastPiece(*score)));
+  EXPECT_EQ(pitches(*again), written);
 }
 
 // Where each direction and harmony of a measure stands in a file, in

@@ -474,6 +474,38 @@ TEST(LayoutPass, NextPieceOnANewSystem) {
   EXPECT_EQ(second->Slots[0], &s.Slot(0, 2, 0));
 }
 
+// The last piece after one that ends wherever on its page, in a score that
+// asks for no pages of its own: laid out and played once to its end, on the
+// page of the piece before or on the next. Where the piece before leaves
+// room for a system of its own staff but not for one of the last piece's
+// two staves, the page turns after the last piece began it: that page ends
+// no music. Where the piece before fills its page, the next page, begun
+// again for the last piece, starts it with no visit of the piece before.
+TEST(LayoutPass, TheLastPieceIsLaidOutAndPlayedWhereverThePieceBeforeEnds) {
+  int turnsInTheLastPiece = 0, turnsBetweenThem = 0;
+  for (int measures = 1; measures <= 66; ++measures) {
+    SCOPED_TRACE(std::to_string(measures) + " measures before it");
+    TLayoutScore s;
+    TQSPiece* first = s.AddPiece({1}, measures);
+    TQSPiece* last = s.AddPiece({2}, 3);
+    s.Quarters(first->GetPart(0)->GetMeasure(measures - 1));
+    for (int m = 0; m < 3; ++m) s.Quarters(last->GetPart(0)->GetMeasure(m));
+    s.Layout();
+    EXPECT_EQ(first->VisitCount, measures);
+    EXPECT_GE(last->LastLaidOutMeasure, 2);
+    std::vector<int> played;
+    for (int v = 0; v < last->VisitCount && v < static_cast<int>(last->Visits.size()); ++v)
+      played.push_back(last->Visits[static_cast<size_t>(v)]->Measure);
+    EXPECT_EQ(played, (std::vector<int>{0, 1, 2}));
+    ASSERT_GE(s.Score.LaidOutPages, 1);
+    if (s.Score.LaidOutPages > 1 && s.Page(1).FirstPiece == 1 && s.Page(1).PieceChanges == 0)
+      ++(s.Page(0).PieceChanges == 1 ? turnsInTheLastPiece : turnsBetweenThem);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(turnsInTheLastPiece, 0);
+  EXPECT_GT(turnsBetweenThem, 0);
+}
+
 // A piece that begins on the page of the piece before and goes on over
 // further pages: a staff added to it shows in each of its systems, the
 // first page's too.

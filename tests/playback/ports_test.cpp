@@ -262,26 +262,57 @@ TEST(MidiPorts, GoingJustBeforeTheCloseTimerSleepsEndsIt) {
   going.join();
 }
 
+// Ports on a stepped clock of their own, whose close timer waits 100 ms.
+struct TTimedPorts {
+  TQSVirtualClock Clock{false};
+  TMidiPorts Ports{std::make_unique<TRecordingPort>(&Clock), &Clock};
+  TTimedPorts() { Ports.CloseDelayMs = 100; }
+};
+
 // The close timer closes the output a while after the last note sounded
-// with it, unless a note-off is still pending then; a note sounded without
-// it disarms it.
+// with it; a note still sounding then keeps it open, and it closes a
+// while later, once the note has ended; a note sounded without it
+// disarms it.
 TEST(MidiPorts, CloseTimer) {
-  for (const int countdown : {1, 1000}) {
-    TQSVirtualClock clock(false);
-    auto* port = new TRecordingPort(&clock);
-    TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
-    ports.CloseDelayMs = 100;
-    ports.SoundNote(0, 60, static_cast<uint16_t>(countdown), true, 64);
-    clock.WaitForSleepers(countdown == 1 ? 1 : 2);
-    ASSERT_TRUE(Eventually([&] { return countdown != 1 || ports.PendingNoteOffs() == 0; }));
+  {
+    TTimedPorts timed;
+    auto& [clock, ports] = timed;
+    ports.SoundNote(0, 60, 1, true, 64);
+    clock.WaitForSleepers(1);
+    ASSERT_TRUE(Eventually([&] { return ports.PendingNoteOffs() == 0; }));
     clock.Advance(100);
     ASSERT_TRUE(Eventually([&] { return !ports.CloseTimerArmed(); }));
-    EXPECT_TRUE(Eventually([&] { return ports.OutputOpen() == (countdown != 1); })) << countdown;
+    EXPECT_TRUE(Eventually([&] { return !ports.OutputOpen(); }));
   }
-  TQSVirtualClock clock(false);
-  auto* port = new TRecordingPort(&clock);
-  TMidiPorts ports(std::unique_ptr<TMidiOutput>(port), &clock);
-  ports.CloseDelayMs = 100;
+  {
+    TTimedPorts timed;
+    auto& [clock, ports] = timed;
+    // Its note-off comes at the 20th pass, 148 ms on.
+    ports.SoundNote(0, 60, 20, true, 64);
+    clock.WaitForSleepers(2);
+    // Each millisecond until both the note-off queue and the timer sleep
+    // again (the queue alone once it has ended).
+    const auto step = [&](int ms) {
+      for (int i = 0; i < ms; ++i) {
+        clock.Advance(1);
+        ASSERT_TRUE(Eventually([&] { return clock.Sleepers() >= (ports.PendingNoteOffs() > 0 ? 2 : 1); }));
+      }
+    };
+    step(120);
+    EXPECT_EQ(ports.PendingNoteOffs(), 1u);
+    EXPECT_TRUE(ports.OutputOpen()) << "closed while the note sounds";
+    EXPECT_TRUE(ports.CloseTimerArmed());
+    step(40);
+    ASSERT_EQ(ports.PendingNoteOffs(), 0u);
+    EXPECT_TRUE(ports.OutputOpen()) << "closed as the note ends: its sound is cut";
+    // The timer waits its delay again from where it found the note.
+    clock.WaitForSleepers(1);
+    clock.Advance(100);
+    EXPECT_TRUE(Eventually([&] { return !ports.OutputOpen(); })) << "open after the note ended";
+    EXPECT_FALSE(ports.CloseTimerArmed());
+  }
+  TTimedPorts timed;
+  auto& [clock, ports] = timed;
   ports.SoundNote(0, 60, 1, true, 64);
   ports.SoundNote(0, 62, 1, false, 64);
   EXPECT_FALSE(ports.CloseTimerArmed());
@@ -394,6 +425,19 @@ TEST(Synthesizer, RendersANote) {
   EXPECT_GT(peak(), 0.01f);
 }
 
+// While it lives, ALSA's default device is the null device and no audio
+// server answers: the synthesizer's sound output opens on nothing.
+struct TNullSoundDevice {
+  TTempFolder Folder{"qs_synth_"};
+  TEnvironment Alsa{"ALSA_CONFIG_PATH", Config(Folder.Path + "alsa.conf")};
+  TEnvironment Pulse{"PULSE_SERVER", "unix:" + Folder.Path + "none"};
+  TEnvironment PipeWire{"PIPEWIRE_REMOTE", Folder.Path + "none"};
+  static std::string Config(const std::string& file) {
+    std::ofstream(file) << "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n";
+    return file;
+  }
+};
+
 // The sound output's thread runs at the program's own priority whatever
 // the process may ask for: on a sound device that takes the samples as
 // fast as they come (ALSA's null device here, as the walkthroughs play
@@ -402,12 +446,7 @@ TEST(Synthesizer, RendersANote) {
 // the playhead, the X server and the rest of the machine's work.
 TEST(Synthesizer, ItsSoundOutputRunsAtTheProgramsOwnPriority) {
   if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
-  // ALSA's default device is the null device, and no audio server answers.
-  const TTempFolder folder{"qs_synth_"};
-  const std::string config = folder.Path + "alsa.conf";
-  std::ofstream(config) << "</usr/share/alsa/alsa.conf>\npcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-  const TEnvironment alsa("ALSA_CONFIG_PATH", config), pulse("PULSE_SERVER", "unix:" + folder.Path + "none"),
-      pipewire("PIPEWIRE_REMOTE", folder.Path + "none");
+  const TNullSoundDevice device;
   // The threads of this process: their names, whether they run at a
   // real-time priority, and the processor time they took.
   struct TThreadState {
@@ -455,6 +494,81 @@ TEST(Synthesizer, ItsSoundOutputRunsAtTheProgramsOwnPriority) {
   ASSERT_TRUE(rendered()) << "the sound output renders";
   for (const auto& [id, state] : now)
     EXPECT_FALSE(state.RealTime) << state.Name << " runs at a real-time priority";
+}
+
+// Stopped, the synthesizer's sound ends at once and nothing of it is left
+// for the next start; a note sent after the stop sounds from its first
+// frame, whole.
+TEST(Synthesizer, StoppedItsSoundEndsAndTheNextNoteSoundsWhole) {
+  if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  TQSSynthesizer synth(44100);
+  ASSERT_TRUE(synth.Ready());
+  constexpr int kFrames = 4410;  // a tenth of a second
+  std::vector<float> left(kFrames), right(kFrames);
+  const auto peak = [&](int from, int to) {
+    float p = 0;
+    for (int i = from; i < to; ++i) p = std::max({p, std::fabs(left[size_t(i)]), std::fabs(right[size_t(i)])});
+    return p;
+  };
+  const uint8_t program[] = {0xC0, 0}, note[] = {0x90, 60, 100};
+  synth.Short(program, 2);
+  synth.Short(note, 3);
+  synth.Render(left.data(), right.data(), kFrames);
+  const float sounding = peak(0, kFrames);
+  ASSERT_GT(sounding, 0.01f);
+  synth.StopAudio();
+  EXPECT_FALSE(synth.AudioStarted());
+  // What is left after a twentieth of a second is the room's echo of it.
+  synth.Render(left.data(), right.data(), kFrames);
+  EXPECT_LT(peak(kFrames / 2, kFrames), sounding / 20) << "the note sounds on after the stop";
+  const uint8_t next[] = {0x90, 67, 100};
+  synth.Short(next, 3);
+  synth.Render(left.data(), right.data(), kFrames);
+  EXPECT_GT(peak(0, 441), 0.01f) << "the next note's first hundredth of a second";
+}
+
+// The built-in synthesizer's sound output (the sound server's stream, or
+// ALSA's device: here ALSA's null device, and no audio server answers)
+// is open only while the port is: Play opens it, Stop closes it; a note
+// sounded opens it again at once, and it closes once the note has ended
+// and the close timer has run; the next Play opens it again.
+TEST(MidiPorts, TheSynthesizersSoundOutputIsOpenOnlyWhileThePortIs) {
+  if (GeneralMidiSoundFont().empty()) GTEST_SKIP() << "no General MIDI sound font installed";
+  const TNullSoundDevice device;
+  TQSSynthesizer& synth = TQSSynthesizer::Shared();
+  if (!synth.Ready()) GTEST_SKIP() << "no built-in synthesizer";
+  TQSVirtualClock clock(false);
+  TMidiPorts ports(CreateMidiOutput(kBuiltInSynthesizer), &clock);
+  ports.CloseDelayMs = 100;
+  std::vector<std::string> shown;
+  PlaybackMessageHandler = [&](const std::string& text) { shown.push_back(text); };
+  const bool opened = ports.OpenMidiOutput();
+  PlaybackMessageHandler = nullptr;
+  if (!opened) GTEST_SKIP() << "no sound output: " << (shown.empty() ? std::string() : shown[0]);
+  // Play: the output opens and the score's messages go out.
+  EXPECT_TRUE(synth.AudioStarted());
+  EXPECT_FALSE(ports.ForwardShort(0x90, 60, 100));
+  // Stop.
+  ports.CloseMidiOutput();
+  EXPECT_FALSE(ports.OutputOpen());
+  EXPECT_FALSE(synth.AudioStarted()) << "the sound output stays open after Stop";
+  // A key of the Piano page: the output opens with the note (a short one:
+  // ended at the first pass of the note-off queue).
+  ports.SoundNote(0, 64, 1, true, 64);
+  EXPECT_TRUE(ports.OutputOpen());
+  EXPECT_TRUE(synth.AudioStarted());
+  ASSERT_TRUE(Eventually([&] { return ports.PendingNoteOffs() == 0; }));
+  // The close timer's delay after the note: it closes.
+  clock.WaitForSleepers(1);
+  clock.Advance(100);
+  ASSERT_TRUE(Eventually([&] { return !ports.OutputOpen(); }));
+  EXPECT_FALSE(synth.AudioStarted()) << "the sound output stays open after a note";
+  // The next Play.
+  EXPECT_FALSE(ports.ForwardShort(0x90, 60, 100));
+  EXPECT_TRUE(ports.OutputOpen());
+  EXPECT_TRUE(synth.AudioStarted());
+  ports.CloseMidiOutput();
+  EXPECT_FALSE(synth.AudioStarted());
 }
 
 TEST(MidiPorts, DevicesAndMessages) {
