@@ -2738,9 +2738,10 @@ const TWalkSeed kSeeds[] = {
     // whole score, and the copy the MusicXML export lays out whole lays the
     // last piece out on the next page and writes its ties.
     {7000031, 300},
-    // A fermata clicked a little above the second system, nearer the last
-    // staff of the first: it is that staff's, in the bar it is drawn in.
-    {8400000, 90},
+    // A fermata clicked a little below the second system, nearer its last
+    // staff than the third system's first: it is that staff's, in the bar
+    // it is drawn in.
+    {8400005, 62},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {
