@@ -389,15 +389,18 @@ void SetBandEdge(TQSCalcPage& page, TQSCalcSystem* prev, TQSCalcSystem& system, 
   if (TQSCalcStaff* last = page.StaffRows.At(prev->LastRow)) last->LowerBound = y;
 }
 
-// The band between the system at index and the one before it parted
-// midway between their ink (above: the lowest ink of the system before,
-// top: the highest of this one), so that a click on a system's lyrics or
-// low marks is that system's; where their ink meets, the band stays
-// parted midway between the systems.
-void PartBandByInk(TQSCalcPage& page, int index, int above, int top) {
+// The band between the system at index and the one before it, parted
+// midway between the last staff of the one and the first staff of the
+// other, as the staves of one system part: a click in the space between is
+// the nearer staff's, the staff beside which a mark clicked there is drawn.
+// What either system holds in that space (low notes or lyrics, a measure
+// number, a high note's ledger lines) does not move the edge towards the
+// other staff.
+void PartBandMidway(TQSCalcPage& page, int index) {
   TQSCalcSystem* system = index > 0 ? page.Systems.At(index) : nullptr;
-  if (!system || above == INT_MIN || above >= top) return;
-  SetBandEdge(page, page.Systems.At(index - 1), *system, (above + top) / 2);
+  TQSCalcSystem* prev = system ? page.Systems.At(index - 1) : nullptr;
+  if (!prev || prev->MeasureCount == 0 || !HasRows(page, *prev) || !HasRows(page, *system)) return;
+  SetBandEdge(page, prev, *system, (prev->Bottom + system->Top) / 2);
 }
 
 // What the next system needs of a system's ink: the rows' ink, moved
@@ -626,10 +629,8 @@ bool KeepLabelsApart(TLayoutContext& c) {
   TQSCalcSystem* prev = c.SystemIndex > 0 ? page->Systems.At(c.SystemIndex - 1) : nullptr;
   if (prev && prev->MeasureCount > 0 && HasRows(*page, *prev)) {
     fits = MoveSystemDown(c, ClearOfVersesBefore(c, *page, *prev, *system, gap), grown) && fits;
-    // Low lyrics of the system before may reach past the middle between
-    // the systems: the band follows the ink.
-    const int top = KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0).Top;
-    PartBandByInk(*page, c.SystemIndex, InkBefore(c, *page, *prev).Bottom, top);
+    KeepInk(c, *system, InkOf(c, *page, *system, Collect(*page, *system)), 0);
+    PartBandMidway(*page, c.SystemIndex);
   } else if (c.SystemIndex == 0) {
     fits = MoveSystemDown(c, ClearOfPageTexts(c, *page, *system, gap), grown) && fits;
   }
@@ -950,7 +951,7 @@ bool MakeRoom(TLayoutContext& c) {
   const int grownBefore = grown;
   bool fits = MoveSystemDown(c, std::max(above == INT_MIN ? 0 : above + gap - top, reach), grown);
   KeepInk(c, *system, ink, grown - grownBefore);
-  PartBandByInk(*page, c.SystemIndex, above, top + grown - grownBefore);
+  PartBandMidway(*page, c.SystemIndex);
   if (grown > 0) c.Y += static_cast<long double>(grown) * 254 / (8 * c.Ppi);
   // A page closing up lets what hangs below the last staff reach into the
   // bottom margin, as far as its middle.

@@ -58,7 +58,10 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
     CollectMarks(marks, shift, bracket);
   }
   const bool advance = from == TInsertFrom::QuickButton;
-  const int partOffset = view.PartClickOffset, staffOffset = view.StaffClickOffset;
+  // The marks beside a note (staccato, portamento, hi-hats, hands) stand
+  // as far below their staff's top as clicked; the view counts the click's
+  // offset from the staff upwards.
+  const int partOffset = view.PartClickOffset, belowStaffTop = -view.StaffClickOffset;
   const TNotesSettings& v = values_;
 
   // The first pressed tool decides, in this order.
@@ -84,7 +87,9 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
     case B::bClef: InsertMark(*score, kind::Clef, v.Clef, 0, 0, 0, 2); break;
     case B::bTone: InsertMark(*score, kind::Key, v.Tone, v.ToneStyle, 0, 0, 2); break;
     case B::bSize: InsertColumnMark(*score, kind::Meter, 0, v.Size, v.SizeStyle, 0); break;
-    case B::bTempo: InsertColumnMark(*score, kind::Tempo, v.TempoNote, v.TempoSize, 0, partOffset); break;
+    // A tempo is the system's: it stands as far below the system's top as
+    // clicked.
+    case B::bTempo: InsertColumnMark(*score, kind::Tempo, v.TempoNote, v.TempoSize, 0, view.SystemClickOffset); break;
     case B::bRepeatBar: InsertMark(*score, kind::BarRepeat, v.RepeatBar, 0, 0, 0, 2); break;
     case B::bRepeatNote: InsertMark(*score, kind::NoteRepeat, v.RepeatNote, 0, 0, 0, 2); break;
     case B::bMeasurePause: {
@@ -98,14 +103,14 @@ bool TFNotes::InsertToolItem(TQSWindow& view, TInsertFrom from) {
       break;
     }
     case B::bStaccato: case B::bPortamento:
-      InsertMark(*score, first == B::bStaccato ? kind::Staccato : kind::Portamento, 0, 0, 0, staffOffset, 2);
+      InsertMark(*score, first == B::bStaccato ? kind::Staccato : kind::Portamento, 0, 0, 0, belowStaffTop, 2);
       break;
     case B::bTremolo: InsertMark(*score, kind::Tremolo, 0, v.Tremolo, 0, partOffset, 2); break;
     case B::bOpenHat: case B::bHalfOpenHat:
-      InsertMark(*score, first == B::bOpenHat ? kind::HiHat1 : kind::HiHat2, 0, 0, 0, -staffOffset, 2);
+      InsertMark(*score, first == B::bOpenHat ? kind::HiHat1 : kind::HiHat2, 0, 0, 0, belowStaffTop, 2);
       break;
     case B::bHandUp: case B::bHandDown:
-      InsertMark(*score, kind::Hand, first == B::bHandUp ? 0 : 1, 0, 0, -staffOffset, 2);
+      InsertMark(*score, kind::Hand, first == B::bHandUp ? 0 : 1, 0, 0, belowStaffTop, 2);
       break;
     default:
       if (first >= B::bPause && first <= B::bPause64) {

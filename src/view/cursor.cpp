@@ -91,14 +91,16 @@ void TQSWindow::PointToCursor(TPoint point, bool /*unused*/) {
         const int lines = std::max<int>(1, staff.Fields.LineCount);
         string = std::clamp(Round(static_cast<double>(top + (lines - 1) * s - p.Y) / s), 0, lines - 1);
       }
-      // Click offsets in layout units at staff size 100 %.
+      // Click offsets in layout units at staff size 100 %: a part's marks
+      // are drawn at its staff's size, the system's (a segno, a coda) at
+      // the score's scale alone.
       const int64_t scale = std::max(1, Score->Scale), size = std::max<int>(1, staff.Fields.Scale);
-      auto offset = [&](int rowTop) {
-        return static_cast<int>(static_cast<int64_t>(dy - geometry_.Px(rowTop)) * 8000000 / Zoom / scale / size);
+      auto offset = [&](int rowTop, int64_t atSize) {
+        return static_cast<int>(static_cast<int64_t>(dy - geometry_.Px(rowTop)) * 8000000 / Zoom / scale / atSize);
       };
-      if (const TQSCalcStaff* first = page->StaffRows.At(system->FirstRow)) SystemClickOffset = offset(first->Top);
+      if (const TQSCalcStaff* first = page->StaffRows.At(system->FirstRow)) SystemClickOffset = offset(first->Top, 100);
       if (const TQSCalcSystemPart* sp = system->Parts.At(part->Index); sp && sp->System == system)
-        if (const TQSCalcStaff* first = page->StaffRows.At(sp->FirstRow)) PartClickOffset = offset(first->Top);
+        if (const TQSCalcStaff* first = page->StaffRows.At(sp->FirstRow)) PartClickOffset = offset(first->Top, size);
       StaffClickOffset = static_cast<int>(static_cast<int64_t>(geometry_.Px(row->Top) - dy) * 80000 / Zoom / scale);
     }
     break;
@@ -136,7 +138,12 @@ const TQSCalcStaff* TQSWindow::ClickedRow(const TQSCalcPage& page, int dy) const
       if (const TQSCalcStaff* sr = page.StaffRows.At(r); sr && geometry_.Px(sr->LowerBound) > dy) index = r;
   }
   const TQSCalcStaff* row = index >= 0 ? page.StaffRows.At(index) : nullptr;
-  if (!ArmedLyrics || !Score) return row;
+  if (!ArmedLyrics || !Score) {
+    // Below every band (the page's foot) the page's last staff is the
+    // nearest one, as the first is above every band.
+    if (!row && belowAll && page.StaffRowCount > 0) return page.StaffRows.At(page.StaffRowCount - 1);
+    return row;
+  }
   // A syllable is sung under its staff: the staff above the one whose band
   // holds the click (in the same system, or the last of the system above),
   // or the page's last staff for a click below every band, takes it when

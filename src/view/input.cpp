@@ -48,6 +48,9 @@ void TQSWindow::DrawRubberBand(int x, int y, bool show) {
 
 void TQSWindow::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (!hasFocus_) SetFocus();
+  // The view pressed is the one the press acts in, at once: where another
+  // window is active, its focus comes only after.
+  if (Score && Score->ActiveWindow() != this) Score->SetActiveWindow(this);
   const TPoint p{x, y};
   if (!Score) {
     TCustomControl::MouseDown(button, shift, x, y);

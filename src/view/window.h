@@ -492,11 +492,12 @@ class TQSWindow : public TCustomControl, public TQSPageView {
   // The one place that decides which staff a click at page pixel height
   // dy of page belongs to; the click (PointToCursor) and the ghost that
   // shows where it would go (LocateGhost) both ask it. The staff whose
-  // band holds the click; with the lyric tool armed, the staff above it
-  // (in the same system or the system above), or the page's last staff
-  // below every band, when the click is above the lower staff's top line
-  // or on or less than a verse line below the words of the staff above.
-  // nullptr when no staff takes it.
+  // band holds the click (the page's last staff below every band); with
+  // the lyric tool armed, the staff above it (in the same system or the
+  // system above), or the page's last staff below every band, when the
+  // click is above the lower staff's top line or on or less than a verse
+  // line below the words of the staff above. nullptr when no staff takes
+  // it.
   const TQSCalcStaff* ClickedRow(const TQSCalcPage& page, int dy) const;
   double FittedZoom(bool width) const;
   bool LocateGhost(TPoint client, int part, struct TGhostPlace& g) const;

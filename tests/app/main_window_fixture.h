@@ -14,6 +14,7 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "common/temp_folder.h"
+#include "dialogs/newscore.h"
 #include "interchange/musicxml.h"
 #include "layout/layout.h"
 #include "playback/midiports.h"
@@ -23,6 +24,7 @@
 #include "score/calcrecords.h"
 #include "score/part.h"
 #include "score/piece.h"
+#include "score/score.h"
 #include "uikit/language.h"
 #include "uikit/messagebox.h"
 #include "uikit/settings.h"
@@ -68,6 +70,16 @@ inline const TQSCalcStaff& StaffRowAt(const TQSPiece& piece, int m, int part, in
   for (int r = system.FirstRow; r <= system.LastRow; ++r)
     if (const TQSCalcStaff* row = system.PageRecord->StaffRows.At(r); row && row->Staff == wanted) return *row;
   throw std::runtime_error("no such staff row");
+}
+
+// A new document as File > New makes it from a template's setup, of so
+// many measures, laid out and shown.
+inline TFFileEditor* AddSetupDocument(TFProgramModule& main, const TScoreSetup& setup, int measures) {
+  auto editor = std::make_unique<TFFileEditor>(&main);
+  BuildSetupScore(editor->Score(), setup, measures);
+  FinishScore(editor->Score());
+  editor->Score().Recalculate(0);
+  return main.AddNewDocument(std::move(editor));
 }
 
 class TMainWindowTest : public ::testing::Test {

@@ -39,6 +39,9 @@
 // play and record.
 // Now and then another running copy of the program changes the clipboard:
 // Paste says at once what it holds.
+// Now and then a mark of the Symbols page is clicked a few pixels above or
+// below the edge of a system: it belongs to the staff it is drawn beside,
+// and to the bar it is drawn in.
 // Now and then texts as other programs write them come in: MusicXML files
 // labelled UTF-8 but saved in Latin-1 or Windows-1251 or holding bytes that
 // are no UTF-8, declared ISO-8859-1 but holding Windows-1252's punctuation,
@@ -107,6 +110,7 @@
 #include "common/strict_utf8.h"
 #include "common/texts_kept.h"
 #include "main_window_fixture.h"
+#include "mark_beside.h"
 #include "platform/actions.h"
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -2407,6 +2411,171 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     }
   }
 
+  // ------------------------------------------- marks at a system's edge
+  // On a generator of its own, now and then: a mark of the Symbols page (a
+  // dynamic, the pedal, a fermata, a trill, an accent, a mordent, an
+  // arpeggio or a coda) clicked a few pixels above the first staff or
+  // below the last staff of a system, in the space it shares with the
+  // system above or below. The mark belongs to the staff it is drawn
+  // beside: its staff and bar (a coda's bar) are those of the staff whose
+  // lines are nearest where it stands, and of the bar it stands in there.
+  void MarkAtASystemsEdgeStep() {
+    if (edgeRng_() % 20 != 0) return;
+    const auto pick = [this](int n) { return std::uniform_int_distribution<int>(0, n - 1)(edgeRng_); };
+    TFFileEditor* doc = main_->ActiveEditor();
+    TQSWindow* view = doc ? doc->QSWindow : nullptr;
+    if (!view || main_->IsPlaying() || view->EditedElement || view->Score->LaidOutPages == 0 ||
+        view->Score->LayoutOutdated())
+      return;
+    TQSScore& score = *view->Score;
+    // A system with music, of a page shown.
+    std::vector<std::pair<int, const TQSCalcSystem*>> systems;
+    for (int j = 0; j < score.LaidOutPages && j < view->Geometry().PageCount; ++j)
+      if (const TQSCalcPage* page = score.LayoutPages.At(j))
+        for (int s = 0; s < page->SystemCount; ++s)
+          if (const TQSCalcSystem* system = page->Systems.At(s);
+              system && system->MeasureCount > 0 && system->FirstRow <= system->LastRow &&
+              system->LastRow < page->StaffRowCount)
+            systems.emplace_back(j, system);
+    if (systems.empty()) return;
+    struct TTool {
+      char Key;  // with Shift: the first tool of its cycle
+      TFSymbols::TButton Button;
+      TQSItemType Kind;
+    };
+    static constexpr TTool kTools[] = {
+        {'F', TFSymbols::bForte, kind::Dynamics},     {'P', TFSymbols::bPiano, kind::Dynamics},
+        {'L', TFSymbols::bPedalDown, kind::Pedal},    {'R', TFSymbols::bFermataUp, kind::Fermata},
+        {'T', TFSymbols::bTrill, kind::Trill},        {'A', TFSymbols::bAccentTop, kind::Accent},
+        {'M', TFSymbols::bMordent, kind::Mordent},    {'I', TFSymbols::bArpeggio, kind::Arpeggio},
+        {'K', TFSymbols::bBeginCoda, kind::Coda}};
+    const TTool& tool = kTools[pick(int(std::size(kTools)))];
+    const auto [pageIndex, system] = systems[size_t(pick(int(systems.size())))];
+    const TQSCalcPage& page = *score.LayoutPages.At(pageIndex);
+    const TQSCalcMeasure* slot = system->Measures.At(pick(system->MeasureCount));
+    if (!slot || slot->Box.Right <= slot->Box.Left) return;
+    const bool above = pick(2) == 0;
+    const int pixels = 1 + pick(30);
+    const TQSCalcStaff& edge = *page.StaffRows.At(above ? system->FirstRow : system->LastRow);
+    const int x = slot->Box.Left + (slot->Box.Right - slot->Box.Left) * (1 + pick(8)) / 10;
+    const int y = above ? edge.TopLine - pixels * 800 / view->Zoom : edge.BottomLine + pixels * 800 / view->Zoom;
+    auto* symbols = dynamic_cast<TFSymbols*>(ShowToolPage("Symbols"));
+    if (!symbols) return;
+    for (int i = 0; i < 3 && symbols->Regime() == TInputRegime::Quick; ++i) symbols->PageKey('W', 0, 0);
+    if (TFSymbols::GroupOf(tool.Button) != TFSymbols::kGroupCount &&
+        !symbols->GroupShown(TFSymbols::GroupOf(tool.Button)))
+      symbols->ToggleGroup(TFSymbols::GroupOf(tool.Button));
+    symbols->PageKey(uint16_t(tool.Key), ssShift, 0);
+    if (symbols->DownTool() != tool.Button || symbols->Regime() == TInputRegime::Quick) return;
+    // The view shows the place.
+    TPoint at = view->Geometry().PageToScreen({x, y}, pageIndex);
+    if (at.X < 20 || at.Y < 20 || at.X > view->ClientWidth() - 20 || at.Y > view->ClientHeight() - 40) {
+      view->ScrollBoth(view->Geometry().HorzBar.Position + at.X - view->ClientWidth() / 2,
+                       view->Geometry().VertBar.Position + at.Y - view->ClientHeight() / 2);
+      td::ProcessMessages();
+      at = view->Geometry().PageToScreen({x, y}, pageIndex);
+    }
+    if (at.X < 20 || at.Y < 20 || at.X > view->ClientWidth() - 20 || at.Y > view->ClientHeight() - 40) return;
+    Log(std::string("mark ") + TFSymbols::Info(tool.Button).Name + " clicked " + std::to_string(pixels) + " px " +
+        (above ? "above" : "below") + " system " + std::to_string(system->Number + 1) + " of page " +
+        std::to_string(pageIndex + 1) + ", in measure " + std::to_string(slot->MeasureIndex + 1) + ", at " +
+        std::to_string(at.X) + "," + std::to_string(at.Y));
+    // What the score holds of the kind, in its parts' measures and in its
+    // columns.
+    const auto items = [&score, &tool] {
+      std::map<const TQSItem*, std::pair<TQSPiece*, int>> found;  // with the part, -1 for a column
+      for (int i = 0; i < score.PieceCount(); ++i) {
+        TQSPiece* piece = score.GetPiece(i);
+        for (TQSPart* part : piece->PartList())
+          for (TQSMeasure* m : part->MeasureList())
+            for (TQSItem* item : m->Items)
+              if (item->ItemType == tool.Kind) found[item] = {piece, part->Index};
+        for (TQSColumn* column : piece->ColumnList())
+          for (TQSItem* item : column->Items)
+            if (item->ItemType == tool.Kind) found[item] = {piece, -1};
+      }
+      return found;
+    };
+    // Where the mark goes: beside the staff whose lines are nearest the
+    // click, in the bar of that staff's system under the click (the first
+    // whose right edge is not left of it: left of the music the first,
+    // right of it the last).
+    const TQSCalcStaff* beside = test::NearestStaffRow(page, y);
+    if (!beside || !beside->System || beside->System->MeasureCount == 0) return;
+    // Not within two pixels of the middle between two staves, where a
+    // pixel's rounding decides.
+    for (int r = 0; r < page.StaffRowCount; ++r)
+      if (const TQSCalcStaff* row = page.StaffRows.At(r); row && row != beside && row->Staff &&
+          test::StaffDistance(*row, y) - test::StaffDistance(*beside, y) <= 4 * 800 / view->Zoom)
+        return;
+    const TQSStaff* wantedStaff = beside->Staff;
+    const TQSCalcSystem* wantedSystem = beside->System;
+    const TQSPiece* wantedPiece = wantedSystem->Piece;
+    const TQSCalcMeasure* wantedSlot = wantedSystem->Measures.At(wantedSystem->MeasureCount - 1);
+    for (int k = wantedSystem->MeasureCount - 1; k >= 0; --k)
+      if (const TQSCalcMeasure* m = wantedSystem->Measures.At(k); m && x <= m->Box.Right) wantedSlot = m;
+    if (!wantedSlot) return;
+    const int wantedMeasure = wantedSlot->MeasureIndex;
+    const int topLine = beside->TopLine, bottomLine = beside->BottomLine;
+    // Where that system stood, to know whether the layout moved it after.
+    const int systemLine = page.StaffRows.At(wantedSystem->FirstRow)->TopLine;
+    const int systemFirst = wantedSystem->Measures.At(0)->MeasureIndex;
+    const auto before = items();
+    td::Click(*view, at.X, at.Y);
+    SettlePlayback();
+    if (main_->ActiveEditor() != doc || score.LaidOutPages == 0) return;
+    std::vector<std::pair<const TQSItem*, std::pair<TQSPiece*, int>>> added;
+    for (const auto& entry : items())
+      if (!before.count(entry.first)) added.push_back(entry);
+    // A mark of the kind already at the place takes the click's values
+    // instead: nothing new to look at.
+    if (added.size() != 1) return;
+    const TQSItem& mark = *added[0].first;
+    TQSPiece& piece = *added[0].second.first;
+    const int partIndex = added[0].second.second;
+    const int measureIndex =
+        partIndex >= 0 ? mark.GetMeasure()->Index : static_cast<const TQSColumn*>(mark.Owner())->Index;
+    const TQSStaff* staff =
+        partIndex >= 0 ? piece.GetPart(partIndex)->GetStaff(StaffOf(uint8_t(mark.StaffVoice()))) : nullptr;
+    const std::string where = "a mark clicked at " + std::to_string(x) + "," + std::to_string(y) + " (" +
+                              std::to_string(pixels) + " px " + (above ? "above" : "below") +
+                              " a system's edge) is part " + std::to_string(partIndex + 1) + "'s in measure " +
+                              std::to_string(measureIndex + 1) + "; the staff nearest the click (lines " +
+                              std::to_string(topLine) + "-" + std::to_string(bottomLine) + ") is in measure " +
+                              std::to_string(wantedMeasure + 1);
+    if (staff) {
+      EXPECT_EQ(staff, wantedStaff) << where << ": not the staff nearest the click\n" << Trail();
+    }
+    EXPECT_EQ(&piece, wantedPiece) << where << ": not the piece clicked\n" << Trail();
+    EXPECT_EQ(measureIndex, wantedMeasure) << where << ": not the bar under the click\n" << Trail();
+    if (HasFailure()) return;
+    // And it is drawn there, beside that staff, unless the layout moved
+    // that system or its bars after (a mark of the last bar of the music
+    // makes the empty bars before it music, spaced closer), or moves the
+    // marks of the score clear of its notes (music of another program: a
+    // mark clicked among low notes goes below them).
+    if (score.MarksClearOfTheMusic) return;
+    const TQSCalcItem* drawn = DrawnElement(score, mark);
+    const auto* slotNow = measureIndex < int(piece.Slots.size())
+                              ? dynamic_cast<const TQSCalcMeasure*>(piece.Slots[size_t(measureIndex)])
+                              : nullptr;
+    if (!drawn || !slotNow || slotNow->System != wantedSystem || wantedSystem->PageRecord != &page ||
+        wantedSystem->MeasureCount == 0 || wantedSystem->Measures.At(0)->MeasureIndex != systemFirst ||
+        std::abs(page.StaffRows.At(wantedSystem->FirstRow)->TopLine - systemLine) > 2 * 800 / view->Zoom)
+      return;
+    const int standing = test::StandingHeight(mark.ItemType, drawn->Box);
+    const TQSCalcStaff* nearest = test::NearestStaffRow(page, standing);
+    ASSERT_NE(nearest, nullptr) << Trail();
+    const std::string drawnAt = where + "; drawn at " + std::to_string(drawn->Box.Left) + "," +
+                                std::to_string(drawn->Box.Top) + "-" + std::to_string(drawn->Box.Right) + "," +
+                                std::to_string(drawn->Box.Bottom) + ", the staff nearest there " +
+                                std::to_string(nearest->TopLine) + "-" + std::to_string(nearest->BottomLine);
+    EXPECT_EQ(nearest->System, wantedSystem) << drawnAt << ": drawn beside another system\n" << Trail();
+    if (staff) {
+      EXPECT_EQ(nearest->Staff, staff) << drawnAt << ": drawn beside another staff\n" << Trail();
+    }
+  }
+
   // ----------------------------------------------------------------- walk
   // A copy of a sample score of one or two parts: a walked Save writes
   // into it.
@@ -2439,6 +2608,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     keptRng_.seed(seed * 198491317u + 37);
     playRecordRng_.seed(seed * 198491317u + 37);
     textShapesRng_.seed(seed * 217645177u + 41);
+    edgeRng_.seed(seed * 217645199u + 41);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -2455,6 +2625,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       PedalStep();
       OctaveLineStep();
       KeptSoundingStep();
+      MarkAtASystemsEdgeStep();
       if (HasFatalFailure()) return;
       PlayAndRecordStep();
       if (HasFatalFailure()) return;
@@ -2520,6 +2691,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 keptRng_;
   // Two scores, one playing and one recording, stopped and closed.
   std::mt19937 playRecordRng_;
+  // Marks clicked at the edges of systems.
+  std::mt19937 edgeRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;
@@ -2676,6 +2849,10 @@ const TWalkSeed kSeeds[] = {
     {9000049, 30},
     // Keys while playing in part view beside a voice editor, after a tree row: a piece entered lays out and fills it.
     {8200009, 300},
+    // A fermata clicked a little below the second system, nearer its last
+    // staff than the third system's first: it is that staff's, in the bar
+    // it is drawn in.
+    {8400005, 62},
 };
 
 TEST_P(RandomWalk, EveryCommandKeepsTheScoreWhole) {

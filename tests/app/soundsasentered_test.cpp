@@ -162,11 +162,7 @@ class SoundsAsEntered : public test::TMainWindowTest {
     LoadScoreTemplate(program_.Dir() + "resources/Templates/" + name + ".ctf", setup);
     for (TSetupPart& part : setup.Parts) part.Key = static_cast<uint8_t>(sharps);
     if (change) change(setup);
-    auto editor = std::make_unique<TFFileEditor>(main_.get());
-    BuildSetupScore(editor->Score(), setup, measures);
-    FinishScore(editor->Score());
-    editor->Score().Recalculate(0);
-    doc_ = main_->AddNewDocument(std::move(editor));
+    doc_ = test::AddSetupDocument(*main_, setup, measures);
     td::ShowAndWait(*main_);
     view_ = doc_->QSWindow;
     view_->SetFocus();
