@@ -481,8 +481,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 183);
-  EXPECT_EQ(digest, 6715944075977118375ull);
+  EXPECT_EQ(exported, 185);
+  EXPECT_EQ(digest, 10813669033286262718ull);
 }
 
 // Chords of thousands of notes (three octaves of steps over and over,
