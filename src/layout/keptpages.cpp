@@ -141,7 +141,7 @@ bool MayBeSetCloser(const TLayoutContext& c, const TQSCalcPage& next) {
 bool SameStep(const TQSCalcVisit& a, const TQSCalcVisit& b) {
   return a.Measure == b.Measure && a.StartTick == b.StartTick && a.EndTick == b.EndTick &&
          a.JumpState == b.JumpState && a.Volta == b.Volta && a.CodaFlag == b.CodaFlag && a.Skip == b.Skip &&
-         a.Replay == b.Replay;
+         a.Replay == b.Replay && a.GoesBack == b.GoesBack;
 }
 
 // A play order that goes through the measures once, in order, with nothing

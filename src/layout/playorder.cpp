@@ -131,25 +131,27 @@ struct TPlace {
 
 // Where the music an end repeat at `tick` of the current measure closes
 // begins: at the nearest start repeat before it, else right after the
-// nearest end repeat or section barline (a double bar, a final bar, or
-// where a section begins), else at the piece's start. The barlines of the
-// endings that lead to this end repeat (an end repeat closing a second
-// ending goes back where the first one did) are passed over.
+// nearest end repeat, section barline (a double bar, a final bar, or where
+// a section begins) or last ending of a row of endings, else at the
+// piece's start. The barlines of the endings that lead to this end repeat
+// (an end repeat closing a second ending goes back where the first one
+// did) are passed over.
 TPlace RepeatTarget(TLayoutContext& c, int tick) {
   const int h = c.MeasureIndex;
   const TQSCalcVisit* own = MeasureVisit(c, h);
   int ending = own ? EndingOf(c, *own) : 0;
-  int measure = h + 1;
+  int measure = h + 1, after = 0;  // the measure met last, and its ending
   for (int i = c.Piece->VisitCount - 1; i >= 0; --i) {
     const TQSCalcVisit& v = *VisitAt(c, i);
     if (v.Replay != TQSCalcVisit::kOwnVisit || v.Measure >= measure) continue;
     const int m = measure = v.Measure;
+    const int e = EndingOf(c, v);
     // Still in the endings before the end repeat: their numbers fall back
     // to the first.
-    if (ending > 0) {
-      const int e = EndingOf(c, v);
-      ending = e > 0 && e <= ending ? e : 0;
-    }
+    if (ending > 0) ending = e > 0 && e <= ending ? e : 0;
+    // The music after the last ending of a row begins anew.
+    if (m < h && ending == 0 && e > 0 && (after == 0 || after < e)) return {m + 1, 0};
+    after = e;
     const TQSColumn* column = c.Piece->GetColumn(m);
     if (!column) continue;
     const TQSCalcMeasure* slot = m == h ? c.Slot : SlotOf(c, m);
@@ -193,8 +195,10 @@ void AppendReplay(TLayoutContext& c, TPlace from, bool jump) {
          (VisitAt(c, first)->Replay != TQSCalcVisit::kOwnVisit || VisitAt(c, first)->Measure != from.Measure))
     ++first;
   if (first >= count) return;  // measure from was never visited
-  // The measures after a repeat go on in its next time through.
+  // The measures after a repeat go on in its next time through; those after
+  // a jump where no coda sign leaves them out (FinishPlayOrder).
   if (!jump) c.Page->JumpState = static_cast<uint16_t>(time - 1);
+  else VisitAt(c, count - 1)->GoesBack = 1;
   for (int i = first; i < count; ++i) {
     TQSCalcVisit* s = VisitAt(c, i);
     if (s->Replay != TQSCalcVisit::kOwnVisit) continue;
@@ -746,10 +750,10 @@ void FinishPlayOrder(TLayoutContext& c) {
   bool jumped = false;
   for (int i = 0; i < piece->VisitCount; ++i) {
     const TQSCalcVisit& v = *visits[static_cast<size_t>(i)];
-    jumped = jumped || v.Replay == TQSCalcVisit::kJumpReplay;
-    if (jumped && v.Replay != TQSCalcVisit::kJumpReplay && v.CodaFlag) continue;
+    const bool heard = !jumped || v.Replay == TQSCalcVisit::kJumpReplay || !v.CodaFlag;
+    jumped = jumped || v.GoesBack;
     // The record left out moves behind the current ones for later reuse.
-    std::swap(visits[static_cast<size_t>(kept++)], visits[static_cast<size_t>(i)]);
+    if (heard) std::swap(visits[static_cast<size_t>(kept++)], visits[static_cast<size_t>(i)]);
   }
   piece->VisitCount = kept;
   bool sounding = false;
@@ -810,9 +814,12 @@ void LayoutColumnItems(TLayoutContext& c, int h) {
     const int k = item->ItemType;
     if (k == kind::Segno || k == kind::Coda || k == kind::RepeatOpen) slot->JumpMarks.push_back(item);
     if (k == kind::Coda && !AtMeasureEnd(*item, c)) c.Page->CodaFlag ^= 1;
-    if (k == kind::Volta)
-      if (auto* mark = dynamic_cast<TQSMark*>(item)) LayoutVolta(c, *mark, h);
   }
+  // The visit a volta makes for the measure takes in the coda signs at its
+  // start, wherever the column lists them.
+  for (TQSItem* item : column->Items)
+    if (item->ItemType == kind::Volta)
+      if (auto* mark = dynamic_cast<TQSMark*>(item)) LayoutVolta(c, *mark, h);
   for (TQSItem* item : column->Items) {
     const int k = item->ItemType;
     if (k == kind::MidiEvent) {

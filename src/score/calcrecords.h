@@ -140,6 +140,8 @@ struct TQSCalcVisit {
   // How the step came about: kOwnVisit where the pass laid out its measure,
   // else the jump back that sounds the measure again.
   uint8_t Replay = 0;
+  // After this step a D.C., a D.S. or a second segno goes back.
+  uint8_t GoesBack = 0;
   double StartMs = 0;
   static constexpr uint8_t kOwnVisit = 0, kRepeatReplay = 1, kJumpReplay = 2;
 };

@@ -156,6 +156,18 @@ TEST(MidiRepeats, BarsHeardAsAMusicianReadsThem) {
        4,
        {Ending(2, 1), Close(2), Ending(3, 2), DoubleBar(3), Close(4), DaCapo(4)},
        {1, 2, 1, 3, 4, 4, 1, 3, 4}},
+      // An end repeat after a row of endings goes back to the music after
+      // them.
+      {"|: 1 [1. 2 :|] [2. 3] 4 :|",
+       4,
+       {Open(1), Ending(2, 1), Close(2), Ending(3, 2), Close(4)},
+       {1, 2, 1, 3, 4, 4}},
+      // A "To Coda" at the start of a first ending (the column listing the
+      // ending first): on the way back the music goes to the coda there.
+      {"1 2 [1. (To Coda) 3 :|] 4 D.C. (coda) 5",
+       5,
+       {Ending(3, 1), CodaSign(3), Close(3), DaCapo(4), CodaSign(5)},
+       {1, 2, 3, 1, 2, 4, 1, 2, 5}},
       // A Fine after the D.C.: the way back passes the D.C. and ends there.
       {"1 2 D.C. 3 (Fine) 4", 4, {DaCapo(2), FineBefore(4)}, {1, 2, 1, 2, 3}},
       // D.S. al Coda: from the segno to the "To Coda", then the coda.
