@@ -23,6 +23,7 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/projecttree.h"
+#include "export_readback.h"
 #include "main_window_fixture.h"
 #include "app/mididevices.h"
 #include "dialogs/measureproperties.h"
@@ -37,7 +38,6 @@
 #include "palettes/barunion.h"
 #include "palettes/countdialog.h"
 #include "common/temp_folder.h"
-#include "interchange/midi_file.h"
 #include "interchange/musicxml.h"
 #include "palettes/piano.h"
 #include "palettes/playing.h"
@@ -374,15 +374,10 @@ TEST_F(PlayRecordTest, RepeatsAndAJumpBackSoundInOneOrderEverywhere) {
     doc_->SaveToFile(file, FormatOfExtension(file));
     TMemoryStream in;
     in.LoadFromFile(file);
-    const TMidiFile midi = ReadMidiFile(in);
-    std::vector<std::pair<int64_t, int>> ons;
-    for (const auto& track : midi.Tracks)
-      for (const TMidiEvent& e : track)
-        if (!e.IsMeta() && e.Command() == 0x90 && e.Data2 > 0) ons.emplace_back(e.Tick, e.Data1);
-    std::sort(ons.begin(), ons.end());
+    // A bar's whole note lasts a second.
     std::vector<std::string> written;
-    for (const auto& [tick, key] : ons)
-      written.push_back(std::to_string(std::lround(tick * kBar / (4 * midi.Division))) + " " + std::to_string(key));
+    for (const test::TStruck& s : test::StruckKeysOf(in))
+      written.push_back(std::to_string(std::lround(s.Start * kBar / s.Length)) + " " + std::to_string(s.Key));
     EXPECT_EQ(written, heard);
   }
   // The WAVE export sounds as long as the bars played.
