@@ -170,6 +170,8 @@ TEST(MidiRepeats, BarsHeardAsAMusicianReadsThem) {
        {1, 2, 3, 1, 2, 4, 1, 2, 5}},
       // A Fine after the D.C.: the way back passes the D.C. and ends there.
       {"1 2 D.C. 3 (Fine) 4", 4, {DaCapo(2), FineBefore(4)}, {1, 2, 1, 2, 3}},
+      // A D.S. back to a segno after the Fine: the music ends at once.
+      {"1 (Fine) 2 (segno) 3 D.S. 4", 4, {FineBefore(2), Segno(2), DalSegno(3)}, {1, 2, 3}},
       // D.S. al Coda: from the segno to the "To Coda", then the coda.
       {"1 |: 2 (segno) 3 :| (To Coda) 4 D.S. al Coda (coda) 5",
        5,
