@@ -256,6 +256,7 @@ struct TLayoutContext {
   // next page (page -> systems it holds). Kept over the pass's restarts.
   std::map<int, int>* SystemsOnPage = nullptr;
   int RestartPage = -1;       // the page to lay out again with its new count, -1 none
+  int RoundFirstPage = 0;     // the page the pass (or its round) begins with
   // Systems the score's own breaks give whose measures do not all fit at
   // the normal spacing: set tighter, and where even that leaves measures
   // over, as many to a line as shares the rest out evenly. Kept over the

@@ -140,7 +140,8 @@ bool MayBeSetCloser(const TLayoutContext& c, const TQSCalcPage& next) {
 
 bool SameStep(const TQSCalcVisit& a, const TQSCalcVisit& b) {
   return a.Measure == b.Measure && a.StartTick == b.StartTick && a.EndTick == b.EndTick &&
-         a.JumpState == b.JumpState && a.Volta == b.Volta && a.CodaFlag == b.CodaFlag && a.Skip == b.Skip;
+         a.JumpState == b.JumpState && a.Volta == b.Volta && a.CodaFlag == b.CodaFlag && a.Skip == b.Skip &&
+         a.Replay == b.Replay && a.GoesBack == b.GoesBack;
 }
 
 // A play order that goes through the measures once, in order, with nothing
@@ -245,6 +246,9 @@ void TKeptPages::Keep(TLayoutContext& c) {
   for (size_t m = next; m < slots_.size() && m < piece.Slots.size(); ++m) piece.Slots[m] = slots_[m];
   for (auto& [note, head] : heads_[static_cast<int>(next)]) note->HeadElement = head;
   piece.VisitCount = visitCount_;
+  // The play order kept goes straight through: a later pass goes on from
+  // it as it stands.
+  piece.PassVisits.clear();
   TimeVisits(c);
   piece.LastLaidOutMeasure = lastLaidOut_;
   score_.MeasureCounter = measureCounter_;

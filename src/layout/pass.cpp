@@ -205,7 +205,7 @@ void ResetLayoutState(TLayoutContext& c) {
   p.UsedMeasures = 0;
   p.TotalMs = 0;
   if (c.Piece) {
-    c.Piece->VisitCount = 0;
+    BeginPlayOrder(*c.Piece);
     c.Piece->FirstRow = 0;
   }
   c.Score.TotalMs = 0;
@@ -303,7 +303,7 @@ void StartNextPiece(TLayoutContext& c) {
   c.Piece = c.Score.GetPiece(c.PieceIndex);
   c.MeasureIndex = 0;
   if (!c.Piece) return;
-  c.Piece->VisitCount = 0;
+  BeginPlayOrder(*c.Piece);
   c.Piece->FirstRow = c.Page->RowsBefore + c.Page->StaffRowCount;
 }
 
@@ -1157,7 +1157,7 @@ void LayoutPages(TLayoutContext& c) {
         c.Piece = score.GetPiece(c.PieceIndex);
         c.MeasureIndex = 0;
         if (c.Piece) {
-          c.Piece->VisitCount = 0;
+          BeginPlayOrder(*c.Piece);
           c.Piece->FirstRow = page->RowsBefore;
         }
       }
@@ -1388,6 +1388,7 @@ void RunLayoutPass(TQSScore& score, int fromPage) {
     score.MeasureCounter = 0;
     score.UsedMeasures = 0;
     score.LaidOutPages = fromPage;
+    c.RoundFirstPage = fromPage;
     // The links taken off the pages of the first round are those the
     // kept pages may need back.
     FixLinksFrom(score, fromPage, c.PieceIndex, c.MeasureIndex, firstRound ? c.Kept : nullptr,

@@ -61,8 +61,10 @@ TQSCalcVisit* MeasureVisit(TLayoutContext& c, int h) {
   return VisitAt(c, c.OwnVisit);
 }
 
-// The measure of the open mark that a close mark at the current measure
-// goes back to (nested pairs skipped); 0 when none.
+bool IsBarline(int k) { return k >= kind::RepeatOpen && k <= kind::CompositionBegin; }
+
+// The measure of the open mark (a segno) that a close mark (a D.S.) at the
+// current measure goes back to, earlier pairs skipped; 0 when none.
 int FindRepeatStart(TLayoutContext& c, int open, int close) {
   int n = 0;
   for (int m = c.MeasureIndex; m >= 0; --m) {
@@ -90,44 +92,137 @@ int FindMarkBack(TLayoutContext& c, int type) {
   return -1;
 }
 
-// Appends the visits of a jump back to measure from: the measures from
-// there to the current one sound again, those in a volta ending of the
-// first time through and, with skipCoda, those between coda signs, not.
-void AppendReplay(TLayoutContext& c, int from, bool skipCoda) {
-  from = std::max(from, 0);
-  MeasureVisit(c, c.MeasureIndex);
+// A visit of a multi-measure rest keeps the rest's style where a volta
+// keeps its number; it belongs to no ending.
+bool MultiRestVisit(const TLayoutContext& c, const TQSCalcVisit& v) {
+  const TQSColumn* column = c.Piece ? c.Piece->GetColumn(v.Measure) : nullptr;
+  if (!column) return false;
+  bool rest = false;
+  for (const TQSItem* item : column->Items) {
+    if (item->ItemType == kind::Volta) return false;
+    if (item->ItemType == kind::MultiRest) rest = true;
+  }
+  return rest;
+}
+
+// The number of the ending (first, second ...) a visit's measure belongs
+// to; 0 outside the endings.
+int EndingOf(const TLayoutContext& c, const TQSCalcVisit& v) {
+  return v.Volta != 0 && !MultiRestVisit(c, v) ? v.Volta : 0;
+}
+
+// Whether the ending of the own visit at index i is the last of its row
+// of endings: no ending of a higher number follows it at once.
+bool LastEnding(const TLayoutContext& c, int i, int count) {
+  const int n = EndingOf(c, *VisitAt(c, i));
+  for (int j = i + 1; j < count; ++j) {
+    const TQSCalcVisit& v = *VisitAt(c, j);
+    if (v.Replay != TQSCalcVisit::kOwnVisit) continue;
+    const int next = EndingOf(c, v);
+    if (next != n) return next < n;
+  }
+  return true;
+}
+
+// A place in the music: a measure and a tick in it.
+struct TPlace {
+  int Measure = 0, Tick = 0;
+};
+
+// Where the music an end repeat at `tick` of the current measure closes
+// begins: at the nearest start repeat before it, else right after the
+// nearest end repeat, section barline (a double bar, a final bar, or where
+// a section begins) or last ending of a row of endings, else at the
+// piece's start. The barlines of the endings that lead to this end repeat
+// (an end repeat closing a second ending goes back where the first one
+// did) are passed over.
+TPlace RepeatTarget(TLayoutContext& c, int tick) {
+  const int h = c.MeasureIndex;
+  const TQSCalcVisit* own = MeasureVisit(c, h);
+  int ending = own ? EndingOf(c, *own) : 0;
+  int measure = h + 1, after = 0;  // the measure met last, and its ending
+  for (int i = c.Piece->VisitCount - 1; i >= 0; --i) {
+    const TQSCalcVisit& v = *VisitAt(c, i);
+    if (v.Replay != TQSCalcVisit::kOwnVisit || v.Measure >= measure) continue;
+    const int m = measure = v.Measure;
+    const int e = EndingOf(c, v);
+    // Still in the endings before the end repeat: their numbers fall back
+    // to the first.
+    if (ending > 0) ending = e > 0 && e <= ending ? e : 0;
+    // The music after the last ending of a row begins anew.
+    if (m < h && ending == 0 && e > 0 && (after == 0 || after < e)) return {m + 1, 0};
+    after = e;
+    const TQSColumn* column = c.Piece->GetColumn(m);
+    if (!column) continue;
+    const TQSCalcMeasure* slot = m == h ? c.Slot : SlotOf(c, m);
+    const int length = slot ? slot->Length : 1;
+    int begins = -1;
+    for (const TQSItem* item : column->Items) {
+      const int k = item->ItemType;
+      if (!IsBarline(k)) continue;
+      const int at = item->TimePosition();
+      if (m == h && at >= tick) continue;
+      const bool opens = k == kind::RepeatOpen || k == kind::CompositionBegin;
+      if (!opens && ending > 0) continue;
+      begins = std::max(begins, at);
+    }
+    if (begins < 0) continue;
+    return begins >= length ? TPlace{m + 1, 0} : TPlace{m, begins};
+  }
+  return {};
+}
+
+// Appends the visits of a jump back to a place: the measures from there to
+// the current one sound again, each as the pass laid it out in its place.
+// A repeat (jump false) plays the endings of its time through the music,
+// the one after the ending that holds its end repeat (the second, after
+// the first), and no other; it plays the current measure through to its
+// end. A D.C., a D.S. or a second segno (jump true) takes no repeat again:
+// it plays the last ending of each row of endings, and leaves out the
+// measures between coda signs (from a "To Coda" to its coda, or from the
+// Fine on).
+void AppendReplay(TLayoutContext& c, TPlace from, bool jump) {
+  from.Measure = std::max(from.Measure, 0);
+  const TQSCalcVisit* own = MeasureVisit(c, c.MeasureIndex);
+  const int time = own ? std::max(EndingOf(c, *own), 1) + 1 : 2;
   TQSPiece* piece = c.Piece;
   // Only the visits made so far are looked at, not the ones this replay
-  // appends.
+  // appends; of those, the own visits of the measures, not the copies
+  // earlier replays made. Measure m's own visit comes at index m or after.
   const int count = piece->VisitCount;
-  int offset = 0;
-  while (from + offset < count && VisitAt(c, from + offset)->Measure != from) ++offset;
-  if (from + offset >= count) return;  // measure from was never visited
-  const uint16_t state = ++c.Page->JumpState;
-  for (int m = from; m <= c.MeasureIndex; ++m) {
-    const int index = from + offset + (m - from);
-    if (index >= count) break;
-    TQSCalcVisit* s = VisitAt(c, index);
-    if ((s->Volta == state && s->Skip == 0) || (skipCoda && s->CodaFlag)) continue;
+  int first = from.Measure;
+  while (first < count &&
+         (VisitAt(c, first)->Replay != TQSCalcVisit::kOwnVisit || VisitAt(c, first)->Measure != from.Measure))
+    ++first;
+  if (first >= count) return;  // measure from was never visited
+  // The measures after a repeat go on in its next time through; those after
+  // a jump where no coda sign leaves them out (FinishPlayOrder).
+  if (!jump) c.Page->JumpState = static_cast<uint16_t>(time - 1);
+  else VisitAt(c, count - 1)->GoesBack = 1;
+  for (int i = first; i < count; ++i) {
+    TQSCalcVisit* s = VisitAt(c, i);
+    if (s->Replay != TQSCalcVisit::kOwnVisit) continue;
+    const int ending = EndingOf(c, *s);
+    if (jump ? s->CodaFlag || (ending && !LastEnding(c, i, count)) : ending && ending != time) continue;
     const TQSCalcVisit source = *s;
-    c.Page->VisitChanges.push_back({piece, c.PieceIndex, index, source.StartTick, source.Skip});
+    c.Page->VisitChanges.push_back({piece, c.PieceIndex, i, source.Skip});
     TQSCalcVisit* copy = NewVisit(c, false);
-    s = VisitAt(c, index);  // the list may have grown
+    s = VisitAt(c, i);  // the list may have grown
     copy->Measure = source.Measure;
-    copy->StartTick = source.StartTick;
-    copy->EndTick = source.EndTick;
+    copy->StartTick = static_cast<uint16_t>(i == first ? from.Tick : 0);
+    copy->EndTick = 0;
     copy->Volta = source.Volta;
-    copy->JumpState = state;
+    copy->CodaFlag = source.CodaFlag;
     copy->Skip = static_cast<uint8_t>(source.Skip + 2);
-    if (source.Skip == 0) s->StartTick = 0;
+    copy->Replay = jump ? TQSCalcVisit::kJumpReplay : TQSCalcVisit::kRepeatReplay;
     ++s->Skip;
     ++piece->VisitCount;
   }
 }
 
 // A mark goes to the front of the measure's jump marks; a repeat-open or
-// segno listed there already moves, so that it counts once when a repeat
-// searches back for its start.
+// segno listed there already moves, so that it counts once when a D.S.
+// searches back for its segno.
 void PushFrontJump(TQSCalcMeasure* slot, TQSItem* mark) {
   std::erase(slot->JumpMarks, mark);
   slot->JumpMarks.insert(slot->JumpMarks.begin(), mark);
@@ -152,7 +247,32 @@ bool AtMeasureEnd(const TQSItem& mark, const TLayoutContext& c) {
   return mark.TimePosition() >= length;
 }
 
-bool IsBarline(int k) { return k >= kind::RepeatOpen && k <= kind::CompositionBegin; }
+// The jumps back of the measure, once its music is laid out, in the order
+// a musician takes them: its end repeats by their places (one inside the
+// measure ends the measure's first time through there), then a D.C. or
+// D.S. at its end.
+void ReplayJumps(TLayoutContext& c, int h) {
+  TQSColumn* column = c.Column();
+  if (!column) return;
+  std::vector<TQSMark*> closes, jumps;
+  for (TQSItem* item : column->Items) {
+    const int k = item->ItemType;
+    if (k != kind::RepeatClose && k != kind::DaCapo && k != kind::DalSegno) continue;
+    if (auto* mark = dynamic_cast<TQSMark*>(item)) (k == kind::RepeatClose ? closes : jumps).push_back(mark);
+  }
+  std::stable_sort(closes.begin(), closes.end(),
+                   [](const TQSMark* a, const TQSMark* b) { return a->Fields.Time < b->Fields.Time; });
+  for (const TQSMark* close : closes) {
+    const bool inside = InsideMeasure(*close, c.Slot->Length);
+    AppendReplay(c, RepeatTarget(c, inside ? close->Fields.Time : c.Slot->Length), false);
+    if (TQSCalcVisit* v = inside ? MeasureVisit(c, h) : nullptr) v->EndTick = close->Fields.Time;
+  }
+  for (TQSMark* jump : jumps) {
+    const int from = jump->ItemType == kind::DaCapo ? 0 : FindRepeatStart(c, kind::Segno, kind::DalSegno);
+    AppendReplay(c, {from, 0}, true);
+    PushFrontJump(c.Slot, jump);
+  }
+}
 
 // ------------------------------------------------------------ column items
 
@@ -285,16 +405,11 @@ void LayoutJumpSign(TLayoutContext& c, TQSMark& mark) {
   if (k == kind::Segno) {
     const int from = FindMarkBack(c, kind::Segno);
     if (from >= 0) {
-      AppendReplay(c, from, true);
+      AppendReplay(c, {from, 0}, true);
       PushFrontJump(slot, &mark);
     }
-  } else if (k != kind::Coda) {
-    // On the way back the measures between coda signs are left out: a
-    // coda sign marks where the music jumps to the coda (or stops, for
-    // "al Fine") the second time.
-    AppendReplay(c, k == kind::DaCapo ? 0 : FindRepeatStart(c, kind::Segno, kind::DalSegno), true);
-    PushFrontJump(slot, &mark);
   }
+  // A D.C. or D.S. jumps back once the measure has sounded (ReplayJumps).
   // The words the mark is written as (a D.S., a D.C., a Fine, a file's
   // own words), the sign where it prints as one, or both.
   const std::string words = c.Piece->JumpWords(mark);
@@ -329,10 +444,8 @@ void LayoutSectionBarline(TLayoutContext& c, TQSMark& mark) {
     return;
   }
   c.EndBarline = k >= kind::RepeatClose && k <= kind::CompositionEnd;
-  if (k == kind::RepeatClose) AppendReplay(c, FindRepeatStart(c, kind::RepeatOpen, kind::RepeatClose), false);
   if (k == kind::RepeatOpen || k == kind::RepeatClose) PushFrontJump(slot, &mark);
   const int barWidth = (k == kind::RepeatOpen || k == kind::RepeatClose) ? 8 : k == kind::SectionEnd ? 4 : 5;
-  if (k != kind::RepeatClose) c.Page->JumpState = 0;
   TQSCalcItem* last = nullptr;
   for (auto [first, lastRow] : PartRowGroups(c)) {
     const TQSCalcStaff* a = c.PageRow(first);
@@ -525,23 +638,6 @@ void CopyMeasureEvents(TLayoutContext& c, int visitIndex, int staffVoice) {
 
 // -------------------------------------------------------------- play order
 
-namespace {
-
-// A visit of a multi-measure rest keeps the rest's style where a volta
-// keeps its number; it belongs to no ending.
-bool MultiRestVisit(const TLayoutContext& c, const TQSCalcVisit& v) {
-  const TQSColumn* column = c.Piece ? c.Piece->GetColumn(v.Measure) : nullptr;
-  if (!column) return false;
-  bool rest = false;
-  for (const TQSItem* item : column->Items) {
-    if (item->ItemType == kind::Volta) return false;
-    if (item->ItemType == kind::MultiRest) rest = true;
-  }
-  return rest;
-}
-
-}  // namespace
-
 TQSCalcVisit* NewVisit(TLayoutContext& c, bool clearAll) {
   TQSPiece* piece = c.Piece;
   const auto index = static_cast<size_t>(std::max(piece->VisitCount, 0));
@@ -596,7 +692,6 @@ void TakeBackChanges(const TQSScore& score, TQSCalcPage& page, size_t keep) {
     TQSPiece* piece = score.GetPiece(change.PieceIndex);
     if (piece != change.Piece || change.Index < 0 || change.Index >= static_cast<int>(piece->Visits.size())) continue;
     TQSCalcVisit& v = *piece->Visits[static_cast<size_t>(change.Index)];
-    v.StartTick = change.StartTick;
     v.Skip = change.Skip;
   }
 }
@@ -609,7 +704,22 @@ TPlayOrderState TakePlayOrderState(TLayoutContext& c) {
           page.MsPerTick};
 }
 
+void BeginPlayOrder(TQSPiece& piece) {
+  piece.VisitCount = 0;
+  piece.PassVisits.clear();
+}
+
 void TakeBackLaterReplays(TLayoutContext& c) {
+  // The piece laid out again from within goes on from its visits as the
+  // pass before made them, not as its end left them.
+  if (c.Piece && c.PageIndex > 0 && c.PageIndex == c.RoundFirstPage) {
+    TQSPiece& piece = *c.Piece;
+    for (size_t i = 0; i < piece.PassVisits.size(); ++i) {
+      if (piece.Visits.size() <= i) piece.Visits.push_back(std::make_unique<TQSCalcVisit>());
+      *piece.Visits[i] = piece.PassVisits[i];
+    }
+    piece.PassVisits.clear();
+  }
   TQSRecordPool<TQSCalcPage>& pages = c.Score.LayoutPages;
   for (size_t i = pages.Capacity(); i-- > static_cast<size_t>(std::max(c.PageIndex, 0));)
     if (TQSCalcPage* page = pages.At(i)) {
@@ -632,6 +742,21 @@ void FinishPlayOrder(TLayoutContext& c) {
   TQSPiece* piece = c.Piece;
   if (!piece || c.Page->IsEmpty) return;
   auto& visits = piece->Visits;
+  piece->PassVisits.clear();
+  for (int i = 0; i < piece->VisitCount; ++i) piece->PassVisits.push_back(*visits[static_cast<size_t>(i)]);
+  // Once a D.C. or D.S. has gone back, the music goes on only where no coda
+  // sign leaves it out: it ends at its Fine, and goes from its "To Coda"
+  // to the coda, even where these stand after the jump.
+  int kept = 0;
+  bool jumped = false;
+  for (int i = 0; i < piece->VisitCount; ++i) {
+    const TQSCalcVisit& v = *visits[static_cast<size_t>(i)];
+    const bool heard = !jumped || v.Replay == TQSCalcVisit::kJumpReplay || !v.CodaFlag;
+    jumped = jumped || v.GoesBack;
+    // The record left out moves behind the current ones for later reuse.
+    if (heard) std::swap(visits[static_cast<size_t>(kept++)], visits[static_cast<size_t>(i)]);
+  }
+  piece->VisitCount = kept;
   bool sounding = false;
   for (int i = piece->VisitCount - 1; i >= 0; --i) {
     const TQSCalcVisit& v = *visits[static_cast<size_t>(i)];
@@ -643,7 +768,9 @@ void FinishPlayOrder(TLayoutContext& c) {
       else
         drop = true;
     }
-    if (!drop && v.Volta != 0 && v.Volta != v.JumpState + 1 && v.Skip == 0 && !MultiRestVisit(c, v)) drop = true;
+    // An ending is played in its place the time through its number says
+    // (a second one after its first ending's end repeat).
+    if (!drop && v.Replay == TQSCalcVisit::kOwnVisit && EndingOf(c, v) && v.Volta != v.JumpState + 1) drop = true;
     if (drop) {
       // The record moves behind the current ones for later reuse.
       std::rotate(visits.begin() + i, visits.begin() + i + 1, visits.begin() + piece->VisitCount);
@@ -659,10 +786,28 @@ void FinishPlayOrder(TLayoutContext& c) {
 
 // ---------------------------------------------------- steps of the measure
 
+namespace {
+
+// The number of the ending the measure about to be laid out belongs to:
+// that of a volta it begins, or of the one it continues; 0 outside the
+// endings.
+int EndingAhead(const TLayoutContext& c, const TQSColumn* column) {
+  if (column)
+    for (const TQSItem* item : column->Items)
+      if (item->ItemType == kind::Volta)
+        if (const auto* mark = dynamic_cast<const TQSMark*>(item)) return mark->Fields.Kind;
+  return c.Page->VoltaLeft >= 0 ? c.Page->VoltaNumber : 0;
+}
+
+}  // namespace
+
 void LayoutColumnItems(TLayoutContext& c, int h) {
   ++c.Page->MeasureNumber;
   c.MidMeasureBarline = false;
   TQSColumn* column = c.Column();
+  // A measure in no ending or in a first one is reached on the first time
+  // through its music; a later ending on the time its number says.
+  if (EndingAhead(c, column) <= 1) c.Page->JumpState = 0;
   if (!column) return;
   c.Page->PieceEnded = 0;
   TQSCalcMeasure* slot = c.Slot;
@@ -670,9 +815,12 @@ void LayoutColumnItems(TLayoutContext& c, int h) {
     const int k = item->ItemType;
     if (k == kind::Segno || k == kind::Coda || k == kind::RepeatOpen) slot->JumpMarks.push_back(item);
     if (k == kind::Coda && !AtMeasureEnd(*item, c)) c.Page->CodaFlag ^= 1;
-    if (k == kind::Volta)
-      if (auto* mark = dynamic_cast<TQSMark*>(item)) LayoutVolta(c, *mark, h);
   }
+  // The visit a volta makes for the measure takes in the coda signs at its
+  // start, wherever the column lists them.
+  for (TQSItem* item : column->Items)
+    if (item->ItemType == kind::Volta)
+      if (auto* mark = dynamic_cast<TQSMark*>(item)) LayoutVolta(c, *mark, h);
   for (TQSItem* item : column->Items) {
     const int k = item->ItemType;
     if (k == kind::MidiEvent) {
@@ -712,12 +860,6 @@ void LayoutBarlines(TLayoutContext& c, int h) {
       TQSCalcItem* e = c.NewChainedElement(mark, true, true);
       e->Box.Top = first ? first->Top : 0;
       e->Box.Bottom = last ? last->Bottom : 0;
-      if (k == kind::RepeatClose) {
-        AppendReplay(c, FindRepeatStart(c, kind::RepeatOpen, kind::RepeatClose), false);
-        if (TQSCalcVisit* v = MeasureVisit(c, h)) v->EndTick = mark->Fields.Time;
-      } else if (k == kind::RepeatOpen) {
-        if (TQSCalcVisit* v = MeasureVisit(c, h)) v->StartTick = mark->Fields.Time;
-      }
       const int barWidth = (k == kind::RepeatOpen || k == kind::RepeatClose) ? 12 : k == kind::SectionEnd ? 4 : 5;
       e->Box.Right = barWidth * 8;
       uint16_t& entry = slot->Positions[static_cast<size_t>(tick)];
@@ -727,6 +869,7 @@ void LayoutBarlines(TLayoutContext& c, int h) {
       slot->ContentWidth = static_cast<uint16_t>(std::min(slot->ContentWidth + barWidth * 8, 0xFFFF));
     }
   }
+  ReplayJumps(c, h);
   const TQSScore& score = c.Score;
   int a = slot->BeginBarWidth + slot->ClefWidth + slot->KeyWidth + slot->MeterWidth + slot->RepeatBarWidth +
           slot->InnerBarWidth + slot->ContentWidth;

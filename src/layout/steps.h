@@ -32,6 +32,7 @@ struct TQSCalcStaff;
 struct TQSCalcPage;
 struct TQSCalcSystem;
 class TQSItem;
+class TQSPiece;
 class TQSNote;
 class TQSPause;
 class TQSVorschlag;
@@ -115,9 +116,12 @@ struct TPlayOrderState {
 TPlayOrderState TakePlayOrderState(TLayoutContext& c);
 void RestorePlayOrderState(TLayoutContext& c, const TPlayOrderState& state);
 // A layout starting at the current page puts back the visits that the
-// jumps on it and on the pages after it changed (a full layout, from the
-// first page, makes every visit anew and only forgets the changes).
+// jumps on it and on the pages after it changed, and those the end of the
+// current piece left out (a full layout, from the first page, makes every
+// visit anew and only forgets the changes).
 void TakeBackLaterReplays(TLayoutContext& c);
+// The pass makes the piece's play order from its start.
+void BeginPlayOrder(TQSPiece& piece);
 // A new event of the current slot (a negative tick reaches back into the
 // previous measures), ordered by tick: of events at one tick the one added
 // first sounds first, except that a pedal's release goes before its press.

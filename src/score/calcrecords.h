@@ -137,17 +137,22 @@ struct TQSCalcVisit {
   uint16_t Volta = 0;
   uint8_t CodaFlag = 0;
   uint8_t Skip = 0;
+  // How the step came about: kOwnVisit where the pass laid out its measure,
+  // else the jump back that sounds the measure again.
+  uint8_t Replay = 0;
+  // After this step a D.C., a D.S. or a second segno goes back.
+  uint8_t GoesBack = 0;
   double StartMs = 0;
+  static constexpr uint8_t kOwnVisit = 0, kRepeatReplay = 1, kJumpReplay = 2;
 };
 
 // An earlier visit of a piece as it was before a jump replayed it (a
-// replay counts it and moves its start), so that a layout that starts
-// again can put it back and replay it once.
+// replay counts it), so that a layout that starts again can put it back
+// and replay it once.
 struct TQSCalcVisitChange {
   const TQSPiece* Piece = nullptr;
   int PieceIndex = 0;
   int Index = 0;
-  uint16_t StartTick = 0;
   uint8_t Skip = 0;
 };
 

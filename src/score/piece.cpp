@@ -144,6 +144,7 @@ void TQSPiece::RemovePart(TQSPart* part) {
 void TQSPiece::ForgetLayout() {
   Slots.clear();
   VisitCount = 0;
+  PassVisits.clear();
   LastLaidOutMeasure = -1;
 }
 

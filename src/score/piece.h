@@ -124,6 +124,11 @@ class TQSPiece : public TObject {
   std::vector<TQSMeasureSlot*> Slots;
   int VisitCount = 0;
   std::vector<std::unique_ptr<TQSCalcVisit>> Visits;
+  // The visits as the pass made them, before the end of the piece left out
+  // those never heard (FinishPlayOrder): a pass that starts again inside
+  // the piece, from a later page, goes on from them. Empty while the pass
+  // makes the play order, and once it is made anew.
+  std::vector<TQSCalcVisit> PassVisits;
   // The piece as the layout has not come to it: no slots and no play order
   // (the visit records stay for reuse). A pass that does not reach the
   // piece leaves it so, since the slots it held belong to pages the pass

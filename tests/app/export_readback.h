@@ -23,11 +23,8 @@ inline void PrintTo(const TStruck& s, std::ostream* os) {
   *os << "key " << s.Key << " at " << s.Start << " for " << s.Length;
 }
 
-// The keys the export strikes, by onset (then key).
-inline std::vector<TStruck> StruckKeys(const TQSScore& score) {
-  TMemoryStream out;
-  ExportMidiFile(score, out);
-  TMemoryStream in(out.Bytes());
+// The keys a Standard MIDI File strikes, by onset (then key).
+inline std::vector<TStruck> StruckKeysOf(TStream& in) {
   const TMidiFile file = ReadMidiFile(in);
   std::vector<TStruck> struck;
   for (const auto& track : file.Tracks) {
@@ -45,6 +42,14 @@ inline std::vector<TStruck> StruckKeys(const TQSScore& score) {
     return std::tie(a.Start, a.Key, a.Length) < std::tie(b.Start, b.Key, b.Length);
   });
   return struck;
+}
+
+// The keys the export strikes, by onset (then key).
+inline std::vector<TStruck> StruckKeys(const TQSScore& score) {
+  TMemoryStream out;
+  ExportMidiFile(score, out);
+  TMemoryStream in(out.Bytes());
+  return StruckKeysOf(in);
 }
 
 }  // namespace qs::test

@@ -23,6 +23,7 @@
 #include "app/fileeditor.h"
 #include "app/mainwindow.h"
 #include "app/projecttree.h"
+#include "export_readback.h"
 #include "main_window_fixture.h"
 #include "app/mididevices.h"
 #include "dialogs/measureproperties.h"
@@ -49,6 +50,9 @@
 #include "playback/playwalker.h"
 #include "playback/velocityeditor.h"
 #include "playback/editorhosts.h"
+#include "playback/hiddenview.h"
+#include "playback/synthesizer.h"
+#include "playback/waveexport.h"
 #include "platform/timers.h"
 #include "platform/extctrls.h"
 #include "platform/comctrls.h"
@@ -348,6 +352,69 @@ TEST_F(PlayRecordTest, TheTotalTimeShownIsTheLengthPlayed) {
   main_->TBTempo->SetPosition(25);
   EXPECT_EQ(TFPlaying::Instance()->LFullTime->Caption(), MsToTimeStr(static_cast<int64_t>(played * 4)));
   ASSERT_TRUE(main_->RunCommand("AStop"));
+}
+
+// Two end repeats, a Fine and a D.C. al Fine (1 2 :| 3 Fine 4 5 :| 6 D.C.
+// al Fine; a whole note of a pitch of its own a bar, a bar a second):
+// playback, the place it shows, the Playing page's times, the MIDI and
+// karaoke files and the WAVE export go through the bars in the one order a
+// musician plays them: 1 2 1 2 3 4 5 3 4 5 6 1 2 3, fourteen seconds.
+TEST_F(PlayRecordTest, RepeatsAndAJumpBackSoundInOneOrderEverywhere) {
+  OpenCopy("repeats_da_capo.xml");
+  const std::vector<int> bars = {1, 2, 1, 2, 3, 4, 5, 3, 4, 5, 6, 1, 2, 3};
+  const int keyOfBar[] = {0, 60, 62, 64, 65, 67, 69};
+  constexpr double kBar = 1000;
+  std::vector<std::string> heard;
+  for (size_t i = 0; i < bars.size(); ++i)
+    heard.push_back(std::to_string(std::lround(i * kBar)) + " " + std::to_string(keyOfBar[bars[i]]));
+  // The files, as File > Save As writes them: each key struck at its time.
+  for (const char* name : {"heard.mid", "heard.kar"}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir_ + name;
+    doc_->SaveToFile(file, FormatOfExtension(file));
+    TMemoryStream in;
+    in.LoadFromFile(file);
+    // A bar's whole note lasts a second.
+    std::vector<std::string> written;
+    for (const test::TStruck& s : test::StruckKeysOf(in))
+      written.push_back(std::to_string(std::lround(s.Start * kBar / s.Length)) + " " + std::to_string(s.Key));
+    EXPECT_EQ(written, heard);
+  }
+  // The WAVE export sounds as long as the bars played.
+  if (!GeneralMidiSoundFont().empty()) {
+    TQSHiddenView hidden;
+    doc_->Score().AttachWindow(&hidden);
+    TQSWaveExport wave(hidden, {11025, 1, 8});
+    double rendered = 0;
+    wave.OnProgress = [&](double ms) { rendered = ms; };
+    EXPECT_EQ(wave.Run(dir_ + "heard.wav"), TQSWaveResult::Saved);
+    doc_->Score().DetachWindow(&hidden);
+    EXPECT_NEAR(rendered, bars.size() * kBar, wave.StepMs);
+    EXPECT_NEAR(static_cast<double>(std::filesystem::file_size(dir_ + "heard.wav") - 44) * 1000 / 11025,
+                bars.size() * kBar, wave.StepMs + 1);
+  }
+  // Playback: in the middle of each bar the view shows the bar that
+  // sounds, and the Playing page the time played.
+  doc_->QSWindow->GotoScoreStart();
+  ASSERT_TRUE(main_->RunCommand("APlay"));
+  ASSERT_NE(TFPlaying::Instance(), nullptr);
+  EXPECT_EQ(TFPlaying::Instance()->LFullTime->Caption(), MsToTimeStr(static_cast<int64_t>(bars.size() * kBar)));
+  TQSPlayer& player = doc_->Player();
+  stepped_.WaitForSleepers(1);
+  std::vector<int> shown;
+  for (size_t i = 0; i < bars.size(); ++i) {
+    Step(stepped_, player, i == 0 ? 500 : 1000);
+    doc_->TFileEditor->OnTimer(doc_->TFileEditor);  // the document's timer ticks
+    shown.push_back(doc_->QSWindow->ShownPlace().Measure + 1);
+    EXPECT_NEAR(player.GetPlayTime(), i * kBar + 500, 5) << "bar " << i + 1 << " played";
+    EXPECT_EQ(TFPlaying::Instance()->LPlayTime->Caption(), MsToTimeStr(static_cast<int64_t>(player.GetPlayTime())));
+  }
+  EXPECT_EQ(shown, bars);
+  Step(stepped_, player, 1000);
+  ASSERT_TRUE(PumpUntil([&] { return !main_->IsPlaying(); }));
+  const auto ons = port_->NoteOns();
+  ASSERT_FALSE(ons.empty());
+  EXPECT_EQ(port_->Lines(0x90, ons[0].Ms), heard);
 }
 
 // Stop in the middle ends what sounds and nothing follows, however long

@@ -109,6 +109,7 @@
 #include "common/silent_port.h"
 #include "common/strict_utf8.h"
 #include "common/texts_kept.h"
+#include "export_readback.h"
 #include "main_window_fixture.h"
 #include "mark_beside.h"
 #include "platform/actions.h"
@@ -1442,8 +1443,16 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     for (int i = 0; i < score.PieceCount(); ++i) {
       const TQSPiece& piece = *score.GetPiece(i);
       if (piece.VisitCount == 0) continue;
-      for (const test::TSoundingNote& n : test::ScoreNotes(piece, test::LayoutStarts(piece)))
-        if (shown < 0 || n.Part == shown) expected.insert({n.Channel, n.Key});
+      // A bar the music never comes to strikes nothing: an ending no time
+      // through plays, the bars a Fine or a "To Coda" leaves out once a
+      // D.C. or D.S. went back.
+      std::set<int> reached;
+      for (int v = 0; v < piece.VisitCount; ++v) reached.insert(piece.Visits[size_t(v)]->Measure);
+      const std::vector<int64_t> starts = test::LayoutStarts(piece);
+      for (const test::TSoundingNote& n : test::ScoreNotes(piece, starts)) {
+        const int m = int(std::upper_bound(starts.begin(), starts.end(), n.Start) - starts.begin()) - 1;
+        if (reached.count(m) && (shown < 0 || n.Part == shown)) expected.insert({n.Channel, n.Key});
+      }
     }
     TMemoryStream midi;
     ExportMidiFile(score, midi);
@@ -2575,6 +2584,385 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       EXPECT_EQ(nearest->Staff, staff) << drawnAt << ": drawn beside another staff\n" << Trail();
     }
   }
+  // -------------------------------------------------- repeats and jumps
+  // On a generator of its own, now and then: a piece of whole notes, one
+  // pitch a bar, which the walk writes as a MusicXML file and opens, gets
+  // start and end repeats, double bars, first, second (and third) endings,
+  // a segno, a Fine or a "To Coda" with its coda, and a D.C. or D.S., at
+  // random bars: placed with the Symbols page's tools (an ending's number
+  // and bars as its dialog is answered), or now and then written into the
+  // file itself. Right after, the MIDI export sounds the bars in the order
+  // a musician reads them off the page (BarsAsRead).
+  struct TRepeatMark {
+    TFSymbols::TButton Tool;
+    int Bar;           // from 0
+    int Number = 0;    // an ending's
+    int Span = 1;      // an ending's bars
+    bool Fine = false; // a coda sign that stands alone
+  };
+  void RepeatsStep() {
+    if (repeatsRng_() % 25 != 0) return;
+    // The undo check's stretch first follows an undo the step before may
+    // have taken: this step's comes after it.
+    Follow();
+    const bool inFile = repeatsRng_() % 3 == 0;
+    int bars = 0;
+    const std::vector<TRepeatMark> plan = RepeatPlan(bars, inFile);
+    std::string said;
+    for (const TRepeatMark& m : plan)
+      said += " " + std::string(RepeatToolName(m)) + (m.Number ? std::to_string(m.Number) + "x" + std::to_string(m.Span) : "") +
+              "@" + std::to_string(m.Bar + 1);
+    // The marks are placed with playback stopped, as a musician places them.
+    if (main_->IsPlaying()) RunOne("AStop");
+    const std::string file = dir_ + std::to_string(step_) + "_repeats.xml";
+    Log("repeats: " + std::to_string(bars) + " bars, " + (inFile ? "written in the file:" : "placed:") + said);
+    {
+      std::ofstream out(file);
+      out << RepeatsFile(bars, inFile ? plan : std::vector<TRepeatMark>{});
+    }
+    TFFileEditor* doc = main_->OpenDocument(file, false);
+    ASSERT_NE(doc, nullptr) << Trail();
+    SettlePlayback();
+    if (!inFile) PlaceRepeatMarks(*doc, plan);
+    if (main_->ActiveEditor() == doc) CheckBarsHeard(doc->Score(), inFile ? "the file opened" : "the marks placed");
+  }
+  static const char* RepeatToolName(const TRepeatMark& m) {
+    switch (m.Tool) {
+      case TFSymbols::bBeginRepeat: return "|:";
+      case TFSymbols::bEndRepeat: return ":|";
+      case TFSymbols::bEndPartion: return "||";
+      case TFSymbols::bPartComposition: return "ending ";
+      case TFSymbols::bSegno: return "segno";
+      case TFSymbols::bBeginCoda: return m.Fine ? "Fine" : "coda sign";
+      case TFSymbols::bDaCapo: return "D.C.";
+      case TFSymbols::bDalSegno: return "D.S.";
+      default: return "?";
+    }
+  }
+  // Sections of one to three bars, each plain, repeated (with or without a
+  // start repeat), repeated with two or three endings, or closed by a
+  // double bar; then now and then a D.C. or a D.S. (from a segno at or
+  // before it), going back to a Fine or to a "To Coda" and its coda after
+  // it (now and then a Fine after the D.C., or a bar between it and the
+  // coda). bars: the piece's bars; inFile: endings of two bars too.
+  std::vector<TRepeatMark> RepeatPlan(int& bars, bool inFile) {
+    const auto pick = [&](int n) { return n <= 1 ? 0 : int(repeatsRng_() % uint32_t(n)); };
+    std::vector<TRepeatMark> plan;
+    int b = 0;
+    for (int sections = 1 + pick(3); sections > 0; --sections) {
+      const int length = 1 + pick(3), last = b + length - 1;
+      switch (pick(4)) {
+        case 0: break;
+        case 1:
+          if (pick(3) != 0) plan.push_back({TFSymbols::bBeginRepeat, b});
+          plan.push_back({TFSymbols::bEndRepeat, last});
+          break;
+        case 2: {
+          if (pick(3) != 0) plan.push_back({TFSymbols::bBeginRepeat, b});
+          const int endings = pick(4) == 0 ? 3 : 2;
+          int e = last + 1;
+          for (int k = 1; k <= endings; ++k) {
+            // The dialog offers endings of one bar.
+            const int span = inFile && pick(4) == 0 ? 2 : 1;
+            plan.push_back({TFSymbols::bPartComposition, e, k, span});
+            if (k < endings) plan.push_back({TFSymbols::bEndRepeat, e + span - 1});
+            e += span;
+          }
+          b = e;
+          continue;
+        }
+        default: plan.push_back({TFSymbols::bEndPartion, last}); break;
+      }
+      b = last + 1;
+    }
+    bars = b;
+    if (const int jump = pick(3)) {
+      const int at = pick(2) == 0 ? b - 1 : b;
+      bars = std::max(bars, at + 1);
+      plan.push_back({jump == 1 ? TFSymbols::bDaCapo : TFSymbols::bDalSegno, at});
+      int from = 0;
+      if (jump == 2) {
+        from = pick(at + 1);
+        plan.push_back({TFSymbols::bSegno, from});
+      }
+      if (at > from) {
+        switch (pick(3)) {
+          case 1: {
+            const int fine = pick(5) == 0 ? at + 2 : from + 1 + pick(at - from);
+            plan.push_back({TFSymbols::bBeginCoda, fine, 0, 1, true});
+            bars = std::max(bars, fine + 1);
+            break;
+          }
+          case 2: {
+            const int coda = at + 1 + pick(2);
+            plan.push_back({TFSymbols::bBeginCoda, from + 1 + pick(at - from)});
+            plan.push_back({TFSymbols::bBeginCoda, coda});
+            bars = std::max(bars, coda + 1 + pick(2));
+            break;
+          }
+          default: break;
+        }
+      }
+    }
+    bars = std::max(bars + pick(2), 2);
+    return plan;
+  }
+  // A MusicXML file of whole notes in 4/4, bar b at the b-th white key up
+  // from the C below middle C, with the marks written as another program
+  // writes them: repeats and endings on barlines, the Fine and "To Coda"
+  // after the last note of the bar before their place, the segno and the
+  // coda before a bar's note, a D.C. or D.S. after its bar's note.
+  static std::string RepeatsFile(int bars, const std::vector<TRepeatMark>& plan) {
+    const auto at = [&](TFSymbols::TButton tool, int bar) -> const TRepeatMark* {
+      for (const TRepeatMark& m : plan)
+        if (m.Tool == tool && m.Bar == bar) return &m;
+      return nullptr;
+    };
+    const auto endingEndsAt = [&](int bar) -> const TRepeatMark* {
+      for (const TRepeatMark& m : plan)
+        if (m.Tool == TFSymbols::bPartComposition && m.Bar + m.Span - 1 == bar) return &m;
+      return nullptr;
+    };
+    // Coda signs in bar order: the first of a pair is left for the second.
+    std::vector<const TRepeatMark*> codas;
+    for (const TRepeatMark& m : plan)
+      if (m.Tool == TFSymbols::bBeginCoda) codas.push_back(&m);
+    std::sort(codas.begin(), codas.end(), [](auto* a, auto* b) { return a->Bar < b->Bar; });
+    const auto leftAfter = [&](int bar) -> std::string {
+      for (size_t i = 0; i < codas.size(); ++i)
+        if (codas[i]->Bar == bar + 1 && i % 2 == 0)
+          return i + 1 < codas.size() ? "<words>To Coda</words></direction-type><sound tocoda=\"coda\"/>"
+                                      : "<words>Fine</words></direction-type><sound fine=\"yes\"/>";
+      return "";
+    };
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">\n"
+        "<part-list><score-part id=\"P1\"><part-name>Melody</part-name></score-part></part-list>\n<part id=\"P1\">\n";
+    for (int b = 0; b < bars; ++b) {
+      x += "<measure number=\"" + std::to_string(b + 1) + "\">\n";
+      if (b == 0)
+        x += "<attributes><divisions>1</divisions><key><fifths>0</fifths></key><time><beats>4</beats>"
+             "<beat-type>4</beat-type></time><clef><sign>G</sign><line>2</line></clef></attributes>\n";
+      const TRepeatMark* ending = at(TFSymbols::bPartComposition, b);
+      if (at(TFSymbols::bBeginRepeat, b) || ending) {
+        x += "<barline location=\"left\">";
+        if (at(TFSymbols::bBeginRepeat, b)) x += "<bar-style>heavy-light</bar-style>";
+        if (ending) x += "<ending number=\"" + std::to_string(ending->Number) + "\" type=\"start\"/>";
+        if (at(TFSymbols::bBeginRepeat, b)) x += "<repeat direction=\"forward\"/>";
+        x += "</barline>\n";
+      }
+      if (at(TFSymbols::bSegno, b))
+        x += "<direction placement=\"above\"><direction-type><segno/></direction-type><sound segno=\"segno\"/></direction>\n";
+      for (size_t i = 1; i < codas.size(); i += 2)
+        if (codas[i]->Bar == b)
+          x += "<direction placement=\"above\"><direction-type><coda/></direction-type><sound coda=\"coda\"/></direction>\n";
+      x += "<note><pitch><step>" + std::string(1, "CDEFGAB"[b % 7]) + "</step><octave>" + std::to_string(3 + b / 7) +
+           "</octave></pitch><duration>4</duration><voice>1</voice><type>whole</type></note>\n";
+      if (const std::string words = leftAfter(b); !words.empty())
+        x += "<direction placement=\"above\"><direction-type>" + words + "</direction>\n";
+      if (at(TFSymbols::bDaCapo, b))
+        x += "<direction placement=\"above\"><direction-type><words>D.C.</words></direction-type><sound dacapo=\"yes\"/></direction>\n";
+      if (at(TFSymbols::bDalSegno, b))
+        x += "<direction placement=\"above\"><direction-type><words>D.S.</words></direction-type><sound dalsegno=\"segno\"/></direction>\n";
+      const TRepeatMark* ends = endingEndsAt(b);
+      const bool close = at(TFSymbols::bEndRepeat, b), doubleBar = at(TFSymbols::bEndPartion, b);
+      if (close || ends || doubleBar) {
+        x += "<barline location=\"right\">";
+        if (close || doubleBar) x += close ? "<bar-style>light-heavy</bar-style>" : "<bar-style>light-light</bar-style>";
+        if (ends) x += "<ending number=\"" + std::to_string(ends->Number) + "\" type=\"" + (close ? "stop" : "discontinue") + "\"/>";
+        if (close) x += "<repeat direction=\"backward\"/>";
+        x += "</barline>\n";
+      }
+      x += "</measure>\n";
+    }
+    return x + "</part>\n</score-partwise>\n";
+  }
+  // Each mark with its tool, clicked on the note of its bar: endings from
+  // the left (the dialog offers the next number after an ending just
+  // before), the others in the plan's order.
+  void PlaceRepeatMarks(TFFileEditor& doc, std::vector<TRepeatMark> plan) {
+    TQSWindow* view = doc.QSWindow;
+    std::stable_sort(plan.begin(), plan.end(), [](const TRepeatMark& a, const TRepeatMark& b) {
+      const bool ea = a.Tool == TFSymbols::bPartComposition, eb = b.Tool == TFSymbols::bPartComposition;
+      return ea != eb ? ea : ea && a.Bar < b.Bar;
+    });
+    for (const TRepeatMark& m : plan) {
+      if (main_->IsPlaying()) RunOne("AStop");
+      if (main_->ActiveEditor() != &doc || main_->IsPlaying() || view->Score->LaidOutPages == 0) {
+        Log(std::string("  no more marks placed: ") +
+            (main_->ActiveEditor() != &doc ? "another score is active" : main_->IsPlaying() ? "it plays" : "no pages"));
+        return;
+      }
+      auto* symbols = dynamic_cast<TFSymbols*>(ShowToolPage("Symbols"));
+      const TQSMeasure* measure = view->Score->GetPiece(0)->GetPart(0)->GetMeasure(m.Bar);
+      const TQSItem* note = nullptr;
+      if (measure)
+        for (const TQSItem* item : measure->Items)
+          if (item->ItemType == kind::Note) note = item;
+      if (!symbols || !note) return;
+      const TPoint at = BringIntoView(*view, *note);
+      if (at.X < 0) {
+        Log(std::string("  ") + RepeatToolName(m) + " not placed: bar " + std::to_string(m.Bar + 1) + " out of view");
+        continue;
+      }
+      Log(std::string("  ") + RepeatToolName(m) + " clicked at bar " + std::to_string(m.Bar + 1) + ", " +
+          std::to_string(at.X) + "," + std::to_string(at.Y));
+      if (symbols->DownTool() != m.Tool) td::Click(*symbols->Button(m.Tool), 8, 8);
+      view->SetFocus();
+      td::Click(*view, at.X, at.Y);
+      SettlePlayback();
+      for (const std::string& a : answers_) Log("    answered " + a);
+      answers_.clear();
+    }
+  }
+  // The bars (from 0) of the first piece in the order a musician plays
+  // them, read off the marks its page shows:
+  //  - an end repeat is taken once, back to the start repeat before it,
+  //    else to where its music begins: after the nearest end repeat,
+  //    section barline (a double or final bar) or last ending of a row of
+  //    endings before it, else the start; an end repeat that closes a
+  //    second ending goes back where the first one did;
+  //  - the n-th time through the music from there, ending n is played and
+  //    the other endings passed over;
+  //  - a D.C. goes back to the start, a D.S. to its segno, once; then no
+  //    repeat is taken again, of each row of endings the last is played,
+  //    and the music ends where the Fine stands, or goes on from where the
+  //    "To Coda" stands at the coda (coda signs pair in bar order, a sign
+  //    left alone is the Fine).
+  // Empty when a mark stands where none of these reads it (inside a bar).
+  static std::vector<int> BarsAsRead(const TQSPiece& piece, int bars) {
+    struct TBar {
+      bool Opens = false, Closes = false, SectionAfter = false, Segno = false;
+      int Ending = 0, Jump = 0;  // the ending's number; kind::DaCapo or kind::DalSegno
+    };
+    std::vector<TBar> bar(size_t(bars) + 1);
+    std::vector<int> codaPlaces;  // a coda sign stands before the bar it names
+    for (int b = 0; b < bars && b < piece.ColumnCount(); ++b) {
+      const TQSColumn* column = piece.GetColumn(b);
+      const TQSMeasure* m = piece.GetPart(0)->GetMeasure(b);
+      if (!column) continue;
+      const int length = m ? m->MeasureLength() : 512;
+      for (const TQSItem* item : column->Items) {
+        const int k = item->ItemType, tick = item->TimePosition();
+        const bool start = tick == 0, end = tick >= length;
+        if (k == kind::Volta) {
+          const auto* volta = static_cast<const TQSMark*>(item);
+          for (int s = 0; s < std::max<int>(1, volta->Fields.Value) && b + s < bars; ++s)
+            bar[size_t(b + s)].Ending = volta->Fields.Kind;
+          continue;
+        }
+        if (k == kind::Coda) {
+          if (!start && !end) return {};
+          codaPlaces.push_back(start ? b : b + 1);
+          continue;
+        }
+        if (k == kind::Segno) bar[size_t(b)].Segno = true;
+        if (k == kind::DaCapo || k == kind::DalSegno) bar[size_t(b)].Jump = k;
+        if (k < kind::RepeatOpen || k > kind::CompositionBegin) continue;
+        if (start && (k == kind::RepeatOpen || k == kind::CompositionBegin)) bar[size_t(b)].Opens = true;
+        else if (end && k == kind::RepeatClose) bar[size_t(b)].Closes = true;
+        else if (end && (k == kind::SectionEnd || k == kind::CompositionEnd)) bar[size_t(b)].SectionAfter = true;
+        else return {};
+      }
+    }
+    std::sort(codaPlaces.begin(), codaPlaces.end());
+    std::vector<std::pair<int, int>> toCoda;  // from where the "To Coda" stands to the coda
+    int fine = bars;
+    for (size_t i = 0; i < codaPlaces.size(); i += 2) {
+      if (i + 1 < codaPlaces.size()) toCoda.emplace_back(codaPlaces[i], codaPlaces[i + 1]);
+      else fine = codaPlaces[i];
+    }
+    // The bars of an ending that leads to an end repeat in bar b, back to
+    // the first ending, and where the music that end repeat closes begins.
+    const auto musicStart = [&](int b) {
+      int first = b;
+      if (bar[size_t(b)].Ending)
+        while (first > 0 && bar[size_t(first - 1)].Ending && bar[size_t(first - 1)].Ending <= bar[size_t(first)].Ending)
+          --first;
+      for (int x = b; x >= 0; --x) {
+        const bool inEndings = bar[size_t(b)].Ending && x >= first;
+        if (x < b && !inEndings) {
+          if (bar[size_t(x)].Closes || bar[size_t(x)].SectionAfter) return x + 1;
+          const int ending = bar[size_t(x)].Ending, next = bar[size_t(x + 1)].Ending;
+          if (ending && (next == 0 || next < ending)) return x + 1;
+        }
+        if (bar[size_t(x)].Opens) return x;
+      }
+      return 0;
+    };
+    const auto endingEnd = [&](int b) {
+      while (b + 1 < bars && bar[size_t(b + 1)].Ending == bar[size_t(b)].Ending) ++b;
+      return b;
+    };
+    std::vector<int> heard;
+    std::set<int> taken;
+    std::map<int, int> times;  // times through the music from a start
+    bool back = false;         // a D.C. or D.S. was taken
+    for (int b = 0, guard = 0; b < bars && guard < 100000; ++guard) {
+      if (back) {
+        if (b >= fine) break;
+        const auto leaves = std::find_if(toCoda.begin(), toCoda.end(), [b](auto& p) { return b >= p.first && b < p.second; });
+        if (leaves != toCoda.end()) {
+          b = leaves->second;
+          continue;
+        }
+      }
+      if (const int ending = bar[size_t(b)].Ending) {
+        const int after = endingEnd(b) + 1;
+        const bool plays = back ? after >= bars || bar[size_t(after)].Ending <= ending
+                                : times.emplace(musicStart(b), 1).first->second == ending;
+        if (!plays) {
+          b = after;
+          continue;
+        }
+      }
+      heard.push_back(b);
+      if (bar[size_t(b)].Closes && !back && taken.insert(b).second) {
+        const int start = musicStart(b);
+        ++times.emplace(start, 1).first->second;
+        b = start;
+      } else if (bar[size_t(b)].Jump && !back) {
+        back = true;
+        int segno = b;
+        while (segno > 0 && !bar[size_t(segno)].Segno) --segno;
+        b = bar[size_t(b)].Jump == kind::DaCapo ? 0 : segno;
+      } else {
+        ++b;
+      }
+    }
+    return heard;
+  }
+  // The bars the MIDI export sounds, one whole note a bar, read by the key
+  // struck at each bar's start, against those a musician plays.
+  void CheckBarsHeard(TQSScore& score, const std::string& after) {
+    if (score.LaidOutPages == 0 || score.PieceCount() != 1 || ShownPart(score) >= 0) return;
+    const TQSPiece& piece = *score.GetPiece(0);
+    const TQSPart& part = *piece.GetPart(0);
+    std::map<int, int> barOfKey;
+    for (int b = 0; b < part.MeasureCount(); ++b)
+      for (const TQSItem* item : part.GetMeasure(b)->Items)
+        if (item->ItemType == kind::Note) barOfKey[static_cast<const TQSNote*>(item)->SoundingKey] = b;
+    const std::vector<int> read = BarsAsRead(piece, part.MeasureCount());
+    if (read.empty()) {
+      Log("  " + after + ": a mark inside a bar, which the walk does not read");
+      return;
+    }
+    // Each key held a bar, struck where the bar before ends.
+    std::vector<int> heard;
+    for (const test::TStruck& struck : test::StruckKeys(score)) {
+      const auto b = barOfKey.find(struck.Key);
+      const bool inPlace = struck.Start == int64_t(heard.size()) * struck.Length && b != barOfKey.end();
+      heard.push_back(inPlace ? b->second : -1);
+    }
+    const auto bars = [](const std::vector<int>& order) {
+      std::string s;
+      for (int b : order) s += " " + std::to_string(b + 1);
+      return s;
+    };
+    Log("  " + after + ", bars heard:" + bars(heard));
+    EXPECT_EQ(heard, read) << after << ": the MIDI export sounds bars" << bars(heard) << ", a musician plays"
+                           << bars(read) << "\n" << Trail();
+  }
 
   // ----------------------------------------------------------------- walk
   // A copy of a sample score of one or two parts: a walked Save writes
@@ -2609,6 +2997,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
     playRecordRng_.seed(seed * 198491317u + 37);
     textShapesRng_.seed(seed * 217645177u + 41);
     edgeRng_.seed(seed * 217645199u + 41);
+    repeatsRng_.seed(seed * 236887691u + 43);
     const int every = std::max(1, checkEvery);
     step_ = 0;
     OpenSample();
@@ -2628,6 +3017,7 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       MarkAtASystemsEdgeStep();
       if (HasFatalFailure()) return;
       PlayAndRecordStep();
+      RepeatsStep();
       if (HasFatalFailure()) return;
       td::ProcessMessages();
       // Now and then the score open is read again from its file, on a
@@ -2693,6 +3083,8 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
   std::mt19937 playRecordRng_;
   // Marks clicked at the edges of systems.
   std::mt19937 edgeRng_;
+  // Repeats, endings and jumps placed or opened, and the bars heard.
+  std::mt19937 repeatsRng_;
   // The notes another program puts on the clipboard, and their sound.
   std::pair<std::vector<uint8_t>, std::vector<uint8_t>> outsideBlock_;
   uint32_t seed_ = 0;

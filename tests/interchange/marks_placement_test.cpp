@@ -213,8 +213,8 @@ TEST_F(MarksPlacement, FixtureFilesKeepTheirPlaces) {
     auto score = file.ends_with(".mid") ? ImportMidiBytes(TBytesVec(bytes.begin(), bytes.end())) : ImportText(bytes);
     all.Add(static_cast<int64_t>(PlacementDigest(*score)));
   }
-  EXPECT_EQ(files.size(), 147u);
-  EXPECT_EQ(all.Value, 7067463924240011786u);
+  EXPECT_EQ(files.size(), 148u);
+  EXPECT_EQ(all.Value, 7151656465882160662u);
 }
 
 }  // namespace

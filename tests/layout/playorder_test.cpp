@@ -111,6 +111,52 @@ TEST(LayoutPlayOrder, RepeatsEndingsAndJumps) {
   }
 }
 
+// A piece of many pages laid out again from each of its later pages (as
+// after an edit there) plays as it did laid out whole: its repeats, endings
+// (a second ending on the first page that no repeat leads to, heard only
+// on the way back), its D.C. and the bars after the D.C. that its Fine
+// leaves out.
+TEST(LayoutPlayOrder, TheOrderStaysWhenLaidOutAgainFromALaterPage) {
+  std::unique_ptr<TContentScore> s(Music(90));
+  s->Mark(s->Column(2), kind::Volta, 0, 1, 2);
+  s->Mark(s->Column(5), kind::RepeatOpen, 0);
+  s->Mark(s->Column(8), kind::RepeatClose, 512);
+  s->Mark(s->Column(12), kind::RepeatClose, 512);
+  s->Layout();
+  ASSERT_GE(s->Score.LaidOutPages, 3);
+  const int second = s->Page(1).FirstMeasure, third = s->Page(2).FirstMeasure;
+  s->Mark(s->Column(second + 1), kind::Volta, 0, 1, 1);
+  s->Mark(s->Column(second + 1), kind::RepeatClose, 512);
+  s->Mark(s->Column(second + 2), kind::Volta, 0, 1, 2);
+  s->Mark(s->Column(third + 1), kind::Coda, 0);
+  s->Mark(s->Column(third + 3), kind::DaCapo, 512);
+  s->Layout();
+  ASSERT_EQ(s->Page(1).FirstMeasure, second);
+  ASSERT_EQ(s->Page(2).FirstMeasure, third);
+  using TVisit = std::tuple<int, int, int, double>;  // measure, start and end tick, start time
+  const auto visits = [&] {
+    std::vector<TVisit> out;
+    for (int i = 0; i < s->Piece->VisitCount; ++i) {
+      const TQSCalcVisit& v = *s->Piece->Visits[i];
+      out.emplace_back(v.Measure, v.StartTick, v.EndTick, v.StartMs);
+    }
+    return out;
+  };
+  // The second ending alone is the last of its row on the way back.
+  std::vector<int> heard = {0, 1, 3, 4, 5, 6, 7, 8, 5, 6, 7, 8, 9, 10, 11, 12, 9, 10, 11, 12};
+  for (int m = 13; m <= second + 1; ++m) heard.push_back(m);
+  for (int m = 13; m <= second; ++m) heard.push_back(m);
+  for (int m = second + 2; m <= third + 3; ++m) heard.push_back(m);
+  for (int m = 0; m <= third; ++m)
+    if (m != second + 1) heard.push_back(m);
+  EXPECT_EQ(PlayOrder(*s->Piece), heard);
+  const std::vector<TVisit> whole = visits();
+  for (int page : {1, 2, 1}) {
+    s->Layout(page);
+    EXPECT_EQ(visits(), whole) << "laid out again from page " << page + 1;
+  }
+}
+
 // Repeat barlines inside measures: the measure with the closing barline
 // plays up to it, the replay starts at the opening barline and then plays
 // the closing measure to its end; also where the closing measure did not
