@@ -481,8 +481,8 @@ TEST(MidiExport, TheTestDataExportsAsItDid) {
     for (uint8_t b : Export(score)) add(b);
     ++exported;
   }
-  EXPECT_EQ(exported, 186);
-  EXPECT_EQ(digest, 313094327135047064ull);
+  EXPECT_EQ(exported, 188);
+  EXPECT_EQ(digest, 5293552161755603989ull);
 }
 
 // Chords of thousands of notes (three octaves of steps over and over,
