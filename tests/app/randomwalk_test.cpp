@@ -2800,11 +2800,15 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
         for (const TQSItem* item : measure->Items)
           if (item->ItemType == kind::Note) note = item;
       if (!symbols || !note) return;
-      const TPoint at = BringIntoView(*view, *note);
+      TPoint at = BringIntoView(*view, *note);
       if (at.X < 0) {
         Log(std::string("  ") + RepeatToolName(m) + " not placed: bar " + std::to_string(m.Bar + 1) + " out of view");
         continue;
       }
+      // A barline's mark is clicked on its staff, above the bar's note:
+      // the low notes of the piece hang far below it, nearer the next
+      // system than their own.
+      if (const int middle = StaffMiddleOnScreen(*view, m.Bar); middle >= 0) at.Y = middle;
       Log(std::string("  ") + RepeatToolName(m) + " clicked at bar " + std::to_string(m.Bar + 1) + ", " +
           std::to_string(at.X) + "," + std::to_string(at.Y));
       if (symbols->DownTool() != m.Tool) td::Click(*symbols->Button(m.Tool), 8, 8);
@@ -2814,6 +2818,23 @@ class RandomWalk : public test::TMainWindowTest, public ::testing::WithParamInte
       for (const std::string& a : answers_) Log("    answered " + a);
       answers_.clear();
     }
+  }
+  // Where the middle line of the staff that shows bar b of the first piece
+  // stands in the view, -1 when no page shown lays it out.
+  static int StaffMiddleOnScreen(TQSWindow& view, int b) {
+    const TQSScore& score = *view.Score;
+    for (int j = 0; j < score.LaidOutPages && j < view.Geometry().PageCount; ++j)
+      if (const TQSCalcPage* page = score.LayoutPages.At(j))
+        for (int s = 0; s < page->SystemCount; ++s) {
+          const TQSCalcSystem* system = page->Systems.At(s);
+          if (!system || system->Piece != score.GetPiece(0) || b < system->FirstMeasure ||
+              b >= system->FirstMeasure + system->MeasureCount)
+            continue;
+          const TQSCalcStaff* row = page->StaffRows.At(system->FirstRow);
+          if (!row) return -1;
+          return view.Geometry().PageToScreen({system->Left, (row->TopLine + row->BottomLine) / 2}, j).Y;
+        }
+    return -1;
   }
   // The bars (from 0) of the first piece in the order a musician plays
   // them, read off the marks its page shows:
