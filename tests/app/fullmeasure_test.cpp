@@ -57,10 +57,10 @@ using test::PlainBarPitch;
 // which a chord pasted on the rest fills up. A MusicXML file's bar holds
 // at most 9,999 items: four parts of chords of 3,300 notes crowd its
 // measure (79,200 elements).
-constexpr int kBars = 4, kFullBar = 1, kChords = 3, kQuarter = 128, kWhole = 512;
+constexpr int kBars = 4, kFullBar = 1, kChords = 3, kCrowdQuarter = 128, kWhole = 512;
 constexpr int kCrowdedChord = 11000, kNearlyFullChord = 10900, kXmlParts = 4, kXmlChord = 3300;
 constexpr int kMostElements16 = 65535;
-constexpr int kPianoPage = 7;
+constexpr int kCrowdPianoPage = 7;
 
 // The MIDI key of a pitch byte (octave nibble, step) raised by `alter`.
 int KeyOf(uint8_t pitch, int alter) {
@@ -93,7 +93,7 @@ std::vector<TWritten> PastedChord() {
   for (int octave = 1; octave <= 9; ++octave)
     for (int step = 0; step < 7; ++step)
       for (const TSign& sign : kPastedSigns)
-        chord.push_back({kChords * kQuarter, static_cast<uint8_t>(octave * 16 + step), sign.Alter, true});
+        chord.push_back({kChords * kCrowdQuarter, static_cast<uint8_t>(octave * 16 + step), sign.Alter, true});
   return chord;
 }
 
@@ -105,7 +105,7 @@ std::vector<TQSItem*> MakeNotes(TQSItemOwner* owner, const std::vector<TWritten>
     note->Fields.Time = static_cast<uint16_t>(w.Tick);
     note->Fields.Pitch = w.Pitch;
     note->Fields.Length = note->Fields.RealLength = static_cast<uint16_t>(length);
-    note->SetChordMember(length == kQuarter);
+    note->SetChordMember(length == kCrowdQuarter);
     if (w.Sign) {
       auto* sign = static_cast<TQSMark*>(CreateItemByKind(kind::Accidental, note));
       for (const TSign& s : kPastedSigns)
@@ -131,7 +131,7 @@ struct TBars {
     if (bar != kFullBar || !Crowded()) return {{0, PlainBarPitch(bar), 0, false}};
     std::vector<TWritten> notes;
     for (int c = 0; c < kChords; ++c)
-      for (int k = 0; k < ChordNotes; ++k) notes.push_back({c * kQuarter, CrowdedChordPitch(k), 1, true});
+      for (int k = 0; k < ChordNotes; ++k) notes.push_back({c * kCrowdQuarter, CrowdedChordPitch(k), 1, true});
     if (part == 0) notes.insert(notes.end(), LastBeat.begin(), LastBeat.end());
     return notes;
   }
@@ -173,11 +173,11 @@ class FullMeasure : public test::TMainWindowTest {
     const TBars bars{.ChordNotes = chordNotes};
     for (int b = 0; b < kBars; ++b) {
       TQSMeasure* m = part->GetMeasure(b);
-      MakeNotes(m, bars.Notes(0, b), b == kFullBar && chordNotes ? kQuarter : kWhole);
+      MakeNotes(m, bars.Notes(0, b), b == kFullBar && chordNotes ? kCrowdQuarter : kWhole);
       if (bars.Rests(0, b)) {
         auto* rest = static_cast<TQSPause*>(CreateItemByKind(kind::Pause, m));
-        rest->Fields.Time = kChords * kQuarter;
-        rest->Fields.Length = rest->Fields.RealLength = kQuarter;
+        rest->Fields.Time = kChords * kCrowdQuarter;
+        rest->Fields.Length = rest->Fields.RealLength = kCrowdQuarter;
       }
       m->SortItems();
     }
@@ -245,7 +245,7 @@ class FullMeasure : public test::TMainWindowTest {
   // (unisons strike a key once); the MusicXML export writes every note and
   // rest of every part, the altered ones with their alteration.
   void ExpectExportsWhole(const TBars& bars) {
-    const int64_t perTick = kMidiExportDivision / kQuarter;  // file ticks a score tick
+    const int64_t perTick = kMidiExportDivision / kCrowdQuarter;  // file ticks a score tick
     std::vector<std::tuple<int64_t, int>> expected;
     std::vector<std::tuple<int, int, int>> wanted;  // per part per bar: notes, rests, alterations
     for (int p = 0; p < bars.Parts; ++p)
@@ -322,10 +322,10 @@ TEST_F(FullMeasure, AChordPastedIntoANearlyFullBarKeepsEveryBarShown) {
   ExpectWhole(nearlyFull, "opened");
   ASSERT_LE(ElementsOfTheFullBar(), kMostElements16);
   {
-    const std::vector<TQSItem*> chord = MakeNotes(nullptr, PastedChord(), kQuarter);
+    const std::vector<TQSItem*> chord = MakeNotes(nullptr, PastedChord(), kCrowdQuarter);
     TMemoryStream clip;
     clip.WriteU16(1);
-    clip.WriteI32(-kChords * kQuarter);
+    clip.WriteI32(-kChords * kCrowdQuarter);
     clip.WriteU16(static_cast<uint16_t>(chord.size()));
     for (TQSItem* item : chord) {
       WriteItem(clip, *item);
@@ -335,7 +335,7 @@ TEST_F(FullMeasure, AChordPastedIntoANearlyFullBarKeepsEveryBarShown) {
     clip.WriteU16(0);
     TQSNotesClipboard::CopyNotes(clip.Bytes());
   }
-  view_->SetCursorMeasureTick(kFullBar, kChords * kQuarter, false);
+  view_->SetCursorMeasureTick(kFullBar, kChords * kCrowdQuarter, false);
   Run("APaste");
   TBars filled = nearlyFull;
   filled.LastBeat = PastedChord();
@@ -352,10 +352,10 @@ TEST_F(FullMeasure, AChordPastedIntoANearlyFullBarKeepsEveryBarShown) {
 // the bar on its page; undo and redo keep every bar shown.
 TEST_F(FullMeasure, ANoteEnteredIntoACrowdedBarKeepsEveryBarShown) {
   Open(SaveScore(kCrowdedChord));
-  view_->SetCursorMeasureTick(kFullBar, kChords * kQuarter, false);
-  main_->PCTools->SetActivePage(main_->ToolSheets[kPianoPage]);
+  view_->SetCursorMeasureTick(kFullBar, kChords * kCrowdQuarter, false);
+  main_->PCTools->SetActivePage(main_->ToolSheets[kCrowdPianoPage]);
   td::ProcessMessages();
-  auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[kPianoPage]));
+  auto* piano = dynamic_cast<TFPiano*>(main_->PaletteOf(main_->ToolSheets[kCrowdPianoPage]));
   ASSERT_NE(piano, nullptr);
   TECMusicKeyboard& keys = *piano->MKKeyboard;
   keys.SetDurationPosition(2);  // quarter notes
@@ -364,7 +364,7 @@ TEST_F(FullMeasure, ANoteEnteredIntoACrowdedBarKeepsEveryBarShown) {
   td::PressKey(keys, 'C');
   const TQSNote* entered = nullptr;
   for (const TQSItem* item : Piece().GetPart(0)->GetMeasure(kFullBar)->Items)
-    if (item->ItemType == kind::Note && item->TimePosition() == kChords * kQuarter)
+    if (item->ItemType == kind::Note && item->TimePosition() == kChords * kCrowdQuarter)
       entered = static_cast<const TQSNote*>(item);
   ASSERT_NE(entered, nullptr) << "the note is entered on the rest";
   ASSERT_EQ(entered->Fields.Pitch & 0x0F, 0) << "a C";
@@ -374,7 +374,7 @@ TEST_F(FullMeasure, ANoteEnteredIntoACrowdedBarKeepsEveryBarShown) {
   for (const TQSItem* a : entered->Items)
     natural = natural || (a->ItemType == kind::Accidental &&
                           static_cast<const TQSMark*>(a)->Fields.Kind == accidental::Natural);
-  const TBars withNote{.LastBeat = {{kChords * kQuarter, entered->Fields.Pitch, 0, natural}}};
+  const TBars withNote{.LastBeat = {{kChords * kCrowdQuarter, entered->Fields.Pitch, 0, natural}}};
   ExpectWhole(withNote, "entered");
   Run("AUndo");
   ExpectWhole({}, "undone");

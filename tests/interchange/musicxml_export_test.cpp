@@ -821,7 +821,7 @@ TEST(MusicXmlExport, WhatPlaysAsATieIsWrittenAsATie) {
 
 // The piece's bars as the layout sets them: "|" where a new system begins,
 // "||" where a new page does.
-std::string SystemsOf(TQSScore& score) {
+std::string BreaksOf(TQSScore& score) {
   LayoutScore(score, 0);
   const TQSPiece& piece = *LastPiece(score);
   std::string out;
@@ -869,14 +869,14 @@ TEST(MusicXmlExport, EveryBreakOpensItsSystemOrPageInTheFile) {
       SetMeasureProperties(*score, meter, c.Tick == kSystem ? 1 : 0, c.Tick == kPage ? 1 : 0, joinActive, joinStyle);
       score->DetachWindow(&view);
     }
-    ASSERT_EQ(SystemsOf(*score), c.Systems);
+    ASSERT_EQ(BreaksOf(*score), c.Systems);
     const std::string xml = ExportText(*score, *LastPiece(*score));
     std::vector<std::string> prints;
     for (std::sregex_iterator i(xml.begin(), xml.end(), print), end; i != end; ++i)
       prints.push_back((*i)[1].str() + " " + (*i)[2].str());
     EXPECT_EQ(prints, c.Prints) << xml;
     auto second = ImportText(xml);
-    EXPECT_EQ(SystemsOf(*second), c.Systems);
+    EXPECT_EQ(BreaksOf(*second), c.Systems);
   }
 }
 

@@ -14,7 +14,7 @@
 namespace qs::test {
 namespace {
 
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+bool Holds(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 std::string NoteMeasure(int number, const std::string& before = "", const std::string& after = "") {
   return "<measure number=\"" + std::to_string(number) + "\">" + before +
@@ -209,11 +209,11 @@ TEST(MusicXmlKeep, EndingsAndFramesAreWrittenWhereOtherProgramsLookForThem) {
            "<credit-type>composer</credit-type>\r\n\t\t<credit-words",
            ">Arranged by&#10;Kim Park</credit-words>",
        })
-    EXPECT_TRUE(Has(xml, text)) << text << "\n" << xml;
+    EXPECT_TRUE(Holds(xml, text)) << text << "\n" << xml;
   // The muted sixth string of the C chord has no note.
   const size_t c = xml.find("<root-step>C</root-step>");
   ASSERT_NE(c, std::string::npos);
-  EXPECT_FALSE(Has(xml.substr(c, xml.find("</harmony>", c) - c), "<string>6</string>"));
+  EXPECT_FALSE(Holds(xml.substr(c, xml.find("</harmony>", c) - c), "<string>6</string>"));
 }
 
 // Soprano and alto on one staff, each singing its own words: every
@@ -264,8 +264,8 @@ TEST(MusicXmlKeep, AuthorLineOfANewScoreIsTheComposer) {
   text({"Evening Song"}, 1, 1000, 300);
   text({"Words and music", "Mara Holt"}, 2, 2000, 460);
   const std::string xml = ExportText(*score, *LastPiece(*score));
-  EXPECT_TRUE(Has(xml, "<creator type=\"composer\">Words and music Mara Holt</creator>")) << xml;
-  EXPECT_TRUE(Has(xml, "<work-title>Evening Song</work-title>")) << xml;
+  EXPECT_TRUE(Holds(xml, "<creator type=\"composer\">Words and music Mara Holt</creator>")) << xml;
+  EXPECT_TRUE(Holds(xml, "<work-title>Evening Song</work-title>")) << xml;
   auto again = ImportText(xml);
   EXPECT_EQ(again->Composer, "Words and music Mara Holt");
   const TQSText* author = FirstPageText(*again, "Words and music");
@@ -289,9 +289,9 @@ TEST(MusicXmlKeep, FrameWithoutChordSymbolTravelsInAHarmonyOfItsOwn) {
   frame->SetUsedFretCount(3);
   frame->Strings = {{0, 0, 0}, {0, 2, 2}, {0, 3, 3}, {0, 255, 255}};
   const std::string xml = ExportText(*score, *LastPiece(*score));
-  EXPECT_TRUE(Has(xml, "<root-step>G</root-step>")) << xml;
-  EXPECT_TRUE(Has(xml, "<frame-strings>4</frame-strings>\r\n\t\t\t\t\t<frame-frets>3</frame-frets>")) << xml;
-  EXPECT_FALSE(Has(xml, "<string>1</string>")) << xml;
+  EXPECT_TRUE(Holds(xml, "<root-step>G</root-step>")) << xml;
+  EXPECT_TRUE(Holds(xml, "<frame-strings>4</frame-strings>\r\n\t\t\t\t\t<frame-frets>3</frame-frets>")) << xml;
+  EXPECT_FALSE(Holds(xml, "<string>1</string>")) << xml;
   auto again = ImportText(xml);
   EXPECT_EQ(Frames(*again), "m1 4x3+0: o 2.2 3.3 x barre under its chord");
 }
